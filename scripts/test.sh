@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFO_SANITIZE=ON -DZEFO_BUILD_TESTS=ON -DZEFO_BUILD_BENCH=ON
+cmake --build build/test -j "$jobs"
+cd build/test
+QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure

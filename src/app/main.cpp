@@ -1,0 +1,17 @@
+#include <QApplication>
+#include <QMainWindow>
+
+#include "ZefoVersion.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Zefo 2007 - Rozliczenie podatków za 2007 rok."));
+    window.resize(1024, 768);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+// Windows-1250, the single-byte code page of every file format the program
+// reads and writes. Our own table keeps the mapping identical everywhere.
+// Byte 0xFF maps to U+02D9, which data texts use as their line-break escape.
+namespace Codec1250 {
+QString toUnicode(QByteArrayView bytes);
+QByteArray fromUnicode(QStringView text);   // characters without a byte become '?'
+char16_t byteToChar(unsigned char b);
+// -1 when the character has no byte in the code page.
+int charToByte(char16_t c);
+}

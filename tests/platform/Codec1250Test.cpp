@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "platform/Codec1250.h"
+
+TEST(Codec1250, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(Codec1250::fromUnicode(Codec1250::toUnicode(all)), all);
+}
+
+TEST(Codec1250, PolishLettersAndLineBreakEscape)
+{
+    const QString text = QStringLiteral("Zażółć gęślą jaźń ŁÓDŹ");
+    const QByteArray bytes = Codec1250::fromUnicode(text);
+    EXPECT_EQ(bytes.size(), text.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes[2]), 0xBF);   // ż
+    EXPECT_EQ(Codec1250::toUnicode(bytes), text);
+    EXPECT_EQ(Codec1250::toUnicode(QByteArray("\xFF")), QString(QChar(0x02D9)));
+}
+
+TEST(Codec1250, UnmappableCharacterBecomesQuestionMark)
+{
+    EXPECT_EQ(Codec1250::fromUnicode(u"a\u4E2Db"), QByteArray("a?b"));
+}
