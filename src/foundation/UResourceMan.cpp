@@ -2,29 +2,33 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QHash>
 
 #include "platform/Codec1250.h"
 
 namespace {
-// Built-in resources live under ":/res/"; the index maps upper-cased names to paths.
-const QHash<QString, QString>& resourceIndex()
+// Looked up afresh every time: resources of a library become visible only
+// once it has registered them, which may be after the first lookup.
+QString resourcePath(const QString& fileName)
 {
-    static const QHash<QString, QString> index = [] {
-        QHash<QString, QString> h;
-        QDirIterator it(QStringLiteral(":/res"), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            h.insert(it.fileName().toUpper(), path);
-        }
-        return h;
-    }();
-    return index;
+    QString name = fileName;
+    const auto dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name[dot] = QLatin1Char('_');
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    QDirIterator it(QStringLiteral(":/res"), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().compare(name, Qt::CaseInsensitive) == 0)
+            return it.filePath();
+    }
+    return {};
 }
 
+// Missing, unreadable and empty resources all count as missing.
 bool readResource(const QString& fileName, QByteArray& data)
 {
-    const auto path = resourceIndex().value(ResourceNameForFile(fileName).toUpper());
+    const QString path = resourcePath(fileName);
     if (path.isEmpty())
         return false;
     QFile f(path);
@@ -35,34 +39,23 @@ bool readResource(const QString& fileName, QByteArray& data)
 }
 }
 
-QString ResourceNameForFile(const QString& fileName)
+bool ResourceExistsForFile(const QString& FileName)
 {
-    QString name = fileName;
-    const auto dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name[dot] = QLatin1Char('_');
-    return name;
+    return !resourcePath(FileName).isEmpty();
 }
 
-bool ResourceExistsForFile(const QString& fileName)
+bool LoadResourceToStream(const QString& FileName, QIODevice& Stream)
 {
     QByteArray data;
-    return readResource(fileName, data);
-}
-
-bool LoadResourceToStream(const QString& fileName, QByteArray& stream)
-{
-    QByteArray data;
-    if (!readResource(fileName, data))
+    if (!Stream.isWritable() || !readResource(FileName, data))
         return false;
-    stream.append(data);
-    return true;
+    return Stream.write(data) == data.size();
 }
 
-bool LoadResourceToStrings(const QString& fileName, QStringList& list)
+bool LoadResourceToStrings(const QString& FileName, QStringList& List)
 {
     QByteArray data;
-    if (!readResource(fileName, data))
+    if (!readResource(FileName, data))
         return false;
     QString text = Codec1250::toUnicode(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -70,6 +63,6 @@ bool LoadResourceToStrings(const QString& fileName, QStringList& list)
     QStringList lines = text.split(QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
         lines.removeLast();
-    list = lines;
+    List = lines;
     return true;
 }

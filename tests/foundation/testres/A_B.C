@@ -1,0 +1,4 @@
+pierwsza
+Za¿ó³æ gêœl¹trzecia
+
+ostatnia
