@@ -1,0 +1,162 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <functional>
+
+// The common base of objects that lists carry beside their strings.
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = default;
+    TObject& operator=(const TObject&) = default;
+    virtual ~TObject() = default;
+};
+
+// What a sorted list does with an item equal to one it already holds.
+enum class TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
+
+[[noreturn]] void ListIndexError(int index);
+
+// Binary search of count sorted items; compareAt(i) compares item i with the
+// key. A hit ends the search unless firstOfEqual, which goes on to the first
+// equal item. index: the hit or the insertion point.
+template <class CompareAt>
+bool SortedSearch(int count, bool firstOfEqual, CompareAt compareAt, int& index)
+{
+    bool found = false;
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int c = compareAt(mid);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                if (!firstOfEqual)
+                    lo = mid;
+            }
+        }
+    }
+    index = lo;
+    return found;
+}
+
+// Strings with an object each. Comparison ignores case unless CaseSensitive;
+// it upper-cases by Unicode rules and compares code points, so the order never
+// depends on the locale. Lines of the form name=value serve as a dictionary.
+// A list with OwnsObjects owns every object handed to it from the call on:
+// it frees objects on Delete, Clear, replacement and destruction, and also an
+// object whose add was refused.
+class TStringList {
+public:
+    TStringList();
+    virtual ~TStringList();
+    TStringList(const TStringList&) = delete;
+    TStringList& operator=(const TStringList&) = delete;
+
+    int Count() const { return int(m_items.size()); }
+    const QString& Strings(int index) const;
+    const QString& operator[](int index) const { return Strings(index); }
+    virtual void Put(int index, const QString& s);
+    TObject* Objects(int index) const;
+    virtual void PutObject(int index, TObject* object);
+
+    virtual int Add(const QString& s);
+    virtual int AddObject(const QString& s, TObject* object);
+    virtual void AddStrings(const TStringList& other);
+    void AddStrings(const QStringList& lines);
+    void Assign(const TStringList& other);
+    void Insert(int index, const QString& s);
+    virtual void InsertObject(int index, const QString& s, TObject* object);
+    virtual void Delete(int index);
+    virtual void Clear();
+    void Exchange(int index1, int index2);
+    void Move(int curIndex, int newIndex);
+    QStringList ToStringList() const;
+
+    virtual int IndexOf(const QString& s) const;
+    int IndexOfObject(const TObject* object) const;
+    int IndexOfName(const QString& name) const;
+    // Binary search of a sorted list: the index of the hit (the first of equal
+    // items when duplicates are accepted) or the insertion point.
+    virtual bool Find(const QString& s, int& index) const;
+
+    QString Names(int index) const;
+    QString ValueFromIndex(int index) const;
+    QString Values(const QString& name) const;
+    // An empty value deletes the entry.
+    void SetValue(const QString& name, const QString& value);
+
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool sorted);
+    TDuplicates Duplicates() const { return m_duplicates; }
+    void SetDuplicates(TDuplicates d) { m_duplicates = d; }
+    bool CaseSensitive() const { return m_caseSensitive; }
+    void SetCaseSensitive(bool caseSensitive);
+    bool OwnsObjects() const { return m_ownsObjects; }
+    void SetOwnsObjects(bool owns) { m_ownsObjects = owns; }
+
+    using TStringListSortCompare = std::function<int(const TStringList& list, int index1, int index2)>;
+    void Sort();
+    // Ignored on a sorted list, whose order is its comparison.
+    virtual void CustomSort(const TStringListSortCompare& compare);
+
+    // Every line followed by CR LF; reading splits at CR LF, CR or LF.
+    QString Text() const;
+    void SetText(const QString& text);
+    QString CommaText() const;
+    void SetCommaText(const QString& text);
+    QString DelimitedText() const;
+    void SetDelimitedText(const QString& text);
+    QChar Delimiter() const { return m_delimiter; }
+    void SetDelimiter(QChar c) { m_delimiter = c; }
+    QChar QuoteChar() const { return m_quoteChar; }
+    void SetQuoteChar(QChar c) { m_quoteChar = c; }
+
+    // Windows-1250 text.
+    void LoadFromBytes(const QByteArray& bytes);
+    QByteArray SaveToBytes() const;
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName) const;
+
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return m_updateCount; }
+    std::function<void(TStringList& sender)> OnChange;
+
+    virtual int CompareStrings(const QString& s1, const QString& s2) const;
+
+protected:
+    // Called around every change; Changed fires OnChange outside updates.
+    virtual void Changing() {}
+    virtual void Changed();
+    void CheckIndex(int index, int count) const;
+
+private:
+    struct Item {
+        QString s;
+        TObject* object = nullptr;
+    };
+    void insertItem(int index, const QString& s, TObject* object);
+    void disposeRefused(TObject* object);
+    void freeObjects(QList<Item>& items);
+    void sortBy(const std::function<bool(int, int)>& less);
+    QString delimitedWith(QChar delimiter, QChar quote) const;
+    void setDelimitedWith(const QString& text, QChar delimiter, QChar quote);
+
+    QList<Item> m_items;
+    bool m_sorted = false;
+    bool m_caseSensitive = false;
+    bool m_ownsObjects = false;
+    TDuplicates m_duplicates = TDuplicates::dupIgnore;
+    QChar m_delimiter = QLatin1Char(',');
+    QChar m_quoteChar = QLatin1Char('"');
+    int m_updateCount = 0;
+};

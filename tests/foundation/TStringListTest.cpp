@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "foundation/TStringList.h"
+#include "platform/QORError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void fill(TStringList& list, const QStringList& lines)
+{
+    list.Clear();
+    list.AddStrings(lines);
+}
+
+struct Counted : TObject {
+    explicit Counted(int& alive) : m_alive(alive) { ++m_alive; }
+    ~Counted() override { --m_alive; }
+    int& m_alive;
+};
+
+} // namespace
+
+TEST(TStringList, CommaTextWritesClassicQuoting)
+{
+    struct Case {
+        QStringList items;
+        QString text;
+    };
+    const Case cases[] = {
+        {{}, QString()},
+        {{QString()}, u"\"\""_s},
+        {{u"a"_s, QString(), u"b"_s}, u"a,,b"_s},
+        {{u"a b"_s, u"c,d"_s, u"e\"f"_s, u"g\th"_s}, u"\"a b\",\"c,d\",\"e\"\"f\",\"g\th\""_s},
+        {{u"żółw=1"_s, u"-5"_s}, u"żółw=1,-5"_s},
+    };
+    for (const Case& c : cases) {
+        TStringList list;
+        fill(list, c.items);
+        EXPECT_EQ(list.CommaText(), c.text) << c.items.join(u'|').toStdString();
+    }
+}
+
+TEST(TStringList, CommaTextReadsClassicItems)
+{
+    struct Case {
+        QString text;
+        QStringList items;
+    };
+    const Case cases[] = {
+        {QString(), {}},
+        {u"a,b"_s, {u"a"_s, u"b"_s}},
+        {u"  a b , c  "_s, {u"a"_s, u"b"_s, u"c"_s}},
+        {u"a,,b"_s, {u"a"_s, QString(), u"b"_s}},
+        {u"a,"_s, {u"a"_s, QString()}},
+        {u"a, "_s, {u"a"_s}},
+        {u","_s, {QString(), QString()}},
+        {u"\"\""_s, {QString()}},
+        {u"\"a, b\" ,\"c\"\"d\""_s, {u"a, b"_s, u"c\"d"_s}},
+        {u"\"ab\"cd"_s, {u"ab"_s, u"cd"_s}},
+        {u"\"unterminated, x"_s, {u"unterminated, x"_s}},
+        {QStringLiteral("a,b\u0000,c"), {u"a"_s, u"b"_s}},
+    };
+    for (const Case& c : cases) {
+        TStringList list;
+        list.SetCommaText(c.text);
+        EXPECT_EQ(list.ToStringList(), c.items) << c.text.toStdString();
+    }
+}
+
+TEST(TStringList, CommaTextRoundTripsAwkwardItems)
+{
+    const QStringList items = {u"x"_s, QString(), u" lead"_s, u"\"\""_s, u"a,b"_s, u"line\r\nbreak"_s, u"Łódź"_s, QString()};
+    TStringList a, b;
+    fill(a, items);
+    b.SetCommaText(a.CommaText());
+    EXPECT_EQ(b.ToStringList(), items);
+}
+
+TEST(TStringList, DelimitedTextUsesOwnDelimiterAndQuote)
+{
+    TStringList list;
+    list.SetDelimiter(QLatin1Char(';'));
+    list.SetQuoteChar(QLatin1Char('\''));
+    fill(list, {u"a,b"_s, u"c;d"_s, u"it's"_s});
+    EXPECT_EQ(list.DelimitedText(), u"a,b;'c;d';'it''s'"_s);
+    TStringList back;
+    back.SetDelimiter(QLatin1Char(';'));
+    back.SetQuoteChar(QLatin1Char('\''));
+    back.SetDelimitedText(list.DelimitedText());
+    EXPECT_EQ(back.ToStringList(), list.ToStringList());
+    EXPECT_EQ(list.CommaText(), u"\"a,b\",c;d,it's"_s);
+}
+
+TEST(TStringList, NamesAndValuesFollowFirstEqualsSign)
+{
+    struct Case {
+        QString line;
+        QString name;
+        QString value;
+    };
+    const Case cases[] = {
+        {u"a=1"_s, u"a"_s, u"1"_s},
+        {u"plain"_s, QString(), QString()},
+        {u"=x"_s, QString(), u"x"_s},
+        {u"c=d=e"_s, u"c"_s, u"d=e"_s},
+        {u" k = v"_s, u" k "_s, u" v"_s},
+    };
+    TStringList list;
+    for (const Case& c : cases)
+        list.Add(c.line);
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.Names(i), cases[i].name) << i;
+        EXPECT_EQ(list.ValueFromIndex(i), cases[i].value) << i;
+    }
+    EXPECT_EQ(list.IndexOfName(u"A"_s), 0);
+    EXPECT_EQ(list.IndexOfName(u"plain"_s), -1);
+    EXPECT_EQ(list.IndexOfName(QString()), 2);
+    EXPECT_EQ(list.Values(u"C"_s), u"d=e"_s);
+    EXPECT_EQ(list.Values(u"missing"_s), QString());
+}
+
+TEST(TStringList, SetValueReplacesAppendsAndDeletes)
+{
+    TStringList list;
+    fill(list, {u"a=1"_s, u"b=2"_s});
+    list.SetValue(u"A"_s, u"9"_s);
+    list.SetValue(u"c"_s, u"3"_s);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"A=9"_s, u"b=2"_s, u"c=3"_s}));
+    list.SetValue(u"b"_s, QString());
+    list.SetValue(u"zzz"_s, QString());
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"A=9"_s, u"c=3"_s}));
+}
+
+TEST(TStringList, SetValueOnSortedListKeepsOrderAndObject)
+{
+    int alive = 0;
+    TStringList list;
+    list.SetOwnsObjects(true);
+    list.SetSorted(true);
+    list.AddObject(u"b=1"_s, new Counted(alive));
+    list.Add(u"c=1"_s);
+    TObject* held = list.Objects(0);
+    list.SetValue(u"b"_s, u"zz"_s);
+    list.SetValue(u"a"_s, u"new"_s);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"a=new"_s, u"b=zz"_s, u"c=1"_s}));
+    EXPECT_EQ(list.Objects(1), held);
+    EXPECT_EQ(alive, 1);
+}
+
+TEST(TStringList, SortedAddFollowsDuplicatesPolicy)
+{
+    TStringList list;
+    list.SetSorted(true);
+    fill(list, {u"m"_s, u"b"_s, u"x"_s});
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"b"_s, u"m"_s, u"x"_s}));
+
+    EXPECT_EQ(list.Add(u"M"_s), 1);   // ignored: the index of the present item
+    EXPECT_EQ(list.Count(), 3);
+
+    list.SetDuplicates(TDuplicates::dupAccept);
+    list.Add(u"M"_s);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"b"_s, u"M"_s, u"m"_s, u"x"_s}));
+    int index = -1;
+    EXPECT_TRUE(list.Find(u"m"_s, index));
+    EXPECT_EQ(index, 1);
+    EXPECT_FALSE(list.Find(u"c"_s, index));
+    EXPECT_EQ(index, 1);
+
+    list.SetDuplicates(TDuplicates::dupError);
+    EXPECT_THROW(list.Add(u"X"_s), EQORError);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_THROW(list.Insert(0, u"a"_s), EQORError);
+    EXPECT_THROW(list.Move(0, 2), EQORError);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"b"_s, u"M"_s, u"m"_s, u"x"_s}));
+}
+
+TEST(TStringList, ComparisonUpperCasesWithoutLocale)
+{
+    TStringList list;
+    EXPECT_EQ(list.CompareStrings(u"żółć"_s, u"ŻÓŁĆ"_s), 0);
+    EXPECT_LT(list.CompareStrings(u"a"_s, u"_"_s), 0);   // 'A' comes before '_'
+    EXPECT_GT(list.CompareStrings(u"ą"_s, u"z"_s), 0);
+    EXPECT_LT(list.CompareStrings(u"ab"_s, u"ABC"_s), 0);
+
+    fill(list, {u"Abc"_s, u"abc"_s});
+    EXPECT_EQ(list.IndexOf(u"ABC"_s), 0);
+    list.SetCaseSensitive(true);
+    EXPECT_EQ(list.IndexOf(u"abc"_s), 1);
+    EXPECT_EQ(list.IndexOf(u"ABC"_s), -1);
+
+    TStringList sorted;
+    sorted.SetSorted(true);
+    sorted.SetDuplicates(TDuplicates::dupAccept);
+    fill(sorted, {u"b"_s, u"B"_s, u"a"_s});
+    sorted.SetCaseSensitive(true);
+    EXPECT_EQ(sorted.ToStringList(), (QStringList{u"B"_s, u"a"_s, u"b"_s}));
+    int index = -1;
+    EXPECT_TRUE(sorted.Find(u"b"_s, index));
+    EXPECT_EQ(index, 2);
+}
+
+TEST(TStringList, TextJoinsWithCrLfAndSplitsAnyBreak)
+{
+    TStringList list;
+    fill(list, {u"a"_s, QString(), u"ć"_s});
+    EXPECT_EQ(list.Text(), u"a\r\n\r\nć\r\n"_s);
+
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"a\r\nb"_s, {u"a"_s, u"b"_s}},
+        {u"a\rb\nc\r\n"_s, {u"a"_s, u"b"_s, u"c"_s}},
+        {u"a\n\nb"_s, {u"a"_s, QString(), u"b"_s}},
+        {u"\r\n"_s, {QString()}},
+        {u"\n\r"_s, {QString(), QString()}},
+        {QStringLiteral("a\nb\u0000c"), {u"a"_s, u"b"_s}},
+    };
+    for (const Case& c : cases) {
+        list.SetText(c.text);
+        EXPECT_EQ(list.ToStringList(), c.lines) << c.text.toStdString();
+    }
+}
+
+TEST(TStringList, FilesAreWindows1250)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"lines.txt"_s);
+    TStringList list;
+    fill(list, {u"zażółć=1"_s, u"x"_s});
+    list.SaveToFile(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("za\xBF\xF3\xB3\xE6=1\r\nx\r\n"));
+
+    TStringList back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.ToStringList(), list.ToStringList());
+    EXPECT_THROW(back.LoadFromFile(dir.filePath(u"missing.txt"_s)), EQORError);
+    EXPECT_EQ(back.Count(), 2);
+}
+
+TEST(TStringList, OwningListFreesEveryObjectItHolds)
+{
+    int alive = 0;
+    {
+        TStringList list;
+        list.SetOwnsObjects(true);
+        list.SetSorted(true);
+        list.AddObject(u"a"_s, new Counted(alive));
+        list.AddObject(u"b"_s, new Counted(alive));
+        list.AddObject(u"c"_s, new Counted(alive));
+        list.AddObject(u"A"_s, new Counted(alive));   // duplicate ignored, object freed
+        EXPECT_EQ(alive, 3);
+        list.SetDuplicates(TDuplicates::dupError);
+        EXPECT_THROW(list.AddObject(u"b"_s, new Counted(alive)), EQORError);
+        EXPECT_EQ(alive, 3);
+        list.Delete(0);
+        EXPECT_EQ(alive, 2);
+        list.PutObject(0, new Counted(alive));
+        EXPECT_EQ(alive, 2);
+        list.Add(u"d"_s);
+        list.Clear();
+        EXPECT_EQ(alive, 0);
+        list.AddObject(u"e"_s, new Counted(alive));
+    }
+    EXPECT_EQ(alive, 0);
+
+    Counted kept(alive);
+    TStringList plain;
+    plain.AddObject(u"k"_s, &kept);
+    plain.Delete(0);
+    EXPECT_EQ(alive, 1);
+}
+
+TEST(TStringList, ChangeEventWaitsForEndUpdate)
+{
+    TStringList list;
+    int changes = 0;
+    list.OnChange = [&changes](TStringList&) { ++changes; };
+    list.Add(u"a"_s);
+    list.Add(u"b"_s);
+    EXPECT_EQ(changes, 2);
+    list.SetCommaText(u"x,y,z"_s);
+    EXPECT_EQ(changes, 3);
+    list.BeginUpdate();
+    list.Delete(0);
+    list.Exchange(0, 1);
+    EXPECT_EQ(changes, 3);
+    list.EndUpdate();
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"z"_s, u"y"_s}));
+}
+
+TEST(TStringList, SortingAndMovingKeepObjectsWithStrings)
+{
+    TStringList list;
+    Counted* none = nullptr;
+    int alive = 0;
+    Counted one(alive), two(alive), three(alive);
+    list.AddObject(u"ccc"_s, &one);
+    list.AddObject(u"a"_s, &two);
+    list.AddObject(u"bb"_s, &three);
+    list.CustomSort([](const TStringList& l, int i, int j) { return int(l[j].size() - l[i].size()); });
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"ccc"_s, u"bb"_s, u"a"_s}));
+    list.Move(0, 2);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"bb"_s, u"a"_s, u"ccc"_s}));
+    EXPECT_EQ(list.Objects(2), &one);
+    list.SetSorted(true);
+    EXPECT_EQ(list.ToStringList(), (QStringList{u"a"_s, u"bb"_s, u"ccc"_s}));
+    EXPECT_EQ(list.IndexOfObject(&three), 1);
+    EXPECT_EQ(list.IndexOfObject(none), -1);
+    EXPECT_THROW(list.Strings(3), EQORError);
+    EXPECT_THROW(list.Objects(-1), EQORError);
+}
