@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The program's settings store in place of the registry: one INI file per scope, keys as
+// registry paths ("Software\Maker\Zefo 2007\Ustawienia"), values as texts (callers choose
+// the text form of numbers and flags).
+//
+// Key paths and value names match case-insensitively and keep the spelling they were
+// created with; empty path elements ("a\\b\", "\a") are ignored, as the registry does.
+// All stores on the same file within the process share one content, so a change made
+// through one is seen at once through the others. The content reaches the disk on flush()
+// and, when still unsaved, when the last store on the file goes. Between processes the
+// last flush wins.
+//
+// File form (UTF-8, "\n"): one "[key path]" line per key in the order the keys were made,
+// then its "name=value" lines in the order they were made, then an empty line. "%" and
+// control characters are written as %XX; in names also "=" and a leading "[" or ";".
+// A file that is missing, unreadable or not valid UTF-8 reads as an empty store; lines
+// that are not sections or values are skipped.
+class SettingsStore {
+public:
+    enum class Scope { User, Local };
+
+    explicit SettingsStore(Scope scope);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = default;
+    SettingsStore& operator=(const SettingsStore&) = default;
+
+    // The folder of a scope's file: "Zefo 2007" below the user's config folder (User) or
+    // data folder (Local); below root/"user" and root/"local" once setRootFolder(root) has
+    // been called (tests). An empty root returns to the standard folders. Applies to
+    // stores made afterwards.
+    static QString folder(Scope scope);
+    static void setRootFolder(const QString& root);
+
+    // Empty when the standard folder is unknown; such a store cannot be flushed.
+    QString filePath() const;
+
+    QString readValue(const QString& key, const QString& name, bool* found = nullptr) const;
+    // False only for an empty key path. Makes the key when missing.
+    bool writeValue(const QString& key, const QString& name, const QString& value);
+    // False when there was no such value.
+    bool deleteValue(const QString& key, const QString& name);
+    QStringList valueNames(const QString& key) const;             // in the order they were made
+    QStringList subkeys(const QString& key) const;                // names only, sorted; "" lists the top
+    bool createKey(const QString& key);                           // false only for an empty path
+    bool deleteKey(const QString& key);                           // with every key below it; false when none
+    bool keyExists(const QString& key) const;                     // "" (the top) always exists
+
+    // Writes the content atomically (QSaveFile) when it changed; false when that fails.
+    bool flush();
+
+private:
+    struct Content;
+    std::shared_ptr<Content> m_content;
+};
