@@ -2,6 +2,7 @@
 #include <QMainWindow>
 
 #include "ZefoVersion.h"
+#include "foundation/UQORUtils.h"
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,7 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("Zefo 2007 - Rozliczenie podatków za 2007 rok."));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    FreeAutoFreeList();
+    return rc;
 }
