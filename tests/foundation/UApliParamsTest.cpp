@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "foundation/UMemIniFile.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+const QString kKey = QStringLiteral("Software\\QORVA\\ZEFO2007NG");
+
+QString key(const char* below) { return kKey + u'\\' + QLatin1String(below); }
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+enum class Medium { Registry, Ini };
+void PrintTo(Medium m, std::ostream* os) { *os << (m == Medium::Registry ? "Registry" : "Ini"); }
+
+// Every test gets its own settings store and special folders, and a fresh ApliParams().
+class ApliParamsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SettingsStore::setRootFolder(root.filePath(QStringLiteral("reg")));
+        RedirectSpecialFolders(root.filePath(QStringLiteral("folders")));
+        FreeApliParams();
+    }
+    void TearDown() override
+    {
+        FreeApliParams();   // saves into this test's folders, not the user's
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+
+    // The program ends and starts again.
+    static TApliParams* restart()
+    {
+        FreeApliParams();
+        return ApliParams();
+    }
+
+    static QString userIni();
+    static QString localIni();
+
+    QTemporaryDir root;
+};
+
+// What a medium holds, read without TApliParams. Section names as the store spells them.
+struct Stored {
+    Medium medium;
+    SettingsStore::Scope scope;
+
+    QString value(const QString& section, const QString& name, bool* found = nullptr) const
+    {
+        if (medium == Medium::Registry)
+            return SettingsStore(scope).readValue(kKey + u'\\' + section, name, found);
+        const TMemIniFile ini(iniFile());
+        if (found)
+            *found = ini.ValueExists(section, name);
+        return ini.ReadString(section, name, {});
+    }
+    QStringList names(const QString& section) const
+    {
+        if (medium == Medium::Registry)
+            return SettingsStore(scope).valueNames(kKey + u'\\' + section);
+        TStringList list;
+        TMemIniFile(iniFile()).ReadSection(section, list);
+        return list.ToStringList();
+    }
+    QString iniFile() const
+    {
+        return scope == SettingsStore::Scope::User ? GetAppDataFolder() + QStringLiteral("QORVA/ZEFO2007NG.user.ini")
+                                                   : GetCommonAppDataFolder() + QStringLiteral("QORVA/ZEFO2007NG.local.ini");
+    }
+};
+
+QString ApliParamsTest::userIni() { return Stored{Medium::Ini, SettingsStore::Scope::User}.iniFile(); }
+QString ApliParamsTest::localIni() { return Stored{Medium::Ini, SettingsStore::Scope::Local}.iniFile(); }
+
+class ApliParamsMediumTest : public ApliParamsTest, public ::testing::WithParamInterface<Medium> {
+protected:
+    // The program as a user left it in this medium.
+    static TApliParams* start()
+    {
+        TApliParams* p = ApliParams();
+        if (GetParam() == Medium::Ini)
+            p->SetToIniFile(true);
+        return p;
+    }
+    static Stored user() { return {GetParam(), SettingsStore::Scope::User}; }
+    static Stored local() { return {GetParam(), SettingsStore::Scope::Local}; }
+};
+}
+
+TEST_F(ApliParamsTest, FirstStartGivesDefaultsAndTheEndWritesTheKey)
+{
+    TApliParams* p = ApliParams();
+    EXPECT_TRUE(p->Loaded());
+    EXPECT_TRUE(p->AutoSave());
+    EXPECT_EQ(p->GetKeyPath(), kKey);
+    EXPECT_EQ(p->HistoryCount(), 0);
+    EXPECT_FALSE(p->ToIniFile());
+    EXPECT_TRUE(p->IniFileInUserAppDataFolder());
+    p->SetParamDefault(s("FontSize"), 8);
+    EXPECT_EQ(p->GetParam(s("FontSize")), QVariant(8));
+    EXPECT_FALSE(p->GetParam(s("FontName")).isValid());
+    p->SetParam(s("FontName"), s("Arial"));
+
+    FreeApliParams();
+    EXPECT_TRUE(SettingsStore(SettingsStore::Scope::User).keyExists(kKey));
+    EXPECT_EQ(SettingsStore(SettingsStore::Scope::User).readValue(key("Params"), s("FontName")), s("Arial"));
+    const SettingsStore local(SettingsStore::Scope::Local);
+    EXPECT_EQ(local.readValue(key("Params"), s("ToIniFile")), s("0"));
+    EXPECT_EQ(local.readValue(key("Params"), s("DefUserIniFile")), s("1"));
+    EXPECT_EQ(local.readValue(key("Params"), s("DefLocalIniFile")), s("1"));
+    EXPECT_FALSE(local.readValue(key("Params"), s("LastPath")).isEmpty());
+    EXPECT_FALSE(QFile::exists(userIni()));
+}
+
+TEST_P(ApliParamsMediumTest, ParamsAndSectionsSurviveARestartAsText)
+{
+    TApliParams* p = start();
+    p->SetParam(s("AALevelPrint"), 3);
+    p->SetParam(s("Flag"), true);
+    p->SetParam(s("Ratio"), 0.1);
+    p->SetParam(s("FontName"), s("Times New Roman"));
+    p->SetSectionStore(s("Folders"), 1);
+    p->WriteSectionValue(s("Folders"), s("DefinitionsDir_def"), s("/opt/zefo/def"));
+    p->SetSectionStore(s("UserFolders"), 0);
+    p->WriteSectionValue(s("UserFolders"), s("DocumentsDir_def"), s("/home/a/Zeznania ąę"));
+    p->SetSectionStore(s("PrintProfiles\\7"), 1);
+    p->WriteSectionValue(s("PrintProfiles\\7\\"), s("Copies"), 2);
+    p->SetSectionStore(s("Both"), 2);
+    p->WriteSectionValue(s("Both"), s("v"), false);
+    p->WriteSectionValue(s("Made"), s("x"), s("y"));   // a new section is the user's
+
+    p = restart();
+    EXPECT_EQ(p->ToIniFile(), GetParam() == Medium::Ini);
+    EXPECT_EQ(p->GetParam(s("AALevelPrint")), QVariant(s("3")));
+    EXPECT_EQ(p->GetParam(s("AALevelPrint")).toInt(), 3);
+    EXPECT_EQ(p->GetParam(s("Flag")), QVariant(s("1")));
+    EXPECT_EQ(p->GetParam(s("Ratio")), QVariant(s("0.1")));
+    EXPECT_EQ(p->GetParam(s("fontname")), QVariant(s("Times New Roman")));
+    EXPECT_EQ(p->ReadSectionValue(s("Folders\\"), s("DefinitionsDir_def")), QVariant(s("/opt/zefo/def")));
+    EXPECT_EQ(p->ReadSectionValue(s("userfolders"), s("DocumentsDir_def")), QVariant(s("/home/a/Zeznania ąę")));
+    EXPECT_EQ(p->ReadSectionValue(s("PrintProfiles\\7"), s("Copies")), QVariant(s("2")));
+    EXPECT_EQ(p->ReadSectionValue(s("Both"), s("v")), QVariant(s("0")));
+    EXPECT_EQ(p->ReadSectionValue(s("Made"), s("x")), QVariant(s("y")));
+    const struct {
+        const char* section;
+        int kind;
+    } kinds[] = {{"Folders", 1}, {"UserFolders", 0}, {"PrintProfiles\\7", 1}, {"Both", 2}, {"Made", 0}};
+    for (const auto& k : kinds) {
+        const TRSectionList* section = p->Sections().GetSection(s(k.section));
+        ASSERT_NE(section, nullptr) << k.section;
+        EXPECT_EQ(section->StoreKind, k.kind) << k.section;
+    }
+
+    // Sections are held with a trailing "\" and listed without it, each in its store.
+    EXPECT_EQ(local().value(s("Sections"), s("Folders")), s("1"));
+    EXPECT_EQ(local().value(s("Folders\\"), s("DefinitionsDir_def")), s("/opt/zefo/def"));
+    EXPECT_EQ(local().value(s("PrintProfiles\\7\\"), s("Copies")), s("2"));
+    EXPECT_EQ(user().value(s("Sections"), s("UserFolders")), s("0"));
+    bool found = true;
+    user().value(s("Sections"), s("Folders"), &found);
+    EXPECT_FALSE(found);
+    local().value(s("UserFolders\\"), s("DocumentsDir_def"), &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(user().value(s("Both\\"), s("v")), s("0"));
+    EXPECT_EQ(local().value(s("Both\\"), s("v")), s("0"));
+}
+
+TEST_F(ApliParamsTest, IniFilesOverrideTheSettingsStoreWhichKeepsNoSections)
+{
+    TApliParams* p = ApliParams();
+    p->SetToIniFile(true);
+    p->SetParam(s("FontName"), s("Arial"));
+    p->WriteSectionValue(s("Dict"), s("1"), s("a,b"));
+    p->AddHistory(s("/a.ZEFO2007NG"));
+    FreeApliParams();
+
+    TMemIniFile ini(userIni());
+    TStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections.ToStringList(),
+              (QStringList{s("Params"), s("History"), s("Sections"), s("Dict\\")}));
+    ini.WriteString(s("Params"), s("FontName"), s("Courier New"));
+    ini.UpdateFile();
+
+    const SettingsStore reg(SettingsStore::Scope::User);
+    EXPECT_EQ(reg.readValue(key("Params"), s("FontName")), s("Arial"));
+    EXPECT_EQ(reg.readValue(key("History"), s("1")), s("/a.ZEFO2007NG"));
+    EXPECT_FALSE(reg.keyExists(key("Dict")));
+    EXPECT_TRUE(reg.valueNames(key("Sections")).isEmpty());
+
+    p = ApliParams();
+    EXPECT_EQ(p->GetParam(s("FontName")), QVariant(s("Courier New")));
+    EXPECT_EQ(p->ReadSectionValue(s("Dict"), s("1")), QVariant(s("a,b")));
+    EXPECT_EQ(p->GetHistory(0), s("/a.ZEFO2007NG"));
+}
+
+TEST_F(ApliParamsTest, IniFilesInTheirConfiguredFolders)
+{
+    const QString userDir = root.filePath(s("mine"));
+    const QString localDir = root.filePath(s("shared/zefo"));   // made, with its parent
+    TApliParams* p = ApliParams();
+    p->SetToIniFile(true);
+    p->SetIniFileInUserAppDataFolder(false);
+    p->SetUserIniFileDir(userDir);
+    p->SetIniFileInLocalAppDataFolder(false);
+    p->SetLocalIniFileDir(localDir);
+    p->SetSectionStore(s("Folders"), 1);
+    p->WriteSectionValue(s("Folders"), s("BRDir"), s("/x"));
+    p->SetParam(s("FontName"), s("Arial"));
+
+    p = restart();
+    EXPECT_EQ(p->UserIniFileDir(), userDir);
+    EXPECT_EQ(p->LocalIniFileDir(), localDir);
+    EXPECT_FALSE(p->IniFileInLocalAppDataFolder());
+    EXPECT_EQ(p->ReadSectionValue(s("Folders"), s("BRDir")), QVariant(s("/x")));
+    EXPECT_EQ(TMemIniFile(localDir + s("/ZEFO2007NG.local.ini")).ReadString(s("Folders\\"), s("BRDir"), {}), s("/x"));
+    EXPECT_EQ(TMemIniFile(userDir + s("/ZEFO2007NG.user.ini")).ReadString(s("Params"), s("FontName"), {}), s("Arial"));
+    EXPECT_FALSE(QFile::exists(userIni()));
+    EXPECT_FALSE(QFile::exists(localIni()));
+}
+
+TEST_P(ApliParamsMediumTest, HistoryIsWrittenAtOnceAndStoredUpTo101)
+{
+    TApliParams* p = start();
+    for (int i = 1; i <= 102; ++i)
+        p->AddHistory(s("/f%1").arg(i));
+    EXPECT_EQ(p->HistoryCount(), 102);
+    EXPECT_EQ(p->GetHistory(0), s("/f102"));
+    EXPECT_EQ(p->GetHistory(101), s("/f1"));
+    EXPECT_EQ(p->GetHistory(102), QString());
+    // Stored before any save: the newest first, the oldest left out.
+    EXPECT_EQ(user().names(s("History")).size(), 101);
+    EXPECT_EQ(user().value(s("History"), s("1")), s("/f102"));
+    EXPECT_EQ(user().value(s("History"), s("101")), s("/f2"));
+
+    p->AddHistory(s("/f50"));
+    EXPECT_EQ(p->HistoryCount(), 102);
+    EXPECT_EQ(user().value(s("History"), s("1")), s("/f50"));
+    EXPECT_EQ(user().value(s("History"), s("2")), s("/f102"));
+
+    p = restart();
+    EXPECT_EQ(p->HistoryCount(), 101);
+    EXPECT_EQ(p->GetHistory(0), s("/f50"));
+    EXPECT_EQ(p->GetHistory(100), s("/f2"));
+}
+
+TEST_P(ApliParamsMediumTest, EraseSectionTakesTheSectionsBelowAlongAtOnce)
+{
+    TApliParams* p = start();
+    for (const char* name : {"PrintProfiles", "PrintProfiles\\7", "PrintProfiles\\7\\HP", "PrintProfiles\\70",
+                             "PrintProfiles\\List"}) {
+        p->SetSectionStore(s(name), 1);
+        p->WriteSectionValue(s(name), s("v"), s(name));
+    }
+    p->WriteSectionValue(s("PrintProfiles\\List"), s("7"), s("Mój profil"));
+    p->WriteSectionValue(s("PrintProfiles"), s("Select"), s("7"));
+    p = restart();
+
+    p->EraseSection(s("printprofiles\\7"));
+    p->DeleteSectionValue(s("PrintProfiles\\List"), s("7"));
+    p->DeleteSectionValue(s("PrintProfiles"), s("Select"));
+    EXPECT_EQ(p->Sections().GetSection(s("PrintProfiles\\7")), nullptr);
+    EXPECT_EQ(p->Sections().GetSection(s("PrintProfiles\\7\\HP")), nullptr);
+    EXPECT_NE(p->Sections().GetSection(s("PrintProfiles\\70")), nullptr);
+    EXPECT_FALSE(p->SectionValueExists(s("PrintProfiles\\List"), s("7")));
+    // Gone from the store before any save.
+    bool found = true;
+    local().value(s("PrintProfiles\\7\\HP\\"), s("v"), &found);
+    EXPECT_FALSE(found);
+    local().value(s("PrintProfiles\\List\\"), s("7"), &found);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(local().value(s("PrintProfiles\\70\\"), s("v")), s("PrintProfiles\\70"));
+
+    p = restart();
+    EXPECT_EQ(p->Sections().GetSection(s("PrintProfiles\\7")), nullptr);
+    EXPECT_EQ(p->Sections().GetSection(s("PrintProfiles\\7\\HP")), nullptr);
+    EXPECT_EQ(p->ReadSectionValue(s("PrintProfiles\\70"), s("v")), QVariant(s("PrintProfiles\\70")));
+    EXPECT_FALSE(p->SectionValueExists(s("PrintProfiles"), s("Select")));
+    TStringList list;
+    list.Add(s("kept"));
+    p->ReadSectionToStrings(s("PrintProfiles\\List"), list);
+    EXPECT_EQ(list.ToStringList(), (QStringList{s("kept"), s("v=PrintProfiles\\List")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ApliParamsMediumTest, ::testing::Values(Medium::Registry, Medium::Ini),
+                         [](const auto& info) { return info.param == Medium::Registry ? "Registry" : "Ini"; });
+
+TEST_F(ApliParamsTest, SectionDefaultsServeEverySection)
+{
+    TApliParams* p = ApliParams();
+    p->SetSectionDefault(s("DocumentsDir_def"), s("/home/a"));
+    p->WriteSectionValue(s("UserFolders"), s("Other"), 1);
+    EXPECT_EQ(p->ReadSectionValue(s("UserFolders"), s("DocumentsDir_def")), QVariant(s("/home/a")));
+    EXPECT_EQ(p->ReadSectionValue(s("NoSuchSection"), s("DocumentsDir_def")), QVariant(s("/home/a")));
+    EXPECT_FALSE(p->ReadSectionValue(s("UserFolders"), s("Unknown")).isValid());
+    EXPECT_FALSE(p->SectionValueExists(s("UserFolders"), s("DocumentsDir_def")));
+
+    p->WriteSectionValue(s("UserFolders"), s("DocumentsDir_def"), s("/data"));
+    EXPECT_EQ(p->ReadSectionValue(s("UserFolders"), s("DocumentsDir_def")), QVariant(s("/data")));
+    EXPECT_EQ(p->ReadSectionValue(s("Folders"), s("DocumentsDir_def")), QVariant(s("/home/a")));
+
+    p->WriteSectionValue(s("UserFolders"), QString(), s("x"));
+    p->WriteSectionValue(QString(), s("x"), s("x"));
+    EXPECT_EQ(p->Sections().Count(), 1);
+    EXPECT_EQ(p->Sections().GetSection(s("UserFolders"))->Values.Count(), 2);
+}
+
+TEST_F(ApliParamsTest, ALocalStoreThatCannotBeWrittenLosesNothing)
+{
+    // The local store's folder is taken by a file.
+    QFile blocker(SettingsStore::folder(SettingsStore::Scope::Local));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(blocker).absolutePath()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TApliParams* p = ApliParams();
+    p->SetSectionStore(s("Folders"), 1);
+    p->WriteSectionValue(s("Folders"), s("BRDir"), s("/br"));
+    p->WriteSectionValue(s("UserFolders"), s("DocumentsDir_def"), s("/docs"));
+    EXPECT_FALSE(p->Save(false));
+
+    const SettingsStore user(SettingsStore::Scope::User);
+    EXPECT_EQ(user.readValue(key("Params"), s("ToIniFile")), s("0"));
+    EXPECT_EQ(user.readValue(key("Sections"), s("UserFolders")), s("0"));
+
+    p = restart();
+    EXPECT_EQ(p->ReadSectionValue(s("Folders"), s("BRDir")), QVariant(s("/br")));
+    EXPECT_EQ(p->Sections().GetSection(s("Folders"))->StoreKind, 1);
+    EXPECT_EQ(p->ReadSectionValue(s("UserFolders"), s("DocumentsDir_def")), QVariant(s("/docs")));
+}
+
+TEST_F(ApliParamsTest, AnInstanceNeverLoadedDoesNotWipeTheStores)
+{
+    ApliParams()->AddHistory(s("/kept"));
+    FreeApliParams();
+    {
+        TApliParams other;
+        other.SetAutoSave(true);
+        other.SetProductName(s("ZEFO2007NG"));
+    }
+    EXPECT_EQ(ApliParams()->GetHistory(0), s("/kept"));
+
+    // Another product's parameters, read and left as they are.
+    TApliParams old;
+    old.SetKeyName(s("Software\\QORVA"));
+    old.SetProductName(s("ZEFO2006NG"));
+    EXPECT_EQ(old.GetKeyPath(), s("Software\\QORVA\\ZEFO2006NG"));
+    old.Load(false);
+    EXPECT_TRUE(old.Loaded());
+    EXPECT_EQ(old.HistoryCount(), 0);
+}
+
+TEST_F(ApliParamsTest, SpecialFoldersEndWithASeparatorAndFollowTheRedirection)
+{
+    for (const QString& folder : {GetAppDataFolder(), GetCommonAppDataFolder(), GetPersonalFolder()}) {
+        EXPECT_TRUE(folder.startsWith(QDir(root.path()).canonicalPath()) || folder.startsWith(root.path()))
+            << folder.toStdString();
+        EXPECT_TRUE(folder.endsWith(u'/'));
+        EXPECT_TRUE(QDir(folder).exists());
+    }
+    EXPECT_NE(GetAppDataFolder(), GetCommonAppDataFolder());
+    EXPECT_TRUE(GetExeDir().endsWith(u'/'));
+    EXPECT_TRUE(QFile::exists(GetExeDir()));
+}
