@@ -19,5 +19,3 @@ extern bool FormulFieldTextAntiAlias;
 // in-memory file "portal.hta", and "_portal.ico", which becomes the application's
 // icon. A missing or unreadable side file is passed over without a word.
 void LoadPortalFiles(const QString& ProgramFile = QString());
-// The side file next to ProgramFile with Suffix in place of the extension.
-QString PortalSideFile(const QString& ProgramFile, const QString& Suffix);

@@ -238,7 +238,13 @@ long double RoundToDigit(long double Value, int Digit)
 
 long double TruncToDigit(long double Value, int Digit)
 {
-    return fromDigitUnits(std::trunc(toDigitUnits(Value, Digit)), Digit);
+    long double units = toDigitUnits(Value, Digit);
+    // Binary noise must not cut a whole multiple down a step: 0.53 * 100 comes out
+    // as 52.999..., which would truncate to 0.52.
+    const long double nearest = std::nearbyint(units);
+    if (std::fabs(units - nearest) <= std::fabs(units) * 1e-15L)
+        units = nearest;
+    return fromDigitUnits(std::trunc(units), Digit);
 }
 
 Currency RoundToDigitCurr(long double Value, int Digit)

@@ -64,7 +64,8 @@ QString ReplaceFileNameChars(const QString& Text, QChar Ch);
 // To a multiple of 10^Digit, half away from zero; the quotient is first rounded to
 // four decimals so that binary noise cannot decide a tie.
 long double RoundToDigit(long double Value, int Digit);
-// Towards zero, without the pre-rounding.
+// Towards zero, without the four-decimal pre-rounding; only a quotient within binary
+// noise of a whole number counts as that number.
 long double TruncToDigit(long double Value, int Digit);
 // The same as money; EQORError when the result is out of the currency range.
 Currency RoundToDigitCurr(long double Value, int Digit);
