@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -92,9 +93,21 @@ bool tryWrite(const QByteArray& bytes, const QString& fileName)
     return out.commit();
 }
 
-void waitBeforeRetry()
+// Tries until done() answers true or limit has passed since the first failure, sleeping
+// between tries; false when time ran out.
+bool retryFor(std::chrono::milliseconds limit, const std::function<bool()>& done)
 {
-    std::this_thread::sleep_for(std::max(waits().RetryPause, std::chrono::milliseconds(1)));
+    std::optional<SteadyClock::time_point> firstFailure;
+    for (;;) {
+        if (done())
+            return true;
+        const auto now = SteadyClock::now();
+        if (!firstFailure)
+            firstFailure = now;
+        if (now - *firstFailure >= limit)
+            return false;
+        std::this_thread::sleep_for(std::max(waits().RetryPause, std::chrono::milliseconds(1)));
+    }
 }
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -225,22 +238,15 @@ QString IniLineValue(const QString& line)
 std::optional<QByteArray> OpenIniFileWait(const QString& FileName)
 {
     // Only a regular file is read: a pipe or a device could block for ever.
-    const auto present = [&FileName] { return QFileInfo(FileName).isFile(); };
-    if (!present())
+    if (!QFileInfo(FileName).isFile())
         return std::nullopt;
-    std::optional<SteadyClock::time_point> firstFailure;
-    for (;;) {
-        if (auto bytes = tryRead(FileName))
-            return bytes;
-        if (!present())
-            return std::nullopt;
-        const auto now = SteadyClock::now();
-        if (!firstFailure)
-            firstFailure = now;
-        if (now - *firstFailure >= waits().OpenWait)
-            break;
-        waitBeforeRetry();
-    }
+    std::optional<QByteArray> bytes;
+    const auto attempt = [&] {
+        bytes = tryRead(FileName);
+        return bytes || !QFileInfo(FileName).isFile();   // read, or nothing left to wait for
+    };
+    if (retryFor(waits().OpenWait, attempt))
+        return bytes;
     const QString question = QStringLiteral("Zbiór ") + FileName + QStringLiteral(" jest chwilowo zablokowany.\nNależy czekać ...");
     for (;;) {
         const Questions::Button answer =
@@ -248,26 +254,15 @@ std::optional<QByteArray> OpenIniFileWait(const QString& FileName)
                            Questions::Button::Ok, Questions::Kind::Question);
         if (answer != Questions::Button::Ok)
             throw EQORIniAbort();
-        if (auto bytes = tryRead(FileName))
+        if (attempt())
             return bytes;
-        if (!present())
-            return std::nullopt;
     }
 }
 
 bool SaveIniStream(const QByteArray& bytes, const QString& FileName)
 {
-    std::optional<SteadyClock::time_point> firstFailure;
-    for (;;) {
-        if (tryWrite(bytes, FileName))
-            return true;
-        const auto now = SteadyClock::now();
-        if (!firstFailure)
-            firstFailure = now;
-        if (now - *firstFailure >= waits().SaveWait)
-            break;
-        waitBeforeRetry();
-    }
+    if (retryFor(waits().SaveWait, [&] { return tryWrite(bytes, FileName); }))
+        return true;
     const QString tempName = PrivateTempDir::newFilePath(QStringLiteral("fri"), QStringLiteral(".tmp"), true);
     Questions::message(QStringLiteral("Program nie może zapisać pliku: ") + FileName + QStringLiteral(" ! \n")
                            + QStringLiteral("Plik zostanie zapisany po inną nazwą w katalogu tymczasowym. "),

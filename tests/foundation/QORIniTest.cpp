@@ -127,6 +127,20 @@ protected:
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
+    // The file is read and closed at the returned time; then another program rewrites it.
+    QDateTime closeThenRewrite(const QString& file, const QByteArray& before, const QByteArray& after)
+    {
+        writeBytes(file, before);
+        const QDateTime t0 = QDateTime::currentDateTime();
+        setModified(file, t0.addSecs(-100));
+        Clock::setFixed(t0);
+        { TQORIniFile ini(file); }
+        EXPECT_TRUE(PlikiIni().IsClosed(file));
+        writeBytes(file, after);
+        setModified(file, t0.addSecs(-50));
+        return t0;
+    }
+
     std::shared_ptr<Questions::ScriptedAnswerer> m_answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer m_scope{m_answers};
     QTemporaryDir m_dir;
@@ -332,15 +346,7 @@ TEST_F(QORIniTest, ContentsBuiltFromStringListsAreSeparate)
 TEST_F(QORIniTest, ClosedFileIsReusedAndDateCheckedAfterASecond)
 {
     const QString file = path(QStringLiteral("d.ini"));
-    writeBytes(file, "[s]\r\nk=1\r\n");
-    const QDateTime t0 = QDateTime::currentDateTime();
-    setModified(file, t0.addSecs(-100));
-    Clock::setFixed(t0);
-    { TQORIniFile ini(file); }
-    ASSERT_TRUE(PlikiIni().IsClosed(file));
-
-    writeBytes(file, "[s]\r\nk=2\r\n");
-    setModified(file, t0.addSecs(-50));
+    const QDateTime t0 = closeThenRewrite(file, "[s]\r\nk=1\r\n", "[s]\r\nk=2\r\n");
     const auto readK = [&] {
         TQORIniFile ini(file);
         return ini.ReadString(QStringLiteral("s"), QStringLiteral("k"), QString());
@@ -354,15 +360,8 @@ TEST_F(QORIniTest, ClosedFileIsReusedAndDateCheckedAfterASecond)
 TEST_F(QORIniTest, ReloadDoesNotRewriteAnotherProgramsFile)
 {
     const QString file = path(QStringLiteral("other.ini"));
-    writeBytes(file, "[s]\r\nk=1\r\n");
-    const QDateTime t0 = QDateTime::currentDateTime();
-    setModified(file, t0.addSecs(-100));
-    Clock::setFixed(t0);
-    { TQORIniFile ini(file); }
-
     const QByteArray theirs = "[z]\r\n\r\nb=1\r\n[a]\r\nk=2\r\n";
-    writeBytes(file, theirs);
-    setModified(file, t0.addSecs(-50));
+    const QDateTime t0 = closeThenRewrite(file, "[s]\r\nk=1\r\n", theirs);
     Clock::setFixed(t0.addSecs(5));
     {
         TQORIniFile ini(file);
@@ -502,12 +501,7 @@ TEST_F(QORIniTest, OpeningALockedFileReadsItOnceReleased)
 TEST_F(QORIniTest, ALockedClosedFileKeepsItsContentWhenTheWaitIsAbandoned)
 {
     const QString file = path(QStringLiteral("kept.ini"));
-    writeBytes(file, "[s]\r\nk=1\r\n");
-    const QDateTime t0 = QDateTime::currentDateTime();
-    Clock::setFixed(t0);
-    { TQORIniFile ini(file); }
-    writeBytes(file, "[s]\r\nk=2\r\n");
-    setModified(file, t0.addSecs(100));
+    const QDateTime t0 = closeThenRewrite(file, "[s]\r\nk=1\r\n", "[s]\r\nk=2\r\n");
     LockHolder other(file, F_WRLCK);
     ASSERT_TRUE(other.locked());
     Clock::setFixed(t0.addSecs(5));
