@@ -1,4 +1,8 @@
 #include "foundation/QORIni.h"
+#include <unistd.h>
+#include <fcntl.h>
+#include "platform/Random.h"
+#include "foundation/UFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -259,11 +263,34 @@ std::optional<QByteArray> OpenIniFileWait(const QString& FileName)
     }
 }
 
+namespace {
+// The copy must outlive the program (the user is told to copy it back later), so it
+// goes into a folder of our own that only the user can read, not the temporary folder
+// that is removed at exit.
+QString keptCopyPath()
+{
+    const QString folder = GetCommonAppDataFolder() + QStringLiteral("QORVA/fri");
+    if (QDir().mkpath(folder)) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        for (int i = 0; i < 100; ++i) {
+            const QString name = folder + QStringLiteral("/fri") + QString::number(Random::next(1 << 30), 36)
+                                 + QStringLiteral(".tmp");
+            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                return name;
+            }
+        }
+    }
+    return PrivateTempDir::newFilePath(QStringLiteral("fri"), QStringLiteral(".tmp"), true);
+}
+}
+
 bool SaveIniStream(const QByteArray& bytes, const QString& FileName)
 {
     if (retryFor(waits().SaveWait, [&] { return tryWrite(bytes, FileName); }))
         return true;
-    const QString tempName = PrivateTempDir::newFilePath(QStringLiteral("fri"), QStringLiteral(".tmp"), true);
+    const QString tempName = keptCopyPath();
     Questions::message(QStringLiteral("Program nie może zapisać pliku: ") + FileName + QStringLiteral(" ! \n")
                            + QStringLiteral("Plik zostanie zapisany po inną nazwą w katalogu tymczasowym. "),
                        programFileName(), Questions::Kind::Error);

@@ -1,4 +1,5 @@
 #pragma once
+#include "foundation/UQORUtils.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -24,7 +25,7 @@ constexpr int iniOpenedByName = 4;    // set by every opening by name; no effect
 constexpr int iniNeverWrite = 8;      // no write-back at release (a flush still writes)
 
 // The user chose to stop waiting for a locked file: ends the caller's action without a message.
-class EQORIniAbort : public std::exception {
+class EQORIniAbort : public EAbort {
 public:
     const char* what() const noexcept override { return "INI file wait abandoned"; }
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/QORIni.h"
+#include "foundation/UFolders.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
@@ -385,6 +386,17 @@ TEST_F(QORIniTest, AtMostTenClosedFilesAreKept)
 
 class QORIniSaveFailure : public QORIniTest {
 protected:
+    void SetUp() override
+    {
+        QORIniTest::SetUp();
+        RedirectSpecialFolders(m_dir.path() + QStringLiteral("/special"));
+    }
+    void TearDown() override
+    {
+        RedirectSpecialFolders({});
+        QORIniTest::TearDown();
+    }
+
     // The answers given: error boxes carry the real and the temporary name.
     QString fallbackName() const
     {
@@ -417,7 +429,11 @@ TEST_F(QORIniSaveFailure, FailedSaveKeepsTheChangesAndGoesToAPrivateFriFile)
                   + QStringLiteral(" .\nPo usunięciu przyczyny blokady pliku należy zapamiętany plik skopiować pod "
                                    "właściwą nazwą."));
     const QFileInfo info(temp);
-    EXPECT_EQ(info.absolutePath(), QDir(PrivateTempDir::path()).absolutePath());
+    // The copy outlives the program: a folder of the user's own, not the removed temp folder.
+    EXPECT_EQ(info.absolutePath(), QDir(GetCommonAppDataFolder() + QStringLiteral("QORVA/fri")).absolutePath());
+    struct stat folderStat = {};
+    ASSERT_EQ(::stat(QFile::encodeName(info.absolutePath()).constData(), &folderStat), 0);
+    EXPECT_EQ(folderStat.st_mode & 0777, 0700u);
     EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("fri")));
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(temp).constData(), &st), 0);
