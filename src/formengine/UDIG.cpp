@@ -840,9 +840,6 @@ private:
         return e.ParseData.get();
     }
 
-    // A comb field spaces its characters evenly; CZYROWNO counts once given.
-    static bool evenSpacing(const TSourceElement& e) { return e.EvenSpacing != 0 || e.EvenSpacingGiven; }
-
     std::vector<ElementPtr>& list(int state) { return m_lists[state]; }
 
     void prepareElements()
@@ -866,11 +863,11 @@ private:
     {
         for (auto& e : list(psFields)) {
             TParseData& pd = *parseData(*e);
-            const bool comb = !((e->CombLineWidth < 1 && !evenSpacing(*e)) || e->MaxChars < 1);
+            const bool comb = !((e->CombLineWidth < 1 && !e->HasEvenSpacing()) || e->MaxChars < 1);
             const int inset = !comb ? 10 : (pd.Presentation == 2 ? -5 : 0);
             e->X1 += inset;
             e->X2 -= inset;
-            if (!(evenSpacing(*e) && e->CombLineWidth != 0))
+            if (!(e->HasEvenSpacing() && e->CombLineWidth != 0))
                 e->Y1 += 2;
             int indent = e->Alignment == kAlignCenter ? e->GetWidth() / 2 : pd.Indent;
             if (pd.Presentation == 2) {
@@ -927,7 +924,7 @@ private:
         std::vector<ElementPtr> added;
         bool reported = false;
         for (auto& e : list(psFields)) {
-            if (e->Hidden || parseData(*e)->Presentation != 0 || !evenSpacing(*e) || e->CombLineWidth == 0)
+            if (e->Hidden || parseData(*e)->Presentation != 0 || !e->HasEvenSpacing() || e->CombLineWidth == 0)
                 continue;
             const qint64 width = e->GetWidth();
             for (int c = 1; c < e->MaxChars; ++c) {

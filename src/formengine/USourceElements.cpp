@@ -20,6 +20,17 @@ int saturate(qint64 v)
     return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The first corner set that is not at the origin is kept as set.
+void setCorner(int& x, int& y, int& origX, int& origY, int newX, int newY)
+{
+    if (x == 0 && y == 0 && origX == 0 && origY == 0) {
+        origX = newX;
+        origY = newY;
+    }
+    x = newX;
+    y = newY;
+}
+
 } // namespace
 
 void SetReleasePictureProc(TReleasePictureProc Proc)
@@ -62,22 +73,12 @@ void TSourceElement::Normalize()
 
 void TSourceElement::SetP1(int X, int Y)
 {
-    if (X1 == 0 && Y1 == 0 && OrigX1 == 0 && OrigY1 == 0) {
-        OrigX1 = X;
-        OrigY1 = Y;
-    }
-    X1 = X;
-    Y1 = Y;
+    setCorner(X1, Y1, OrigX1, OrigY1, X, Y);
 }
 
 void TSourceElement::SetP2(int X, int Y)
 {
-    if (X2 == 0 && Y2 == 0 && OrigX2 == 0 && OrigY2 == 0) {
-        OrigX2 = X;
-        OrigY2 = Y;
-    }
-    X2 = X;
-    Y2 = Y;
+    setCorner(X2, Y2, OrigX2, OrigY2, X, Y);
 }
 
 void TSourceElement::SetWidth(int W)

@@ -159,6 +159,8 @@ public:
     void SetHeight(int H);
     int GetWidth() const;
     int GetHeight() const;
+    // A comb field: CZYROWNO counts as soon as it is given, whatever its value.
+    bool HasEvenSpacing() const { return EvenSpacing != 0 || EvenSpacingGiven; }
     void SetSymbol(const QString& Value) { Symbol = Value; }
     void SetDataType(std::uint8_t Value) { DataType = Value; }
 
