@@ -26,7 +26,7 @@ function(zefo_test_folder folder)
   endif()
   set(_exe test_${folder})
   add_executable(${_exe} ${_src})
-  target_link_libraries(${_exe} PRIVATE ${Z_DEPS} GTest::gtest GTest::gmock zefo_testmain)
+  target_link_libraries(${_exe} PRIVATE ${Z_DEPS} GTest::gtest GTest::gmock zefo_testmain Qt6::Test)
   target_compile_definitions(${_exe} PRIVATE
     ZEFO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     ZEFO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
