@@ -1,4 +1,5 @@
 #include "formengine/UDIG.h"
+#include "foundation/UQORUtils.h"
 
 #include <QHash>
 #include <QLocale>
@@ -102,51 +103,12 @@ constexpr int kMaxCombSeparators = 50000;
     throw EQORError(QStringLiteral("'%1' nie jest prawidłową liczbą całkowitą").arg(text));
 }
 
-// Strict integer conversion: leading blanks, a sign, then decimal digits or
-// "$" and hexadecimal digits, nothing after.
+// Strict integer conversion; a bad text raises the runtime's conversion error.
 int StrToInt(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    int base = 10;
-    if (i < text.size() && text[i] == QLatin1Char('$')) {
-        base = 16;
-        ++i;
-    }
-    if (i == text.size())
-        integerError(text);
-    auto digitOf = [base](char16_t c) {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0';
-        if (base == 16 && c >= u'a' && c <= u'f')
-            return c - u'a' + 10;
-        if (base == 16 && c >= u'A' && c <= u'F')
-            return c - u'A' + 10;
-        return -1;
-    };
-    // Hexadecimal texts name the 32 bits: "$FFFFFFFF" is -1.
-    const qint64 limit = base == 16 ? qint64(std::numeric_limits<quint32>::max())
-                                    : qint64(std::numeric_limits<int>::max()) + 1;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = digitOf(text[i].unicode());
-        if (digit < 0)
-            integerError(text);
-        value = value * base + digit;
-        if (value > limit)
-            integerError(text);
-    }
-    if (base == 16)
-        value = qint32(quint32(value));
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        integerError(text);
-    return int(value);
+    if (const auto value = TryStrToInt(text))
+        return *value;
+    integerError(text);
 }
 
 // Float conversion with an explicit decimal separator, never the locale's.

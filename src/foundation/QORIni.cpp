@@ -142,36 +142,6 @@ std::optional<quint32> parseHex(QStringView digits)
     return value;
 }
 
-// The runtime's integer reading: leading blanks, a sign, decimal digits or "$" and hex digits.
-std::optional<int> parseInteger(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    qint64 value = 0;
-    if (i < text.size() && text[i] == QLatin1Char('$')) {
-        const auto hex = parseHex(text.mid(i + 1));
-        if (!hex)
-            return std::nullopt;
-        value = qint32(*hex);
-    } else {
-        if (i == text.size())
-            return std::nullopt;
-        for (; i < text.size(); ++i) {
-            if (!isDigit(text[i]))
-                return std::nullopt;
-            value = value * 10 + (text[i].unicode() - '0');
-            if (value > qint64(1) << 31)
-                return std::nullopt;
-        }
-        if (!negative && value > std::numeric_limits<int>::max())
-            return std::nullopt;
-    }
-    return int(negative ? -value : value);
-}
 
 // A plain decimal number with "." and an optional exponent; nothing else is a number here.
 std::optional<long double> parseFloat(const QString& text)
@@ -673,7 +643,7 @@ int TQORIniFile::ReadInteger(const QString& Section, const QString& Ident, int D
         if (const auto hex = parseHex(QStringView(text).mid(2)))
             value = qint32(*hex);
     } else {
-        value = parseInteger(text);
+        value = TryStrToInt(text);
     }
     return value.value_or(Default);
 }

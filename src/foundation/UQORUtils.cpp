@@ -1,5 +1,7 @@
 #include "foundation/UQORUtils.h"
 
+#include <limits>
+
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/ShellServices.h"
@@ -586,4 +588,40 @@ QString GetParamValue(const QString& Name)
     if (value.isEmpty())
         findSwitch(u'/' + Name, value);
     return value;
+}
+
+std::optional<int> TryStrToInt(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        negative = text[i++] == QLatin1Char('-');
+    const bool hex = i < text.size() && text[i] == QLatin1Char('$');
+    if (hex)
+        ++i;
+    if (i == text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        int d = -1;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        if (d < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + d;
+        if (value > (hex ? qint64(0xFFFFFFFF) : (qint64(1) << 31)))
+            return std::nullopt;
+    }
+    if (hex)
+        value = qint32(quint32(value));
+    else if (!negative && value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(negative ? -value : value);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,10 @@ QString ZeroPad(const QString& Text, int Width);
 // the first character that does not belong to a number (0 when there are none).
 // Digits that would leave the integer range end the number as a bad character would.
 int StrToIntVal(const QString& Text);
+// The strict integer reading of the original runtime: leading blanks, a sign, then
+// decimal digits or "$" and up to eight hexadecimal digits (naming the 32 bits, so
+// "$FFFFFFFF" is -1), nothing after; nullopt for anything else or out of range.
+std::optional<int> TryStrToInt(QStringView text);
 // Windows-1250 C text; empty for nullptr.
 QString PCharToStr(const char* Chars);
 QString RemoveSpaces(const QString& Text);   // blanks and non-breaking blanks

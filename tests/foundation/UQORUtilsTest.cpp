@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -463,4 +464,17 @@ TEST(Properties, PublishedOnly)
     timer.setTimerType(Qt::VeryCoarseTimer);
     GetPropIfPublished(&timer, u"timerType"_s, v);
     EXPECT_EQ(v, QVariant(u"VeryCoarseTimer"_s));
+}
+
+TEST(TryStrToInt, StrictRuntimeReading)
+{
+    struct Case { const char16_t* text; std::optional<int> value; };
+    const Case cases[] = {
+        {u"  42", 42}, {u"-7", -7}, {u"+3", 3}, {u"$1F", 31}, {u"$FFFFFFFF", -1},
+        {u"-2147483648", std::numeric_limits<int>::min()}, {u"2147483648", std::nullopt},
+        {u"$100000000", std::nullopt}, {u"12x", std::nullopt}, {u"", std::nullopt},
+        {u"-", std::nullopt}, {u"$", std::nullopt}, {u"1 2", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TryStrToInt(QStringView(c.text)), c.value) << QString::fromUtf16(c.text).toStdString();
 }
