@@ -1,0 +1,160 @@
+#include "platform/ShellServices.h"
+
+#include "platform/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+struct State {
+    ShellServices::Opener opener;
+    ShellServices::Starter starter;
+    QStringList folders;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+bool desktopOpen(const QUrl& url)
+{
+    // The desktop services need the GUI application; without one there is no desktop.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+ShellServices::StartResult realStart(const QString& program, const QStringList& arguments)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return ShellServices::StartResult::Missing;
+    return QProcess::startDetached(path, arguments) ? ShellServices::StartResult::Started
+                                                    : ShellServices::StartResult::Failed;
+}
+
+bool isWebOrMail(const QString& scheme)
+{
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+bool insideAllowedFolder(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    for (const QString& folder : ShellServices::allowedFolders()) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (root.isEmpty())
+            continue;
+        if (canonical == root || canonical.startsWith(root.endsWith(u'/') ? root : root + u'/'))
+            return true;
+    }
+    return false;
+}
+
+bool openLocal(const QString& path)
+{
+    if (!insideAllowedFolder(path))
+        return false;
+    return ShellServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+}
+
+bool isPlainAddress(const QString& address)
+{
+    return address.contains(u'@') && !address.startsWith(u'-')
+        && !address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+}
+}
+
+namespace ShellServices {
+void setOpener(Opener opener) { state().opener = std::move(opener); }
+
+QStringList allowedFolders()
+{
+    if (!state().folders.isEmpty())
+        return state().folders;
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    folders << SettingsStore::folder(SettingsStore::Scope::User) << SettingsStore::folder(SettingsStore::Scope::Local);
+    folders.removeAll(QString());
+    return folders;
+}
+
+void setAllowedFolders(const QStringList& folders) { state().folders = folders; }
+
+bool open(const QString& target)
+{
+    if (target.isEmpty())
+        return false;
+    static const QRegularExpression schemePrefix(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch m = schemePrefix.match(target);
+    if (!m.hasMatch())
+        return openLocal(target);
+    const QString scheme = m.captured(1).toLower();
+    if (scheme == u"file") {
+        const QUrl url(target, QUrl::StrictMode);
+        return url.isValid() && url.isLocalFile() && openLocal(url.toLocalFile());
+    }
+    if (!isWebOrMail(scheme))
+        return false;
+    return openUrl(QUrl(target, QUrl::TolerantMode));
+}
+
+bool openUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"file") {
+        if (!insideAllowedFolder(url.toLocalFile()))
+            return false;
+    } else if (!isWebOrMail(scheme) || (scheme != u"mailto" && url.host().isEmpty())) {
+        return false;
+    }
+    return state().opener ? state().opener(url) : desktopOpen(url);
+}
+
+void setStarter(Starter starter) { state().starter = std::move(starter); }
+
+int sendMail(const QStringList& addresses, const QString& subject, const QString& body,
+             const QStringList& attachments)
+{
+    QStringList arguments{QStringLiteral("--utf8")};
+    if (!subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
+        arguments << QStringLiteral("--body") << body;
+    for (const QString& file : attachments) {
+        const QFileInfo info(file);
+        if (file.isEmpty() || !info.isFile())
+            return MailAttachmentMissing;
+        arguments << QStringLiteral("--attach") << info.absoluteFilePath();
+    }
+    for (const QString& address : addresses) {
+        if (!isPlainAddress(address))
+            return MailUnknownRecipient;
+        arguments << address;
+    }
+    const StartResult r = state().starter ? state().starter(QStringLiteral("xdg-email"), arguments)
+                                          : realStart(QStringLiteral("xdg-email"), arguments);
+    switch (r) {
+    case StartResult::Started:
+        return MailHandedOver;
+    case StartResult::Missing:
+        return MailProgramMissing;
+    case StartResult::Failed:
+        break;
+    }
+    return MailFailure;
+}
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// Handing addresses, files and mail to the desktop. Only http, https and mailto
+// addresses and files inside the program's own folders are ever opened, and the
+// mail program gets its message as an argument list: no text from data can make
+// this start a program of its choice.
+namespace ShellServices {
+
+// The step that really opens an address; the desktop's unless replaced (tests
+// record instead). An empty function restores the desktop's.
+using Opener = std::function<bool(const QUrl& url)>;
+void setOpener(Opener opener);
+
+// Folders whose files may be opened. By default the program's folder and the
+// folders of the settings stores; an empty list returns to the default.
+QStringList allowedFolders();
+void setAllowedFolders(const QStringList& folders);
+
+// An http, https or mailto address, a file: address or the path of an existing
+// file or folder at or below an allowed folder (symbolic links resolved first).
+// False, without opening anything, for everything else or when the opener fails.
+bool open(const QString& target);
+bool openUrl(const QUrl& url);
+
+// Starting a helper program found on the search path, detached, without a shell.
+enum class StartResult { Started, Missing, Failed };
+using Starter = std::function<StartResult(const QString& program, const QStringList& arguments)>;
+void setStarter(Starter starter);   // empty: the real one
+
+// Result codes of sendMail, those of the mail interface the program was made for.
+enum MailResult : int {
+    MailHandedOver = 0,
+    MailFailure = 2,
+    MailUnknownRecipient = 14,
+    MailProgramMissing = -2,
+    MailAttachmentMissing = -5,
+};
+
+// Hands the message to xdg-email: the plain addresses as arguments, --subject and
+// --body when not empty, --attach with the absolute path of each attachment.
+// Every attachment must be an existing file and every address a plain address
+// (with "@", not an option, not a mailto: address), else nothing is started.
+int sendMail(const QStringList& addresses, const QString& subject, const QString& body,
+             const QStringList& attachments);
+}
