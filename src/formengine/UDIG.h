@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <span>
+
+#include "foundation/TStringList.h"
+
+class TSourceElementList;
+
+// One word of a definition text (a section line or a key) and its code.
+struct TRKeys {
+    const char* Key;
+    int Code;
+};
+
+// The words of definition texts, sorted, compared ignoring case.
+class TKeysMan : public TStringList {
+public:
+    explicit TKeysMan(std::span<const TRKeys> Keys);
+    // 0 for a text that is no word of the table.
+    int CodeOf(const QString& Text) const;
+};
+
+// The constant table of the 86 section and key words.
+std::span<const TRKeys> DefinitionKeys();
+// Built from that table once per process.
+const TKeysMan& DefinitionKeysMan();
+
+// What the parser asks of its caller besides the text.
+struct TParseOptions {
+    // Registers hexadecimal picture data under Name (kind 1: a metafile) with
+    // the program's picture manager, which counts the uses of each name.
+    std::function<void(const QString& HexText, int Kind, const QString& Name)> AddHexPicture;
+    // Receives one line for every value that the parser had to hold within bounds.
+    QStringList* Messages = nullptr;
+};
+
+// Reads the lines of a definition text into definition elements, appended to
+// Elements in layer order; PageNo is the page of elements that name none.
+// A number key whose value is not a number raises EQORError, and then Elements
+// receives nothing. Nothing happens without Lines or Elements.
+void ParseDefinitionText(const TStringList* Lines, TSourceElementList* Elements, int PageNo,
+                         const TParseOptions& Options = {});

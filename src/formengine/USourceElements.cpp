@@ -1,0 +1,153 @@
+#include "formengine/USourceElements.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "formengine/UAliases.h"
+
+namespace {
+
+TReleasePictureProc& releasePictureProc()
+{
+    static TReleasePictureProc proc;
+    return proc;
+}
+
+// Geometry stays defined for any input: sums that leave int are held at its ends.
+int saturate(qint64 v)
+{
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+void SetReleasePictureProc(TReleasePictureProc Proc)
+{
+    releasePictureProc() = std::move(Proc);
+}
+
+TSourceElement::TSourceElement(TSourceKind kind) : m_kind(kind)
+{
+    Color = clNone;
+    FillColor = clNone;
+}
+
+TSourceElement::~TSourceElement()
+{
+    if (!PictureName.isEmpty() && releasePictureProc())
+        releasePictureProc()(PictureName);
+}
+
+void TSourceElement::AssignTo(TSourceElement& Dest)
+{
+    if (&Dest == this)
+        return;
+    static_cast<TSourceAttributes&>(Dest) = std::move(static_cast<TSourceAttributes&>(*this));
+    ClearData();
+}
+
+void TSourceElement::ClearData()
+{
+    static_cast<TSourceAttributes&>(*this) = TSourceAttributes();
+}
+
+void TSourceElement::Normalize()
+{
+    if (Y2 < Y1)
+        std::swap(Y1, Y2);
+    if (X2 < X1)
+        std::swap(X1, X2);
+}
+
+void TSourceElement::SetP1(int X, int Y)
+{
+    if (X1 == 0 && Y1 == 0 && OrigX1 == 0 && OrigY1 == 0) {
+        OrigX1 = X;
+        OrigY1 = Y;
+    }
+    X1 = X;
+    Y1 = Y;
+}
+
+void TSourceElement::SetP2(int X, int Y)
+{
+    if (X2 == 0 && Y2 == 0 && OrigX2 == 0 && OrigY2 == 0) {
+        OrigX2 = X;
+        OrigY2 = Y;
+    }
+    X2 = X;
+    Y2 = Y;
+}
+
+void TSourceElement::SetWidth(int W)
+{
+    X2 = saturate(qint64(X1) + W - 1);
+}
+
+void TSourceElement::SetHeight(int H)
+{
+    Y2 = saturate(qint64(Y1) + H - 1);
+}
+
+int TSourceElement::GetWidth() const
+{
+    return saturate(qint64(X2) - X1 + 1);
+}
+
+int TSourceElement::GetHeight() const
+{
+    return saturate(qint64(Y2) - Y1 + 1);
+}
+
+TSourceElementList::TSourceElementList()
+{
+    m_symbols.SetSorted(true);
+    m_symbols.SetDuplicates(TDuplicates::dupAccept);
+}
+
+TSourceElementList::~TSourceElementList()
+{
+    FreeParseData();
+}
+
+int TSourceElementList::AddElement(TSourceElement* E)
+{
+    if (!E)
+        return -1;
+    m_items.append(E);
+    m_maxPage = std::max(m_maxPage, E->Page);
+    if (!E->Symbol.isEmpty())
+        m_symbols.AddObject(E->Symbol, E);
+    return int(m_items.size()) - 1;
+}
+
+TSourceElement* TSourceElementList::GetElement(int I) const
+{
+    if (I < 0 || I >= m_items.size())
+        ListIndexError(I);
+    return m_items[I];
+}
+
+void TSourceElementList::Clear()
+{
+    m_items.clear();
+    m_symbols.Clear();
+    m_maxPage = 0;
+}
+
+void TSourceElementList::FreeParseData()
+{
+    for (TSourceElement* e : std::as_const(m_items))
+        e->ParseData.reset();
+}
+
+void TSourceElementList::FreeElements()
+{
+    FreeParseData();
+    const QList<TSourceElement*> items = std::exchange(m_items, {});
+    Clear();
+    for (TSourceElement* e : items) {
+        const std::unique_ptr<TSourceElement> owned(e);
+    }
+}
