@@ -39,6 +39,11 @@ void TFormulData::FieldChanged(TFormulField* Field)
     NotifyDataLinks();
 }
 
+TFormulField* TFormulData::LastChangedField() const
+{
+    return m_Fields.Contains(m_LastChangedField) ? m_LastChangedField : nullptr;
+}
+
 void TFormulData::NotifyDataLinks()
 {
     if (m_UpdateCount > 0)

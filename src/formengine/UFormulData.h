@@ -41,7 +41,8 @@ public:
 
     // Every field built by the document reports its changes here.
     void FieldChanged(TFormulField* Field);
-    TFormulField* LastChangedField() const { return m_LastChangedField; }
+    // nullptr once that field has been freed.
+    TFormulField* LastChangedField() const;
     void NotifyDataLinks();
     void BeginUpdate() { ++m_UpdateCount; }
     void EndUpdate();

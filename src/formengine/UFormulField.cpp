@@ -15,6 +15,7 @@
 #include "formengine/USourceElements.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -727,7 +728,8 @@ void TFormulField::SetStoredValueText(const QString& Text)
             break;
         }
         case fkInteger:
-            m_RFF.IntValue = StrToIntVal(Text);
+            // Older storage texts may carry the thousands blanks of the shown form.
+            m_RFF.IntValue = StrToIntVal(RemoveSpaces(Text));
             changed = old.IntValue != m_RFF.IntValue;
             break;
         default:
@@ -749,14 +751,17 @@ void TFormulField::SetStoredValueText(const QString& Text)
     Reformat();
 }
 
+// Force re-applies a value (an empty field stays empty); otherwise an equal
+// value other than zero is not set again.
+bool TFormulField::typedSetSkipped(bool Equal, bool Zero) const
+{
+    return m_Force ? GetValueText().isEmpty() : Equal && !Zero;
+}
+
 void TFormulField::SetAmount(Currency X)
 {
-    if (!m_Force) {
-        if (X == m_RFF.Amount && !X.isZero())
-            return;
-    } else if (GetValueText().isEmpty()) {
+    if (typedSetSkipped(X == m_RFF.Amount, X.isZero()))
         return;
-    }
     m_RFF.Formula.clear();
     Currency r;
     if (!RoundAmount(X, r))
@@ -766,12 +771,8 @@ void TFormulField::SetAmount(Currency X)
 
 void TFormulField::SetNumber(long double X)
 {
-    if (!m_Force) {
-        if (X == m_RFF.Number && X != 0)
-            return;
-    } else if (GetValueText().isEmpty()) {
+    if (typedSetSkipped(X == m_RFF.Number, X == 0))
         return;
-    }
     m_RFF.Formula.clear();
     long double r = 0;
     if (!RoundNumber(X, r))
@@ -781,24 +782,16 @@ void TFormulField::SetNumber(long double X)
 
 void TFormulField::SetInteger(int N)
 {
-    if (!m_Force) {
-        if (N == m_RFF.IntValue && N != 0)
-            return;
-    } else if (GetValueText().isEmpty()) {
+    if (typedSetSkipped(N == m_RFF.IntValue, N == 0))
         return;
-    }
     m_RFF.Formula.clear();
     SetValue(N == 0 && !m_ShowZeroInteger ? QString() : FormatInteger(N));
 }
 
 void TFormulField::SetDate(double D)
 {
-    if (!m_Force) {
-        if (D == m_RFF.DateValue && D != 0)
-            return;
-    } else if (GetValueText().isEmpty()) {
+    if (typedSetSkipped(D == m_RFF.DateValue, D == 0))
         return;
-    }
     m_RFF.Formula.clear();
     SetValue(D == 0 && !m_ShowZero ? QString() : FormatDate(D));
 }
@@ -890,6 +883,9 @@ QString TFormulField::GetStoredValueText() const
     case fkNumber:
     case fkNumber2:
         return plain(decimalOf(m_RFF.Number), m_Decimals == 10 ? generalDecimals(m_RFF.Number) : m_Decimals);
+    case fkInteger:
+        // Without the thousands blanks, so that the text reads back as the same number.
+        return GetValueText().isEmpty() ? QString() : QString::number(GetInteger());
     case fkDate: {
         // Scientific notation with 15 significant digits and a four-digit exponent.
         if (m_RFF.DateValue == 0)
@@ -996,7 +992,7 @@ int TFormulField::TextToInteger(const QString& Text)
     return *v;
 }
 
-QString TFormulField::FormatNumberText(long double X) const
+template <class T> QString TFormulField::formatCurrencyStyle(T X) const
 {
     const TNumFormat f = numFormat(false);
     const int elementDecimals = m_SourceElement ? m_SourceElement->Decimals : m_Decimals;
@@ -1010,19 +1006,8 @@ QString TFormulField::FormatNumberText(long double X) const
     return cutTrailingBlanks(applyCurrencyPattern(n, d.neg, f.CurrFmt, f.NegFmt));
 }
 
-QString TFormulField::FormatNumberText(Currency X) const
-{
-    const TNumFormat f = numFormat(false);
-    const int elementDecimals = m_SourceElement ? m_SourceElement->Decimals : m_Decimals;
-    const int decimals = elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
-    TDecimal d = decimalOf(X);
-    roundDecimal(d, decimals);
-    const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
-    QString n = groupThousands(d.intDigits, thou);
-    if (decimals > 0)
-        n += f.Dec + d.frac;
-    return cutTrailingBlanks(applyCurrencyPattern(n, d.neg, f.CurrFmt, f.NegFmt));
-}
+QString TFormulField::FormatNumberText(long double X) const { return formatCurrencyStyle(X); }
+QString TFormulField::FormatNumberText(Currency X) const { return formatCurrencyStyle(X); }
 
 QString TFormulField::FormatInteger(int N) const
 {
@@ -1414,35 +1399,19 @@ void TFormulField::SetStrikeOut(std::uint8_t V)
     Changed();
 }
 
-void TFormulField::SetCalcDone(bool V)
+void TFormulField::setSwitchFlag(bool TFormulField::*Flag, bool V)
 {
-    m_CalcDone = V;
-    if (m_Kind == fkSwitch && m_GroupField) {
-        m_GroupField->m_CalcDone = V;
-        for (int i = 0; i < m_GroupField->SwitchCount(); ++i)
-            m_GroupField->GetSwitch(i)->m_CalcDone = V;
-    }
+    this->*Flag = V;
+    if (m_Kind != fkSwitch || !m_GroupField)
+        return;
+    m_GroupField->*Flag = V;
+    for (int i = 0; i < m_GroupField->SwitchCount(); ++i)
+        m_GroupField->GetSwitch(i)->*Flag = V;
 }
 
-void TFormulField::SetEntryCalcDone(bool V)
-{
-    m_EntryCalcDone = V;
-    if (m_Kind == fkSwitch && m_GroupField) {
-        m_GroupField->m_EntryCalcDone = V;
-        for (int i = 0; i < m_GroupField->SwitchCount(); ++i)
-            m_GroupField->GetSwitch(i)->m_EntryCalcDone = V;
-    }
-}
-
-void TFormulField::SetCalculating(bool V)
-{
-    m_Calculating = V;
-    if (m_Kind == fkSwitch && m_GroupField) {
-        m_GroupField->m_Calculating = V;
-        for (int i = 0; i < m_GroupField->SwitchCount(); ++i)
-            m_GroupField->GetSwitch(i)->m_Calculating = V;
-    }
-}
+void TFormulField::SetCalcDone(bool V) { setSwitchFlag(&TFormulField::m_CalcDone, V); }
+void TFormulField::SetEntryCalcDone(bool V) { setSwitchFlag(&TFormulField::m_EntryCalcDone, V); }
+void TFormulField::SetCalculating(bool V) { setSwitchFlag(&TFormulField::m_Calculating, V); }
 
 void TFormulField::SetCalcSnapshot(bool On)
 {

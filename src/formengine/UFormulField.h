@@ -297,6 +297,9 @@ private:
     QString valueText(const QVariant& V) const;
     bool sameValue(const QVariant& A, const QVariant& B) const;
     QString formatTyped() const;
+    template <class T> QString formatCurrencyStyle(T X) const;
+    bool typedSetSkipped(bool Equal, bool Zero) const;
+    void setSwitchFlag(bool TFormulField::*Flag, bool V);
     void failInput(std::uint8_t Kind);
     QString cleanNumberText(const QString& Text, const TNumFormat& F) const;
     bool scanDate(const QString& Text, const QString& Format, QChar Sep, QDate& Result) const;
