@@ -21,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCRLF = u"\r\n"_s;
 constexpr int kSignificantDigits = 18;
 constexpr int kGeneralDigits = 15;
 // Integers beyond this cannot be rounded any more.
@@ -443,7 +442,8 @@ bool scanDateChar(const QString& s, qsizetype& Pos, QChar C)
     return false;
 }
 
-// Delphi-style formatting of the date parts; "/" stands for the separator.
+// The date parts by their letters (d, dd, m, mm, yy, yyyy); "/" stands for the
+// separator, quoted text is copied.
 QString formatDateText(const QDate& D, const QString& Format, QChar Sep)
 {
     QString out;
@@ -1018,6 +1018,8 @@ QString TFormulField::FormatInteger(int N) const
     return cutTrailingBlanks((v < 0 ? u"-"_s : QString()) + groupThousands(digits, thou));
 }
 
+// Only the order of day, month and year in Format counts; two numbers are day
+// and month of the current year.
 bool TFormulField::scanDate(const QString& Text, const QString& Format, QChar Sep, QDate& Result) const
 {
     const TDateOrder order = dateOrder(Format);
@@ -1451,6 +1453,7 @@ void TFormulField::AddHintLine(const QString& Text, const QString& Paragraph, bo
 
 QString TFormulField::GetHint() const
 {
+    const QString kCRLF = u"\r\n"_s;
     QStringList lines = m_HintLines;
     std::stable_sort(lines.begin(), lines.end(),
                      [](const QString& a, const QString& b) { return a.left(kHintKeyLength) < b.left(kHintKeyLength); });
@@ -1463,7 +1466,7 @@ QString TFormulField::GetHint() const
         result += lines[i].mid(kHintKeyLength);
         lastParagraph = paragraph;
     }
-    auto addPart = [&result](const QString& part) {
+    auto addPart = [&result, &kCRLF](const QString& part) {
         if (!result.isEmpty())
             result += kCRLF + kCRLF;
         result += part;

@@ -52,6 +52,7 @@ TEST(FormulField, AmountTextsAreReadWithTheFieldsSeparators)
         int errorKind;
     } cases[] = {
         {u"1234,5"_s, 12345000, 0},
+        {u"1 234,50"_s, 12345000, 0},
         {u"1 234.50"_s, 12345000, 0},        // "." followed by exactly Decimals characters
         {u"1\u00A0234,50"_s, 12345000, 0},   // non-breaking blank
         {u"-1 234,56"_s, -12345600, 0},
