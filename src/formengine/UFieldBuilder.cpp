@@ -1,0 +1,280 @@
+#include "formengine/UFieldBuilder.h"
+
+#include "formengine/UAliases.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulFieldList.h"
+#include "formengine/USourceElements.h"
+#include "foundation/UQORUtils.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+QString MakeFullSymbol(const QString& Symbol, const QString& SubSymbol)
+{
+    return SubSymbol.isEmpty() ? Symbol : Symbol + u'/' + SubSymbol;
+}
+
+bool SplitFullSymbol(const QString& Text, QString& Symbol, QString& SubSymbol)
+{
+    const qsizetype p = Text.indexOf(u'/');
+    Symbol = p < 0 ? Text : Text.left(p);
+    SubSymbol = p < 0 ? QString() : Text.mid(p + 1);
+    return !Symbol.isEmpty();
+}
+
+// --- Parameter tables ------------------------------------------------------------------
+
+bool TParamsRec::GetParam(int I, TParamRec& Rec) const
+{
+    if (I < 0 || I >= m_params.size())
+        return false;
+    Rec = m_params[I];
+    return true;
+}
+
+TParamsFields::TParamsFields()
+{
+    m_list.SetSorted(true);
+    m_list.SetOwnsObjects(true);
+}
+
+int TParamsFields::AddParams(const QString& Symbol, const QString& SubSymbol, const TParamRecs& Params)
+{
+    const QString key = MakeFullSymbol(Symbol, SubSymbol);
+    int i = 0;
+    if (!m_list.Find(key, i))
+        i = m_list.AddObject(key, new TParamsRec);
+    static_cast<TParamsRec*>(m_list.Objects(i))->SetParams(Params);
+    return i;
+}
+
+TParamsRec* TParamsFields::GetParams(int I) const { return static_cast<TParamsRec*>(m_list.Objects(I)); }
+
+TParamsRec* TParamsFields::FindParams(const QString& Symbol, const QString& SubSymbol) const
+{
+    int i = 0;
+    return m_list.Find(MakeFullSymbol(Symbol, SubSymbol), i) ? GetParams(i) : nullptr;
+}
+
+namespace {
+TDefFields* g_defFields = nullptr;
+}
+
+TDefFields::TDefFields()
+{
+    m_forms.SetSorted(true);
+    m_forms.SetOwnsObjects(true);
+}
+
+TDefFields::~TDefFields()
+{
+    if (g_defFields == this)
+        g_defFields = nullptr;
+}
+
+void TDefFields::AddFieldParams(const QString& FormSymbol, const QString& Symbol, const QString& SubSymbol,
+                                const TParamRecs& Params)
+{
+    TParamsFields* form = FindForm(FormSymbol);
+    if (!form) {
+        form = new TParamsFields;
+        m_forms.AddObject(FormSymbol, form);
+    }
+    form->AddParams(Symbol, SubSymbol, Params);
+}
+
+TParamsFields* TDefFields::FindForm(const QString& FormSymbol) const
+{
+    int i = 0;
+    return m_forms.Find(FormSymbol, i) ? static_cast<TParamsFields*>(m_forms.Objects(i)) : nullptr;
+}
+
+TDefFields& DefFields()
+{
+    if (!g_defFields) {
+        g_defFields = new TDefFields;
+        AddToAutoFreeList(g_defFields);
+    }
+    return *g_defFields;
+}
+
+// --- Applying parameters ------------------------------------------------------------------
+
+void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
+{
+    if (!Field || !Params)
+        return;
+    TSourceElement* element = Field->SourceElement();
+    for (const TParamRec& p : Params->Params()) {
+        if (p.Name == u"DATATYPE"_s) {
+            const auto kind = std::uint8_t(p.Value.toInt());
+            Field->SetKind(kind);
+            if (element)
+                element->DataType = kind;
+        } else if (p.Name == u"DECIMAL"_s) {
+            const auto decimals = std::uint8_t(p.Value.toInt());
+            Field->SetDecimals(decimals);
+            if (element)
+                element->Decimals = decimals;
+        } else if (p.Name == u"ROUND"_s) {
+            const double unit = p.Value.toDouble();
+            Field->SetRoundUnit(unit);
+            if (element)
+                element->RoundUnit = unit;
+        }
+    }
+}
+
+// --- Building ---------------------------------------------------------------------------------
+
+namespace {
+
+void takeDocumentSettings(TFormulData* Data, const TSourceElement* E)
+{
+    Data->SetFormSymbol(E->FormSymbol);
+    Data->SetTest(E->Test);
+    Data->SetTitle(E->Title);
+    Data->SetShortTitle(E->ShortTitle);
+    Data->SetShortTitle2(E->ShortTitle2);
+    Data->AddAliases(E->Aliases.get());
+    Data->SetCharset(E->Charset);
+    Data->SetHelpFileName(E->HelpFileName);
+    Data->SetHelpIndexPage(E->HelpIndexPage);
+    Data->SetHelpDefaultTab(E->HelpDefaultTab);
+    Data->SetHelpIndex(E->HelpIndex.get());
+    Data->SetDateFormat(E->DateLayout);
+    Data->SetDateSeparator(E->DateSeparator);
+    Data->SetTimeFormat(E->TimeFormat);
+    Data->SetTimeSeparator(E->TimeSeparator);
+    Data->SetThousandSeparator(E->ThousandSeparator);
+    Data->SetDecimalSeparator(E->DecimalSeparator);
+    Data->SetCurrencyFormat(E->CurrencyFormat);
+    Data->SetNegCurrFormat(E->NegCurrFormat);
+    if (E->StrikeEmpty)
+        Data->SetStrikeOut(4);
+    Data->SetCorrections(E->Corrections.get());
+}
+
+TFormulField* newField(TFormulData* Data, TFormulFieldList* List, TSourceElement* E)
+{
+    auto owned = std::make_unique<TFormulField>();
+    TFormulField* f = owned.get();
+    f->SetFormulData(Data);
+    f->SetSymbol(E->Symbol);
+    f->SetSubSymbol(E->SubSymbol);
+    f->SetPositionNumber(E->PositionNumber);
+    f->SetSwitchNumber(E->SwitchNumber);
+    f->SetPage(E->Page);
+    f->SetNumberText(E->NumberText);
+    f->SetOnChange([Data](TFormulField* Sender) { Data->FieldChanged(Sender); });
+    f->SetSourceElement(E);
+    f->SetKind(E->DataType);
+    f->SetExclusive(E->Exclusive != 0);
+    f->SetDecimals(E->Decimals);
+    f->SetTruncate(E->Truncate != 0);
+    f->SetRoundUnit(E->RoundUnit);
+    f->SetReadOnly(E->ReadOnly != 0);
+    f->SetDateLayout(E->DateLayout);
+    f->SetDateFormat(E->DateFormat);
+    f->SetShowZero(E->ShowZero != 0);
+    f->SetShowZeroInteger(E->ShowZeroInteger != 0);
+    f->SetHidden(E->Hidden != 0);
+    if (List->Add(f) >= 0)
+        owned.release();
+    f->SetSymbolList(E->SymbolList);
+    f->SetSection(E->Section);
+    f->SetVariantType(E->VariantType);
+    f->SetVariantNumber(E->VariantNumber);
+    f->SetStrikeOutType(1);
+    f->SetStrikeOut(Data->StrikeOut());
+    f->SetStrikeOutType(Data->StrikeOutType());
+    f->SetCheckChar(u'X');
+    return f;
+}
+
+void joinGroup(TFormulData* Data, TFormulFieldList* List, TFormulField* Switch)
+{
+    TFormulField* group = List->FindField(Switch->Symbol(), QString(), false, false, true);
+    if (!group) {
+        auto owned = std::make_unique<TFormulField>();
+        group = owned.get();
+        group->SetFormulData(Data);
+        group->SetKind(fkSwitchGroup);
+        group->SetSymbol(Switch->Symbol());
+        group->SetNoTabStop(true);
+        group->SetReadOnly(true);
+        group->SetHidden(true);
+        if (Switch->GetNumberText() != Switch->Symbol() + u'\\' + Switch->SubSymbol())
+            group->SetNumberText(Switch->NumberText());
+        if (List->Add(group) >= 0)
+            owned.release();
+    }
+    Switch->SetGroupField(group);
+    Switch->SetInGroup(true);
+}
+
+// The field itself and, for a group, each of its switches.
+template <class Fn> void forFieldAndSwitches(TFormulField* F, Fn&& Apply)
+{
+    Apply(F);
+    if (F->Kind() != fkSwitchGroup)
+        return;
+    for (int i = 0; i < F->SwitchCount(); ++i)
+        Apply(F->GetSwitch(i));
+}
+
+}   // namespace
+
+void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
+{
+    if (!Data || !List)
+        return;
+    for (TSourceElement* e : Data->Elements()) {
+        if (e->Is<TSourceData>()) {
+            takeDocumentSettings(Data, e);
+            continue;
+        }
+        if (e->Symbol.isEmpty() || !(e->Is<TSourceField>() || e->Is<TSourceCheckBox>()))
+            continue;
+        TFormulField* f = newField(Data, List, e);
+        if (f->Kind() == fkSwitch)
+            joinGroup(Data, List, f);
+    }
+
+    if (const TParamsFields* params = DefFields().FindForm(Data->FormSymbol())) {
+        for (int i = 0; i < params->Count(); ++i)
+            if (TFormulField* f = List->FindByFullSymbol(params->GetKey(i)))
+                ApplyFieldParams(f, params->GetParams(i));
+    }
+
+    const THelpIndex& help = Data->HelpIndex();
+    for (int i = 0; i < help.Count(); ++i) {
+        const QString& line = help[i];
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        TFormulField* f = List->FindByFullSymbol(line.left(eq));
+        if (!f)
+            continue;
+        const QString page = line.mid(eq + 1);
+        f->SetHelpTopic(page);
+        forFieldAndSwitches(f, [&page](TFormulField* s) {
+            if (s->HelpTopic().isEmpty())
+                s->SetHelpTopic(page);
+        });
+    }
+
+    for (TSourceElement* e : Data->Elements()) {
+        if (e->Caption.isEmpty())
+            continue;
+        for (const QString& key : std::as_const(e->HintFields)) {
+            if (TFormulField* f = List->FindByFullSymbol(key)) {
+                forFieldAndSwitches(f, [e](TFormulField* s) {
+                    s->AddHintLine(e->Caption, e->Paragraph, e->IsDescription != 0, e->HintGroup);
+                });
+            }
+        }
+    }
+}

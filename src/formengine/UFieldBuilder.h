@@ -1,0 +1,73 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include "foundation/TStringList.h"
+
+class TFormulData;
+class TFormulField;
+class TFormulFieldList;
+
+// Symbol, or Symbol + "/" + SubSymbol.
+QString MakeFullSymbol(const QString& Symbol, const QString& SubSymbol);
+// Split at the first "/"; True when Symbol is not empty.
+bool SplitFullSymbol(const QString& Text, QString& Symbol, QString& SubSymbol);
+
+// One default parameter of a field: "DATATYPE", "DECIMAL" or "ROUND".
+struct TParamRec {
+    QString Name;
+    QVariant Value;
+};
+using TParamRecs = QList<TParamRec>;
+
+// The default parameters of one field.
+class TParamsRec : public TObject {
+public:
+    int Count() const { return int(m_params.size()); }
+    // False for an index out of range.
+    bool GetParam(int I, TParamRec& Rec) const;
+    void SetParams(const TParamRecs& Params) { m_params = Params; }
+    const TParamRecs& Params() const { return m_params; }
+
+private:
+    TParamRecs m_params;
+};
+
+// The default field parameters of one form, keyed by full symbol.
+class TParamsFields : public TObject {
+public:
+    TParamsFields();
+
+    // Replaces the parameters of the field; returns the key's index.
+    int AddParams(const QString& Symbol, const QString& SubSymbol, const TParamRecs& Params);
+    int Count() const { return m_list.Count(); }
+    QString GetKey(int I) const { return m_list[I]; }
+    TParamsRec* GetParams(int I) const;
+    TParamsRec* FindParams(const QString& Symbol, const QString& SubSymbol) const;
+
+private:
+    TStringList m_list;
+};
+
+// The process-wide table of default field parameters by form symbol, which the
+// calculation modules fill when they start.
+class TDefFields : public TObject {
+public:
+    TDefFields();
+    ~TDefFields() override;
+
+    void AddFieldParams(const QString& FormSymbol, const QString& Symbol, const QString& SubSymbol,
+                        const TParamRecs& Params);
+    TParamsFields* FindForm(const QString& FormSymbol) const;
+
+private:
+    TStringList m_forms;
+};
+
+// Made on first use and freed with the program's auto-free list.
+TDefFields& DefFields();
+
+void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params);
+// Turns the document's elements into its settings and fields.
+void BuildFormulFields(TFormulData* Data, TFormulFieldList* List);

@@ -1,0 +1,1526 @@
+#include "formengine/UFormulField.h"
+
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulFieldList.h"
+#include "formengine/USourceElements.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Clock.h"
+#include "platform/QORError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSignificantDigits = 18;
+constexpr int kGeneralDigits = 15;
+// Integers beyond this cannot be rounded any more.
+constexpr long double kRoundLimit = 9.2233720368547758e18L;
+
+QString errorText(std::uint8_t Kind)
+{
+    switch (Kind) {
+    case ekBadNumber:
+        return u"Wprowadzony tekst nie jest prawidłowym wzorem ani liczbą."_s;
+    case ekBadDate:
+        return u"Wprowadzona data nie jest prawidłowa."_s;
+    case ekNumberRange:
+        return u"Liczba jest nieprawidłowa (zbyt duża ?)."_s;
+    case ekAmountRange:
+        return u"Kwota jest nieprawidłowa (zbyt duża ?)."_s;
+    case ekMismatch:
+        return u"Zawartość pola jest niezgodna z obliczoną wartością !"_s;
+    case ekTooLong:
+        return u"Tekst jest zbyt długi."_s;
+    default:
+        return QString();
+    }
+}
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+bool hasNonZeroDigit(const QString& s)
+{
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+}
+
+// --- Decimal texts -------------------------------------------------------------
+
+// A magnitude as decimal digits: intDigits without leading zeros ("" is 0).
+struct TDecimal {
+    bool neg = false;
+    QString intDigits;
+    QString frac;
+};
+
+void stripLeadingZeros(QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u'0')
+        ++i;
+    s.remove(0, i);
+}
+
+TDecimal decimalOf(Currency C)
+{
+    TDecimal d;
+    const qint64 raw = C.raw();
+    d.neg = raw < 0;
+    const quint64 mag = d.neg ? 0 - quint64(raw) : quint64(raw);
+    d.intDigits = QString::number(mag / Currency::kScale);
+    d.frac = QString::number(mag % Currency::kScale).rightJustified(4, u'0');
+    stripLeadingZeros(d.intDigits);
+    return d;
+}
+
+// Significant digits and the decimal exponent of the first of them.
+bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, int& Exp)
+{
+    char buf[128];
+    const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::scientific, Digits - 1);
+    if (r.ec != std::errc())
+        return false;
+    const QString s = QString::fromLatin1(buf, r.ptr - buf);
+    const qsizetype e = s.indexOf(u'e');
+    if (e < 0)
+        return false;
+    QString m = s.left(e);
+    Neg = m.startsWith(u'-');
+    if (Neg)
+        m.remove(0, 1);
+    m.remove(u'.');
+    Mantissa = m;
+    Exp = s.mid(e + 1).toInt();
+    return true;
+}
+
+TDecimal decimalOf(long double V)
+{
+    TDecimal d;
+    QString digits;
+    int exp = 0;
+    if (!std::isfinite(V) || !scientificDigits(V, kSignificantDigits, d.neg, digits, exp))
+        return d;
+    if (exp >= 0) {
+        if (digits.size() < exp + 1)
+            digits = digits.leftJustified(exp + 1, u'0');
+        d.intDigits = digits.left(exp + 1);
+        d.frac = digits.mid(exp + 1);
+    } else {
+        d.frac = QString(-exp - 1, u'0') + digits;
+    }
+    stripLeadingZeros(d.intDigits);
+    return d;
+}
+
+// Half away from zero at Decimals places; a result of zero loses its sign.
+void roundDecimal(TDecimal& d, int Decimals)
+{
+    if (d.frac.size() <= Decimals) {
+        d.frac = d.frac.leftJustified(Decimals, u'0');
+    } else {
+        const bool up = d.frac[Decimals] >= u'5';
+        d.frac.truncate(Decimals);
+        if (up) {
+            QString all = d.intDigits + d.frac;
+            qsizetype i = all.size() - 1;
+            for (; i >= 0; --i) {
+                if (all[i] == u'9') {
+                    all[i] = u'0';
+                } else {
+                    all[i] = QChar(all[i].unicode() + 1);
+                    break;
+                }
+            }
+            if (i < 0)
+                all.prepend(u'1');
+            d.intDigits = all.left(all.size() - Decimals);
+            d.frac = all.right(Decimals);
+            stripLeadingZeros(d.intDigits);
+        }
+    }
+    if (d.intDigits.isEmpty() && !hasNonZeroDigit(d.frac))
+        d.neg = false;
+}
+
+QString groupThousands(const QString& IntDigits, QChar Thou)
+{
+    QString s = IntDigits.isEmpty() ? u"0"_s : IntDigits;
+    if (Thou.isNull())
+        return s;
+    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
+        s.insert(i, Thou);
+    return s;
+}
+
+// The currency patterns with an empty currency symbol.
+QString applyCurrencyPattern(const QString& N, bool Neg, int CurrFmt, int NegFmt)
+{
+    if (!Neg) {
+        switch (CurrFmt) {
+        case 2: return u" "_s + N;
+        case 3: return N + u" "_s;
+        default: return N;
+        }
+    }
+    switch (NegFmt) {
+    case 0: case 4: return u"("_s + N + u")"_s;
+    case 1: case 2: case 5: return u"-"_s + N;
+    case 3: case 6: case 7: return N + u"-"_s;
+    case 8: return u"-"_s + N + u" "_s;
+    case 9: case 12: return u" -"_s + N;
+    case 10: return N + u" -"_s;
+    case 11: return u" "_s + N + u"-"_s;
+    case 13: return N + u"- "_s;
+    case 14: return u"( "_s + N + u")"_s;
+    case 15: return u"("_s + N + u" )"_s;
+    default: return u"-"_s + N;
+    }
+}
+
+QString cutTrailingBlanks(QString s)
+{
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s;
+}
+
+// Decimals a value shows in the general format.
+int generalDecimals(long double V)
+{
+    bool neg = false;
+    QString digits;
+    int exp = 0;
+    if (V == 0 || !std::isfinite(V) || !scientificDigits(V, kGeneralDigits, neg, digits, exp))
+        return 0;
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    return std::clamp(int(digits.size()) - 1 - exp, 0, kSignificantDigits);
+}
+
+int generalDecimals(Currency C)
+{
+    QString frac = decimalOf(C).frac;
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    return int(frac.size());
+}
+
+// --- Reading numbers -------------------------------------------------------------
+
+// Sign, digits with one optional decimal separator, optional exponent.
+struct TNumberSyntax {
+    bool neg = false;
+    QString intDigits;
+    QString frac;
+    int exp = 0;
+};
+
+std::optional<TNumberSyntax> scanNumber(const QString& s, QChar Dec)
+{
+    TNumberSyntax n;
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        n.neg = s[i++] == u'-';
+    while (i < s.size() && isDigit(s[i]))
+        n.intDigits += s[i++];
+    if (i < s.size() && s[i] == Dec) {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            n.frac += s[i++];
+    }
+    if (n.intDigits.isEmpty() && n.frac.isEmpty())
+        return std::nullopt;
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        bool expNeg = false;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            expNeg = s[i++] == u'-';
+        const qsizetype start = i;
+        long exp = 0;
+        while (i < s.size() && isDigit(s[i])) {
+            exp = std::min(exp * 10 + (s[i].unicode() - u'0'), 100000L);
+            ++i;
+        }
+        if (i == start)
+            return std::nullopt;
+        n.exp = int(expNeg ? -exp : exp);
+    }
+    if (i != s.size())
+        return std::nullopt;
+    return n;
+}
+
+std::optional<long double> toLongDouble(const TNumberSyntax& n)
+{
+    const QByteArray text = (n.neg ? "-" : "") + (n.intDigits.isEmpty() ? QByteArray("0") : n.intDigits.toLatin1())
+        + "." + n.frac.toLatin1() + "0e" + QByteArray::number(n.exp);
+    long double v = 0;
+    const auto r = std::from_chars(text.constData(), text.constData() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.constData() + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<Currency> toCurrency(const TNumberSyntax& n)
+{
+    // Far beyond the range, or far below a ten-thousandth.
+    constexpr int kExpLimit = 40;
+    QString all = n.intDigits + n.frac;
+    stripLeadingZeros(all);
+    if (all.isEmpty())
+        return Currency();
+    if (n.exp > kExpLimit)
+        return std::nullopt;
+    if (n.exp < -kExpLimit)
+        return Currency();
+    QString ip = n.intDigits;
+    QString fp = n.frac;
+    if (n.exp > 0) {
+        fp = fp.leftJustified(n.exp, u'0');
+        ip += fp.left(n.exp);
+        fp = fp.mid(n.exp);
+    } else if (n.exp < 0) {
+        ip = ip.rightJustified(-n.exp, u'0');
+        fp = ip.right(-n.exp) + fp;
+        ip.chop(-n.exp);
+    }
+    stripLeadingZeros(ip);
+    QString text = (n.neg ? u"-"_s : QString()) + (ip.isEmpty() ? u"0"_s : ip);
+    if (!fp.isEmpty())
+        text += u'.' + fp;
+    return Currency::parse(text);
+}
+
+std::optional<int> toInteger(const QString& s)
+{
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        neg = s[i++] == u'-';
+    if (i == s.size())
+        return std::nullopt;
+    qint64 v = 0;
+    for (; i < s.size(); ++i) {
+        if (!isDigit(s[i]))
+            return std::nullopt;
+        v = v * 10 + (s[i].unicode() - u'0');
+        if (v > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    v = neg ? -v : v;
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return int(v);
+}
+
+// The storage form: "." as point, leading blanks allowed; 0 when unreadable.
+long double valReal(const QString& Text)
+{
+    QString s = Text;
+    s.replace(u',', u'.');
+    while (s.startsWith(u' '))
+        s.remove(0, 1);
+    const auto n = scanNumber(s, u'.');
+    if (!n)
+        return 0;
+    return toLongDouble(*n).value_or(0);
+}
+
+// Four decimals of a number, ties to even.
+std::optional<Currency> amountOfNumber(long double X)
+{
+    const long double scaled = std::nearbyint(X * Currency::kScale);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= kRoundLimit)
+        return std::nullopt;
+    return Currency::fromRaw(qint64(scaled));
+}
+
+bool variantToBool(const QVariant& V, bool& Result)
+{
+    switch (V.typeId()) {
+    case QMetaType::Bool:
+        Result = V.toBool();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        Result = V.toDouble() != 0;
+        return true;
+    default:
+        break;
+    }
+    const QString s = V.toString().trimmed();
+    if (s.compare(u"True"_s, Qt::CaseInsensitive) == 0) {
+        Result = true;
+        return true;
+    }
+    if (s.compare(u"False"_s, Qt::CaseInsensitive) == 0) {
+        Result = false;
+        return true;
+    }
+    const auto n = scanNumber(s, s.contains(u',') ? u',' : u'.');
+    if (!n)
+        return false;
+    Result = hasNonZeroDigit(n->intDigits + n->frac);
+    return true;
+}
+
+bool isNumeric(const QVariant& V)
+{
+    switch (V.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Dates ---------------------------------------------------------------------
+
+enum class TDateOrder { MDY, DMY, YMD };
+
+TDateOrder dateOrder(const QString& Format)
+{
+    for (const QChar c : Format) {
+        switch (c.toUpper().unicode()) {
+        case u'E':
+        case u'Y':
+            return TDateOrder::YMD;
+        case u'M':
+            return TDateOrder::MDY;
+        case u'D':
+            return TDateOrder::DMY;
+        default:
+            break;
+        }
+    }
+    return TDateOrder::MDY;
+}
+
+bool scanDateNumber(const QString& s, qsizetype& Pos, int& Number, int& Length)
+{
+    while (Pos < s.size() && s[Pos] == u' ')
+        ++Pos;
+    qsizetype i = Pos;
+    int n = 0;
+    while (i < s.size() && isDigit(s[i]) && n < 1000)
+        n = n * 10 + (s[i++].unicode() - u'0');
+    if (i == Pos)
+        return false;
+    Length = int(i - Pos);
+    Number = n;
+    Pos = i;
+    return true;
+}
+
+bool scanDateChar(const QString& s, qsizetype& Pos, QChar C)
+{
+    while (Pos < s.size() && s[Pos] == u' ' && C != u' ')
+        ++Pos;
+    if (Pos < s.size() && s[Pos] == C) {
+        ++Pos;
+        return true;
+    }
+    return false;
+}
+
+// The date parts by their letters (d, dd, m, mm, yy, yyyy); "/" stands for the
+// separator, quoted text is copied.
+QString formatDateText(const QDate& D, const QString& Format, QChar Sep)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < Format.size()) {
+        const QChar c = Format[i];
+        const QChar u = c.toUpper();
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = Format.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? Format.size() : end;
+            out += Format.mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        if (u == u'D' || u == u'M' || u == u'Y') {
+            qsizetype j = i;
+            while (j < Format.size() && Format[j].toUpper() == u)
+                ++j;
+            const qsizetype run = j - i;
+            if (u == u'D')
+                out += run == 1 ? QString::number(D.day()) : QString::number(D.day()).rightJustified(2, u'0');
+            else if (u == u'M')
+                out += run == 1 ? QString::number(D.month()) : QString::number(D.month()).rightJustified(2, u'0');
+            else if (run <= 2)
+                out += QString::number(D.year() % 100).rightJustified(2, u'0');
+            else
+                out += QString::number(D.year()).rightJustified(4, u'0');
+            i = j;
+            continue;
+        }
+        out += c == u'/' ? Sep : c;
+        ++i;
+    }
+    return out;
+}
+
+}   // namespace
+
+// --- TRFF ------------------------------------------------------------------------
+
+void TRFF::ClearTyped()
+{
+    Amount = Currency();
+    Number = 0;
+    IntValue = 0;
+    DateValue = 0;
+    SetValue.reset();
+    SwitchState = ssUnknown;
+}
+
+// --- Lifetime ----------------------------------------------------------------------
+
+struct TFormulField::TNumFormat {
+    QChar Dec;
+    QChar Thou;
+    int CurrFmt;
+    int NegFmt;
+};
+
+TFormulField::TFormulField() : m_Errors(std::make_unique<TErrorList>()) {}
+
+TFormulField::~TFormulField()
+{
+    m_Destroying = true;
+    if (m_GroupField)
+        m_GroupField->RemoveSwitch(this);
+    m_GroupField = nullptr;
+    m_HintLines.clear();
+    if (m_Switches) {
+        while (m_Switches->Count() > 0) {
+            auto* s = static_cast<TFormulField*>(m_Switches->Objects(m_Switches->Count() - 1));
+            m_Switches->Delete(m_Switches->Count() - 1);
+            if (s && s->m_GroupField == this)
+                s->m_GroupField = nullptr;
+        }
+        m_Switches.reset();
+    }
+    if (m_LinkedTo)
+        m_LinkedTo->RemoveLinkedField(this);
+    m_LinkedTo = nullptr;
+    for (qsizetype i = m_LinkedFields.size() - 1; i >= 0; --i)
+        m_LinkedFields[i]->Unlink();
+    m_LinkedFields.clear();
+}
+
+// --- Formats ------------------------------------------------------------------------
+
+TFormulField::TNumFormat TFormulField::numFormat(bool Canonical) const
+{
+    if (Canonical)
+        return {u'.', QChar(), 3, 8};
+    if (m_SourceElement && !m_SourceElement->DecimalSeparator.isNull())
+        return {m_SourceElement->DecimalSeparator, m_SourceElement->ThousandSeparator,
+                m_SourceElement->CurrencyFormat, m_SourceElement->NegCurrFormat};
+    if (m_FormulData)
+        return {m_FormulData->DecimalSeparator(), m_FormulData->ThousandSeparator(),
+                m_FormulData->CurrencyFormat(), m_FormulData->NegCurrFormat()};
+    return {u',', u' ', 3, 8};
+}
+
+QChar TFormulField::dateSeparator() const
+{
+    if (m_SourceElement && !m_SourceElement->DateSeparator.isNull())
+        return m_SourceElement->DateSeparator;
+    if (m_FormulData && !m_FormulData->DateSeparator().isNull())
+        return m_FormulData->DateSeparator();
+    return u'-';
+}
+
+QString TFormulField::dateFormatOrDefault() const
+{
+    if (!m_DateFormat.isEmpty())
+        return m_DateFormat;
+    if (m_FormulData && !m_FormulData->DateFormat().isEmpty())
+        return m_FormulData->DateFormat();
+    return u"dd-MM-yyyy"_s;
+}
+
+// Numbers held in a variant read with the field's own decimal separator.
+QString TFormulField::valueText(const QVariant& V) const
+{
+    switch (V.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Bool:
+        return V.toBool() ? u"True"_s : u"False"_s;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, V.toDouble(), std::chars_format::general, kGeneralDigits);
+        QString s = QString::fromLatin1(buf, r.ptr - buf);
+        s.replace(u'.', numFormat(false).Dec);
+        return s;
+    }
+    default:
+        return V.toString();
+    }
+}
+
+bool TFormulField::sameValue(const QVariant& A, const QVariant& B) const
+{
+    if (isNumeric(A) && isNumeric(B))
+        return A.toDouble() == B.toDouble();
+    return valueText(A) == valueText(B);
+}
+
+QString TFormulField::GetValueText() const { return valueText(m_RFF.Value); }
+
+void TFormulField::failInput(std::uint8_t Kind)
+{
+    SetErrorKind(Kind);
+    m_ErrorSender = this;
+}
+
+// --- Value ------------------------------------------------------------------------
+
+void TFormulField::SetValue(const QVariant& Value)
+{
+    if (m_InSetValue || m_LockCount > 0)
+        return;
+    const QString text = valueText(Value);
+    if (!(m_Force && !text.isEmpty()) && sameValue(Value, m_RFF.Value))
+        return;
+    bool changed = false;
+    {
+        QScopedValueRollback guard(m_InSetValue, true);
+        const TRFF old = m_RFF;
+        m_RFF.Value = Value;
+        m_RFF.ClearTyped();
+        switch (m_Kind) {
+        case fkAmount:
+            m_RFF.Amount = TextToAmount(text);
+            m_RFF.Number = m_RFF.Amount.toLongDouble();
+            changed = old.Amount != m_RFF.Amount;
+            break;
+        case fkNumber:
+        case fkNumber2:
+            m_RFF.Number = TextToNumber(text);
+            if (const auto a = amountOfNumber(m_RFF.Number))
+                m_RFF.Amount = *a;
+            else
+                failInput(ekNumberRange);
+            changed = old.Number != m_RFF.Number;
+            break;
+        case fkInteger:
+            m_RFF.IntValue = TextToInteger(text);
+            changed = old.IntValue != m_RFF.IntValue;
+            break;
+        case fkDate:
+            if (text.isEmpty()) {
+                SetErrorKind(ekNone);
+            } else {
+                m_RFF.DateValue = TextToDate(text);
+                if (m_RFF.DateValue != 0)
+                    m_RFF.Value = FormatDate(m_RFF.DateValue);
+            }
+            changed = old.DateValue != m_RFF.DateValue;
+            break;
+        case fkSwitchGroup:
+            m_RFF.SetValue = BitTextToSet(text);
+            for (int i = 0; i < SwitchCount(); ++i) {
+                TFormulField* s = GetSwitch(i);
+                const int bit = s->SwitchNumber();
+                s->SetValue(bit >= 0 && bit < int(m_RFF.SetValue.size()) && m_RFF.SetValue.test(size_t(bit)));
+            }
+            changed = old.SetValue != m_RFF.SetValue;
+            break;
+        case fkSwitch: {
+            bool on = false;
+            if (!text.isEmpty() && variantToBool(Value, on)) {
+                m_RFF.SwitchState = on ? ssOn : ssOff;
+                const bool inRange = m_SwitchNumber >= 0 && m_SwitchNumber < int(TSwitchSet().size());
+                if (m_GroupField && inRange) {
+                    TSwitchSet set;
+                    if (!on || !m_Exclusive)
+                        set = m_GroupField->GetSetValue();
+                    set.set(size_t(m_SwitchNumber), on);
+                    m_GroupField->SetSetValue(set);
+                }
+            }
+            changed = old.SwitchState != m_RFF.SwitchState;
+            break;
+        }
+        default:
+            changed = !sameValue(old.Value, Value);
+            break;
+        }
+        if (changed) {
+            m_RFF.Formula.clear();
+            m_RFF.ShownText.clear();
+            m_HasShownText = false;
+        }
+        m_Modified = true;
+    }
+    Changed();
+}
+
+QString TFormulField::formatTyped() const
+{
+    switch (m_Kind) {
+    case fkAmount:
+        return m_RFF.Amount.isZero() && !m_ShowZero ? QString() : FormatNumberText(m_RFF.Amount);
+    case fkNumber:
+    case fkNumber2:
+        return m_RFF.Number == 0 && !m_ShowZero ? QString() : FormatNumberText(m_RFF.Number);
+    case fkInteger:
+        return m_RFF.IntValue == 0 && !m_ShowZeroInteger ? QString() : FormatInteger(m_RFF.IntValue);
+    case fkDate:
+        return m_RFF.DateValue == 0 && !m_ShowZero ? QString() : FormatDate(m_RFF.DateValue);
+    default:
+        return GetValueText();
+    }
+}
+
+void TFormulField::SetStoredValueText(const QString& Text)
+{
+    if (m_InSetValue || m_LockCount > 0)
+        return;
+    if (Text == GetValueText() && !(m_Force && !Text.isEmpty()))
+        return;
+    if (m_Kind != fkAmount && m_Kind != fkNumber && m_Kind != fkNumber2 && m_Kind != fkInteger && m_Kind != fkDate) {
+        SetValue(Text);
+        return;
+    }
+    bool changed = false;
+    {
+        QScopedValueRollback guard(m_InSetValue, true);
+        const TRFF old = m_RFF;
+        m_RFF.Value = Text;
+        m_RFF.ClearTyped();
+        switch (m_Kind) {
+        case fkAmount:
+        case fkNumber:
+        case fkNumber2: {
+            const long double x = valReal(Text);
+            if (const auto a = amountOfNumber(x))
+                m_RFF.Amount = *a;
+            else
+                failInput(m_Kind == fkAmount ? ekAmountRange : ekNumberRange);
+            m_RFF.Number = m_Kind == fkAmount ? m_RFF.Amount.toLongDouble() : x;
+            changed = m_Kind == fkAmount ? old.Amount != m_RFF.Amount : old.Number != m_RFF.Number;
+            break;
+        }
+        case fkInteger:
+            // Older storage texts may carry the thousands blanks of the shown form.
+            m_RFF.IntValue = StrToIntVal(RemoveSpaces(Text));
+            changed = old.IntValue != m_RFF.IntValue;
+            break;
+        default:
+            m_RFF.DateValue = double(valReal(Text));
+            m_RFF.Value = FormatDate(m_RFF.DateValue);
+            changed = old.DateValue != m_RFF.DateValue;
+            break;
+        }
+        if (changed) {
+            m_RFF.Formula.clear();
+            m_RFF.ShownText.clear();
+            m_HasShownText = false;
+            if (!m_SnapshotSet || !sameValue(formatTyped(), m_Snapshot))
+                m_Modified = true;
+        }
+    }
+    if (changed)
+        Changed();
+    Reformat();
+}
+
+// Force re-applies a value (an empty field stays empty); otherwise an equal
+// value other than zero is not set again.
+bool TFormulField::typedSetSkipped(bool Equal, bool Zero) const
+{
+    return m_Force ? GetValueText().isEmpty() : Equal && !Zero;
+}
+
+void TFormulField::SetAmount(Currency X)
+{
+    if (typedSetSkipped(X == m_RFF.Amount, X.isZero()))
+        return;
+    m_RFF.Formula.clear();
+    Currency r;
+    if (!RoundAmount(X, r))
+        return;
+    SetValue(r.isZero() && !m_ShowZero ? QString() : FormatNumberText(r));
+}
+
+void TFormulField::SetNumber(long double X)
+{
+    if (typedSetSkipped(X == m_RFF.Number, X == 0))
+        return;
+    m_RFF.Formula.clear();
+    long double r = 0;
+    if (!RoundNumber(X, r))
+        return;
+    SetValue(r == 0 && !m_ShowZero ? QString() : FormatNumberText(r));
+}
+
+void TFormulField::SetInteger(int N)
+{
+    if (typedSetSkipped(N == m_RFF.IntValue, N == 0))
+        return;
+    m_RFF.Formula.clear();
+    SetValue(N == 0 && !m_ShowZeroInteger ? QString() : FormatInteger(N));
+}
+
+void TFormulField::SetDate(double D)
+{
+    if (typedSetSkipped(D == m_RFF.DateValue, D == 0))
+        return;
+    m_RFF.Formula.clear();
+    SetValue(D == 0 && !m_ShowZero ? QString() : FormatDate(D));
+}
+
+void TFormulField::SetDate(const QDate& D) { SetDate(DateTimeSerial::fromDate(D)); }
+
+void TFormulField::Reformat()
+{
+    QScopedValueRollback force(m_Force, true);
+    switch (m_Kind) {
+    case fkAmount:
+        SetAmount(m_RFF.Amount);
+        break;
+    case fkNumber:
+    case fkNumber2:
+        SetNumber(m_RFF.Number);
+        break;
+    case fkInteger:
+        SetInteger(m_RFF.IntValue);
+        break;
+    case fkDate:
+        SetDate(m_RFF.DateValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormulField::Revalidate()
+{
+    QScopedValueRollback force(m_Force, true);
+    const QVariant v = m_RFF.Value;
+    SetValue(v);
+}
+
+void TFormulField::ClearValue()
+{
+    m_RFF.Value = QString();
+    m_AdderData.clear();
+    m_LockCount = 0;
+    m_RFF.Formula.clear();
+    m_RFF.ShownText.clear();
+    m_HasShownText = false;
+    m_RFF.ClearTyped();
+    m_ErrorKind = ekNone;
+    m_ErrorText.clear();
+    m_ChangedFlag = false;
+    m_Modified = false;
+    m_Calculating = false;
+}
+
+int TFormulField::GetInteger() const
+{
+    if (m_RFF.IntValue != 0)
+        return m_RFF.IntValue;
+    const QString text = GetValueText();
+    if (text.isEmpty())
+        return 0;
+    return toInteger(cleanNumberText(text, numFormat(false))).value_or(0);
+}
+
+QDate TFormulField::GetQDate() const
+{
+    return m_RFF.DateValue == 0 ? QDate() : DateTimeSerial::toDate(m_RFF.DateValue);
+}
+
+QString TFormulField::GetEditText() const
+{
+    return m_RFF.Formula.isEmpty() ? GetValueText() : m_RFF.Formula;
+}
+
+QString TFormulField::GetShownText() const
+{
+    return m_HasShownText ? m_RFF.ShownText : GetValueText();
+}
+
+QString TFormulField::GetStoredValueText() const
+{
+    auto plain = [this](TDecimal d, int decimals) {
+        roundDecimal(d, decimals);
+        QString s = (d.neg ? u"-"_s : QString()) + (d.intDigits.isEmpty() ? u"0"_s : d.intDigits);
+        if (decimals > 0)
+            s += u'.' + d.frac;
+        return s;
+    };
+    switch (m_Kind) {
+    case fkAmount:
+        return plain(decimalOf(m_RFF.Amount), m_Decimals == 10 ? generalDecimals(m_RFF.Amount) : m_Decimals);
+    case fkNumber:
+    case fkNumber2:
+        return plain(decimalOf(m_RFF.Number), m_Decimals == 10 ? generalDecimals(m_RFF.Number) : m_Decimals);
+    case fkInteger:
+        // Without the thousands blanks, so that the text reads back as the same number.
+        return GetValueText().isEmpty() ? QString() : QString::number(GetInteger());
+    case fkDate: {
+        // Scientific notation with 15 significant digits and a four-digit exponent.
+        if (m_RFF.DateValue == 0)
+            return QString();
+        bool neg = false;
+        QString digits;
+        int exp = 0;
+        if (!scientificDigits(m_RFF.DateValue, kGeneralDigits, neg, digits, exp))
+            return QString();
+        return (neg ? u"-"_s : u" "_s) + digits.left(1) + u'.' + digits.mid(1) + u'E' + (exp < 0 ? u'-' : u'+')
+            + QString::number(std::abs(exp)).rightJustified(4, u'0');
+    }
+    default:
+        return GetValueText();
+    }
+}
+
+int TFormulField::GetSymbolNumber() const { return StrToIntVal(m_Symbol); }
+
+QString TFormulField::GetNumberText() const
+{
+    return m_NumberText.isEmpty() ? m_Symbol + u'\\' + m_SubSymbol : m_NumberText;
+}
+
+QString TFormulField::GetFullSymbol() const { return MakeFullSymbol(m_Symbol, m_SubSymbol); }
+
+void TFormulField::SetFullSymbol(const QString& Text)
+{
+    QString symbol, subSymbol;
+    SplitFullSymbol(Text, symbol, subSymbol);
+    m_Symbol = symbol;
+    m_SubSymbol = subSymbol;
+}
+
+void TFormulField::SetShownText(const QString& Text)
+{
+    const QString old = m_RFF.ShownText;
+    m_HasShownText = Text != GetValueText();
+    m_RFF.ShownText = m_HasShownText ? Text : QString();
+    if (m_RFF.ShownText != old)
+        Changed();
+}
+
+// --- Text conversions ----------------------------------------------------------------
+
+QString TFormulField::cleanNumberText(const QString& Text, const TNumFormat& F) const
+{
+    QChar thou = F.Thou == F.Dec ? QChar() : F.Thou;
+    QString s = RemoveSpaces(Text);
+    if (!thou.isNull() && thou != u' ')
+        s.remove(thou);
+    const int d = m_Decimals;
+    if (d > 0 && s.size() > d) {
+        const qsizetype p = s.size() - d - 1;
+        if ((s[p] == u',' || s[p] == u'.') && thou != u',' && thou != u'.')
+            s[p] = F.Dec;
+    }
+    return s;
+}
+
+Currency TFormulField::TextToAmount(const QString& Text, bool Canonical)
+{
+    SetErrorKind(ekNone);
+    const TNumFormat f = numFormat(Canonical);
+    const QString s = cleanNumberText(Text, f);
+    if (s.isEmpty())
+        return Currency();
+    const auto n = scanNumber(s, f.Dec);
+    const auto c = n ? toCurrency(*n) : std::nullopt;
+    if (!c) {
+        failInput(ekBadNumber);
+        return Currency();
+    }
+    return *c;
+}
+
+long double TFormulField::TextToNumber(const QString& Text, bool Canonical)
+{
+    SetErrorKind(ekNone);
+    const TNumFormat f = numFormat(Canonical);
+    const QString s = cleanNumberText(Text, f);
+    if (s.isEmpty())
+        return 0;
+    const auto n = scanNumber(s, f.Dec);
+    const auto v = n ? toLongDouble(*n) : std::nullopt;
+    if (!v) {
+        failInput(ekBadNumber);
+        return 0;
+    }
+    return *v;
+}
+
+int TFormulField::TextToInteger(const QString& Text)
+{
+    SetErrorKind(ekNone);
+    const QString s = cleanNumberText(Text, numFormat(false));
+    if (s.isEmpty())
+        return 0;
+    const auto v = toInteger(s);
+    if (!v) {
+        failInput(ekBadNumber);
+        return 0;
+    }
+    return *v;
+}
+
+template <class T> QString TFormulField::formatCurrencyStyle(T X) const
+{
+    const TNumFormat f = numFormat(false);
+    const int elementDecimals = m_SourceElement ? m_SourceElement->Decimals : m_Decimals;
+    const int decimals = elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
+    TDecimal d = decimalOf(X);
+    roundDecimal(d, decimals);
+    const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
+    QString n = groupThousands(d.intDigits, thou);
+    if (decimals > 0)
+        n += f.Dec + d.frac;
+    return cutTrailingBlanks(applyCurrencyPattern(n, d.neg, f.CurrFmt, f.NegFmt));
+}
+
+QString TFormulField::FormatNumberText(long double X) const { return formatCurrencyStyle(X); }
+QString TFormulField::FormatNumberText(Currency X) const { return formatCurrencyStyle(X); }
+
+QString TFormulField::FormatInteger(int N) const
+{
+    const TNumFormat f = numFormat(false);
+    const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
+    const qint64 v = N;
+    const QString digits = QString::number(v < 0 ? -v : v);
+    return cutTrailingBlanks((v < 0 ? u"-"_s : QString()) + groupThousands(digits, thou));
+}
+
+// Only the order of day, month and year in Format counts; two numbers are day
+// and month of the current year.
+bool TFormulField::scanDate(const QString& Text, const QString& Format, QChar Sep, QDate& Result) const
+{
+    const TDateOrder order = dateOrder(Format);
+    qsizetype pos = 0;
+    int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l2 = 0, l3 = 0;
+    if (!(scanDateNumber(Text, pos, n1, l1) && scanDateChar(Text, pos, Sep) && scanDateNumber(Text, pos, n2, l2)))
+        return false;
+    int y = 0, m = 0, d = 0;
+    if (scanDateChar(Text, pos, Sep)) {
+        if (!scanDateNumber(Text, pos, n3, l3))
+            return false;
+        int yearLength = l3;
+        switch (order) {
+        case TDateOrder::MDY:
+            y = n3; m = n1; d = n2;
+            break;
+        case TDateOrder::DMY:
+            y = n3; m = n2; d = n1;
+            break;
+        case TDateOrder::YMD:
+            y = n1; m = n2; d = n3; yearLength = l1;
+            break;
+        }
+        if (yearLength <= 2) {
+            const int centuryBase = Clock::today().year() - TwoDigitYearCenturyWindow;
+            y += centuryBase / 100 * 100;
+            if (y < centuryBase)
+                y += 100;
+        }
+    } else {
+        y = Clock::today().year();
+        if (order == TDateOrder::DMY) {
+            d = n1; m = n2;
+        } else {
+            m = n1; d = n2;
+        }
+    }
+    while (pos < Text.size() && Text[pos] == u' ')
+        ++pos;
+    if (pos != Text.size() || y < 1 || y > 9999)
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    Result = date;
+    return true;
+}
+
+double TFormulField::TextToDate(const QString& Text)
+{
+    SetErrorKind(ekNone);
+    if (Text.isEmpty())
+        return 0;
+    const QChar sep = dateSeparator();
+    QString format = dateFormatOrDefault();
+    QString s = Text;
+    for (QChar& c : s)
+        if (!isDigit(c))
+            c = sep;
+    if (s.count(sep) == 1 && format.toUpper().contains(u"YY"_s)) {
+        s = u"01"_s + sep + s;
+        const QString upper = format.toUpper();
+        if (upper.contains(u"DD"_s) && !upper.contains(u"MM"_s))
+            format = u"MM-"_s + format;
+        else if (!upper.contains(u"DD"_s))
+            format = u"dd-"_s + format;
+    }
+    QDate date;
+    bool ok = s.size() != 4 && scanDate(s, format, sep, date);
+    if (!ok) {
+        const QString upper = format.toUpper();
+        const bool yearOnly = upper == u"YYYY"_s || upper == u"YY"_s;
+        if (yearOnly) {
+            ok = scanDate(s + sep + u"01"_s + sep + u"01"_s, format + u"-MM-dd"_s, sep, date);
+        } else if (upper == u"MM"_s || upper == u"DD"_s) {
+            const auto n = toInteger(s);
+            const QDate d = !n ? QDate() : upper == u"MM"_s ? QDate(1, *n, 1) : QDate(1, 1, *n);
+            ok = d.isValid();
+            if (ok)
+                date = d;
+        }
+        if (!ok && yearOnly && !m_DateLayout.isEmpty()) {
+            format = m_DateLayout;
+            ok = scanDate(s, format, sep, date);
+        }
+        if (!ok) {
+            format.replace(u"yyyy"_s, u"yy"_s, Qt::CaseInsensitive);
+            ok = scanDate(s, format, sep, date);
+        }
+    }
+    if (!ok) {
+        failInput(ekBadDate);
+        return 0;
+    }
+    return DateTimeSerial::fromDate(date);
+}
+
+QString TFormulField::FormatDate(double D) const
+{
+    return formatDateText(DateTimeSerial::toDate(D), dateFormatOrDefault(), dateSeparator());
+}
+
+QString TFormulField::SetToBitText(const TSwitchSet& Set)
+{
+    QString s;
+    for (size_t i = 0; i < Set.size(); ++i)
+        s += Set.test(i) ? u'1' : u'0';
+    const qsizetype last = s.lastIndexOf(u'1');
+    return s.left(last + 1);
+}
+
+TSwitchSet TFormulField::BitTextToSet(const QString& Text)
+{
+    SetErrorKind(ekNone);
+    TSwitchSet set;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] == u'1') {
+            if (size_t(i) < set.size())
+                set.set(size_t(i));
+        } else if (Text[i] != u'0') {
+            failInput(ekBadNumber);
+            break;
+        }
+    }
+    return set;
+}
+
+// --- Rounding -----------------------------------------------------------------------
+
+int TFormulField::GetRoundDigits() const { return DecimalMagnitude(m_Decimals, m_RoundUnit); }
+
+bool TFormulField::RoundAmount(Currency X, Currency& Result)
+{
+    Result = X;
+    if (m_Decimals == 10)
+        return true;
+    const int digit = GetRoundDigits();
+    // Finer than a ten-thousandth there is nothing to round.
+    if (digit > 9 || digit < -4)
+        return true;
+    qint64 unit = 1;
+    for (int i = -4; i < digit; ++i)
+        unit *= 10;
+    try {
+        Result = m_Truncate ? X.truncatedTo(Currency::fromRaw(unit)) : X.roundedTo(Currency::fromRaw(unit));
+    } catch (const EQORError&) {
+        failInput(ekAmountRange);
+        return false;
+    }
+    return true;
+}
+
+bool TFormulField::RoundNumber(long double X, long double& Result)
+{
+    Result = X;
+    if (m_Decimals == 10)
+        return true;
+    const int digit = GetRoundDigits();
+    if (digit > 9)
+        return true;
+    if (!std::isfinite(X) || std::fabs(X) / std::pow(10.0L, digit) >= kRoundLimit) {
+        failInput(ekNumberRange);
+        return false;
+    }
+    Result = m_Truncate ? TruncToDigit(X, digit) : RoundToDigit(X, digit);
+    return true;
+}
+
+// --- Switches and groups ---------------------------------------------------------------
+
+void TFormulField::SetChecked(bool Checked)
+{
+    const std::uint8_t state = Checked ? ssOn : ssOff;
+    if (m_RFF.SwitchState == state)
+        return;
+    m_RFF.Formula.clear();
+    m_RFF.SwitchState = state;
+    SetValue(Checked);
+    if (m_GroupField && m_SwitchNumber >= 0 && m_SwitchNumber < int(TSwitchSet().size())) {
+        TSwitchSet set = m_GroupField->GetSetValue();
+        set.set(size_t(m_SwitchNumber), Checked);
+        m_GroupField->SetSetValue(set);
+    }
+}
+
+bool TFormulField::GetChecked()
+{
+    if (m_RFF.SwitchState == ssUnknown) {
+        bool on = false;
+        if (!GetValueText().isEmpty() && variantToBool(m_RFF.Value, on))
+            m_RFF.SwitchState = on ? ssOn : ssOff;
+    }
+    return m_RFF.SwitchState == ssOn;
+}
+
+bool TFormulField::GetCheckedShown()
+{
+    if (m_GroupField && m_GroupField->HasShownText() && m_SwitchNumber >= 0
+        && m_SwitchNumber < int(TSwitchSet().size()))
+        return m_GroupField->GetShownSetValue().test(size_t(m_SwitchNumber));
+    return GetChecked();
+}
+
+namespace {
+TSwitchSet quietBits(const QString& Text)
+{
+    TSwitchSet set;
+    for (qsizetype i = 0; i < Text.size() && size_t(i) < set.size(); ++i) {
+        if (Text[i] == u'1')
+            set.set(size_t(i));
+        else if (Text[i] != u'0')
+            break;
+    }
+    return set;
+}
+}
+
+TSwitchSet TFormulField::GetSetValue() const
+{
+    return m_RFF.SetValue.none() ? quietBits(GetValueText()) : m_RFF.SetValue;
+}
+
+TSwitchSet TFormulField::GetShownSetValue() const
+{
+    return m_HasShownText ? quietBits(m_RFF.ShownText) : TSwitchSet();
+}
+
+void TFormulField::SetSetValue(const TSwitchSet& Set)
+{
+    if (Set == m_RFF.SetValue && Set.any())
+        return;
+    m_RFF.Formula.clear();
+    SetValue(SetToBitText(Set));
+}
+
+void TFormulField::SetGroupField(TFormulField* Group)
+{
+    if (m_GroupField)
+        m_GroupField->RemoveSwitch(this);
+    m_GroupField = Group;
+    if (Group)
+        Group->AddSwitch(this);
+}
+
+void TFormulField::AddSwitch(TFormulField* Switch)
+{
+    if (!Switch)
+        return;
+    if (!m_Switches) {
+        m_Switches = std::make_unique<TStringList>();
+        m_Switches->SetSorted(true);
+        m_Switches->SetDuplicates(TDuplicates::dupAccept);
+    }
+    m_Switches->AddObject(QString::number(Switch->SwitchNumber()).rightJustified(3, u'0'), Switch);
+}
+
+void TFormulField::RemoveSwitch(TFormulField* Switch)
+{
+    if (!m_Switches)
+        return;
+    const int i = m_Switches->IndexOfObject(Switch);
+    if (i >= 0)
+        m_Switches->Delete(i);
+}
+
+int TFormulField::SwitchCount() const { return m_Switches ? m_Switches->Count() : 0; }
+
+TFormulField* TFormulField::GetSwitch(int I) const
+{
+    return m_Switches ? static_cast<TFormulField*>(m_Switches->Objects(I)) : nullptr;
+}
+
+// --- Links ------------------------------------------------------------------------------
+
+void TFormulField::SetLinkedTo(TFormulField* Master)
+{
+    if (m_LinkedTo)
+        m_LinkedTo->RemoveLinkedField(this);
+    m_LinkedTo = Master;
+    if (Master)
+        Master->AddLinkedField(this);
+}
+
+void TFormulField::AddLinkedField(TFormulField* Field)
+{
+    if (!Field)
+        return;
+    m_LinkedFields.removeAll(Field);
+    m_LinkedFields.append(Field);
+}
+
+void TFormulField::RemoveLinkedField(TFormulField* Field)
+{
+    if (m_Destroying)
+        return;
+    m_LinkedFields.removeAll(Field);
+    if (m_LinkedFields.isEmpty())
+        m_LinkedFields.squeeze();
+}
+
+TFormulField* TFormulField::GetLinkedField(int I) const
+{
+    return I >= 0 && I < m_LinkedFields.size() ? m_LinkedFields[I] : nullptr;
+}
+
+void TFormulField::Changed()
+{
+    m_ChangedFlag = true;
+    if (m_OnChange)
+        m_OnChange(this);
+    if (m_LinkedTo && m_LinkedTo != this)
+        m_LinkedTo->Changed();
+}
+
+void TFormulField::SetHelpTopic(const QString& Topic)
+{
+    m_HelpTopic = Topic;
+    // An empty topic has nothing to pass on (and two fields linked both ways
+    // would hand it back and forth for ever).
+    if (Topic.isEmpty())
+        return;
+    for (TFormulField* f : std::as_const(m_LinkedFields))
+        if (f->HelpTopic().isEmpty())
+            f->SetHelpTopic(Topic);
+}
+
+void TFormulField::AssignDefinition(const TFormulField& Other)
+{
+    m_Kind = Other.m_Kind;
+    m_Truncate = Other.m_Truncate;
+    m_Decimals = Other.m_Decimals;
+    m_RoundUnit = Other.m_RoundUnit;
+    m_HasShownText = Other.m_HasShownText;
+    m_ReadOnly = Other.m_ReadOnly;
+    m_DateLayout = Other.m_DateLayout;
+    m_SourceElement = Other.m_SourceElement;
+    m_OnChange = Other.m_OnChange;
+    m_FormulData = Other.m_FormulData;
+    m_Exclusive = Other.m_Exclusive;
+    m_PositionNumber = Other.m_PositionNumber;
+    m_SwitchNumber = Other.m_SwitchNumber;
+    m_ShowZero = Other.m_ShowZero;
+    m_ShowZeroInteger = Other.m_ShowZeroInteger;
+    m_StrikeOutType = Other.m_StrikeOutType;
+    m_StrikeOut = Other.m_StrikeOut;
+    m_CheckChar = Other.m_CheckChar;
+    m_DateFormat = Other.m_DateFormat;
+    m_NoTabStop = Other.m_NoTabStop;
+    m_Hidden = Other.m_Hidden;
+    m_HelpTopic = Other.m_HelpTopic;
+    m_RFF.Page = Other.m_RFF.Page;
+}
+
+// --- Other setters -------------------------------------------------------------------------
+
+void TFormulField::SetNumberText(const QString& V)
+{
+    if (V == m_NumberText)
+        return;
+    const QString oldKey = GetNumberText();
+    m_NumberText = V;
+    if (m_FormulData)
+        m_FormulData->Fields().NumberTextChanged(this, oldKey);
+}
+
+void TFormulField::SetStrikeOutType(std::uint8_t V)
+{
+    if (V == m_StrikeOutType)
+        return;
+    m_StrikeOutType = V;
+    Changed();
+}
+
+void TFormulField::SetStrikeOut(std::uint8_t V)
+{
+    if (V == m_StrikeOut)
+        return;
+    m_StrikeOut = V;
+    Changed();
+}
+
+void TFormulField::setSwitchFlag(bool TFormulField::*Flag, bool V)
+{
+    this->*Flag = V;
+    if (m_Kind != fkSwitch || !m_GroupField)
+        return;
+    m_GroupField->*Flag = V;
+    for (int i = 0; i < m_GroupField->SwitchCount(); ++i)
+        m_GroupField->GetSwitch(i)->*Flag = V;
+}
+
+void TFormulField::SetCalcDone(bool V) { setSwitchFlag(&TFormulField::m_CalcDone, V); }
+void TFormulField::SetEntryCalcDone(bool V) { setSwitchFlag(&TFormulField::m_EntryCalcDone, V); }
+void TFormulField::SetCalculating(bool V) { setSwitchFlag(&TFormulField::m_Calculating, V); }
+
+void TFormulField::SetCalcSnapshot(bool On)
+{
+    if (On == m_SnapshotSet)
+        return;
+    m_SnapshotSet = On;
+    m_Snapshot = m_RFF.Value;
+}
+
+void TFormulField::SetAdderData(const QString& V)
+{
+    if (V == m_AdderData)
+        return;
+    if (!m_AdderData.isEmpty())
+        --m_LockCount;
+    if (!V.isEmpty())
+        ++m_LockCount;
+    m_AdderData = V;
+}
+
+// --- Hints ----------------------------------------------------------------------------------
+
+namespace {
+constexpr int kHintKeyLength = 9;
+}
+
+void TFormulField::AddHintLine(const QString& Text, const QString& Paragraph, bool IsDescription, const QString& Group)
+{
+    const QString prefix = Group.rightJustified(3, IsDescription ? u' ' : u'0') + Paragraph.rightJustified(3, u'0');
+    // The running number keeps the order of equal keys; it must not make a
+    // repeated line look new.
+    for (const QString& line : std::as_const(m_HintLines))
+        if (line.startsWith(prefix) && line.mid(prefix.size() + 3) == Text)
+            return;
+    m_HintLines.append(prefix + QString::number(m_HintLines.size()).rightJustified(3, u'0') + Text);
+}
+
+QString TFormulField::GetHint() const
+{
+    const QString kCRLF = u"\r\n"_s;
+    QStringList lines = m_HintLines;
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString& a, const QString& b) { return a.left(kHintKeyLength) < b.left(kHintKeyLength); });
+    QString result;
+    QString lastParagraph;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString paragraph = lines[i].mid(3, 3);
+        if (i > 0)
+            result += paragraph != lastParagraph ? kCRLF + kCRLF : kCRLF;
+        result += lines[i].mid(kHintKeyLength);
+        lastParagraph = paragraph;
+    }
+    auto addPart = [&result, &kCRLF](const QString& part) {
+        if (!result.isEmpty())
+            result += kCRLF + kCRLF;
+        result += part;
+    };
+    if (!m_Note.isEmpty())
+        addPart(u"Notatka:\n"_s + m_Note);
+    if (!m_AdderData.isEmpty())
+        addPart(u"To pole posiada dane w sumatorze."_s);
+    if (m_CalcBlocked)
+        addPart(u"Użytkownik zablokował obliczanie tego pola."_s);
+    return result;
+}
+
+// --- Errors -----------------------------------------------------------------------------------
+
+void TFormulField::SetErrorKind(std::uint8_t K)
+{
+    // Clearing is never blocked: a stale mismatch must be able to go.
+    if (m_IgnoreFormatErrors && K != ekNone && (K < 5 || K > 9))
+        return;
+    m_ErrorKind = K;
+}
+
+void TFormulField::SetIgnoreFormatErrors(bool Value)
+{
+    m_IgnoreFormatErrors = Value;
+    if (Value && (m_ErrorKind < 5 || m_ErrorKind > 9))
+        m_ErrorKind = ekNone;
+}
+
+QString TFormulField::GetErrorMessage() const
+{
+    switch (m_ErrorKind) {
+    case ekMismatch:
+    case ekTooLong:
+        return m_ErrorText.isEmpty() ? errorText(m_ErrorKind) : m_ErrorText;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+        return m_ErrorText;
+    default:
+        return errorText(m_ErrorKind);
+    }
+}
+
+bool TFormulField::HasError() const
+{
+    if (m_ErrorKind != ekNone)
+        return true;
+    for (int i = 0; i < m_Errors->Count(); ++i) {
+        const std::uint8_t t = m_Errors->GetErrType(i);
+        if (t != 0 && t != 6)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,365 @@
+#pragma once
+#include <QChar>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/TStringList.h"
+#include "platform/Currency.h"
+
+class TErrorList;
+class TFormulData;
+class TSourceElement;
+
+// Field kinds: the same codes as an element's DataType.
+enum : std::uint8_t {
+    fkText = 0,
+    fkAmount = 1,
+    fkNumber = 2,
+    fkInteger = 3,
+    fkDate = 4,
+    fkNumber2 = 5,
+    fkSwitchGroup = 6,
+    fkSwitch = 7,
+};
+
+// Input errors of a field; kinds 5 to 9 come from the calculation.
+enum : std::uint8_t {
+    ekNone = 0,
+    ekBadNumber = 1,
+    ekBadDate = 2,
+    ekNumberRange = 3,
+    ekAmountRange = 4,
+    ekMismatch = 5,
+    ekTooLong = 12,
+};
+
+// Switch states.
+enum : std::uint8_t { ssUnknown = 0, ssOff = 1, ssOn = 2 };
+
+// Two-digit years fall into the 100 years that start this many years back.
+constexpr int TwoDigitYearCenturyWindow = 95;
+
+// Switch numbers of a group: bit i stands for the switch numbered i.
+using TSwitchSet = std::bitset<256>;
+
+// The value record of a field. The typed block is derived from Value by the
+// field's kind and is cleared as a whole whenever the value is set.
+class TRFF : public TObject {
+public:
+    QVariant Value;
+    QString Formula;     // what the user typed when it was an expression
+    QString ShownText;   // text shown instead of the value
+    int Page = 0;
+
+    Currency Amount;
+    long double Number = 0;
+    int IntValue = 0;
+    double DateValue = 0;   // day serial, 0 = none
+    TSwitchSet SetValue;
+    std::uint8_t SwitchState = ssUnknown;
+
+    void ClearTyped();
+};
+
+// One value of a form document: an input field, a switch, the group that
+// collects the switches of one symbol, or a value field made at run time.
+class TFormulField : public TObject {
+public:
+    using TChangeEvent = std::function<void(TFormulField* Sender)>;
+
+    TFormulField();
+    ~TFormulField() override;
+    TFormulField(const TFormulField&) = delete;
+    TFormulField& operator=(const TFormulField&) = delete;
+
+    // --- Value -------------------------------------------------------------
+
+    virtual void SetValue(const QVariant& Value);
+    // The locale-free storage form of saved data ("." as point, day serials).
+    void SetStoredValueText(const QString& Text);
+    void SetAmount(Currency X);
+    void SetNumber(long double X);
+    void SetInteger(int N);
+    void SetDate(double D);
+    void SetDate(const QDate& D);
+    // Re-applies the typed value so that the text takes the field's format.
+    void Reformat();
+    // Applies the field's own value again (its format errors show).
+    void Revalidate();
+    void ClearValue();
+
+    const QVariant& GetValue() const { return m_RFF.Value; }
+    QString GetValueText() const;
+    Currency GetAmount() const { return m_RFF.Amount; }
+    long double GetNumber() const { return m_RFF.Number; }
+    int GetInteger() const;
+    double GetDate() const { return m_RFF.DateValue; }
+    QDate GetQDate() const;
+    const QString& GetFormula() const { return m_RFF.Formula; }
+    QString GetEditText() const;
+    QString GetShownText() const;
+    QString GetStoredValueText() const;
+    int GetSymbolNumber() const;
+    // NumberText, else Symbol + "\" + SubSymbol.
+    QString GetNumberText() const;
+    QString GetFullSymbol() const;
+    void SetFullSymbol(const QString& Text);
+    int GetPage() const { return m_RFF.Page; }
+    void SetPage(int Page) { m_RFF.Page = Page; }
+
+    void SetFormula(const QString& Text) { m_RFF.Formula = Text; }
+    void SetShownText(const QString& Text);
+    bool HasShownText() const { return m_HasShownText; }
+
+    const TRFF& RFF() const { return m_RFF; }
+
+    // --- Text conversions (ErrorKind 0 on success, 1 or 2 on failure) ---------
+
+    Currency TextToAmount(const QString& Text, bool Canonical = false);
+    long double TextToNumber(const QString& Text, bool Canonical = false);
+    int TextToInteger(const QString& Text);
+    double TextToDate(const QString& Text);
+    QString FormatNumberText(long double X) const;
+    QString FormatNumberText(Currency X) const;
+    QString FormatInteger(int N) const;
+    QString FormatDate(double D) const;
+    static QString SetToBitText(const TSwitchSet& Set);
+    TSwitchSet BitTextToSet(const QString& Text);
+
+    // --- Rounding ----------------------------------------------------------
+
+    int GetRoundDigits() const;
+    // False (with ErrorKind 4 or 3) when the result would leave the range.
+    bool RoundAmount(Currency X, Currency& Result);
+    bool RoundNumber(long double X, long double& Result);
+
+    // --- Switches and groups -------------------------------------------------
+
+    virtual void SetChecked(bool Checked);
+    virtual bool GetChecked();
+    bool GetCheckedShown();
+    TSwitchSet GetSetValue() const;
+    TSwitchSet GetShownSetValue() const;
+    void SetSetValue(const TSwitchSet& Set);
+    TFormulField* GroupField() const { return m_GroupField; }
+    void SetGroupField(TFormulField* Group);
+    void AddSwitch(TFormulField* Switch);
+    void RemoveSwitch(TFormulField* Switch);
+    int SwitchCount() const;
+    TFormulField* GetSwitch(int I) const;
+
+    // --- Links between fields -------------------------------------------------
+
+    TFormulField* LinkedTo() const { return m_LinkedTo; }
+    void SetLinkedTo(TFormulField* Master);
+    void Unlink() { SetLinkedTo(nullptr); }
+    void AddLinkedField(TFormulField* Field);
+    void RemoveLinkedField(TFormulField* Field);
+    int LinkedFieldCount() const { return int(m_LinkedFields.size()); }
+    TFormulField* GetLinkedField(int I) const;
+    int IndexOfLinkedField(const TFormulField* Field) const { return int(m_LinkedFields.indexOf(Field)); }
+
+    virtual void Changed();
+    // Kind, rounding, flags, formats, owner, events and page of Other.
+    void AssignDefinition(const TFormulField& Other);
+
+    // --- Hints ---------------------------------------------------------------
+
+    void AddHintLine(const QString& Text, const QString& Paragraph, bool IsDescription, const QString& Group);
+    QString GetHint() const;
+    const QStringList& HintLines() const { return m_HintLines; }
+
+    // --- Errors --------------------------------------------------------------
+
+    std::uint8_t ErrorKind() const { return m_ErrorKind; }
+    void SetErrorKind(std::uint8_t K);
+    bool IgnoreFormatErrors() const { return m_IgnoreFormatErrors; }
+    void SetIgnoreFormatErrors(bool Value);
+    QString GetErrorMessage() const;
+    bool HasError() const;
+    TErrorList& Errors() { return *m_Errors; }
+    const TErrorList& Errors() const { return *m_Errors; }
+
+    // --- Attributes ------------------------------------------------------------
+
+    const QString& Symbol() const { return m_Symbol; }
+    void SetSymbol(const QString& V) { m_Symbol = V; }
+    const QString& NumberText() const { return m_NumberText; }
+    // Re-keys the field in its document's number index.
+    void SetNumberText(const QString& V);
+    std::uint8_t Kind() const { return m_Kind; }
+    void SetKind(std::uint8_t V) { m_Kind = V; }
+    bool Truncate() const { return m_Truncate; }
+    void SetTruncate(bool V) { m_Truncate = V; }
+    std::uint8_t Decimals() const { return m_Decimals; }   // 10: no fixed number
+    void SetDecimals(std::uint8_t V) { m_Decimals = V; }
+    double RoundUnit() const { return m_RoundUnit; }       // 0: by Decimals
+    void SetRoundUnit(double V) { m_RoundUnit = V; }
+    bool ReadOnly() const { return m_ReadOnly; }
+    void SetReadOnly(bool V) { m_ReadOnly = V; }
+    const QString& DateLayout() const { return m_DateLayout; }
+    void SetDateLayout(const QString& V) { m_DateLayout = V; }
+    const QString& SubSymbol() const { return m_SubSymbol; }
+    void SetSubSymbol(const QString& V) { m_SubSymbol = V; }
+    bool ChangedFlag() const { return m_ChangedFlag; }
+    void SetChangedFlag(bool V) { m_ChangedFlag = V; }
+    // The element the field was built from; gives separators and formats.
+    TSourceElement* SourceElement() const { return m_SourceElement; }
+    void SetSourceElement(TSourceElement* V) { m_SourceElement = V; }
+    const TChangeEvent& OnChange() const { return m_OnChange; }
+    void SetOnChange(TChangeEvent V) { m_OnChange = std::move(V); }
+    TFormulData* FormulData() const { return m_FormulData; }
+    void SetFormulData(TFormulData* V) { m_FormulData = V; }
+    bool Exclusive() const { return m_Exclusive; }
+    void SetExclusive(bool V) { m_Exclusive = V; }
+    int PositionNumber() const { return m_PositionNumber; }
+    void SetPositionNumber(int V) { m_PositionNumber = V; }
+    int SwitchNumber() const { return m_SwitchNumber; }
+    void SetSwitchNumber(int V) { m_SwitchNumber = V; }
+    const QString& ErrorText() const { return m_ErrorText; }
+    void SetErrorText(const QString& V) { m_ErrorText = V; }
+    bool ShowZero() const { return m_ShowZero; }
+    void SetShowZero(bool V) { m_ShowZero = V; }
+    bool ShowZeroInteger() const { return m_ShowZeroInteger; }
+    void SetShowZeroInteger(bool V) { m_ShowZeroInteger = V; }
+    std::uint8_t StrikeOutType() const { return m_StrikeOutType; }
+    void SetStrikeOutType(std::uint8_t V);
+    std::uint8_t StrikeOut() const { return m_StrikeOut; }
+    void SetStrikeOut(std::uint8_t V);
+    QChar CheckChar() const { return m_CheckChar; }
+    void SetCheckChar(QChar V) { m_CheckChar = V; }
+    const QString& DateFormat() const { return m_DateFormat; }
+    void SetDateFormat(const QString& V) { m_DateFormat = V; }
+    bool NoTabStop() const { return m_NoTabStop; }
+    void SetNoTabStop(bool V) { m_NoTabStop = V; }
+    // Who reported the current input error; compared, never dereferenced.
+    const TObject* ErrorSender() const { return m_ErrorSender; }
+    void SetErrorSender(const TObject* V) { m_ErrorSender = V; }
+    bool CalcDone() const { return m_CalcDone; }
+    void SetCalcDone(bool V);
+    bool EntryCalcDone() const { return m_EntryCalcDone; }
+    void SetEntryCalcDone(bool V);
+    bool Calculating() const { return m_Calculating; }
+    void SetCalculating(bool V);
+    bool CalcAssigned() const { return m_CalcAssigned; }
+    void SetCalcAssigned(bool V) { m_CalcAssigned = V; }
+    const QString& LinkName() const { return m_LinkName; }
+    void SetLinkName(const QString& V) { m_LinkName = V; }
+    bool Destroying() const { return m_Destroying; }
+    bool InGroup() const { return m_InGroup; }
+    void SetInGroup(bool V) { m_InGroup = V; }
+    bool Hidden() const { return m_Hidden; }
+    void SetHidden(bool V) { m_Hidden = V; }
+    bool SnapshotSet() const { return m_SnapshotSet; }
+    const QVariant& Snapshot() const { return m_Snapshot; }
+    void SetCalcSnapshot(bool On);
+    bool InSetValue() const { return m_InSetValue; }
+    const QString& HelpTopic() const { return m_HelpTopic; }
+    void SetHelpTopic(const QString& Topic);
+    bool CalcBlocked() const { return m_CalcBlocked; }
+    void SetCalcBlocked(bool V) { m_CalcBlocked = V; }
+    const QString& SymbolList() const { return m_SymbolList; }
+    void SetSymbolList(const QString& V) { m_SymbolList = V; }
+    const QString& AdderData() const { return m_AdderData; }
+    // A field with adder data takes no direct value.
+    void SetAdderData(const QString& V);
+    const QString& Note() const { return m_Note; }
+    void SetNote(const QString& V) { m_Note = V; }
+    const QString& Section() const { return m_Section; }
+    void SetSection(const QString& V) { m_Section = V; }
+    int VariantType() const { return m_VariantType; }
+    void SetVariantType(int V) { m_VariantType = V; }
+    const QString& VariantNumber() const { return m_VariantNumber; }
+    void SetVariantNumber(const QString& V) { m_VariantNumber = V; }
+    bool Modified() const { return m_Modified; }
+    void SetModified(bool V) { m_Modified = V; }
+    bool SaveAllAttributes() const { return m_SaveAllAttributes; }
+    void SetSaveAllAttributes(bool V) { m_SaveAllAttributes = V; }
+    bool Force() const { return m_Force; }
+    void SetForce(bool V) { m_Force = V; }
+    // Above 0 SetValue does nothing.
+    int LockCount() const { return m_LockCount; }
+    void SetLockCount(int V) { m_LockCount = V; }
+
+private:
+    struct TNumFormat;
+    TNumFormat numFormat(bool Canonical) const;
+    QChar dateSeparator() const;
+    QString dateFormatOrDefault() const;
+    QString valueText(const QVariant& V) const;
+    bool sameValue(const QVariant& A, const QVariant& B) const;
+    QString formatTyped() const;
+    template <class T> QString formatCurrencyStyle(T X) const;
+    bool typedSetSkipped(bool Equal, bool Zero) const;
+    void setSwitchFlag(bool TFormulField::*Flag, bool V);
+    void failInput(std::uint8_t Kind);
+    QString cleanNumberText(const QString& Text, const TNumFormat& F) const;
+    bool scanDate(const QString& Text, const QString& Format, QChar Sep, QDate& Result) const;
+
+    QString m_Symbol;
+    QString m_NumberText;
+    std::uint8_t m_Kind = fkText;
+    bool m_Truncate = false;
+    std::uint8_t m_Decimals = 0;
+    double m_RoundUnit = 0;
+    bool m_ReadOnly = false;
+    QString m_DateLayout;
+    QString m_SubSymbol;
+    bool m_ChangedFlag = false;
+    TSourceElement* m_SourceElement = nullptr;
+    TChangeEvent m_OnChange;
+    TFormulData* m_FormulData = nullptr;
+    bool m_Exclusive = false;
+    int m_PositionNumber = 0;
+    int m_SwitchNumber = 0;
+    std::uint8_t m_ErrorKind = ekNone;
+    QString m_ErrorText;
+    bool m_ShowZero = false;
+    bool m_ShowZeroInteger = false;
+    std::uint8_t m_StrikeOutType = 0;
+    std::uint8_t m_StrikeOut = 0;
+    QChar m_CheckChar;
+    QString m_DateFormat;
+    bool m_NoTabStop = false;
+    const TObject* m_ErrorSender = nullptr;
+    bool m_CalcDone = false;
+    TFormulField* m_LinkedTo = nullptr;
+    QString m_LinkName;
+    QList<TFormulField*> m_LinkedFields;
+    bool m_Destroying = false;
+    bool m_CalcAssigned = false;
+    bool m_InGroup = false;
+    bool m_Hidden = false;
+    TFormulField* m_GroupField = nullptr;
+    bool m_SnapshotSet = false;
+    bool m_InSetValue = false;
+    bool m_Calculating = false;
+    QString m_HelpTopic;
+    bool m_CalcBlocked = false;
+    bool m_EntryCalcDone = false;
+    QString m_SymbolList;
+    QString m_AdderData;
+    QString m_Note;
+    bool m_IgnoreFormatErrors = false;
+    QString m_Section;
+    int m_VariantType = 0;
+    QString m_VariantNumber;
+    bool m_Modified = false;
+    bool m_SaveAllAttributes = false;
+    bool m_Force = false;
+    QVariant m_Snapshot;
+    TRFF m_RFF;
+    std::unique_ptr<TStringList> m_Switches;   // key: SwitchNumber as 3 digits
+    QStringList m_HintLines;
+    int m_LockCount = 0;
+    std::unique_ptr<TErrorList> m_Errors;
+    bool m_HasShownText = false;
+};

@@ -1,0 +1,227 @@
+#include "formengine/UFormulFieldList.h"
+
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulField.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+void makeSortedIndex(TStringList& List)
+{
+    List.SetSorted(true);
+    List.SetDuplicates(TDuplicates::dupAccept);
+}
+
+TFormulField* fieldAt(const TStringList& List, int I) { return static_cast<TFormulField*>(List.Objects(I)); }
+
+// The entry of Key whose object is Field, -1 when there is none.
+int indexOfEntry(const TStringList& List, const QString& Key, const TFormulField* Field)
+{
+    int i = 0;
+    if (!List.Find(Key, i))
+        return -1;
+    for (; i < List.Count() && List.CompareStrings(List[i], Key) == 0; ++i)
+        if (List.Objects(i) == Field)
+            return i;
+    return -1;
+}
+
+bool hasPair(const TFormulField* F) { return !(F->Symbol().isEmpty() && F->SubSymbol().isEmpty()); }
+bool hasOrder(const TFormulField* F) { return F->PositionNumber() > 0 || F->SwitchNumber() > 0; }
+
+}   // namespace
+
+TFormulFieldList::TFormulFieldList()
+{
+    makeSortedIndex(m_symbols);
+    makeSortedIndex(m_numbers);
+    makeSortedIndex(m_order);
+}
+
+TFormulFieldList::~TFormulFieldList() = default;
+
+int TFormulFieldList::Add(TFormulField* Field)
+{
+    // The same object twice would be freed twice.
+    if (!Field || m_members.contains(Field))
+        return -1;
+    m_items.append(Field);
+    m_members.insert(Field);
+    if (!Field->Symbol().isEmpty())
+        m_symbols.AddObject(Field->Symbol(), Field);
+    const QString numberText = Field->GetNumberText();
+    if (!numberText.isEmpty())
+        m_numbers.AddObject(numberText, Field);
+    if (hasOrder(Field))
+        m_order.AddObject(MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber()), Field);
+    if (hasPair(Field))
+        m_pairs.AddObject(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
+    return int(m_items.size()) - 1;
+}
+
+TFormulField* TFormulFieldList::GetField(int I) const
+{
+    if (I < 0 || I >= m_items.size())
+        ListIndexError(I);
+    return m_items[I];
+}
+
+TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol, bool PreferEditable,
+                                          bool LowestSwitch, bool ByPair) const
+{
+    TFormulField* found = nullptr;
+    int i = 0;
+    if (!SubSymbol.isEmpty() || ByPair) {
+        if (!m_pairs.FindSymbol(Symbol, SubSymbol, i))
+            return nullptr;
+        found = fieldAt(m_pairs, i);
+    } else {
+        if (!m_symbols.Find(Symbol, i))
+            return nullptr;
+        found = fieldAt(m_symbols, i);
+        if (LowestSwitch && !found->SubSymbol().isEmpty()) {
+            int j = 0;
+            m_pairs.FindSymbol(found->Symbol(), found->SubSymbol(), j);
+            while (j > 0 && m_pairs.GetSymbol(j - 1).compare(Symbol, Qt::CaseInsensitive) == 0)
+                --j;
+            if (j < m_pairs.Count())
+                found = fieldAt(m_pairs, j);
+        }
+    }
+    if (!PreferEditable || !(found->ReadOnly() || found->Hidden()))
+        return found;
+
+    const int own = indexOfEntry(m_symbols, found->Symbol(), found);
+    if (own < 0)
+        return found;
+    auto sameSymbol = [&](int k) { return m_symbols.CompareStrings(m_symbols[k], found->Symbol()) == 0; };
+    auto editable = [](const TFormulField* f) { return !f->ReadOnly() && !f->Hidden(); };
+    TFormulField* examined = found;
+    for (int k = own - 1; k >= 0 && sameSymbol(k); --k) {
+        examined = fieldAt(m_symbols, k);
+        if (editable(examined))
+            return examined;
+    }
+    for (int k = own + 1; k < m_symbols.Count() && sameSymbol(k); ++k) {
+        examined = fieldAt(m_symbols, k);
+        if (editable(examined))
+            return examined;
+    }
+    return examined;
+}
+
+TFormulField* TFormulFieldList::FindByFullSymbol(const QString& Key) const
+{
+    QString symbol, subSymbol;
+    if (!SplitFullSymbol(Key, symbol, subSymbol))
+        return nullptr;
+    return FindField(symbol, subSymbol, false, false, true);
+}
+
+TFormulField* TFormulFieldList::FindByNumberText(const QString& Text) const
+{
+    int i = 0;
+    return m_numbers.Find(Text, i) ? fieldAt(m_numbers, i) : nullptr;
+}
+
+bool TFormulFieldList::CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const
+{
+    if (!Target)
+        return false;
+    int i = 0;
+    m_symbols.Find(Symbol, i);
+    bool any = false;
+    for (; i < m_symbols.Count() && m_symbols.CompareStrings(m_symbols[i], Symbol) == 0; ++i) {
+        TFormulField* f = fieldAt(m_symbols, i);
+        if (f->Symbol() != Symbol || (!SubSymbol.isEmpty() && f->SubSymbol() != SubSymbol))
+            continue;
+        Target->Add(f);
+        any = true;
+    }
+    return any;
+}
+
+int TFormulFieldList::orderIndexOf(const TFormulField* Field) const
+{
+    if (!hasOrder(Field))
+        return -1;
+    return indexOfEntry(m_order, MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber()), Field);
+}
+
+TFormulField* TFormulFieldList::NextField(const TFormulField* Field) const
+{
+    if (!Field) {
+        if (m_order.Count() > 0)
+            return fieldAt(m_order, 0);
+        return m_items.isEmpty() ? nullptr : m_items.first();
+    }
+    const int i = orderIndexOf(Field);
+    return i >= 0 && i + 1 < m_order.Count() ? fieldAt(m_order, i + 1) : nullptr;
+}
+
+TFormulField* TFormulFieldList::PriorField(const TFormulField* Field) const
+{
+    if (!Field) {
+        if (m_order.Count() > 0)
+            return fieldAt(m_order, m_order.Count() - 1);
+        return m_items.isEmpty() ? nullptr : m_items.last();
+    }
+    const int i = orderIndexOf(Field);
+    return i > 0 ? fieldAt(m_order, i - 1) : nullptr;
+}
+
+QString TFormulFieldList::MakeOrderKey(int PositionNumber, int SwitchNumber)
+{
+    return QString::number(PositionNumber).rightJustified(4, u' ') + QString::number(SwitchNumber).rightJustified(4, u' ');
+}
+
+void TFormulFieldList::Clear()
+{
+    m_items.clear();
+    m_members.clear();
+    m_symbols.Clear();
+    m_numbers.Clear();
+    m_order.Clear();
+    m_pairs.Clear();
+}
+
+void TFormulFieldList::FreeFields()
+{
+    m_symbols.Clear();
+    m_numbers.Clear();
+    m_order.Clear();
+    m_pairs.Clear();
+    m_members.clear();
+    // Fields unhook themselves from their groups and links as they go.
+    const QList<TFormulField*> items = std::exchange(m_items, {});
+    for (TFormulField* f : items)
+        std::unique_ptr<TFormulField> owned(f);
+}
+
+void TFormulFieldList::ClearValues()
+{
+    for (TFormulField* f : std::as_const(m_items))
+        f->ClearValue();
+}
+
+void TFormulFieldList::ResetChangeFlags()
+{
+    for (TFormulField* f : std::as_const(m_items)) {
+        f->SetChangedFlag(false);
+        f->SetModified(false);
+    }
+}
+
+void TFormulFieldList::NumberTextChanged(TFormulField* Field, const QString& OldKey)
+{
+    if (!Field || !m_members.contains(Field))
+        return;
+    const int i = indexOfEntry(m_numbers, OldKey, Field);
+    if (i >= 0)
+        m_numbers.Delete(i);
+    const QString key = Field->GetNumberText();
+    if (!key.isEmpty())
+        m_numbers.AddObject(key, Field);
+}

@@ -1,0 +1,64 @@
+#pragma once
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "formengine/USubSymbolList.h"
+#include "foundation/TStringList.h"
+
+class TFormulField;
+
+// The fields of a document in creation order, with four indexes: by symbol,
+// by number text, by entry order (position and switch number) and by the pair
+// symbol!sub-symbol. The list does not own its fields: FreeFields frees them.
+class TFormulFieldList {
+public:
+    TFormulFieldList();
+    ~TFormulFieldList();
+    TFormulFieldList(const TFormulFieldList&) = delete;
+    TFormulFieldList& operator=(const TFormulFieldList&) = delete;
+
+    // -1 for nullptr or a field already in the list; else its list index. A
+    // second field with the same symbol and sub-symbol is accepted.
+    int Add(TFormulField* Field);
+    int Count() const { return int(m_items.size()); }
+    TFormulField* GetField(int I) const;
+    TFormulField* operator[](int I) const { return GetField(I); }
+    bool Contains(const TFormulField* Field) const { return m_members.contains(Field); }
+
+    // A sub-symbol or ByPair looks the pair up; otherwise the symbol. LowestSwitch
+    // goes back to the first pair of the symbol; PreferEditable passes over
+    // read-only and hidden fields of the same symbol.
+    TFormulField* FindField(const QString& Symbol, const QString& SubSymbol = QString(), bool PreferEditable = false,
+                            bool LowestSwitch = false, bool ByPair = false) const;
+    TFormulField* FindByFullSymbol(const QString& Key) const;
+    TFormulField* FindByNumberText(const QString& Text) const;
+    // Adds every field of Symbol (and SubSymbol, when given; both exact) to Target.
+    bool CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const;
+    // In entry order; nullptr starts at the first (last) field.
+    TFormulField* NextField(const TFormulField* Field) const;
+    TFormulField* PriorField(const TFormulField* Field) const;
+
+    static QString MakeOrderKey(int PositionNumber, int SwitchNumber);
+
+    void Clear();            // list and indexes emptied, fields not freed
+    void FreeFields();
+    void ClearValues();
+    void ResetChangeFlags();
+
+    // The field's number text was OldKey; re-keys it when it is in the list.
+    void NumberTextChanged(TFormulField* Field, const QString& OldKey);
+
+    QList<TFormulField*>::const_iterator begin() const { return m_items.cbegin(); }
+    QList<TFormulField*>::const_iterator end() const { return m_items.cend(); }
+
+private:
+    int orderIndexOf(const TFormulField* Field) const;
+
+    QList<TFormulField*> m_items;
+    QSet<const TFormulField*> m_members;
+    TStringList m_symbols;
+    TStringList m_numbers;
+    TStringList m_order;
+    TSubSymbolList m_pairs;
+};

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulFieldList.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A field owned by the document's list.
+TFormulField* addField(TFormulData& doc, const QString& symbol, const QString& subSymbol = QString(),
+                       int position = 0, int page = 1)
+{
+    auto* f = new TFormulField;
+    f->SetFormulData(&doc);
+    f->SetSymbol(symbol);
+    f->SetSubSymbol(subSymbol);
+    f->SetPositionNumber(position);
+    f->SetSwitchNumber(subSymbol.toInt());
+    f->SetPage(page);
+    f->SetOnChange([&doc](TFormulField* sender) { doc.FieldChanged(sender); });
+    doc.Fields().Add(f);
+    return f;
+}
+
+}   // namespace
+
+TEST(FormulFieldList, SameSymbolAndEditablePreference)
+{
+    TFormulData doc;
+    TFormulField* editable = addField(doc, u"45"_s);
+    TFormulField* readOnly = addField(doc, u"45"_s);
+    readOnly->SetReadOnly(true);
+    // The index puts the field added later first among equal keys.
+    EXPECT_EQ(doc.Fields().FindField(u"45"_s), readOnly);
+    EXPECT_EQ(doc.Fields().FindField(u"45"_s, QString(), true), editable);
+    editable->SetHidden(true);
+    EXPECT_EQ(doc.Fields().FindField(u"45"_s, QString(), true), editable) << "the last one examined";
+    EXPECT_EQ(doc.Fields().FindField(u"46"_s), nullptr);
+    EXPECT_EQ(doc.Fields().Count(), 2);
+}
+
+TEST(FormulFieldList, PairsFullSymbolsAndNumberTexts)
+{
+    TFormulData doc;
+    TFormulField* group = addField(doc, u"30"_s);
+    TFormulField* s1 = addField(doc, u"30"_s, u"1"_s, 3);
+    TFormulField* s2 = addField(doc, u"30"_s, u"2"_s, 3);
+    TFormulField* lower = addField(doc, u"a"_s);
+    s2->SetNumberText(u"30b"_s);
+
+    EXPECT_EQ(doc.Fields().FindField(u"30"_s, u"2"_s), s2);
+    EXPECT_EQ(doc.Fields().FindField(u"30"_s, QString(), false, false, true), group);
+    EXPECT_EQ(doc.Fields().FindField(u"30"_s, QString(), false, true), group) << "the lowest pair of the symbol";
+    EXPECT_EQ(doc.Fields().FindByFullSymbol(u"30/1"_s), s1);
+    EXPECT_EQ(doc.Fields().FindByFullSymbol(u"30"_s), group);
+    EXPECT_EQ(doc.Fields().FindByFullSymbol(u"/1"_s), nullptr);
+    EXPECT_EQ(doc.Fields().FindByNumberText(u"30B"_s), s2);
+    EXPECT_EQ(doc.Fields().FindByNumberText(u"30\\1"_s), s1);
+    EXPECT_EQ(doc.Fields().FindByNumberText(u"30\\2"_s), nullptr) << "the old number text is gone";
+
+    TFormulFieldList target;
+    EXPECT_TRUE(doc.Fields().CollectFields(u"30"_s, QString(), &target));
+    EXPECT_EQ(target.Count(), 3);
+    EXPECT_FALSE(doc.Fields().CollectFields(u"A"_s, QString(), &target)) << "compared exactly";
+    EXPECT_FALSE(doc.Fields().CollectFields(u"a"_s, QString(), nullptr));
+    EXPECT_TRUE(doc.Fields().CollectFields(u"a"_s, QString(), &target));
+    EXPECT_EQ(target.FindField(u"A"_s), lower);
+
+    EXPECT_EQ(doc.Fields().Add(s1), -1);
+    EXPECT_EQ(doc.Fields().Add(nullptr), -1);
+    EXPECT_EQ(doc.Fields().Count(), 4);
+}
+
+TEST(FormulFieldList, EntryOrderNextAndPrior)
+{
+    TFormulData doc;
+    TFormulField* unordered = addField(doc, u"99"_s);
+    TFormulField* f12 = addField(doc, u"12"_s, QString(), 12);
+    TFormulField* f2 = addField(doc, u"2"_s, QString(), 2);
+    TFormulField* s1 = addField(doc, u"12"_s, u"1"_s, 12);
+    const TFormulFieldList& list = doc.Fields();
+
+    EXPECT_EQ(TFormulFieldList::MakeOrderKey(12, 1), u"  12   1"_s);
+    EXPECT_EQ(TFormulFieldList::MakeOrderKey(12345, 0), u"12345   0"_s);
+    EXPECT_EQ(list.NextField(nullptr), f2);
+    EXPECT_EQ(list.NextField(f2), f12);
+    EXPECT_EQ(list.NextField(f12), s1);
+    EXPECT_EQ(list.NextField(s1), nullptr);
+    EXPECT_EQ(list.PriorField(nullptr), s1);
+    EXPECT_EQ(list.PriorField(f2), nullptr);
+    EXPECT_EQ(list.NextField(unordered), nullptr);
+    EXPECT_EQ(list.PriorField(unordered), nullptr);
+
+    TFormulFieldList plain;
+    plain.Add(unordered);
+    EXPECT_EQ(plain.NextField(nullptr), unordered);
+    EXPECT_EQ(plain.PriorField(nullptr), unordered);
+}
+
+TEST(FormulFieldList, ClearValuesAndChangeFlags)
+{
+    TFormulData doc;
+    TFormulField* f = addField(doc, u"1"_s);
+    f->SetValue(u"x"_s);
+    EXPECT_TRUE(f->Modified());
+    EXPECT_TRUE(doc.Changed());
+    EXPECT_EQ(doc.LastChangedField(), f);
+    doc.SetChanged(false);
+    EXPECT_FALSE(f->Modified());
+    EXPECT_FALSE(f->ChangedFlag());
+    f->SetValue(u"y"_s);
+    doc.Fields().ClearValues();
+    EXPECT_EQ(f->GetValueText(), QString());
+
+    doc.Fields().Clear();
+    EXPECT_EQ(doc.Fields().Count(), 0);
+    EXPECT_EQ(doc.Fields().FindField(u"1"_s), nullptr);
+    std::unique_ptr<TFormulField> owned(f);   // Clear leaves the field to its owner
+}
+
+// Entry-order walking over the tabs queue: 10, 20 (read-only), group 30 with
+// switches 30/1 and 30/2, 40 (made at run time, no page), 50.
+class TabsQueue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        f10 = addField(doc, u"10"_s, QString(), 1);
+        f20 = addField(doc, u"20"_s, QString(), 2);
+        f20->SetReadOnly(true);
+        group = addField(doc, u"30"_s, QString(), 0, 0);
+        s1 = addField(doc, u"30"_s, u"1"_s, 3);
+        s2 = addField(doc, u"30"_s, u"2"_s, 3);
+        f40 = addField(doc, u"40"_s, QString(), 4, 0);
+        f50 = addField(doc, u"50"_s, QString(), 5, 2);
+        doc.SetTabsQueue({{u"10"_s, {}}, {u"20"_s, {}}, {u"30"_s, {}}, {u"40"_s, {}}, {u"50"_s, {}}});
+    }
+    TFormulField* next(const QString& symbol, const QString& sub, bool wrap, const QList<TFormulField*>& exclude = {})
+    {
+        return doc.FindNextField(symbol, sub, wrap, exclude, true, true);
+    }
+    TFormulField* prior(const QString& symbol, const QString& sub, bool wrap)
+    {
+        return doc.FindPriorField(symbol, sub, wrap, {}, true, true);
+    }
+
+    TFormulData doc;
+    TFormulField *f10, *f20, *group, *s1, *s2, *f40, *f50;
+};
+
+TEST_F(TabsQueue, NextWalksTheQueueAndTheSwitchesOfAGroup)
+{
+    EXPECT_EQ(doc.TabsQueueCount(), 5);
+    EXPECT_EQ(doc.IndexInTabsQueue(u"30"_s, QString()), 2);
+    EXPECT_EQ(doc.IndexInTabsQueue(u"30"_s, u"1"_s), -1);
+    EXPECT_EQ(next(u"10"_s, {}, false), s1) << "read-only 20 skipped";
+    EXPECT_EQ(next(u"30"_s, u"1"_s, false), s2) << "the group's next switch first";
+    EXPECT_EQ(next(u"30"_s, u"2"_s, false), f50) << "40 has no page";
+    EXPECT_EQ(next(u"50"_s, {}, false), nullptr);
+    EXPECT_EQ(next(u"50"_s, {}, true), f10);
+    EXPECT_EQ(next(u"50"_s, {}, true, {f10}), s1);
+    EXPECT_EQ(next(u"77"_s, {}, true), nullptr);
+    EXPECT_EQ(doc.FindNextField(u"10"_s, {}, false, {}, false, true), f20);
+}
+
+TEST_F(TabsQueue, PriorMirrorsNext)
+{
+    EXPECT_EQ(prior(u"50"_s, {}, false), s2) << "a group is entered at its last switch";
+    EXPECT_EQ(prior(u"30"_s, u"2"_s, false), s1);
+    EXPECT_EQ(prior(u"10"_s, {}, false), nullptr);
+    EXPECT_EQ(prior(u"10"_s, {}, true), f50);
+    f10->SetReadOnly(true);
+    EXPECT_EQ(prior(u"30"_s, u"1"_s, true), f50) << "wraps to the last acceptable field";
+}
+
+TEST_F(TabsQueue, WithoutAQueueTheListOrderIsWalked)
+{
+    doc.SetTabsQueue({});
+    EXPECT_EQ(next(u"10"_s, {}, true), s1);
+    EXPECT_EQ(next(u"30"_s, u"2"_s, true), f40) << "no page test without a queue";
+    EXPECT_EQ(next(u"50"_s, {}, true), nullptr) << "no wrap without a queue";
+    EXPECT_EQ(prior(u"30"_s, u"1"_s, true), f10);
+    EXPECT_EQ(next(u"77"_s, {}, true), nullptr);
+}
