@@ -4,23 +4,26 @@
 #include <QByteArray>
 
 #include "formengine/UDIG.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
 #include "formengine/USourceElements.h"
 #include "platform/QORError.h"
 
-// Any bytes as a definition text: it parses or raises the conversion error.
+// Any bytes as a definition text: it parses (or raises the conversion error),
+// and whatever parsed is built into a document's fields.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TStringList lines;
     lines.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    TSourceElementList elements;
+    TFormulData document;
     QStringList messages;
     TParseOptions options;
     options.Messages = &messages;
     options.AddHexPicture = [](const QString&, int, const QString&) {};
     try {
-        ParseDefinitionText(&lines, &elements, 1, options);
+        ParseDefinitionText(&lines, &document.Elements(), 1, options);
+        BuildFormulFields(&document, &document.Fields());
     } catch (const EQORError&) {
     }
-    elements.FreeElements();
     return 0;
 }

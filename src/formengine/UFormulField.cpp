@@ -870,7 +870,7 @@ QString TFormulField::GetShownText() const
 
 QString TFormulField::GetStoredValueText() const
 {
-    auto plain = [this](TDecimal d, int decimals) {
+    auto plain = [](TDecimal d, int decimals) {
         roundDecimal(d, decimals);
         QString s = (d.neg ? u"-"_s : QString()) + (d.intDigits.isEmpty() ? u"0"_s : d.intDigits);
         if (decimals > 0)

@@ -11,7 +11,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kMsPerDay = 86400000.0;
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
