@@ -1,0 +1,289 @@
+#include "formengine/UDataTransfer.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+
+#include "platform/Clock.h"
+
+namespace {
+const QChar kQuote = QLatin1Char('"');
+const QChar kLineBreakByte = QChar(char16_t(0x02D9));   // byte 255 of Windows-1250
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString fieldKey(quint16 FieldNo)
+{
+    return QString::number(FieldNo);
+}
+
+QString messageValue(const QString& Text)
+{
+    // A hostile name may be long; the message only needs to show which one it was.
+    constexpr qsizetype kShown = 80;
+    return Text.size() <= kShown ? Text : Text.left(kShown) + QStringLiteral("...");
+}
+}
+
+bool TDoc::DefaultZeroAsEmpty = true;
+
+QString NewDocumentId()
+{
+    static std::atomic<qint64> counter{1};
+    const qint64 n = counter.fetch_add(1);
+    return QString::number(QCoreApplication::applicationPid()) + u'-'
+        + QString::number(DateTimeSerial::fromDateTime(Clock::now()), 'f', 10) + u'-' + QString::number(n);
+}
+
+QString EscapeTransferLineBreaks(const QString& Text)
+{
+    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
+        return Text;
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == u'\r') {
+            if (i + 1 < Text.size() && Text[i + 1] == u'\n')
+                ++i;
+            out += kLineBreakByte;
+        } else if (c == u'\n') {
+            out += kLineBreakByte;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeTransferLineBreaks(const QString& Text)
+{
+    QString out = Text;
+    return out.replace(kLineBreakByte, kCrLf);
+}
+
+QString QuoteTransferText(const QString& Text)
+{
+    QString inner = Text;
+    inner.replace(kQuote, QStringLiteral("\"\""));
+    return kQuote + inner + kQuote;
+}
+
+QString UnquoteTransferText(const QString& Text)
+{
+    if (Text.size() < 2 || !Text.startsWith(kQuote) || !Text.endsWith(kQuote))
+        return Text;
+    QString out;
+    out.reserve(Text.size() - 2);
+    const qsizetype end = Text.size() - 1;
+    for (qsizetype i = 1; i < end; ++i) {
+        if (Text[i] == kQuote) {
+            // A lone quote inside means the text is not one quoted item.
+            if (i + 1 >= end || Text[i + 1] != kQuote)
+                return Text;
+            ++i;
+        }
+        out += Text[i];
+    }
+    return out;
+}
+
+QString TransferMoneyText(Currency Value)
+{
+    return Value.format(2, false).replace(u',', u'.');
+}
+
+QString TransferFloatText(long double Value)
+{
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (Value == 0)
+        Value = 0;   // no sign for a negative zero
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, 14);
+    if (ec != std::errc())
+        return QString();
+    const QString text = QString::fromLatin1(buffer, end - buffer);   // "-1.50000000000000e+00"
+    const qsizetype e = text.indexOf(u'e');
+    QString mantissa = text.left(e);
+    if (!mantissa.startsWith(u'-'))
+        mantissa.prepend(u' ');
+    const int exponent = text.mid(e + 1).toInt();
+    return mantissa + u'E' + (exponent < 0 ? u'-' : u'+') + QString::number(std::abs(exponent)).rightJustified(4, u'0');
+}
+
+QString CheckBitsToText(const TCheckWords& Words)
+{
+    static const QString kZeroWord(16, u'0');
+    QString result;
+    int written = 0;   // index of the word after the last one written
+    for (int w = 0; w < int(Words.size()); ++w) {
+        if (Words[w] == 0)
+            continue;
+        for (; written < w; ++written)
+            result += kZeroWord;
+        for (int bit = 0; bit < 16; ++bit)
+            result += (Words[w] >> bit) & 1 ? u'1' : u'0';
+        written = w + 1;
+    }
+    result.truncate(result.lastIndexOf(u'1') + 1);
+    return result;
+}
+
+// ---- TDoc ----
+
+TDoc::TDoc() : Id(NewDocumentId()), ZeroAsEmpty(DefaultZeroAsEmpty) {}
+
+void TDoc::AddMainId(const QString& DocId)
+{
+    if (!DocId.isEmpty() && !MainIds.contains(DocId))
+        MainIds.append(DocId);
+}
+
+void TDoc::AddLinkedId(const QString& DocId)
+{
+    if (!DocId.isEmpty() && !LinkedIds.contains(DocId))
+        LinkedIds.append(DocId);
+}
+
+void TDoc::removeField(quint16 FieldNo)
+{
+    const int index = IndexOfName(fieldKey(FieldNo));
+    if (index >= 0)
+        Delete(index);
+}
+
+void TDoc::SetText(quint16 FieldNo, const QString& Text, bool Quoted)
+{
+    if (!Quoted && Text.isEmpty()) {
+        removeField(FieldNo);
+        return;
+    }
+    const QString escaped = EscapeTransferLineBreaks(Text);
+    const QString line = fieldKey(FieldNo) + u'=' + (Quoted ? QuoteTransferText(escaped) : escaped);
+    const int index = IndexOfName(fieldKey(FieldNo));
+    if (index >= 0)
+        Put(index, line);
+    else
+        Add(line);
+}
+
+void TDoc::SetMoneyEx(quint16 FieldNo, bool ZeroAsEmptyFlag, Currency Value)
+{
+    if (Value.isZero() && ZeroAsEmptyFlag)
+        removeField(FieldNo);
+    else
+        SetText(FieldNo, TransferMoneyText(Value));
+}
+
+void TDoc::SetFloatEx(quint16 FieldNo, bool ZeroAsEmptyFlag, long double Value)
+{
+    if (Value == 0 && ZeroAsEmptyFlag)
+        removeField(FieldNo);
+    else
+        SetText(FieldNo, TransferFloatText(Value));
+}
+
+void TDoc::SetCheckBits(quint16 FieldNo, const TCheckWords& Words)
+{
+    SetText(FieldNo, CheckBitsToText(Words));
+}
+
+void TDoc::WriteBlock(TStringList& Dest)
+{
+    Dest.Add(QStringLiteral("[BEGINDATA]"));
+    Dest.Add(QStringLiteral("[Files]"));
+    Dest.Add(QStringLiteral("ProjectSymbol=") + ProjectSymbol);
+    Dest.Add(QStringLiteral("ProjectFileName=") + ProjectSymbol + QStringLiteral(".AFDEF"));
+    Dest.Add(QStringLiteral("[PARAM]"));
+    if (Id.isEmpty())
+        Id = NewDocumentId();
+    Dest.Add(QStringLiteral("ID=") + Id);
+    for (int i = 0; i < MainIds.size(); ++i)
+        Dest.Add(QStringLiteral("MDID") + QString::number(i + 1) + u'=' + MainIds[i]);
+    for (int i = 0; i < LinkedIds.size(); ++i)
+        Dest.Add(QStringLiteral("LDID") + QString::number(i + 1) + u'=' + LinkedIds[i]);
+    if (!Alias.isEmpty())
+        Dest.Add(QStringLiteral("ALIAS=") + Alias);
+    if (SystemValues)
+        Dest.Add(QStringLiteral("SysValues=1"));
+    Dest.Add(QStringLiteral("[FormulData]"));
+    Dest.AddStrings(*this);
+    Dest.Add(QStringLiteral("[ENDDATA]"));
+}
+
+QString ReadDocText(const TDoc& Doc, quint16 FieldNo)
+{
+    const int index = Doc.IndexOfName(fieldKey(FieldNo));
+    if (index < 0)
+        return QString();
+    return UnescapeTransferLineBreaks(UnquoteTransferText(Doc.ValueFromIndex(index)));
+}
+
+Currency ReadDocMoney(const TDoc& Doc, quint16 FieldNo)
+{
+    return Currency::parse(ReadDocText(Doc, FieldNo)).value_or(Currency());
+}
+
+// ---- TSetDocs ----
+
+int TSetDocs::AddDoc(std::unique_ptr<TDoc> Doc)
+{
+    m_docs.push_back(std::move(Doc));
+    return Count() - 1;
+}
+
+TDoc* TSetDocs::GetDoc(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        ListIndexError(Index);
+    return m_docs[size_t(Index)].get();
+}
+
+void TSetDocs::WriteBlocks(TStringList& Dest) const
+{
+    for (const auto& doc : m_docs)
+        doc->WriteBlock(Dest);
+}
+
+// ---- Names a block brings from outside ----
+
+bool IsSafeProjectSymbol(const QString& Symbol)
+{
+    for (const QChar c : Symbol)
+        if (!c.isLetter() && !c.isDigit() && c != u'_')
+            return false;
+    return true;
+}
+
+bool IsSafeProjectFileName(const QString& FileName)
+{
+    if (FileName.contains(QStringLiteral("..")))
+        return false;
+    for (const QChar c : FileName)
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+QString CheckDataBlockNames(const TStringList& Lines)
+{
+    const auto value = [&](const QString& Name) {
+        const int index = Lines.IndexOfName(Name);
+        return index < 0 ? QString() : Lines.ValueFromIndex(index);
+    };
+    const QString symbol = value(QStringLiteral("ProjectSymbol"));
+    if (!IsSafeProjectSymbol(symbol))
+        return QStringLiteral("Dane zawierają niedozwolony symbol formularza: \"%1\". Symbol może składać się tylko "
+                              "z liter, cyfr i znaku \"_\". Dokument nie zostanie wczytany.")
+            .arg(messageValue(symbol));
+    const QString fileName = value(QStringLiteral("ProjectFileName"));
+    if (!IsSafeProjectFileName(fileName))
+        return QStringLiteral("Dane zawierają niedozwoloną nazwę pliku definicji: \"%1\". Dozwolona jest tylko sama "
+                              "nazwa pliku, bez katalogu. Dokument nie zostanie wczytany.")
+            .arg(messageValue(fileName));
+    return QString();
+}

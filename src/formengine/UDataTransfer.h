@@ -1,0 +1,114 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "foundation/TStringList.h"
+#include "platform/Currency.h"
+
+// Documents travel as "[BEGINDATA]" ... "[ENDDATA]" blocks of data text. The importers
+// build them field by field in a TDoc and write them in order through a TSetDocs.
+
+// "<process id>-<local date-time serial, 10 decimals>-<counter>"; the counter is this
+// routine's own, from 1 at program start.
+QString NewDocumentId();
+
+// Line breaks (CR LF, CR or LF) as the single byte 255 of data texts, and back as CR LF.
+// A raw line break would split a line of the block.
+QString EscapeTransferLineBreaks(const QString& Text);
+QString UnescapeTransferLineBreaks(const QString& Text);
+
+// Text in double quotes with inner quotes doubled, and the reverse: one pair of
+// surrounding quotes removed and doubled quotes undone. Unquote leaves a text that is
+// not wholly one quoted item unchanged.
+QString QuoteTransferText(const QString& Text);
+QString UnquoteTransferText(const QString& Text);
+
+// Money with "." and exactly two decimals, half away from zero, no separators: "-0.10".
+QString TransferMoneyText(Currency Value);
+// Scientific text of 23 characters: sign position (blank or "-"), one digit, ".",
+// 14 digits, "E", exponent sign, four exponent digits. Independent of the locale.
+QString TransferFloatText(long double Value);
+
+// A switch group's set of up to 256 switches: bit k is bit k mod 16 of word k div 16.
+using TCheckWords = std::array<quint16, 16>;
+// "1"/"0" per switch from switch 0, cut after the last "1"; '' when none is set.
+QString CheckBitsToText(const TCheckWords& Words);
+
+// One document of a transfer text. Its lines are the [FormulData] lines, "number=value",
+// in the order the fields were first set.
+class TDoc : public TStringList {
+public:
+    // The program-wide default of ZeroAsEmpty for new documents.
+    static bool DefaultZeroAsEmpty;
+
+    TDoc();
+
+    void SetProjectSymbol(const QString& Symbol) { ProjectSymbol = Symbol; }
+    void SetAlias(const QString& AliasText) { Alias = AliasText; }
+    void SetVersion(quint16 Value) { Version = Value; }
+    void SetYear(quint16 Value) { Year = Value; }
+    // Appends unless empty or already present (exact comparison).
+    void AddMainId(const QString& DocId);
+    void AddLinkedId(const QString& DocId);
+
+    // Quoted: in double quotes, inner quotes doubled. An empty unquoted text removes the line.
+    void SetText(quint16 FieldNo, const QString& Text, bool Quoted = false);
+    void SetQuotedText(quint16 FieldNo, const QString& Text) { SetText(FieldNo, Text, true); }
+    // A zero value with ZeroAsEmpty removes the line.
+    void SetMoneyEx(quint16 FieldNo, bool ZeroAsEmptyFlag, Currency Value);
+    void SetMoney(quint16 FieldNo, Currency Value) { SetMoneyEx(FieldNo, ZeroAsEmpty, Value); }
+    void SetFloatEx(quint16 FieldNo, bool ZeroAsEmptyFlag, long double Value);
+    void SetFloat(quint16 FieldNo, long double Value) { SetFloatEx(FieldNo, true, Value); }
+    // All bits clear removes the line.
+    void SetCheckBits(quint16 FieldNo, const TCheckWords& Words);
+
+    // Appends the document's block; an emptied id is first made anew.
+    void WriteBlock(TStringList& Dest);
+
+    QString Alias;
+    QString Id;
+    QStringList MainIds;
+    QStringList LinkedIds;
+    quint16 Version = 0;
+    quint16 Year = 0;
+    QString ProjectSymbol;
+    bool SystemValues = true;
+    bool ZeroAsEmpty;
+
+private:
+    void removeField(quint16 FieldNo);
+};
+
+// The value set for FieldNo, unquoted and with its line breaks back; '' without a line.
+QString ReadDocText(const TDoc& Doc, quint16 FieldNo);
+// ReadDocText as an amount ("." decimal point); 0 when it is not a plain decimal number.
+Currency ReadDocMoney(const TDoc& Doc, quint16 FieldNo);
+
+// The documents of one import, owned, written in order.
+class TSetDocs {
+public:
+    int AddDoc(std::unique_ptr<TDoc> Doc);
+    TDoc* GetDoc(int Index) const;
+    int Count() const { return int(m_docs.size()); }
+    void FreeDocs() { m_docs.clear(); }
+    void WriteBlocks(TStringList& Dest) const;
+
+private:
+    std::vector<std::unique_ptr<TDoc>> m_docs;
+};
+
+// A block's "ProjectSymbol" and "ProjectFileName" come from files, the clipboard and other
+// programs, and name the definition file that is opened. Only a symbol of letters, digits
+// and "_", and only a bare file name (no folder, no "..", no drive), are accepted; either
+// may be empty.
+bool IsSafeProjectSymbol(const QString& Symbol);
+bool IsSafeProjectFileName(const QString& FileName);
+// The loader's check of the block at the front of Lines: it looks at the first
+// "ProjectSymbol" and "ProjectFileName" lines, as the loader does. Empty when the block may
+// be loaded, else the message to show; the block is then not loaded.
+QString CheckDataBlockNames(const TStringList& Lines);

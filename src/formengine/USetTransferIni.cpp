@@ -1,0 +1,200 @@
+#include "formengine/USetTransferIni.h"
+
+#include <QList>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+#include "formengine/UDataTransfer.h"
+#include "foundation/QORIni.h"
+#include "foundation/UQORUtils.h"
+
+namespace {
+constexpr int kSwitchOfGroup = 7;
+
+const QString kSets = QStringLiteral("Zestawy");
+const QString kSetPrefix = QStringLiteral("Zest_");
+const QString kFormPrefix = QStringLiteral("form_");
+
+// Sets in the order the walk finds their main documents; each document is visited once.
+void collectSets(const ISetTransferDocument* Doc, QSet<const ISetTransferDocument*>& Visited,
+                 std::vector<const ISetTransferDocument*>& Sets)
+{
+    if (!Doc || Visited.contains(Doc))
+        return;
+    Visited.insert(Doc);
+    const int mainCount = Doc->TransferMainCount();
+    if (mainCount > 0) {
+        for (int i = 0; i < mainCount; ++i)
+            collectSets(Doc->TransferMain(i), Visited, Sets);
+    } else {
+        Sets.push_back(Doc);
+    }
+    for (int i = 0; i < Doc->TransferSubCount(); ++i)
+        collectSets(Doc->TransferSub(i), Visited, Sets);
+}
+
+void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, bool StorageValues, bool UseNumbers,
+                      TStringList& Text)
+{
+    Text.Add(QString());
+    Text.Add(u'[' + Section + u']');
+    Text.Add(QStringLiteral("Symbol=") + SetTransferValue(Doc.TransferFormSymbol()));
+    TSetTransferField field;
+    for (int f = 0; f < Doc.TransferFieldCount(); ++f) {
+        if (!Doc.TransferField(f, field) || field.Kind == kSwitchOfGroup || field.InGroup)
+            continue;
+        const QString& key = UseNumbers ? field.NumberText : field.Symbol;
+        const QString value = field.ValueText.isEmpty() ? QString()
+            : StorageValues                             ? field.StorageText
+                                                        : field.ValueText;
+        Text.Add(u'p' + key + u'=' + SetTransferValue(value));
+    }
+}
+
+// The numbers n from 1 to Last for which Prefix + n is one of Names (letter case ignored),
+// ascending. Only names that are there are visited, whatever count a text claims.
+QList<int> presentNumbers(const QStringList& Names, const QString& Prefix, int Last)
+{
+    QList<int> numbers;
+    for (const QString& name : Names) {
+        if (!name.startsWith(Prefix, Qt::CaseInsensitive))
+            continue;
+        const QString digits = name.mid(Prefix.size());
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        if (ok && n >= 1 && n <= Last && QString::number(n) == digits)
+            numbers.append(n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+// Section names as the INI engine reads them from a string list: a line that begins
+// with "[" without its first and last characters.
+QStringList sectionNames(const TStringList& Source)
+{
+    QStringList names;
+    for (int i = 0; i < Source.Count(); ++i)
+        if (Source[i].startsWith(u'['))
+            names.append(Source[i].mid(1, Source[i].size() - 2));
+    return names;
+}
+
+void appendFormBlock(TQORIniFile& Ini, const QString& FormSection, const QString& Alias, const QString& Id,
+                     const QString& MainId, bool SysValues, bool ExtSymbols, TStringList& Blocks)
+{
+    TStringList lines;
+    Ini.ReadSectionValues(FormSection, lines);
+    Blocks.Add(QStringLiteral("[BEGINDATA]"));
+    Blocks.Add(QStringLiteral("[Files]"));
+    Blocks.Add(QStringLiteral("ProjectSymbol=")
+               + SetTransferValueRead(Ini.ReadString(FormSection, QStringLiteral("Symbol"), QString())));
+    Blocks.Add(QStringLiteral("[Param]"));
+    if (!Alias.isEmpty())
+        Blocks.Add(QStringLiteral("ALIAS=") + Alias);
+    if (ExtSymbols)
+        Blocks.Add(QStringLiteral("ExtSymbols=1"));
+    if (SysValues)
+        Blocks.Add(QStringLiteral("SysValues=1"));
+    Blocks.Add(QStringLiteral("ID=") + Id);
+    if (!MainId.isEmpty() && MainId != Id)
+        Blocks.Add(QStringLiteral("MDID=") + MainId);
+    Blocks.Add(QStringLiteral("[FormulData]"));
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString name = IniLineName(lines[i]);
+        if (!name.startsWith(u'p', Qt::CaseInsensitive))
+            continue;
+        const QString key = name.mid(1);
+        // No field is keyed so; as a data line it would open a section of its own.
+        if (key.startsWith(u'['))
+            continue;
+        Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(lines[i]))));
+    }
+    Blocks.Add(QStringLiteral("[ENDDATA]"));
+}
+}
+
+QString SetTransferValue(const QString& Value)
+{
+    if (Value.contains(u'\r') || Value.contains(u'\n') || Value.startsWith(u'"'))
+        return QuoteTransferText(EscapeTransferLineBreaks(Value));
+    return Value;
+}
+
+QString SetTransferValueRead(const QString& Text)
+{
+    return UnquoteTransferText(Text);
+}
+
+int WriteFormSetsText(const ISetTransferDocument* Data, TStringList* Dest, bool StorageValues, bool UseNumbers)
+{
+    if (!Data || !Dest)
+        return 0;
+    try {
+        QSet<const ISetTransferDocument*> visited;
+        std::vector<const ISetTransferDocument*> sets;
+        collectSets(Data, visited, sets);
+
+        // Built apart so that a failure leaves nothing for the caller to save.
+        TStringList text;
+        text.Add(u'[' + kSets + u']');
+        text.Add(QStringLiteral("Count=") + QString::number(sets.size()));
+        text.Add(QString());
+        for (size_t s = 0; s < sets.size(); ++s) {
+            const ISetTransferDocument& main = *sets[s];
+            const QString k = QString::number(s + 1);
+            std::vector<const ISetTransferDocument*> forms{&main};
+            for (int i = 0; i < main.TransferSubCount(); ++i)
+                forms.push_back(main.TransferSub(i));
+            text.Add(u'[' + kSetPrefix + k + u']');
+            text.Add(QStringLiteral("FormCount=") + QString::number(forms.size()));
+            for (size_t i = 0; i < forms.size(); ++i) {
+                const QString n = QString::number(i + 1);
+                text.Add(kFormPrefix + n + QStringLiteral("=Zest") + k + QStringLiteral("Form_") + n);
+                text.Add(QStringLiteral("Alias_") + n + u'=' + SetTransferValue(forms[i]->TransferAlias()));
+            }
+            for (size_t i = 0; i < forms.size(); ++i)
+                writeFormSection(*forms[i], QStringLiteral("Zest") + k + QStringLiteral("Form_") + QString::number(i + 1),
+                                 StorageValues, UseNumbers, text);
+        }
+        Dest->AddStrings(text);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysValues, bool ExtSymbols)
+{
+    if (!Source || !Dest)
+        return 0;
+    TQORIniFile ini(*Source);
+    const int setCount = ini.ReadInteger(kSets, QStringLiteral("Count"), 0);
+    if (setCount == 0)
+        return -1;
+
+    TStringList blocks;
+    for (const int k : presentNumbers(sectionNames(*Source), kSetPrefix, setCount)) {
+        const QString setSection = kSetPrefix + QString::number(k);
+        const int formCount = ini.ReadInteger(setSection, QStringLiteral("FormCount"), 0);
+        TStringList names;
+        ini.ReadSection(setSection, names);
+        QString mainId;
+        for (const int i : presentNumbers(names.ToStringList(), kFormPrefix, formCount)) {
+            const QString n = QString::number(i);
+            const QString formSection = ini.ReadString(setSection, kFormPrefix + n, QString());
+            if (formSection.isEmpty() || !ini.SectionExists(formSection))
+                continue;
+            const QString id = MakeUniqueName();
+            if (i == 1)
+                mainId = id;
+            const QString alias = SetTransferValueRead(ini.ReadString(setSection, QStringLiteral("alias_") + n, QString()));
+            appendFormBlock(ini, formSection, alias, id, mainId, SysValues, ExtSymbols, blocks);
+        }
+    }
+    Dest->AddStrings(blocks);
+    return 1;
+}
