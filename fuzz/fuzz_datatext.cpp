@@ -13,9 +13,12 @@
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulDataList.h"
+#include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "foundation/UQORUtils.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -53,6 +56,16 @@ QString written(TFormulData& Doc)
     SaveAllDataToStrings(Doc, &out, true, false, true, true);
     return out.Text();
 }
+
+std::unique_ptr<TFormulData> reread(const QString& Text)
+{
+    auto doc = newDocument();
+    TStringList lines;
+    lines.SetText(Text);
+    require(LoadDataFromStrings(*doc, &lines, false, false, false) == lines.Count());
+    return doc;
+}
+
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -61,6 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static QTemporaryDir root;
     SettingsStore::setRootFolder(root.filePath(QStringLiteral("reg")));
     RedirectSpecialFolders(root.filePath(QStringLiteral("folders")));
+    // The parameters go before the stores they save into are torn down at exit.
+    ApliParams();
+    std::atexit(FreeAutoFreeList);
     return 0;
 }
 
@@ -86,13 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     require(used == lines.Count() || lines[used - 1].trimmed().compare(QStringLiteral("[ENDDATA]"), Qt::CaseInsensitive) == 0);
     require(doc->ID() != QStringLiteral("X"));
 
-    // What was read is written back the same after another reading.
+    // Every value survives writing and reading. A field that the definition does not
+    // describe keeps no kind 0 in the text, so the text itself is only stable from the
+    // second writing on.
     const QString first = written(*doc);
-    auto copy = newDocument();
-    copy->SetAcceptUndefinedField(true);
-    TStringList again;
-    again.SetText(first);
-    require(LoadDataFromStrings(*copy, &again, false, false, false) == again.Count());
-    require(written(*copy) == first);
+    auto copy = reread(first);
+    for (const TFormulField* f : doc->Fields()) {
+        if (f->InGroup())
+            continue;
+        const TFormulField* g = copy->Fields().FindByNumberText(f->GetNumberText());
+        require(g && g->GetValueText() == f->GetValueText());
+    }
+    const QString second = written(*copy);
+    require(written(*reread(second)) == second);
     return 0;
 }

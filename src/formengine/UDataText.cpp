@@ -35,11 +35,11 @@ const QString kFieldSection = u"[FormulData]"_s;
 
 QString flag(bool Value) { return Value ? u"1"_s : u"0"_s; }
 
-// "key=value" split at the first "="; a line without one is all key.
+// "key=value" split at the first "="; a line without one has no key and is passed over.
 void splitPair(const QString& Line, QString& Key, QString& Value)
 {
     const qsizetype eq = Line.indexOf(u'=');
-    Key = eq < 0 ? Line : Line.left(eq);
+    Key = eq < 0 ? QString() : Line.left(eq);
     Value = eq < 0 ? QString() : Line.mid(eq + 1);
 }
 

@@ -277,11 +277,13 @@ ERR0=informacja
 ERR3=błąd
 ERR4=pominięty
 nieznany=1
+ID
 [INNE]
 20=999
 [FormulData]
 77=nieznane
 =bez klucza
+22
 20=12a,zz=nieznany,dt=x
 23=31-02-2007
 22=7
@@ -303,6 +305,7 @@ nieznany=1
         EXPECT_EQ(errors.GetText(i), expected[i].text);
         EXPECT_EQ(errors.GetErrType(i), expected[i].type);
     }
+    EXPECT_NE(doc->ID(), QString());
     EXPECT_EQ(doc->FirstPrintDate(), 0);
     EXPECT_EQ(doc->LastPrintDate(), 0);
     // Unquoted blanks separate items: the rest is an unknown tag.
