@@ -10,8 +10,6 @@
 
 namespace {
 const QChar kQuote = QLatin1Char('"');
-const QChar kLineBreakByte = QChar(char16_t(0x02D9));   // byte 255 of Windows-1250
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString fieldKey(quint16 FieldNo)
 {
@@ -34,33 +32,6 @@ QString NewDocumentId()
     const qint64 n = counter.fetch_add(1);
     return QString::number(QCoreApplication::applicationPid()) + u'-'
         + QString::number(DateTimeSerial::fromDateTime(Clock::now()), 'f', 10) + u'-' + QString::number(n);
-}
-
-QString EscapeTransferLineBreaks(const QString& Text)
-{
-    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
-        return Text;
-    QString out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text[i];
-        if (c == u'\r') {
-            if (i + 1 < Text.size() && Text[i + 1] == u'\n')
-                ++i;
-            out += kLineBreakByte;
-        } else if (c == u'\n') {
-            out += kLineBreakByte;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-QString UnescapeTransferLineBreaks(const QString& Text)
-{
-    QString out = Text;
-    return out.replace(kLineBreakByte, kCrLf);
 }
 
 QString QuoteTransferText(const QString& Text)
@@ -162,7 +133,7 @@ void TDoc::SetText(quint16 FieldNo, const QString& Text, bool Quoted)
         removeField(FieldNo);
         return;
     }
-    const QString escaped = EscapeTransferLineBreaks(Text);
+    const QString escaped = EscapeLineBreaks(Text);
     const QString line = fieldKey(FieldNo) + u'=' + (Quoted ? QuoteTransferText(escaped) : escaped);
     const int index = IndexOfName(fieldKey(FieldNo));
     if (index >= 0)
@@ -220,7 +191,7 @@ QString ReadDocText(const TDoc& Doc, quint16 FieldNo)
     const int index = Doc.IndexOfName(fieldKey(FieldNo));
     if (index < 0)
         return QString();
-    return UnescapeTransferLineBreaks(UnquoteTransferText(Doc.ValueFromIndex(index)));
+    return UnescapeLineBreaks(UnquoteTransferText(Doc.ValueFromIndex(index)));
 }
 
 Currency ReadDocMoney(const TDoc& Doc, quint16 FieldNo)

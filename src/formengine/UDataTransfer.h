@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "formengine/UDataText.h"
 #include "foundation/TStringList.h"
 #include "platform/Currency.h"
 
@@ -17,10 +18,10 @@
 // routine's own, from 1 at program start.
 QString NewDocumentId();
 
-// Line breaks (CR LF, CR or LF) as the single byte 255 of data texts, and back as CR LF.
-// A raw line break would split a line of the block.
-QString EscapeTransferLineBreaks(const QString& Text);
-QString UnescapeTransferLineBreaks(const QString& Text);
+// The data text's line-break escape (byte 255), under the names the set-transfer
+// writer uses.
+inline QString EscapeTransferLineBreaks(const QString& Text) { return EscapeLineBreaks(Text); }
+inline QString UnescapeTransferLineBreaks(const QString& Text) { return UnescapeLineBreaks(Text); }
 
 // Text in double quotes with inner quotes doubled, and the reverse: one pair of
 // surrounding quotes removed and doubled quotes undone. Unquote leaves a text that is

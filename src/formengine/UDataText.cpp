@@ -1,0 +1,484 @@
+#include "formengine/UDataText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cmath>
+
+#include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulDataList.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QChar kLineBreakByte = QChar(char16_t(0x02D9));   // byte 255 of Windows-1250
+
+// Message types of the document's list.
+constexpr std::uint8_t kBadPrintDateType = 9;
+constexpr std::uint8_t kUnknownFieldType = 11;
+constexpr std::uint8_t kStoredMessageType0 = 6;   // ERR0 .. ERR3 give 6 .. 9
+
+const QString kParamSection = u"[PARAM]"_s;
+const QString kFieldSection = u"[FormulData]"_s;
+
+QString flag(bool Value) { return Value ? u"1"_s : u"0"_s; }
+
+// "key=value" split at the first "="; a line without one has no key and is passed over.
+void splitPair(const QString& Line, QString& Key, QString& Value)
+{
+    const qsizetype eq = Line.indexOf(u'=');
+    Key = eq < 0 ? QString() : Line.left(eq);
+    Value = eq < 0 ? QString() : Line.mid(eq + 1);
+}
+
+// Numbers of the [PARAM] block are read leniently: anything else is 0.
+int lenientInt(const QString& Text)
+{
+    bool ok = false;
+    const int n = Text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+std::uint8_t lenientByte(const QString& Text)
+{
+    const int n = lenientInt(Text);
+    return n >= 0 && n <= 255 ? std::uint8_t(n) : 0;
+}
+
+// --- Writing ------------------------------------------------------------------------
+
+void writeParams(TFormulData& Data, TStringList& List, bool SysValues, bool ExtSymbols)
+{
+    List.Add(kParamSection);
+    List.Add(u"ID="_s + Data.ID());
+    for (int i = 0; i < Data.MainDataCount(); ++i)
+        List.Add(u"MDID"_s + QString::number(i + 1) + u'=' + Data.GetMainData(i)->ID());
+    for (int i = 0; i < Data.LinkedDataCount(); ++i)
+        List.Add(u"LDID"_s + QString::number(i + 1) + u'=' + Data.GetLinkedData(i)->ID());
+    if (Data.GetAlias() != Data.FormSymbol())
+        List.Add(u"alias="_s + Data.GetAlias());
+    if (SysValues)
+        List.Add(u"SysValues=1"_s);
+    if (ExtSymbols)
+        List.Add(u"EXTSYMBOLS=1"_s);
+    List.Add(u"UpperCase="_s + flag(Data.UpperCase()));
+    if (Data.StrikeOut() != 3)
+        List.Add(u"StrikeOut="_s + QString::number(Data.StrikeOut()));
+    if (Data.StrikeOut() != 0 && Data.StrikeOutType() != 1)
+        List.Add(u"StrikeOutType="_s + QString::number(Data.StrikeOutType()));
+    List.Add(u"FontName="_s + Data.FontName());
+    List.Add(u"FontStyle="_s + QString::number(Data.FontStyle()));
+    List.Add(u"FontDef="_s + flag(Data.FontDef()));
+    if (Data.OwnFontColor())
+        List.Add(u"FontColor="_s + QString::number(Data.FontColor()));
+    if (!Data.Note().isEmpty())
+        List.Add(u"NOTE="_s + EscapeLineBreaks(Data.Note()));
+    if (Data.FirstPrintDate() != 0) {
+        List.Add(u"print="_s + PrintDateText(Data.FirstPrintDate()));
+        List.Add(u"print2="_s + PrintDateText(Data.LastPrintDate()));
+    }
+    if (Data.OnSaveParams)
+        Data.OnSaveParams(&Data, &List);
+}
+
+// Whether the tags dt, hi, ne, nt are needed: the field differs from its element.
+struct TAttributeTags {
+    bool Kind, Hidden, ReadOnly, NoTabStop;
+};
+
+TAttributeTags attributeTags(const TFormulField& F, bool WithParams)
+{
+    if (!WithParams)
+        return {false, false, false, false};
+    if (F.SaveAllAttributes())
+        return {true, true, true, true};
+    const TSourceElement* e = F.SourceElement();
+    if (!e)
+        return {F.Kind() != fkText, true, true, true};
+    return {F.Kind() != e->DataType, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (e->ReadOnly != 0),
+            F.NoTabStop() != (e->NoTabStop != 0)};
+}
+
+QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, bool WithParams)
+{
+    TStringList items;
+    items.Add(EscapeLineBreaks(SysValues ? F.GetStoredValueText() : F.GetValueText()));
+    const TAttributeTags tags = attributeTags(F, WithParams);
+    if (tags.Kind)
+        items.Add(u"dt="_s + QString::number(F.Kind()));
+    if (tags.Hidden)
+        items.Add(u"hi="_s + flag(F.Hidden()));
+    if (tags.ReadOnly)
+        items.Add(u"ne="_s + flag(F.ReadOnly()));
+    if (tags.NoTabStop)
+        items.Add(u"nt="_s + flag(F.NoTabStop()));
+    if (F.HasShownText())
+        items.Add(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
+    if (!F.GetFormula().isEmpty() && F.GetFormula() != F.GetValueText())
+        items.Add(u"f="_s + EscapeLineBreaks(F.GetFormula()));
+    if (!F.AdderData().isEmpty())
+        items.Add(u"as="_s + EscapeLineBreaks(F.AdderData()));
+    if (F.CalcBlocked())
+        items.Add(u"nc=1"_s);
+    if (!F.Note().isEmpty())
+        items.Add(u"no="_s + EscapeLineBreaks(F.Note()));
+    // A lone empty value is "key=", not the comma text's "key=""".
+    const bool bare = items.Count() == 1 && items[0].isEmpty();
+    return Key + u'=' + (bare ? QString() : items.CommaText());
+}
+
+// A field without a value may still carry what the user gave it: a note, adder
+// rows or a calculation block must survive a save that leaves empty fields out.
+bool hasNothingToKeep(const TFormulField& F)
+{
+    return F.GetValueText().isEmpty() && F.GetFormula().isEmpty() && F.RFF().ShownText.isEmpty()
+        && F.Note().isEmpty() && F.AdderData().isEmpty() && !F.CalcBlocked();
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+struct TReadState {
+    bool ExtSymbols = false;
+    bool SysValues = false;
+    QHash<QString, QString> NewIds;   // saved ID -> the ID given instead
+};
+
+void resetSettings(TFormulData& Data)
+{
+    Data.SetUpperCase(true);
+    Data.SetStrikeOut(3);
+    Data.SetStrikeOutType(1);
+    TApliParams* params = ApliParams();
+    Data.SetFontName(params->GetParam(u"FontNameDoc"_s).toString());
+    Data.SetFontStyle(std::uint8_t(params->GetParam(u"FontStyleDoc"_s).toInt()));
+    Data.SetFontColor(TColor(params->GetParam(u"FontColorDoc"_s).toInt()));
+    Data.SetOwnFontColor(false);
+    Data.SetFontDefault(false);
+}
+
+void readId(TFormulData& Data, const QString& Value, TReadState& State)
+{
+    if (Value == Data.ID())
+        return;
+    const TFormulDataList* set = Data.DataList();
+    const TFormulData* holder = set ? set->FindByID(Value) : nullptr;
+    if (holder && holder != &Data) {
+        const QString fresh = MakeUniqueName();
+        State.NewIds.insert(Value, fresh);
+        Data.SetID(fresh);
+    } else {
+        Data.SetID(Value);
+    }
+}
+
+void readPrintDate(TFormulData& Data, const QString& Value, bool First)
+{
+    double when = 0;
+    if (!ReadPrintDate(Value, when)) {
+        when = 0;
+        Data.Errors().Add(u"W odczytanych danych jest błędna data wydruku."_s, kBadPrintDateType);
+    }
+    if (First)
+        Data.SetFirstPrintDate(when);
+    else
+        Data.SetLastPrintDate(when);
+}
+
+void readParam(TFormulData& Data, const QString& Line, TReadState& State)
+{
+    QString key, value;
+    splitPair(Line, key, value);
+    key = key.toUpper();
+    if (Data.OnLoadParam)
+        Data.OnLoadParam(&Data, key, value);
+    if (key.isEmpty())
+        return;
+
+    if (key == u"ID"_s) {
+        readId(Data, value, State);
+    } else if (key.startsWith(u"MDID"_s)) {
+        Data.AddMainDataID(State.NewIds.value(value, value));
+    } else if (key.startsWith(u"LDID"_s)) {
+        Data.AddLinkedDataID(State.NewIds.value(value, value));
+    } else if (key == u"ALIAS"_s) {
+        Data.SetAlias(value);
+    } else if (key == u"UPPERCASE"_s) {
+        Data.SetUpperCase(value == u"1"_s);
+    } else if (key == u"STRIKEOUT"_s) {
+        Data.SetStrikeOut(lenientByte(value));
+    } else if (key == u"STRIKEOUTTYPE"_s) {
+        Data.SetStrikeOutType(lenientByte(value));
+    } else if (key == u"FONTSTYLE"_s) {
+        Data.SetFontStyle(lenientByte(value));
+    } else if (key == u"FONTDEF"_s) {
+        Data.SetFontDefault(value == u"1"_s);
+    } else if (key == u"FONTNAME"_s) {
+        Data.SetFontName(value);
+    } else if (key == u"FONTCOLOR"_s) {
+        bool ok = false;
+        const TColor color = value.trimmed().toInt(&ok);
+        if (ok) {
+            Data.SetFontColor(color);
+            Data.SetOwnFontColor(true);
+        }
+    } else if (key == u"NOTE"_s) {
+        Data.SetNote(UnescapeLineBreaks(value));
+    } else if (key == u"PRINT"_s || key == u"PRINT2"_s) {
+        readPrintDate(Data, value, key == u"PRINT"_s);
+    } else if (key == u"EXTSYMBOLS"_s) {
+        State.ExtSymbols = value == u"1"_s;
+    } else if (key == u"SYSVALUES"_s) {
+        State.SysValues = value == u"1"_s;
+    } else if (key.size() == 4 && key.startsWith(u"ERR"_s) && key[3] >= u'0' && key[3] <= u'3') {
+        Data.Errors().Add(value, std::uint8_t(kStoredMessageType0 + (key[3].unicode() - u'0')));
+    }
+}
+
+// A field the definition does not have, made for a saved value.
+TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, bool ExtSymbols)
+{
+    QString symbol, subSymbol;
+    if (!SplitFullSymbol(Key, symbol, subSymbol))
+        return nullptr;
+    auto owned = std::make_unique<TFormulField>();
+    TFormulField* f = owned.get();
+    f->SetFormulData(&Data);
+    f->SetSymbol(symbol);
+    f->SetSubSymbol(subSymbol);
+    if (ExtSymbols)
+        f->SetNumberText(Key);
+    f->SetKind(fkText);
+    f->SetOnChange([&Data](TFormulField* Sender) { Data.FieldChanged(Sender); });
+    if (const TParamsFields* form = DefFields().FindForm(Data.FormSymbol()))
+        ApplyFieldParams(f, form->FindParams(symbol, subSymbol));
+    if (Data.Fields().Add(f) < 0)
+        return nullptr;
+    return owned.release();
+}
+
+TFormulField* fieldForKey(TFormulData& Data, const QString& Key, const TReadState& State)
+{
+    TFormulField* f =
+        State.ExtSymbols ? Data.Fields().FindByNumberText(Key) : Data.Fields().FindByFullSymbol(Key);
+    if (f)
+        return f;
+    if (Data.AcceptUndefinedField())
+        f = makeUndefinedField(Data, Key, State.ExtSymbols);
+    if (!f)
+        Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(Key), kUnknownFieldType);
+    return f;
+}
+
+void clearExtras(TFormulField& F)
+{
+    F.SetAdderData(QString());
+    F.SetNote(QString());
+    F.SetCalcBlocked(false);
+    F.SetShownText(F.GetValueText());
+    F.SetFormula(QString());
+}
+
+void readFieldLine(TFormulData& Data, const QString& Line, const TReadState& State, bool ResetExtras)
+{
+    QString key, valuePart;
+    splitPair(Line, key, valuePart);
+    key = key.toUpper();
+    if (key.isEmpty())
+        return;
+    TFormulField* f = fieldForKey(Data, key, State);
+    if (!f)
+        return;
+    if (ResetExtras)
+        clearExtras(*f);
+
+    TStringList items;
+    items.SetCommaText(valuePart);
+    // The lock the adder data gives is held off while the line sets the value; a line
+    // without adder data leaves the field's lock as it was.
+    int lockAfterLine = f->LockCount();
+    QString formula;
+    bool hasShownText = false;
+    QString shownText;
+    for (int i = 1; i < items.Count(); ++i) {
+        QString tag, value;
+        splitPair(items[i], tag, value);
+        tag = tag.toLower();
+        if (tag == u"dt"_s) {
+            bool ok = false;
+            const uint kind = value.trimmed().toUInt(&ok);
+            if (ok && kind <= 255)
+                f->SetKind(std::uint8_t(kind));
+        } else if (tag == u"hi"_s) {
+            f->SetHidden(value == u"1"_s);
+        } else if (tag == u"ne"_s) {
+            f->SetReadOnly(value == u"1"_s);
+        } else if (tag == u"nt"_s) {
+            f->SetNoTabStop(value == u"1"_s);
+        } else if (tag == u"vv"_s) {
+            hasShownText = true;
+            shownText = UnescapeLineBreaks(value);
+        } else if (tag == u"f"_s) {
+            formula = UnescapeLineBreaks(value);
+        } else if (tag == u"as"_s) {
+            f->SetLockCount(lockAfterLine);
+            f->SetAdderData(UnescapeLineBreaks(value));
+            lockAfterLine = f->LockCount();
+            f->SetLockCount(0);
+        } else if (tag == u"nc"_s) {
+            f->SetCalcBlocked(value == u"1"_s);
+        } else if (tag == u"no"_s) {
+            f->SetNote(UnescapeLineBreaks(value));
+        }
+    }
+
+    const QString value = items.Count() > 0 ? items[0] : QString();
+    if (f->Kind() == fkText)
+        f->SetValue(UnescapeLineBreaks(value));
+    else if (State.SysValues)
+        f->SetStoredValueText(value);
+    else
+        f->SetValue(value);
+    f->SetFormula(formula);
+    if (hasShownText)
+        f->SetShownText(shownText);
+    f->SetLockCount(lockAfterLine);
+}
+
+}   // namespace
+
+QString EscapeLineBreaks(const QString& Text)
+{
+    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
+        return Text;
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == u'\r') {
+            if (i + 1 < Text.size() && Text[i + 1] == u'\n')
+                ++i;
+            out += kLineBreakByte;
+        } else if (c == u'\n') {
+            out += kLineBreakByte;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeLineBreaks(const QString& Text)
+{
+    QString out = Text;
+    return out.replace(kLineBreakByte, u"\r\n"_s);
+}
+
+void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& Symbols, bool WithEmpty,
+                       bool SysValues, bool ExtSymbols, bool WithParams)
+{
+    if (!List)
+        return;
+    if (WithParams)
+        writeParams(Data, *List, SysValues, ExtSymbols);
+    List->Add(kFieldSection);
+    for (const TFormulField* f : Data.Fields()) {
+        if (!f || f->InGroup())
+            continue;
+        const QString key = ExtSymbols ? f->GetNumberText() : f->GetFullSymbol();
+        if (!Symbols.isEmpty() && !Symbols.contains(key, Qt::CaseInsensitive))
+            continue;
+        if (!WithEmpty && hasNothingToKeep(*f))
+            continue;
+        List->Add(fieldLine(*f, key, SysValues, WithParams));
+    }
+}
+
+void SaveAllDataToStrings(TFormulData& Data, TStringList* List, bool WithEmpty, bool SysValues, bool ExtSymbols,
+                          bool WithParams)
+{
+    SaveDataToStrings(Data, List, QStringList(), WithEmpty, SysValues, ExtSymbols, WithParams);
+}
+
+int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
+                        bool ResetExtras)
+{
+    if (!Strings)
+        return 0;
+    Data.BeginUpdate();
+    struct TEndUpdate {
+        TFormulData& D;
+        ~TEndUpdate() { D.EndUpdate(); }
+    } endUpdate{Data};
+
+    if (!KeepValues)
+        Data.Fields().ClearValues();
+    if (Data.Fields().Count() == 0)
+        return 0;
+    if (!KeepSettings)
+        resetSettings(Data);
+
+    TReadState state;
+    enum class TSection { Fields, Param, Other } section = TSection::Fields;
+    const int count = Strings->Count();
+    for (int i = 0; i < count; ++i) {
+        const QString& line = (*Strings)[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        if (line.startsWith(u'[')) {
+            const QString name = line.trimmed().toUpper();
+            if (name == u"[ENDDATA]"_s)
+                return i + 1;
+            section = name == u"[FORMULDATA]"_s ? TSection::Fields
+                : name == u"[PARAM]"_s          ? TSection::Param
+                                                : TSection::Other;
+            continue;
+        }
+        if (section == TSection::Param)
+            readParam(Data, line, state);
+        else if (section == TSection::Fields)
+            readFieldLine(Data, line, state, ResetExtras);
+    }
+    return count;
+}
+
+// --- Print dates ------------------------------------------------------------------------
+
+QString PrintDateText(double DateTime)
+{
+    const QDate date = DateTimeSerial::toDate(DateTime);
+    const double fraction = std::fabs(DateTime - std::trunc(DateTime));
+    const int seconds = int(std::min<long long>(std::llround(fraction * 86400000.0), 86399999) / 1000);
+    QString text = date.toString(u"dd-MM-yyyy"_s);
+    if (seconds != 0)
+        text += u' ' + QTime(0, 0).addSecs(seconds).toString(u"hh:mm:ss"_s);
+    return text;
+}
+
+bool ReadPrintDate(const QString& Text, double& DateTime)
+{
+    static const QRegularExpression pattern(
+        u"^\\s*(\\d{1,2})-(\\d{1,2})-(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"_s);
+    const QRegularExpressionMatch m = pattern.match(Text);
+    if (!m.hasMatch())
+        return false;
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime time = m.capturedLength(4) == 0
+        ? QTime(0, 0)
+        : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return false;
+    DateTime = DateTimeSerial::fromDateTime(QDateTime(date, time, Qt::UTC));   // no daylight-saving gaps
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class TFormulData;
+class TStringList;
+
+// The data text of one document: a "[PARAM]" block of document keys, then
+// "[FormulData]" with one line per field, "key=" + a comma text whose first item
+// is the value and the others are tags (dt, hi, ne, nt, vv, f, as, nc, no).
+// The document window stores these texts in data files and undo snapshots; the
+// "[BEGINDATA]" blocks of transfer texts carry them too.
+
+// Line breaks (CR LF, CR or LF) as the single byte 255 (U+02D9 through our
+// Windows-1250 codec), and back as CR LF: a raw break would split the line.
+QString EscapeLineBreaks(const QString& Text);
+QString UnescapeLineBreaks(const QString& Text);
+
+// Appends the document's text to List (nothing for nullptr). Symbols: when not
+// empty, only the fields whose key is one of them (letter case ignored).
+// WithEmpty False leaves out fields that have nothing to keep. SysValues writes
+// values in storage form; ExtSymbols keys fields by number text; WithParams
+// writes the [PARAM] block (with the lines of Data.OnSaveParams) and the tags
+// dt, hi, ne and nt.
+void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& Symbols, bool WithEmpty,
+                       bool SysValues, bool ExtSymbols, bool WithParams);
+void SaveAllDataToStrings(TFormulData& Data, TStringList* List, bool WithEmpty, bool SysValues, bool ExtSymbols,
+                          bool WithParams);
+
+// Reads one document's text from the first line of Strings up to "[ENDDATA]".
+// Returns the index of the line after "[ENDDATA]", or the line count when there
+// is none; 0 for nullptr and for a document without fields. KeepSettings leaves
+// the document's display settings as they are; KeepValues leaves fields that
+// the text does not name as they are; ResetExtras clears adder data, note,
+// calculation block, shown text and formula of each field the text names.
+// Bad content never raises: it becomes messages of the document and input
+// errors of the fields.
+int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
+                        bool ResetExtras);
+
+// The print dates of the [PARAM] block: "dd-MM-yyyy hh:mm:ss", the time left
+// out at midnight. Reading gives False for a text that is no such date.
+QString PrintDateText(double DateTime);
+bool ReadPrintDate(const QString& Text, double& DateTime);

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UDIG.h"
+#include "formengine/UDataText.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulDataList.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "platform/SettingsStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kBreak = QString(QChar(char16_t(0x02D9)));   // byte 255
+
+// A document of the small definition: text 10, amount 20, number 21, integer 22,
+// date 23, text 24 (number text 24a), hidden 25, switches 30/1..3 in group 30.
+std::unique_ptr<TFormulData> newDocument()
+{
+    auto doc = std::make_unique<TFormulData>();
+    TStringList lines;
+    lines.LoadFromFile(QStringLiteral(ZEFO_FIXTURES "/datatext/form.txt"));
+    ParseDefinitionText(&lines, &doc->Elements(), 1);
+    BuildFormulFields(doc.get(), &doc->Fields());
+    return doc;
+}
+
+TStringList* linesOf(TStringList& List, const QString& Text)
+{
+    List.SetText(Text);
+    return &List;
+}
+
+// The text as a string list writes it: every line ended by CR LF.
+QString crlf(const QString& Text)
+{
+    TStringList list;
+    return linesOf(list, Text)->Text();
+}
+
+QString fieldText(const TFormulData& Doc, const QString& FullSymbol)
+{
+    const TFormulField* f = Doc.Fields().FindByFullSymbol(FullSymbol);
+    return f ? f->GetValueText() : u"<no field>"_s;
+}
+
+QString written(TFormulData& Doc, bool WithEmpty, bool SysValues, bool ExtSymbols, bool WithParams)
+{
+    TStringList out;
+    SaveAllDataToStrings(Doc, &out, WithEmpty, SysValues, ExtSymbols, WithParams);
+    return out.Text();
+}
+
+// Every field kind with every tag, as the writer puts it.
+const QString kShownText = uR"([PARAM]
+ID=doc-1
+alias=DT_1_M
+UpperCase=1
+StrikeOut=4
+StrikeOutType=3
+FontName=Arial
+FontStyle=1
+FontDef=0
+FontColor=255
+NOTE=Uwaga@druga linia
+print=02-03-2008 14:05:09
+print2=04-03-2008
+[FormulData]
+10="Kowalski, Jan ""Junior""@Warszawa",no=Notatka@dwa
+20="1 234,56","f=1000+234,56"
+21="3,142","as=1@2,142"
+22="1 500",nc=1
+23=15-03-2007,vv=marzec
+24=
+25=ukryte,hi=0
+30=011,dt=6,hi=1,ne=1,nt=1
+99=obcy,hi=0,ne=0,nt=0
+)"_s.replace(u'@', kBreak.front());
+
+class DataTextTest : public ::testing::Test {
+protected:
+    // Reading resets display settings from the program's parameters: keep them private.
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        FreeApliParams();
+    }
+    void TearDown() override
+    {
+        FreeApliParams();
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+
+    QTemporaryDir root;
+};
+
+}   // namespace
+
+TEST(DataTextEscape, LineBreaksBecomeByte255AndComeBackAsCrLf)
+{
+    const struct {
+        QString text, escaped, back;
+    } cases[] = {
+        {u"a\r\nb"_s, u"a"_s + kBreak + u"b"_s, u"a\r\nb"_s},
+        {u"a\nb\rc"_s, u"a"_s + kBreak + u"b"_s + kBreak + u"c"_s, u"a\r\nb\r\nc"_s},
+        {u"\r\n\r\n"_s, kBreak + kBreak, u"\r\n\r\n"_s},
+        {u"bez"_s, u"bez"_s, u"bez"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeLineBreaks(c.text), c.escaped);
+        EXPECT_EQ(UnescapeLineBreaks(c.escaped), c.back);
+    }
+}
+
+TEST_F(DataTextTest, EveryFieldKindAndTagIsWrittenBackByteForByte)
+{
+    auto doc = newDocument();
+    TStringList in;
+    linesOf(in, kShownText);
+    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+
+    EXPECT_EQ(doc->ID(), u"doc-1"_s);
+    EXPECT_EQ(doc->Note(), u"Uwaga\r\ndruga linia"_s);
+    EXPECT_EQ(doc->StrikeOut(), 4);
+    EXPECT_TRUE(doc->OwnFontColor());
+    EXPECT_EQ(fieldText(*doc, u"10"_s), u"Kowalski, Jan \"Junior\"\r\nWarszawa"_s);
+    const TFormulField* amount = doc->FindField(u"20"_s);
+    EXPECT_EQ(amount->GetAmount(), Currency::fromRaw(12345600));
+    EXPECT_EQ(amount->GetFormula(), u"1000+234,56"_s);
+    const TFormulField* adder = doc->FindField(u"21"_s);
+    EXPECT_EQ(adder->AdderData(), u"1\r\n2,142"_s);
+    EXPECT_EQ(adder->LockCount(), 1);
+    EXPECT_TRUE(doc->FindField(u"22"_s)->CalcBlocked());
+    EXPECT_EQ(doc->FindField(u"22"_s)->GetInteger(), 1500);
+    EXPECT_EQ(doc->FindField(u"23"_s)->GetShownText(), u"marzec"_s);
+    EXPECT_FALSE(doc->FindField(u"25"_s)->Hidden());
+    EXPECT_TRUE(doc->FindField(u"30"_s, u"1"_s)->GetChecked());
+    EXPECT_TRUE(doc->FindField(u"30"_s, u"2"_s)->GetChecked());
+    EXPECT_FALSE(doc->FindField(u"30"_s, u"3"_s)->GetChecked());
+    EXPECT_EQ(doc->Fields().FindByFullSymbol(u"99"_s)->GetValueText(), u"obcy"_s);
+    EXPECT_EQ(doc->Errors().Count(), 0);
+
+    EXPECT_EQ(written(*doc, true, false, false, true), crlf(kShownText));
+}
+
+TEST_F(DataTextTest, StorageValuesAndNumberTextKeysReadBackTheSameValues)
+{
+    auto doc = newDocument();
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, kShownText), false, false, false);
+
+    for (const bool extSymbols : {false, true}) {
+        const QString stored = written(*doc, true, true, extSymbols, true);
+        auto copy = newDocument();
+        TStringList again;
+        LoadDataFromStrings(*copy, linesOf(again, stored), false, false, false);
+        EXPECT_EQ(copy->Errors().Count(), 0) << stored.toStdString();
+        EXPECT_EQ(written(*copy, true, true, extSymbols, true), stored);
+        EXPECT_EQ(copy->FindField(u"20"_s)->GetAmount(), Currency::fromRaw(12345600));
+        EXPECT_EQ(copy->FindField(u"21"_s)->GetNumber(), 3.142L);
+        EXPECT_EQ(copy->FindField(u"23"_s)->GetDate(), doc->FindField(u"23"_s)->GetDate());
+        EXPECT_EQ(fieldText(*copy, u"10"_s), fieldText(*doc, u"10"_s));
+        EXPECT_EQ(fieldText(*copy, u"24"_s), QString());
+    }
+    // The number text keys: "24a" for a field with its own, "Symbol\SubSymbol" otherwise.
+    const QString ext = written(*doc, true, true, true, false);
+    EXPECT_TRUE(ext.contains(u"\r\n24a=\r\n"_s)) << ext.toStdString();
+    EXPECT_TRUE(ext.contains(u"\r\n20\\=1234.56,"_s)) << ext.toStdString();
+}
+
+TEST_F(DataTextTest, WithoutParamsOnlyTheUsersTagsAreWritten)
+{
+    auto doc = newDocument();
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, kShownText), false, false, false);
+    TStringList out;
+    SaveDataToStrings(*doc, &out, {u"10"_s, u"21"_s, u"22"_s, u"23"_s, u"25"_s, u"30"_s}, true, false, false, false);
+    EXPECT_EQ(out.Text(), crlf(uR"([FormulData]
+10="Kowalski, Jan ""Junior""@Warszawa",no=Notatka@dwa
+21="3,142","as=1@2,142"
+22="1 500",nc=1
+23=15-03-2007,vv=marzec
+25=ukryte
+30=011
+)"_s.replace(u'@', kBreak.front())));
+}
+
+TEST_F(DataTextTest, LeavingEmptyFieldsOutKeepsWhatTheUserGaveThem)
+{
+    auto doc = newDocument();
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n10=,no=Notatka\r\n22=,nc=1\r\n21=5\r\n"_s), false,
+                        false, false);
+    EXPECT_EQ(written(*doc, false, false, false, false), u"[FormulData]\r\n10=,no=Notatka\r\n21=5\r\n22=,nc=1\r\n"_s);
+}
+
+TEST_F(DataTextTest, ReadingStopsAfterEndDataSoDocumentsFollowEachOther)
+{
+    TStringList in;
+    linesOf(in, u"[BEGINDATA]\r\n[Files]\r\nProjectSymbol=DT_1\r\n[PARAM]\r\nID=a\r\n[FormulData]\r\n10=pierwszy\r\n"
+                u"[ENDDATA]\r\n\r\n[BEGINDATA]\r\n[PARAM]\r\nID=b\r\n[FormulData]\r\n10=drugi\r\n"_s);
+    auto first = newDocument();
+    const int used = LoadDataFromStrings(*first, &in, true, false, false);
+    EXPECT_EQ(used, 8);
+    EXPECT_EQ(fieldText(*first, u"10"_s), u"pierwszy"_s);
+    EXPECT_EQ(first->Fields().FindByFullSymbol(u"PROJECTSYMBOL"_s), nullptr);
+
+    for (int i = 0; i < used; ++i)
+        in.Delete(0);
+    auto second = newDocument();
+    EXPECT_EQ(LoadDataFromStrings(*second, &in, true, false, false), in.Count());
+    EXPECT_EQ(second->ID(), u"b"_s);
+    EXPECT_EQ(fieldText(*second, u"10"_s), u"drugi"_s);
+
+    TFormulData empty;
+    EXPECT_EQ(LoadDataFromStrings(empty, &in, true, false, false), 0);
+    EXPECT_EQ(LoadDataFromStrings(*second, nullptr, true, false, false), 0);
+}
+
+TEST_F(DataTextTest, ASavedIdThatTheSetAlreadyHoldsIsReplacedAndItsLinksFollow)
+{
+    TFormulDataList set;
+    auto a = newDocument();
+    auto b = newDocument();
+    a->SetID(u"X"_s);
+    set.AddData(a.get());
+    set.AddData(b.get());
+
+    TStringList in;
+    LoadDataFromStrings(*b, linesOf(in, u"[PARAM]\r\nID=X\r\nMDID1=M\r\nLDID1=X\r\n[FormulData]\r\n"_s), true, false,
+                        false);
+    EXPECT_NE(b->ID(), u"X"_s);
+    EXPECT_FALSE(b->ID().isEmpty());
+    EXPECT_EQ(set.FindByID(b->ID()), b.get());
+    EXPECT_EQ(set.FindByID(u"X"_s), a.get());
+    ASSERT_EQ(b->MainDataIDCount(), 1);
+    EXPECT_EQ(b->GetMainDataID(0), u"M"_s);
+    ASSERT_EQ(b->LinkedDataIDCount(), 1);
+    EXPECT_EQ(b->GetLinkedDataID(0), b->ID());
+
+    // An ID nobody else holds is taken as it stands.
+    auto c = newDocument();
+    set.AddData(c.get());
+    LoadDataFromStrings(*c, linesOf(in, u"[PARAM]\r\nID=Y\r\nMDID1=X\r\n"_s), true, false, false);
+    EXPECT_EQ(c->ID(), u"Y"_s);
+    EXPECT_EQ(c->GetMainDataID(0), u"X"_s);
+
+    // Links to documents of the set are written as their IDs.
+    b->AddMainData(a.get());
+    b->AddLinkedData(c.get());
+    const QString text = written(*b, true, false, false, true);
+    EXPECT_TRUE(text.contains(u"\r\nMDID1=X\r\nLDID1=Y\r\n"_s)) << text.toStdString();
+}
+
+TEST_F(DataTextTest, DamagedAndUnknownEntriesBecomeMessagesAndReadingGoesOn)
+{
+    auto doc = newDocument();
+    doc->SetAcceptUndefinedField(false);
+    TStringList in;
+    linesOf(in, uR"(10=bez cudzysłowu
+[PARAM]
+print=31-02-2008 10:00:00
+print2=wczoraj
+ERR0=informacja
+ERR3=błąd
+ERR4=pominięty
+nieznany=1
+ID
+[INNE]
+20=999
+[FormulData]
+77=nieznane
+=bez klucza
+22
+20=12a,zz=nieznany,dt=x
+23=31-02-2007
+22=7
+)"_s);
+    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+
+    const struct {
+        QString text;
+        int type;
+    } expected[] = {
+        {u"W odczytanych danych jest błędna data wydruku."_s, 9},
+        {u"informacja"_s, 6},
+        {u"błąd"_s, 9},
+        {u"W dokumencie nie odnaleziono pola: \"77\" !"_s, 11},
+    };
+    const TErrorList& errors = doc->Errors();
+    ASSERT_EQ(errors.Count(), int(std::size(expected)));
+    for (int i = 0; i < errors.Count(); ++i) {
+        EXPECT_EQ(errors.GetText(i), expected[i].text);
+        EXPECT_EQ(errors.GetErrType(i), expected[i].type);
+    }
+    EXPECT_NE(doc->ID(), QString());
+    EXPECT_EQ(doc->FirstPrintDate(), 0);
+    EXPECT_EQ(doc->LastPrintDate(), 0);
+    // Unquoted blanks separate items: the rest is an unknown tag.
+    EXPECT_EQ(fieldText(*doc, u"10"_s), u"bez"_s);
+    EXPECT_EQ(doc->Fields().FindByFullSymbol(u"77"_s), nullptr);
+
+    const TFormulField* amount = doc->FindField(u"20"_s);
+    EXPECT_EQ(amount->GetValueText(), u"12a"_s);
+    EXPECT_EQ(amount->ErrorKind(), ekBadNumber);
+    EXPECT_EQ(amount->Kind(), fkAmount);
+    EXPECT_EQ(doc->FindField(u"23"_s)->ErrorKind(), ekBadDate);
+    EXPECT_EQ(doc->FindField(u"22"_s)->GetInteger(), 7);
+}
+
+TEST_F(DataTextTest, SettingsComeFromTheProgramUnlessKeptAndTheCallerSeesParams)
+{
+    ApliParams()->SetParam(u"FontNameDoc"_s, u"Tahoma"_s);
+    ApliParams()->SetParam(u"FontStyleDoc"_s, 2);
+    auto doc = newDocument();
+    doc->SetUpperCase(false);
+    doc->SetStrikeOut(4);
+    doc->SetFontColor(255);
+    doc->SetOwnFontColor(true);
+
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n"_s), true, false, false);
+    EXPECT_FALSE(doc->UpperCase());
+    EXPECT_EQ(doc->StrikeOut(), 4);
+
+    QStringList seen;
+    doc->OnLoadParam = [&](TFormulData*, QString& Key, QString& Value) {
+        seen << Key + u'=' + Value;
+        if (Key == u"FONTNAME"_s)
+            Key.clear();
+    };
+    LoadDataFromStrings(*doc, linesOf(in, u"[Param]\r\nFontName=Courier\r\nWlasny=tak\r\n"_s), false, false, false);
+    EXPECT_EQ(seen, QStringList({u"FONTNAME=Courier"_s, u"WLASNY=tak"_s}));
+    EXPECT_TRUE(doc->UpperCase());
+    EXPECT_EQ(doc->StrikeOut(), 3);
+    EXPECT_EQ(doc->FontName(), u"Tahoma"_s);
+    EXPECT_EQ(doc->FontStyle(), 2);
+    EXPECT_FALSE(doc->OwnFontColor());
+    EXPECT_FALSE(doc->FontDef());
+
+    doc->OnSaveParams = [](TFormulData*, TStringList* Add) { Add->Add(u"Wlasny=tak"_s); };
+    const QString text = written(*doc, false, false, false, true);
+    EXPECT_TRUE(text.endsWith(u"FontDef=0\r\nWlasny=tak\r\n[FormulData]\r\n"_s)) << text.toStdString();
+}
+
+TEST_F(DataTextTest, AdderDataKeepsItsFieldLockedAcrossLoads)
+{
+    auto doc = newDocument();
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n20=\"1 000,00\",as=1000\r\n"_s), true, false, false);
+    TFormulField* f = doc->FindField(u"20"_s);
+    EXPECT_EQ(f->GetAmount(), Currency::fromRaw(10000000));
+    f->SetValue(u"5"_s);
+    EXPECT_EQ(f->GetValueText(), u"1 000,00"_s);
+
+    // A later text that names the field without adder rows keeps both the rows and the lock.
+    LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n20=7\r\n"_s), true, true, false);
+    EXPECT_EQ(f->AdderData(), u"1000"_s);
+    EXPECT_EQ(f->LockCount(), 1);
+    EXPECT_EQ(f->GetValueText(), u"1 000,00"_s);
+
+    // Cleared extras take the lock away with the rows.
+    LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n20=7\r\n"_s), true, true, true);
+    EXPECT_TRUE(f->AdderData().isEmpty());
+    EXPECT_EQ(f->LockCount(), 0);
+    EXPECT_EQ(f->GetValueText(), u"7"_s);
+}
+
+TEST(DataTextPrintDate, WrittenAndReadInTheDocumentsFormat)
+{
+    const struct {
+        QString text;
+        bool ok;
+        QString back;
+    } cases[] = {
+        {u"02-03-2008 14:05:09"_s, true, u"02-03-2008 14:05:09"_s},
+        {u"2-3-2008 7:05"_s, true, u"02-03-2008 07:05:00"_s},
+        {u"04-03-2008"_s, true, u"04-03-2008"_s},
+        {u"31-02-2008"_s, false, {}},
+        {u"02-03-2008 25:00:00"_s, false, {}},
+        {u"2008-03-02"_s, false, {}},
+        {QString(), false, {}},
+    };
+    for (const auto& c : cases) {
+        double when = 0;
+        EXPECT_EQ(ReadPrintDate(c.text, when), c.ok) << c.text.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(PrintDateText(when), c.back);
+        }
+    }
+}
