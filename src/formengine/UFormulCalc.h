@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "formengine/UFormulField.h"
+#include "formengine/UFormulModule.h"
 #include "formengine/UTabWyboru.h"
 #include "foundation/TStringList.h"
 #include "platform/Currency.h"
@@ -21,7 +23,7 @@ class TFormulData;
 class TPITFormulCalc;
 class TRPITUnitManager;
 class TSelectList;
-struct TRTabPodpol;
+struct TLinkPeer;
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 // Sender, Nr, the calculation object, the field number, Calculated.
@@ -38,10 +40,13 @@ public:
     bool ResultWritten = false;
 };
 
-// One field-number range of a module's order table; may run downwards.
-struct TFieldRange {
-    std::uint16_t First = 0;
-    std::uint16_t Last = 0;
+// Who started a calculation: the changed field, another object, or nobody.
+struct TCalcSender {
+    TCalcSender(std::nullptr_t = nullptr) {}
+    TCalcSender(QObject* Sender) : Object(Sender) {}
+    TCalcSender(TFormulField* Changed) : Field(Changed) {}
+    QObject* Object = nullptr;
+    TFormulField* Field = nullptr;
 };
 
 // Messages from the calculation carry this source on the document's list.
@@ -77,7 +82,7 @@ public:
     // --- Calculation ----------------------------------------------------------------
 
     // Sender: the changed field (or anything else). See the manager for cycles.
-    virtual void Calculate(QObject* Sender, bool CheckMode, bool FinalCheck, bool Full, bool EntryOnly);
+    virtual void Calculate(TCalcSender Sender, bool CheckMode, bool FinalCheck, bool Full, bool EntryOnly);
     virtual void CalcField(TFormulField* Field, bool Force);
     virtual void RecalcAll(bool ResetErrors);
     virtual void Prepare(bool ResetErrors);
@@ -126,11 +131,11 @@ public:
 
     // Module hooks; the base answers empty, nullptr or false.
     virtual void GetCaption(QString& Caption);
-    virtual const void* GetFieldProc(const QString& Symbol, const QString& SubSymbol);
+    virtual TFormulFieldProc GetFieldProc(const QString& Symbol, const QString& SubSymbol);
     virtual bool RunFieldProc(const QString& Symbol, const QString& SubSymbol);
     virtual bool FillChoiceList(const QString& Symbol, const QString& SubSymbol, TSelectList* List);
     // Linked copies of positions (module's sub-field table).
-    void SetSubFieldTable(const TRTabPodpol* Table, int High);
+    void SetSubFieldTable(std::span<const TRTabPodpol> Table);
 
     // --- Messages ---------------------------------------------------------------
 
@@ -189,19 +194,30 @@ public:
 
 protected:
     void Notification(QObject* Component);
-    // Related documents (main, sub, linked), each one's relations before itself.
+    // Related documents (main, sub, linked), each one's relations before itself,
+    // every document once; this document only through its relations.
     void WalkRelated(const std::function<void(TCustomFormulCalc*)>& Visit);
     void CalculationPass(bool Check);
     void EntryPass(bool Check);
-    void BuildDefaultOrders();
-    // The result rule of the field being calculated: false when nothing is to be
-    // written (entry pass, no field); Compare is called instead of writing when
-    // writing is not allowed.
-    bool ResultTarget(bool& Write);
-    void ReportMismatch(TFormulField* Field, const QString& Text, const TObject* Sender);
+    // The shared part of Prepare; false when there is nothing to prepare.
+    bool PrepareOrders(bool ResetErrors);
+    QList<TLinkPeer> LinkPeers(bool IncludeSelf);
+    // Messages are kept only in a check (or without manager).
+    bool CollectsMessages() const;
+    void AddMessageTo(TFormulField* Field, std::uint8_t Kind, const QString& Text);
+    // The field being calculated when a result may be given now: false in the
+    // entry pass and without field; Write tells whether to write or compare.
+    TFormulField* ResultTarget(bool& Write);
+    static void ReportMismatch(TFormulField* Field, const QString& Text, const TObject* Sender);
+    // For the writers by number: nullptr in a check or without document.
     TFormulField* WritableField(const QString& Symbol, const QString& SubSymbol, std::uint8_t Kind);
+    // The field for a reader, calculated first when a calculation runs.
+    TFormulField* ReadField(const QString& Symbol, const QString& SubSymbol);
     void RegisterWithManager();
     void UnregisterFromManager();
+
+    TCalcSender m_Sender;
+    bool m_Full = false;
 
     TFormulData* m_FormulData = nullptr;
     std::unique_ptr<TDataLink> m_DataLink;
@@ -242,7 +258,7 @@ public:
     void Prepare(bool ResetErrors) override;
 
     void GetCaption(QString& Caption) override;
-    const void* GetFieldProc(const QString& Symbol, const QString& SubSymbol) override;
+    TFormulFieldProc GetFieldProc(const QString& Symbol, const QString& SubSymbol) override;
     bool RunFieldProc(const QString& Symbol, const QString& SubSymbol) override;
     bool FillChoiceList(const QString& Symbol, const QString& SubSymbol, TSelectList* List) override;
 
@@ -253,16 +269,16 @@ public:
 
     // --- Module protocol -------------------------------------------------------------
 
-    void SetFieldOrderRanges(const TFieldRange* Ranges, int High);
-    void SetTabOrder(const std::uint16_t* FieldNos, int Count);
-    void SetTabOrderHigh(const std::uint16_t* FieldNos, int High) { SetTabOrder(FieldNos, High + 1); }
-    int SetChoiceTable(const TTabWyboruItem* Items, int Count);
-    int SetChoiceTableHigh(const TTabWyboruItem* Items, int High) { return SetChoiceTable(Items, High + 1); }
+    void SetFieldOrderRanges(std::span<const TFieldNoRange> Ranges);
+    void SetTabOrder(std::span<const std::uint16_t> FieldNos);
+    void SetTabOrderHigh(const std::uint16_t* FieldNos, int High) { SetTabOrder({FieldNos, std::size_t(High + 1)}); }
+    int SetChoiceTable(std::span<const TTabWyboruItem> Items);
+    int SetChoiceTableHigh(const TTabWyboruItem* Items, int High) { return SetChoiceTable({Items, std::size_t(High + 1)}); }
     void UpdateTabOrder();
     void RunSetScan();
     void AddFieldLinks(const QList<int>& FieldNos, const QString& Group);
     // The answer to a field procedure's query ("WH", "GFWH", "GPF").
-    void* QueryAnswer(const QString& QueryText);
+    void QueryAnswer(int Reserved, const QString& QueryText, THostAnswer& Answer);
 
     // --- Services ------------------------------------------------------------------
 
@@ -299,7 +315,7 @@ public:
     QString ResultText;
 
 protected:
-    const void* Descriptor(std::uint8_t Code, int Arg);
+    TDescriptorAnswer Descriptor(std::uint8_t Code, int Arg);
 
     TRPITUnitManager* m_Module = nullptr;
     std::unique_ptr<TRObject> m_NumberFormat;
@@ -345,5 +361,10 @@ void KeepDigits(const QString& Text, bool& Ok, QString& Result);
 const QString& KeepResultText(TPITFormulCalc* Calc, const QString& Text);
 void RemoveFieldNumbers(const std::uint16_t* Src, int SrcHigh, const QList<std::uint16_t>& Excluded,
                         std::uint16_t* Dst, int& Count);
+// A second object for Source's document (its registered class, else a
+// TPITFormulCalc), owned like Source.
+void CreateTwinCalc(TPITFormulCalc*& Calc, TCustomFormulCalc* Source);
+// The symbol as a field number; 0 when it is not a number.
+int SymbolToFieldNo(const QString& Symbol);
 void FilterFieldNumbersBySet(TPITFormulCalc* Calc, const std::uint16_t* Src, int SrcHigh, std::uint16_t* Dst,
                              int DstHigh, const TSwitchSet& Excluded, std::uint16_t Base);
