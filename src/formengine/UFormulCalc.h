@@ -269,7 +269,7 @@ public:
 
     // --- Module protocol -------------------------------------------------------------
 
-    void SetFieldOrderRanges(std::span<const TFieldNoRange> Ranges);
+    void SetFieldOrderRanges(std::span<const TFieldRange> Ranges);
     void SetTabOrder(std::span<const std::uint16_t> FieldNos);
     void SetTabOrderHigh(const std::uint16_t* FieldNos, int High) { SetTabOrder({FieldNos, std::size_t(High + 1)}); }
     int SetChoiceTable(std::span<const TTabWyboruItem> Items);
