@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -123,14 +125,20 @@ private:
 
     void clearCycleLists();
     int indexOfCalc(const TCustomFormulCalc* Calc) const;
-    void insertSorted(const QString& Alias, TCustomFormulCalc* Calc);
+    // First entry not ordered before Alias (After: first one ordered after it).
+    int aliasBound(const QString& Alias, bool After) const;
     int dataIndex(const TFormulData* Data, bool& Found) const;
     void watchData(TFormulData* Data);
-    void dataDestroyed(QObject* Data);
+    // The object or document is gone: every reference to it is dropped
+    // without touching it.
+    void forgetCalc(const TCustomFormulCalc* Calc);
+    void dataDestroyed(const QObject* Data);
 
     QObject* m_ControlWindow = nullptr;
-    QList<Entry> m_Calcs;           // sorted by alias, case ignored
+    QList<Entry> m_Calcs;           // sorted by alias, case ignored; equal aliases in registration order
     QList<DataEntry> m_DataCalcs;   // sorted by document address
+    QHash<const TCustomFormulCalc*, QMetaObject::Connection> m_CalcWatches;
+    QHash<const TFormulData*, QMetaObject::Connection> m_DataWatches;
     std::uint8_t m_State = 0;
     TGetFormulWindowEvent m_OnGetFormulWindow;
     QSet<const TFormulField*> m_PropagatedFields;
@@ -140,5 +148,5 @@ private:
     bool m_CheckMode = false;
     TPITFormulCalc* m_ActiveCalc = nullptr;
     int m_Nesting = 0;
-    QList<Entry> m_AliasCache;
+    QHash<QString, TCustomFormulCalc*> m_AliasCache;   // key upper-cased
 };
