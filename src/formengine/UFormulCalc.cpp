@@ -85,8 +85,9 @@ void TCustomFormulCalc::SetFormulData(TFormulData* Value)
 {
     if (Value == m_FormulData)
         return;
+    // Registered before without document: the manager files it anew with one.
+    UnregisterFromManager();
     if (m_FormulData) {
-        UnregisterFromManager();
         m_FormulData->RemoveDataLink(m_DataLink.get());
         m_CalcQueue->Clear();
         QObject::disconnect(m_DataGone);
@@ -314,9 +315,16 @@ void TCustomFormulCalc::CalcField(TFormulField*, bool) {}
 // ---------------------------------------------------------------------------
 // Fields, links, other documents
 
+// A bare number means the field without sub-symbol (a switch group rather than
+// its first switch) when there is one.
 TFormulField* TCustomFormulCalc::FindField(const QString& Symbol, const QString& SubSymbol) const
 {
-    return m_FormulData ? m_FormulData->FindField(Symbol, SubSymbol) : nullptr;
+    if (!m_FormulData)
+        return nullptr;
+    if (SubSymbol.isEmpty())
+        if (TFormulField* bare = m_FormulData->Fields().FindField(Symbol, QString(), false, false, true))
+            return bare;
+    return m_FormulData->FindField(Symbol, SubSymbol);
 }
 
 TCustomFormulCalc* TCustomFormulCalc::GetCalcOf(const QString& Alias)
