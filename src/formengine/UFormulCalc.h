@@ -361,6 +361,9 @@ void KeepDigits(const QString& Text, bool& Ok, QString& Result);
 const QString& KeepResultText(TPITFormulCalc* Calc, const QString& Text);
 void RemoveFieldNumbers(const std::uint16_t* Src, int SrcHigh, const QList<std::uint16_t>& Excluded,
                         std::uint16_t* Dst, int& Count);
+// A descriptor code answered with no table.
+TDescriptorAnswer NoFieldTable(const std::uint16_t* Table, int High);
+TDescriptorAnswer NoFieldTableCalc(TPITFormulCalc* Calc, const std::uint16_t* Table, int High);
 // A second object for Source's document (its registered class, else a
 // TPITFormulCalc), owned like Source.
 void CreateTwinCalc(TPITFormulCalc*& Calc, TCustomFormulCalc* Source);

@@ -2,6 +2,9 @@
 // results of the field being calculated, other forms of the set, money texts.
 #include "formengine/UFormulCalc.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UIdentifiers.h"
@@ -753,4 +756,14 @@ void FilterFieldNumbersBySet(TPITFormulCalc*, const std::uint16_t* Src, int SrcH
             break;
         Dst[count++] = Src[i];
     }
+}
+
+TDescriptorAnswer NoFieldTable(const std::uint16_t*, int)
+{
+    return TDescriptorAnswer::Nil();
+}
+
+TDescriptorAnswer NoFieldTableCalc(TPITFormulCalc*, const std::uint16_t*, int)
+{
+    return TDescriptorAnswer::Nil();
 }

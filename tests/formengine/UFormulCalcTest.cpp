@@ -43,6 +43,7 @@ struct TFakeModule {
     int MoveTo = 0;
     bool Unstable = false;
     int Counter = 0;
+    long double Rounded = 0;
     // Per alias, how often field 30 was calculated in each kind of pass.
     std::map<QString, std::array<int, 4>> Calls;
 
@@ -63,6 +64,7 @@ void fakeCalc(int FieldNo, int, TPITFormulCalc* Calc)
     long double v = Calc->GetAmount(10) + Calc->GetAmount(20);
     if (Fake.Unstable)
         v += ++Fake.Counter;
+    Fake.Rounded = RoundAsCurrentField(Calc, v);
     SetResultAmount(Calc, v);
     if (v < 0) {
         Calc->AddMessage(Fake.Severity, kNegative);
@@ -77,8 +79,13 @@ void fakeEntry(int FieldNo, int, TPITFormulCalc* Calc)
         count(Calc, true);
 }
 
-TDescriptorAnswer fakeDescriptor(std::uint8_t Code, TPITFormulCalc*, int)
+// 30 comes first, so it reads 10 and 20 before they had their turn.
+TDescriptorAnswer fakeDescriptor(std::uint8_t Code, TPITFormulCalc* Calc, int)
 {
+    if (Code == FormulDescriptor::dcCalcOrder && Calc) {
+        const TFieldRange ranges[] = {{30, 30}, {10, 20}};
+        Calc->SetFieldOrderRanges(ranges);
+    }
     return Code == FormulDescriptor::dcName ? TDescriptorAnswer::Text(u"CALCTEST_1"_s) : TDescriptorAnswer::Nil();
 }
 
@@ -140,6 +147,8 @@ TEST_F(CalcTest, FullRecalculationWritesThenChecksWithoutReportingRounding)
     EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(12));
     EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekNone);
     EXPECT_EQ(Fake.Calls[u"A"_s][int(TCalcPass::CalcCheck)], 1);
+    // Reading the two-decimal fields first does not lend their precision to 30.
+    EXPECT_EQ(Fake.Rounded, 12.0L);
 }
 
 TEST_F(CalcTest, WritingPassKeepsNoMessagesAndCheckModeOnlyCompares)
