@@ -159,12 +159,12 @@ void ApplySubFieldTable(TFormulData* Data, std::span<const TRTabPodpol> Table)
     }
 }
 
-std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::span<const TFieldNoRange> Ranges)
+std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::span<const TFieldRange> Ranges)
 {
     std::vector<std::uint16_t> Numbers;
     if (!Data)
         return Numbers;
-    for (const TFieldNoRange& R : Ranges) {
+    for (const TFieldRange& R : Ranges) {
         const int Step = R.First <= R.Last ? 1 : -1;
         for (int N = R.First;; N += Step) {
             if (FieldOfNumber(Data, N))

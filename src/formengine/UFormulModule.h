@@ -156,7 +156,7 @@ struct TRTabPodpol {
 };
 
 // Field numbers First to Last; runs downwards when First > Last.
-struct TFieldNoRange {
+struct TFieldRange {
     std::uint16_t First = 0;
     std::uint16_t Last = 0;
 };
@@ -176,7 +176,7 @@ void AskBindingDescriptors(const TRPITUnitManager* Module, TPITFormulCalc* Calc,
 void ApplySubFieldTable(TFormulData* Data, std::span<const TRTabPodpol> Table);
 
 // The numbers of the ranges, walked in order, whose fields exist in Data.
-std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::span<const TFieldNoRange> Ranges);
+std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::span<const TFieldRange> Ranges);
 
 // The entry order of Data from field numbers: a switch group gives one entry per
 // switch; with ExpandLinkedFields the linked copies of a field not listed

@@ -163,14 +163,14 @@ TEST(FormulModule, CalculationOrderRangesRunBothWaysOverExistingFields)
     TFormulData doc;
     for (const char* s : {"10", "12", "18", "19", "20", "30"})
         addField(doc, QString::fromLatin1(s));
-    const std::vector<TFieldNoRange> ranges{{10, 12}, {20, 18}, {30, 30}, {40, 41}};
+    const std::vector<TFieldRange> ranges{{10, 12}, {20, 18}, {30, 30}, {40, 41}};
     EXPECT_EQ(ExistingFieldNumbers(&doc, ranges), (std::vector<std::uint16_t>{10, 12, 20, 19, 18, 30}));
     EXPECT_TRUE(ExistingFieldNumbers(nullptr, ranges).empty());
 
     TFormulData top;
     addField(top, u"65535"_s);
     addField(top, u"0"_s);
-    const std::vector<TFieldNoRange> edges{{65534, 65535}, {1, 0}};
+    const std::vector<TFieldRange> edges{{65534, 65535}, {1, 0}};
     EXPECT_EQ(ExistingFieldNumbers(&top, edges), (std::vector<std::uint16_t>{65535, 0})) << "no wrap at the ends";
 }
 
