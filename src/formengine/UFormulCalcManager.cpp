@@ -108,7 +108,7 @@ int TFormulCalcManager::dataIndex(const TFormulData* Data, bool& Found) const
 
 void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
 {
-    if (!Calc || indexOfCalc(Calc) >= 0)
+    if (!Calc)
         return;
     TFormulData* data = Calc->FormulData();
     QString alias;
@@ -119,13 +119,20 @@ void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
     } else {
         alias = Calc->AliasSymbol();
     }
-    m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
-    m_CalcWatches.insert(Calc, connect(Calc, &QObject::destroyed, this, [this, Calc] { forgetCalc(Calc); }));
+    const int i = indexOfCalc(Calc);
+    if (i < 0) {
+        m_CalcWatches.insert(Calc, connect(Calc, &QObject::destroyed, this, [this, Calc] { forgetCalc(Calc); }));
+        m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+    } else if (m_Calcs[i].Alias != alias) {
+        // Registered before its document was bound: filed under the document's alias now.
+        m_Calcs.removeAt(i);
+        m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+    }
     if (data) {
         bool found = false;
-        const int i = dataIndex(data, found);
+        const int j = dataIndex(data, found);
         if (!found) {
-            m_DataCalcs.insert(i, DataEntry{data, Calc});
+            m_DataCalcs.insert(j, DataEntry{data, Calc});
             watchData(data);
         }
     }
@@ -163,9 +170,9 @@ void TFormulCalcManager::watchData(TFormulData* Data)
     m_DataWatches.insert(key, connect(Data, &QObject::destroyed, this, [this, key] { dataDestroyed(key); }));
 }
 
-void TFormulCalcManager::dataDestroyed(const QObject* Data)
+void TFormulCalcManager::dataDestroyed(const TFormulData* Data)
 {
-    m_DataWatches.remove(static_cast<const TFormulData*>(Data));
+    m_DataWatches.remove(Data);
     for (int j = 0; j < m_DataCalcs.size(); ++j) {
         if (m_DataCalcs[j].Data != Data)
             continue;
@@ -177,7 +184,7 @@ void TFormulCalcManager::dataDestroyed(const QObject* Data)
             delete calc;
         break;
     }
-    m_TempForms.removeAll(static_cast<TFormulData*>(const_cast<QObject*>(Data)));
+    m_TempForms.removeAll(const_cast<TFormulData*>(Data));
 }
 
 void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)

@@ -132,7 +132,7 @@ private:
     // The object or document is gone: every reference to it is dropped
     // without touching it.
     void forgetCalc(const TCustomFormulCalc* Calc);
-    void dataDestroyed(const QObject* Data);
+    void dataDestroyed(const TFormulData* Data);
 
     QObject* m_ControlWindow = nullptr;
     QList<Entry> m_Calcs;           // sorted by alias, case ignored; equal aliases in registration order

@@ -279,11 +279,11 @@ void TFormulData::EndUpdate()
 
 void TFormulData::SetChanged(bool Value)
 {
-    if (Value == m_Changed)
-        return;
-    m_Changed = Value;
+    // Field changes inside an update never mark the document, yet their marks
+    // must go when the update ends.
     if (!Value)
         m_Fields.ResetChangeFlags();
+    m_Changed = Value;
 }
 
 // --- Definition -----------------------------------------------------------------------

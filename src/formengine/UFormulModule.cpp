@@ -17,6 +17,16 @@ int FieldNumberOf(const QString& Symbol)
     return TryStrToInt(Symbol).value_or(0);
 }
 
+// The field numbered N: the one without a sub-symbol first, so that a switch
+// group rather than one of its switches stands for its number.
+TFormulField* FieldOfNumber(const TFormulData* Data, int N)
+{
+    const QString Symbol = QString::number(N);
+    if (TFormulField* F = Data->Fields().FindField(Symbol, QString(), false, false, true))
+        return F;
+    return Data->FindField(Symbol);
+}
+
 }   // namespace
 
 // --- TDescriptorAnswer ------------------------------------------------------------------
@@ -157,7 +167,7 @@ std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::sp
     for (const TFieldRange& R : Ranges) {
         const int Step = R.First <= R.Last ? 1 : -1;
         for (int N = R.First;; N += Step) {
-            if (Data->FindField(QString::number(N)))
+            if (FieldOfNumber(Data, N))
                 Numbers.push_back(std::uint16_t(N));
             if (N == R.Last)
                 break;
@@ -176,15 +186,14 @@ void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, b
     };
     QList<TEntry> L;
     for (const std::uint16_t N : FieldNos) {
-        const QString Symbol = QString::number(N);
-        TFormulField* Field = Data->FindField(Symbol);
+        TFormulField* Field = FieldOfNumber(Data, N);
         if (Field && Field->SwitchCount() > 0) {
             for (int I = 0; I < Field->SwitchCount(); ++I) {
                 TFormulField* Switch = Field->GetSwitch(I);
                 L.append({Switch->Symbol() + u'/' + Switch->SubSymbol(), Switch});
             }
         } else {
-            L.append({Symbol, Field});
+            L.append({QString::number(N), Field});
         }
     }
 

@@ -178,9 +178,11 @@ TEST(FormulModule, TabOrderListsSwitchesAndLinkedCopies)
 {
     TFormulData doc;
     addField(doc, u"1"_s);
+    // As the builder makes them: the group after its first switch.
+    TFormulField* first = addField(doc, u"30"_s, u"1"_s, fkSwitch);
     TFormulField* group = addField(doc, u"30"_s, QString(), fkSwitchGroup);
-    for (const char* sub : {"2", "1"})
-        addField(doc, u"30"_s, QString::fromLatin1(sub), fkSwitch)->SetGroupField(group);
+    first->SetGroupField(group);
+    addField(doc, u"30"_s, u"2"_s, fkSwitch)->SetGroupField(group);
     TFormulField* master = addField(doc, u"42"_s);
     addField(doc, u"442"_s)->SetLinkedTo(master);
     addField(doc, u"443"_s)->SetLinkedTo(master);
@@ -231,4 +233,20 @@ TEST(FormulModule, BindingAsksSubFieldsThenBothOrders)
     };
     AskBindingDescriptors(&module, fakeCalc(), [&steps] { steps += u"start"_s; });
     EXPECT_EQ(steps, (QStringList{u"24"_s, u"start"_s, u"15"_s, u"18"_s}));
+}
+
+TEST(FormulModule, SubFieldTableMakesLinkedCopiesOfExistingPositions)
+{
+    TFormulData doc;
+    TFormulField* parent = addField(doc, u"42"_s, QString(), fkAmount);
+    const std::vector<TRTabPodpol> table{{42, 442, u"42a"_s, u"Poz. 42a"_s}, {43, 443, u"43a"_s, u"Poz. 43a"_s}};
+    ApplySubFieldTable(&doc, table);
+
+    TFormulField* copy = doc.FindField(u"442"_s);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->LinkedTo(), parent);
+    EXPECT_EQ(copy->NumberText(), u"42a"_s);
+    EXPECT_EQ(copy->LinkName(), u"Poz. 42a"_s);
+    EXPECT_EQ(copy->Kind(), fkAmount);
+    EXPECT_EQ(doc.FindField(u"443"_s), nullptr) << "no position 43, no copy";
 }

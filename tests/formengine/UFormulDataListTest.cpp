@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulDataList.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USetTransferIni.h"
+#include "platform/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void load(TFormulData& Doc, const QString& Text)
+{
+    TStringList lines;
+    lines.SetText(Text);
+    Doc.LoadDefinition(&lines, 2, 1);
+}
+
+const QString kReturn = uR"([OPIS]
+SYMBOL=PIT37
+OPISK=PIT-37
+[ZESTAW]
+A_PITO_Z1=PITO
+opis_PITO_Z1=Ulgi i odliczenia
+A_PITD_Z1=PITD
+opis_PITD_Z1=Wydatki mieszkaniowe
+[POLE]
+NRP=100
+NRTX=100
+TYPPOLA=1
+DOKL=2
+)"_s;
+
+// A return with an attachment of its own, a spouse's return and an attachment
+// shared by both returns, as a saved set is read: documents first, then links
+// resolved by saved IDs.
+class FormSet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (auto* d : {&ret, &spouse, &pito, &pitd})
+            *d = std::make_unique<TFormulData>();
+        load(*ret, kReturn);
+        load(*spouse, kReturn);
+        spouse->SetAlias(u"PIT37_M"_s);
+        load(*pito, u"[OPIS]\nSYMBOL=PITO\nOPISK=PIT/O\n[POLE]\nNRP=5\n"_s);
+        pito->SetAlias(u"PITO_Z1"_s);
+        load(*pitd, u"[OPIS]\nSYMBOL=PITD\nOPISK=PIT/D\n"_s);
+        pitd->SetAlias(u"PITD_Z1"_s);
+
+        pito->AddMainDataID(ret->ID());
+        pitd->AddMainDataID(ret->ID());
+        pitd->AddMainDataID(spouse->ID());
+        spouse->AddLinkedDataID(ret->ID());
+        pito->AddMainDataID(u"nieznany"_s);
+        for (auto* d : {&ret, &spouse, &pito, &pitd})
+            EXPECT_GE(set.AddData(d->get()), 0);
+        set.ResolveDataIDs();
+    }
+
+    std::unique_ptr<TFormulData> ret, spouse, pito, pitd;
+    TFormulDataList set;
+};
+
+}   // namespace
+
+TEST_F(FormSet, LinksResolvedFromSavedIDs)
+{
+    EXPECT_EQ(set.Count(), 4);
+    EXPECT_EQ(set.FindByID(pito->ID()), pito.get());
+    EXPECT_EQ(pito->DataList(), &set);
+    EXPECT_EQ(set.FindByAlias(u"pit37_m"_s), spouse.get());
+    EXPECT_EQ(set.FindByAlias(u"PIT37"_s), ret.get());
+    EXPECT_EQ(set.FindBySymbol(u"pitd"_s), pitd.get());
+    EXPECT_EQ(set.FindBySymbolAndAlias(u"PIT37"_s, u"PIT37_M"_s), spouse.get());
+    EXPECT_EQ(set.FindBySymbolAndAlias(u"PITO"_s, u"PIT37_M"_s), nullptr);
+
+    EXPECT_EQ(ret->SubDataCount(), 2);
+    EXPECT_EQ(ret->FindSubDataByAlias(u"pito_z1"_s, false), pito.get());
+    EXPECT_EQ(pito->MainDataCount(), 1) << "an unknown ID links nothing";
+    EXPECT_EQ(pito->MainDataIDCount(), 2) << "the saved IDs stay as read";
+    EXPECT_EQ(pitd->MainDataCount(), 2);
+    EXPECT_EQ(spouse->FindSubDataByAlias(u"PITD_Z1"_s, false), pitd.get());
+    EXPECT_EQ(ret->FindLinkedDataByAlias(u"PIT37_M"_s), spouse.get());
+    EXPECT_EQ(spouse->FindLinkedDataByAlias(u"PIT37"_s), ret.get());
+
+    // The spouse's return is reached through the attachment both returns share.
+    EXPECT_EQ(ret->FindSubDataByAlias(u"PIT37_M"_s, false), nullptr);
+    EXPECT_EQ(ret->FindSubDataByAlias(u"PIT37_M"_s, true), spouse.get());
+    EXPECT_EQ(ret->FindSubDataByAlias(u"BRAK"_s, true), nullptr);
+}
+
+TEST_F(FormSet, CaptionsNameTheReturnsWhenTheSetHasTwo)
+{
+    EXPECT_EQ(pito->GetCaption(false), u"Ulgi i odliczenia do: PIT-37"_s);
+    EXPECT_EQ(pitd->GetCaption(false), u"Wydatki mieszkaniowe do: PIT-37, PIT-37"_s);
+    spouse->SetShortUserCaption(u"PIT-37 małżonka"_s);
+    EXPECT_EQ(pitd->GetMainDataCaptions(), u"PIT-37, PIT-37 małżonka"_s);
+    pito->SetShortUserCaption(u"Moje ulgi"_s);
+    EXPECT_EQ(pito->GetCaption(true), u"Moje ulgi do: PIT-37"_s);
+    EXPECT_EQ(ret->GetCaption(true), u"PIT-37"_s);
+
+    // With one return in the set the attachment's own caption stands alone.
+    spouse.reset();
+    EXPECT_EQ(pito->GetCaption(false), u"Ulgi i odliczenia"_s);
+}
+
+TEST_F(FormSet, FreeingADocumentLeavesNoLinkToIt)
+{
+    pitd.reset();
+    EXPECT_EQ(set.Count(), 3);
+    EXPECT_EQ(ret->SubDataCount(), 1);
+    EXPECT_EQ(spouse->SubDataCount(), 0);
+    EXPECT_EQ(spouse->GetSubData(0), nullptr);
+    EXPECT_EQ(ret->FindSubDataByAlias(u"PIT37_M"_s, true), nullptr);
+
+    spouse.reset();
+    EXPECT_EQ(ret->LinkedDataCount(), 0);
+    EXPECT_EQ(ret->FindLinkedDataByAlias(u"PIT37_M"_s), nullptr);
+
+    ret.reset();
+    EXPECT_EQ(pito->MainDataCount(), 0);
+    EXPECT_EQ(set.Count(), 1);
+}
+
+TEST_F(FormSet, SetFreedBeforeItsDocuments)
+{
+    auto list = std::make_unique<TFormulDataList>();
+    TFormulData a, b;
+    list->AddData(&a);
+    b.SetDataList(list.get());
+    EXPECT_EQ(list->IndexOfData(&b), 1 - list->IndexOfData(&a));
+    list.reset();
+    EXPECT_EQ(a.DataList(), nullptr);
+    EXPECT_EQ(b.DataList(), nullptr);
+    b.SetDataList(&set);
+    EXPECT_EQ(set.FindByID(b.ID()), &b);
+}
+
+TEST_F(FormSet, IDsKeyTheSet)
+{
+    const QString old = pito->ID();
+    pito->SetID(u"nowe"_s);
+    EXPECT_EQ(set.FindByID(old), nullptr);
+    EXPECT_EQ(set.FindByID(u"NOWE"_s), pito.get());
+
+    // A second document under a taken ID is refused and must not push the first out.
+    TFormulData twin;
+    twin.SetID(u"nowe"_s);
+    EXPECT_EQ(set.AddData(&twin), -1);
+    EXPECT_EQ(twin.DataList(), nullptr);
+    set.RemoveData(&twin);
+    EXPECT_EQ(set.FindByID(u"nowe"_s), pito.get());
+    EXPECT_EQ(set.AddData(nullptr), -1);
+
+    pito->SetDataList(nullptr);
+    EXPECT_EQ(set.IndexOfData(pito.get()), -1);
+    EXPECT_EQ(pito->DataList(), nullptr);
+}
+
+TEST_F(FormSet, RenamedAttachmentStaysAttachedUnderItsNewAlias)
+{
+    pito->SetAlias(u"PITO_Z2"_s);
+    EXPECT_EQ(pito->MainDataCount(), 1);
+    EXPECT_EQ(ret->FindSubDataByAlias(u"PITO_Z1"_s, false), nullptr);
+    EXPECT_EQ(ret->FindSubDataByAlias(u"PITO_Z2"_s, false), pito.get());
+
+    spouse->SetAlias(u"PIT37_MM"_s);
+    EXPECT_EQ(ret->FindLinkedDataByAlias(u"PIT37_M"_s), nullptr);
+    EXPECT_EQ(ret->FindLinkedDataByAlias(u"PIT37_MM"_s), spouse.get());
+}
+
+TEST_F(FormSet, RemovingALinkUndoesBothSides)
+{
+    ret->RemoveSubData(pito.get());
+    EXPECT_EQ(pito->MainDataCount(), 0);
+    EXPECT_EQ(pito->GetMainData(0), nullptr);
+    EXPECT_EQ(ret->IndexOfSubData(pito.get()), -1);
+
+    pitd->UnlinkMainData(spouse.get());
+    EXPECT_EQ(spouse->SubDataCount(), 0);
+    EXPECT_EQ(pitd->MainDataCount(), 1);
+
+    ret->AddLinkedData(spouse.get());
+    EXPECT_EQ(ret->LinkedDataCount(), 1);
+    EXPECT_EQ(spouse->LinkedDataCount(), 1);
+    spouse->RemoveLinkedData(ret.get());
+    EXPECT_EQ(ret->LinkedDataCount(), 0);
+    EXPECT_EQ(spouse->IndexOfLinkedData(ret.get()), -1);
+
+    pito->AddMainData(pito.get());
+    EXPECT_EQ(pito->MainDataCount(), 0) << "never its own attachment";
+}
+
+TEST(FormulDataList, ChainLinkedDatas)
+{
+    TFormulData a, b, c;
+    a.SetAlias(u"A"_s);
+    b.SetAlias(u"B"_s);
+    c.SetAlias(u"C"_s);
+    a.AddLinkedData(&c);
+    a.AddLinkedData(&b);
+    a.AddLinkedData(&b);
+    EXPECT_EQ(a.LinkedDataCount(), 2);
+    EXPECT_EQ(b.LinkedDataCount(), 1);
+
+    a.ChainLinkedDatas();
+    EXPECT_EQ(a.LinkedDataCount(), 1);
+    EXPECT_EQ(a.GetLinkedData(0), &b);
+    EXPECT_EQ(b.LinkedDataCount(), 2);
+    EXPECT_GE(b.IndexOfLinkedData(&a), 0);
+    EXPECT_GE(b.IndexOfLinkedData(&c), 0);
+    EXPECT_EQ(c.LinkedDataCount(), 1);
+    EXPECT_EQ(c.GetLinkedData(0), &b);
+    // Through the chain, one link deep.
+    EXPECT_EQ(a.FindLinkedDataByAlias(u"c"_s), &c);
+}
+
+TEST(FormulDataList, PrintedState)
+{
+    const QDateTime first(QDate(2008, 3, 1), QTime(10, 0));
+    const QDateTime second(QDate(2008, 3, 5), QTime(12, 30));
+    TFormulData main, sub, other;
+    sub.AddMainData(&main);
+    EXPECT_FALSE(main.IsPrintedDeep(true));
+
+    Clock::setFixed(first);
+    sub.SetPrinted(true);
+    Clock::setFixed(second);
+    sub.SetPrinted(true);
+    Clock::setFixed(QDateTime());
+    EXPECT_EQ(DateTimeSerial::toDateTime(sub.FirstPrintDate()), first);
+    EXPECT_EQ(DateTimeSerial::toDateTime(sub.LastPrintDate()), second);
+    EXPECT_TRUE(sub.IsPrinted());
+    EXPECT_FALSE(main.IsPrinted());
+    EXPECT_TRUE(main.IsPrintedDeep(false)) << "through its attachment";
+    EXPECT_FALSE(sub.IsPrintedDeep(false));
+
+    sub.SetPrintedDeep(false, false);
+    EXPECT_TRUE(sub.IsPrinted());
+    EXPECT_FALSE(main.IsPrinted());
+    main.SetPrintedDeep(false, false);
+    EXPECT_FALSE(sub.IsPrinted());
+    EXPECT_EQ(sub.LastPrintDate(), 0);
+    other.SetPrintedDeep(true, true);
+    EXPECT_TRUE(other.IsPrinted());
+}
+
+TEST(FormulDataList, MainLinksInACircleEndEveryWalk)
+{
+    TFormulDataList set;
+    TFormulData a, b, top1, top2;
+    for (TFormulData* d : {&a, &b, &top1, &top2}) {
+        d->SetFormSymbol(u"F"_s);
+        set.AddData(d);
+    }
+    a.SetShortUserCaption(u"A"_s);
+    b.SetShortUserCaption(u"B"_s);
+    a.AddMainData(&b);
+    b.AddMainData(&a);
+    EXPECT_TRUE(a.GetCaption(true).startsWith(u"A do: B"_s));
+    EXPECT_FALSE(a.IsPrintedDeep(true));
+    a.SetPrintedDeep(true, true);
+    EXPECT_TRUE(b.IsPrinted());
+}
+
+TEST_F(FormSet, WritesTheSetTransferText)
+{
+    ret->FindField(u"100"_s)->SetValue(u"1234,50"_s);
+    TStringList text;
+    ASSERT_EQ(WriteFormSetsText(pito.get(), &text, true, true), 1);
+    EXPECT_EQ(text[1], u"Count=2"_s);
+    EXPECT_GE(text.IndexOf(u"Alias_2=PITD_Z1"_s), 0);
+    EXPECT_GE(text.IndexOf(u"Alias_1=PIT37_M"_s), 0);
+    EXPECT_GE(text.IndexOf(u"p100=1234.50"_s), 0);
+    EXPECT_GE(text.IndexOf(u"Symbol=PITO"_s), 0);
+}
+
+TEST(FormulDataList, TemporaryListHoldsEachDocumentOnce)
+{
+    TFormulData a, b;
+    TTempFormulList list;
+    EXPECT_EQ(list.AddOnce(&a), 0);
+    EXPECT_EQ(list.AddOnce(&b), 1);
+    EXPECT_EQ(list.AddOnce(&a), -1);
+    EXPECT_EQ(list.AddOnce(nullptr), -1);
+    EXPECT_EQ(list.GetData(1), &b);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(list.Contains(&a));
+}
