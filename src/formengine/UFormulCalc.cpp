@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <exception>
+
 #include "formengine/UCalcQueue.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulCalcManager.h"
@@ -17,12 +19,24 @@ template <class F>
 class TAtExit {
 public:
     explicit TAtExit(F f) : m_f(std::move(f)) {}
-    ~TAtExit() { m_f(); }
+    // A handler may throw on the ordinary way out; while unwinding it must not.
+    ~TAtExit() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_uncaught) {
+            m_f();
+            return;
+        }
+        try {
+            m_f();
+        } catch (...) {
+        }
+    }
     TAtExit(const TAtExit&) = delete;
     TAtExit& operator=(const TAtExit&) = delete;
 
 private:
     F m_f;
+    int m_uncaught = std::uncaught_exceptions();
 };
 
 // A module that keeps changing its own results would never settle.

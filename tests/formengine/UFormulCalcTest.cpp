@@ -14,6 +14,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
 #include "formengine/USourceElements.h"
+#include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,7 @@ struct TFakeModule {
     int Severity = 2;
     int MoveTo = 0;
     bool Unstable = false;
+    bool Throw = false;
     int Counter = 0;
     long double Rounded = 0;
     // Per alias, how often field 30 was calculated in each kind of pass.
@@ -61,6 +63,8 @@ void fakeCalc(int FieldNo, int, TPITFormulCalc* Calc)
     if (FieldNo != 30)
         return;
     count(Calc, false);
+    if (Fake.Throw)
+        throw EQORError(u"Błąd modułu"_s);
     long double v = Calc->GetAmount(10) + Calc->GetAmount(20);
     if (Fake.Unstable)
         v += ++Fake.Counter;
@@ -297,6 +301,27 @@ TEST_F(CalcTest, AfterCalcFiresOnceAndNothingRunsWithoutManager)
     calc->SetCalcManager(nullptr);
     calc->Calculate(nullptr, false, false, true, false);
     EXPECT_EQ(after, 1);
+}
+
+TEST_F(CalcTest, AModuleErrorReachesTheCallerAfterTheFlagsAreRestored)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    TPITFormulCalc* calc = CalcOf(doc);
+    int after = 0;
+    calc->SetOnAfterCalc([&](QObject*) { ++after; });
+    Fake.Throw = true;
+    EXPECT_THROW(Run(doc, false), EQORError);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(calc->InCalculate());
+    EXPECT_FALSE(Manager.Calculating());
+    EXPECT_FALSE(Manager.CheckMode());
+    EXPECT_FALSE(Field(doc, 30)->SnapshotSet());
+
+    Fake.Throw = false;
+    Run(doc, false);
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(5));
 }
 
 } // namespace
