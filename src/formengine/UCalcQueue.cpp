@@ -1,0 +1,333 @@
+#include "formengine/UCalcQueue.h"
+
+#include <QVariant>
+
+#include <exception>
+
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulFieldList.h"
+#include "platform/QORError.h"
+
+namespace {
+
+int longestSymbol(const TFormulFieldList& Fields)
+{
+    int w = 0;
+    for (const TFormulField* f : Fields)
+        w = std::max(w, int(f->Symbol().size()));
+    return w;
+}
+
+QString fullSymbolOf(const TFormulField& Field)
+{
+    return MakeFullSymbol(Field.Symbol(), Field.SubSymbol());
+}
+
+QStringList commaEntries(const QString& Text)
+{
+    TStringList list;
+    list.SetCommaText(Text);
+    QStringList result;
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list[i].isEmpty())
+            result << list[i];
+    return result;
+}
+
+QString commaTextOf(const QStringList& Entries)
+{
+    TStringList list;
+    list.AddStrings(Entries);
+    return list.CommaText();
+}
+
+// The line index an index entry stands for.
+class TLineIndex : public TObject {
+public:
+    explicit TLineIndex(int I) : Index(I) {}
+    int Index;
+};
+
+void registerField(TFieldLinkList& Links, const TFormulField* Field, const QString& Group, bool BareWithoutGroup)
+{
+    const QStringList entries = FieldLinkEntries(Field, Group, BareWithoutGroup);
+    if (!entries.isEmpty())
+        Links.AddLinks(fullSymbolOf(*Field), commaTextOf(entries));
+}
+
+// A field without names of its own stands for its switches.
+void registerFieldOrSwitches(TFieldLinkList& Links, const TFormulField* Field, const QString& Group,
+                             bool BareWithoutGroup)
+{
+    if (!Field)
+        return;
+    if (Field->SymbolList().isEmpty())
+        for (int i = 0; i < Field->SwitchCount(); ++i)
+            registerField(Links, Field->GetSwitch(i), Group, BareWithoutGroup);
+    registerField(Links, Field, Group, BareWithoutGroup);
+}
+
+QString peerFieldText(const TLinkPeer& Peer, const QString& FullSymbol)
+{
+    QString symbol, subSymbol;
+    SplitFullSymbol(FullSymbol, symbol, subSymbol);
+    if (Peer.FieldText)
+        return Peer.FieldText(symbol, subSymbol);
+    const TFormulField* f = Peer.Data->Fields().FindByFullSymbol(FullSymbol);
+    return f ? f->GetValueText() : QString();
+}
+
+} // namespace
+
+// --- Orders -------------------------------------------------------------------------
+
+QString CalcQueueKey(const TFormulField& Field, int Width)
+{
+    return Field.Symbol().rightJustified(Width, u' ') + Field.SubSymbol();
+}
+
+void BuildDefaultCalcQueue(TCalcQueue& Queue, const TFormulFieldList& Fields)
+{
+    Queue.Clear();
+    const int w = longestSymbol(Fields);
+    Queue.AddObject(QStringLiteral(" "), nullptr);
+    for (TFormulField* f : Fields)
+        if (!f->GroupField())
+            Queue.AddObject(CalcQueueKey(*f, w), f);
+    Queue.Sort();
+}
+
+TTabsQueue BuildDefaultTabsQueue(const TFormulFieldList& Fields)
+{
+    TStringList keys;
+    const int w = longestSymbol(Fields);
+    for (TFormulField* f : Fields)
+        if (f->SwitchCount() == 0)
+            keys.AddObject(CalcQueueKey(*f, w), f);
+    keys.Sort();
+    TTabsQueue result;
+    for (int i = 0; i < keys.Count(); ++i) {
+        const auto* f = static_cast<const TFormulField*>(keys.Objects(i));
+        result.append({f->Symbol(), f->SubSymbol()});
+    }
+    return result;
+}
+
+// --- TFieldLinkList -----------------------------------------------------------------
+
+TFieldLinkList::TFieldLinkList()
+{
+    for (TStringList* index : {&m_ByLinks, &m_ByField}) {
+        index->SetSorted(true);
+        index->SetDuplicates(TDuplicates::dupAccept);
+        index->SetOwnsObjects(true);
+    }
+}
+
+int TFieldLinkList::AddLinks(const QString& FieldSymbol, const QString& Links)
+{
+    const int i = Add(FieldSymbol + u'=' + Links);
+    m_ByLinks.AddObject(Links, new TLineIndex(i));
+    m_ByField.AddObject(FieldSymbol, new TLineIndex(i));
+    return i;
+}
+
+int TFieldLinkList::firstLineUnder(const TStringList& Index, const QString& Key) const
+{
+    int i = 0;
+    if (!Index.Find(Key, i))
+        return -1;
+    return static_cast<const TLineIndex*>(Index.Objects(i))->Index;
+}
+
+QString TFieldLinkList::fieldPart(const QString& Line)
+{
+    const qsizetype p = Line.indexOf(u'=');
+    return p < 0 ? Line : Line.left(p);
+}
+
+QString TFieldLinkList::linksPart(const QString& Line)
+{
+    const qsizetype p = Line.indexOf(u'=');
+    return p < 0 ? QString() : Line.mid(p + 1);
+}
+
+QString TFieldLinkList::GetLinksOfField(const QString& FieldSymbol) const
+{
+    const int i = firstLineUnder(m_ByField, FieldSymbol);
+    return i < 0 ? QString() : linksPart(Strings(i));
+}
+
+QString TFieldLinkList::FindFieldByLinks(const QString& Links) const
+{
+    const int i = firstLineUnder(m_ByLinks, Links);
+    return i < 0 ? QString() : fieldPart(Strings(i));
+}
+
+QString TFieldLinkList::GetFieldAt(int Index) const { return fieldPart(Strings(Index)); }
+
+QString TFieldLinkList::GetLinksAt(int Index) const { return linksPart(Strings(Index)); }
+
+void TFieldLinkList::Clear()
+{
+    m_ByLinks.Clear();
+    m_ByField.Clear();
+    TStringList::Clear();
+}
+
+// --- Registering links -----------------------------------------------------------
+
+QStringList FieldLinkEntries(const TFormulField* Field, const QString& Group, bool BareWithoutGroup)
+{
+    if (!Field || Field->SymbolList().isEmpty() || (Group.isEmpty() && !BareWithoutGroup))
+        return {};
+    QStringList entries = commaEntries(Field->SymbolList());
+    if (!Group.isEmpty())
+        for (QString& e : entries)
+            e = Group + u'@' + e;
+    return entries;
+}
+
+void AddFieldLinksBySymbols(TFieldLinkList& Links, const TFormulData& Data, const QStringList& Symbols,
+                            const QString& Group)
+{
+    for (const QString& s : Symbols)
+        registerFieldOrSwitches(Links, Data.Fields().FindByFullSymbol(s), Group, false);
+}
+
+void AddFieldLinksByNumbers(TFieldLinkList& Links, const TFormulData& Data, const QList<int>& FieldNos,
+                            const QString& Group)
+{
+    for (int n : FieldNos)
+        registerFieldOrSwitches(Links, Data.FindField(QString::number(n)), Group, true);
+}
+
+void BuildFieldLinks(TFieldLinkList& Links, const TFormulData& Data)
+{
+    // Section name -> quoted full symbols, in the order the sections first appear.
+    TStringList sections;
+    for (const TFormulField* f : Data.Fields()) {
+        if (f->SymbolList().isEmpty())
+            continue;
+        const QString quoted = u'"' + fullSymbolOf(*f) + u'"';
+        const int i = sections.IndexOfName(f->Section());
+        if (i < 0)
+            sections.Add(f->Section() + u'=' + quoted);
+        else
+            sections.Put(i, sections[i] + u',' + quoted);
+    }
+    for (int i = 0; i < sections.Count(); ++i) {
+        TStringList symbols;
+        symbols.SetCommaText(sections.ValueFromIndex(i));
+        AddFieldLinksBySymbols(Links, Data, symbols.ToStringList(), sections.Names(i));
+    }
+}
+
+// --- Moving linked values ----------------------------------------------------------
+
+void PushLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList<TLinkPeer>& Peers)
+{
+    const QString links = Own.GetLinksOfField(fullSymbolOf(Field));
+    if (links.isEmpty())
+        return;
+    const QString value = Field.GetValueText();
+    for (const TLinkPeer& peer : Peers) {
+        if (!peer.Data || !peer.Links)
+            continue;
+        const QString target = peer.Links->FindFieldByLinks(links);
+        if (target.isEmpty())
+            continue;
+        TFormulField* f = peer.Data->Fields().FindByFullSymbol(target);
+        if (f && f != &Field)
+            f->SetValue(value);
+    }
+}
+
+void PushLinkedValues(const TFieldLinkList& Own, TFormulData& Data, const QList<TLinkPeer>& Peers)
+{
+    for (TFormulField* f : Data.Fields())
+        PushLinkedValue(Own, *f, Peers);
+}
+
+bool PullLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList<TLinkPeer>& Peers,
+                     const TFormulField* ChangedField)
+{
+    if (Own.Count() == 0 || Field.Calculating())
+        return false;
+    const QString links = Own.GetLinksOfField(fullSymbolOf(Field));
+    if (links.isEmpty())
+        return false;
+    const QString old = Field.GetValueText();
+    QString value = old;
+    for (const TLinkPeer& peer : Peers) {
+        if (!peer.Data || !peer.Links)
+            continue;
+        const QString target = peer.Links->FindFieldByLinks(links);
+        if (target.isEmpty())
+            continue;
+        try {
+            const QString text = peerFieldText(peer, target);
+            if (text != old)
+                value = text;
+        } catch (const std::exception&) {
+            // an unreadable source is passed over
+        }
+    }
+    if (value == old || &Field == ChangedField)
+        return false;
+    try {
+        Field.SetValue(value);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void GetLinkedValues(const TFieldLinkList& Own, const TFormulData& Data, TStringList& List, bool IncludeEmpty)
+{
+    for (int i = 0; i < Own.Count(); ++i) {
+        const TFormulField* f = Data.Fields().FindByFullSymbol(Own.GetFieldAt(i));
+        QString value = f ? f->GetValueText() : QString();
+        if (value.isEmpty() && !IncludeEmpty)
+            continue;
+        if (f && f->Kind() == fkDate)
+            value = QString::number(f->GetDate(), 'g', 15);
+        for (const QString& link : commaEntries(Own.GetLinksAt(i)))
+            List.Add(link + u'=' + value);
+    }
+}
+
+bool SetLinkedValues(const TFieldLinkList& Own, TFormulData& Data, const TStringList& List)
+{
+    bool result = false;
+    for (int i = 0; i < Own.Count(); ++i) {
+        TFormulField* f = Data.Fields().FindByFullSymbol(Own.GetFieldAt(i));
+        if (!f)
+            break;
+        int found = -1;
+        for (const QString& link : commaEntries(Own.GetLinksAt(i))) {
+            int j = List.IndexOfName(link);
+            if (j < 0)
+                j = List.IndexOfName(QString(link).replace(u'@', u'_'));
+            if (j >= 0 && (found < 0 || j < found))
+                found = j;
+        }
+        if (found < 0)
+            continue;
+        const QString value = List.ValueFromIndex(found);
+        if (f->Kind() == fkDate) {
+            bool ok = false;
+            const double d = value.trimmed().toDouble(&ok);
+            if (!ok)
+                throw EQORError(QStringLiteral("'%1' nie jest poprawną wartością zmiennoprzecinkową").arg(value));
+            f->SetDate(d);
+        } else {
+            f->SetValue(value);
+        }
+        if (f->ChangedFlag())
+            result = true;
+    }
+    return result;
+}

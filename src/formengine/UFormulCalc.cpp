@@ -1,0 +1,832 @@
+#include "formengine/UFormulCalc.h"
+
+#include <QSet>
+
+#include <exception>
+
+#include "formengine/UCalcQueue.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UPITUnitManager.h"
+
+namespace {
+
+// Runs the end steps of a calculation also when a module throws.
+template <class F>
+class TAtExit {
+public:
+    explicit TAtExit(F f) : m_f(std::move(f)) {}
+    // A handler may throw on the ordinary way out; while unwinding it must not.
+    ~TAtExit() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == m_uncaught) {
+            m_f();
+            return;
+        }
+        try {
+            m_f();
+        } catch (...) {
+        }
+    }
+    TAtExit(const TAtExit&) = delete;
+    TAtExit& operator=(const TAtExit&) = delete;
+
+private:
+    F m_f;
+    int m_uncaught = std::uncaught_exceptions();
+};
+
+// A module that keeps changing its own results would never settle.
+constexpr int MaxCalcPasses = 50;
+
+bool sameValueBlock(const TRFF& A, const TRFF& B)
+{
+    return A.Value == B.Value && A.Amount == B.Amount && A.Number == B.Number && A.IntValue == B.IntValue
+        && A.DateValue == B.DateValue && A.SetValue == B.SetValue && A.SwitchState == B.SwitchState;
+}
+
+TRPITUnitManager* FindModule(const QString& FormSymbol)
+{
+    TPITUnitManager* registry = PITUnitManager();
+    return registry ? registry->FindUnit(FormSymbol) : nullptr;
+}
+
+} // namespace
+
+int SymbolToFieldNo(const QString& Symbol)
+{
+    bool ok = false;
+    const int n = Symbol.toInt(&ok);
+    return ok ? n : 0;
+}
+
+// ---------------------------------------------------------------------------
+// TCustomFormulCalc: binding
+
+TCustomFormulCalc::TCustomFormulCalc(QObject* Owner)
+    : QObject(Owner), m_DataLink(std::make_unique<TDataLink>()), m_CalcQueue(std::make_unique<TCalcQueue>()),
+      m_FieldLinks(std::make_unique<TFieldLinkList>())
+{
+}
+
+TCustomFormulCalc::~TCustomFormulCalc()
+{
+    UnregisterFromManager();
+    QObject::disconnect(m_ManagerGone);
+    QObject::disconnect(m_DataGone);
+    if (m_FormulData)
+        m_FormulData->RemoveDataLink(m_DataLink.get());
+}
+
+QString TCustomFormulCalc::AliasSymbol() const
+{
+    return m_FormulData ? m_FormulData->GetAlias() : m_Alias;
+}
+
+void TCustomFormulCalc::SetAliasSymbol(const QString& Value)
+{
+    if (Value == m_Alias)
+        return;
+    m_Alias = Value;
+    if (m_CalcManager)
+        m_CalcManager->RekeyCalc(this);
+}
+
+void TCustomFormulCalc::SetFormulData(TFormulData* Value)
+{
+    if (Value == m_FormulData)
+        return;
+    // Registered before without document: the manager files it anew with one.
+    UnregisterFromManager();
+    if (m_FormulData) {
+        m_FormulData->RemoveDataLink(m_DataLink.get());
+        m_CalcQueue->Clear();
+        QObject::disconnect(m_DataGone);
+    }
+    m_FormulData = Value;
+    if (!Value)
+        return;
+    m_DataGone = QObject::connect(Value, &QObject::destroyed, this, [this] { Notification(nullptr); });
+    const QString alias = AliasSymbol();
+    if (!alias.isEmpty())
+        Value->SetAlias(alias);
+    Value->AddDataLink(m_DataLink.get());
+    RegisterWithManager();
+}
+
+void TCustomFormulCalc::SetCalcManager(TFormulCalcManager* Value)
+{
+    if (Value == m_CalcManager)
+        return;
+    UnregisterFromManager();
+    QObject::disconnect(m_ManagerGone);
+    m_CalcManager = Value;
+    if (!Value)
+        return;
+    m_ManagerGone = QObject::connect(Value, &QObject::destroyed, this, [this] { m_CalcManager = nullptr; });
+    if (m_FormulData) {
+        const QString alias = AliasSymbol();
+        if (!alias.isEmpty())
+            m_FormulData->SetAlias(alias);
+    }
+    RegisterWithManager();
+}
+
+// Only the document's removal reaches here: its fields are gone with it.
+void TCustomFormulCalc::Notification(QObject*)
+{
+    m_CalcQueue->Clear();
+    m_FormulData = nullptr;
+    m_CurrentField = m_MessageField = m_ChangedField = nullptr;
+}
+
+void TCustomFormulCalc::RegisterWithManager()
+{
+    if (m_CalcManager)
+        m_CalcManager->RegisterCalc(this);
+}
+
+void TCustomFormulCalc::UnregisterFromManager()
+{
+    if (m_CalcManager)
+        m_CalcManager->UnregisterCalc(this);
+}
+
+// ---------------------------------------------------------------------------
+// Flags shared through the manager
+
+bool TCustomFormulCalc::IsCalculating()
+{
+    if (m_CalcManager)
+        m_Calculating = m_CalcManager->Calculating();
+    return m_Calculating;
+}
+
+void TCustomFormulCalc::SetCalculating(bool Value)
+{
+    m_Calculating = Value;
+    if (m_CalcManager)
+        m_CalcManager->SetCalculating(Value);
+}
+
+bool TCustomFormulCalc::IsCheckMode() const
+{
+    return m_CalcManager && m_CalcManager->CheckMode();
+}
+
+// ---------------------------------------------------------------------------
+// One recalculation
+
+void TCustomFormulCalc::Calculate(TCalcSender Sender, bool CheckMode, bool FinalCheck, bool Full, bool EntryOnly)
+{
+    if (m_InCalculate || !m_FormulData || !m_CalcManager)
+        return;
+    TFormulCalcManager& manager = *m_CalcManager;
+    const bool savedCheck = IsCheckMode();
+    const bool savedCalculating = manager.Calculating();
+    manager.SetCalculating(true);
+    m_InCalculate = true;
+    TAtExit atExit([&] {
+        // The manager may be gone when a module closed the window.
+        if (m_CalcManager) {
+            m_CalcManager->SetCheckMode(savedCheck);
+            m_CalcManager->SetCalculating(savedCalculating);
+        }
+        m_EntryMode = false;
+        m_ChangedField = nullptr;
+        m_Sender = TCalcSender();
+        m_InCalculate = false;
+        if (m_OnAfterCalc)
+            m_OnAfterCalc(this);
+    });
+
+    m_Sender = Sender;
+    m_ChangedField = Sender.Field;
+    m_FinalCheck = FinalCheck;
+    m_Full = Full;
+    if (Full) {
+        m_FormulData->ResetCheckState(true, false, CalcErrorSource, false);
+        if (!CheckMode) {
+            CalculationPass(false);
+            EntryPass(false);
+        }
+        CalculationPass(true);
+        EntryPass(true);
+    } else if (EntryOnly) {
+        EntryPass(CheckMode);
+    } else {
+        CalculationPass(CheckMode);
+    }
+}
+
+void TCustomFormulCalc::WalkRelated(const std::function<void(TCustomFormulCalc*)>& Visit)
+{
+    if (!m_FormulData || !m_CalcManager)
+        return;
+    QSet<TFormulData*> entered{m_FormulData};
+    TFormulCalcManager& manager = *m_CalcManager;
+    std::function<void(TFormulData*)> relations;
+    const auto enter = [&](TFormulData* Doc) {
+        if (!Doc || entered.contains(Doc))
+            return;
+        entered.insert(Doc);
+        relations(Doc);
+        if (TCustomFormulCalc* calc = manager.CalcOfData(Doc))
+            Visit(calc);
+    };
+    relations = [&](TFormulData* Doc) {
+        for (int i = 0; i < Doc->MainDataCount(); ++i)
+            enter(Doc->GetMainData(i));
+        for (int i = 0; i < Doc->SubDataCount(); ++i)
+            enter(Doc->GetSubData(i));
+        for (int i = 0; i < Doc->LinkedDataCount(); ++i)
+            enter(Doc->GetLinkedData(i));
+    };
+    relations(m_FormulData);
+}
+
+void TCustomFormulCalc::CalculationPass(bool Check)
+{
+    m_CalcManager->SetCheckMode(Check);
+    m_EntryMode = false;
+    const TCalcPass kind = CalcPassOf(false, Check);
+    int passes = 0;
+    do {
+        m_RepeatRequested = false;
+        if (m_Full) {
+            m_FormulData->ResetCheckState(true, true, CalcErrorSource, true);
+            m_Prepared = false;
+            WalkRelated([](TCustomFormulCalc* Calc) { Calc->m_Prepared = false; });
+        }
+        RecalcAll(false);
+        WalkRelated([&](TCustomFormulCalc* Calc) {
+            if (!m_CalcManager || m_CalcManager->IsPassDone(kind, Calc))
+                return;
+            m_CalcManager->SetPassDone(kind, Calc);
+            Calc->Calculate(m_Sender, Check, m_FinalCheck, false, false);
+            m_RepeatRequested = m_RepeatRequested || Calc->m_RepeatRequested;
+        });
+    } while (m_Full && !Check && m_RepeatRequested && ++passes < MaxCalcPasses && m_CalcManager);
+}
+
+void TCustomFormulCalc::EntryPass(bool Check)
+{
+    m_CalcManager->SetCheckMode(Check);
+    m_EntryMode = true;
+    RecalcAll(false);
+    const TCalcPass kind = CalcPassOf(true, Check);
+    WalkRelated([&](TCustomFormulCalc* Calc) {
+        if (!m_CalcManager || m_CalcManager->IsPassDone(kind, Calc))
+            return;
+        Calc->Calculate(m_Sender, Check, m_FinalCheck, false, true);
+        if (m_CalcManager)
+            m_CalcManager->SetPassDone(kind, Calc);
+    });
+}
+
+bool TCustomFormulCalc::PrepareOrders(bool ResetErrors)
+{
+    if (m_Prepared || !m_FormulData)
+        return false;
+    m_SavedCalculating = IsCalculating();
+    SetCalculating(true);
+    if (m_CalcQueue->Count() == 0)
+        BuildDefaultCalcQueue(*m_CalcQueue, m_FormulData->Fields());
+    if (m_FormulData->TabsQueueCount() == 0)
+        m_FormulData->SetTabsQueue(BuildDefaultTabsQueue(m_FormulData->Fields()));
+    if (ResetErrors)
+        m_FormulData->ResetCheckState(false, false, CalcErrorSource, false);
+    return true;
+}
+
+void TCustomFormulCalc::Prepare(bool ResetErrors)
+{
+    if (!PrepareOrders(ResetErrors))
+        return;
+    SetupFieldLinks();
+    m_Prepared = true;
+}
+
+void TCustomFormulCalc::RecalcAll(bool ResetErrors)
+{
+    if (!m_FormulData)
+        return;
+    TAtExit atExit([&] { SetCalculating(m_SavedCalculating); });
+    if (!m_Prepared)
+        Prepare(ResetErrors);
+    // The first entry of the default order is a placeholder.
+    for (int i = 1; i < m_CalcQueue->Count() && m_FormulData; ++i)
+        CalcField(static_cast<TFormulField*>(m_CalcQueue->Objects(i)), false);
+    if (m_FormulData)
+        m_FormulData->Fields().ResetChangeFlags();
+}
+
+void TCustomFormulCalc::CalcField(TFormulField*, bool) {}
+
+// ---------------------------------------------------------------------------
+// Fields, links, other documents
+
+// A bare number means the field without sub-symbol (a switch group rather than
+// its first switch) when there is one.
+TFormulField* TCustomFormulCalc::FindField(const QString& Symbol, const QString& SubSymbol) const
+{
+    if (!m_FormulData)
+        return nullptr;
+    if (SubSymbol.isEmpty())
+        if (TFormulField* bare = m_FormulData->Fields().FindField(Symbol, QString(), false, false, true))
+            return bare;
+    return m_FormulData->FindField(Symbol, SubSymbol);
+}
+
+TCustomFormulCalc* TCustomFormulCalc::GetCalcOf(const QString& Alias)
+{
+    return FindCalcByAlias(Alias);
+}
+
+void TCustomFormulCalc::GetEditedFieldSymbol(QString& Symbol) const
+{
+    Symbol = m_ChangedField ? m_ChangedField->Symbol() : QString();
+}
+
+void TCustomFormulCalc::GetEditedFieldSymbolOf(const QString& Alias, QString& Symbol)
+{
+    Symbol.clear();
+    if (TCustomFormulCalc* calc = FindCalcByAlias(Alias))
+        calc->GetEditedFieldSymbol(Symbol);
+}
+
+TCustomFormulCalc* TCustomFormulCalc::FindCalcByAlias(const QString& Alias)
+{
+    if (!m_CalcManager || m_InAliasSearch)
+        return nullptr;
+    m_InAliasSearch = true;
+    TAtExit atExit([&] { m_InAliasSearch = false; });
+    TFormulCalcManager& manager = *m_CalcManager;
+    TCustomFormulCalc* cached = nullptr;
+    if (manager.FindCachedAlias(Alias, cached))
+        return cached;
+
+    const auto isAlias = [&](TFormulData* Doc) {
+        return Doc && Doc->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0;
+    };
+    TFormulData* found = nullptr;
+    TCustomFormulCalc* result = nullptr;
+    if (m_FormulData) {
+        if (isAlias(m_FormulData))
+            found = m_FormulData;
+        else if (m_FormulData->SubDataCount() > 0)
+            found = m_FormulData->FindSubDataByAlias(Alias, true);
+
+        const auto through = [&](int Count, const std::function<TFormulData*(int)>& Item,
+                                 const std::function<TFormulData*(TFormulData*)>& Deeper) {
+            for (int i = 0; i < Count && !found && !result; ++i) {
+                TFormulData* doc = Item(i);
+                if (!doc)
+                    continue;
+                if (isAlias(doc)) {
+                    found = doc;
+                    break;
+                }
+                if (TCustomFormulCalc* calc = manager.CalcOfData(doc))
+                    result = calc->FindCalcByAlias(Alias);
+                if (!result)
+                    found = Deeper(doc);
+            }
+        };
+        if (!found)
+            through(
+                m_FormulData->MainDataCount(), [&](int i) { return m_FormulData->GetMainData(i); },
+                [&](TFormulData* Doc) { return Doc->FindSubDataByAlias(Alias, false); });
+        if (!found && !result)
+            through(
+                m_FormulData->LinkedDataCount(), [&](int i) { return m_FormulData->GetLinkedData(i); },
+                [&](TFormulData* Doc) { return Doc->FindLinkedDataByAlias(Alias); });
+    }
+    if (!result && isAlias(found))
+        result = manager.CalcOfData(found);
+    if (!result || result->AliasSymbol() == Alias)
+        manager.CacheAlias(Alias, result);
+    return result;
+}
+
+void TCustomFormulCalc::PushLinkedFieldOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)
+{
+    if (TCustomFormulCalc* calc = FindCalcByAlias(Alias))
+        calc->PushLinkedField(Symbol, SubSymbol);
+}
+
+void TCustomFormulCalc::PushLinkedField(const QString& Symbol, const QString& SubSymbol)
+{
+    if (TFormulField* field = FindField(Symbol, SubSymbol))
+        PushLinkedValues(field);
+}
+
+void TCustomFormulCalc::SetupFieldLinks()
+{
+    if (m_FieldLinks->Count() == 0)
+        BuildFieldLinks();
+}
+
+void TCustomFormulCalc::BuildFieldLinks()
+{
+    if (m_FormulData)
+        ::BuildFieldLinks(*m_FieldLinks, *m_FormulData);
+}
+
+void TCustomFormulCalc::AddFieldLink(const QString& FieldSymbol, const QString& Links)
+{
+    m_FieldLinks->AddLinks(FieldSymbol, Links);
+}
+
+void TCustomFormulCalc::AddFieldLinksBySymbols(const QStringList& Symbols, const QString& Group)
+{
+    if (m_FormulData)
+        ::AddFieldLinksBySymbols(*m_FieldLinks, *m_FormulData, Symbols, Group);
+}
+
+void TCustomFormulCalc::ClearFieldLinks()
+{
+    m_FieldLinks->Clear();
+}
+
+QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
+{
+    QList<TLinkPeer> peers;
+    if (!m_FormulData || !m_CalcManager)
+        return peers;
+    const auto add = [&](TCustomFormulCalc* Calc) {
+        if (!Calc->m_FormulData)
+            return;
+        TLinkPeer peer;
+        peer.Data = Calc->m_FormulData;
+        peer.Links = Calc->m_FieldLinks.get();
+        peer.FieldText = [Calc](const QString& Symbol, const QString& SubSymbol) {
+            QString text;
+            Calc->GetFieldText(Symbol, SubSymbol, text, false);
+            return text;
+        };
+        peers.append(peer);
+    };
+    if (IncludeSelf)
+        add(this);
+    WalkRelated(add);
+    return peers;
+}
+
+void TCustomFormulCalc::PushLinkedValues(TFormulField* Field)
+{
+    if (!m_FormulData)
+        return;
+    const QList<TLinkPeer> peers = LinkPeers(true);
+    if (Field)
+        PushLinkedValue(*m_FieldLinks, *Field, peers);
+    else
+        ::PushLinkedValues(*m_FieldLinks, *m_FormulData, peers);
+}
+
+void TCustomFormulCalc::PullLinkedValue(TFormulField* Field)
+{
+    if (m_SkipLinkedValues || m_FieldLinks->Count() == 0 || !m_FormulData || !Field || IsCheckMode()
+        || Field->Calculating() || !m_CalcManager)
+        return;
+    if (m_CalcManager->IsPropagated(Field))
+        return;
+    if (::PullLinkedValue(*m_FieldLinks, *Field, LinkPeers(false), m_ChangedField) && m_CalcManager)
+        m_CalcManager->AddPropagated(Field);
+}
+
+void TCustomFormulCalc::GetLinkedValues(TStringList& List, bool IncludeEmpty)
+{
+    if (m_FormulData)
+        ::GetLinkedValues(*m_FieldLinks, *m_FormulData, List, IncludeEmpty);
+}
+
+bool TCustomFormulCalc::SetLinkedValues(const TStringList& List)
+{
+    return m_FormulData && ::SetLinkedValues(*m_FieldLinks, *m_FormulData, List);
+}
+
+void TCustomFormulCalc::GetCaption(QString& Caption)
+{
+    Caption.clear();
+}
+
+TFormulFieldProc TCustomFormulCalc::GetFieldProc(const QString&, const QString&)
+{
+    return {};
+}
+
+bool TCustomFormulCalc::RunFieldProc(const QString&, const QString&)
+{
+    return false;
+}
+
+bool TCustomFormulCalc::FillChoiceList(const QString&, const QString&, TSelectList*)
+{
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+bool TCustomFormulCalc::CollectsMessages() const
+{
+    return !m_CalcManager || IsCheckMode();
+}
+
+void TCustomFormulCalc::AddMessageTo(TFormulField* Field, std::uint8_t Kind, const QString& Text)
+{
+    if (!Field || !CollectsMessages())
+        return;
+    Field->Errors().Add(Text, Kind);
+    m_LastMessageText = Text;
+    m_LastMessageKind = Kind;
+}
+
+void TCustomFormulCalc::AddMessage(int Severity, const QString& Text)
+{
+    static constexpr std::uint8_t kinds[] = {7, 8, 9, 6};
+    if (Severity < 0 || Severity > 3)
+        return;
+    AddMessageTo(m_MessageField, kinds[Severity], Text);
+}
+
+void TCustomFormulCalc::MoveLastMessage(int FieldNo)
+{
+    // Outside a check nothing was added, and the list's last entry is someone else's.
+    if (!m_FormulData || !CollectsMessages())
+        return;
+    if (m_MessageField && m_MessageField == m_CurrentField)
+        m_MessageField->Errors().DeleteLast();
+    if (TFormulField* target = FindField(QString::number(FieldNo)))
+        AddMessageTo(target, m_LastMessageKind, m_LastMessageText);
+    else
+        m_FormulData->Errors().Add(m_LastMessageText, m_LastMessageKind, CalcErrorSource);
+}
+
+bool TCustomFormulCalc::CurrentFieldMismatch()
+{
+    return m_MessageField && CollectsMessages() && m_MessageField->ErrorKind() == ekMismatch;
+}
+
+void TCustomFormulCalc::SetMismatchText(const QString& Text)
+{
+    if (!m_MessageField || !CollectsMessages())
+        return;
+    m_MessageField->SetErrorKind(ekMismatch);
+    m_MessageField->SetErrorText(Text);
+}
+
+void TCustomFormulCalc::ReportMismatch(TFormulField* Field, const QString& Text, const TObject* Sender)
+{
+    Field->SetErrorKind(ekMismatch);
+    Field->SetErrorText(Text);
+    Field->SetErrorSender(Sender);
+}
+
+// ---------------------------------------------------------------------------
+// TPITFormulCalc
+
+TPITFormulCalc::TPITFormulCalc(QObject* Owner) : TCustomFormulCalc(Owner), m_NumberFormat(std::make_unique<TRObject>())
+{
+}
+
+TPITFormulCalc::~TPITFormulCalc() = default;
+
+void TPITFormulCalc::SetFormulData(TFormulData* Value)
+{
+    if (Value == m_FormulData)
+        return;
+    TCustomFormulCalc::SetFormulData(Value);
+    if (!Value)
+        return;
+    m_Module = FindModule(Value->FormSymbol());
+    AskBindingDescriptors(m_Module, this, [this] { FirstRangeCall = true; });
+}
+
+void TPITFormulCalc::Prepare(bool ResetErrors)
+{
+    if (m_Prepared)
+        return;
+    m_StopRequested = false;
+    ZeroAsEmptyAmounts = false;
+    ZeroAsEmptyIntegers = false;
+    if (!PrepareOrders(ResetErrors))
+        return;
+    m_Prepared = true;
+    RescanSet = true;
+    RunSetScan();
+    SetupFieldLinks();
+    RescanSet = false;
+}
+
+void TPITFormulCalc::RecalcAll(bool ResetErrors)
+{
+    if (!m_FormulData)
+        return;
+    TAtExit atExit([&] { SetCalculating(m_SavedCalculating); });
+    if (!m_Prepared)
+        Prepare(ResetErrors);
+    m_StopRequested = false;
+    CalcField(nullptr, false);
+    for (int i = 0; i < m_CalcQueue->Count() && m_FormulData; ++i) {
+        CalcField(static_cast<TFormulField*>(m_CalcQueue->Objects(i)), false);
+        if (m_StopRequested)
+            break;
+    }
+    if (m_FormulData)
+        m_FormulData->Fields().ResetChangeFlags();
+}
+
+void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
+{
+    if (Field
+        && ((Field->CalcDone() && !Force && (!m_EntryMode || Field->EntryCalcDone())) || Field->SnapshotSet()))
+        return;
+    if (!m_Prepared) {
+        Prepare(false);
+        CalcField(nullptr, false);
+    }
+    if (Field && Field->Kind() == fkSwitch)
+        return;
+
+    TRFF before;
+    bool fieldCalculating = false;
+    // A field read while another is being calculated must not leave its own
+    // precision behind for the first one.
+    const TRObject savedFormat = *m_NumberFormat;
+    if (Field) {
+        m_SuppressMismatch = false;
+        m_NumberFormat->RoundStep = Field->RoundUnit();
+        m_NumberFormat->Decimals = Field->Decimals();
+        m_NumberFormat->Truncate = Field->Truncate();
+        fieldCalculating = Field->Calculating();
+        before = Field->RFF();
+        Field->SetCalcSnapshot(true);
+        if (!m_EntryMode && m_ChangedField
+            && (Field == m_ChangedField || Field == m_ChangedField->GroupField()))
+            Field->SetCalculating(true);
+    }
+    TFormulField* const savedCurrent = m_CurrentField;
+    TFormulField* const savedMessage = m_MessageField;
+    TAtExit atExit([&] {
+        m_CurrentField = savedCurrent;
+        m_MessageField = savedMessage;
+        if (Field) {
+            *m_NumberFormat = savedFormat;
+            if (Field->Modified() && !m_RepeatRequested)
+                m_RepeatRequested = !sameValueBlock(before, Field->RFF());
+            Field->SetCalculating(fieldCalculating);
+            if (m_EntryMode)
+                Field->SetEntryCalcDone(true);
+            else
+                Field->SetCalcDone(true);
+            Field->SetCalcSnapshot(false);
+        }
+    });
+    m_CurrentField = m_MessageField = Field;
+    ZeroAsEmptyAmounts = false;
+    ZeroAsEmptyIntegers = false;
+
+    if (m_CalcManager) {
+        if (m_CalcManager->ActiveCalc() != this)
+            RunSetScan();
+        if (m_CalcManager)
+            m_CalcManager->SetActiveCalc(this);
+    }
+    if (!m_Module || !m_FormulData)
+        return;
+    const int fieldNo = Field ? SymbolToFieldNo(Field->Symbol()) : 0;
+    const int changedNo = m_ChangedField && m_ChangedField->FormulData() == m_FormulData
+        ? SymbolToFieldNo(m_ChangedField->Symbol())
+        : 0;
+    if (!m_EntryMode) {
+        PullLinkedValue(Field);
+        if (m_Module->CalcProc)
+            m_Module->CalcProc(fieldNo, changedNo, this);
+        if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
+            Field->Revalidate();
+    } else {
+        if (m_Module->EntryProc)
+            m_Module->EntryProc(fieldNo, changedNo, this);
+    }
+}
+
+TDescriptorAnswer TPITFormulCalc::Descriptor(std::uint8_t Code, int Arg)
+{
+    if (!m_Module || !m_Module->DescriptorProc)
+        return {};
+    return m_Module->DescriptorProc(Code, this, Arg);
+}
+
+void TPITFormulCalc::RunSetScan()
+{
+    if (m_InSetScan)
+        return;
+    m_InSetScan = true;
+    TAtExit atExit([&] { m_InSetScan = false; });
+    Descriptor(40, 0);
+}
+
+void TPITFormulCalc::UpdateTabOrder()
+{
+    Descriptor(18, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Module protocol
+
+void TCustomFormulCalc::SetSubFieldTable(std::span<const TRTabPodpol> Table)
+{
+    ApplySubFieldTable(m_FormulData, Table);
+}
+
+void TPITFormulCalc::SetFieldOrderRanges(std::span<const TFieldRange> Ranges)
+{
+    const std::vector<std::uint16_t> numbers = ExistingFieldNumbers(m_FormulData, Ranges);
+    if (!FirstRangeCall) {
+        SetTabOrder(numbers);
+        return;
+    }
+    m_CalcQueue->Clear();
+    for (const std::uint16_t n : numbers)
+        m_CalcQueue->AddObject(QString::number(n), FindField(QString::number(n)));
+    FirstRangeCall = false;
+}
+
+void TPITFormulCalc::SetTabOrder(std::span<const std::uint16_t> FieldNos)
+{
+    ApplyTabOrder(m_FormulData, FieldNos, ExpandLinkedFields);
+}
+
+int TPITFormulCalc::SetChoiceTable(std::span<const TTabWyboruItem> Items)
+{
+    m_ChoiceTable.assign(Items.begin(), Items.end());
+    return 1;
+}
+
+void TPITFormulCalc::GetCaption(QString& Caption)
+{
+    Caption = Descriptor(FormulDescriptor::dcCaption, 0).AsText();
+}
+
+TFormulFieldProc TPITFormulCalc::GetFieldProc(const QString& Symbol, const QString&)
+{
+    return GetModuleFieldProc(m_Module, this, Symbol);
+}
+
+bool TPITFormulCalc::RunFieldProc(const QString& Symbol, const QString& SubSymbol)
+{
+    return RunModuleFieldProc(GetFieldProc(Symbol, SubSymbol), Symbol,
+                              [this](int Reserved, const QString& QueryText, THostAnswer& Answer) {
+                                  QueryAnswer(Reserved, QueryText, Answer);
+                              });
+}
+
+void TPITFormulCalc::QueryAnswer(int, const QString& QueryText, THostAnswer& Answer)
+{
+    Answer = AnswerHostQuery(this, QueryText, [this]() -> QObject* {
+        return m_CalcManager ? m_CalcManager->GetFormulWindowOf(this) : nullptr;
+    });
+}
+
+bool TPITFormulCalc::FillChoiceList(const QString& Symbol, const QString&, TSelectList* List)
+{
+    if (!m_Module || !m_Module->DescriptorProc || !List)
+        return false;
+    if (Descriptor(FormulDescriptor::dcChoiceList, SymbolToFieldNo(Symbol)).IsNil())
+        m_ChoiceTable.clear();
+    return FillSelectListFromTable(m_ChoiceTable, *List);
+}
+
+void TPITFormulCalc::AddFieldLinks(const QList<int>& FieldNos, const QString& Group)
+{
+    if (m_FormulData)
+        AddFieldLinksByNumbers(*m_FieldLinks, *m_FormulData, FieldNos, Group);
+}
+
+void CreateTwinCalc(TPITFormulCalc*& Calc, TCustomFormulCalc* Source)
+{
+    Calc = nullptr;
+    if (!Source)
+        return;
+    TFormulData* data = Source->FormulData();
+    TRPITUnitManager* module = data ? FindModule(data->FormSymbol()) : nullptr;
+    QObject* owner = Source->parent();
+    Calc = module && module->CalcClass ? module->CalcClass(owner) : new TPITFormulCalc(owner);
+    Calc->SetFormulData(data);
+    Calc->SetAliasSymbol(Source->AliasSymbol());
+    Calc->SetCalcManager(Source->CalcManager());
+    if (auto* pit = dynamic_cast<TPITFormulCalc*>(Source))
+        Calc->OnInfo = pit->OnInfo;
+    if (module) {
+        Calc->ExpandLinkedFields = module->FlagA != 0;
+        Calc->FlagB = module->FlagB != 0;
+    }
+    Calc->RescanSet = true;
+    Calc->RunSetScan();
+    Calc->SetupFieldLinks();
+}

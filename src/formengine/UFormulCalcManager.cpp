@@ -1,0 +1,415 @@
+#include "formengine/UFormulCalcManager.h"
+
+#include <QPointer>
+
+#include <utility>
+
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UPITUnitManager.h"
+
+namespace {
+
+// Runs the end steps of a recalculation also when it raised.
+template <class F>
+class Finally {
+public:
+    explicit Finally(F f) : m_f(std::move(f)) {}
+    ~Finally() { m_f(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F m_f;
+};
+
+// The string lists' order: case ignored, independent of the locale.
+int compareAliases(const QString& A, const QString& B)
+{
+    return A.toUpper().compare(B.toUpper());
+}
+
+using CalcGuards = QList<QPointer<TCustomFormulCalc>>;
+
+CalcGuards guarded(const QList<TCustomFormulCalc*>& Calcs)
+{
+    CalcGuards result;
+    for (TCustomFormulCalc* c : Calcs)
+        result << QPointer<TCustomFormulCalc>(c);
+    return result;
+}
+
+} // namespace
+
+TFormulCalcManager::TFormulCalcManager(QObject* Owner) : QObject(Owner) {}
+
+TFormulCalcManager::~TFormulCalcManager()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_CalcWatches))
+        disconnect(c);
+    for (const QMetaObject::Connection& c : std::as_const(m_DataWatches))
+        disconnect(c);
+}
+
+TPITFormulCalc* TFormulCalcManager::CreateCalc(QObject* Window, TFormulData* FormulData, bool Reuse)
+{
+    if (Reuse)
+        if (auto* existing = dynamic_cast<TPITFormulCalc*>(CalcOfData(FormulData)))
+            return existing;
+    m_State |= msCreating;
+    TPITFormulCalc* calc = nullptr;
+    const TRPITUnitManager* unit =
+        FormulData && PITUnitManager() ? PITUnitManager()->FindUnit(FormulData->FormSymbol()) : nullptr;
+    if (unit) {
+        calc = unit->CalcClass ? unit->CalcClass(Window) : new TPITFormulCalc(Window);
+        calc->ExpandLinkedFields = unit->FlagA != 0;
+        calc->FlagB = unit->FlagB != 0;
+    } else {
+        calc = new TFormulCalc(Window);
+    }
+    calc->SetCalcManager(this);
+    calc->SetFormulData(FormulData);
+    return calc;
+}
+
+// --- Registration -------------------------------------------------------------------
+
+int TFormulCalcManager::aliasBound(const QString& Alias, bool After) const
+{
+    int lo = 0;
+    int hi = int(m_Calcs.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int c = compareAliases(m_Calcs[mid].Alias, Alias);
+        if (c < 0 || (After && c == 0))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int TFormulCalcManager::indexOfCalc(const TCustomFormulCalc* Calc) const
+{
+    for (int i = 0; i < m_Calcs.size(); ++i)
+        if (m_Calcs[i].Calc == Calc)
+            return i;
+    return -1;
+}
+
+int TFormulCalcManager::dataIndex(const TFormulData* Data, bool& Found) const
+{
+    const auto it = std::lower_bound(m_DataCalcs.cbegin(), m_DataCalcs.cend(), Data,
+                                     [](const DataEntry& e, const TFormulData* d) { return std::less<>()(e.Data, d); });
+    Found = it != m_DataCalcs.cend() && it->Data == Data;
+    return int(it - m_DataCalcs.cbegin());
+}
+
+void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
+{
+    if (!Calc)
+        return;
+    TFormulData* data = Calc->FormulData();
+    QString alias;
+    if (data) {
+        if (data->Alias().isEmpty() && data->FormSymbol().isEmpty())
+            data->SetAlias(Calc->AliasSymbol());
+        alias = data->GetAlias();
+    } else {
+        alias = Calc->AliasSymbol();
+    }
+    const int i = indexOfCalc(Calc);
+    if (i < 0) {
+        m_CalcWatches.insert(Calc, connect(Calc, &QObject::destroyed, this, [this, Calc] { forgetCalc(Calc); }));
+        m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+    } else if (m_Calcs[i].Alias != alias) {
+        // Registered before its document was bound: filed under the document's alias now.
+        m_Calcs.removeAt(i);
+        m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+    }
+    if (data) {
+        bool found = false;
+        const int j = dataIndex(data, found);
+        if (!found) {
+            m_DataCalcs.insert(j, DataEntry{data, Calc});
+            watchData(data);
+        }
+    }
+}
+
+void TFormulCalcManager::UnregisterCalc(TCustomFormulCalc* Calc)
+{
+    if (!Calc)
+        return;
+    const int i = indexOfCalc(Calc);
+    if (i >= 0)
+        m_Calcs.removeAt(i);
+    disconnect(m_CalcWatches.take(Calc));
+    for (int j = 0; j < m_DataCalcs.size(); ++j)
+        if (m_DataCalcs[j].Calc == Calc) {
+            disconnect(m_DataWatches.take(m_DataCalcs[j].Data));
+            m_DataCalcs.removeAt(j);
+            break;
+        }
+}
+
+void TFormulCalcManager::RekeyCalc(TCustomFormulCalc* Calc)
+{
+    const int i = indexOfCalc(Calc);
+    if (i < 0)
+        return;
+    m_Calcs.removeAt(i);
+    const QString alias = Calc->AliasSymbol();
+    m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+}
+
+void TFormulCalcManager::watchData(TFormulData* Data)
+{
+    const TFormulData* key = Data;
+    m_DataWatches.insert(key, connect(Data, &QObject::destroyed, this, [this, key] { dataDestroyed(key); }));
+}
+
+void TFormulCalcManager::dataDestroyed(const TFormulData* Data)
+{
+    m_DataWatches.remove(Data);
+    for (int j = 0; j < m_DataCalcs.size(); ++j) {
+        if (m_DataCalcs[j].Data != Data)
+            continue;
+        TCustomFormulCalc* calc = m_DataCalcs[j].Calc;
+        m_DataCalcs.removeAt(j);
+        // An object that still holds the dying document would reach into it
+        // while it is freed; its owner frees it later.
+        if (calc->FormulData() != Data)
+            delete calc;
+        break;
+    }
+    m_TempForms.removeAll(const_cast<TFormulData*>(Data));
+}
+
+void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)
+{
+    m_CalcWatches.remove(Calc);
+    const int i = indexOfCalc(Calc);
+    if (i >= 0)
+        m_Calcs.removeAt(i);
+    for (int j = 0; j < m_DataCalcs.size(); ++j)
+        if (m_DataCalcs[j].Calc == Calc) {
+            disconnect(m_DataWatches.take(m_DataCalcs[j].Data));
+            m_DataCalcs.removeAt(j);
+            break;
+        }
+    for (auto& done : m_PassDone)
+        done.remove(Calc);
+    for (auto it = m_AliasCache.begin(); it != m_AliasCache.end();)
+        it = it.value() == Calc ? m_AliasCache.erase(it) : std::next(it);
+    if (static_cast<const TCustomFormulCalc*>(m_ActiveCalc) == Calc)
+        m_ActiveCalc = nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::FindCalc(const QString& Alias) const
+{
+    const int i = aliasBound(Alias, false);
+    return i < m_Calcs.size() && compareAliases(m_Calcs[i].Alias, Alias) == 0 ? m_Calcs[i].Calc : nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* FormulData) const
+{
+    if (!FormulData)
+        return nullptr;
+    bool found = false;
+    const int i = dataIndex(FormulData, found);
+    return found ? m_DataCalcs[i].Calc : nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::CalcOfField(const TFormulField* Field) const
+{
+    return Field ? CalcOfData(Field->FormulData()) : nullptr;
+}
+
+TCustomFormulCalc* TFormulCalcManager::GetCalc(int Index) const
+{
+    return Index >= 0 && Index < m_Calcs.size() ? m_Calcs[Index].Calc : nullptr;
+}
+
+QObject* TFormulCalcManager::GetFormulWindowOf(TCustomFormulCalc* Calc)
+{
+    return m_OnGetFormulWindow ? m_OnGetFormulWindow(*this, Calc) : nullptr;
+}
+
+// --- Calculation cycle ------------------------------------------------------------------
+
+void TFormulCalcManager::clearCycleLists()
+{
+    m_AliasCache.clear();
+    m_PropagatedFields.clear();
+    m_TempForms.clear();
+    for (auto& done : m_PassDone)
+        done.clear();
+}
+
+void TFormulCalcManager::BeginRecalc()
+{
+    clearCycleLists();
+    QList<TCustomFormulCalc*> calcs;
+    for (const Entry& e : std::as_const(m_Calcs))
+        calcs << e.Calc;
+    for (const QPointer<TCustomFormulCalc>& c : guarded(calcs))
+        if (c)
+            c->ResetState();
+}
+
+void TFormulCalcManager::EndRecalc()
+{
+    clearCycleLists();
+    m_State &= ~msCreating;
+}
+
+bool TFormulCalcManager::IsPassDone(TCalcPass Pass, const TCustomFormulCalc* Calc) const
+{
+    return m_PassDone[std::size_t(Pass)].contains(Calc);
+}
+
+void TFormulCalcManager::SetPassDone(TCalcPass Pass, TCustomFormulCalc* Calc)
+{
+    m_PassDone[std::size_t(Pass)].insert(Calc);
+}
+
+bool TFormulCalcManager::IsPropagated(const TFormulField* Field) const { return m_PropagatedFields.contains(Field); }
+
+void TFormulCalcManager::AddPropagated(TFormulField* Field)
+{
+    if (Field)
+        m_PropagatedFields.insert(Field);
+}
+
+bool TFormulCalcManager::FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const
+{
+    const auto it = m_AliasCache.constFind(Alias.toUpper());
+    if (it == m_AliasCache.cend())
+        return false;
+    Calc = it.value();
+    return true;
+}
+
+void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
+{
+    m_AliasCache.insert(Alias.toUpper(), Calc);
+}
+
+// --- Whole-set recalculations ---------------------------------------------------------
+
+void TFormulCalcManager::RecalcAll(QObject* Sender, bool CheckMode, bool FinalCheck,
+                                   const QList<TCustomFormulCalc*>* Calcs, bool Full, bool EntryOnly)
+{
+    ++m_Nesting;
+    Finally end([this] {
+        m_CheckMode = false;
+        EndRecalc();
+        --m_Nesting;
+    });
+    BeginRecalc();
+    m_CheckMode = CheckMode;
+
+    QList<TCustomFormulCalc*> chosen;
+    if (Calcs)
+        chosen = *Calcs;
+    else
+        for (const Entry& e : std::as_const(m_Calcs))
+            chosen << e.Calc;
+    const CalcGuards calcs = guarded(chosen);
+
+    if (Full)
+        for (const QPointer<TCustomFormulCalc>& c : calcs)
+            if (c && c->FormulData())
+                c->FormulData()->ResetCheckState(true, false, CalcErrorSource, false);
+    for (const QPointer<TCustomFormulCalc>& c : calcs)
+        if (c && c->FormulData() && c->FormulData()->MainDataCount() == 0)
+            c->Calculate(TCalcSender(Sender), CheckMode, FinalCheck, Full, EntryOnly);
+}
+
+void TFormulCalcManager::CheckAll(bool FinalCheck) { RecalcAll(this, true, FinalCheck, nullptr, true, false); }
+
+void TFormulCalcManager::CheckForm(TFormulData* FormulData, bool FinalCheck)
+{
+    TCustomFormulCalc* calc = CalcOfData(FormulData);
+    if (!calc)
+        return;
+    BeginRecalc();
+    Finally end([this] { EndRecalc(); });
+    calc->Calculate(nullptr, true, FinalCheck, true, false);
+}
+
+void TFormulCalcManager::AttachForm(TFormulData* FormulData, const QString& Alias, bool Recalc,
+                                    TFormulData* MainData)
+{
+    if (!FormulData)
+        return;
+    FormulData->SetAlias(Alias);
+    if (MainData)
+        FormulData->AddMainData(MainData);
+
+    auto takeAlias = [this, FormulData](TCustomFormulCalc* Calc) {
+        Calc->SetAliasSymbol(FormulData->GetAlias());
+        RekeyCalc(Calc);
+    };
+    if (!Recalc) {
+        if (TCustomFormulCalc* calc = CalcOfData(FormulData))
+            takeAlias(calc);
+        return;
+    }
+    m_State |= msAttaching;
+    Finally end([this] { m_State &= ~msAttaching; });
+    QList<TCustomFormulCalc*> mains;
+    if (TCustomFormulCalc* main = CalcOfData(MainData))
+        mains << main;
+    RecalcAll(this, false, false, &mains, true, false);
+    if (TCustomFormulCalc* calc = CalcOfData(FormulData)) {
+        takeAlias(calc);
+        calc->Calculate(TCalcSender(this), false, false, true, false);
+    }
+}
+
+void TFormulCalcManager::DetachForm(TFormulData* FormulData, TFormulData* MainData)
+{
+    if (!FormulData || FormulData->MainDataCount() == 0)
+        return;
+    m_State |= msDetaching;
+    const QPointer<TCustomFormulCalc> detached = CalcOfData(FormulData);
+    Finally end([this, detached] {
+        if (detached)
+            detached->SetDetaching(false);
+        m_State &= ~msDetaching;
+    });
+
+    QList<TFormulData*> mains;
+    if (MainData)
+        mains << MainData;
+    else
+        for (int i = 0; i < FormulData->MainDataCount(); ++i)
+            mains << FormulData->GetMainData(i);
+    QList<TCustomFormulCalc*> calcs;
+    for (TFormulData* m : std::as_const(mains))
+        if (TCustomFormulCalc* c = CalcOfData(m))
+            calcs << c;
+
+    // The mains are calculated once more while every read from them into the
+    // detached form answers empty, so that its amounts leave their totals.
+    if (detached)
+        detached->SetDetaching(true);
+    RecalcAll(this, false, false, &calcs, true, false);
+    for (TFormulData* m : std::as_const(mains))
+        FormulData->UnlinkMainData(m);
+    if (detached)
+        calcs << detached.data();
+    RecalcAll(this, false, false, &calcs, true, false);
+}
+
+void TFormulCalcManager::DetachSubForms(TFormulData* FormulData)
+{
+    if (!FormulData)
+        return;
+    for (int i = FormulData->SubDataCount() - 1; i >= 0; --i)
+        if (i < FormulData->SubDataCount())
+            DetachForm(FormulData->GetSubData(i), nullptr);
+}

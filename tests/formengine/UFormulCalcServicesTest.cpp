@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "formengine/UDIG.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UPITUnitManager.h"
+#include "formengine/USourceElements.h"
+#include "platform/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// 12 PESEL, 13 birth date, 10 and 20 amounts, 50 a switch group.
+const QString kDefinition = uR"([OPIS]
+SYMBOL=SRVTEST_1
+[POLE]
+NRP=10
+TYPPOLA=1
+DOKL=2
+[POLE]
+NRP=20
+TYPPOLA=1
+DOKL=2
+[POLE]
+NRP=12
+NRTX=12
+[POLE]
+NRP=13
+TYPPOLA=4
+[PRZELACZNIK]
+NRP=50
+NRPRZEL=1
+[PRZELACZNIK]
+NRP=50
+NRPRZEL=2
+)"_s;
+
+void srvCalc(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    if (FieldNo == 12)
+        Calc->CheckPesel(12, 13, true, u"podatnika"_s);
+}
+
+class ServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterFormulUnitNamed(u"SRVTEST_1"_s, srvCalc, {}, {}, {}, {});
+        TStringList lines;
+        lines.SetText(kDefinition);
+        ParseDefinitionText(&lines, &Doc->Elements(), 1);
+        BuildFormulFields(Doc.get(), &Doc->Fields());
+        Calc = Manager.CreateCalc(&Window, Doc.get(), false);
+    }
+
+    TFormulField* Field(int No) { return Doc->FindField(QString::number(No)); }
+
+    void Check(bool Final)
+    {
+        Manager.BeginRecalc();
+        Calc->Calculate(nullptr, true, Final, true, false);
+        Manager.EndRecalc();
+    }
+
+    std::unique_ptr<TFormulData> Doc = std::make_unique<TFormulData>();   // outlives its object
+    QObject Window;
+    TFormulCalcManager Manager{&Window};
+    TPITFormulCalc* Calc = nullptr;
+};
+
+TEST_F(ServicesTest, WritingByNumberCreatesHiddenFieldsAndNeverWritesInACheck)
+{
+    ASSERT_NE(Calc, nullptr);
+    Calc->SetAmount(77, 12.5L);
+    const TFormulField* made = Field(77);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Kind(), fkAmount);
+    EXPECT_EQ(Calc->GetAmount(77), 12.5L);
+
+    Manager.SetCheckMode(true);
+    Calc->SetAmount(77, 1);
+    Calc->SetText(78, u"x"_s);
+    Manager.SetCheckMode(false);
+    EXPECT_EQ(Calc->GetAmount(77), 12.5L);
+    EXPECT_EQ(Field(78), nullptr);
+
+    // A blocked field keeps what it holds and names the object as the one who found the difference.
+    Field(10)->SetValue(u"3"_s);
+    Field(10)->SetCalcBlocked(true);
+    Calc->SetAmount(10, 4);
+    EXPECT_EQ(Calc->GetAmount(10), 3.0L);
+    EXPECT_EQ(Field(10)->ErrorKind(), ekMismatch);
+    EXPECT_EQ(Field(10)->ErrorSender(), Calc);
+}
+
+TEST_F(ServicesTest, ReadersByNumber)
+{
+    Field(10)->SetValue(u"1,25"_s);
+    Field(20)->SetValue(u"2,50"_s);
+    EXPECT_EQ(Calc->SumAmounts({10, 20, 999}), Currency::fromRaw(37500));
+    QString text;
+    Calc->ConcatTexts({10, 20}, text);
+    EXPECT_EQ(text, Field(10)->GetValueText() + Field(20)->GetValueText());
+    Calc->GetFieldLabel(12, text);
+    EXPECT_EQ(text, u"12"_s);
+    Calc->GetFieldLabel(999, text);
+    EXPECT_EQ(text, u"999"_s);
+    EXPECT_TRUE(Calc->IsFieldEmpty(12));
+    EXPECT_TRUE(Calc->IsFieldEmpty(999));
+
+    EXPECT_EQ(Calc->GetDatePart(13, 1), 0);
+    Field(13)->SetDate(QDate(1980, 3, 15));
+    const int parts[][2] = {{1, 1980}, {2, 3}, {3, 15}, {4, 0}};
+    for (const auto& p : parts)
+        EXPECT_EQ(Calc->GetDatePart(13, p[0]), p[1]) << p[0];
+
+    TFormulField* group = Calc->FieldByNumber(50);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->Kind(), fkSwitchGroup);
+    TSwitchSet set;
+    set.set(2);
+    group->SetSetValue(set);
+    EXPECT_TRUE(Calc->IsOptionSet(50, {1, 2}));
+    EXPECT_FALSE(Calc->IsOptionSet(50, {1, 3}));
+}
+
+TEST_F(ServicesTest, PeselChecksReportOnThePeselField)
+{
+    Field(12)->SetValue(u"44051401358"_s);
+    Check(false);
+    ASSERT_EQ(Field(12)->Errors().Count(), 1);
+    EXPECT_EQ(Field(12)->Errors().GetText(0), u"Numer PESEL podatnika w poz.12 jest nieprawidłowy."_s);
+    EXPECT_EQ(Field(12)->Errors().GetErrType(0), 7);
+
+    Field(12)->SetValue(u"44051401359"_s);
+    Field(13)->SetDate(QDate(1944, 5, 15));
+    Check(false);
+    ASSERT_EQ(Field(12)->Errors().Count(), 1);
+    EXPECT_TRUE(Field(12)->Errors().GetText(0).startsWith(u"Data urodzenia podatnika (poz."_s));
+
+    Field(12)->SetValue(QString());
+    Check(false);
+    EXPECT_EQ(Field(12)->Errors().Count(), 0);
+    Check(true);
+    ASSERT_EQ(Field(12)->Errors().Count(), 1);
+    EXPECT_EQ(Field(12)->Errors().GetText(0), u"Nie wpisano numeru PESEL podatnika w poz.12."_s);
+}
+
+TEST_F(ServicesTest, TaxKeepsTheStatusOfTheLastCall)
+{
+    struct Case {
+        int Year;
+        qint64 Income;
+        long double Tax;
+        int Status;
+    };
+    const Case cases[] = {
+        {2007, 40000, 7027.46L, 0},   // 19% less 572.54
+        {2007, 50000, 9652.91L, 0},   // 7674.41 + 30% over 43405
+        {2001, 50000, 0, 1},
+    };
+    for (const Case& c : cases) {
+        const long double tax = Calc->CalcTax(c.Year, Currency::fromInteger(c.Income));
+        EXPECT_EQ(CompareFloat(tax, c.Tax), 0) << c.Year << ' ' << c.Income;
+        EXPECT_EQ(Calc->TaxStatus(), c.Status) << c.Year;
+    }
+}
+
+TEST_F(ServicesTest, MoneyTexts)
+{
+    QString text;
+    FormatAmount(Calc, text, Currency::fromRaw(12345678000));
+    EXPECT_EQ(text, u"1 234 567,80"_s);
+    FormatAmount(Calc, text, Currency());
+    EXPECT_EQ(text, u"0,00"_s);
+
+    struct Case {
+        QString Text;
+        qint64 Raw;
+        bool Ok;
+    };
+    const Case cases[] = {
+        {u"1 234,50"_s, 12345000, true}, {u"100,-"_s, 1000000, true}, {u"19 %"_s, 190000, true},
+        {QString(), 0, true},            {u"-0,00005"_s, -1, true},   {u"12a"_s, 0, false},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        const Currency v = Calc->ParseAmountText(c.Text, code);
+        EXPECT_EQ(code == 0, c.Ok) << c.Text.toStdString();
+        EXPECT_EQ(v.raw(), c.Raw) << c.Text.toStdString();
+    }
+}
+
+TEST_F(ServicesTest, SmallRoutines)
+{
+    EXPECT_EQ(KeepResultText(Calc, u"Pierwsza\r\nDruga"_s), u"Pierwsza\r"_s);
+    EXPECT_EQ(KeepResultText(Calc, u"Jedna\rDruga"_s), u"Jedna"_s);
+    EXPECT_EQ(Calc->ResultText, u"Jedna"_s);
+
+    EXPECT_EQ(CompareFloat(1, 1 + 1e-8L), 0);
+    EXPECT_EQ(CompareFloat(1, 2), -1);
+    EXPECT_EQ(CompareFloat(2, 1), 1);
+
+    const std::uint16_t src[] = {101, 102, 103, 400};
+    std::uint16_t dst[5] = {9, 9, 9, 9, 9};
+    int count = 0;
+    RemoveFieldNumbers(src, 3, {102, 400}, dst, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(dst[0], 101);
+    EXPECT_EQ(dst[1], 103);
+
+    TSwitchSet excluded;
+    excluded.set(1);   // 101 with base 100
+    FilterFieldNumbersBySet(Calc, src, 3, dst, 4, excluded, 0);
+    EXPECT_EQ(dst[0], 101);   // base 0 does not reach 101 as option 1
+    std::fill(std::begin(dst), std::end(dst), std::uint16_t(0));
+    FilterFieldNumbersBySet(Calc, src, 3, dst, 4, excluded, 100);
+    const std::uint16_t expected[] = {102, 103, 400, 0, 0};
+    EXPECT_TRUE(std::equal(std::begin(dst), std::end(dst), std::begin(expected)));
+}
+
+} // namespace

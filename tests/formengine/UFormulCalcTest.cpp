@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "formengine/UDIG.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UPITUnitManager.h"
+#include "formengine/USourceElements.h"
+#include "platform/QORError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Field 30 := 10 + 20 (whole zloty); a message when it comes out negative.
+const QString kDefinition = uR"([OPIS]
+SYMBOL=CALCTEST_1
+[POLE]
+NRP=10
+TYPPOLA=1
+DOKL=2
+[POLE]
+NRP=20
+TYPPOLA=1
+DOKL=2
+[POLE]
+NRP=30
+TYPPOLA=1
+DOKL=0
+)"_s;
+
+const QString kNegative = u"Kwota w poz. 30 jest ujemna."_s;
+
+struct TFakeModule {
+    int Severity = 2;
+    int MoveTo = 0;
+    bool Unstable = false;
+    bool Throw = false;
+    int Counter = 0;
+    long double Rounded = 0;
+    // Per alias, how often field 30 was calculated in each kind of pass.
+    std::map<QString, std::array<int, 4>> Calls;
+
+    void Reset() { *this = TFakeModule(); }
+};
+TFakeModule Fake;
+
+void count(TPITFormulCalc* Calc, bool Entry)
+{
+    ++Fake.Calls[Calc->AliasSymbol()][int(CalcPassOf(Entry, Calc->IsCheckMode()))];
+}
+
+void fakeCalc(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    if (FieldNo != 30)
+        return;
+    count(Calc, false);
+    if (Fake.Throw)
+        throw EQORError(u"Błąd modułu"_s);
+    long double v = Calc->GetAmount(10) + Calc->GetAmount(20);
+    if (Fake.Unstable)
+        v += ++Fake.Counter;
+    Fake.Rounded = RoundAsCurrentField(Calc, v);
+    SetResultAmount(Calc, v);
+    if (v < 0) {
+        Calc->AddMessage(Fake.Severity, kNegative);
+        if (Fake.MoveTo)
+            Calc->MoveLastMessage(Fake.MoveTo);
+    }
+}
+
+void fakeEntry(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    if (FieldNo == 30)
+        count(Calc, true);
+}
+
+// 30 comes first, so it reads 10 and 20 before they had their turn.
+TDescriptorAnswer fakeDescriptor(std::uint8_t Code, TPITFormulCalc* Calc, int)
+{
+    if (Code == FormulDescriptor::dcCalcOrder && Calc) {
+        const TFieldRange ranges[] = {{30, 30}, {10, 20}};
+        Calc->SetFieldOrderRanges(ranges);
+    }
+    return Code == FormulDescriptor::dcName ? TDescriptorAnswer::Text(u"CALCTEST_1"_s) : TDescriptorAnswer::Nil();
+}
+
+void registerFake()
+{
+    RegisterFormulUnitNamed(u"CALCTEST_1"_s, fakeCalc, fakeEntry, fakeDescriptor, {}, {});
+}
+
+class CalcTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerFake();
+        Fake.Reset();
+    }
+
+    TFormulData* AddDoc(const QString& Alias, TFormulData* Main = nullptr)
+    {
+        auto doc = std::make_unique<TFormulData>();
+        TStringList lines;
+        lines.SetText(kDefinition);
+        ParseDefinitionText(&lines, &doc->Elements(), 1);
+        BuildFormulFields(doc.get(), &doc->Fields());
+        doc->SetAlias(Alias);
+        if (Main)
+            doc->AddMainData(Main);
+        Manager.CreateCalc(&Window, doc.get(), false);
+        Docs.push_back(std::move(doc));
+        return Docs.back().get();
+    }
+
+    TPITFormulCalc* CalcOf(TFormulData* Doc) { return dynamic_cast<TPITFormulCalc*>(Manager.CalcOfData(Doc)); }
+
+    static TFormulField* Field(TFormulData* Doc, int No) { return Doc->FindField(QString::number(No)); }
+
+    static void Set(TFormulData* Doc, int No, const QString& Value) { Field(Doc, No)->SetValue(Value); }
+
+    void Run(TFormulData* Doc, bool Check, TFormulField* Changed = nullptr, bool Full = true)
+    {
+        Manager.BeginRecalc();
+        CalcOf(Doc)->Calculate(Changed, Check, false, Full, false);
+        Manager.EndRecalc();
+    }
+
+    std::vector<std::unique_ptr<TFormulData>> Docs;   // outlive their objects
+    QObject Window;
+    TFormulCalcManager Manager{&Window};
+};
+
+TEST_F(CalcTest, FullRecalculationWritesThenChecksWithoutReportingRounding)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    ASSERT_NE(CalcOf(doc), nullptr);
+    ASSERT_NE(CalcOf(doc)->Module(), nullptr);
+    Set(doc, 10, u"5,20"_s);
+    Set(doc, 20, u"7,20"_s);
+    Run(doc, false);
+    // 12.40 lands as 12 in a whole-zloty field, and the check accepts that.
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(12));
+    EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekNone);
+    EXPECT_EQ(Fake.Calls[u"A"_s][int(TCalcPass::CalcCheck)], 1);
+    // Reading the two-decimal fields first does not lend their precision to 30.
+    EXPECT_EQ(Fake.Rounded, 12.0L);
+}
+
+TEST_F(CalcTest, WritingPassKeepsNoMessagesAndCheckModeOnlyCompares)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"-50"_s);
+    Run(doc, false, nullptr, false);
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(-50));
+    EXPECT_EQ(Field(doc, 30)->Errors().Count(), 0);
+
+    Set(doc, 10, u"5"_s);
+    Set(doc, 20, u"7"_s);
+    Set(doc, 30, QString());
+    Run(doc, true);
+    EXPECT_TRUE(Field(doc, 30)->GetValueText().isEmpty());
+    EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekMismatch);
+    EXPECT_EQ(Field(doc, 30)->ErrorText(), u"Zawartość pola jest niezgodna z obliczoną kwotą !"_s);
+    EXPECT_EQ(Fake.Calls[u"A"_s][int(TCalcPass::CalcWrite)], 1);
+}
+
+TEST_F(CalcTest, TypedOrBlockedFieldKeepsItsValueAndShowsTheMismatch)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    Set(doc, 20, u"7"_s);
+    Set(doc, 30, u"99"_s);
+    Run(doc, false, Field(doc, 30));
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(99));
+    EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekMismatch);
+    EXPECT_EQ(Field(doc, 30)->ErrorSender(), Field(doc, 30));
+
+    Field(doc, 30)->SetCalcBlocked(true);
+    Run(doc, false, Field(doc, 10));
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(99));
+    EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekMismatch);
+
+    Field(doc, 30)->SetCalcBlocked(false);
+    Run(doc, false, Field(doc, 10));
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(12));
+    EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekNone);
+}
+
+TEST_F(CalcTest, SeverityGivesTheErrorKind)
+{
+    const std::array<std::pair<int, int>, 5> cases{{{0, 7}, {1, 8}, {2, 9}, {3, 6}, {4, -1}}};
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"-5"_s);
+    for (const auto& [severity, kind] : cases) {
+        Fake.Severity = severity;
+        Run(doc, false);
+        const TErrorList& errors = Field(doc, 30)->Errors();
+        if (kind < 0) {
+            EXPECT_EQ(errors.Count(), 0) << severity;
+            continue;
+        }
+        ASSERT_EQ(errors.Count(), 1) << severity;
+        EXPECT_EQ(errors.GetText(0), kNegative);
+        EXPECT_EQ(errors.GetErrType(0), kind);
+    }
+}
+
+TEST_F(CalcTest, MovedMessagesLandOnTheNamedFieldOrTheDocumentAndAreClearedAgain)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"-5"_s);
+    Fake.MoveTo = 20;
+    Run(doc, false);
+    EXPECT_EQ(Field(doc, 30)->Errors().Count(), 0);
+    ASSERT_EQ(Field(doc, 20)->Errors().Count(), 1);
+    EXPECT_EQ(Field(doc, 20)->Errors().GetErrType(0), 9);
+
+    Fake.MoveTo = 999;
+    Run(doc, false);
+    EXPECT_EQ(Field(doc, 20)->Errors().Count(), 0);
+    ASSERT_EQ(doc->Errors().Count(), 1);
+    EXPECT_EQ(doc->Errors().GetText(0), kNegative);
+
+    Set(doc, 10, u"5"_s);
+    Run(doc, false);
+    EXPECT_EQ(doc->Errors().Count(), 0);
+}
+
+TEST_F(CalcTest, PassesRepeatUntilStableWithinABound)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    Run(doc, false);
+    // The first pass writes 30, the second finds nothing changed.
+    EXPECT_EQ(Fake.Calls[u"A"_s][int(TCalcPass::CalcWrite)], 2);
+
+    Fake.Reset();
+    Fake.Unstable = true;
+    Run(doc, false);
+    const int passes = Fake.Calls[u"A"_s][int(TCalcPass::CalcWrite)];
+    EXPECT_GT(passes, 2);
+    EXPECT_LE(passes, 100);
+}
+
+TEST_F(CalcTest, RelatedDocumentsAreCalculatedOncePerPassAndMode)
+{
+    TFormulData* main = AddDoc(u"M"_s);
+    TFormulData* sub = AddDoc(u"Z1"_s, main);
+    Set(main, 10, u"1"_s);
+    Set(sub, 10, u"2"_s);
+    Set(sub, 20, u"3"_s);
+    Run(main, false);
+    EXPECT_EQ(Field(sub, 30)->GetAmount(), Currency::fromInteger(5));
+    const std::array<int, 4> once{1, 1, 1, 1};
+    EXPECT_EQ(Fake.Calls[u"Z1"_s], once);
+}
+
+TEST_F(CalcTest, AliasesAreFoundAcrossTheSet)
+{
+    TFormulData* main = AddDoc(u"M"_s);
+    TFormulData* first = AddDoc(u"Z1"_s, main);
+    TFormulData* second = AddDoc(u"Z2"_s, main);
+    Set(second, 10, u"4"_s);
+    Run(main, false);
+
+    TPITFormulCalc* calc = CalcOf(first);
+    Manager.BeginRecalc();
+    EXPECT_EQ(calc->FindCalcByAlias(u"z2"_s), CalcOf(second));
+    EXPECT_EQ(calc->FindCalcByAlias(u"M"_s), CalcOf(main));
+    EXPECT_EQ(calc->FindCalcByAlias(u"NIC"_s), nullptr);
+    EXPECT_EQ(calc->GetAmountOf(u"Z2"_s, 30), 4.0L);
+    EXPECT_TRUE(calc->IsOptionSetOf(u"Z2"_s, 0, {}));
+    CalcOf(second)->SetDetaching(true);
+    EXPECT_EQ(calc->GetAmountOf(u"Z2"_s, 30), 0.0L);
+    EXPECT_FALSE(calc->IsOptionSetOf(u"Z2"_s, 0, {}));
+    CalcOf(second)->SetDetaching(false);
+    Manager.EndRecalc();
+}
+
+TEST_F(CalcTest, AfterCalcFiresOnceAndNothingRunsWithoutManager)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    TPITFormulCalc* calc = CalcOf(doc);
+    int after = 0;
+    calc->SetOnAfterCalc([&](QObject* Sender) {
+        EXPECT_EQ(Sender, calc);
+        ++after;
+    });
+    Run(doc, false);
+    EXPECT_EQ(after, 1);
+    calc->SetCalcManager(nullptr);
+    calc->Calculate(nullptr, false, false, true, false);
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(CalcTest, AModuleErrorReachesTheCallerAfterTheFlagsAreRestored)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    TPITFormulCalc* calc = CalcOf(doc);
+    int after = 0;
+    calc->SetOnAfterCalc([&](QObject*) { ++after; });
+    Fake.Throw = true;
+    EXPECT_THROW(Run(doc, false), EQORError);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(calc->InCalculate());
+    EXPECT_FALSE(Manager.Calculating());
+    EXPECT_FALSE(Manager.CheckMode());
+    EXPECT_FALSE(Field(doc, 30)->SnapshotSet());
+
+    Fake.Throw = false;
+    Run(doc, false);
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(5));
+}
+
+} // namespace
