@@ -209,9 +209,16 @@ void TAdvLine::Paint(QPainter& Painter)
     if (FPenStyle == psClear)
         return;
     QPen pen(ColorToQColor(FColor));
-    pen.setWidth(std::max(1, FPenWidth));
     pen.setStyle(QtPenStyle(FPenStyle));
-    pen.setCapStyle(FPenWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
+    if (FPenWidth <= 1) {
+        // One-pixel lines step through the pixels from end to end.
+        pen.setWidth(0);
+        Painter.setPen(pen);
+        Painter.drawLine(a, b);
+        return;
+    }
+    pen.setWidth(FPenWidth);
+    pen.setCapStyle(Qt::RoundCap);
     Painter.setPen(pen);
     // Pixel centres, as the device draws the line through them.
     const QPointF half(0.5, 0.5);

@@ -22,7 +22,7 @@ Qt::PenStyle QtPenStyle(TPenStyle Style);
 
 // Largest width or height of a page item in pixels: sizes read from definitions are
 // held within it, so nothing derived from a size grows without bound.
-inline constexpr int MaxItemExtent = 1 << 16;
+inline constexpr int MaxItemExtent = 32767;   // also the widest pen the painter takes
 
 // A light item painted by its page panel: bounds in the panel's pixels, visibility,
 // and a painting with the origin at its own top-left corner.

@@ -668,7 +668,8 @@ void TFormulElementList::BuildIndex() const
     for (const auto& e : FItems) {
         const QString name = e->ElementName();
         if (!name.isEmpty())
-            FIndex->insert(name.toCaseFolded(), e.get());   // keeps the first
+            if (const QString key = name.toCaseFolded(); !FIndex->contains(key))
+                FIndex->insert(key, e.get());   // the first keeps the name
     }
 }
 
