@@ -29,36 +29,6 @@ QRect ItemEdges(const TGraphicItem& Item)
     return Edges(Item.Left(), Item.Top(), Item.Left() + Item.Width(), Item.Top() + Item.Height());
 }
 
-// The document's display settings for field values.
-template <class D> QString DocFontName(const D& Doc)
-{
-    if constexpr (requires { Doc.FontName(); })
-        return Doc.FontName();
-    else
-        return QStringLiteral("Arial");
-}
-template <class D> std::uint8_t DocFontStyle(const D& Doc)
-{
-    if constexpr (requires { Doc.FontStyle(); })
-        return std::uint8_t(Doc.FontStyle() & (fsBold | fsItalic));
-    else
-        return 0;
-}
-template <class D> TColor DocFontColor(const D& Doc)
-{
-    if constexpr (requires { Doc.FontColor(); })
-        return TColor(Doc.FontColor());
-    else
-        return clBlack;
-}
-template <class D> bool DocUpperCase(const D& Doc)
-{
-    if constexpr (requires { Doc.UpperCase(); })
-        return Doc.UpperCase();
-    else
-        return true;
-}
-
 bool VariantTrue(const QVariant& V)
 {
     return V.isValid() && V.toBool();
@@ -537,12 +507,12 @@ void TFormulFieldLabel::UpdateControl()
     FLabel->SetStrikeLineWidth(!FormulStrikeoutNoScreen || printPage ? UH(2) : 0);
 
     const TFormulData& doc = *Data();
-    FLabel->SetUpperCase(DocUpperCase(doc));
+    FLabel->SetUpperCase(doc.UpperCase());
     TLabelFont font = FLabel->Font();
-    font.Name = d.FontName.isEmpty() ? DocFontName(doc) : d.FontName;
-    font.Style = DocFontStyle(doc);
+    font.Name = d.FontName.isEmpty() ? doc.FontName() : d.FontName;
+    font.Style = std::uint8_t(doc.FontStyle() & (fsBold | fsItalic));
     FLabel->SetDefLineCount(d.MaxLines);
-    font.Color = d.FontColor != 0 ? d.FontColor : DocFontColor(doc);
+    font.Color = d.FontColor != 0 ? d.FontColor : doc.FontColor();
     font.Charset = d.Charset;
 
     const int angle = TLabelForFormulLabel::NormalizedEscapement(d.Angle);
@@ -573,16 +543,16 @@ void TFormulFieldLabel::UpdateFromFields(TFormulFieldList* Fields)
         return;
     const TFormulData& doc = *Data();
     TLabelFont font = FLabel->Font();
-    font.Name = DocFontName(doc);
-    font.Color = DocFontColor(doc);
-    const std::uint8_t style = DocFontStyle(doc);
+    font.Name = doc.FontName();
+    font.Color = doc.FontColor();
+    const std::uint8_t style = std::uint8_t(doc.FontStyle() & (fsBold | fsItalic));
     if (font.Style != style) {
         font.Style = style;
         if (Source() && Source()->FontWeight == 0)
             FLabel->SetFontWeight(style & fsBold ? 700 : 400);
     }
     FLabel->SetFont(font);
-    FLabel->SetUpperCase(DocUpperCase(doc));
+    FLabel->SetUpperCase(doc.UpperCase());
     FLabel->UpdateValue(Fields);
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <memory>
 
+#include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UScaler.h"
@@ -291,10 +292,82 @@ TEST_F(Page, PictureWithoutARegisteredImageIsEmpty)
     Painted(30, 30);
 }
 
+TEST_F(Page, PictureIsStretchedOverItsBounds)
+{
+    QImage black(4, 4, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString name = QStringLiteral("ELEMENTS_TEST_PIC");
+    PictureManager()->AddPicture(&black, name);
+    auto& p = Define<TSourcePicture>(10, 10, 50, 30);
+    p.PictureName = name;
+    Build(p);
+    const QImage image = Painted(60, 40);
+    EXPECT_TRUE(IsInk(image, 12, 12));
+    EXPECT_TRUE(IsInk(image, 48, 28));
+    EXPECT_FALSE(IsInk(image, 52, 20));
+    ReleasePicture(name);
+}
+
 TEST_F(Page, ElementsWithoutControlsAreMade)
 {
     TSourceSheet sheet;
     EXPECT_EQ(CreateFormulElement(&Data, &Scaler, &Host, &sheet), nullptr);
     TSourceBackground area;
     EXPECT_NE(dynamic_cast<TFormulRectangle*>(CreateFormulElement(&Data, &Scaler, &Host, &area).get()), nullptr);
+}
+
+namespace {
+TFormulField* AddField(TFormulData& Data, const QString& Symbol, const QString& SubSymbol, std::uint8_t Kind)
+{
+    auto field = std::make_unique<TFormulField>();
+    field->SetSymbol(Symbol);
+    field->SetSubSymbol(SubSymbol);
+    field->SetKind(Kind);
+    TFormulField* f = field.get();
+    Data.Fields().Add(field.release());   // the document frees its fields
+    return f;
+}
+} // namespace
+
+TEST_F(Page, SwitchMarkFollowsItsSwitch)
+{
+    TFormulField* sw = AddField(Data, QStringLiteral("20"), QStringLiteral("1"), fkSwitch);
+    auto& m = Define<TSourceLine>(0, 0, 10, 10);
+    m.MarkSymbol = QStringLiteral("20");
+    m.MarkSubSymbol = QStringLiteral("1");
+    m.MarkValue = true;
+    TFormulElement* mark = Build(m);
+    Elements.UpdateFromFieldsAll(&Data.Fields());
+    EXPECT_FALSE(mark->Control()->Visible());
+    sw->SetChecked(true);
+    Elements.UpdateFromFieldsAll(&Data.Fields());
+    EXPECT_TRUE(mark->Control()->Visible());
+    mark->SetLayerVisible(false);   // its layer is switched off
+    Elements.UpdateFromFieldsAll(&Data.Fields());
+    EXPECT_FALSE(mark->Control()->Visible());
+}
+
+TEST_F(Page, FieldLabelTakesTheDocumentFontAndValue)
+{
+    TFormulField* f = AddField(Data, QStringLiteral("21"), QString(), fkText);
+    f->SetValue(QStringLiteral("abc"));
+    Data.SetFontName(QStringLiteral("Courier New"));
+    Data.SetFontStyle(1);
+    Data.SetUpperCase(true);
+    auto& d = Define<TSourceField>(10, 10, 110, 30);
+    d.Symbol = QStringLiteral("21");
+    auto* e = static_cast<TFormulFieldLabel*>(Build(d));
+    e->UpdateFromFields(&Data.Fields());
+    const TLabelForFormulFieldLabel& label = *e->Label();
+    EXPECT_EQ(label.Caption(), QStringLiteral("abc"));
+    EXPECT_EQ(label.Field(), f);
+    EXPECT_TRUE(label.WrapLines());   // text values may break into lines
+    EXPECT_TRUE(label.UpperCase());
+    EXPECT_EQ(label.Font().Name, QStringLiteral("Courier New"));
+    EXPECT_EQ(label.FontWeight(), 700);
+
+    Data.SetFontStyle(0);
+    e->UpdateFromFields(&Data.Fields());
+    EXPECT_EQ(label.FontWeight(), 400);
+    EXPECT_EQ(label.Font().Style, 0);
 }

@@ -112,6 +112,23 @@ TEST(LabelForFormulLabelTest, RotatedTextRunsAlongTheLabel)
     }
 }
 
+TEST(LabelForFormulLabelTest, FittedRotatedTextStaysInItsBounds)
+{
+    // Spread and squeezed along the label's height, the letters standing sideways.
+    for (int angle : {90, 270}) {
+        TLabelForFormulLabel label;
+        Prepare(label, QRect(20, 10, 24, 120), QStringLiteral("Zeznanie roczne za rok"), 22);
+        label.SetAutoAdjust(true);
+        label.SetSqueeze(true);
+        label.SetEscapement(angle);
+        const QImage image = Painted(label);
+        const QRect ink = InkBox(image, image.rect());
+        ASSERT_FALSE(ink.isNull()) << angle;
+        EXPECT_TRUE(QRect(16, 6, 32, 128).contains(ink)) << angle;
+        EXPECT_GT(ink.height(), 90) << angle;
+    }
+}
+
 TEST(LabelForFormulFieldLabelTest, CellMaskFormatsByPosition)
 {
     const QChar k(1), d(0);
