@@ -1,33 +1,246 @@
 #include "formengine/UFormulData.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <numeric>
+
 #include "formengine/UAliases.h"
+#include "formengine/UDIG.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulDataList.h"
 #include "formengine/UFormulField.h"
+#include "formengine/ULayers.h"
 #include "formengine/USourceElements.h"
+#include "foundation/UQORClasses2.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
 
-TFormulData::TFormulData(QObject* Owner)
-    : QObject(Owner),
-      m_Elements(std::make_unique<TSourceElementList>()),
-      m_HelpIndex(std::make_unique<THelpIndex>()),
-      m_DateFormat(u"dd-MM-yyyy"_s),
-      m_DateSeparator(u'-'),
-      m_TimeFormat(u"hh:mm:ss"_s),
-      m_TimeSeparator(u':'),
-      m_DecimalSeparator(u','),
-      m_ThousandSeparator(u' '),
-      m_Corrections(std::make_unique<TCorrectList>())
+namespace {
+
+// The line-break escape of line texts (byte 255).
+constexpr QChar kLineBreakEscape = QChar(0x02D9);
+
+// Joined after a caption when the document is attached to other documents.
+const QString kCaptionTo = u"do"_s;
+
+// Sets Flag for the lifetime of the guard.
+class TReentryGuard {
+public:
+    explicit TReentryGuard(bool& Flag) : m_flag(Flag) { m_flag = true; }
+    ~TReentryGuard() { m_flag = false; }
+    TReentryGuard(const TReentryGuard&) = delete;
+    TReentryGuard& operator=(const TReentryGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// Removes Document from List; true when it was there.
+template <class TList> bool deleteData(std::unique_ptr<TList>& List, const TFormulData* Document)
 {
+    if (!List)
+        return false;
+    const int i = List->IndexOfData(Document);
+    if (i < 0)
+        return false;
+    List->Delete(i);
+    if (List->Count() == 0)
+        List.reset();
+    return true;
 }
 
-TFormulData::~TFormulData() { ClearDefinition(); }
+template <class TList> int countOf(const std::unique_ptr<TList>& List) { return List ? List->Count() : 0; }
 
-void TFormulData::ClearDefinition()
+template <class TList> TFormulData* dataAt(const std::unique_ptr<TList>& List, int I)
 {
-    m_LastChangedField = nullptr;
-    m_Fields.FreeFields();
-    m_Elements->FreeElements();
-    m_Corrections->Clear();
+    return List && I >= 0 && I < List->Count() ? List->GetData(I) : nullptr;
+}
+
+template <class TList> QString stringAt(const std::unique_ptr<TList>& List, int I)
+{
+    return List && I >= 0 && I < List->Count() ? List->Strings(I) : QString();
+}
+
+}   // namespace
+
+// --- Data links ---------------------------------------------------------------------
+
+TDataLink::~TDataLink()
+{
+    const auto documents = m_documents;
+    for (const QPointer<TFormulData>& d : documents)
+        if (d)
+            d->RemoveDataLink(this);
+}
+
+void TDataLink::NotifyActive(bool Active)
+{
+    if (Active) {
+        if (OnActivate)
+            OnActivate(this);
+    } else if (OnDeactivate) {
+        OnDeactivate(this);
+    }
+}
+
+void TDataLink::NotifyChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+// --- Lifetime ------------------------------------------------------------------------
+
+TFormulData::TFormulData(QObject* Owner)
+    : QObject(Owner),
+      m_ID(MakeUniqueName()),
+      m_Variables(std::make_unique<TVariantList>()),
+      m_HelpIndex(std::make_unique<THelpIndex>()),
+      m_TimeSeparator(u':'),
+      m_TimeFormat(u"hh:mm:ss"_s),
+      m_DateSeparator(u'-'),
+      m_DateFormat(u"dd-MM-yyyy"_s),
+      m_DecimalSeparator(u','),
+      m_ThousandSeparator(u' '),
+      m_Corrections(std::make_unique<TCorrectList>()),
+      m_Errors(std::make_unique<TErrorList>()),
+      m_Elements(std::make_unique<TSourceElementList>())
+{
+    m_Layers = std::make_unique<TLayerList>(this);
+}
+
+TFormulData::~TFormulData()
+{
+    m_Destroying = true;
+    if (m_MemFileNames)
+        for (int i = 0; i < m_MemFileNames->Count(); ++i)
+            ReleaseMemFile(m_MemFileNames->Strings(i));
+    ClearDefinition();
+    for (TDataLink* link : std::as_const(m_DataLinks))
+        link->m_documents.removeAll(this);
+    m_DataLinks.clear();
+
+    for (int i = MainDataCount() - 1; i >= 0; --i)
+        m_MainDatas->GetData(i)->DeleteSubData(this);
+    for (int i = LinkedDataCount() - 1; i >= 0; --i)
+        m_LinkedDatas->GetData(i)->DeleteLinkedData(this);
+    for (int i = SubDataCount() - 1; i >= 0; --i)
+        m_SubDatas->GetData(i)->RemoveMainData(this);
+    m_MainDatas.reset();
+    m_SubDatas.reset();
+    m_LinkedDatas.reset();
+    m_Destroying = false;
+    SetDataList(nullptr);
+}
+
+void TFormulData::Assign(const TFormulData* Source)
+{
+    if (!Source)
+        ClearDefinition();
+}
+
+void TFormulData::Loaded()
+{
+    m_Loading = false;
+    SetActive(m_ActiveWhileLoading);
+}
+
+// --- Identity ---------------------------------------------------------------------------
+
+void TFormulData::SetID(const QString& Value)
+{
+    if (Value == m_ID)
+        return;
+    TFormulDataList* list = m_DataList;
+    if (list)
+        list->RemoveData(this);
+    m_ID = Value;
+    if (list)
+        list->AddData(this);
+}
+
+void TFormulData::SetDataList(TFormulDataList* List)
+{
+    if (List == m_DataList)
+        return;
+    if (m_DataList)
+        m_DataList->RemoveData(this);
+    if (List)
+        List->AddData(this);
+}
+
+QString TFormulData::GetAlias() const { return m_Alias.isEmpty() ? m_FormSymbol : m_Alias; }
+
+void TFormulData::SetAlias(const QString& Value)
+{
+    if (Value == m_Alias)
+        return;
+    // Both keyed lists hold this document under its alias: file it anew in each.
+    QList<TFormulData*> mains, linked;
+    for (int i = 0; i < MainDataCount(); ++i)
+        mains.append(GetMainData(i));
+    for (int i = 0; i < LinkedDataCount(); ++i)
+        linked.append(GetLinkedData(i));
+    for (TFormulData* m : std::as_const(mains))
+        m->DeleteSubData(this);
+    for (TFormulData* l : std::as_const(linked))
+        l->DeleteLinkedData(this);
+    m_Alias = Value;
+    for (TFormulData* m : std::as_const(mains))
+        m->AddSubData(this);
+    for (TFormulData* l : std::as_const(linked)) {
+        if (!l->m_LinkedDatas)
+            l->m_LinkedDatas = std::make_unique<TLinkedDatas>();
+        l->m_LinkedDatas->AddObject(GetAlias(), this);
+    }
+}
+
+// --- Activation and data links ------------------------------------------------------------
+
+void TFormulData::SetActive(bool Value)
+{
+    if (m_Loading) {
+        m_ActiveWhileLoading = Value;
+        return;
+    }
+    if (Value == m_Active)
+        return;
+    m_Active = Value;
+    // A link may leave while it is told; it is then not told again.
+    const QList<TDataLink*> links = m_DataLinks;
+    auto tell = [&](TDataLink* link) {
+        if (m_DataLinks.contains(link))
+            link->NotifyActive(Value);
+    };
+    if (Value)
+        std::for_each(links.begin(), links.end(), tell);
+    else
+        std::for_each(links.rbegin(), links.rend(), tell);
+    const TNotifyEvent& after = Value ? OnAfterActivate : OnAfterDeactivate;
+    if (after)
+        after(this);
+}
+
+void TFormulData::AddDataLink(TDataLink* Link)
+{
+    if (!Link || m_DataLinks.contains(Link))
+        return;
+    m_DataLinks.append(Link);
+    Link->m_documents.append(this);
+    Link->NotifyActive(m_Active);
+}
+
+void TFormulData::RemoveDataLink(TDataLink* Link)
+{
+    if (!Link)
+        return;
+    m_DataLinks.removeAll(Link);
+    Link->m_documents.removeAll(this);
 }
 
 // --- Field changes ------------------------------------------------------------------
@@ -49,6 +262,10 @@ void TFormulData::NotifyDataLinks()
     if (m_UpdateCount > 0)
         return;
     SetChanged(true);
+    const QList<TDataLink*> links = m_DataLinks;
+    for (TDataLink* link : links)
+        if (m_DataLinks.contains(link))
+            link->NotifyChange();
 }
 
 void TFormulData::EndUpdate()
@@ -67,6 +284,185 @@ void TFormulData::SetChanged(bool Value)
     m_Changed = Value;
     if (!Value)
         m_Fields.ResetChangeFlags();
+}
+
+// --- Definition -----------------------------------------------------------------------
+
+void TFormulData::LoadDefinitionFromStream(QIODevice* Stream, int Mode, int PageNo)
+{
+    TStringList lines;
+    if (Stream)
+        lines.LoadFromBytes(Stream->readAll());
+    LoadDefinition(&lines, Mode, PageNo);
+}
+
+void TFormulData::LoadDefinition(const TStringList* Lines, int Mode, int PageNo)
+{
+    BeginUpdate();
+    const auto done = qScopeGuard([this] { EndUpdate(); });
+    ClearDefinition();
+    ParseDefinition(Lines, Mode, PageNo);
+}
+
+void TFormulData::ParseDefinition(const TStringList* Lines, int Mode, int PageNo)
+{
+    if (Mode == 2) {
+        // Pictures of the definition live in the program's picture manager, counted
+        // by use; an element that goes gives its use back.
+        SetReleasePictureProc(ReleasePicture);
+        TParseOptions options;
+        options.AddHexPicture = AddHexPicture;
+        ParseDefinitionText(Lines, m_Elements.get(), PageNo, options);
+        BuildFormulFields(this, &m_Fields);
+    }
+    RefreshLayers();
+}
+
+void TFormulData::ClearDefinition()
+{
+    m_LastChangedField = nullptr;
+    m_Fields.FreeFields();
+    m_Elements->FreeElements();
+    if (m_Layers)
+        m_Layers->Clear();
+    m_Corrections->Clear();
+}
+
+int TFormulData::GetPageCount() const { return m_Elements->MaxPage(); }
+
+QString TFormulData::GetPageListText() const
+{
+    QStringList pages;
+    for (int p = 1; p <= GetPageCount(); ++p)
+        pages.append(QString::number(p));
+    return pages.join(u',');
+}
+
+void TFormulData::RefreshLayers() { m_Layers->Rebuild(); }
+
+// --- Fields -------------------------------------------------------------------------------
+
+QVariant TFormulData::GetFieldValue(const QString& Symbol, const QString& SubSymbol) const
+{
+    const TFormulField* f = FindField(Symbol, SubSymbol);
+    return f ? f->GetValue() : QVariant(QString());
+}
+
+void TFormulData::SetFieldValue(const QString& Symbol, const QString& SubSymbol, const QVariant& Value)
+{
+    TFormulField* f = FindField(Symbol, SubSymbol);
+    if (!f) {
+        auto owned = std::make_unique<TFormulField>();
+        f = owned.get();
+        f->SetFormulData(this);
+        f->SetSymbol(Symbol);
+        f->SetSubSymbol(SubSymbol);
+        if (m_Fields.Add(f) >= 0)
+            owned.release();
+    }
+    f->SetValue(Value);
+}
+
+TFormulField* TFormulData::newField(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
+                                    int PositionNumber, const std::function<void(TFormulField*)>& Prepare)
+{
+    auto owned = std::make_unique<TFormulField>();
+    TFormulField* f = owned.get();
+    if (Template)
+        f->AssignDefinition(*Template);   // flags (hidden, read-only, no tab stop) included
+    f->SetFormulData(this);
+    f->SetSymbol(Symbol);
+    f->SetSubSymbol(SubSymbol);
+    f->SetPositionNumber(PositionNumber);
+    f->SetOnChange([this](TFormulField* Sender) { FieldChanged(Sender); });
+    if (Prepare)
+        Prepare(f);
+    if (const TParamsFields* form = DefFields().FindForm(m_FormSymbol))
+        ApplyFieldParams(f, form->FindParams(Symbol, SubSymbol));
+    const QString topic = m_HelpIndex->Values(MakeFullSymbol(Symbol, SubSymbol));
+    if (!topic.isEmpty())
+        f->SetHelpTopic(topic);
+    m_Fields.Add(f);
+    return owned.release();
+}
+
+TFormulField* TFormulData::FindOrCreateFieldEx(const QString& Symbol, const QString& SubSymbol,
+                                               const TFormulField* Template, bool Create, int PositionNumber)
+{
+    TFormulField* f = m_Fields.FindField(Symbol, SubSymbol, false, false, true);
+    if (f || !Create)
+        return f;
+    return newField(Symbol, SubSymbol, Template, PositionNumber, {});
+}
+
+TFormulField* TFormulData::FindOrCreateField(const QString& Symbol, const QString& SubSymbol,
+                                             const TFormulField* Template, bool Create)
+{
+    return FindOrCreateFieldEx(Symbol, SubSymbol, Template, Create, 0);
+}
+
+TFormulField* TFormulData::FindOrCreateValueField(const QString& Symbol, const QString& SubSymbol, bool Create,
+                                                  std::uint8_t Kind, int PositionNumber)
+{
+    TFormulField* f = m_Fields.FindField(Symbol, SubSymbol, false, false, true);
+    if (f || !Create)
+        return f;
+    return newField(Symbol, SubSymbol, nullptr, PositionNumber, [Kind](TFormulField* n) {
+        n->SetKind(Kind);
+        n->SetDecimals(10);
+        n->SetTruncate(false);
+        n->SetRoundUnit(0);
+    });
+}
+
+TFormulField* TFormulData::CreateLinkedCopy(const QString& Symbol, const QString& SubSymbol, TFormulField* Master,
+                                            const QString& NumberText, const QString& LinkName)
+{
+    if (!Master)
+        return nullptr;
+    TFormulField* f = FindOrCreateField(Symbol, SubSymbol, Master, true);
+    // The pair of the master itself: a field is never its own copy.
+    if (f == Master)
+        return f;
+    f->SetReadOnly(false);
+    f->SetNoTabStop(false);
+    f->SetLinkedTo(Master);
+    f->SetNumberText(NumberText);
+    f->SetPositionNumber(Master->PositionNumber());
+    QString name = LinkName;
+    f->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
+    return f;
+}
+
+void TFormulData::RevalidateFields()
+{
+    for (TFormulField* f : m_Fields)
+        f->Revalidate();
+}
+
+void TFormulData::GetFieldNames(TStringList& List) const
+{
+    List.Clear();
+    QList<TFormulField*> fields;
+    QStringList names;
+    qsizetype width = 0;
+    for (TFormulField* f : m_Fields) {
+        if (f->ReadOnly() || f->Hidden() || f->LinkedTo())
+            continue;
+        QString name = f->NumberText().isEmpty() ? f->Symbol() : f->NumberText();
+        if (f->Kind() == fkSwitch && !f->SubSymbol().isEmpty())
+            name += u'\\' + f->SubSymbol();
+        width = std::max(width, name.size());
+        fields.append(f);
+        names.append(name);
+    }
+    QList<int> order(fields.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return List.CompareStrings(names[a].rightJustified(width), names[b].rightJustified(width)) < 0;
+    });
+    for (const int i : std::as_const(order))
+        List.AddObject(names[i], fields[i]);
 }
 
 // --- Entry order -----------------------------------------------------------------------
@@ -178,6 +574,40 @@ TFormulField* TFormulData::FindPriorField(const QString& Symbol, const QString& 
     return findInQueue(*this, Symbol, SubSymbol, Wrap, Exclude, SkipReadOnly, SkipNoTabStop, TDirection::Prior);
 }
 
+// --- Messages and calculation marks ---------------------------------------------------------
+
+void TFormulData::ClearErrors(const QString& Source)
+{
+    for (TFormulField* f : m_Fields)
+        f->Errors().Clear();
+    m_Errors->Clear(Source);
+}
+
+void TFormulData::ResetCheckState(bool Deep, bool KeepCalcAssigned, const QString& Source, bool KeepErrorKinds)
+{
+    if (m_ResetGuard)
+        return;
+    const TReentryGuard guard(m_ResetGuard);
+    if (!KeepErrorKinds)
+        for (TFormulField* f : m_Fields)
+            f->SetErrorKind(ekNone);
+    ClearErrors(Source);
+    for (TFormulField* f : m_Fields) {
+        f->SetCalcDone(false);
+        f->SetEntryCalcDone(false);
+        if (!KeepCalcAssigned)
+            f->SetCalcAssigned(false);
+    }
+    if (!Deep)
+        return;
+    for (int i = 0; i < SubDataCount(); ++i)
+        GetSubData(i)->ResetCheckState(Deep, KeepCalcAssigned, Source, KeepErrorKinds);
+    for (int i = 0; i < MainDataCount(); ++i)
+        GetMainData(i)->ResetCheckState(Deep, KeepCalcAssigned, Source, KeepErrorKinds);
+    for (int i = 0; i < LinkedDataCount(); ++i)
+        GetLinkedData(i)->ResetCheckState(Deep, KeepCalcAssigned, Source, KeepErrorKinds);
+}
+
 // --- Settings ----------------------------------------------------------------------------
 
 TAliases& TFormulData::GetAliases()
@@ -223,4 +653,322 @@ void TFormulData::SetStrikeOutType(std::uint8_t Type)
     m_StrikeOutType = Type;
     for (TFormulField* f : m_Fields)
         f->SetStrikeOutType(Type);
+}
+
+QString TFormulData::GetDescription(bool Full) const
+{
+    return Full && !m_UserCaption.isEmpty() ? m_UserCaption : m_Title;
+}
+
+void TFormulData::SetNote(const QString& V)
+{
+    if (V == m_Note)
+        return;
+    m_Note = V;
+    SetChanged(true);
+}
+
+void TFormulData::AddMemFileName(const QString& Name)
+{
+    if (!m_MemFileNames)
+        m_MemFileNames = std::make_unique<TStringList>();
+    m_MemFileNames->Add(Name);
+}
+
+QVariant TFormulData::GetVariable(const QString& Name) const { return m_Variables->GetValue(Name); }
+
+void TFormulData::SetVariable(const QString& Name, const QVariant& Value) { m_Variables->SetValue(Name, Value); }
+
+void TFormulData::ClearVariables() { m_Variables->Clear(); }
+
+// --- Main and sub-documents -------------------------------------------------------------
+
+void TFormulData::AddMainData(TFormulData* Main)
+{
+    // A document attached to itself would make every walk of the set endless.
+    if (!Main || Main == this)
+        return;
+    if (!m_MainDatas)
+        m_MainDatas = std::make_unique<TMainDatas>();
+    if (m_MainDatas->IndexOfData(Main) < 0)
+        m_MainDatas->AddData(Main);
+    Main->AddSubData(this);
+}
+
+void TFormulData::AddSubData(TFormulData* Sub)
+{
+    if (!Sub || Sub == this || IndexOfSubData(Sub) >= 0)
+        return;
+    if (!m_SubDatas)
+        m_SubDatas = std::make_unique<TSubDatas>();
+    m_SubDatas->AddObject(Sub->GetAlias(), Sub);
+}
+
+void TFormulData::RemoveSubData(TFormulData* Sub)
+{
+    if (m_Destroying)
+        return;
+    if (deleteData(m_SubDatas, Sub))
+        Sub->UnlinkMainData(this);
+}
+
+void TFormulData::UnlinkMainData(TFormulData* Main)
+{
+    if (deleteData(m_MainDatas, Main))
+        Main->RemoveSubData(this);
+}
+
+void TFormulData::RemoveMainData(TFormulData* Main) { deleteData(m_MainDatas, Main); }
+
+void TFormulData::DeleteSubData(TFormulData* Sub) { deleteData(m_SubDatas, Sub); }
+
+void TFormulData::DeleteLinkedData(TFormulData* Other) { deleteData(m_LinkedDatas, Other); }
+
+int TFormulData::MainDataCount() const { return countOf(m_MainDatas); }
+TFormulData* TFormulData::GetMainData(int I) const { return dataAt(m_MainDatas, I); }
+int TFormulData::SubDataCount() const { return countOf(m_SubDatas); }
+TFormulData* TFormulData::GetSubData(int I) const { return dataAt(m_SubDatas, I); }
+int TFormulData::LinkedDataCount() const { return countOf(m_LinkedDatas); }
+TFormulData* TFormulData::GetLinkedData(int I) const { return dataAt(m_LinkedDatas, I); }
+
+int TFormulData::IndexOfMainData(const TFormulData* Doc) const
+{
+    return m_MainDatas ? m_MainDatas->IndexOfData(Doc) : -1;
+}
+
+int TFormulData::IndexOfSubData(const TFormulData* Doc) const
+{
+    return m_SubDatas ? m_SubDatas->IndexOfData(Doc) : -1;
+}
+
+int TFormulData::IndexOfLinkedData(const TFormulData* Doc) const
+{
+    return m_LinkedDatas ? m_LinkedDatas->IndexOfData(Doc) : -1;
+}
+
+TFormulData* TFormulData::FindSubDataByAlias(const QString& Alias, bool Deep)
+{
+    if (m_LinkedSearchGuard || !m_SubDatas)
+        return nullptr;
+    const TReentryGuard guard(m_LinkedSearchGuard);
+    int i = 0;
+    if (m_SubDatas->Find(Alias, i))
+        return m_SubDatas->GetData(i);
+    if (!Deep)
+        return nullptr;
+    // Through an attachment shared with other main documents (the spouse's return).
+    for (int s = 0; s < SubDataCount(); ++s) {
+        const TFormulData* sub = GetSubData(s);
+        if (sub->MainDataCount() <= 1)
+            continue;
+        for (int m = 0; m < sub->MainDataCount(); ++m) {
+            TFormulData* main = sub->GetMainData(m);
+            if (main == this)
+                continue;
+            if (main->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0)
+                return main;
+            if (TFormulData* hit = main->FindSubDataByAlias(Alias, true))
+                return hit;
+        }
+    }
+    return nullptr;
+}
+
+TFormulData* TFormulData::FindLinkedDataByAlias(const QString& Alias)
+{
+    if (m_LinkedSearchGuard || !m_LinkedDatas)
+        return nullptr;
+    const TReentryGuard guard(m_LinkedSearchGuard);
+    int i = 0;
+    if (m_LinkedDatas->Find(Alias, i))
+        return m_LinkedDatas->GetData(i);
+    for (int l = 0; l < LinkedDataCount(); ++l) {
+        TFormulData* other = GetLinkedData(l);
+        if (other->LinkedDataCount() > 1)
+            if (TFormulData* hit = other->FindLinkedDataByAlias(Alias))
+                return hit;
+    }
+    return nullptr;
+}
+
+// --- Linked documents ---------------------------------------------------------------------
+
+void TFormulData::AddLinkedData(TFormulData* Other)
+{
+    if (m_LinkGuard || !Other || Other == this || IndexOfLinkedData(Other) >= 0)
+        return;
+    const TReentryGuard guard(m_LinkGuard);
+    Other->AddLinkedData(this);
+    if (!m_LinkedDatas)
+        m_LinkedDatas = std::make_unique<TLinkedDatas>();
+    m_LinkedDatas->AddObject(Other->GetAlias(), Other);
+}
+
+void TFormulData::RemoveLinkedData(TFormulData* Other)
+{
+    if (m_Destroying)
+        return;
+    if (deleteData(m_LinkedDatas, Other))
+        Other->RemoveLinkedData(this);
+}
+
+namespace {
+void collectLinked(TFormulData* Doc, TTempFormulList& Group)
+{
+    if (Group.AddOnce(Doc) < 0)
+        return;
+    for (int i = 0; i < Doc->LinkedDataCount(); ++i)
+        collectLinked(Doc->GetLinkedData(i), Group);
+}
+}   // namespace
+
+void TFormulData::ChainLinkedDatas()
+{
+    TTempFormulList group;
+    collectLinked(this, group);
+    for (int i = 0; i < group.Count(); ++i)
+        group.GetData(i)->m_LinkedDatas.reset();
+    for (int i = 0; i + 1 < group.Count(); ++i)
+        group.GetData(i)->AddLinkedData(group.GetData(i + 1));
+}
+
+// --- Saved IDs --------------------------------------------------------------------------------
+
+void TFormulData::AddMainDataID(const QString& ID)
+{
+    if (!m_MainDataIDs)
+        m_MainDataIDs = std::make_unique<TMainDataIDs>();
+    m_MainDataIDs->Add(ID);
+}
+
+void TFormulData::AddLinkedDataID(const QString& ID)
+{
+    if (!m_LinkedDataIDs)
+        m_LinkedDataIDs = std::make_unique<TLinkedDataIDs>();
+    m_LinkedDataIDs->Add(ID);
+}
+
+int TFormulData::MainDataIDCount() const { return countOf(m_MainDataIDs); }
+int TFormulData::LinkedDataIDCount() const { return countOf(m_LinkedDataIDs); }
+QString TFormulData::GetMainDataID(int I) const { return stringAt(m_MainDataIDs, I); }
+QString TFormulData::GetLinkedDataID(int I) const { return stringAt(m_LinkedDataIDs, I); }
+
+// --- Printed state ------------------------------------------------------------------------------
+
+bool TFormulData::IsPrinted() const { return !m_PrintGuard && m_FirstPrintDate != 0; }
+
+void TFormulData::SetPrinted(bool Printed)
+{
+    if (m_PrintGuard)
+        return;
+    if (!Printed) {
+        m_FirstPrintDate = 0;
+        m_LastPrintDate = 0;
+        return;
+    }
+    const double now = DateTimeSerial::fromDateTime(Clock::now());
+    if (m_FirstPrintDate == 0)
+        m_FirstPrintDate = now;
+    m_LastPrintDate = now;
+}
+
+bool TFormulData::IsPrintedDeep(bool CheckSelf)
+{
+    if (m_PrintGuard)
+        return false;
+    if (CheckSelf && IsPrinted())
+        return true;
+    const TReentryGuard guard(m_PrintGuard);
+    for (int i = 0; i < MainDataCount(); ++i)
+        if (GetMainData(i)->IsPrintedDeep(true))
+            return true;
+    for (int i = 0; i < SubDataCount(); ++i)
+        if (GetSubData(i)->IsPrintedDeep(true))
+            return true;
+    return false;
+}
+
+void TFormulData::SetPrintedDeep(bool SetSelf, bool Printed)
+{
+    if (m_PrintGuard)
+        return;
+    if (SetSelf)
+        SetPrinted(Printed);
+    const TReentryGuard guard(m_PrintGuard);
+    for (int i = 0; i < MainDataCount(); ++i)
+        GetMainData(i)->SetPrintedDeep(true, Printed);
+    for (int i = 0; i < SubDataCount(); ++i)
+        GetSubData(i)->SetPrintedDeep(true, Printed);
+}
+
+// --- Captions ----------------------------------------------------------------------------------
+
+QString TFormulData::GetCaption(bool UseOwn)
+{
+    QString caption = UseOwn ? m_ShortUserCaption : QString();
+    const QString alias = GetAlias();
+    if (caption.isEmpty() && !alias.isEmpty()) {
+        if (MainDataCount() > 0) {
+            QStringList parts;
+            for (int i = 0; i < MainDataCount(); ++i) {
+                const TAliases* aliases = GetMainData(i)->Aliases();
+                const QString d = aliases ? aliases->GetAliasDescription(alias) : QString();
+                if (!d.isEmpty() && !parts.contains(d))
+                    parts.append(d);
+            }
+            caption = parts.join(u", "_s);
+        } else if (m_Aliases) {
+            caption = m_Aliases->GetAliasDescription(alias);
+        }
+    }
+    if (caption.isEmpty())
+        caption = m_ShortTitle;
+    const QString mains = GetMainDataCaptions();
+    if (!mains.isEmpty())
+        caption += u' ' + kCaptionTo + u": "_s + mains;
+    return caption;
+}
+
+QString TFormulData::GetMainDataCaptions()
+{
+    // Main links read from damaged data may run in a circle.
+    if (m_CaptionGuard || MainDataCount() == 0 || !m_DataList)
+        return QString();
+    int topLevel = 0;
+    for (int i = 0; i < m_DataList->Count(); ++i) {
+        const TFormulData* d = m_DataList->GetData(i);
+        if (!d->FormSymbol().isEmpty() && d->MainDataCount() == 0)
+            ++topLevel;
+    }
+    if (topLevel <= 1)
+        return QString();
+    const TReentryGuard guard(m_CaptionGuard);
+    QStringList captions;
+    for (int i = 0; i < MainDataCount(); ++i)
+        captions.append(GetMainData(i)->GetCaption(true));
+    return captions.join(u", "_s);
+}
+
+// --- Set-transfer text -----------------------------------------------------------------------
+
+int TFormulData::TransferMainCount() const { return MainDataCount(); }
+const ISetTransferDocument* TFormulData::TransferMain(int Index) const { return GetMainData(Index); }
+int TFormulData::TransferSubCount() const { return SubDataCount(); }
+const ISetTransferDocument* TFormulData::TransferSub(int Index) const { return GetSubData(Index); }
+QString TFormulData::TransferAlias() const { return GetAlias(); }
+QString TFormulData::TransferFormSymbol() const { return m_FormSymbol; }
+int TFormulData::TransferFieldCount() const { return m_Fields.Count(); }
+
+bool TFormulData::TransferField(int Index, TSetTransferField& Field) const
+{
+    if (Index < 0 || Index >= m_Fields.Count())
+        return false;
+    const TFormulField* f = m_Fields[Index];
+    Field.Kind = f->Kind();
+    Field.InGroup = f->InGroup();
+    Field.NumberText = f->GetNumberText();
+    Field.Symbol = f->Symbol();
+    Field.ValueText = f->GetValueText();
+    Field.StorageText = f->GetStoredValueText();
+    return true;
 }

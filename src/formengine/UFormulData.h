@@ -1,20 +1,38 @@
 #pragma once
 #include <QChar>
+#include <QIODevice>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "formengine/UFormulFieldList.h"
+#include "formengine/USetTransferIni.h"
 #include "foundation/TStringList.h"
 
 class TAliases;
 class TCorrectList;
+class TErrorList;
+class TFormulData;
+class TFormulDataList;
 class TFormulField;
 class THelpIndex;
+class TLayerList;
+class TLinkedDataIDs;
+class TLinkedDatas;
+class TMainDataIDs;
+class TMainDatas;
 class TSourceElementList;
+class TSubDatas;
+class TVariantList;
+
+// Colours as the definitions store them (0x00BBGGRR).
+using TColor = std::int32_t;
 
 // One entry of the entry order: a symbol and, for a single switch, its sub-symbol.
 struct TTabsQueueItem {
@@ -23,19 +41,84 @@ struct TTabsQueueItem {
 };
 using TTabsQueue = QList<TTabsQueueItem>;
 
-// One form document: its definition elements, its fields and the settings the
-// definition gives them.
-class TFormulData : public QObject, public TObject {
+// A view that follows a document. Made and owned by the view; a link that goes
+// first leaves the documents it is registered with, a document that goes first
+// is simply forgotten.
+class TDataLink : public TObject {
 public:
+    using TLinkEvent = std::function<void(TDataLink* Sender)>;
+
+    TDataLink() = default;
+    ~TDataLink() override;
+    TDataLink(const TDataLink&) = delete;
+    TDataLink& operator=(const TDataLink&) = delete;
+
+    // OnActivate when Active, else OnDeactivate.
+    void NotifyActive(bool Active);
+    void NotifyChange();
+
+    void SetOnActivate(TLinkEvent V) { OnActivate = std::move(V); }
+    void SetOnDeactivate(TLinkEvent V) { OnDeactivate = std::move(V); }
+    void SetOnChange(TLinkEvent V) { OnChange = std::move(V); }
+
+    TLinkEvent OnActivate;
+    TLinkEvent OnDeactivate;
+    TLinkEvent OnChange;
+
+private:
+    friend class TFormulData;
+    QList<QPointer<TFormulData>> m_documents;
+};
+
+// One form document: its definition elements, fields, settings, messages and
+// the links to the other documents of its set. It owns every list it makes;
+// the documents it links to and its data links are not owned.
+class TFormulData : public QObject, public TObject, public ISetTransferDocument {
+public:
+    using TNotifyEvent = std::function<void(TFormulData* Sender)>;
+    // Lines added to the [PARAM] block of the data text.
+    using TSaveParamsEvent = std::function<void(TFormulData* Sender, TStringList* AddParams)>;
+    // Key comes upper-cased; an empty Key drops the line.
+    using TLoadParamEvent = std::function<void(TFormulData* Sender, QString& Key, QString& ParamValue)>;
+
     explicit TFormulData(QObject* Owner = nullptr);
     ~TFormulData() override;
 
-    TSourceElementList& Elements() { return *m_Elements; }
-    const TSourceElementList& Elements() const { return *m_Elements; }
-    TFormulFieldList& Fields() { return m_Fields; }
-    const TFormulFieldList& Fields() const { return m_Fields; }
-    // Frees the fields and the elements; the corrections are emptied.
-    void ClearDefinition();
+    // nullptr clears the definition; another document changes nothing.
+    void Assign(const TFormulData* Source);
+
+    // --- Loading as a component: Active set meanwhile takes effect in Loaded.
+    void BeginLoading() { m_Loading = true; }
+    bool Loading() const { return m_Loading; }
+    void Loaded();
+
+    // --- Identity ----------------------------------------------------------------
+
+    const QString& ID() const { return m_ID; }
+    // Re-keys the document in its set.
+    void SetID(const QString& Value);
+    TFormulDataList* DataList() const { return m_DataList; }
+    // Leaves the current set and joins List (nullptr: none).
+    void SetDataList(TFormulDataList* List);
+    const QString& Alias() const { return m_Alias; }
+    // The alias, or the form symbol when there is none.
+    QString GetAlias() const;
+    // Keeps the main documents; re-files this document under the new alias in
+    // their sub-document lists.
+    void SetAlias(const QString& Value);
+    bool Destroying() const { return m_Destroying; }
+
+    // --- Activation and data links ---------------------------------------------------
+
+    bool Active() const { return m_Active; }
+    void SetActive(bool Value);
+    TNotifyEvent OnAfterActivate;
+    TNotifyEvent OnAfterDeactivate;
+    // Registers Link once and tells it the current state at once.
+    void AddDataLink(TDataLink* Link);
+    void RemoveDataLink(TDataLink* Link);
+    int DataLinkCount() const { return int(m_DataLinks.size()); }
+    TDataLink* GetDataLink(int I) const { return m_DataLinks.value(I); }
 
     // --- Field changes ---------------------------------------------------------
 
@@ -51,9 +134,55 @@ public:
     // False also clears the changed marks of every field.
     void SetChanged(bool Value);
 
-    // --- Fields and entry order --------------------------------------------------
+    // --- Definition ----------------------------------------------------------------
 
+    TSourceElementList& Elements() { return *m_Elements; }
+    const TSourceElementList& Elements() const { return *m_Elements; }
+    // Windows-1250 definition text, read whole.
+    void LoadDefinitionFromStream(QIODevice* Stream, int Mode, int PageNo);
+    // Replaces elements and fields; a parse error leaves none and propagates.
+    void LoadDefinition(const TStringList* Lines, int Mode, int PageNo);
+    // Mode 2 is the definition text; other modes parse nothing.
+    void ParseDefinition(const TStringList* Lines, int Mode, int PageNo);
+    // Frees the fields and the elements; layers and corrections are emptied.
+    void ClearDefinition();
+    int GetPageCount() const;
+    // "1,2,3"; empty without pages.
+    QString GetPageListText() const;
+    void RefreshLayers();
+
+    // --- Fields ----------------------------------------------------------------
+
+    TFormulFieldList& Fields() { return m_Fields; }
+    const TFormulFieldList& Fields() const { return m_Fields; }
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol = QString()) const;
+    // An empty text when there is no such field.
+    QVariant GetFieldValue(const QString& Symbol, const QString& SubSymbol) const;
+    // Makes a plain text field (no change reports) when there is none.
+    void SetFieldValue(const QString& Symbol, const QString& SubSymbol, const QVariant& Value);
+    // By the pair (Symbol, SubSymbol). A new field takes Template's definition and
+    // flags, reports its changes to the document, gets the form's default field
+    // parameters and its help topic.
+    TFormulField* FindOrCreateFieldEx(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
+                                      bool Create, int PositionNumber);
+    TFormulField* FindOrCreateField(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
+                                    bool Create);
+    // A new field gets Kind, no fixed decimals and no rounding.
+    TFormulField* FindOrCreateValueField(const QString& Symbol, const QString& SubSymbol, bool Create,
+                                         std::uint8_t Kind, int PositionNumber);
+    // An editable copy of Master shown elsewhere on the form; byte 255 in
+    // LinkName becomes a line break. nullptr without Master.
+    TFormulField* CreateLinkedCopy(const QString& Symbol, const QString& SubSymbol, TFormulField* Master,
+                                   const QString& NumberText, const QString& LinkName);
+    void RevalidateFields();
+    // Editable, visible, unlinked fields by their number text (numbers sort by
+    // value); objects are the fields.
+    void GetFieldNames(TStringList& List) const;
+    bool AcceptUndefinedField() const { return m_AcceptUndefinedField; }
+    void SetAcceptUndefinedField(bool V) { m_AcceptUndefinedField = V; }
+
+    // --- Entry order ---------------------------------------------------------------
+
     void SetTabsQueue(const TTabsQueue& Queue) { m_TabsQueue = Queue; }
     const TTabsQueue& TabsQueue() const { return m_TabsQueue; }
     int TabsQueueCount() const { return int(m_TabsQueue.size()); }
@@ -65,6 +194,15 @@ public:
     TFormulField* FindPriorField(const QString& Symbol, const QString& SubSymbol, bool Wrap,
                                  const QList<TFormulField*>& Exclude, bool SkipReadOnly,
                                  bool SkipNoTabStop) const;
+
+    // --- Messages and calculation marks -------------------------------------------------
+
+    TErrorList& Errors() { return *m_Errors; }
+    const TErrorList& Errors() const { return *m_Errors; }
+    // Field messages all go; document messages of Source (empty: all).
+    void ClearErrors(const QString& Source = QString());
+    // Deep runs it on the sub-, main and linked documents too.
+    void ResetCheckState(bool Deep, bool KeepCalcAssigned, const QString& Source, bool KeepErrorKinds);
 
     // --- Settings from the definition ----------------------------------------------
 
@@ -81,6 +219,7 @@ public:
 
     // Made on first use.
     TAliases& GetAliases();
+    const TAliases* Aliases() const { return m_Aliases.get(); }
     // The document's alias lines become a copy of Aliases'; nullptr does nothing.
     void AddAliases(const TAliases* Aliases);
 
@@ -122,38 +261,190 @@ public:
     std::uint8_t StrikeOutType() const { return m_StrikeOutType; }
     void SetStrikeOutType(std::uint8_t Type);
 
+    TLayerList& Layers() { return *m_Layers; }
+    const TLayerList& Layers() const { return *m_Layers; }
     const TCorrectList& GetCorrections() const { return *m_Corrections; }
     // A copy of List; nullptr clears.
     void SetCorrections(const TStringList* List);
 
-private:
-    std::unique_ptr<TSourceElementList> m_Elements;
-    TFormulFieldList m_Fields;
-    TFormulField* m_LastChangedField = nullptr;
-    int m_UpdateCount = 0;
-    bool m_Changed = false;
-    TTabsQueue m_TabsQueue;
+    // --- Settings of the user and the window ----------------------------------------
 
+    const QString& UserCaption() const { return m_UserCaption; }
+    void SetUserCaption(const QString& V) { m_UserCaption = V; }
+    const QString& ShortUserCaption() const { return m_ShortUserCaption; }
+    void SetShortUserCaption(const QString& V) { m_ShortUserCaption = V; }
+    // Full: the user's caption when there is one; else the title.
+    QString GetDescription(bool Full) const;
+    bool UpperCase() const { return m_UpperCase; }
+    void SetUpperCase(bool V) { m_UpperCase = V; }
+    // True: the application's default document font.
+    bool FontDef() const { return m_FontDef; }
+    void SetFontDefault(bool V) { m_FontDef = V; }
+    const QString& FontName() const { return m_FontName; }
+    void SetFontName(const QString& V) { m_FontName = V; }
+    // Bit 0 bold, bit 1 italic.
+    std::uint8_t FontStyle() const { return m_FontStyle; }
+    void SetFontStyle(std::uint8_t V) { m_FontStyle = V; }
+    TColor FontColor() const { return m_FontColor; }
+    void SetFontColor(TColor V) { m_FontColor = V; }
+    bool OwnFontColor() const { return m_OwnFontColor; }
+    void SetOwnFontColor(bool V) { m_OwnFontColor = V; }
+    const QString& Note() const { return m_Note; }
+    // A new note marks the document changed.
+    void SetNote(const QString& V);
+    bool ReadOnly() const { return m_ReadOnly; }
+    void SetReadOnly(bool V) { m_ReadOnly = V; }
+    // The document window, kept for its own use; nullptr once it is gone.
+    QObject* Window() const { return m_Window.data(); }
+    void SetWindow(QObject* V) { m_Window = V; }
+    // Names of process-wide in-memory files released with the document.
+    void AddMemFileName(const QString& Name);
+    const TStringList* MemFileNames() const { return m_MemFileNames.get(); }
+
+    // --- Variables kept with the document -------------------------------------------
+
+    // The list's default for a missing name.
+    QVariant GetVariable(const QString& Name) const;
+    void SetVariable(const QString& Name, const QVariant& Value);
+    void ClearVariables();
+    const TVariantList& Variables() const { return *m_Variables; }
+
+    // --- Data text hooks ---------------------------------------------------------------
+
+    TSaveParamsEvent OnSaveParams;
+    TLoadParamEvent OnLoadParam;
+
+    // --- Documents of the set --------------------------------------------------------
+
+    void AddMainData(TFormulData* Main);
+    void AddSubData(TFormulData* Sub);
+    // Both sides forget the link; an empty list goes.
+    void RemoveSubData(TFormulData* Sub);
+    void UnlinkMainData(TFormulData* Main);
+    // One side only.
+    void RemoveMainData(TFormulData* Main);
+    void DeleteSubData(TFormulData* Sub);
+    void DeleteLinkedData(TFormulData* Other);
+    int MainDataCount() const;
+    TFormulData* GetMainData(int I) const;
+    int SubDataCount() const;
+    TFormulData* GetSubData(int I) const;
+    int LinkedDataCount() const;
+    TFormulData* GetLinkedData(int I) const;
+    int IndexOfMainData(const TFormulData* Doc) const;
+    int IndexOfSubData(const TFormulData* Doc) const;
+    int IndexOfLinkedData(const TFormulData* Doc) const;
+    // Deep goes on through the other main documents of shared attachments.
+    TFormulData* FindSubDataByAlias(const QString& Alias, bool Deep);
+    TFormulData* FindLinkedDataByAlias(const QString& Alias);
+    // Both ways.
+    void AddLinkedData(TFormulData* Other);
+    void RemoveLinkedData(TFormulData* Other);
+    // The group of linked documents becomes a chain in the order met.
+    void ChainLinkedDatas();
+
+    // IDs read from saved data, resolved by the set once all are loaded.
+    void AddMainDataID(const QString& ID);
+    void AddLinkedDataID(const QString& ID);
+    int MainDataIDCount() const;
+    int LinkedDataIDCount() const;
+    QString GetMainDataID(int I) const;
+    QString GetLinkedDataID(int I) const;
+
+    // --- Printed state -----------------------------------------------------------
+
+    double FirstPrintDate() const { return m_FirstPrintDate; }
+    void SetFirstPrintDate(double V) { m_FirstPrintDate = V; }
+    double LastPrintDate() const { return m_LastPrintDate; }
+    void SetLastPrintDate(double V) { m_LastPrintDate = V; }
+    bool IsPrinted() const;
+    void SetPrinted(bool Printed);
+    bool IsPrintedDeep(bool CheckSelf);
+    void SetPrintedDeep(bool SetSelf, bool Printed);
+
+    // --- Captions ---------------------------------------------------------------
+
+    QString GetCaption(bool UseOwn);
+    QString GetMainDataCaptions();
+
+    // --- Set-transfer text ---------------------------------------------------------
+
+    int TransferMainCount() const override;
+    const ISetTransferDocument* TransferMain(int Index) const override;
+    int TransferSubCount() const override;
+    const ISetTransferDocument* TransferSub(int Index) const override;
+    QString TransferAlias() const override;
+    QString TransferFormSymbol() const override;
+    int TransferFieldCount() const override;
+    bool TransferField(int Index, TSetTransferField& Field) const override;
+
+private:
+    friend class TFormulDataList;
+    TFormulField* newField(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
+                           int PositionNumber, const std::function<void(TFormulField*)>& Prepare);
+
+    QString m_ID;
+    bool m_Active = false;
+    bool m_ActiveWhileLoading = false;
+    bool m_Loading = false;
+    int m_UpdateCount = 0;
     QString m_FormSymbol;
-    QString m_Test;
-    QString m_Title;
-    QString m_ShortTitle;
-    QString m_ShortTitle2;
+    QString m_Alias;
+    std::unique_ptr<TVariantList> m_Variables;
+    bool m_AcceptUndefinedField = true;
     std::unique_ptr<TAliases> m_Aliases;
+    std::unique_ptr<TMainDataIDs> m_MainDataIDs;
+    std::unique_ptr<TLinkedDataIDs> m_LinkedDataIDs;
+    std::unique_ptr<TMainDatas> m_MainDatas;
+    std::unique_ptr<TSubDatas> m_SubDatas;
+    std::unique_ptr<TLinkedDatas> m_LinkedDatas;
+    bool m_Destroying = false;
+    bool m_PrintGuard = false;
+    bool m_ResetGuard = false;
     int m_Charset = 0;
-    QString m_HelpFileName;
+    double m_FirstPrintDate = 0;
+    double m_LastPrintDate = 0;
     QString m_HelpIndexPage;
+    QString m_HelpFileName;
     QString m_HelpDefaultTab;
     std::unique_ptr<THelpIndex> m_HelpIndex;
-    QString m_DateFormat;
-    QChar m_DateSeparator;
-    QString m_TimeFormat;
+    QString m_Test;
     QChar m_TimeSeparator;
+    QString m_TimeFormat;
+    QChar m_DateSeparator;
+    QString m_DateFormat;
+    bool m_LinkedSearchGuard = false;
+    bool m_LinkGuard = false;
+    bool m_CaptionGuard = false;
+    bool m_UpperCase = false;
+    bool m_FontDef = true;
+    QString m_FontName;
+    std::uint8_t m_FontStyle = 0;
+    TColor m_FontColor = 0;
+    bool m_OwnFontColor = false;
+    QString m_Note;
+    TFormulDataList* m_DataList = nullptr;
+    QPointer<QObject> m_Window;
     QChar m_DecimalSeparator;
     QChar m_ThousandSeparator;
     std::uint8_t m_CurrencyFormat = 3;
     std::uint8_t m_NegCurrFormat = 8;
+    bool m_ReadOnly = false;
     std::uint8_t m_StrikeOut = 3;
     std::uint8_t m_StrikeOutType = 1;
+    bool m_Changed = false;
+    TTabsQueue m_TabsQueue;
+    std::unique_ptr<TLayerList> m_Layers;
     std::unique_ptr<TCorrectList> m_Corrections;
+    std::unique_ptr<TErrorList> m_Errors;
+    std::unique_ptr<TSourceElementList> m_Elements;
+    TFormulFieldList m_Fields;
+    QList<TDataLink*> m_DataLinks;
+    QString m_Title;
+    QString m_ShortTitle;
+    QString m_ShortTitle2;
+    QString m_UserCaption;
+    QString m_ShortUserCaption;
+    TFormulField* m_LastChangedField = nullptr;
+    std::unique_ptr<TStringList> m_MemFileNames;
 };

@@ -1,0 +1,70 @@
+#pragma once
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include "formengine/USubSymbolList.h"
+#include "foundation/TStringList.h"
+
+class TFormulData;
+
+// The documents attached to a document, keyed by their aliases (sorted, letter
+// case ignored, duplicates accepted); not owned.
+class TSubDatas : public TStringList {
+public:
+    TSubDatas();
+    TFormulData* GetData(int I) const;
+    int IndexOfData(const TFormulData* Document) const;
+};
+
+// The documents linked to a document as equals, keyed by their aliases; not owned.
+class TLinkedDatas : public TSubDatas {};
+
+// IDs of main and linked documents as read from saved data.
+class TMainDataIDs : public TStringList {};
+class TLinkedDataIDs : public TStringList {};
+
+// Documents, each at most once, in the order added; not owned.
+class TTempFormulList {
+public:
+    // -1 when Document is already there or nullptr, else its new index.
+    int AddOnce(TFormulData* Document);
+    void Clear();
+    int Count() const { return int(m_items.size()); }
+    TFormulData* GetData(int I) const { return m_items.value(I); }
+    bool Contains(const TFormulData* Document) const;
+
+private:
+    QList<TFormulData*> m_items;
+    QSet<const TFormulData*> m_index;
+};
+
+// The documents of one set by ID (sorted, letter case ignored, one document per
+// ID); not owned. Each document knows its set; whichever of the two goes first
+// leaves the other without a dangling pointer.
+class TFormulDataList : public TStringList {
+public:
+    TFormulDataList();
+    ~TFormulDataList() override;
+
+    // -1 for nullptr or when another document holds the ID; the list becomes the
+    // document's set.
+    int AddData(TFormulData* Document);
+    // The document leaves the set when it is the one filed under its ID.
+    void RemoveData(TFormulData* Document);
+
+    TFormulData* FindByID(const QString& ID) const;
+    // The first document whose alias (else form symbol) is Alias, letter case ignored.
+    TFormulData* FindByAlias(const QString& Alias) const;
+    TFormulData* FindBySymbol(const QString& Symbol) const;
+    TFormulData* FindBySymbolAndAlias(const QString& Symbol, const QString& Alias) const;
+    TFormulData* GetData(int I) const;
+    int IndexOfData(const TFormulData* Document) const;
+
+    // After a whole set is loaded: every document without main documents gets the
+    // main documents named by its saved IDs; every document its linked ones.
+    void ResolveDataIDs();
+};
+
+// Document has at least one alias name in its definition.
+bool HasAliases(const TFormulData* Document);
