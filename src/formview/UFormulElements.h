@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formview/UAdvLine32.h"
@@ -150,7 +152,7 @@ protected:
     int UH(int Value) const;
     int UV(int Value) const;
     bool CanUpdate() const { return FSource && FScaler; }
-    // Makes or frees the highlight frame around Bounds (edges).
+    // Makes or frees the highlight frame over Bounds.
     void UpdateFrame(std::unique_ptr<TFormulShape>& Frame, const QRect& Bounds);
 
 private:
@@ -221,7 +223,6 @@ public:
     void FreeControl() override;
     void UpdateControl() override;
     void UpdateFromFields(TFormulFieldList* Fields) override;
-    void Paint(QPainter& Painter) override;
 
 private:
     std::unique_ptr<TLabelForFormulFieldLabel> FLabel;
@@ -237,7 +238,6 @@ public:
     void FreeControl() override;
     void SetVisible(bool Value) override;
     void UpdateControl() override;
-    void Paint(QPainter& Painter) override;
 
 private:
     std::unique_ptr<TFormulShape> FFrame;
@@ -290,5 +290,5 @@ private:
     void BuildIndex() const;
 
     std::vector<std::unique_ptr<TFormulElement>> FItems;
-    mutable std::unique_ptr<TStringList> FIndex;
+    mutable std::optional<QHash<QString, TFormulElement*>> FIndex;
 };

@@ -53,6 +53,7 @@ public:
     int Escapement() const { return FEscapement; }
     // Negative angles are raised into 0 .. 359, angles above 360 lowered into 1 .. 360.
     void SetEscapement(int Value);
+    static int NormalizedEscapement(int Value);
     TTextStyle TextStyle() const { return FTextStyle; }
     void SetTextStyle(TTextStyle Value);
     int FontWeight() const { return FFontWeight; }
@@ -104,12 +105,15 @@ protected:
     virtual void DoDrawText(QPainter& Painter, QRect R, unsigned Flags, int AALevel);
     void DrawRotated(QPainter& Painter, QRect R, int Level, unsigned Flags, const QString& T, int Angle);
     unsigned AlignmentFlags() const;
+    // The label's font as the drawing routines take it.
+    TLogFont LogFont() const;
 
     QString FText;   // the text being drawn
 
 private:
     void DrawTextStep(QPainter& Painter, QRect R, int Level, unsigned Flags, const QString& T, TColor Colour);
 
+    TColor FDrawColor = clBlack;   // colour of the drawing pass under way
     TFormulPanelHost* FParent = nullptr;
     int FEscapement = 0;
     TTextStyle FTextStyle = tsNone;
@@ -154,13 +158,12 @@ public:
     // Caption := the shown text of the field with the label's Symbol, when there is one.
     void UpdateValue(const TFormulFieldList* Fields);
 
-    // Text through a cell mask: mask '0' drops the character, '1' keeps it, any other
+    // Text through a cell mask: mask code 0 drops the character, 1 keeps it, any other
     // character replaces it. Right-aligned pairs from the ends. A result longer than
     // MaxChars gives Text unchanged.
     static QString ApplyCellMask(const QString& Text, const QString& Mask, int MaxChars, unsigned Flags);
 
 protected:
-    void Paint(QPainter& Painter) override;
     void DoDrawText(QPainter& Painter, QRect R, unsigned Flags, int AALevel) override;
     virtual void DrawStrike(QPainter& Painter);
 
