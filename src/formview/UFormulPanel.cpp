@@ -454,8 +454,9 @@ void TFormulPanel::RefreshLayout()
 
 void TFormulPanel::ResizeToPage()
 {
-    if (!FSheet || !FScaler)
+    if (!FSheet)
         return;
+    GetScaler();
     const QSize units = SheetUnits();
     int w = units.width();
     int h = units.height();
