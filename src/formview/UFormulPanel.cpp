@@ -474,6 +474,8 @@ void TFormulPanel::ResizeToPage()
     }
     FClientWidth = cw + 1;
     FClientHeight = ch + 1;
+    if (FFrameBox)
+        ApplyFrameRect();
 }
 
 QTransform TFormulPanel::RotationTransform() const
@@ -607,7 +609,25 @@ void TFormulPanel::SetSelected(bool Value)
 void TFormulPanel::SetFrameRect(const QRect& R)
 {
     FFrameRect = R;
+    ApplyFrameRect();
     Invalidate();
+}
+
+void TFormulPanel::ApplyFrameRect()
+{
+    QRect r = FFrameRect;
+    const QRect d = edgesEmpty(r) ? QRect() : GetScaler()->UnitsToDeviceRect(r, true);
+    if (d.isNull() || edgesEmpty(d)) {
+        FFrameBox.reset();
+        return;
+    }
+    if (!FFrameBox) {
+        FFrameBox = std::make_unique<TFrameBox>();
+        FFrameBox->SetColor(ColorRGB(255, 255, 0));
+        FFrameBox->SetWidth(3);
+    }
+    FFrameBox->SetVisible(true);
+    FFrameBox->SetRect(d);
 }
 
 // --- Painting ---------------------------------------------------------------------------
@@ -650,18 +670,8 @@ void TFormulPanel::Paint(QPainter& Painter)
         SetCanvasTransform(Painter, RotationTransform());
     }
     FElements->PaintAll(Painter);
-    if (FScaler && !edgesEmpty(FFrameRect)) {
-        QRect r = FFrameRect;
-        const QRect d = FScaler->UnitsToDeviceRect(r, true);
-        constexpr int bar = 3;
-        const QColor yellow(Qt::yellow);
-        const int w = d.right() - d.left();
-        const int h = d.bottom() - d.top();
-        Painter.fillRect(QRect(d.left(), d.top() + bar, bar, h - 2 * bar), yellow);
-        Painter.fillRect(QRect(d.left(), d.top(), w, bar), yellow);
-        Painter.fillRect(QRect(d.right() - bar, d.top() + bar, bar, h - 2 * bar), yellow);
-        Painter.fillRect(QRect(d.left(), d.bottom() - bar, w, bar), yellow);
-    }
+    if (FFrameBox)
+        FFrameBox->PaintTo(Painter);
     if (FSelected) {
         Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         Painter.setPen(QPen(QColor(0, 128, 0), 5));

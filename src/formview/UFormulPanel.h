@@ -25,6 +25,7 @@ class TFormulElementList;
 class TFormulField;
 class TFormulFieldList;
 class TFormulScrollBox;
+class TFrameBox;
 class TScaler;
 class TSourceElement;
 class TSourceSheet;
@@ -129,7 +130,6 @@ public:
     QColor Color() const { return FColor; }
     void SetColor(const QColor& Value) { FColor = Value; }
     TPanelBevel BevelOuter = TPanelBevel::bvRaised;
-    bool Visible = true;
     Qt::CursorShape Cursor = Qt::ArrowCursor;
     bool MovedPanel = false;
     bool AutoSelected = true;
@@ -138,9 +138,11 @@ public:
     void SetParentScrollBox(TFormulScrollBox* Value) { FParentScrollBox = Value; }
     bool Selected() const { return FSelected; }
     void SetSelected(bool Value);
-    // Definition units; an empty rectangle hides the frame.
+    // Definition units (edges); an empty rectangle frees the frame.
     void SetFrameRect(const QRect& R);
     QRect FrameRect() const { return FFrameRect; }
+    // nullptr while there is no frame.
+    const TFrameBox* FrameBox() const { return FFrameBox.get(); }
     TPanelNotifyEvent OnMove;
     TPanelNotifyEvent OnSelected;
 
@@ -205,6 +207,8 @@ private:
     TFormulScrollBox* FParentScrollBox = nullptr;
     bool FSelected = false;
     QRect FFrameRect;
+    std::unique_ptr<TFrameBox> FFrameBox;
+    void ApplyFrameRect();
     // Drag of a page outside a page view.
     bool FDragging = false;
     bool FMoved = false;

@@ -65,6 +65,8 @@ TFormulScrollBox::TFormulScrollBox(QWidget* Parent)
     FDataLink->SetOnDeactivate([this](TDataLink*) { DataDeactivated(); });
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // The pointer takes the cursor of the page under it.
+    viewport()->setMouseTracking(true);
 }
 
 TFormulScrollBox::~TFormulScrollBox()
@@ -750,6 +752,7 @@ void TFormulScrollBox::mousePressEvent(QMouseEvent* Event)
         return;
     }
     FDragging = true;
+    FSavedCursor = viewport()->cursor().shape();
     FPressPoint = FLastPoint = Event->globalPosition().toPoint();
     if (!FDragTimer) {
         FDragTimer = new QTimer(this);
@@ -763,6 +766,8 @@ void TFormulScrollBox::mousePressEvent(QMouseEvent* Event)
 void TFormulScrollBox::mouseMoveEvent(QMouseEvent* Event)
 {
     if (!FDragging) {
+        TFormulPanel* panel = PanelAtPoint(Event->position().toPoint(), 0, 0);
+        viewport()->setCursor(panel ? panel->Cursor : Qt::ArrowCursor);
         QAbstractScrollArea::mouseMoveEvent(Event);
         return;
     }
@@ -778,7 +783,7 @@ void TFormulScrollBox::EndDrag()
 {
     if (FDragTimer)
         FDragTimer->stop();
-    viewport()->setCursor(FPanelsCursor);
+    viewport()->setCursor(FSavedCursor);
     FDragging = false;
     FMoved = false;
 }

@@ -183,4 +183,5 @@ private:
     QPoint FPressPoint;
     QPoint FLastPoint;
     QTimer* FDragTimer = nullptr;
+    Qt::CursorShape FSavedCursor = Qt::ArrowCursor;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPixmap>
 #include <QPainter>
 
 #include <cmath>
@@ -350,4 +351,78 @@ TEST(FormulPanel, RendersFixturePage)
                 ink |= QRect(x, y, 1, 1);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GT(ink.height(), 2 * ink.width());
+}
+
+TEST(FormulPanel, FrameBoxFollowsTheFrameRectangle)
+{
+    auto doc = loadRenderFixture();
+    auto panel = makePanel(doc.get());
+    panel->SetFrameRect(QRect());
+    EXPECT_EQ(panel->FrameBox(), nullptr);
+    const QRect r = units(600, 400, 800, 100);
+    panel->SetFrameRect(r);
+    ASSERT_NE(panel->FrameBox(), nullptr);
+    const auto pixels = [&] {
+        QRect copy = r;   // converted in place
+        return panel->GetScaler()->UnitsToDeviceRect(copy, true);
+    };
+    EXPECT_EQ(panel->FrameBox()->Rect(), pixels());
+    const QImage image = paintPage(*panel);
+    const QRgb top = image.pixel(panel->FrameBox()->Rect().left() + 20, panel->FrameBox()->Rect().top() + 1);
+    EXPECT_EQ(QColor(top), QColor(Qt::yellow));
+    // The frame scales with the page.
+    const QRect at100 = pixels();
+    panel->SetScale(200);
+    EXPECT_EQ(panel->FrameBox()->Rect(), pixels());
+    EXPECT_NEAR(pixels().right(), 2 * at100.right(), 2);
+    panel->SetFrameRect(QRect(QPoint(10, 10), QPoint(10, 50)));
+    EXPECT_EQ(panel->FrameBox(), nullptr);
+}
+
+TEST(FormulPanel, PressesSelectAndDragAPage)
+{
+    TFormulPanel panel;
+    int selections = 0;
+    panel.OnSelected = [&](TFormulPanel*) { ++selections; };
+    // The press that selects does not unselect on release.
+    panel.MouseDown(Qt::LeftButton, QPoint(10, 10));
+    panel.MouseUp(Qt::LeftButton);
+    EXPECT_TRUE(panel.Selected());
+    // A click on a selected page unselects it.
+    panel.MouseDown(Qt::LeftButton, QPoint(10, 10));
+    panel.MouseUp(Qt::LeftButton);
+    EXPECT_FALSE(panel.Selected());
+    EXPECT_EQ(selections, 2);
+
+    panel.MovedPanel = true;
+    panel.SetPositionOffset(5);
+    panel.SetLeft(100);
+    panel.SetTop(50);
+    int moves = 0;
+    panel.OnMove = [&](TFormulPanel*) { ++moves; };
+    panel.MouseDown(Qt::LeftButton, QPoint(10, 10));
+    panel.MouseMove(QPoint(30, 5));
+    panel.MouseMove(QPoint(30, 5));
+    panel.MouseUp(Qt::LeftButton);
+    EXPECT_EQ(panel.Left(), 120);
+    EXPECT_EQ(panel.Top(), 45);
+    EXPECT_EQ(moves, 1);
+    // Moved, so the page selected by this press stays selected.
+    EXPECT_TRUE(panel.Selected());
+    panel.MouseDown(Qt::LeftButton, QPoint(30, 5));
+    panel.MouseMove(QPoint(40, 5));
+    panel.MouseUp(Qt::LeftButton);
+    EXPECT_TRUE(panel.Selected());
+}
+
+TEST(FormulPanel, WidgetShowsItsPanel)
+{
+    auto doc = loadRenderFixture();
+    TFormulPanelWidget widget;
+    widget.Panel().SetAALevel(0);
+    widget.Panel().SetFormulData(doc.get());
+    widget.SyncGeometry();
+    EXPECT_EQ(widget.size(), QSize(widget.Panel().Width(), widget.Panel().Height()));
+    const QImage image = widget.grab().toImage();
+    EXPECT_TRUE(isRed(image.pixel(center(widget.Panel(), units(100, 100, 400, 200)))));
 }
