@@ -228,6 +228,7 @@ void TFormulPanel::CreateElement(TSourceElement* Source)
 void TFormulPanel::ClearPage()
 {
     FElements->FreeAll();
+    FPending.clear();
     FStage = 0;
     FSheet = nullptr;
 }
@@ -278,8 +279,15 @@ bool TFormulPanel::GetElementRect(const TSourceElement* Source, QRect& R)
     return true;
 }
 
+void TFormulPanel::DropIfDocumentGone() const
+{
+    if (!FFormulData && (FStage > 0 || FElements->Count() > 0 || !FPending.isEmpty()))
+        const_cast<TFormulPanel*>(this)->ClearPage();
+}
+
 TFormulElement* TFormulPanel::ElementAtPoint(QPoint P, int DX, int DY, bool FieldsOnly) const
 {
+    DropIfDocumentGone();
     return FElements->FindAtPoint(UnrotatePoint(P), DX, FieldsOnly, DY);
 }
 
@@ -654,6 +662,7 @@ void TFormulPanel::PaintBackground(QPainter& Painter, int W, int H) const
 
 void TFormulPanel::PaintElements(QPainter& Painter)
 {
+    DropIfDocumentGone();
     if (FStage < 2)
         BuildPage();
     FElements->PaintAll(Painter);
@@ -661,6 +670,7 @@ void TFormulPanel::PaintElements(QPainter& Painter)
 
 void TFormulPanel::Paint(QPainter& Painter)
 {
+    DropIfDocumentGone();
     if (FStage < 2)
         BuildPage();
     Painter.save();

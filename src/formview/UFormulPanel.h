@@ -172,6 +172,8 @@ private:
     void BuildElements(bool SheetOnly, bool AllButSheet);
     void CreateElement(TSourceElement* Source);
     void ResizeToPage();
+    // Elements point into their document: they go with it.
+    void DropIfDocumentGone() const;
     void ApplyScale();
     bool ElementLayerVisible(const TSourceElement* Source) const;
     QSize SheetUnits() const;

@@ -426,3 +426,17 @@ TEST(FormulPanel, WidgetShowsItsPanel)
     const QImage image = widget.grab().toImage();
     EXPECT_TRUE(isRed(image.pixel(center(widget.Panel(), units(100, 100, 400, 200)))));
 }
+
+TEST(FormulPanel, DocumentThatGoesFirstTakesTheElements)
+{
+    auto doc = loadRenderFixture();
+    auto panel = makePanel(doc.get());
+    paintPage(*panel);
+    ASSERT_GT(panel->Elements().Count(), 0);
+    doc.reset();
+    EXPECT_EQ(panel->FormulData(), nullptr);
+    const QImage image = paintPage(*panel);   // no element of the freed definition is touched
+    EXPECT_EQ(panel->Elements().Count(), 0);
+    EXPECT_EQ(panel->FieldAtPoint(QPoint(300, 170), 0, 0), nullptr);
+    EXPECT_EQ(QColor(image.pixel(100, 75)), QColor(Qt::white));
+}
