@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UScaler.h"
+#include "formview/UFormulElements.h"
+#include "formview/UFormulScrollBox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Three pages of different sizes, a field on page 2.
+const QString kPages = uR"([OPIS]
+SYMBOL=STRONY_1
+[KARTKA]
+NRSTR=1
+P1.X=0
+P1.Y=0
+SZER=1000
+WYS=1500
+[KARTKA]
+NRSTR=2
+P1.X=0
+P1.Y=0
+SZER=800
+WYS=2000
+[KARTKA]
+NRSTR=3
+P1.X=0
+P1.Y=0
+SZER=1000
+WYS=1000
+[POLE]
+NRP=20
+NRSTR=2
+P1.X=100
+P1.Y=100
+SZER=400
+WYS=100
+[POLE]
+NRP=21
+NRSTR=3
+P1.X=100
+P1.Y=100
+SZER=400
+WYS=100
+)"_s;
+
+std::unique_ptr<TFormulData> loadDoc(const QString& Text, bool Active = true)
+{
+    auto doc = std::make_unique<TFormulData>();
+    TStringList lines;
+    lines.SetText(Text);
+    doc->LoadDefinition(&lines, 2, 1);
+    doc->SetActive(Active);
+    return doc;
+}
+
+// A view whose viewport is exactly Width x Height.
+std::unique_ptr<TFormulScrollBox> makeView(int Width, int Height)
+{
+    auto view = std::make_unique<TFormulScrollBox>();
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->resize(Width, Height);
+    // Shown, so that the viewport has its size.
+    view->show();
+    view->SetAALevel(0);
+    return view;
+}
+
+int pixelsAt100(TFormulScrollBox& View, int Units, bool Horizontal)
+{
+    return CreateDeviceScaler(*View.viewport(), true, FormulAspectRatio)->UnitsToDevice(Units, Horizontal, true);
+}
+
+}   // namespace
+
+TEST(FormulScrollBox, RowsOfTwoWithAndWithoutPageNumbers)
+{
+    for (bool withLabels : {false, true}) {
+        auto doc = loadDoc(kPages, false);
+        auto view = makeView(2000, 800);
+        TPageNumLabel caption;
+        caption.setText(u"Strona 1"_s);
+        caption.resize(80, 16);
+        if (withLabels) {
+            view->SetPageNumberCaption(&caption);
+            view->SetPageNumberTemplate(u"Strona %s / %s"_s);
+        }
+        view->SetColCount(2);
+        view->SetFormulData(doc.get());
+        EXPECT_EQ(view->PanelCount(), 0);
+        doc->SetActive(true);
+        ASSERT_EQ(view->PanelCount(), 3);
+
+        TFormulPanel* p1 = view->GetPanel(0);
+        TFormulPanel* p2 = view->GetPanel(1);
+        TFormulPanel* p3 = view->GetPanel(2);
+        EXPECT_EQ(p1->Left(), view->LeftMarg());
+        EXPECT_EQ(p1->Top(), view->TopMarg());
+        EXPECT_EQ(p2->Left(), view->LeftMarg() + p1->Width() + view->DistanceXPanels());
+        EXPECT_EQ(p2->Top(), view->TopMarg());
+        EXPECT_EQ(p3->Left(), view->LeftMarg());
+        EXPECT_EQ(p3->Top(), view->TopMarg() + std::max(p1->Height(), p2->Height()) + view->DistancePanels());
+        if (withLabels) {
+            for (int i = 0; i < 3; ++i) {
+                QLabel* label = view->PageLabel(i);
+                ASSERT_NE(label, nullptr);
+                EXPECT_EQ(label->text(), u"Strona %1 / 3"_s.arg(i + 1));
+                EXPECT_EQ(label->y(), view->GetPanel(i)->Top() - label->height() - 1);
+                EXPECT_EQ(label->x(), view->GetPanel(i)->Left());
+            }
+        } else {
+            EXPECT_EQ(view->PageLabel(0), nullptr);
+        }
+        doc->SetActive(false);
+        EXPECT_EQ(view->PanelCount(), 0);
+    }
+}
+
+TEST(FormulScrollBox, ColumnsStartAtTheDistance)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 3000);
+    view->SetPagesArrange(pa_LeftToRight);
+    view->SetFormulData(doc.get());
+    ASSERT_EQ(view->PanelCount(), 3);
+    EXPECT_EQ(view->GetPanel(0)->Left(), 0);
+    EXPECT_EQ(view->GetPanel(0)->Top(), view->DistancePanels());
+    // One page per column: the next column starts right of the widest page.
+    EXPECT_EQ(view->GetPanel(1)->Left(), view->GetPanel(0)->Width() + view->DistancePanels());
+    EXPECT_EQ(view->GetPanel(1)->Top(), view->DistancePanels());
+}
+
+TEST(FormulScrollBox, FitGivesEachColumnItsShare)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(810, 600);
+    view->SetColCount(2);
+    view->SetFormulData(doc.get());
+    view->SetScale(TFormulScrollBox::FitScale);
+    EXPECT_EQ(view->Scale(), TFormulScrollBox::FitScale);
+    const int widths[] = {1000, 800, 1000};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(view->GetPanel(i)->ScaleX(), (810 / 2 - 4) * 100.0 / pixelsAt100(*view, widths[i], true), 1e-9)
+            << i;
+    // Pages of a row step by ClientWidth div ColCount.
+    EXPECT_EQ(view->GetPanel(1)->Left() - view->GetPanel(0)->Left(), 405);
+    EXPECT_EQ(view->GetPanel(0)->Left(), 2);
+
+    // A window shrunk to nothing: every page keeps a small positive scale.
+    view->resize(0, 0);
+    view->SetScale(TFormulScrollBox::FitScale);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(view->GetPanel(i)->ScaleX(), 0);
+        EXPECT_GE(view->GetPanel(i)->Width(), 1);
+    }
+}
+
+TEST(FormulScrollBox, PageWithoutSheetEndsFitMode)
+{
+    auto doc = loadDoc(u"[POLE]\nNRP=1\nP1.X=10\nP1.Y=10\nSZER=100\nWYS=50\n"_s);
+    auto view = makeView(600, 600);
+    view->SetFormulData(doc.get());
+    ASSERT_EQ(view->PanelCount(), 1);
+    view->SetScale(TFormulScrollBox::FitScale);
+    EXPECT_EQ(view->Scale(), 100);
+    EXPECT_EQ(view->GetPanel(0)->Width(), 0);
+}
+
+TEST(FormulScrollBox, ZoomIsClamped)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 600);
+    view->SetFormulData(doc.get());
+    const struct {
+        double start, delta, expected;
+    } zooms[] = {{980, 50, 1000}, {40, -50, 10}, {100, 0, 100}, {100, 25, 125}};
+    for (const auto& z : zooms) {
+        view->SetScale(z.start);
+        view->ZoomBy(z.delta);
+        EXPECT_EQ(view->Scale(), z.expected) << z.start << " " << z.delta;
+        EXPECT_DOUBLE_EQ(view->GetPanel(0)->ScaleX(), z.expected);
+    }
+    const struct {
+        double value, expected;
+    } scales[] = {{1e12, 1000}, {0, 10}, {5, 10}, {-7, TFormulScrollBox::FitScale}};
+    for (const auto& s : scales) {
+        view->SetScale(s.value);
+        EXPECT_EQ(view->Scale(), s.expected) << s.value;
+    }
+    view->SetScale(150);
+    view->SetScale(std::nan(""));
+    EXPECT_EQ(view->Scale(), 150);
+    view->SetScaleHeight(0);
+    EXPECT_EQ(view->ScaleHeight(), 10);
+    EXPECT_DOUBLE_EQ(view->GetPanel(0)->ScaleY(), 15);
+    view->SetColCount(0);
+    EXPECT_EQ(view->ColCount(), 1);
+
+    // Zooming out of fit mode starts from the fitted scale.
+    view->SetScaleHeight(100);
+    view->SetScale(TFormulScrollBox::FitScale);
+    const double fitted = view->GetPanel(0)->ScaleX();
+    view->ZoomBy(10);
+    EXPECT_NEAR(view->Scale(), std::max(10.0, fitted + 10), 1e-9);
+}
+
+TEST(FormulScrollBox, ZoomKeepsTheDocumentPointAtTheTop)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 400);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->SetFormulData(doc.get());
+    view->SetVertPosition(300);
+    QPoint before;
+    ASSERT_EQ(view->GetAnchorPoint(before), view->GetPanel(0));
+    view->SetScale(200);
+    QPoint after;
+    ASSERT_EQ(view->GetAnchorPoint(after), view->GetPanel(0));
+    EXPECT_NEAR(after.y(), before.y(), 3);
+    EXPECT_GT(view->VertPosition(), 300);
+}
+
+TEST(FormulScrollBox, PointsAcrossPages)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 3000);
+    view->SetFormulData(doc.get());
+    ASSERT_EQ(view->PanelCount(), 3);
+    TFormulPanel* p2 = view->GetPanel(1);
+    TFormulPanel* p3 = view->GetPanel(2);
+    p2->BuildPage();
+    p3->BuildPage();
+
+    const auto fieldCenter = [](TFormulPanel* Panel) {
+        QRect r(QPoint(100, 100), QPoint(500, 200));
+        const QRect px = Panel->GetScaler()->UnitsToDeviceRect(r, true);
+        return QPoint(Panel->Left() + (px.left() + px.right()) / 2, Panel->Top() + (px.top() + px.bottom()) / 2);
+    };
+    TFormulField* f20 = view->FieldAtPoint(fieldCenter(p2), 0, 0);
+    TFormulField* f21 = view->FieldAtPoint(fieldCenter(p3), 0, 0);
+    ASSERT_NE(f20, nullptr);
+    ASSERT_NE(f21, nullptr);
+    EXPECT_EQ(f20->Symbol(), u"20"_s);
+    EXPECT_EQ(f21->Symbol(), u"21"_s);
+
+    // The gap between pages 2 and 3 belongs to no page, unless the search widens.
+    const QPoint gap(p2->Left() + 5, p2->Top() + p2->Height() + view->DistancePanels() / 2);
+    EXPECT_EQ(view->PanelAtPoint(gap, 0, 0), nullptr);
+    EXPECT_NE(view->PanelAtPoint(gap, 0, view->DistancePanels()), nullptr);
+    EXPECT_EQ(view->FieldAtPoint(gap, 0, 0), nullptr);
+
+    EXPECT_EQ(view->GetCurrentPage(), view->PanelAtPoint(QPoint(view->LeftMarg() + 1, 1000), 0, 0)->ActivePage());
+    // Probes that find only gaps and paper of no page: no page is current.
+    view->SetLeftMarg(900);
+    for (int i = 0; i < view->PanelCount(); ++i)
+        view->GetPanel(i)->SetLeft(0);
+    EXPECT_EQ(view->GetCurrentPage(), 0);
+
+    auto small = makeView(800, 300);
+    small->SetFormulData(doc.get());
+    small->ScrollToPage(3);
+    EXPECT_EQ(small->GetPanel(2)->Top(), small->DistancePanels());
+    EXPECT_EQ(small->GetCurrentPage(), 3);
+    small->ScrollToPage(1);
+    EXPECT_EQ(small->VertPosition(), 0);
+
+    QRect visible;
+    view->GetVisiblePageRect(nullptr, visible);
+    EXPECT_TRUE(visible.isNull());
+}
+
+TEST(FormulScrollBox, FollowsTheDocument)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 3000);
+    view->SetFormulData(doc.get());
+    TFormulPanel* p2 = view->GetPanel(1);
+    p2->BuildPage();
+    auto* label = dynamic_cast<TFormulFieldLabel*>(p2->Elements().FindByName(u"20"_s));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->Label(), nullptr);
+    doc->FindField(u"20"_s)->SetValue(u"ABC"_s);
+    EXPECT_EQ(label->Label()->Caption(), u"ABC"_s);
+
+    view->SetFormulData(nullptr);
+    EXPECT_EQ(view->PanelCount(), 0);
+    view->SetFormulData(doc.get());
+    EXPECT_EQ(view->PanelCount(), 3);
+    doc.reset();
+    EXPECT_EQ(view->PanelCount(), 0);
+    EXPECT_EQ(view->FormulData(), nullptr);
+}
+
+TEST(FormulScrollBox, HighlightsFramesOfFields)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 3000);
+    view->SetFormulData(doc.get());
+    for (int i = 0; i < view->PanelCount(); ++i)
+        view->GetPanel(i)->BuildPage();
+    int changes = 0;
+    view->OnChangeControlFrame = [&](QObject*, TFormulField*, TFormulElement*) { ++changes; };
+    TFormulField* f20 = doc->FindField(u"20"_s);
+    TFormulField* f21 = doc->FindField(u"21"_s);
+    view->HighlightField(f20, true);
+    view->HighlightField(f21, true);
+    view->HighlightField(f21, true);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(view->IsFieldHighlighted(f20));
+    EXPECT_EQ(view->GetPanel(1)->Elements().FindByName(u"20"_s)->HighlightState(), 1);
+    view->ClearHighlights();
+    EXPECT_EQ(changes, 4);
+    EXPECT_FALSE(view->IsFieldHighlighted(f20));
+    EXPECT_FALSE(view->IsFieldHighlighted(f21));
+    EXPECT_EQ(view->GetPanel(2)->Elements().FindByName(u"21"_s)->HighlightState(), 0);
+}
+
+TEST(FormulScrollBox, ScrollsByDragWheelAndKeys)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(300, 300);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->SetFormulData(doc.get());
+    int scrolls = 0;
+    view->OnScroll = [&](QObject*) { ++scrolls; };
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QWidget* port = view->viewport();
+
+    const int top = view->GetPanel(0)->Top();
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(100, 200));
+    QTest::mouseMove(port, QPoint(100, 150));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(100, 150));
+    EXPECT_EQ(view->VertPosition(), 50);
+    EXPECT_EQ(view->GetPanel(0)->Top(), top - 50);
+    EXPECT_FALSE(view->WasClick());
+    EXPECT_GT(scrolls, 0);
+
+    const struct {
+        int dx;
+        bool click;
+    } clicks[] = {{3, true}, {4, false}, {0, true}};
+    for (const auto& c : clicks) {
+        QTest::mousePress(port, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(100 + c.dx, 100));
+        EXPECT_EQ(view->WasClick(), c.click) << c.dx;
+    }
+
+    const int v = view->VertPosition();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->VertPosition(), v + 10);
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    EXPECT_EQ(view->VertPosition(), v);
+
+    QWheelEvent wheel(QPointF(50, 50), QPointF(view->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port, &wheel);
+    EXPECT_EQ(view->VertPosition(), v + 120);
+
+    // Positions beyond the range stay within it.
+    view->SetVertPosition(1 << 30);
+    EXPECT_EQ(view->VertPosition(), view->verticalScrollBar()->maximum());
+    view->SetVertPosition(-(1 << 30));
+    EXPECT_EQ(view->VertPosition(), 0);
+}
+
+TEST(FormulScrollBox, PageNumberTexts)
+{
+    const struct {
+        QString templ;
+        bool ok;
+        QString expected;
+    } cases[] = {
+        {u"Strona %s / %s"_s, true, u"Strona 2 / 7"_s},
+        {u"%s"_s, true, u"2"_s},
+        {u"100%% %s"_s, true, u"100% 2"_s},
+        {u"Strona"_s, true, u"Strona"_s},
+        {u"%s %s %s"_s, false, QString()},
+        {u"%d"_s, false, QString()},
+        {u"koniec %"_s, false, QString()},
+    };
+    for (const auto& c : cases) {
+        QString out = u"bez zmian"_s;
+        EXPECT_EQ(TFormulScrollBox::FormatPageNumber(c.templ, 2, 7, out), c.ok) << c.templ.toStdString();
+        EXPECT_EQ(out, c.ok ? c.expected : u"bez zmian"_s);
+    }
+    // A bad template leaves the caption of the template control.
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 600);
+    QLabel caption;
+    caption.setText(u"Strona 1"_s);
+    view->SetPageNumberCaption(&caption);
+    view->SetPageNumberTemplate(u"%d"_s);
+    view->SetFormulData(doc.get());
+    ASSERT_NE(view->PageLabel(2), nullptr);
+    EXPECT_EQ(view->PageLabel(2)->text(), u"Strona 1"_s);
+    view->SetPageNumberTemplate(QString());
+    EXPECT_EQ(view->PageNumberTemplate(), u"%s"_s);
+}
