@@ -41,6 +41,8 @@ public:
     // The proposed name of a set without a file; the tax-return window builds
     // its own.
     virtual QString MakeDataFileName();
+    // The name the command line proposes for a set without a file.
+    virtual QString DefaultDataFileName() const { return QString(); }
 
     virtual void ScheduleCommandUpdate() {}
     virtual void DoChangeFormuls() {}
