@@ -173,6 +173,24 @@ void SaveDataAs(TSaveSetHost& Host)
     Host.DoChangeFormuls();
 }
 
+void SaveClick(TSaveSetHost& Host)
+{
+    // An editor that cannot end its editing does not stop the save.
+    Host.EndEditing();
+    SaveAll(Host, nullptr, false, false, false, false);
+    Host.DoChangeFormuls();
+}
+
+void SaveAsClick(TSaveSetHost& Host)
+{
+    Host.SetSavingAs(true);
+    struct Reset {
+        TSaveSetHost& Host;
+        ~Reset() { Host.SetSavingAs(false); }
+    } reset{Host};
+    SaveDataAs(Host);
+}
+
 int QuerySaveChanges(TSaveSetHost& Host)
 {
     constexpr int kCancel = 2, kYes = 6, kNo = 7;

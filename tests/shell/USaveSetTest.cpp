@@ -60,6 +60,8 @@ public:
             makeFileName(Name);
     }
     bool EndEditing() override { return editorsEnd; }
+    void DoChangeFormuls() override { ++changeFormuls; }
+    void SetSavingAs(bool Value) override { savingAsSeen |= Value; savingAs = Value; }
     void StopProgramUpdate() override { ++updateStops; }
 
     bool anyChanged() const
@@ -73,7 +75,8 @@ public:
     std::vector<TFormulData*> docs;
     QString fileName;
     bool saving = false, setChanged = true, noSave = false, readOnly = false, editorsEnd = true;
-    int beforeSave = 0, afterSave = 0, updateStops = 0;
+    int beforeSave = 0, afterSave = 0, updateStops = 0, changeFormuls = 0;
+    bool savingAs = false, savingAsSeen = false;
     std::function<void(QString&)> makeFileName;
 };
 
@@ -152,9 +155,13 @@ TEST_F(SaveSetTest, FirstSaveAsksForANameThenWritesAndClearsTheMarks)
     EXPECT_EQ(ApliParams()->GetHistory(0), *chosen);
     EXPECT_EQ(ApliParams()->ReadSectionValue(u"DocParams"_s, u"PIT37_12"_s).toString(), DocParamsText(*doc));
 
-    // Once named, a plain save asks nothing and keeps a backup.
+    // Once named, a plain save asks nothing and keeps a backup, even when an
+    // editor cannot end its editing.
     doc->SetChanged(true);
-    EXPECT_TRUE(SaveAll(window, nullptr, false, false, false, false));
+    window.editorsEnd = false;
+    SaveClick(window);
+    EXPECT_FALSE(doc->Changed());
+    EXPECT_EQ(window.changeFormuls, 2);   // after the named save and after this one
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_TRUE(QFile::exists(path(u"docs/zeznanie.~ZEFO2007NG"_s)));
     EXPECT_TRUE(answers->asked().empty());
@@ -207,8 +214,12 @@ TEST_F(SaveSetTest, SavesThatMustNotWrite)
     EXPECT_TRUE(window.fileName.isEmpty());
     EXPECT_FALSE(QFile::exists(*chosen));
 
-    // Cancel in the dialog.
+    // Cancel in the dialog, from the Save as command.
     chosen.reset();
+    SaveAsClick(window);
+    EXPECT_TRUE(window.savingAsSeen);
+    EXPECT_FALSE(window.savingAs);
+    EXPECT_EQ(window.changeFormuls, 1);
     EXPECT_FALSE(SaveAll(window, nullptr, false, false, false, false));
     EXPECT_TRUE(doc->Changed());
 }
