@@ -58,7 +58,7 @@ public:
     void CloseDocument(TFormulData* Data);
     void CloseAllDocuments();
 
-    // Variable "DataFileName" of the first document; empty without documents.
+    // The set's data file; empty for a new set.
     QString DataFileName() const;
     void SetDataFileName(const QString& FileName);
     bool IsSetChanged() const;
@@ -115,7 +115,10 @@ public:
 
     // --- Undo of data ---------------------------------------------------------------
 
-    // Kind: QChar() none, '1' before and '2' after a structural change.
+    // Kind: QChar() none, UndoBefore and UndoAfter around a structural change
+    // (the digits '1' and '2' are taken for them too).
+    static constexpr char16_t UndoBefore = 1;
+    static constexpr char16_t UndoAfter = 2;
     void AddUndo(const QString& Label, QChar Kind = QChar());
     void ClearUndo();
     void Undo();
@@ -163,6 +166,7 @@ private:
     TFormulDataList m_DataList;
     std::unique_ptr<TFormulCalcManager> m_CalcManager;
     TFormulData* m_Active = nullptr;
+    QString m_FileName;
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
     QString m_StatusText;

@@ -41,6 +41,8 @@ public:
     // The proposed name of a set without a file; the tax-return window builds
     // its own.
     virtual QString MakeDataFileName();
+    // The name the command line proposes for a set without a file.
+    virtual QString DefaultDataFileName() const { return QString(); }
 
     virtual void ScheduleCommandUpdate() {}
     virtual void DoChangeFormuls() {}
@@ -49,6 +51,8 @@ public:
     // The print window's close query; true when there is none or it agrees.
     virtual bool PrintWindowCanClose() { return true; }
     virtual void StopProgramUpdate() {}
+    // The save-as flag of the window, set while the Save as command runs.
+    virtual void SetSavingAs(bool Value) { (void)Value; }
 };
 
 // The proposal from the descriptions of the main documents: joined by "; ",
@@ -81,6 +85,9 @@ bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysV
              bool KeepChanged);
 // Lets the user choose a name, then saves there.
 void SaveDataAs(TSaveSetHost& Host);
+// The Save and Save as commands.
+void SaveClick(TSaveSetHost& Host);
+void SaveAsClick(TSaveSetHost& Host);
 // The question before documents are closed or replaced: 2 Cancel, 6 Yes, 7 No.
 int QuerySaveChanges(TSaveSetHost& Host);
 // The close query of the window.
