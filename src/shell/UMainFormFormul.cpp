@@ -8,6 +8,8 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/USaveSet.h"
 
 QString DefaultDataFileName;
 
@@ -146,4 +148,51 @@ bool TForm_MainFormFormul::FormCloseQuery()
         if (!(*it)->CloseQuery())
             return false;
     return true;
+}
+
+namespace {
+// The document set of one window saved and closed through the set-saving rules.
+class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
+public:
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
+                      bool Calc) override
+    {
+        return m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+    }
+    void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
+    {
+        m_controller.LoadDefinition(FileName, nullptr, Add, Calc, Show);
+    }
+    bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
+    {
+        return ::SaveAll(*this, Strings, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+    }
+    void Show() override {}
+    bool CloseQuery() override { return CanCloseWindow(*this); }
+
+private:
+    std::vector<TFormulData*> SavingOrder() const override { return DocumentList(); }
+    std::vector<TFormulData*> DocumentList() const override
+    {
+        std::vector<TFormulData*> documents;
+        for (int i = 0; i < m_controller.DocumentCount(); ++i)
+            documents.push_back(m_controller.GetDocument(i));
+        return documents;
+    }
+    QString DataFileName() const override { return m_controller.DataFileName(); }
+    void SetDataFileName(const QString& Name) override { m_controller.SetDataFileName(Name); }
+    bool Saving() const override { return m_saving; }
+    void SetSaving(bool Value) override { m_saving = Value; }
+    bool SetChanged() const override { return m_controller.IsSetChanged(); }
+    void SetSetChanged(bool Value) override { m_controller.SetSetChanged(Value); }
+    void DoChangeFormuls() override { m_controller.DoChangeFormuls(); }
+
+    TFormulWindowController m_controller;
+    bool m_saving = false;
+};
+}
+
+std::unique_ptr<TCommandLineWindow> CreateControllerWindow()
+{
+    return std::make_unique<TControllerWindow>();
 }

@@ -60,3 +60,6 @@ private:
     bool m_terminated = false;
     bool m_showHint = true;
 };
+
+// A document window as the program makes it: its document-set controller.
+std::unique_ptr<TCommandLineWindow> CreateControllerWindow();
