@@ -4,6 +4,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 
@@ -28,6 +32,24 @@ void writeDefinition(const QString& FileName)
     ASSERT_TRUE(f3i.SaveToDisk());
 }
 
+// Puts the environment variables back for the tests that run after this one in the process.
+class ScopedEnv {
+public:
+    void set(const char* Name, const QString& Value)
+    {
+        m_saved.emplace_back(Name, qEnvironmentVariableIsSet(Name) ? std::optional(qgetenv(Name)) : std::nullopt);
+        qputenv(Name, QFile::encodeName(Value));
+    }
+    ~ScopedEnv()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            it->second ? qputenv(it->first, *it->second) : qunsetenv(it->first);
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+};
+
 // The built program converts a transfer text with no display at all and ends by itself.
 TEST(BatchRun, ConvertsTransferTextWithoutADisplay)
 {
@@ -36,9 +58,10 @@ TEST(BatchRun, ConvertsTransferTextWithoutADisplay)
     writeDefinition(dir.filePath(u"BATCH_1.AFDef"_s));
 
     // The program gets settings folders of its own, whose definitions folder holds the definition.
-    qputenv("HOME", QFile::encodeName(dir.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(u"config"_s)));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(u"data"_s)));
+    ScopedEnv scopedEnv;
+    scopedEnv.set("HOME", dir.path());
+    scopedEnv.set("XDG_CONFIG_HOME", dir.filePath(u"config"_s));
+    scopedEnv.set("XDG_DATA_HOME", dir.filePath(u"data"_s));
     ApliParams()->SetSectionStore(u"Folders"_s, 1);
     ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, dir.path());
     ASSERT_TRUE(ApliParams()->Save(false));
