@@ -1,5 +1,10 @@
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
 
 #include "ZefoVersion.h"
 #include "formengine/UFormUtils.h"
@@ -7,13 +12,49 @@
 #include "foundation/UFolders.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
 #include "platform/ShellServices.h"
+#include "shell/UMainFormFormul.h"
+
+namespace {
+// Nobody can answer a box in a batch run: its text goes to the error output and the
+// default button is taken.
+class BatchAnswerer : public Questions::Answerer {
+public:
+    Questions::Button answer(const Questions::Question& question) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(question.caption), qPrintable(question.text));
+        return question.defaultButton;
+    }
+};
+
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+}
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
-    QApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));
+    // A batch run must work without a display, so the switch is decided before the
+    // application object exists.
+    SetParamList(ArgumentsOf(argc, argv));
+    const bool batch = ParamExists(QStringLiteral("HIDE"));
+    std::unique_ptr<QGuiApplication> app;
+    if (batch) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        Questions::setAnswerer(std::make_shared<BatchAnswerer>());
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    QGuiApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zefo 2007 - Rozliczenie podatków za 2007 rok."));
 
     // Start-up in a fixed order; nothing registers itself from a static initializer.
     InitFormUtils();
@@ -21,11 +62,25 @@ int main(int argc, char** argv)
     ShellServices::setAllowedFolders({GetExeDir(), GetAppDataFolder(), GetCommonAppDataFolder()});
     LoadPortalFiles();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zefo 2007 - Rozliczenie podatków za 2007 rok."));
-    window.resize(1024, 768);
-    window.show();
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        TForm_MainFormFormul mainForm(CreateControllerWindow, GetExeDir());
+        try {
+            mainForm.FormCreate();
+        } catch (const std::exception& e) {
+            const QString text = dynamic_cast<const EQORError*>(&e) ? static_cast<const EQORError&>(e).text()
+                                                                    : QString::fromLocal8Bit(e.what());
+            Questions::message(text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
+            rc = batch ? 1 : 0;
+        }
+        if (!batch && !mainForm.Terminated()) {
+            QMainWindow window;
+            window.setWindowTitle(QGuiApplication::applicationDisplayName());
+            window.resize(1024, 768);
+            window.show();
+            rc = app->exec();
+        }
+    }
     FreeAutoFreeList();
     return rc;
 }

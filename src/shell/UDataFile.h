@@ -1,0 +1,109 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TF3IFile;
+class TFormulData;
+class TStringList;
+
+// The saved set data file: an F3I container with one text record per document.
+// A record is a short header block ("[FileInfo]" in the first record only, then
+// "[Files]" with the form symbol, the definition file name and the file kind)
+// followed by the document's data text.
+
+// The kind this program writes into "DedicationId".
+QString DataFileDedicationId();   // "ZEFO2006NG_1_1"
+// Filter and default extension of the open and save dialogs.
+QString DataFileDialogFilter();
+QString DataFileDefaultExt();     // "ZEFO2007NG"
+// The file name with its extension replaced by the backup extension.
+QString DataFileBackupName(const QString& FileName);
+// Deletes an old backup copy and copies the data file over it; a missing file
+// or a failing copy is passed over (a new set has nothing to copy).
+void MakeDataFileBackup(const QString& FileName);
+// Records are compressed unless the application parameter "NOZIP" is true or
+// the command line carries -NOZIP=.
+bool DataFileCompressed();
+
+// Appends one document's record lines to Lines. First adds the "[FileInfo]"
+// block naming Symbols (every form symbol of the set, in saving order).
+void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Symbols, bool WithEmpty,
+                           bool SysValues, bool ExtSymbols, TStringList& Lines);
+// The form symbols of Docs in their order.
+QStringList DataFileSymbols(const std::vector<TFormulData*>& Docs);
+
+// The data-transfer text of Docs: each document's record lines between
+// "[BEGINDATA]" and "[ENDDATA]" appended to Strings.
+void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& Strings, bool WithEmpty, bool SysValues,
+                      bool ExtSymbols);
+
+enum class TDataFileWriteResult {
+    Saved,            // renamed into place
+    WriteProtected,   // refused before anything was written (message shown)
+    Failed,           // the write to disk failed (message naming the file shown)
+};
+
+// Writes Docs (saving order) to FileName as data records: the backup copy
+// first, then the container, which reaches the disk through a temporary file
+// renamed into place. An error while the records are assembled is passed on and
+// leaves the file on disk as it was.
+TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,
+                                   bool SysValues, bool ExtSymbols);
+
+// The message texts of a failing read or save.
+QString DataFileMissingText(const QString& FileName);
+QString DataFileUnreadableText(const QString& FileName);
+QString DataFileForeignText(const QString& FileName, const QString& DedicationName);
+QString DataFileNoKindText(const QString& FileName);
+QString DataFileWriteProtectedText();
+// The two lines appended to a damaged record before it is loaded.
+QStringList DataFileDamageLines();
+
+// Asked for a file of a kind that is not accepted: Kind and Name may be
+// changed; Action 0 refuses, 1 abandons silently, 2 reads on.
+using TDataFileDedicationHandler = std::function<void(const QString& FileName, QString& Kind, QString& Name,
+                                                      const QStringList& FirstRecord, int& Action)>;
+
+// Reads a data file record by record. Open makes the file-level checks and
+// shows their messages; NextRecord then hands out the records one by one,
+// starting with the first.
+class TDataFileReader {
+public:
+    enum class TOpenResult {
+        Data,         // a data file of an accepted kind (or read on by the handler)
+        Definition,   // a form definition container: load it as a definition
+        Failed,       // missing, unreadable or refused; the message was shown
+        Abandoned,    // the handler abandoned it; nothing shown
+    };
+
+    explicit TDataFileReader(const QString& FileName);
+    ~TDataFileReader();
+    TDataFileReader(const TDataFileReader&) = delete;
+    TDataFileReader& operator=(const TDataFileReader&) = delete;
+
+    TOpenResult Open(const TDataFileDedicationHandler& OnDedication = {});
+    // The next record's lines, with the damage lines appended when its
+    // checksum did not match. False when reading has ended: the container is at
+    // its end, or the record handed out last began with "[D3I]". Errors of a
+    // damaged container are passed on.
+    bool NextRecord(QStringList& Lines);
+    void Close();
+
+    const QString& FileName() const { return FFileName; }
+    const QString& DedicationId() const { return FDedicationId; }
+    const QString& DedicationName() const { return FDedicationName; }
+
+private:
+    QString FFileName;
+    std::unique_ptr<TF3IFile> FFile;
+    QStringList FFirstRecord;
+    bool FFirstDamaged = false;
+    bool FFirstPending = false;
+    bool FStop = false;
+    QString FDedicationId;
+    QString FDedicationName;
+};

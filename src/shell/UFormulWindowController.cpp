@@ -1,0 +1,1035 @@
+#include "shell/UFormulWindowController.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "formengine/UDataText.h"
+#include "formengine/UDataTransfer.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulRoutines.h"
+#include "foundation/TStringList.h"
+#include "foundation/UF3I.h"
+#include "foundation/UQORClasses2.h"
+#include "foundation/UQORUtils.h"
+#include "foundation/UResourceMan.h"
+#include "platform/Codec1250.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"UWAGA !"_s;
+const QChar kBefore(TFormulWindowController::UndoBefore);
+const QChar kAfter(TFormulWindowController::UndoAfter);
+const QString kDefinitionExt = u".AFDef"_s;
+const QString kDedicationId = u"ZEFO2006NG_1_1"_s;
+const QString kDedicationName = u"Zefo 2007 wersja 1.1"_s;
+const QString kDamagedRecord = u"W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s;
+const QString kBadProjectHeader =
+    u"Nagłówek wersji projektu dokumentu jest uszkodzony ! Dokument może być źle lub nie być wcale wyświetlany !"_s;
+const QString kBadHelpHeader =
+    u"Nagłówek wersji pliku pomocy jest uszkodzony ! Tekst pomocy może być źle lub nie być wcale wyświetlany !"_s;
+
+void showError(const QString& Text)
+{
+    Questions::message(Text, kCaption, Questions::Kind::Error);
+}
+
+// The value of the first line named Name, or empty.
+QString firstValue(const TStringList& Lines, const QString& Name)
+{
+    const int i = Lines.IndexOfName(Name);
+    return i < 0 ? QString() : Lines.ValueFromIndex(i);
+}
+
+bool isValidDate(const QString& Text)
+{
+    return QDate::fromString(Text, u"yyyy-MM-dd"_s).isValid();
+}
+
+// One block of a definition container, split into its header fields and content.
+struct DefinitionBlock {
+    QString Kind;
+    QString Version;
+    TStringList Fields;
+    QByteArray Content;
+    bool HeaderOk = false;
+};
+
+void parseBlock(const QByteArray& Payload, DefinitionBlock& Block)
+{
+    const QByteArray head = Payload.left(255);
+    Block.Kind = Codec1250::toUnicode(Payload.left(5));
+    const int lf = Payload.indexOf('\n');
+    Block.Content = lf < 0 ? QByteArray() : Payload.mid(lf + 1);
+    const int end = head.indexOf("##");
+    if (end < 0)
+        return;
+    Block.HeaderOk = true;
+    const QStringList parts = Codec1250::toUnicode(head.left(end)).split(u'#');
+    Block.Version = parts.value(0).mid(5);
+    for (int i = 1; i < parts.size(); ++i)
+        Block.Fields.Add(parts[i]);
+}
+
+bool isKnownKind(const QString& Kind)
+{
+    static const QStringList kinds{u".INF_"_s, u".DIG_"_s, u".DAF_"_s, u".SCR_"_s, u".HTA_"_s, u".HTM_"_s};
+    return kinds.contains(Kind);
+}
+
+// Case-insensitive key order that keeps equal keys in the order given.
+void numberRuns(QList<QPair<QString, TFormulData*>>& Items, bool Numbered)
+{
+    std::stable_sort(Items.begin(), Items.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    if (!Numbered)
+        return;
+    for (int i = 0; i < Items.size();) {
+        int j = i + 1;
+        while (j < Items.size() && Items[j].first == Items[i].first)
+            ++j;
+        if (j - i > 1)
+            for (int k = i; k < j; ++k)
+                Items[k].first = u"[%1] "_s.arg(k - i + 1) + Items[k].first;
+        i = j;
+    }
+}
+
+// Closes a recalculation bracket also when the pass raises.
+struct RecalcBracket {
+    explicit RecalcBracket(TFormulCalcManager& M) : Manager(M) { Manager.BeginRecalc(); }
+    ~RecalcBracket() { Manager.EndRecalc(); }
+    TFormulCalcManager& Manager;
+};
+
+}   // namespace
+
+struct TFormulWindowController::DataFileRecords {
+    QList<QStringList> Records;
+    bool IsDefinition = false;
+};
+
+TFormulWindowController::TFormulWindowController(QObject* Owner)
+    : QObject(Owner), m_CalcManager(std::make_unique<TFormulCalcManager>())
+{
+    m_UndoTimer = new QTimer(this);
+    m_UndoTimer->setSingleShot(true);
+    m_UndoTimer->setInterval(10);
+    connect(m_UndoTimer, &QTimer::timeout, this, [this] { UndoTimerFired(); });
+}
+
+TFormulWindowController::~TFormulWindowController()
+{
+    CloseAllDocuments();
+}
+
+// --- Documents ------------------------------------------------------------------------
+
+TFormulData* TFormulWindowController::GetDocument(int I) const
+{
+    return I >= 0 && I < DocumentCount() ? m_Documents[size_t(I)].get() : nullptr;
+}
+
+int TFormulWindowController::IndexOfDocument(const TFormulData* Data) const
+{
+    for (int i = 0; i < DocumentCount(); ++i)
+        if (m_Documents[size_t(i)].get() == Data)
+            return i;
+    return -1;
+}
+
+TFormulData* TFormulWindowController::FindByID(const QString& ID) const
+{
+    for (const auto& d : m_Documents)
+        if (d->ID() == ID)
+            return d.get();
+    return nullptr;
+}
+
+TFormulData* TFormulWindowController::ActiveDocument() const
+{
+    return m_Active ? m_Active : GetDocument(0);
+}
+
+void TFormulWindowController::SetActiveDocument(TFormulData* Data)
+{
+    m_Active = IndexOfDocument(Data) >= 0 ? Data : nullptr;
+}
+
+TFormulData* TFormulWindowController::NewDocument(bool Show)
+{
+    auto doc = std::make_unique<TFormulData>();
+    doc->SetWindow(this);
+    TFormulData* d = doc.get();
+    m_Documents.push_back(std::move(doc));
+    if (OnDocumentCreated)
+        OnDocumentCreated(d, Show);
+    return d;
+}
+
+void TFormulWindowController::CloseDocument(TFormulData* Data)
+{
+    const int i = IndexOfDocument(Data);
+    if (i < 0)
+        return;
+    if (OnDocumentClosing)
+        OnDocumentClosing(Data);
+    delete m_CalcManager->CalcOfData(Data);
+    if (m_Active == Data)
+        m_Active = nullptr;
+    std::unique_ptr<TFormulData> doc = std::move(m_Documents[size_t(i)]);
+    m_Documents.erase(m_Documents.begin() + i);
+    doc.reset();
+}
+
+void TFormulWindowController::CloseAllDocuments()
+{
+    while (!m_Documents.empty())
+        CloseDocument(m_Documents.back().get());
+}
+
+QString TFormulWindowController::DataFileName() const
+{
+    return m_FileName;
+}
+
+void TFormulWindowController::SetDataFileName(const QString& FileName)
+{
+    m_FileName = FileName;
+}
+
+bool TFormulWindowController::IsSetChanged() const
+{
+    if (m_SetChanged)
+        return true;
+    return std::any_of(m_Documents.begin(), m_Documents.end(), [](const auto& d) { return d->Changed(); });
+}
+
+void TFormulWindowController::SetSetChanged(bool Value)
+{
+    m_SetChanged = Value;
+    for (const auto& d : m_Documents)
+        d->SetChanged(false);
+}
+
+// --- Loading ----------------------------------------------------------------------------
+
+bool TFormulWindowController::readDataFile(const QString& FileName, DataFileRecords& Out)
+{
+    const QString unreadable =
+        u"Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony"_s.arg(FileName);
+    std::unique_ptr<TF3IFile> file;
+    QStringList first;
+    try {
+        file = std::make_unique<TF3IFile>(FileName);
+        if (!file->Stream() || file->Eof())
+            throw EQORError(unreadable);
+        file->ReadStrings(first);
+    } catch (const EQORError&) {
+        showError(unreadable);
+        return false;
+    }
+    TStringList firstList;
+    firstList.AddStrings(first);
+    if (firstList.IndexOfName(u"ProjectSymbol"_s) < 0) {
+        if (!first.isEmpty() && first.first().startsWith(u".INF_V"_s)) {
+            Out.IsDefinition = true;
+            return true;
+        }
+        showError(unreadable);
+        return false;
+    }
+    const QString kind = firstList.Values(u"DedicationId"_s);
+    if (!IsAcceptedOldFileKind(kind)) {
+        const QString name = firstList.Values(u"DedicationName"_s);
+        if (!kind.isEmpty())
+            showError(u"Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby otworzyć plik uruchom program \"%2\"."_s
+                          .arg(FileName, name));
+        else
+            showError(u"Dane z pliku %1 nie są przeznaczone dla programu \"%2\" !"_s.arg(FileName, kDedicationName));
+        return false;
+    }
+    QStringList lines = first;
+    for (;;) {
+        if (file->LastError() == 30)
+            lines << u"[PARAM]"_s << u"Err3="_s + kDamagedRecord;
+        const bool last = file->Eof() || lines.value(0) == u"[D3I]"_s;
+        Out.Records << lines;
+        if (last)
+            break;
+        lines.clear();
+        file->ReadStrings(lines);
+    }
+    return true;
+}
+
+bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded)
+{
+    bool clash = false;
+    for (TFormulData* d : Loaded) {
+        if (d->ID().isEmpty())
+            continue;
+        for (const auto& other : m_Documents)
+            if (other.get() != d && other->ID() == d->ID())
+                clash = true;
+    }
+    if (!clash)
+        return false;
+    for (TFormulData* d : Loaded)
+        CloseDocument(d);
+    Questions::message(u"Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte !"_s, kCaption,
+                       Questions::Kind::Warning);
+    return true;
+}
+
+bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool /*FromFile*/,
+                                           bool Show, bool Calc, bool EntryOnly)
+{
+    if (!Lines && !QFileInfo::exists(FileName)) {
+        showError(u"Nie znalazłem pliku: %1 !"_s.arg(FileName));
+        return false;
+    }
+    const bool hadTabs = !m_Documents.empty();
+    const QString rememberedName = m_FileName;
+    if (!Add)
+        CloseAllDocuments();
+    QList<TFormulData*> loaded;
+    bool ok = true;
+    auto finish = [&](bool Result) {
+        RefreshDocuments(true);
+        ScheduleMenuUpdate();
+        return Result;
+    };
+    if (Lines) {
+        while (Lines->Count() > 0) {
+            TFormulData* doc = NewDocument(Show);
+            const int used = LoadDocumentText(doc, *Lines, FileName);
+            if (used <= 0) {
+                CloseDocument(doc);
+                return finish(false);
+            }
+            loaded << doc;
+            for (int i = 0; i < used && Lines->Count() > 0; ++i)
+                Lines->Delete(0);
+        }
+    } else {
+        DataFileRecords records;
+        if (!readDataFile(FileName, records))
+            return finish(false);
+        if (records.IsDefinition)
+            return finish(LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr);
+        for (const QStringList& r : std::as_const(records.Records)) {
+            TStringList text;
+            text.AddStrings(r);
+            TFormulData* doc = NewDocument(Show);
+            loaded << doc;
+            LoadDocumentText(doc, text, FileName);
+        }
+        if (!loaded.isEmpty())
+            SetActiveDocument(loaded.first());
+    }
+    m_FileName = (Add && hadTabs) ? rememberedName : FileName;
+    if (refuseIfAlreadyOpen(loaded))
+        return finish(false);
+    // Documents join the set only now: read inside it, a clashing ID would
+    // have been renamed and the clash hidden.
+    for (TFormulData* d : std::as_const(loaded))
+        d->SetDataList(&m_DataList);
+    LinkDocuments();
+    BindCalcs();
+    if (Calc) {
+        QList<TCustomFormulCalc*> calcs;
+        for (TFormulData* d : std::as_const(loaded)) {
+            d->ChainLinkedDatas();
+            if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
+                calcs << c;
+        }
+        m_CalcManager->RecalcAll(this, false, m_CalcAllErrors, &calcs, true, EntryOnly);
+    }
+    m_SetChanged = Add;
+    for (TFormulData* d : std::as_const(loaded))
+        d->SetChanged(false);
+    return finish(ok);
+}
+
+QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol)
+{
+    // Names from outside pick a definition only by its bare symbol: the user's
+    // definitions folder, then the built-in copy; never a path they carry.
+    const QString bare = ProjectSymbol.isEmpty() ? ProjectFileName : ProjectSymbol + kDefinitionExt;
+    const QString dir = GetDefinitionsDir(false);
+    if (!dir.isEmpty()) {
+        const QString inDir = QDir(dir).filePath(bare);
+        if (QFileInfo(inDir).isFile())
+            return inDir;
+    }
+    if (ResourceExistsForFile(bare))
+        return bare;
+    if (!OnSelectDefinitionFile)
+        return QString();
+    return OnSelectDefinitionFile(u"Wybierz plik z definicją dokumentu o symbolu %1 ."_s.arg(ProjectSymbol), bare);
+}
+
+int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName)
+{
+    if (!Data)
+        return 0;
+    const QString refusal = CheckDataBlockNames(Lines);
+    if (!refusal.isEmpty()) {
+        showError(refusal);
+        return 0;
+    }
+    const QString symbol = firstValue(Lines, u"ProjectSymbol"_s).toUpper();
+    QString projectFile = firstValue(Lines, u"ProjectFileName"_s).toUpper();
+    if (projectFile.isEmpty())
+        projectFile = symbol + kDefinitionExt;
+    if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {
+        const int used = BindCalcAndLoadValues(Data, Lines);
+        Data->SetVariable(u"DataFileName"_s, FileName);
+        Data->SetChanged(false);
+        Data->SetActive(true);
+        ScheduleMenuUpdate();
+        return used;
+    }
+    Data->SetActive(false);
+    const QString definition = findDefinitionFile(projectFile, symbol);
+    if (definition.isEmpty())
+        return 0;
+    LoadDefinition(definition, Data, false, false, true);
+    if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
+        showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
+    const int used = BindCalcAndLoadValues(Data, Lines);
+    Data->SetVariable(u"DataFileName"_s, FileName);
+    Data->SetChanged(false);
+    return used;
+}
+
+int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines)
+{
+    TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, Data, true);
+    calc->SetOnAfterCalc({});
+    const int used = LoadDataFromStrings(*Data, &Lines, true, false, false);
+    calc->SetAliasSymbol(Data->GetAlias());
+    return used;
+}
+
+std::unique_ptr<QIODevice> TFormulWindowController::openDefinitionContainer(const QString& FileName)
+{
+    // A bare name is never looked up in the working folder: it means the built-in copy.
+    const QFileInfo info(FileName);
+    if (FileName.contains(u'/') && info.isFile()) {
+        auto f = std::make_unique<QFile>(FileName);
+        if (f->open(QIODevice::ReadOnly))
+            return f;
+        return nullptr;
+    }
+    if (FileName.contains(u'/') || !ResourceExistsForFile(FileName))
+        return nullptr;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->open(QIODevice::ReadWrite);
+    if (!LoadResourceToStream(FileName, *buffer))
+        return nullptr;
+    buffer->seek(0);
+    return buffer;
+}
+
+TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc,
+                                                     bool Show)
+{
+    SetDefinitionsDir(FileName.contains(u'/') ? QFileInfo(FileName).absolutePath() : QString());
+    std::unique_ptr<QIODevice> source = openDefinitionContainer(FileName);
+    if (!source)
+        return nullptr;
+    std::unique_ptr<TF3IFile> container = TF3IFile::CreateFromStream(source.get());
+
+    TFormulData* result = nullptr;
+    TFormulData* current = Data;
+    QList<TFormulData*> made;
+    QList<QPair<QString, std::uint8_t>> noted;
+    QList<QByteArray> putAside;
+
+    auto note = [&](const QString& Text, std::uint8_t Kind) {
+        if (current)
+            current->Errors().Add(Text, Kind);
+        else
+            noted << qMakePair(Text, Kind);
+    };
+    auto versionMessage = [](const QString& Version, const QString& Bad, const QString& Newer) {
+        const int c = CompareVersionStrings(Version, u"V_1.0.0"_s);
+        if (c == -2)
+            return Bad;
+        if (c > 0)
+            return Newer.arg(Version);
+        return QString();
+    };
+    auto docForSymbol = [&](const QString& Symbol) -> TFormulData* {
+        if (Data)
+            return Data->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0 ? Data : nullptr;
+        for (TFormulData* d : std::as_const(made))
+            if (d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    };
+    auto handleBlock = [&](const QByteArray& Payload, const QString& RecordName, bool Damaged, bool SecondPass) {
+        if (Damaged)
+            note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
+                 8);
+        DefinitionBlock block;
+        parseBlock(Payload, block);
+        if (!block.HeaderOk) {
+            note(u"Nagłówek bloku danych jest niewłaściwy !"_s, 8);
+            return;
+        }
+        if (!isKnownKind(block.Kind))
+            return;
+        if (block.Kind == u".DIG_"_s) {
+            const QString version = versionMessage(
+                block.Version, kBadProjectHeader,
+                u"Ta wersja programu nie zna wersji \"%1\" formatu danych projektu dokumentu. Dokument może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+            TFormulData* doc = Data;
+            if (!doc) {
+                if (!Add && made.isEmpty())
+                    CloseAllDocuments();
+                doc = NewDocument(Show);
+                made << doc;
+            }
+            current = doc;
+            for (const auto& n : std::as_const(noted))
+                doc->Errors().Add(n.first, n.second);
+            noted.clear();
+            if (!version.isEmpty())
+                doc->Errors().Add(version, 8);
+            const QString date = block.Fields.Values(u"D"_s);
+            if (!isValidDate(date))
+                doc->Errors().Add(kBadProjectHeader, 8);
+            if (Damaged)
+                doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
+            doc->SetActive(false);
+            doc->SetVariable(u"ProjectFileName"_s, FileName);
+            doc->SetVariable(u"DataFileName"_s, QString());
+            if (!Add)
+                m_FileName.clear();
+            QBuffer content(&block.Content);
+            content.open(QIODevice::ReadOnly);
+            doc->LoadDefinitionFromStream(&content, 2, 0);
+            const bool user = block.Fields.Values(u"U"_s) == u"1"_s;
+            doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
+            doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
+            if (!Damaged)
+                result = doc;
+        } else if (block.Kind == u".HTA_"_s || block.Kind == u".HTM_"_s) {
+            const QString version = versionMessage(
+                block.Version, kBadHelpHeader,
+                u"Ta wersja programu nie zna wersji \"%1\" formatu danych załączonego pliku pomocy. Tekst pomocy może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+            if (!version.isEmpty())
+                note(version, 7);
+            QList<TFormulData*> owners;
+            bool all = true;
+            for (const QString& s : block.Fields.Values(u"S"_s).split(u',', Qt::SkipEmptyParts)) {
+                TFormulData* d = docForSymbol(s.trimmed());
+                if (!d)
+                    all = false;
+                else
+                    owners << d;
+            }
+            if (!all) {
+                if (!SecondPass)
+                    putAside << Payload;
+                return;
+            }
+            const QString date = block.Fields.Values(u"D"_s);
+            const QString name = block.Fields.Values(u"N"_s);
+            for (TFormulData* d : std::as_const(owners)) {
+                if (isValidDate(date)) {
+                    d->SetVariable(u"HelpDate"_s, date);
+                    d->SetVariable(u"HelpId"_s, RecordName);
+                } else {
+                    d->Errors().Add(kBadHelpHeader, 8);
+                }
+                PutMemFile(name, block.Content);
+                d->AddMemFileName(name);
+            }
+        }
+    };
+
+    while (!container->Eof()) {
+        QByteArray payload;
+        const QString name = container->ReadRecord(payload);
+        handleBlock(payload, name, container->LastError() == 30, false);
+    }
+    for (const QByteArray& p : std::as_const(putAside))
+        handleBlock(p, QString(), false, true);
+
+    for (TFormulData* d : std::as_const(made))
+        d->SetDataList(&m_DataList);
+    const QList<TFormulData*> prepared = Data ? QList<TFormulData*>{Data} : made;
+    for (TFormulData* d : prepared)
+        PrepareLoadedDocument(d);
+    BindCalcs();
+    if (Calc) {
+        RecalcBracket bracket(*m_CalcManager);
+        for (TFormulData* d : std::as_const(made))
+            if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
+                c->Calculate(TCalcSender(static_cast<QObject*>(this)), false, m_CalcAllErrors, true, false);
+    }
+    for (TFormulData* d : std::as_const(made))
+        d->SetChanged(false);
+    return result;
+}
+
+void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
+{
+    if (!Data)
+        return;
+    Data->SetChanged(false);
+    Data->SetActive(true);
+    m_CalcManager->CreateCalc(this, Data, true)->SetOnAfterCalc({});
+}
+
+void TFormulWindowController::BindCalcs()
+{
+    for (const auto& d : m_Documents) {
+        if (d->GetAlias().isEmpty())
+            continue;
+        TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, d.get(), true);
+        calc->SetOnAfterCalc({});
+        calc->SetAliasSymbol(d->GetAlias());
+        calc->SetCalcManager(m_CalcManager.get());
+    }
+}
+
+void TFormulWindowController::LinkDocuments()
+{
+    m_DataList.ResolveDataIDs();
+}
+
+bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuestion)
+{
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return false;
+    if (!NoQuestion && OnQuerySaveChanges && !OnQuerySaveChanges())
+        return false;
+    const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
+    if (!ok && OnLoadFileError)
+        OnLoadFileError(this, FileName);
+    ScheduleMenuUpdate();
+    DoChangeFormuls();
+    if (TFormulData* active = ActiveDocument())
+        m_CalcManager->CheckForm(active, false);
+    SetSetChanged(false);
+    ClearUndo();
+    return ok;
+}
+
+bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
+{
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return false;
+    if (OnQuerySaveChanges && !OnQuerySaveChanges())
+        return false;
+    SetCalcAllErrors(false);
+    bool any = false;
+    for (int i = 0; i < FileNames.size(); ++i)
+        any = LoadDefinition(FileNames[i], nullptr, i > 0, true, true) != nullptr || any;
+    DoChangeFormuls();
+    for (const auto& d : m_Documents)
+        d->SetChanged(false);
+    ClearUndo();
+    ScheduleMenuUpdate();
+    return any;
+}
+
+bool TFormulWindowController::AddDataFiles(const QStringList& FileNames, const QString& Label)
+{
+    AddUndo(Label, kBefore);
+    SetCalcAllErrors(false);
+    QList<const TFormulData*> before;
+    for (const auto& d : m_Documents)
+        before << d.get();
+    bool ok = true;
+    for (const QString& f : FileNames)
+        ok = LoadDataFile(f, true, nullptr, true, true, false) && ok;
+    for (const auto& d : m_Documents)
+        if (!before.contains(d.get()))
+            d->SetChanged(true);
+    DoChangeFormuls();
+    m_CalcManager->SetState(1);
+    m_CalcManager->CheckAll(false);
+    m_CalcManager->SetState(0);
+    AddUndo(Label, kAfter);
+    ScheduleMenuUpdate();
+    return ok;
+}
+
+void TFormulWindowController::SaveAllToLines(TStringList& Lines)
+{
+    QStringList symbols;
+    for (const auto& d : m_Documents)
+        symbols << d->FormSymbol();
+    bool first = true;
+    for (const auto& d : m_Documents) {
+        Lines.Add(u"[BEGINDATA]"_s);
+        if (first) {
+            Lines.Add(u"[FileInfo]"_s);
+            Lines.Add(u"UseSymbols="_s + symbols.join(u','));
+            first = false;
+        }
+        Lines.Add(u"[Files]"_s);
+        Lines.Add(u"ProjectSymbol="_s + d->FormSymbol());
+        // Readers accept only a bare name here.
+        Lines.Add(u"ProjectFileName="_s + QFileInfo(d->GetVariable(u"ProjectFileName"_s).toString()).fileName());
+        Lines.Add(u"DedicationId="_s + kDedicationId);
+        Lines.Add(u"DedicationName="_s + kDedicationName);
+        SaveAllDataToStrings(*d, &Lines, false, false, false, true);
+        Lines.Add(u"[ENDDATA]"_s);
+    }
+}
+
+// --- Recalculation and checks ----------------------------------------------------------
+
+void TFormulWindowController::SetCalcAllErrors(bool Value)
+{
+    m_CalcAllErrors = Value;
+}
+
+void TFormulWindowController::CalculateDocument(TFormulData* Data, QObject* Sender)
+{
+    TCustomFormulCalc* calc = m_CalcManager->CalcOfData(Data);
+    if (!calc)
+        return;
+    RecalcBracket bracket(*calc->CalcManager());
+    calc->Calculate(TCalcSender(Sender), false, m_CalcAllErrors, true, false);
+}
+
+void TFormulWindowController::EditorValueChanged(TFormulField* ChangedField)
+{
+    TCustomFormulCalc* calc = m_CalcManager->CalcOfData(ActiveDocument());
+    if (!calc)
+        return;
+    if (ChangedField) {
+        RecalcBracket bracket(*m_CalcManager);
+        calc->ResetState();
+        calc->Calculate(TCalcSender(ChangedField), false, m_CalcAllErrors, true, false);
+    }
+    RefreshDocuments(true);
+    if (!m_Restoring)
+        m_UndoTimer->start();
+}
+
+void TFormulWindowController::CalcDocClick(bool Checked)
+{
+    TFormulData* active = ActiveDocument();
+    if (!m_CalcManager->CalcOfData(active))
+        return;
+    SetCalcAllErrors(Checked);
+    CalculateDocument(active, nullptr);
+}
+
+bool TFormulWindowController::CheckBeforeOutput()
+{
+    TFormulData* active = ActiveDocument();
+    if (!active)
+        return true;
+    bool error = false;
+    for (int i = 0; i < active->Fields().Count() && !error; ++i) {
+        const TFormulField* f = active->Fields().GetField(i);
+        if (f->ErrorKind() != 0 && f->ErrorKind() != 6)
+            error = true;
+        for (int k = 0; k < f->Errors().Count() && !error; ++k)
+            if (f->Errors().GetErrType(k) != 0 && f->Errors().GetErrType(k) != 6)
+                error = true;
+    }
+    if (!error)
+        return true;
+    return Questions::ask(u"UWAGA ! Wykryto błędy. Czy powrócić do edycji danych ?"_s, kCaption,
+                          Questions::Button::Yes | Questions::Button::No, Questions::Button::Yes,
+                          Questions::Kind::Warning) != Questions::Button::Yes;
+}
+
+void TFormulWindowController::RefreshDocuments(bool Numbered)
+{
+    for (const auto& d : m_Documents) {
+        d->SetUserCaption(d->GetVariable(u"UserCaption"_s).toString());
+        d->SetShortUserCaption(d->GetVariable(u"ShortUserCaption"_s).toString());
+        if (TCustomFormulCalc* calc = m_CalcManager->CalcOfData(d.get())) {
+            QString caption;
+            calc->GetCaption(caption);
+            if (!caption.isEmpty())
+                d->SetUserCaption(caption);
+        }
+    }
+    auto step = [&](bool TopOnly, bool Long) {
+        QList<QPair<QString, TFormulData*>> items;
+        for (const auto& d : m_Documents)
+            if (!TopOnly || d->MainDataCount() == 0 || d->SubDataCount() > 0)
+                items << qMakePair(Long ? d->GetDescription(true) : d->GetCaption(true), d.get());
+        numberRuns(items, Numbered);
+        for (const auto& it : std::as_const(items)) {
+            if (Long)
+                it.second->SetUserCaption(it.first);
+            else
+                it.second->SetShortUserCaption(it.first);
+        }
+    };
+    step(true, false);
+    step(true, true);
+    step(false, false);
+    step(false, true);
+
+    TFormulData* active = ActiveDocument();
+    if (!active) {
+        m_StatusText.clear();
+        return;
+    }
+    m_StatusText = active->GetDescription(true);
+    if (active->MainDataCount() > 0) {
+        QStringList mains;
+        for (int i = 0; i < active->MainDataCount(); ++i)
+            mains << active->GetMainData(i)->GetDescription(true);
+        m_StatusText += u" do: "_s + mains.join(u", "_s);
+    }
+}
+
+void TFormulWindowController::DoChangeFormuls()
+{
+    m_CalcManager->FormulsChanged();
+    if (OnChangeFormuls)
+        OnChangeFormuls(this);
+}
+
+void TFormulWindowController::ScheduleMenuUpdate()
+{
+    if (OnMenuUpdate)
+        OnMenuUpdate(this);
+}
+
+// --- Deferred work ------------------------------------------------------------------------
+
+void TFormulWindowController::PostDeferredCommand(TDeferredCommand Command)
+{
+    m_Deferred << std::move(Command);
+    if (m_DeferredPosted)
+        return;
+    m_DeferredPosted = true;
+    QMetaObject::invokeMethod(this, [this] { ProcessDeferredCommands(); }, Qt::QueuedConnection);
+}
+
+void TFormulWindowController::PostDeferredCommand(int Code, const QString& DocumentID, const QString& Symbol,
+                                                  const QString& SubSymbol)
+{
+    TDeferredCommand c;
+    c.Code = Code;
+    c.DocumentID = DocumentID;
+    c.Symbol = Symbol;
+    c.SubSymbol = SubSymbol;
+    PostDeferredCommand(std::move(c));
+}
+
+int TFormulWindowController::ProcessDeferredCommands()
+{
+    m_DeferredPosted = false;
+    int run = 0;
+    while (!m_Deferred.isEmpty()) {
+        const TDeferredCommand c = m_Deferred.takeFirst();
+        WMDeferredCommand(c);
+        ++run;
+    }
+    return run;
+}
+
+void TFormulWindowController::WMDeferredCommand(const TDeferredCommand& Command)
+{
+    switch (Command.Code) {
+    case 2:
+        if (Command.Callback)
+            Command.Callback();
+        break;
+    case 3:
+        CheckBeforeOutput();
+        break;
+    case 4:
+        if (TCustomFormulCalc* calc = m_CalcManager->CalcOfData(FindByID(Command.DocumentID)))
+            calc->RunFieldProc(Command.Symbol, Command.SubSymbol);
+        break;
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+        if (OnViewCommand)
+            OnViewCommand(Command.Code);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Undo of data ----------------------------------------------------------------------------
+
+void TFormulWindowController::snapshotLines(QChar Kind, QStringList& Lines)
+{
+    if (Kind.isNull()) {
+        for (const auto& d : m_Documents) {
+            TStringList text;
+            SaveAllDataToStrings(*d, &text, true, false, false, true);
+            Lines << text.CommaText();
+        }
+        return;
+    }
+    TStringList set;
+    SaveAllToLines(set);
+    Lines = set.ToStringList();
+}
+
+void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
+{
+    if (m_Restoring)
+        return;
+    if (Kind == u'1')
+        Kind = kBefore;
+    else if (Kind == u'2')
+        Kind = kAfter;
+    // The redo tail goes before trimming: trimming first can push the index
+    // below the start and wipe the whole history.
+    if (m_UndoIndex < 0) {
+        m_UndoIndex = -1;
+        m_UndoList.clear();
+    } else {
+        while (m_UndoList.size() > m_UndoIndex + 1)
+            m_UndoList.removeLast();
+    }
+    QStringList lines;
+    snapshotLines(Kind, lines);
+    const QString entry = (Kind.isNull() ? QString() : QString(Kind)) + Label + u'=' + lines.join(u"\r\n"_s);
+    if (!m_UndoList.isEmpty() && m_UndoList.last() == entry)
+        return;
+    m_UndoList << entry;
+    m_UndoIndex = int(m_UndoList.size()) - 1;
+    while (m_UndoList.size() > MaxUndoEntries) {
+        m_UndoList.removeFirst();
+        --m_UndoIndex;
+        if (!m_UndoList.isEmpty() && m_UndoList.first().startsWith(kAfter) && m_UndoList.size() > 1) {
+            m_UndoList.removeFirst();
+            --m_UndoIndex;
+        }
+    }
+}
+
+void TFormulWindowController::ClearUndo()
+{
+    m_UndoList.clear();
+    m_UndoIndex = -1;
+    AddUndo(QString());
+}
+
+bool TFormulWindowController::CanUndo() const
+{
+    return !m_Documents.empty() && !m_UndoList.isEmpty() && m_UndoIndex > 0;
+}
+
+bool TFormulWindowController::CanRedo() const
+{
+    return !m_Documents.empty() && m_UndoIndex < int(m_UndoList.size()) - 1;
+}
+
+QString TFormulWindowController::UndoLabelOf(const QString& Entry)
+{
+    QString label = Entry.section(u'=', 0, 0);
+    if (label.startsWith(kBefore) || label.startsWith(kAfter))
+        label.remove(0, 1);
+    return label;
+}
+
+QString TFormulWindowController::UndoLabel() const
+{
+    return CanUndo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex)) : QString();
+}
+
+QString TFormulWindowController::RedoLabel() const
+{
+    return CanRedo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex + 1)) : QString();
+}
+
+void TFormulWindowController::Undo()
+{
+    if (m_UndoIndex <= 0)
+        return;
+    // A field editor that cannot commit cancels the step before anything moves.
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return;
+    --m_UndoIndex;
+    RestoreUndoEntry();
+    if (m_UndoList.value(m_UndoIndex).startsWith(kBefore) && m_UndoIndex > 0)
+        --m_UndoIndex;
+    CalcDocClick(m_CalcAllErrors);
+    ScheduleMenuUpdate();
+}
+
+void TFormulWindowController::Redo()
+{
+    int next = m_UndoIndex + 1;
+    if (next >= m_UndoList.size())
+        return;
+    // A "before" entry left last by a failed command has no "after" to go to.
+    if (m_UndoList[next].startsWith(kBefore)) {
+        if (next + 1 >= m_UndoList.size())
+            return;
+        ++next;
+    }
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return;
+    m_UndoIndex = next;
+    RestoreUndoEntry();
+    CalcDocClick(m_CalcAllErrors);
+    ScheduleMenuUpdate();
+}
+
+void TFormulWindowController::RestoreUndoEntry()
+{
+    if (m_UndoIndex < 0 || m_UndoList.isEmpty())
+        return;
+    struct Flag {
+        explicit Flag(bool& F) : f(F) { f = true; }
+        ~Flag() { f = false; }
+        bool& f;
+    } restoring(m_Restoring);
+    const QString entry = m_UndoList.value(m_UndoIndex);
+    const QStringList lines = entry.section(u'=', 1).split(u"\r\n"_s);
+    if (entry.startsWith(kBefore) || entry.startsWith(kAfter)) {
+        // The set's file stays the same and its data now differ from that file.
+        const QString fileName = m_FileName;
+        TStringList set;
+        set.AddStrings(lines);
+        LoadDataFile(QString(), false, &set, false, true, true);
+        m_FileName = fileName;
+        m_SetChanged = true;
+        return;
+    }
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        TStringList text;
+        text.SetCommaText(lines[i]);
+        if (TFormulData* d = FindByID(text.Values(u"ID"_s)))
+            LoadDataFromStrings(*d, &text, false, false, true);
+    }
+}
+
+void TFormulWindowController::UndoTimerFired()
+{
+    m_UndoTimer->stop();
+    AddUndo(QString());
+    ScheduleMenuUpdate();
+}

@@ -1,0 +1,179 @@
+#pragma once
+#include <QChar>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "formengine/UFormulDataList.h"
+
+class QTimer;
+class TCustomFormulCalc;
+class TFormulCalcManager;
+class TFormulData;
+class TFormulField;
+class TStringList;
+
+// A piece of work put off until the current event has returned. It names what
+// it acts on by document ID and field symbols, never by address: the document
+// may be gone when the call runs.
+struct TDeferredCommand {
+    int Code = 0;
+    QString DocumentID;
+    QString Symbol;
+    QString SubSymbol;
+    std::function<void()> Callback;   // code 2
+};
+
+// The document set of one document window without any widget: its documents,
+// their calculation manager, the set's file name and changed state, loading,
+// recalculation triggers, deferred commands and the undo history of data.
+// The window's view hooks itself in through the events below.
+class TFormulWindowController : public QObject {
+public:
+    explicit TFormulWindowController(QObject* Owner = nullptr);
+    ~TFormulWindowController() override;
+    TFormulWindowController(const TFormulWindowController&) = delete;
+    TFormulWindowController& operator=(const TFormulWindowController&) = delete;
+
+    // --- Documents -----------------------------------------------------------------
+
+    // In window order.
+    int DocumentCount() const { return int(m_Documents.size()); }
+    TFormulData* GetDocument(int I) const;
+    int IndexOfDocument(const TFormulData* Data) const;
+    TFormulData* FindByID(const QString& ID) const;
+    TFormulDataList& DataList() { return m_DataList; }
+    TFormulCalcManager& CalcManager() { return *m_CalcManager; }
+    TFormulData* ActiveDocument() const;
+    void SetActiveDocument(TFormulData* Data);
+
+    // A new empty document at the end of the window's order.
+    TFormulData* NewDocument(bool Show);
+    // Frees the document and its calculation object.
+    void CloseDocument(TFormulData* Data);
+    void CloseAllDocuments();
+
+    // The set's data file; empty for a new set.
+    QString DataFileName() const;
+    void SetDataFileName(const QString& FileName);
+    bool IsSetChanged() const;
+    // Stores the flag and clears every document's changed mark.
+    void SetSetChanged(bool Value);
+
+    // --- Loading -------------------------------------------------------------------
+
+    // Lines: a data-transfer text (consumed), else FileName is read as a data file.
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
+                      bool EntryOnly = false);
+    // The number of lines the document used; 0: nothing loaded.
+    int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName);
+    // The document, or nullptr when the definition was not read or is damaged.
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc, bool Show);
+    void PrepareLoadedDocument(TFormulData* Data);
+    int BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines);
+    void BindCalcs();
+    void LinkDocuments();
+    bool OpenDataFile(const QString& FileName, bool NoQuestion);
+    // Bodies of the New and Add commands with the files already chosen.
+    bool NewFromDefinitions(const QStringList& FileNames);
+    bool AddDataFiles(const QStringList& FileNames, const QString& Label);
+
+    // The whole set as a data-transfer text ("[BEGINDATA]" blocks).
+    void SaveAllToLines(TStringList& Lines);
+
+    // --- Recalculation and checks ---------------------------------------------------
+
+    bool CalcAllErrors() const { return m_CalcAllErrors; }
+    void SetCalcAllErrors(bool Value);
+    // One full pass of Data inside a recalculation bracket.
+    void CalculateDocument(TFormulData* Data, QObject* Sender);
+    // A value was committed in ChangedField (nullptr: not from an editor).
+    void EditorValueChanged(TFormulField* ChangedField);
+    // The all-errors menu item toggled to Checked.
+    void CalcDocClick(bool Checked);
+    // True: go on with the output.
+    bool CheckBeforeOutput();
+    void RefreshDocuments(bool Numbered);
+    QString StatusText() const { return m_StatusText; }
+    void DoChangeFormuls();
+    void ScheduleMenuUpdate();
+
+    // --- Deferred work --------------------------------------------------------------
+
+    void PostDeferredCommand(TDeferredCommand Command);
+    void PostDeferredCommand(int Code, const QString& DocumentID = QString(), const QString& Symbol = QString(),
+                             const QString& SubSymbol = QString());
+    // Runs what is queued, in posting order; the number run.
+    int ProcessDeferredCommands();
+    int PendingDeferredCommands() const { return int(m_Deferred.size()); }
+    void WMDeferredCommand(const TDeferredCommand& Command);
+
+    // --- Undo of data ---------------------------------------------------------------
+
+    // Kind: QChar() none, UndoBefore and UndoAfter around a structural change
+    // (the digits '1' and '2' are taken for them too).
+    static constexpr char16_t UndoBefore = 1;
+    static constexpr char16_t UndoAfter = 2;
+    void AddUndo(const QString& Label, QChar Kind = QChar());
+    void ClearUndo();
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Labels for the menu captions; empty when none.
+    QString UndoLabel() const;
+    QString RedoLabel() const;
+    int UndoIndex() const { return m_UndoIndex; }
+    int UndoCount() const { return int(m_UndoList.size()); }
+    QString UndoEntry(int I) const { return m_UndoList.value(I); }
+    bool Restoring() const { return m_Restoring; }
+    void RestoreUndoEntry();
+    // The undo timer fired: one entry for the burst of changes.
+    void UndoTimerFired();
+    static QString UndoLabelOf(const QString& Entry);
+    static constexpr int MaxUndoEntries = 26;
+
+    // --- Events of the view ------------------------------------------------------------
+
+    std::function<void(TFormulWindowController*)> OnChangeFormuls;
+    std::function<void(TFormulWindowController*)> OnMenuUpdate;
+    std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;
+    // The definitions dialog: the chosen file, empty when cancelled.
+    std::function<QString(const QString& Title, const QString& ProposedName)> OnSelectDefinitionFile;
+    // False when an open editor cannot commit its content.
+    std::function<bool()> OnEditorsCanClose;
+    // False: the user cancelled.
+    std::function<bool()> OnQuerySaveChanges;
+    std::function<void(TFormulData*, bool Show)> OnDocumentCreated;
+    std::function<void(TFormulData*)> OnDocumentClosing;
+    // Codes the view handles itself (5, 7, 8, 10).
+    std::function<void(int Code)> OnViewCommand;
+
+private:
+    struct DataFileRecords;
+    bool readDataFile(const QString& FileName, DataFileRecords& Records);
+    std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
+    QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
+    bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
+    void snapshotLines(QChar Kind, QStringList& Lines);
+
+    std::vector<std::unique_ptr<TFormulData>> m_Documents;
+    TFormulDataList m_DataList;
+    std::unique_ptr<TFormulCalcManager> m_CalcManager;
+    TFormulData* m_Active = nullptr;
+    QString m_FileName;
+    bool m_SetChanged = false;
+    bool m_CalcAllErrors = false;
+    QString m_StatusText;
+    QList<TDeferredCommand> m_Deferred;
+    bool m_DeferredPosted = false;
+    QStringList m_UndoList;
+    int m_UndoIndex = -1;
+    bool m_Restoring = false;
+    QTimer* m_UndoTimer = nullptr;
+};

@@ -1,0 +1,198 @@
+#include "shell/UMainFormFormul.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Questions.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/USaveSet.h"
+
+QString DefaultDataFileName;
+
+namespace {
+// A folder does not count as an existing file.
+bool FileExists(const QString& FileName)
+{
+    return !FileName.isEmpty() && QFileInfo(FileName).isFile();
+}
+
+bool StartsWith(const QString& Arg, QLatin1String Prefix)
+{
+    return Arg.startsWith(Prefix, Qt::CaseInsensitive);
+}
+}
+
+TForm_MainFormFormul::TForm_MainFormFormul(TWindowFactory CreateFormWindow, const QString& ProgramFolder)
+    : m_factory(std::move(CreateFormWindow)), m_programFolder(IncludeTrailingPathDelimiter(ProgramFolder))
+{
+}
+
+TForm_MainFormFormul::~TForm_MainFormFormul() = default;
+
+TCommandLineWindow* TForm_MainFormFormul::CreateFormWindow()
+{
+    std::unique_ptr<TCommandLineWindow> window = m_factory ? m_factory() : nullptr;
+    if (!window)
+        return nullptr;
+    m_windows.push_back(std::move(window));
+    return m_windows.back().get();
+}
+
+void TForm_MainFormFormul::FormCreate()
+{
+    ProcessCommandLine();
+    const QVariant hint = ApliParams()->GetParam(QStringLiteral("ShowHint"));
+    m_showHint = !hint.isValid() || hint.toBool();
+}
+
+QString TForm_MainFormFormul::InProgramFolder(const QString& FileName) const
+{
+    return FileName.contains(u'/') ? FileName : m_programFolder + FileName;
+}
+
+void TForm_MainFormFormul::ProcessCommandLine()
+{
+    TCommandLineWindow* W = CreateFormWindow();
+    if (!W) {
+        m_terminated = true;
+        return;
+    }
+    bool dataLoaded = false;
+    bool definitionLoaded = false;
+    const bool calc = ParamExists(QStringLiteral("CALC"));
+    const TStringList& params = GetParamList();
+    for (int i = 0; i < params.Count(); ++i) {
+        const QString arg = params[i];
+        if (!arg.startsWith(u'-')) {
+            if (!FileExists(arg))
+                continue;
+            if (!dataLoaded) {
+                W->LoadDataFile(arg, false, nullptr, false, true, false);
+                dataLoaded = true;
+                continue;
+            }
+            // A definition after the data file replaces it; the rest of the line is not read.
+            W->LoadDefinition(arg, false, false, true);
+            break;
+        }
+        if (StartsWith(arg, QLatin1String("-D="))) {
+            const QString file = arg.mid(3);
+            if (!FileExists(file))
+                continue;
+            TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
+            if (target)
+                target->LoadDataFile(file, false, nullptr, false, true, calc);
+            dataLoaded = true;
+        } else if (StartsWith(arg, QLatin1String("-FN="))) {
+            const QString file = arg.mid(4);
+            if (!FileExists(file))
+                continue;
+            if (TCommandLineWindow* target = CreateFormWindow())
+                target->LoadDefinition(file, false, false, true);
+            definitionLoaded = true;
+        } else if (StartsWith(arg, QLatin1String("-F="))) {
+            const QString file = arg.mid(3);
+            if (!FileExists(file))
+                continue;
+            W->LoadDefinition(file, false, false, true);
+            definitionLoaded = true;
+        }
+    }
+
+    DefaultDataFileName = ParamExists(QStringLiteral("DN")) ? GetParamValue(QStringLiteral("DN")) : QString();
+
+    const bool hide = ParamExists(QStringLiteral("HIDE"));
+    if (ParamExists(QStringLiteral("DTX")))
+        LoadTransferText(W, calc, hide);
+    if (ParamExists(QStringLiteral("DTXOUT")))
+        SaveTransferText(W);
+
+    if (hide) {
+        m_terminated = true;
+        return;
+    }
+    for (const auto& window : m_windows)
+        window->Show();
+}
+
+void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide)
+{
+    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
+    if (!FileExists(file))
+        return;
+    TStringList lines;
+    lines.LoadFromFile(file);
+    W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
+}
+
+void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
+{
+    TStringList lines;
+    W->SaveAll(&lines, true, true, false, false);
+    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
+    try {
+        lines.SaveToFile(file);
+    } catch (const std::exception&) {
+        Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(file), QStringLiteral("Uwaga !"),
+                           Questions::Kind::Error);
+    }
+}
+
+bool TForm_MainFormFormul::FormCloseQuery()
+{
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+        if (!(*it)->CloseQuery())
+            return false;
+    return true;
+}
+
+namespace {
+// The document set of one window saved and closed through the set-saving rules.
+class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
+public:
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
+                      bool Calc) override
+    {
+        return m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+    }
+    void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
+    {
+        m_controller.LoadDefinition(FileName, nullptr, Add, Calc, Show);
+    }
+    bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
+    {
+        return ::SaveAll(*this, Strings, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+    }
+    void Show() override {}
+    bool CloseQuery() override { return CanCloseWindow(*this); }
+
+private:
+    std::vector<TFormulData*> SavingOrder() const override { return DocumentList(); }
+    std::vector<TFormulData*> DocumentList() const override
+    {
+        std::vector<TFormulData*> documents;
+        for (int i = 0; i < m_controller.DocumentCount(); ++i)
+            documents.push_back(m_controller.GetDocument(i));
+        return documents;
+    }
+    QString DataFileName() const override { return m_controller.DataFileName(); }
+    void SetDataFileName(const QString& Name) override { m_controller.SetDataFileName(Name); }
+    bool Saving() const override { return m_saving; }
+    void SetSaving(bool Value) override { m_saving = Value; }
+    bool SetChanged() const override { return m_controller.IsSetChanged(); }
+    void SetSetChanged(bool Value) override { m_controller.SetSetChanged(Value); }
+    void DoChangeFormuls() override { m_controller.DoChangeFormuls(); }
+
+    TFormulWindowController m_controller;
+    bool m_saving = false;
+};
+}
+
+std::unique_ptr<TCommandLineWindow> CreateControllerWindow()
+{
+    return std::make_unique<TControllerWindow>();
+}

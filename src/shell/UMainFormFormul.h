@@ -1,0 +1,65 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TStringList;
+
+// What the command line asks of one document window.
+class TCommandLineWindow {
+public:
+    virtual ~TCommandLineWindow() = default;
+    // Lines: documents from a data-transfer text instead of a file (FileName then empty).
+    virtual bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
+                              bool Calc) = 0;
+    // Errors of an unreadable container are passed on to the caller.
+    virtual void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) = 0;
+    virtual bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,
+                         bool KeepChanged) = 0;
+    virtual void Show() = 0;
+    // False refuses the program's close (changed data not to be lost).
+    virtual bool CloseQuery() = 0;
+};
+
+// Proposed file name of a set without a file; set by the "DN" switch.
+extern QString DefaultDataFileName;
+
+// The hidden main form without a widget: makes the first document window, carries out the
+// command line and asks the windows for leave when the program closes.
+class TForm_MainFormFormul {
+public:
+    // nullptr when no document window can be made.
+    using TWindowFactory = std::function<std::unique_ptr<TCommandLineWindow>()>;
+
+    // ProgramFolder: the folder of the program file (names without a folder are taken from it).
+    TForm_MainFormFormul(TWindowFactory CreateFormWindow, const QString& ProgramFolder);
+    ~TForm_MainFormFormul();
+
+    void FormCreate();
+    void ProcessCommandLine();
+    // False when some window refuses; asked from the last window to the first.
+    bool FormCloseQuery();
+
+    // A batch run ("HIDE") or no window class: the program ends without showing a window.
+    bool Terminated() const { return m_terminated; }
+    bool ShowHint() const { return m_showHint; }
+    // The document windows in creation order.
+    const std::vector<std::unique_ptr<TCommandLineWindow>>& FormWindowList() const { return m_windows; }
+
+private:
+    TCommandLineWindow* CreateFormWindow();
+    QString InProgramFolder(const QString& FileName) const;
+    void LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide);
+    void SaveTransferText(TCommandLineWindow* W);
+
+    TWindowFactory m_factory;
+    QString m_programFolder;
+    std::vector<std::unique_ptr<TCommandLineWindow>> m_windows;
+    bool m_terminated = false;
+    bool m_showHint = true;
+};
+
+// A document window as the program makes it: its document-set controller.
+std::unique_ptr<TCommandLineWindow> CreateControllerWindow();

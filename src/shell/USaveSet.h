@@ -1,0 +1,96 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TFormulData;
+class TStringList;
+
+// Saving the set of a document window. The window hands itself in through
+// TSaveSetHost; the rules of saving, the file-name proposal and the questions
+// before closing live here.
+class TSaveSetHost {
+public:
+    virtual ~TSaveSetHost() = default;
+
+    // Documents of the tabs in tab order, then the rest in document-list order.
+    virtual std::vector<TFormulData*> SavingOrder() const = 0;
+    // The window's document list, in order.
+    virtual std::vector<TFormulData*> DocumentList() const = 0;
+
+    // "DataFileName" of the template document; empty before the first save.
+    virtual QString DataFileName() const = 0;
+    virtual void SetDataFileName(const QString& Name) = 0;
+
+    virtual bool Saving() const = 0;
+    virtual void SetSaving(bool Value) = 0;
+    virtual bool SetChanged() const = 0;
+    virtual void SetSetChanged(bool Value) = 0;
+    virtual bool NoSave() const { return false; }
+    virtual bool ReadOnly() const { return false; }
+
+    // The window's events: OnBeforeSaveData (Result 1 takes the save over),
+    // OnSaveForm, OnAfterSave and OnMakeFileName.
+    virtual void BeforeSaveData(int& Result) { (void)Result; }
+    virtual void SaveForm(bool& Handled, bool& Save) { (void)Handled, (void)Save; }
+    virtual void AfterSave() {}
+    virtual void MakeFileNameEvent(QString& FileName) { (void)FileName; }
+
+    // The proposed name of a set without a file; the tax-return window builds
+    // its own.
+    virtual QString MakeDataFileName();
+    // The name the command line proposes for a set without a file.
+    virtual QString DefaultDataFileName() const { return QString(); }
+
+    virtual void ScheduleCommandUpdate() {}
+    virtual void DoChangeFormuls() {}
+    // Asks the editors to end editing; false when one refuses.
+    virtual bool EndEditing() { return true; }
+    // The print window's close query; true when there is none or it agrees.
+    virtual bool PrintWindowCanClose() { return true; }
+    virtual void StopProgramUpdate() {}
+    // The save-as flag of the window, set while the Save as command runs.
+    virtual void SetSavingAs(bool Value) { (void)Value; }
+};
+
+// The proposal from the descriptions of the main documents: joined by "; ",
+// OnMakeFileName applied, "/", '"' and ":" made blanks, cut to 250 characters
+// plus "...".
+QString DefaultMakeDataFileName(TSaveSetHost& Host);
+
+// The save dialog. Folder: where it starts; FileName: the proposal. Returns
+// the chosen name, or nothing for Cancel. The chooser itself asks before an
+// existing file is replaced.
+struct TSaveFileRequest {
+    QString Folder;
+    QString FileName;
+    QString Filter;
+    QString DefaultExt;
+};
+using TSaveFileChooser = std::function<std::optional<QString>(const TSaveFileRequest&)>;
+// The GUI installs a real dialog; without one every choice is Cancel.
+void SetSaveFileChooser(TSaveFileChooser Chooser);
+
+// "UC=1,FN=Arial,FS=0": the display settings kept per form symbol.
+QString DocParamsText(const TFormulData& Data);
+// Writes them to the section "DocParams" of the local store; errors are ignored.
+void WriteDocParams(const TFormulData& Data);
+
+// Writes the set to its file, or with Strings as data-transfer text. True when
+// saved or taken over by OnBeforeSaveData. The changed marks are cleared (unless
+// KeepChanged) only after the file is in place.
+bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,
+             bool KeepChanged);
+// Lets the user choose a name, then saves there.
+void SaveDataAs(TSaveSetHost& Host);
+// The Save and Save as commands.
+void SaveClick(TSaveSetHost& Host);
+void SaveAsClick(TSaveSetHost& Host);
+// The question before documents are closed or replaced: 2 Cancel, 6 Yes, 7 No.
+int QuerySaveChanges(TSaveSetHost& Host);
+// The close query of the window.
+bool CanCloseWindow(TSaveSetHost& Host);
+// Whether the set or any of its documents has changed.
+bool IsSetChanged(const TSaveSetHost& Host);

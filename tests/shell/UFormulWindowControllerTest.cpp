@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UErrorList.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UPITUnitManager.h"
+#include "foundation/TStringList.h"
+#include "foundation/UF3I.h"
+#include "platform/Codec1250.h"
+#include "platform/Questions.h"
+#include "shell/UFormulWindowController.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+
+namespace shelltest {
+
+// What the fake module saw: field calls and the final-check flag of the last one.
+int CalcCalls = 0;
+bool LastFinalCheck = false;
+
+void RegisterTestModule()
+{
+    static const bool done = [] {
+        RegisterFormulUnitNamed(u"TST_1"_s, [](int, int, TPITFormulCalc* Calc) {
+            ++CalcCalls;
+            LastFinalCheck = Calc->FinalCheck();
+        }, {}, {}, {}, {});
+        return true;
+    }();
+    (void)done;
+}
+
+// A definition container as the loader reads it: an information block and
+// one definition block of form Symbol titled Title.
+QString MakeDefinition(const QString& Folder, const QString& Symbol, const QString& Title)
+{
+    const QString path = QDir(Folder).filePath(Symbol + u".AFDef"_s);
+    TF3IFile file(path, true);
+    file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+    const QString text = u"[OPIS]\r\nSYMBOL=%1\r\nOPIS=%2\r\n[KARTKA]\r\nNRSTR=1\r\n"
+                         u"[POLE]\r\nNRP=1\r\n[POLE]\r\nNRP=2\r\n"_s.arg(Symbol, Title);
+    file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + Codec1250::fromUnicode(text), true,
+                     QString(), false);
+    file.SaveToDisk();
+    return path;
+}
+
+// One data-transfer block of a TST_1 document.
+QStringList Block(const QString& Id, const QString& Value, const QStringList& Extra = {})
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=TST_1"_s, u"ProjectFileName="_s,
+                       u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID="_s + Id}
+           + Extra + QStringList{u"[FormulData]"_s, u"1="_s + Value, u"[ENDDATA]"_s};
+}
+
+bool LoadText(TFormulWindowController& W, const QStringList& Text, bool Add = false)
+{
+    TStringList lines;
+    lines.AddStrings(Text);
+    return W.LoadDataFile(QString(), Add, &lines, false, false, true);
+}
+
+}   // namespace shelltest
+
+using namespace shelltest;
+
+namespace {
+
+struct ControllerTest : ::testing::Test {
+    QTemporaryDir defs;
+    QTemporaryDir data;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    TFormulWindowController w;
+
+    void SetUp() override
+    {
+        RegisterTestModule();
+        MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór próbny"_s);
+        SetDefinitionsDir(defs.path());
+        CalcCalls = 0;
+    }
+    void TearDown() override { SetDefinitionsDir(QString()); }
+
+    QString writeDataFile(const QList<QStringList>& Records)
+    {
+        const QString path = QDir(data.path()).filePath(u"zestaw.ZEFO2007NG"_s);
+        TF3IFile file(path, true);
+        for (const QStringList& r : Records)
+            file.WriteStrings(r, true, QString(), false);
+        file.SaveToDisk();
+        return path;
+    }
+};
+
+TEST_F(ControllerTest, TransferTextWithTwoBlocksLoadsTwoLinkedDocuments)
+{
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"pierwszy"_s) + Block(u"B-1"_s, u"drugi"_s, {u"MDID1=A-1"_s})));
+    ASSERT_EQ(w.DocumentCount(), 2);
+    TFormulData* a = w.GetDocument(0);
+    TFormulData* b = w.GetDocument(1);
+    EXPECT_EQ(a->ID(), u"A-1"_s);
+    EXPECT_EQ(a->Title(), u"Wzór próbny"_s);
+    EXPECT_EQ(b->GetFieldValue(u"1"_s, QString()).toString(), u"drugi"_s);
+    ASSERT_EQ(b->MainDataCount(), 1);
+    EXPECT_EQ(b->GetMainData(0), a);
+    EXPECT_NE(w.CalcManager().CalcOfData(a), nullptr);
+    EXPECT_GT(CalcCalls, 0);
+    EXPECT_FALSE(w.IsSetChanged());
+}
+
+TEST_F(ControllerTest, DataFileLoadsEveryRecordAndRemembersItsName)
+{
+    const QStringList header{u"[FileInfo]"_s, u"UseSymbols=TST_1,TST_1"_s};
+    auto record = [](const QString& Id, const QString& Value) {
+        QStringList r = Block(Id, Value);
+        r.removeFirst();
+        r.removeLast();
+        return r;
+    };
+    const QString path = writeDataFile({header + record(u"A-1"_s, u"x"_s), record(u"B-1"_s, u"y"_s)});
+    ASSERT_TRUE(w.OpenDataFile(path, true));
+    EXPECT_EQ(w.DocumentCount(), 2);
+    EXPECT_EQ(w.DataFileName(), path);
+    EXPECT_EQ(w.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s);
+    EXPECT_EQ(w.UndoCount(), 1);
+}
+
+TEST_F(ControllerTest, ForeignDataFileIsRefusedWithItsProgramName)
+{
+    QStringList r = Block(u"A-1"_s, u"x"_s);
+    r.replaceInStrings(u"ZEFO2006NG_1_1"_s, u"INNY"_s);
+    r.insert(5, u"DedicationName=Inny program"_s);
+    r.removeFirst();
+    r.removeLast();
+    EXPECT_FALSE(w.LoadDataFile(writeDataFile({r}), false, nullptr, true, false, false));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"\"Inny program\""_s));
+    EXPECT_EQ(w.DocumentCount(), 0);
+}
+
+TEST_F(ControllerTest, SetAlreadyOpenIsRefusedAndFirstCopyStays)
+{
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"pierwszy"_s)));
+    EXPECT_FALSE(LoadText(w, Block(u"Z-9"_s, u"inny"_s) + Block(u"A-1"_s, u"kopia"_s), true));
+    ASSERT_EQ(w.DocumentCount(), 1);
+    EXPECT_EQ(w.GetDocument(0)->GetFieldValue(u"1"_s, QString()).toString(), u"pierwszy"_s);
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte !"_s);
+    EXPECT_TRUE(LoadText(w, Block(u"B-1"_s, u"inny"_s), true));
+    EXPECT_EQ(w.DocumentCount(), 2);
+}
+
+TEST_F(ControllerTest, DefinitionIsFoundByBareSymbolOnly)
+{
+    // A definition beside the data and one named by path in the data are never used.
+    QTemporaryDir other;
+    MakeDefinition(data.path(), u"TST_1"_s, u"Obok danych"_s);
+    MakeDefinition(other.path(), u"TST_1"_s, u"Z obcej ścieżki"_s);
+    QStringList r = Block(u"A-1"_s, u"x"_s);
+    r.removeFirst();
+    r.removeLast();
+    ASSERT_TRUE(w.LoadDataFile(writeDataFile({r}), false, nullptr, true, false, false));
+    EXPECT_EQ(w.GetDocument(0)->Title(), u"Wzór próbny"_s);
+
+    QStringList withPath = Block(u"B-1"_s, u"y"_s);
+    withPath.replaceInStrings(u"ProjectFileName="_s, u"ProjectFileName="_s + QDir(other.path()).filePath(u"TST_1.AFDef"_s));
+    EXPECT_FALSE(LoadText(w, withPath, true));
+    EXPECT_EQ(w.DocumentCount(), 1);
+}
+
+TEST_F(ControllerTest, MissingDefinitionAsksAndCancelStopsLoading)
+{
+    SetDefinitionsDir(data.path());   // holds no definition
+    QString askedTitle;
+    w.OnSelectDefinitionFile = [&](const QString& Title, const QString&) {
+        askedTitle = Title;
+        return QString();
+    };
+    EXPECT_FALSE(LoadText(w, Block(u"A-1"_s, u"x"_s)));
+    EXPECT_EQ(askedTitle, u"Wybierz plik z definicją dokumentu o symbolu TST_1 ."_s);
+    EXPECT_EQ(w.DocumentCount(), 0);
+}
+
+TEST_F(ControllerTest, NewFromDefinitionMakesEmptyUnchangedDocuments)
+{
+    const QString path = QDir(defs.path()).filePath(u"TST_1.AFDef"_s);
+    ASSERT_TRUE(w.NewFromDefinitions({path, path}));
+    ASSERT_EQ(w.DocumentCount(), 2);
+    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectFileName"_s).toString(), path);
+    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectDate"_s).toString(), u"2007-01-15"_s);
+    EXPECT_FALSE(w.IsSetChanged());
+    EXPECT_EQ(w.UndoCount(), 1);
+}
+
+TEST_F(ControllerTest, DamagedHeaderAndNewerVersionAreNotedOnTheDocument)
+{
+    const QString path = QDir(data.path()).filePath(u"NOWY.AFDef"_s);
+    {
+        TF3IFile file(path, true);
+        file.WriteRecord(QByteArray(".DIG_V_9.0.0#U=1#D=zla##\r\n[OPIS]\r\nSYMBOL=TST_1\r\n"), true, QString(), false);
+        file.SaveToDisk();
+    }
+    TFormulData* doc = w.LoadDefinition(path, nullptr, false, false, false);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(doc->Errors().HasErrType(8));
+    EXPECT_EQ(doc->GetVariable(u"UserProjectDate"_s).toString(), u"zla"_s);
+}
+
+TEST_F(ControllerTest, AllErrorsModeReachesThePassAndNumbersEqualCaptions)
+{
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s) + Block(u"B-1"_s, u"y"_s)));
+    w.CalcDocClick(true);
+    EXPECT_TRUE(LastFinalCheck);
+    w.CalcDocClick(false);
+    EXPECT_FALSE(LastFinalCheck);
+    w.RefreshDocuments(true);
+    EXPECT_TRUE(w.GetDocument(0)->ShortUserCaption().startsWith(u"[1] "_s));
+    EXPECT_TRUE(w.GetDocument(1)->ShortUserCaption().startsWith(u"[2] "_s));
+    w.CloseDocument(w.GetDocument(1));
+    w.RefreshDocuments(true);
+    EXPECT_FALSE(w.GetDocument(0)->ShortUserCaption().startsWith(u"["_s));
+}
+
+TEST_F(ControllerTest, CheckBeforeOutputAsksOnlyOnErrors)
+{
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s)));
+    EXPECT_TRUE(w.CheckBeforeOutput());
+    EXPECT_TRUE(answers->asked().empty());
+    TFormulField* f = w.GetDocument(0)->FindField(u"1"_s);
+    ASSERT_NE(f, nullptr);
+    f->Errors().Add(u"typ 6"_s, 6);
+    EXPECT_TRUE(w.CheckBeforeOutput());
+    f->Errors().Add(u"błąd"_s, 1);
+    answers->enqueue(Button::Yes);
+    EXPECT_FALSE(w.CheckBeforeOutput());
+    answers->enqueue(Button::No);
+    EXPECT_TRUE(w.CheckBeforeOutput());
+}
+
+TEST_F(ControllerTest, DeferredCommandsRunInOrderAfterTheEventByDocumentID)
+{
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s)));
+    QStringList ran;
+    w.OnViewCommand = [&](int Code) { ran << QString::number(Code); };
+    TDeferredCommand cb;
+    cb.Code = 2;
+    cb.Callback = [&] { ran << u"cb"_s; };
+    w.PostDeferredCommand(10);
+    w.PostDeferredCommand(std::move(cb));
+    w.PostDeferredCommand(4, u"A-1"_s, u"1"_s);
+    w.PostDeferredCommand(4, u"gone"_s, u"1"_s);   // a document that is gone is skipped
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(w.ProcessDeferredCommands(), 4);
+    EXPECT_EQ(ran, (QStringList{u"10"_s, u"cb"_s}));
+    EXPECT_EQ(w.PendingDeferredCommands(), 0);
+}
+
+}   // namespace

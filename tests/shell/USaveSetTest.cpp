@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UDIG.h"
+#include "formengine/UDataText.h"
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "shell/UDataFile.h"
+#include "shell/USaveSet.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+
+namespace {
+
+std::unique_ptr<TFormulData> newDocument(const QString& Symbol)
+{
+    auto doc = std::make_unique<TFormulData>();
+    TStringList lines;
+    lines.LoadFromFile(QStringLiteral(ZEFO_FIXTURES "/datatext/form.txt"));
+    ParseDefinitionText(&lines, &doc->Elements(), 1);
+    BuildFormulFields(doc.get(), &doc->Fields());
+    TStringList data;
+    data.SetText(u"[PARAM]\nID=id-"_s + Symbol + u"\n[FormulData]\n10=wartość\n"_s);
+    LoadDataFromStrings(*doc, &data, false, false, false);
+    doc->SetFormSymbol(Symbol);
+    doc->SetChanged(true);
+    return doc;
+}
+
+// A window as the saving code sees it.
+class FakeWindow : public TSaveSetHost {
+public:
+    std::vector<TFormulData*> SavingOrder() const override { return docs; }
+    std::vector<TFormulData*> DocumentList() const override { return docs; }
+    QString DataFileName() const override { return fileName; }
+    void SetDataFileName(const QString& Name) override { fileName = Name; }
+    bool Saving() const override { return saving; }
+    void SetSaving(bool Value) override { saving = Value; }
+    bool SetChanged() const override { return setChanged; }
+    void SetSetChanged(bool Value) override { setChanged = Value; }
+    bool NoSave() const override { return noSave; }
+    bool ReadOnly() const override { return readOnly; }
+    void BeforeSaveData(int& Result) override { Result = beforeSave; }
+    void AfterSave() override { ++afterSave; }
+    void MakeFileNameEvent(QString& Name) override
+    {
+        if (makeFileName)
+            makeFileName(Name);
+    }
+    bool EndEditing() override { return editorsEnd; }
+    void DoChangeFormuls() override { ++changeFormuls; }
+    void SetSavingAs(bool Value) override { savingAsSeen |= Value; savingAs = Value; }
+    void StopProgramUpdate() override { ++updateStops; }
+
+    bool anyChanged() const
+    {
+        for (const TFormulData* d : docs)
+            if (d->Changed())
+                return true;
+        return setChanged;
+    }
+
+    std::vector<TFormulData*> docs;
+    QString fileName;
+    bool saving = false, setChanged = true, noSave = false, readOnly = false, editorsEnd = true;
+    int beforeSave = 0, afterSave = 0, updateStops = 0, changeFormuls = 0;
+    bool savingAs = false, savingAsSeen = false;
+    std::function<void(QString&)> makeFileName;
+};
+
+class SaveSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        SetDocumentsDir(root.filePath(u"docs"_s));
+        FreeApliParams();
+        SetParamList({});
+        SetSaveFileChooser([this](const TSaveFileRequest& r) -> std::optional<QString> {
+            requests.push_back(r);
+            return chosen;
+        });
+        doc = newDocument(u"PIT37_12"_s);
+        window.docs = {doc.get()};
+    }
+    void TearDown() override
+    {
+        SetSaveFileChooser({});
+        FreeApliParams();
+        SetDocumentsDir({});
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+
+    QString path(const QString& Name) const { return root.filePath(Name); }
+
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    std::vector<TSaveFileRequest> requests;
+    std::optional<QString> chosen;
+    std::unique_ptr<TFormulData> doc;
+    FakeWindow window;
+};
+
+}   // namespace
+
+TEST_F(SaveSetTest, ProposedNameJoinsMainDocumentsAndCleansIt)
+{
+    auto a = newDocument(u"A"_s), b = newDocument(u"B"_s), c = newDocument(u"C"_s), att = newDocument(u"Z"_s);
+    a->SetTitle(u"PIT-37 2007/Kowalski"_s);
+    b->SetTitle(u"PIT-37: \"Nowak\""_s);
+    c->SetTitle(u"PIT-28"_s);
+    c->SetUserCaption(u"Moje: PIT-28"_s);   // the full description
+    att->SetTitle(u"PIT/O"_s);
+    att->AddMainData(a.get());
+    window.docs = {a.get(), att.get(), b.get(), c.get()};
+    EXPECT_EQ(window.MakeDataFileName(), u"PIT-37 2007 Kowalski; PIT-37   Nowak ; Moje  PIT-28"_s);
+
+    // The event sees the raw text; the cleaning and the cut follow it.
+    window.makeFileName = [](QString& Name) { Name = u"x/"_s + QString(300, u'a'); };
+    const QString longName = window.MakeDataFileName();
+    EXPECT_EQ(longName.size(), 253);
+    EXPECT_EQ(longName, u"x "_s + QString(248, u'a') + u"..."_s);
+}
+
+TEST_F(SaveSetTest, FirstSaveAsksForANameThenWritesAndClearsTheMarks)
+{
+    doc->SetTitle(u"PIT-37"_s);
+    chosen = path(u"docs/zeznanie.ZEFO2007NG"_s);
+    EXPECT_TRUE(SaveAll(window, nullptr, false, false, false, false));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].FileName, u"PIT-37"_s);
+    EXPECT_EQ(QDir(requests[0].Folder), QDir(GetDocumentsDir(false)));
+    EXPECT_EQ(requests[0].DefaultExt, u"ZEFO2007NG"_s);
+    EXPECT_EQ(window.fileName, *chosen);
+    EXPECT_TRUE(QFile::exists(*chosen));
+    EXPECT_FALSE(window.anyChanged());
+    EXPECT_FALSE(window.saving);
+    EXPECT_EQ(window.afterSave, 1);
+    EXPECT_EQ(ApliParams()->GetHistory(0), *chosen);
+    EXPECT_EQ(ApliParams()->ReadSectionValue(u"DocParams"_s, u"PIT37_12"_s).toString(), DocParamsText(*doc));
+
+    // Once named, a plain save asks nothing and keeps a backup, even when an
+    // editor cannot end its editing.
+    doc->SetChanged(true);
+    window.editorsEnd = false;
+    SaveClick(window);
+    EXPECT_FALSE(doc->Changed());
+    EXPECT_EQ(window.changeFormuls, 2);   // after the named save and after this one
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(QFile::exists(path(u"docs/zeznanie.~ZEFO2007NG"_s)));
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(SaveSetTest, FailedWriteShowsTheFileAndKeepsTheMarks)
+{
+    window.fileName = path(u"brak/zeznanie.ZEFO2007NG"_s);
+    EXPECT_FALSE(SaveAll(window, nullptr, false, false, false, false));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(window.fileName));
+    EXPECT_TRUE(doc->Changed());
+    EXPECT_TRUE(window.setChanged);
+    EXPECT_EQ(window.afterSave, 0);
+    EXPECT_FALSE(window.saving);
+
+    // Closing: Yes with a failing save is a Cancel, and the marks stay.
+    answers->enqueue(Button::Yes);
+    EXPECT_EQ(QuerySaveChanges(window), 2);
+    EXPECT_TRUE(doc->Changed());
+    EXPECT_FALSE(CanCloseWindow(window));   // no answer left: the default Yes saves and fails again
+    EXPECT_TRUE(doc->Changed());
+    EXPECT_EQ(window.updateStops, 0);
+}
+
+TEST_F(SaveSetTest, SavesThatMustNotWrite)
+{
+    window.fileName = path(u"zeznanie.ZEFO2007NG"_s);
+
+    window.saving = true;   // a save already running
+    EXPECT_FALSE(SaveAll(window, nullptr, false, false, false, false));
+    window.saving = false;
+
+    window.beforeSave = 1;   // taken over by the event
+    EXPECT_TRUE(SaveAll(window, nullptr, false, false, false, false));
+    EXPECT_EQ(window.afterSave, 0);
+    window.beforeSave = 0;
+    EXPECT_FALSE(QFile::exists(window.fileName));
+    EXPECT_TRUE(doc->Changed());
+
+    // Choosing a form definition's file and answering No.
+    window.fileName.clear();
+    chosen = path(u"wzor.afdef"_s);
+    answers->enqueue(Button::No);
+    SaveDataAs(window);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Czy na pewno chcesz zastąpić plik wzor.afdef zawierający wzór formularza ?"_s);
+    EXPECT_EQ(answers->asked()[0].question.defaultButton, Button::No);
+    EXPECT_TRUE(window.fileName.isEmpty());
+    EXPECT_FALSE(QFile::exists(*chosen));
+
+    // Cancel in the dialog, from the Save as command.
+    chosen.reset();
+    SaveAsClick(window);
+    EXPECT_TRUE(window.savingAsSeen);
+    EXPECT_FALSE(window.savingAs);
+    EXPECT_EQ(window.changeFormuls, 1);
+    EXPECT_FALSE(SaveAll(window, nullptr, false, false, false, false));
+    EXPECT_TRUE(doc->Changed());
+}
+
+TEST_F(SaveSetTest, TransferTextLeavesNoFileAndKeepChangedKeepsTheMarks)
+{
+    TStringList out;
+    EXPECT_TRUE(SaveAll(window, &out, true, true, false, true));
+    EXPECT_EQ(out.Strings(0), u"[BEGINDATA]"_s);
+    EXPECT_EQ(out.Strings(out.Count() - 1), u"[ENDDATA]"_s);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(doc->Changed());
+    EXPECT_TRUE(SaveAll(window, &out, true, true, false, false));
+    EXPECT_FALSE(window.anyChanged());
+}
+
+TEST_F(SaveSetTest, QuestionBeforeClosing)
+{
+    window.noSave = true;
+    EXPECT_EQ(QuerySaveChanges(window), 7);
+    EXPECT_TRUE(answers->asked().empty());
+    EXPECT_TRUE(doc->Changed());
+    window.noSave = false;
+
+    answers->enqueue(Button::Cancel);
+    EXPECT_EQ(QuerySaveChanges(window), 2);
+    EXPECT_TRUE(doc->Changed());
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
+    EXPECT_EQ(answers->asked()[0].question.caption, u"UWAGA ! Zamykanie dokumentów !"_s);
+
+    answers->enqueue(Button::No);
+    EXPECT_EQ(QuerySaveChanges(window), 7);
+    EXPECT_FALSE(window.anyChanged());
+    EXPECT_EQ(QuerySaveChanges(window), 7);   // nothing changed: no second question
+    EXPECT_EQ(answers->asked().size(), 2u);
+
+    doc->SetChanged(true);
+    window.fileName = path(u"zeznanie.ZEFO2007NG"_s);
+    answers->enqueue(Button::Yes);
+    EXPECT_TRUE(CanCloseWindow(window));
+    EXPECT_TRUE(QFile::exists(window.fileName));
+    EXPECT_EQ(window.updateStops, 1);
+
+    doc->SetChanged(true);
+    window.editorsEnd = false;
+    EXPECT_FALSE(CanCloseWindow(window));
+    window.readOnly = true;
+    EXPECT_TRUE(CanCloseWindow(window));
+    EXPECT_EQ(answers->asked().size(), 3u);
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "platform/Questions.h"
+#include "shell/UFormulWindowController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace shelltest {
+void RegisterTestModule();
+QString MakeDefinition(const QString& Folder, const QString& Symbol, const QString& Title);
+QStringList Block(const QString& Id, const QString& Value, const QStringList& Extra = {});
+bool LoadText(TFormulWindowController& W, const QStringList& Text, bool Add = false);
+}
+using namespace shelltest;
+
+namespace {
+
+struct UndoTest : ::testing::Test {
+    QTemporaryDir defs;
+    Questions::ScopedAnswerer scope{std::make_shared<Questions::ScriptedAnswerer>()};
+    TFormulWindowController w;
+
+    void SetUp() override
+    {
+        RegisterTestModule();
+        MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór"_s);
+        SetDefinitionsDir(defs.path());
+        ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"0"_s)));
+        w.ClearUndo();
+    }
+    void TearDown() override { SetDefinitionsDir(QString()); }
+
+    TFormulData* doc() { return w.FindByID(u"A-1"_s); }
+    QString value() { return doc()->GetFieldValue(u"1"_s, QString()).toString(); }
+    void type(const QString& Value)
+    {
+        doc()->SetFieldValue(u"1"_s, QString(), Value);
+        w.UndoTimerFired();
+    }
+};
+
+TEST_F(UndoTest, ThreeChangesUndoBackToTheLoadedState)
+{
+    type(u"a"_s);
+    type(u"b"_s);
+    type(u"c"_s);
+    EXPECT_EQ(w.UndoCount(), 4);
+    for (const QString& expected : {u"b"_s, u"a"_s, u"0"_s}) {
+        ASSERT_TRUE(w.CanUndo());
+        w.Undo();
+        EXPECT_EQ(value(), expected);
+    }
+    EXPECT_FALSE(w.CanUndo());
+    w.Redo();
+    EXPECT_EQ(value(), u"a"_s);
+}
+
+TEST_F(UndoTest, UnchangedDataAddNoEntryAndNewChangeCutsRedo)
+{
+    type(u"a"_s);
+    type(u"a"_s);
+    EXPECT_EQ(w.UndoCount(), 2);
+    type(u"b"_s);
+    w.Undo();
+    type(u"c"_s);
+    EXPECT_EQ(w.UndoCount(), 3);
+    EXPECT_FALSE(w.CanRedo());
+}
+
+TEST_F(UndoTest, TrimmingKeepsTheHistoryAfterUndoingFarBack)
+{
+    for (int i = 1; i <= 30; ++i)
+        type(QString::number(i));
+    EXPECT_EQ(w.UndoCount(), TFormulWindowController::MaxUndoEntries);
+    // Back to the oldest kept entry, then a new change: the history must stay.
+    while (w.CanUndo())
+        w.Undo();
+    EXPECT_EQ(w.UndoIndex(), 0);
+    type(u"nowy"_s);
+    EXPECT_EQ(w.UndoCount(), 2);
+    EXPECT_EQ(w.UndoIndex(), 1);
+    w.Undo();
+    EXPECT_EQ(value(), u"5"_s);
+}
+
+TEST_F(UndoTest, TrimmingDropsAnAfterEntryLeftAtTheFront)
+{
+    w.AddUndo(u"Dołącz"_s, u'1');
+    w.AddUndo(u"Dołącz"_s, u'2');
+    for (int i = 0; i < 23; ++i)
+        type(QString::number(i));
+    ASSERT_EQ(w.UndoCount(), 26);
+    type(u"ostatni"_s);   // drops the first entry, then the kind-1 one becomes oldest
+    EXPECT_EQ(w.UndoCount(), 26);
+    type(u"jeszcze"_s);   // drops the kind-1 entry; the kind-2 entry at the front goes too
+    EXPECT_EQ(w.UndoCount(), 25);
+    EXPECT_FALSE(w.UndoEntry(0).startsWith(QChar(TFormulWindowController::UndoAfter)));
+    EXPECT_EQ(w.UndoIndex(), w.UndoCount() - 1);
+}
+
+TEST_F(UndoTest, RefusedStepLeavesTheIndex)
+{
+    type(u"a"_s);
+    type(u"b"_s);
+    w.Undo();
+    bool canClose = false;
+    w.OnEditorsCanClose = [&] { return canClose; };
+    const int index = w.UndoIndex();
+    w.Undo();
+    EXPECT_EQ(w.UndoIndex(), index);
+    w.Redo();
+    EXPECT_EQ(w.UndoIndex(), index);
+    EXPECT_EQ(value(), u"a"_s);
+    canClose = true;
+    w.Redo();
+    EXPECT_EQ(value(), u"b"_s);
+}
+
+TEST_F(UndoTest, UndoingAddedDocumentsIsOneStepAndKeepsFileAndChangedState)
+{
+    w.SetDataFileName(u"/dane/zestaw.ZEFO2007NG"_s);
+    w.AddUndo(u"Dołącz"_s, u'1');
+    ASSERT_TRUE(LoadText(w, Block(u"B-1"_s, u"nowy"_s), true));
+    w.AddUndo(u"Dołącz"_s, u'2');
+    ASSERT_EQ(w.DocumentCount(), 2);
+    EXPECT_EQ(w.UndoLabel(), u"Dołącz"_s);
+
+    w.Undo();
+    EXPECT_EQ(w.DocumentCount(), 1);
+    EXPECT_EQ(w.UndoIndex(), 0);
+    EXPECT_EQ(w.DataFileName(), u"/dane/zestaw.ZEFO2007NG"_s);
+    EXPECT_TRUE(w.IsSetChanged());
+
+    w.Redo();
+    EXPECT_EQ(w.DocumentCount(), 2);
+    ASSERT_NE(w.FindByID(u"B-1"_s), nullptr);
+    EXPECT_EQ(w.FindByID(u"B-1"_s)->GetFieldValue(u"1"_s, QString()).toString(), u"nowy"_s);
+    EXPECT_EQ(w.DataFileName(), u"/dane/zestaw.ZEFO2007NG"_s);
+    EXPECT_FALSE(w.CanRedo());
+}
+
+TEST_F(UndoTest, RedoDoesNotMoveOntoATrailingBeforeEntry)
+{
+    w.AddUndo(u"Dołącz"_s, u'1');   // the command failed afterwards
+    w.Undo();
+    EXPECT_EQ(w.UndoIndex(), 0);
+    w.Redo();
+    EXPECT_EQ(w.UndoIndex(), 0);
+}
+
+}   // namespace
