@@ -17,14 +17,13 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formengine/UFormulRoutines.h"
 #include "foundation/TStringList.h"
 #include "foundation/UF3I.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
-#include "platform/QORError.h"
+#include "shell/UDataFile.h"
 #include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
@@ -35,9 +34,6 @@ const QString kCaption = u"UWAGA !"_s;
 const QChar kBefore(TFormulWindowController::UndoBefore);
 const QChar kAfter(TFormulWindowController::UndoAfter);
 const QString kDefinitionExt = u".AFDef"_s;
-const QString kDedicationId = u"ZEFO2006NG_1_1"_s;
-const QString kDedicationName = u"Zefo 2007 wersja 1.1"_s;
-const QString kDamagedRecord = u"W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s;
 const QString kBadProjectHeader =
     u"Nagłówek wersji projektu dokumentu jest uszkodzony ! Dokument może być źle lub nie być wcale wyświetlany !"_s;
 const QString kBadHelpHeader =
@@ -118,11 +114,6 @@ struct RecalcBracket {
 };
 
 }   // namespace
-
-struct TFormulWindowController::DataFileRecords {
-    QList<QStringList> Records;
-    bool IsDefinition = false;
-};
 
 TFormulWindowController::TFormulWindowController(QObject* Owner)
     : QObject(Owner), m_CalcManager(std::make_unique<TFormulCalcManager>())
@@ -229,55 +220,6 @@ void TFormulWindowController::SetSetChanged(bool Value)
 
 // --- Loading ----------------------------------------------------------------------------
 
-bool TFormulWindowController::readDataFile(const QString& FileName, DataFileRecords& Out)
-{
-    const QString unreadable =
-        u"Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony"_s.arg(FileName);
-    std::unique_ptr<TF3IFile> file;
-    QStringList first;
-    try {
-        file = std::make_unique<TF3IFile>(FileName);
-        if (!file->Stream() || file->Eof())
-            throw EQORError(unreadable);
-        file->ReadStrings(first);
-    } catch (const EQORError&) {
-        showError(unreadable);
-        return false;
-    }
-    TStringList firstList;
-    firstList.AddStrings(first);
-    if (firstList.IndexOfName(u"ProjectSymbol"_s) < 0) {
-        if (!first.isEmpty() && first.first().startsWith(u".INF_V"_s)) {
-            Out.IsDefinition = true;
-            return true;
-        }
-        showError(unreadable);
-        return false;
-    }
-    const QString kind = firstList.Values(u"DedicationId"_s);
-    if (!IsAcceptedOldFileKind(kind)) {
-        const QString name = firstList.Values(u"DedicationName"_s);
-        if (!kind.isEmpty())
-            showError(u"Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby otworzyć plik uruchom program \"%2\"."_s
-                          .arg(FileName, name));
-        else
-            showError(u"Dane z pliku %1 nie są przeznaczone dla programu \"%2\" !"_s.arg(FileName, kDedicationName));
-        return false;
-    }
-    QStringList lines = first;
-    for (;;) {
-        if (file->LastError() == 30)
-            lines << u"[PARAM]"_s << u"Err3="_s + kDamagedRecord;
-        const bool last = file->Eof() || lines.value(0) == u"[D3I]"_s;
-        Out.Records << lines;
-        if (last)
-            break;
-        lines.clear();
-        file->ReadStrings(lines);
-    }
-    return true;
-}
-
 bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded)
 {
     bool clash = false;
@@ -301,7 +243,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
                                            bool Show, bool Calc, bool EntryOnly)
 {
     if (!Lines && !QFileInfo::exists(FileName)) {
-        showError(u"Nie znalazłem pliku: %1 !"_s.arg(FileName));
+        showError(DataFileMissingText(FileName));
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
@@ -328,17 +270,31 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
                 Lines->Delete(0);
         }
     } else {
-        DataFileRecords records;
-        if (!readDataFile(FileName, records))
-            return finish(false);
-        if (records.IsDefinition)
+        TDataFileReader reader(FileName);
+        const TDataFileReader::TOpenResult opened = reader.Open();
+        if (opened == TDataFileReader::TOpenResult::Definition) {
+            reader.Close();
             return finish(LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr);
-        for (const QStringList& r : std::as_const(records.Records)) {
-            TStringList text;
-            text.AddStrings(r);
-            TFormulData* doc = NewDocument(Show);
-            loaded << doc;
-            LoadDocumentText(doc, text, FileName);
+        }
+        if (opened != TDataFileReader::TOpenResult::Data)
+            return finish(false);
+        // A failing record ends the reading: the documents read before it stay
+        // without the set-level steps and the error reaches the caller.
+        TFormulData* doc = nullptr;
+        try {
+            QStringList record;
+            while (reader.NextRecord(record)) {
+                TStringList text;
+                text.AddStrings(record);
+                doc = NewDocument(Show);
+                LoadDocumentText(doc, text, FileName);
+                loaded << doc;
+                doc = nullptr;
+            }
+        } catch (...) {
+            CloseDocument(doc);
+            finish(false);
+            throw;
         }
         if (!loaded.isEmpty())
             SetActiveDocument(loaded.first());
@@ -520,7 +476,9 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
             if (Damaged)
                 doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
             doc->SetActive(false);
-            doc->SetVariable(u"ProjectFileName"_s, FileName);
+            // Saved with the data and checked as a bare name when read back; the
+            // definition is looked up by its symbol anyway.
+            doc->SetVariable(u"ProjectFileName"_s, QFileInfo(FileName).fileName());
             doc->SetVariable(u"DataFileName"_s, QString());
             if (!Add)
                 m_FileName.clear();
@@ -678,26 +636,10 @@ bool TFormulWindowController::AddDataFiles(const QStringList& FileNames, const Q
 
 void TFormulWindowController::SaveAllToLines(TStringList& Lines)
 {
-    QStringList symbols;
+    std::vector<TFormulData*> docs;
     for (const auto& d : m_Documents)
-        symbols << d->FormSymbol();
-    bool first = true;
-    for (const auto& d : m_Documents) {
-        Lines.Add(u"[BEGINDATA]"_s);
-        if (first) {
-            Lines.Add(u"[FileInfo]"_s);
-            Lines.Add(u"UseSymbols="_s + symbols.join(u','));
-            first = false;
-        }
-        Lines.Add(u"[Files]"_s);
-        Lines.Add(u"ProjectSymbol="_s + d->FormSymbol());
-        // Readers accept only a bare name here.
-        Lines.Add(u"ProjectFileName="_s + QFileInfo(d->GetVariable(u"ProjectFileName"_s).toString()).fileName());
-        Lines.Add(u"DedicationId="_s + kDedicationId);
-        Lines.Add(u"DedicationName="_s + kDedicationName);
-        SaveAllDataToStrings(*d, &Lines, false, false, false, true);
-        Lines.Add(u"[ENDDATA]"_s);
-    }
+        docs.push_back(d.get());
+    SaveSetToStrings(docs, Lines, false, false, false);
 }
 
 // --- Recalculation and checks ----------------------------------------------------------

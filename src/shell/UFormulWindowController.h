@@ -155,8 +155,6 @@ public:
     std::function<void(int Code)> OnViewCommand;
 
 private:
-    struct DataFileRecords;
-    bool readDataFile(const QString& FileName, DataFileRecords& Records);
     std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);

@@ -197,7 +197,7 @@ TEST_F(ControllerTest, NewFromDefinitionMakesEmptyUnchangedDocuments)
     const QString path = QDir(defs.path()).filePath(u"TST_1.AFDef"_s);
     ASSERT_TRUE(w.NewFromDefinitions({path, path}));
     ASSERT_EQ(w.DocumentCount(), 2);
-    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectFileName"_s).toString(), path);
+    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectFileName"_s).toString(), u"TST_1.AFDef"_s);
     EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectDate"_s).toString(), u"2007-01-15"_s);
     EXPECT_FALSE(w.IsSetChanged());
     EXPECT_EQ(w.UndoCount(), 1);
