@@ -18,6 +18,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
@@ -105,6 +106,19 @@ void numberRuns(QList<QPair<QString, TFormulData*>>& Items, bool Numbered)
         i = j;
     }
 }
+
+// Sets a flag for a scope and puts the old value back, also on failure.
+class FlagScope {
+public:
+    FlagScope(bool& Flag, bool Value) : m_flag(Flag), m_old(Flag) { m_flag = Value; }
+    ~FlagScope() { m_flag = m_old; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
 
 // Closes a recalculation bracket also when the pass raises.
 struct RecalcBracket {
@@ -247,6 +261,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
+    const FlagScope showScope(m_LoadShow, Show);
     const QString rememberedName = m_FileName;
     if (!Add)
         CloseAllDocuments();
@@ -366,7 +381,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     const QString definition = findDefinitionFile(projectFile, symbol);
     if (definition.isEmpty())
         return 0;
-    LoadDefinition(definition, Data, false, false, true);
+    LoadDefinition(definition, Data, false, false, m_LoadShow);
     if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
         showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
     const int used = BindCalcAndLoadValues(Data, Lines);
@@ -408,6 +423,7 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
                                                      bool Show)
 {
     SetDefinitionsDir(FileName.contains(u'/') ? QFileInfo(FileName).absolutePath() : QString());
+    const FlagScope showScope(m_LoadShow, Show);
     std::unique_ptr<QIODevice> source = openDefinitionContainer(FileName);
     if (!source)
         return nullptr;
@@ -555,8 +571,35 @@ void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
     if (!Data)
         return;
     Data->SetChanged(false);
+    if (m_LoadShow)
+        applyDisplaySettings(Data);
     Data->SetActive(true);
     m_CalcManager->CreateCalc(this, Data, true)->SetOnAfterCalc({});
+}
+
+void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
+{
+    const TApliParams* params = ApliParams();
+    // The settings page registers these defaults; the same ones stand here
+    // until it has.
+    auto param = [params](const QString& Name, const QVariant& Default) {
+        const QVariant v = params->GetParam(Name);
+        return v.isValid() ? v : Default;
+    };
+    QString font = param(u"FontNameDoc"_s, u"Arial"_s).toString();
+    Data->SetFontName(font.isEmpty() ? u"Arial"_s : font);
+    Data->SetFontStyle(std::uint8_t(param(u"FontStyleDoc"_s, 0).toInt()));
+    Data->SetUpperCase(param(u"UpperCaseDef"_s, true).toBool());
+    TStringList own;
+    own.SetCommaText(params->ReadSectionValue(u"DocParams"_s, Data->FormSymbol()).toString());
+    if (param(u"UpperCaseDoc"_s, false).toBool() && own.IndexOfName(u"UC"_s) >= 0)
+        Data->SetUpperCase(own.Values(u"UC"_s) == u"1"_s);
+    if (param(u"FontDoc"_s, false).toBool()) {
+        if (own.IndexOfName(u"FN"_s) >= 0)
+            Data->SetFontName(own.Values(u"FN"_s));
+        if (own.IndexOfName(u"FS"_s) >= 0)
+            Data->SetFontStyle(std::uint8_t(own.Values(u"FS"_s).toInt()));
+    }
 }
 
 void TFormulWindowController::BindCalcs()
@@ -944,11 +987,7 @@ void TFormulWindowController::RestoreUndoEntry()
 {
     if (m_UndoIndex < 0 || m_UndoList.isEmpty())
         return;
-    struct Flag {
-        explicit Flag(bool& F) : f(F) { f = true; }
-        ~Flag() { f = false; }
-        bool& f;
-    } restoring(m_Restoring);
+    const FlagScope restoring(m_Restoring, true);
     const QString entry = m_UndoList.value(m_UndoIndex);
     const QStringList lines = entry.section(u'=', 1).split(u"\r\n"_s);
     if (entry.startsWith(kBefore) || entry.startsWith(kAfter)) {

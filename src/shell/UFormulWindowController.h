@@ -159,6 +159,7 @@ private:
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
     void snapshotLines(QChar Kind, QStringList& Lines);
+    void applyDisplaySettings(TFormulData* Data);
 
     std::vector<std::unique_ptr<TFormulData>> m_Documents;
     TFormulDataList m_DataList;
@@ -167,6 +168,7 @@ private:
     QString m_FileName;
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
+    bool m_LoadShow = false;   // Show of the load in progress
     QString m_StatusText;
     QList<TDeferredCommand> m_Deferred;
     bool m_DeferredPosted = false;

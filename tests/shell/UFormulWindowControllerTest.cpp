@@ -13,9 +13,11 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UPITUnitManager.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
+#include "platform/SettingsStore.h"
 #include "shell/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -264,6 +266,52 @@ TEST_F(ControllerTest, DeferredCommandsRunInOrderAfterTheEventByDocumentID)
     EXPECT_EQ(w.ProcessDeferredCommands(), 4);
     EXPECT_EQ(ran, (QStringList{u"10"_s, u"cb"_s}));
     EXPECT_EQ(w.PendingDeferredCommands(), 0);
+}
+
+}   // namespace
+
+namespace {
+
+// The display settings a shown document takes from the parameters.
+struct DisplaySettingsTest : ControllerTest {
+    QTemporaryDir root;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        ControllerTest::SetUp();
+        ApliParams()->SetSectionStore(u"DocParams"_s, 1);
+        ApliParams()->WriteSectionValue(u"DocParams"_s, u"TST_1"_s, u"UC=0,\"FN=Courier New\",FS=1"_s);
+    }
+    void TearDown() override
+    {
+        ControllerTest::TearDown();
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+    TFormulData* loadShown()
+    {
+        TStringList lines;
+        lines.AddStrings(Block(u"A-1"_s, u"x"_s));
+        EXPECT_TRUE(w.LoadDataFile(QString(), false, &lines, false, true, false));
+        return w.GetDocument(0);
+    }
+};
+
+TEST_F(DisplaySettingsTest, OwnSettingsApplyOnlyWhenSwitchedOn)
+{
+    TFormulData* d = loadShown();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->UpperCase());   // UpperCaseDoc absent: UC is ignored
+    EXPECT_EQ(d->FontName(), u"Arial"_s);
+
+    ApliParams()->SetParam(u"UpperCaseDoc"_s, true);
+    ApliParams()->SetParam(u"FontDoc"_s, true);
+    d = loadShown();
+    EXPECT_FALSE(d->UpperCase());
+    EXPECT_EQ(d->FontName(), u"Courier New"_s);
+    EXPECT_EQ(d->FontStyle(), 1);
 }
 
 }   // namespace
