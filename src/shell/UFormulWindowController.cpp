@@ -286,7 +286,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         }
     } else {
         TDataFileReader reader(FileName);
-        const TDataFileReader::TOpenResult opened = reader.Open();
+        const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
         if (opened == TDataFileReader::TOpenResult::Definition) {
             reader.Close();
             return finish(LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr);
@@ -626,6 +626,8 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
     if (!NoQuestion && OnQuerySaveChanges && !OnQuerySaveChanges())
         return false;
     const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
+    if (ok && QFileInfo::exists(FileName))
+        ApliParams()->AddHistory(FileName);
     if (!ok && OnLoadFileError)
         OnLoadFileError(this, FileName);
     ScheduleMenuUpdate();
@@ -645,8 +647,10 @@ bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
         return false;
     SetCalcAllErrors(false);
     bool any = false;
-    for (int i = 0; i < FileNames.size(); ++i)
+    for (int i = 0; i < FileNames.size(); ++i) {
         any = LoadDefinition(FileNames[i], nullptr, i > 0, true, true) != nullptr || any;
+        ApliParams()->AddHistory(FileNames[i]);
+    }
     DoChangeFormuls();
     for (const auto& d : m_Documents)
         d->SetChanged(false);

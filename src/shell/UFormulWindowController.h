@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formengine/UFormulDataList.h"
+#include "shell/UDataFile.h"
 
 class QTimer;
 class TCustomFormulCalc;
@@ -143,6 +144,8 @@ public:
     std::function<void(TFormulWindowController*)> OnChangeFormuls;
     std::function<void(TFormulWindowController*)> OnMenuUpdate;
     std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;
+    // A data file of a kind this program does not accept.
+    TDataFileDedicationHandler OnDedication;
     // The definitions dialog: the chosen file, empty when cancelled.
     std::function<QString(const QString& Title, const QString& ProposedName)> OnSelectDefinitionFile;
     // False when an open editor cannot commit its content.

@@ -64,6 +64,19 @@ QStringList Block(const QString& Id, const QString& Value, const QStringList& Ex
            + Extra + QStringList{u"[FormulData]"_s, u"1="_s + Value, u"[ENDDATA]"_s};
 }
 
+// Parameters and recent files go to a private folder, never the user's.
+void EnterSettingsSandbox(const QString& Root)
+{
+    SettingsStore::setRootFolder(Root);
+    FreeApliParams();
+}
+
+void LeaveSettingsSandbox()
+{
+    FreeApliParams();
+    SettingsStore::setRootFolder({});
+}
+
 bool LoadText(TFormulWindowController& W, const QStringList& Text, bool Add = false)
 {
     TStringList lines;
@@ -78,6 +91,7 @@ using namespace shelltest;
 namespace {
 
 struct ControllerTest : ::testing::Test {
+    QTemporaryDir root;
     QTemporaryDir defs;
     QTemporaryDir data;
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
@@ -86,12 +100,17 @@ struct ControllerTest : ::testing::Test {
 
     void SetUp() override
     {
+        EnterSettingsSandbox(root.filePath(u"reg"_s));
         RegisterTestModule();
         MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór próbny"_s);
         SetDefinitionsDir(defs.path());
         CalcCalls = 0;
     }
-    void TearDown() override { SetDefinitionsDir(QString()); }
+    void TearDown() override
+    {
+        SetDefinitionsDir(QString());
+        LeaveSettingsSandbox();
+    }
 
     QString writeDataFile(const QList<QStringList>& Records)
     {
@@ -131,6 +150,7 @@ TEST_F(ControllerTest, DataFileLoadsEveryRecordAndRemembersItsName)
     };
     const QString path = writeDataFile({header + record(u"A-1"_s, u"x"_s), record(u"B-1"_s, u"y"_s)});
     ASSERT_TRUE(w.OpenDataFile(path, true));
+    EXPECT_EQ(ApliParams()->History().Strings(0), path);
     EXPECT_EQ(w.DocumentCount(), 2);
     EXPECT_EQ(w.DataFileName(), path);
     EXPECT_EQ(w.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s);
@@ -274,21 +294,11 @@ namespace {
 
 // The display settings a shown document takes from the parameters.
 struct DisplaySettingsTest : ControllerTest {
-    QTemporaryDir root;
-
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
         ControllerTest::SetUp();
         ApliParams()->SetSectionStore(u"DocParams"_s, 1);
         ApliParams()->WriteSectionValue(u"DocParams"_s, u"TST_1"_s, u"UC=0,\"FN=Courier New\",FS=1"_s);
-    }
-    void TearDown() override
-    {
-        ControllerTest::TearDown();
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
     }
     TFormulData* loadShown()
     {
