@@ -17,14 +17,14 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formengine/UFormulRoutines.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
-#include "platform/QORError.h"
+#include "shell/UDataFile.h"
 #include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
@@ -35,9 +35,6 @@ const QString kCaption = u"UWAGA !"_s;
 const QChar kBefore(TFormulWindowController::UndoBefore);
 const QChar kAfter(TFormulWindowController::UndoAfter);
 const QString kDefinitionExt = u".AFDef"_s;
-const QString kDedicationId = u"ZEFO2006NG_1_1"_s;
-const QString kDedicationName = u"Zefo 2007 wersja 1.1"_s;
-const QString kDamagedRecord = u"W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s;
 const QString kBadProjectHeader =
     u"Nagłówek wersji projektu dokumentu jest uszkodzony ! Dokument może być źle lub nie być wcale wyświetlany !"_s;
 const QString kBadHelpHeader =
@@ -110,6 +107,19 @@ void numberRuns(QList<QPair<QString, TFormulData*>>& Items, bool Numbered)
     }
 }
 
+// Sets a flag for a scope and puts the old value back, also on failure.
+class FlagScope {
+public:
+    FlagScope(bool& Flag, bool Value) : m_flag(Flag), m_old(Flag) { m_flag = Value; }
+    ~FlagScope() { m_flag = m_old; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
 // Closes a recalculation bracket also when the pass raises.
 struct RecalcBracket {
     explicit RecalcBracket(TFormulCalcManager& M) : Manager(M) { Manager.BeginRecalc(); }
@@ -118,11 +128,6 @@ struct RecalcBracket {
 };
 
 }   // namespace
-
-struct TFormulWindowController::DataFileRecords {
-    QList<QStringList> Records;
-    bool IsDefinition = false;
-};
 
 TFormulWindowController::TFormulWindowController(QObject* Owner)
     : QObject(Owner), m_CalcManager(std::make_unique<TFormulCalcManager>())
@@ -229,55 +234,6 @@ void TFormulWindowController::SetSetChanged(bool Value)
 
 // --- Loading ----------------------------------------------------------------------------
 
-bool TFormulWindowController::readDataFile(const QString& FileName, DataFileRecords& Out)
-{
-    const QString unreadable =
-        u"Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony"_s.arg(FileName);
-    std::unique_ptr<TF3IFile> file;
-    QStringList first;
-    try {
-        file = std::make_unique<TF3IFile>(FileName);
-        if (!file->Stream() || file->Eof())
-            throw EQORError(unreadable);
-        file->ReadStrings(first);
-    } catch (const EQORError&) {
-        showError(unreadable);
-        return false;
-    }
-    TStringList firstList;
-    firstList.AddStrings(first);
-    if (firstList.IndexOfName(u"ProjectSymbol"_s) < 0) {
-        if (!first.isEmpty() && first.first().startsWith(u".INF_V"_s)) {
-            Out.IsDefinition = true;
-            return true;
-        }
-        showError(unreadable);
-        return false;
-    }
-    const QString kind = firstList.Values(u"DedicationId"_s);
-    if (!IsAcceptedOldFileKind(kind)) {
-        const QString name = firstList.Values(u"DedicationName"_s);
-        if (!kind.isEmpty())
-            showError(u"Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby otworzyć plik uruchom program \"%2\"."_s
-                          .arg(FileName, name));
-        else
-            showError(u"Dane z pliku %1 nie są przeznaczone dla programu \"%2\" !"_s.arg(FileName, kDedicationName));
-        return false;
-    }
-    QStringList lines = first;
-    for (;;) {
-        if (file->LastError() == 30)
-            lines << u"[PARAM]"_s << u"Err3="_s + kDamagedRecord;
-        const bool last = file->Eof() || lines.value(0) == u"[D3I]"_s;
-        Out.Records << lines;
-        if (last)
-            break;
-        lines.clear();
-        file->ReadStrings(lines);
-    }
-    return true;
-}
-
 bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded)
 {
     bool clash = false;
@@ -301,10 +257,11 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
                                            bool Show, bool Calc, bool EntryOnly)
 {
     if (!Lines && !QFileInfo::exists(FileName)) {
-        showError(u"Nie znalazłem pliku: %1 !"_s.arg(FileName));
+        showError(DataFileMissingText(FileName));
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
+    const FlagScope showScope(m_LoadShow, Show);
     const QString rememberedName = m_FileName;
     if (!Add)
         CloseAllDocuments();
@@ -328,17 +285,31 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
                 Lines->Delete(0);
         }
     } else {
-        DataFileRecords records;
-        if (!readDataFile(FileName, records))
-            return finish(false);
-        if (records.IsDefinition)
+        TDataFileReader reader(FileName);
+        const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
+        if (opened == TDataFileReader::TOpenResult::Definition) {
+            reader.Close();
             return finish(LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr);
-        for (const QStringList& r : std::as_const(records.Records)) {
-            TStringList text;
-            text.AddStrings(r);
-            TFormulData* doc = NewDocument(Show);
-            loaded << doc;
-            LoadDocumentText(doc, text, FileName);
+        }
+        if (opened != TDataFileReader::TOpenResult::Data)
+            return finish(false);
+        // A failing record ends the reading: the documents read before it stay
+        // without the set-level steps and the error reaches the caller.
+        TFormulData* doc = nullptr;
+        try {
+            QStringList record;
+            while (reader.NextRecord(record)) {
+                TStringList text;
+                text.AddStrings(record);
+                doc = NewDocument(Show);
+                LoadDocumentText(doc, text, FileName);
+                loaded << doc;
+                doc = nullptr;
+            }
+        } catch (...) {
+            CloseDocument(doc);
+            finish(false);
+            throw;
         }
         if (!loaded.isEmpty())
             SetActiveDocument(loaded.first());
@@ -410,7 +381,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     const QString definition = findDefinitionFile(projectFile, symbol);
     if (definition.isEmpty())
         return 0;
-    LoadDefinition(definition, Data, false, false, true);
+    LoadDefinition(definition, Data, false, false, m_LoadShow);
     if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
         showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
     const int used = BindCalcAndLoadValues(Data, Lines);
@@ -452,6 +423,7 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
                                                      bool Show)
 {
     SetDefinitionsDir(FileName.contains(u'/') ? QFileInfo(FileName).absolutePath() : QString());
+    const FlagScope showScope(m_LoadShow, Show);
     std::unique_ptr<QIODevice> source = openDefinitionContainer(FileName);
     if (!source)
         return nullptr;
@@ -520,7 +492,9 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
             if (Damaged)
                 doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
             doc->SetActive(false);
-            doc->SetVariable(u"ProjectFileName"_s, FileName);
+            // Saved with the data and checked as a bare name when read back; the
+            // definition is looked up by its symbol anyway.
+            doc->SetVariable(u"ProjectFileName"_s, QFileInfo(FileName).fileName());
             doc->SetVariable(u"DataFileName"_s, QString());
             if (!Add)
                 m_FileName.clear();
@@ -597,8 +571,35 @@ void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
     if (!Data)
         return;
     Data->SetChanged(false);
+    if (m_LoadShow)
+        applyDisplaySettings(Data);
     Data->SetActive(true);
     m_CalcManager->CreateCalc(this, Data, true)->SetOnAfterCalc({});
+}
+
+void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
+{
+    const TApliParams* params = ApliParams();
+    // The settings page registers these defaults; the same ones stand here
+    // until it has.
+    auto param = [params](const QString& Name, const QVariant& Default) {
+        const QVariant v = params->GetParam(Name);
+        return v.isValid() ? v : Default;
+    };
+    QString font = param(u"FontNameDoc"_s, u"Arial"_s).toString();
+    Data->SetFontName(font.isEmpty() ? u"Arial"_s : font);
+    Data->SetFontStyle(std::uint8_t(param(u"FontStyleDoc"_s, 0).toInt()));
+    Data->SetUpperCase(param(u"UpperCaseDef"_s, true).toBool());
+    TStringList own;
+    own.SetCommaText(params->ReadSectionValue(u"DocParams"_s, Data->FormSymbol()).toString());
+    if (param(u"UpperCaseDoc"_s, false).toBool() && own.IndexOfName(u"UC"_s) >= 0)
+        Data->SetUpperCase(own.Values(u"UC"_s) == u"1"_s);
+    if (param(u"FontDoc"_s, false).toBool()) {
+        if (own.IndexOfName(u"FN"_s) >= 0)
+            Data->SetFontName(own.Values(u"FN"_s));
+        if (own.IndexOfName(u"FS"_s) >= 0)
+            Data->SetFontStyle(std::uint8_t(own.Values(u"FS"_s).toInt()));
+    }
 }
 
 void TFormulWindowController::BindCalcs()
@@ -625,6 +626,8 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
     if (!NoQuestion && OnQuerySaveChanges && !OnQuerySaveChanges())
         return false;
     const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
+    if (ok && QFileInfo::exists(FileName))
+        ApliParams()->AddHistory(FileName);
     if (!ok && OnLoadFileError)
         OnLoadFileError(this, FileName);
     ScheduleMenuUpdate();
@@ -644,8 +647,10 @@ bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
         return false;
     SetCalcAllErrors(false);
     bool any = false;
-    for (int i = 0; i < FileNames.size(); ++i)
+    for (int i = 0; i < FileNames.size(); ++i) {
         any = LoadDefinition(FileNames[i], nullptr, i > 0, true, true) != nullptr || any;
+        ApliParams()->AddHistory(FileNames[i]);
+    }
     DoChangeFormuls();
     for (const auto& d : m_Documents)
         d->SetChanged(false);
@@ -678,26 +683,10 @@ bool TFormulWindowController::AddDataFiles(const QStringList& FileNames, const Q
 
 void TFormulWindowController::SaveAllToLines(TStringList& Lines)
 {
-    QStringList symbols;
+    std::vector<TFormulData*> docs;
     for (const auto& d : m_Documents)
-        symbols << d->FormSymbol();
-    bool first = true;
-    for (const auto& d : m_Documents) {
-        Lines.Add(u"[BEGINDATA]"_s);
-        if (first) {
-            Lines.Add(u"[FileInfo]"_s);
-            Lines.Add(u"UseSymbols="_s + symbols.join(u','));
-            first = false;
-        }
-        Lines.Add(u"[Files]"_s);
-        Lines.Add(u"ProjectSymbol="_s + d->FormSymbol());
-        // Readers accept only a bare name here.
-        Lines.Add(u"ProjectFileName="_s + QFileInfo(d->GetVariable(u"ProjectFileName"_s).toString()).fileName());
-        Lines.Add(u"DedicationId="_s + kDedicationId);
-        Lines.Add(u"DedicationName="_s + kDedicationName);
-        SaveAllDataToStrings(*d, &Lines, false, false, false, true);
-        Lines.Add(u"[ENDDATA]"_s);
-    }
+        docs.push_back(d.get());
+    SaveSetToStrings(docs, Lines, false, false, false);
 }
 
 // --- Recalculation and checks ----------------------------------------------------------
@@ -1002,11 +991,7 @@ void TFormulWindowController::RestoreUndoEntry()
 {
     if (m_UndoIndex < 0 || m_UndoList.isEmpty())
         return;
-    struct Flag {
-        explicit Flag(bool& F) : f(F) { f = true; }
-        ~Flag() { f = false; }
-        bool& f;
-    } restoring(m_Restoring);
+    const FlagScope restoring(m_Restoring, true);
     const QString entry = m_UndoList.value(m_UndoIndex);
     const QStringList lines = entry.section(u'=', 1).split(u"\r\n"_s);
     if (entry.startsWith(kBefore) || entry.startsWith(kAfter)) {

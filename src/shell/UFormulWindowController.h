@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formengine/UFormulDataList.h"
+#include "shell/UDataFile.h"
 
 class QTimer;
 class TCustomFormulCalc;
@@ -143,6 +144,8 @@ public:
     std::function<void(TFormulWindowController*)> OnChangeFormuls;
     std::function<void(TFormulWindowController*)> OnMenuUpdate;
     std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;
+    // A data file of a kind this program does not accept.
+    TDataFileDedicationHandler OnDedication;
     // The definitions dialog: the chosen file, empty when cancelled.
     std::function<QString(const QString& Title, const QString& ProposedName)> OnSelectDefinitionFile;
     // False when an open editor cannot commit its content.
@@ -155,12 +158,11 @@ public:
     std::function<void(int Code)> OnViewCommand;
 
 private:
-    struct DataFileRecords;
-    bool readDataFile(const QString& FileName, DataFileRecords& Records);
     std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
     void snapshotLines(QChar Kind, QStringList& Lines);
+    void applyDisplaySettings(TFormulData* Data);
 
     std::vector<std::unique_ptr<TFormulData>> m_Documents;
     TFormulDataList m_DataList;
@@ -169,6 +171,7 @@ private:
     QString m_FileName;
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
+    bool m_LoadShow = false;   // Show of the load in progress
     QString m_StatusText;
     QList<TDeferredCommand> m_Deferred;
     bool m_DeferredPosted = false;

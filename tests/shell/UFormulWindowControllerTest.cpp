@@ -13,9 +13,11 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UPITUnitManager.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
+#include "platform/SettingsStore.h"
 #include "shell/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -62,6 +64,19 @@ QStringList Block(const QString& Id, const QString& Value, const QStringList& Ex
            + Extra + QStringList{u"[FormulData]"_s, u"1="_s + Value, u"[ENDDATA]"_s};
 }
 
+// Parameters and recent files go to a private folder, never the user's.
+void EnterSettingsSandbox(const QString& Root)
+{
+    SettingsStore::setRootFolder(Root);
+    FreeApliParams();
+}
+
+void LeaveSettingsSandbox()
+{
+    FreeApliParams();
+    SettingsStore::setRootFolder({});
+}
+
 bool LoadText(TFormulWindowController& W, const QStringList& Text, bool Add = false)
 {
     TStringList lines;
@@ -76,6 +91,7 @@ using namespace shelltest;
 namespace {
 
 struct ControllerTest : ::testing::Test {
+    QTemporaryDir root;
     QTemporaryDir defs;
     QTemporaryDir data;
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
@@ -84,12 +100,17 @@ struct ControllerTest : ::testing::Test {
 
     void SetUp() override
     {
+        EnterSettingsSandbox(root.filePath(u"reg"_s));
         RegisterTestModule();
         MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór próbny"_s);
         SetDefinitionsDir(defs.path());
         CalcCalls = 0;
     }
-    void TearDown() override { SetDefinitionsDir(QString()); }
+    void TearDown() override
+    {
+        SetDefinitionsDir(QString());
+        LeaveSettingsSandbox();
+    }
 
     QString writeDataFile(const QList<QStringList>& Records)
     {
@@ -129,6 +150,7 @@ TEST_F(ControllerTest, DataFileLoadsEveryRecordAndRemembersItsName)
     };
     const QString path = writeDataFile({header + record(u"A-1"_s, u"x"_s), record(u"B-1"_s, u"y"_s)});
     ASSERT_TRUE(w.OpenDataFile(path, true));
+    EXPECT_EQ(ApliParams()->History().Strings(0), path);
     EXPECT_EQ(w.DocumentCount(), 2);
     EXPECT_EQ(w.DataFileName(), path);
     EXPECT_EQ(w.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s);
@@ -197,7 +219,7 @@ TEST_F(ControllerTest, NewFromDefinitionMakesEmptyUnchangedDocuments)
     const QString path = QDir(defs.path()).filePath(u"TST_1.AFDef"_s);
     ASSERT_TRUE(w.NewFromDefinitions({path, path}));
     ASSERT_EQ(w.DocumentCount(), 2);
-    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectFileName"_s).toString(), path);
+    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectFileName"_s).toString(), u"TST_1.AFDef"_s);
     EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectDate"_s).toString(), u"2007-01-15"_s);
     EXPECT_FALSE(w.IsSetChanged());
     EXPECT_EQ(w.UndoCount(), 1);
@@ -264,6 +286,42 @@ TEST_F(ControllerTest, DeferredCommandsRunInOrderAfterTheEventByDocumentID)
     EXPECT_EQ(w.ProcessDeferredCommands(), 4);
     EXPECT_EQ(ran, (QStringList{u"10"_s, u"cb"_s}));
     EXPECT_EQ(w.PendingDeferredCommands(), 0);
+}
+
+}   // namespace
+
+namespace {
+
+// The display settings a shown document takes from the parameters.
+struct DisplaySettingsTest : ControllerTest {
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ApliParams()->SetSectionStore(u"DocParams"_s, 1);
+        ApliParams()->WriteSectionValue(u"DocParams"_s, u"TST_1"_s, u"UC=0,\"FN=Courier New\",FS=1"_s);
+    }
+    TFormulData* loadShown()
+    {
+        TStringList lines;
+        lines.AddStrings(Block(u"A-1"_s, u"x"_s));
+        EXPECT_TRUE(w.LoadDataFile(QString(), false, &lines, false, true, false));
+        return w.GetDocument(0);
+    }
+};
+
+TEST_F(DisplaySettingsTest, OwnSettingsApplyOnlyWhenSwitchedOn)
+{
+    TFormulData* d = loadShown();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->UpperCase());   // UpperCaseDoc absent: UC is ignored
+    EXPECT_EQ(d->FontName(), u"Arial"_s);
+
+    ApliParams()->SetParam(u"UpperCaseDoc"_s, true);
+    ApliParams()->SetParam(u"FontDoc"_s, true);
+    d = loadShown();
+    EXPECT_FALSE(d->UpperCase());
+    EXPECT_EQ(d->FontName(), u"Courier New"_s);
+    EXPECT_EQ(d->FontStyle(), 1);
 }
 
 }   // namespace

@@ -17,25 +17,33 @@ void RegisterTestModule();
 QString MakeDefinition(const QString& Folder, const QString& Symbol, const QString& Title);
 QStringList Block(const QString& Id, const QString& Value, const QStringList& Extra = {});
 bool LoadText(TFormulWindowController& W, const QStringList& Text, bool Add = false);
+void EnterSettingsSandbox(const QString& Root);
+void LeaveSettingsSandbox();
 }
 using namespace shelltest;
 
 namespace {
 
 struct UndoTest : ::testing::Test {
+    QTemporaryDir root;
     QTemporaryDir defs;
     Questions::ScopedAnswerer scope{std::make_shared<Questions::ScriptedAnswerer>()};
     TFormulWindowController w;
 
     void SetUp() override
     {
+        EnterSettingsSandbox(root.filePath(u"reg"_s));
         RegisterTestModule();
         MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór"_s);
         SetDefinitionsDir(defs.path());
         ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"0"_s)));
         w.ClearUndo();
     }
-    void TearDown() override { SetDefinitionsDir(QString()); }
+    void TearDown() override
+    {
+        SetDefinitionsDir(QString());
+        LeaveSettingsSandbox();
+    }
 
     TFormulData* doc() { return w.FindByID(u"A-1"_s); }
     QString value() { return doc()->GetFieldValue(u"1"_s, QString()).toString(); }
