@@ -80,8 +80,9 @@ TEST(BatchRun, ConvertsTransferTextWithoutADisplay)
     ASSERT_TRUE(app.waitForFinished(120000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-    // The documents name the definition they were read from, which lies in the private folder.
-    const QByteArray written = readAll(out).replace(QFile::encodeName(dir.path()), "%DIR%");
+    // Documents name their definition by bare file name only; no folder of this machine leaks out.
+    const QByteArray written = readAll(out);
+    EXPECT_FALSE(written.contains(QFile::encodeName(dir.path())));
     ASSERT_FALSE(written.isEmpty());
     EXPECT_EQ(written, readAll(QStringLiteral(ZEFO_FIXTURES "/batch/expected.txt")));
 }
