@@ -1,0 +1,325 @@
+#include "returns/UReturnShared.h"
+
+#include <QUrl>
+
+#include <cstdlib>
+#include <memory>
+
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulField.h"
+#include "foundation/TStringList.h"
+#include "platform/Questions.h"
+#include "platform/ShellServices.h"
+
+using namespace Qt::StringLiterals;
+
+QString FeaturedOPPKRS;
+bool FeaturedOPPOnly = false;
+bool OPPFieldsLocked = false;
+bool OPPMinimumAmountSet = false;
+Currency OPPMinimumAmount = Currency::fromRaw(5 * Currency::kScale);
+
+namespace {
+
+// Amounts are compared with a tolerance of 0.001 zł.
+constexpr Currency kTolerance = Currency::fromRaw(10);
+
+bool ReplaceFirst(QString& Text, QLatin1StringView Placeholder, const QString& By)
+{
+    const qsizetype I = Text.indexOf(Placeholder, 0, Qt::CaseInsensitive);
+    if (I < 0)
+        return false;
+    Text.replace(I, Placeholder.size(), By);
+    return true;
+}
+
+std::unique_ptr<TStringList>& IndexHolder()
+{
+    static std::unique_ptr<TStringList> Index;
+    return Index;
+}
+
+TOPPIndexFiller& IndexFiller()
+{
+    static TOPPIndexFiller Filler;
+    return Filler;
+}
+
+Currency AmountOf(TPITFormulCalc* Calc, int FieldNo)
+{
+    return Currency::fromLongDouble(Calc->GetAmount(FieldNo));
+}
+
+QString TextOf(TPITFormulCalc* Calc, int FieldNo)
+{
+    QString Text;
+    Calc->GetText(FieldNo, Text);
+    return Text;
+}
+
+QString LabelOf(TPITFormulCalc* Calc, int FieldNo)
+{
+    QString Text;
+    Calc->GetFieldLabel(FieldNo, Text);
+    return Text;
+}
+
+QString AmountText(TPITFormulCalc* Calc, Currency Value)
+{
+    QString Text;
+    FormatAmount(Calc, Text, Value);
+    return Text;
+}
+
+Currency Abs(Currency Value) { return Value < Currency() ? -Value : Value; }
+
+// Fills the result from the index when Key is listed; otherwise clears Other
+// when it holds a listed entry that no longer belongs to what was typed.
+void LookUpPartner(TPITFormulCalc* Calc, const QString& Found, int Other, bool OtherIsName, bool IntoResult)
+{
+    if (!Found.isEmpty()) {
+        if (IntoResult)
+            SetResultText(Calc, Found);
+        else
+            Calc->SetText(Other, Found);
+        return;
+    }
+    const QString Held = TextOf(Calc, Other);
+    const bool Listed = OtherIsName ? !KRSOfOPPName(Held).isEmpty() : !OPPNameOfKRS(Held).isEmpty();
+    if (!Listed)
+        return;
+    if (IntoResult)
+        SetResultText(Calc, QString());
+    else
+        Calc->SetText(Other, QString());
+}
+
+const QString kNoOPPAmount = u"pomimo zadeklarowania kwoty 1% podatku."_s;
+
+}   // namespace
+
+// --- Templates ---
+
+void FormatSymbolNumber(const QString& Template, int N, QString& Result)
+{
+    Result = Template;
+    ReplaceFirst(Result, QLatin1StringView("%n"), QString::number(N));
+}
+
+void FormatSymbolNumberOrLetter(const QString& Template, int N, QString& Result)
+{
+    Result = Template;
+    if (!ReplaceFirst(Result, QLatin1StringView("%s"), QString(QChar(char16_t(64 + N)))))
+        ReplaceFirst(Result, QLatin1StringView("%n"), QString::number(N));
+}
+
+// --- Amounts ---
+
+Currency GetEmploymentCostLimit(int Kind, int Year)
+{
+    struct Row {
+        int Year;
+        qint64 Grosze[4];
+    };
+    static constexpr Row kLimits[] = {
+        {2000, {98208, 147312, 122760, 184140}},
+        {2001, {111072, 166608, 138840, 208260}},
+        {2002, {115512, 173272, 144390, 216590}},
+        {2003, {119952, 179937, 149940, 224921}},
+        {2004, {122700, 184077, 153384, 230094}},
+        {2005, {122700, 184077, 153384, 230094}},
+        {2006, {122700, 184077, 153384, 230094}},
+        {2007, {130200, 195323, 162756, 244154}},
+    };
+    if (Kind < 1 || Kind > 4)
+        return {};
+    for (const Row& R : kLimits)
+        if (R.Year == Year)
+            return Currency::grosz() * R.Grosze[Kind - 1];
+    return {};
+}
+
+Currency RoundDownToTenGrosze(Currency Amount)
+{
+    return Amount.roundedTo(Currency::fromRaw(10)).truncatedTo(Currency::tenGroszy());
+}
+
+Currency OPPOnePercent(Currency Tax)
+{
+    // 1% of an amount rounded to 0.1 grosz keeps three decimals exactly.
+    return RoundDownToTenGrosze(Currency::fromRaw(Tax.roundedTo(Currency::fromRaw(1000)).raw() / 100));
+}
+
+// --- OPP index ---
+
+void SetOPPIndexFiller(TOPPIndexFiller Filler) { IndexFiller() = std::move(Filler); }
+
+void EnsureOPPIndex()
+{
+    auto& Index = IndexHolder();
+    if (Index)
+        return;
+    Index = std::make_unique<TStringList>();
+    if (IndexFiller())
+        IndexFiller()(*Index);
+}
+
+TStringList& OPPIndex()
+{
+    EnsureOPPIndex();
+    return *IndexHolder();
+}
+
+void FreeOPPIndex()
+{
+    IndexHolder().reset();
+    FeaturedOPPKRS.clear();
+}
+
+QString KRSOfOPPName(const QString& Name)
+{
+    if (Name.isEmpty())
+        return {};
+    const QString Wanted = Name.toUpper();
+    const TStringList& Index = OPPIndex();
+    for (int I = 0; I < Index.Count(); ++I)
+        if (Index.ValueFromIndex(I).toUpper() == Wanted)
+            return Index.Names(I);
+    return {};
+}
+
+QString OPPNameOfKRS(const QString& KRS)
+{
+    if (KRS.isEmpty())
+        return {};
+    const TStringList& Index = OPPIndex();
+    for (int I = 0; I < Index.Count(); ++I)
+        if (Index.Names(I).compare(KRS, Qt::CaseInsensitive) == 0)
+            return Index.ValueFromIndex(I);
+    return {};
+}
+
+// --- OPP rules ---
+
+void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField, int KRSField, int AmountField,
+                   int TaxField, int RequestField)
+{
+    if (OPPFieldsLocked && !OPPMinimumAmountSet)
+        OPPMinimumAmount = kTolerance;
+    const bool Final = Calc->FinalCheck();
+    const Currency Tax = AmountOf(Calc, TaxField);
+    const Currency Q = OPPOnePercent(Tax);
+
+    if (Changed == 0) {
+        if (TFormulField* Amount = Calc->FieldByNumber(AmountField))
+            Amount->SetReadOnly(false);
+        if (Focused == AmountField)
+            Calc->SetAmount(AmountField, RoundDownToTenGrosze(AmountOf(Calc, AmountField)).toLongDouble());
+        return;
+    }
+
+    if (Changed == NameField) {
+        if (Focused == KRSField)
+            LookUpPartner(Calc, OPPNameOfKRS(TextOf(Calc, KRSField)), NameField, true, true);
+        if (Final) {
+            const bool NoName = TextOf(Calc, NameField).isEmpty();
+            const Currency A = AmountOf(Calc, AmountField);
+            if (NoName && (!TextOf(Calc, KRSField).isEmpty() || A > kTolerance))
+                Calc->AddMessage(1, u"Nie wpisano nazwy Organizacji Pożytku Publicznego (poz."_s
+                                        + QString::number(NameField) + u") "_s + kNoOPPAmount);
+            if (!NoName && A < kTolerance)
+                Calc->AddMessage(1, u"Wpisano nazwę Organizacji Pożytku Publicznego pomimo braku kwoty 1% podatku."_s);
+        }
+    }
+
+    if (Changed == KRSField) {
+        if (Focused == NameField)
+            LookUpPartner(Calc, KRSOfOPPName(TextOf(Calc, NameField)), KRSField, false, true);
+        if (Focused == KRSField)
+            LookUpPartner(Calc, OPPNameOfKRS(TextOf(Calc, KRSField)), NameField, true, false);
+        if (Final) {
+            const bool NoKRS = TextOf(Calc, KRSField).isEmpty();
+            const Currency A = AmountOf(Calc, AmountField);
+            if (NoKRS && (!TextOf(Calc, NameField).isEmpty() || A > kTolerance))
+                Calc->AddMessage(1, u"Nie wpisano numeru KRS Organizacji Pożytku Publicznego (poz."_s
+                                        + QString::number(KRSField) + u") "_s + kNoOPPAmount);
+            if (!NoKRS && A < kTolerance)
+                Calc->AddMessage(1, u"Wpisano numer KRS Organizacji Pożytku Publicznego pomimo braku kwoty 1% podatku."_s);
+        }
+    }
+
+    if (Changed == AmountField) {
+        QString Joined;
+        Calc->ConcatTexts({NameField, KRSField}, Joined);
+        Currency R;
+        if (Q >= kTolerance && !Joined.isEmpty()) {
+            R = Q;
+            if (RequestField != 0 && !TextOf(Calc, RequestField).isEmpty()) {
+                const Currency Request = RoundDownToTenGrosze(AmountOf(Calc, RequestField));
+                if (Q - Request > kTolerance)
+                    R = Request;
+            }
+        }
+        SetResultAmountBlankZero(Calc, R.toLongDouble());
+
+        const Currency A = AmountOf(Calc, AmountField);
+        if (Abs(A) > kTolerance && Abs(Tax) < kTolerance)
+            Calc->AddMessage(1, u"Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, ponieważ w poz."_s
+                                    + LabelOf(Calc, TaxField) + u" nie wystąpił podatek!"_s);
+        else if (A - Q > kTolerance)
+            Calc->AddMessage(1, u"Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może przekraczać 1% kwoty podatku z poz."_s
+                                    + LabelOf(Calc, TaxField) + u", czyli kwoty "_s + AmountText(Calc, Q) + u" zł."_s);
+        if (Final && Q >= kTolerance && Q >= OPPMinimumAmount && A > kTolerance && Q - A >= Currency::zloty())
+            Calc->AddMessage(3, u"Możesz przekazać dla Organizacji Pożytku Publicznego kwotę "_s + AmountText(Calc, Q)
+                                    + u" zł, czyli większą niż wnioskowana!"_s);
+    }
+
+    if (Changed == RequestField && RequestField != 0 && AmountOf(Calc, RequestField) > kTolerance
+        && (TextOf(Calc, NameField).isEmpty() || TextOf(Calc, KRSField).isEmpty()))
+        Calc->AddMessage(0, u"Wypełniono poz."_s + LabelOf(Calc, AmountField)
+                                + u"a. Należy wypełnić także pole na nazwę OPP i pole na numer KRS."_s);
+}
+
+void BuildOPPContactText(TPITFormulCalc* Calc, int Changed, int /*Focused*/, int TargetField, int FirstContactField)
+{
+    if (Changed == TargetField) {
+        QString Text;
+        const auto Append = [&](int FieldNo, const QString& Prefix) {
+            const QString Part = TextOf(Calc, FieldNo);
+            if (Part.isEmpty())
+                return;
+            if (!Text.isEmpty())
+                Text += u", "_s;
+            Text += Prefix + Part;
+        };
+        Append(FirstContactField, u"tel. "_s);
+        Append(FirstContactField + 1, u"fax: "_s);
+        Append(FirstContactField + 2, u"e-mail: "_s);
+        if (!Text.isEmpty())
+            Calc->SetText(TargetField, Text);
+    }
+    // The contact fields themselves keep what the user typed: no result is given for them.
+}
+
+// --- Field procedure ---
+
+QString OPPInfoPageURL() { return u"https://portal.qorva.pl/opp/"_s; }
+
+int PytanieOPP(THostQueryProc /*Query*/, void* /*Reserved*/, int /*FieldNo*/, const THostQueryHandler& /*Handler*/,
+               int /*Reserved2*/)
+{
+    using Questions::Button;
+    const Button Answer = Questions::ask(
+        u"Pamiętaj, że masz prawo wskazać Organizację, której Urząd Skarbowy przekaże 1% podatku należnego!\n\n"
+        "Czy chcesz zobaczyć w internecie stronę o ORGANIZACJACH POŻYTKU PUBLICZNEGO?"_s,
+        u"UWAGA!"_s, Button::Yes | Button::No, Button::Yes, Questions::Kind::Question);
+    if (Answer == Button::Yes)
+        return ShellServices::openUrl(QUrl(OPPInfoPageURL())) ? 1 : 0;
+    return int(static_cast<unsigned>(Answer));
+}
+
+void AddSharedFieldProcs(TFormulFieldProcMap& Procs)
+{
+    Procs[u"PytanieOPP"_s] = [](THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler,
+                                int Reserved2) { PytanieOPP(Query, Reserved, FieldNo, Handler, Reserved2); };
+}

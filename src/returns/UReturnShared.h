@@ -1,0 +1,68 @@
+#pragma once
+// Small rules the return modules share: names of numbered attachments, the
+// yearly employment cost limits, the 1% rounding and the rules of the OPP
+// section, the joined contact text and the "PytanieOPP" field procedure.
+#include <QString>
+
+#include <functional>
+
+#include "formengine/UFormulModule.h"
+#include "platform/Currency.h"
+
+class TPITFormulCalc;
+class TStringList;
+
+// --- Featured-OPP state (written by the tax-return window from its side file) ---
+
+extern QString FeaturedOPPKRS;
+extern bool FeaturedOPPOnly;
+extern bool OPPFieldsLocked;
+extern bool OPPMinimumAmountSet;
+// The smallest 1% amount for which the hint about a larger amount is given.
+extern Currency OPPMinimumAmount;
+
+// --- Templates of numbered attachments ---
+
+// Result := Template with its first "%n" (any case) replaced by N in decimal.
+void FormatSymbolNumber(const QString& Template, int N, QString& Result);
+// With a "%s" (any case) its first one becomes the letter with code 64 + N;
+// otherwise as FormatSymbolNumber.
+void FormatSymbolNumberOrLetter(const QString& Template, int N, QString& Result);
+
+// --- Amounts ---
+
+// Kind 1 one employment, 2 several at once, 3 one with the workplace outside
+// the place of residence, 4 several such; zero for any other kind or year.
+Currency GetEmploymentCostLimit(int Kind, int Year);
+// Written with three decimals (rounded half away from zero), then cut after the
+// first one: 12.3456 gives 12.3, 12.3996 gives 12.4.
+Currency RoundDownToTenGrosze(Currency Amount);
+// 1% of Tax, the largest amount that may be passed to an OPP.
+Currency OPPOnePercent(Currency Tax);
+
+// --- OPP index: "KRS=name" per offered organisation, built on first use ---
+
+// Fills the index; installed at start-up by the OPP list.
+using TOPPIndexFiller = std::function<void(TStringList& Index)>;
+void SetOPPIndexFiller(TOPPIndexFiller Filler);
+void EnsureOPPIndex();
+TStringList& OPPIndex();
+// Forgets the index and the featured organisation (program end, tests).
+void FreeOPPIndex();
+QString KRSOfOPPName(const QString& Name);
+QString OPPNameOfKRS(const QString& KRS);
+
+// --- Rules called from the modules' main procedures ---
+
+void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField, int KRSField, int AmountField,
+                   int TaxField, int RequestField);
+void BuildOPPContactText(TPITFormulCalc* Calc, int Changed, int Focused, int TargetField, int FirstContactField);
+
+// --- Field procedure ---
+
+// The address of the page about public-benefit organisations.
+QString OPPInfoPageURL();
+// Reminds of the 1% and offers the page; the shell's result on Yes, else the answer.
+int PytanieOPP(THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler, int Reserved2);
+// Adds the shared field procedures to a module's own map.
+void AddSharedFieldProcs(TFormulFieldProcMap& Procs);
