@@ -54,7 +54,8 @@ bool IsOpenableOPPLink(const QString& Target)
     if (!startsWithCI(Target, "http://"_L1) && !startsWithCI(Target, "https://"_L1))
         return false;
     const QUrl url(Target, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty();
+    // A host without a dot is what a doubled scheme ("http://https:...") leaves.
+    return url.isValid() && url.host().contains(u'.') && url.userInfo().isEmpty();
 }
 
 // --- TOPPViewer ---------------------------------------------------------------
