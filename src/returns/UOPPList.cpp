@@ -353,15 +353,33 @@ QString TSpisOPP::BuildPage(int Page, bool BrowseOnly) const
 
 const QStringList& OPPIndex() { return indexState().lines; }
 
+namespace {
+TOPPIndexFiller& indexFiller()
+{
+    static TOPPIndexFiller filler;
+    return filler;
+}
+}
+
+void SetOPPIndexFiller(TOPPIndexFiller Filler)
+{
+    indexFiller() = std::move(Filler);
+    indexState().built = false;
+}
+
 void EnsureOPPIndex()
 {
     TOPPIndexState& state = indexState();
     if (state.built && state.generation == extraGeneration)
         return;
     state.lines.clear();
-    const TSpisOPP list;
-    for (int i = 0; i < list.CurrentList().size(); ++i)
-        state.lines << list.GetKRS(i) + u'=' + list.GetName(i);
+    if (indexFiller()) {
+        indexFiller()(state.lines);
+    } else {
+        const TSpisOPP list;
+        for (int i = 0; i < list.CurrentList().size(); ++i)
+            state.lines << list.GetKRS(i) + u'=' + list.GetName(i);
+    }
     state.built = true;
     state.generation = extraGeneration;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -87,6 +88,10 @@ private:
 // KRS=name lines of the offered organisations, in list order. Built on first
 // use and again after the extra KRS list has changed.
 const QStringList& OPPIndex();
+// Where the index lines come from: the OPP list unless another source is set
+// (an empty function returns to the list).
+using TOPPIndexFiller = std::function<void(QStringList& Lines)>;
+void SetOPPIndexFiller(TOPPIndexFiller Filler);
 void EnsureOPPIndex();
 void FreeOPPIndex();
 QString KRSOfOPPName(const QString& Name);

@@ -13,8 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString FeaturedOPPKRS;
-bool FeaturedOPPOnly = false;
 bool OPPFieldsLocked = false;
 bool OPPMinimumAmountSet = false;
 Currency OPPMinimumAmount = Currency::fromRaw(5 * Currency::kScale);
@@ -31,18 +29,6 @@ bool ReplaceFirst(QString& Text, QLatin1StringView Placeholder, const QString& B
         return false;
     Text.replace(I, Placeholder.size(), By);
     return true;
-}
-
-std::unique_ptr<TStringList>& IndexHolder()
-{
-    static std::unique_ptr<TStringList> Index;
-    return Index;
-}
-
-TOPPIndexFiller& IndexFiller()
-{
-    static TOPPIndexFiller Filler;
-    return Filler;
 }
 
 Currency AmountOf(TPITFormulCalc* Calc, int FieldNo)
@@ -150,54 +136,6 @@ Currency OPPOnePercent(Currency Tax)
     return RoundDownToTenGrosze(Currency::fromRaw(Tax.roundedTo(Currency::fromRaw(1000)).raw() / 100));
 }
 
-// --- OPP index ---
-
-void SetOPPIndexFiller(TOPPIndexFiller Filler) { IndexFiller() = std::move(Filler); }
-
-void EnsureOPPIndex()
-{
-    auto& Index = IndexHolder();
-    if (Index)
-        return;
-    Index = std::make_unique<TStringList>();
-    if (IndexFiller())
-        IndexFiller()(*Index);
-}
-
-TStringList& OPPIndex()
-{
-    EnsureOPPIndex();
-    return *IndexHolder();
-}
-
-void FreeOPPIndex()
-{
-    IndexHolder().reset();
-    FeaturedOPPKRS.clear();
-}
-
-QString KRSOfOPPName(const QString& Name)
-{
-    if (Name.isEmpty())
-        return {};
-    const QString Wanted = Name.toUpper();
-    const TStringList& Index = OPPIndex();
-    for (int I = 0; I < Index.Count(); ++I)
-        if (Index.ValueFromIndex(I).toUpper() == Wanted)
-            return Index.Names(I);
-    return {};
-}
-
-QString OPPNameOfKRS(const QString& KRS)
-{
-    if (KRS.isEmpty())
-        return {};
-    const TStringList& Index = OPPIndex();
-    for (int I = 0; I < Index.Count(); ++I)
-        if (Index.Names(I).compare(KRS, Qt::CaseInsensitive) == 0)
-            return Index.ValueFromIndex(I);
-    return {};
-}
 
 // --- OPP rules ---
 

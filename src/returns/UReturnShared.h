@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "formengine/UFormulModule.h"
+#include "returns/UOPPList.h"
 #include "platform/Currency.h"
 
 class TPITFormulCalc;
@@ -14,8 +15,7 @@ class TStringList;
 
 // --- Featured-OPP state (written by the tax-return window from its side file) ---
 
-extern QString FeaturedOPPKRS;
-extern bool FeaturedOPPOnly;
+// FeaturedOPPKRS and FeaturedOPPOnly live with the OPP list (UOPPList.h).
 extern bool OPPFieldsLocked;
 extern bool OPPMinimumAmountSet;
 // The smallest 1% amount for which the hint about a larger amount is given.
@@ -40,17 +40,7 @@ Currency RoundDownToTenGrosze(Currency Amount);
 // 1% of Tax, the largest amount that may be passed to an OPP.
 Currency OPPOnePercent(Currency Tax);
 
-// --- OPP index: "KRS=name" per offered organisation, built on first use ---
-
-// Fills the index; installed at start-up by the OPP list.
-using TOPPIndexFiller = std::function<void(TStringList& Index)>;
-void SetOPPIndexFiller(TOPPIndexFiller Filler);
-void EnsureOPPIndex();
-TStringList& OPPIndex();
-// Forgets the index and the featured organisation (program end, tests).
-void FreeOPPIndex();
-QString KRSOfOPPName(const QString& Name);
-QString OPPNameOfKRS(const QString& KRS);
+// The OPP index (KRS ↔ name) is the OPP list's: UOPPList.h.
 
 // --- Rules called from the modules' main procedures ---
 

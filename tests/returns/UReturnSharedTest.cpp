@@ -136,9 +136,8 @@ protected:
     void SetUp() override
     {
         FreeOPPIndex();
-        SetOPPIndexFiller([](TStringList& Index) {
-            Index.Add(u"0000012345=Fundacja Żółw"_s);
-            Index.Add(u"0000067890=Stowarzyszenie Las"_s);
+        SetOPPIndexFiller([](QStringList& Index) {
+            Index << u"0000012345=Fundacja Żółw"_s << u"0000067890=Stowarzyszenie Las"_s;
         });
         OPPMinimumAmount = Zl("5");
         OPPMinimumAmountSet = false;
