@@ -164,12 +164,35 @@ bool isOPPField(const TReturnModuleDef& Def, int FieldNo)
     return Def.OPPNameField != 0 && (FieldNo == Def.OPPNameField || FieldNo == Def.OPPKRSField);
 }
 
-// A table code: the module's table service, nil in any case.
-TDescriptorAnswer runTable(const std::function<void(TPITFormulCalc*)>& Service, TPITFormulCalc* Calc)
+// A table code: the module's own service, else its constant table; nil in any case.
+TDescriptorAnswer runTable(const std::function<void(TPITFormulCalc*)>& Service, TPITFormulCalc* Calc,
+                           const std::function<void(TPITFormulCalc*)>& Default = {})
 {
-    if (Service && Calc)
+    if (Calc && Service)
         Service(Calc);
+    else if (Calc && Default)
+        Default(Calc);
     return TDescriptorAnswer::Nil();
+}
+
+// The box of field 6 that is marked, 0 for none.
+int filingVariantBox(TPITFormulCalc* Calc)
+{
+    for (int box = 1; box <= 4; ++box)
+        if (Calc->IsOptionSet(6, {box}))
+            return box;
+    return 0;
+}
+
+QString tableFieldProcName(const TReturnModuleDef& Def, TPITFormulCalc* Calc, int FieldNo)
+{
+    const returns::TReturnTables* tables = returns::ReturnTablesFor(Def.UnitName);
+    if (!tables || FieldNo <= 0 || FieldNo > 0xFFFF)
+        return {};
+    returns::TFieldProcFacts facts = Def.FieldProcFacts ? Def.FieldProcFacts(Calc) : returns::TFieldProcFacts{};
+    facts.FeaturedOPPOnly = FeaturedOPPOnly;
+    const char* name = returns::FieldProcedureName(*tables, std::uint16_t(FieldNo), facts);
+    return name ? QString::fromLatin1(name) : QString();
 }
 
 }   // namespace
@@ -204,18 +227,30 @@ TDescriptorAnswer ReturnDescriptor(const TReturnModuleDef& Def, std::uint8_t Cod
     case 13:
         return TA::Text(Def.Attachment ? u"Podatek dochodowy - PIT\\Załączniki"_s
                                        : u"Podatek dochodowy - PIT\\Deklaracje"_s);
-    case 15: return runTable(Def.FieldOrder, Calc);
-    case 18: return runTable(Def.TabOrder, Calc);
-    case 24: return runTable(Def.SubFields, Calc);
+    case 15:
+        return runTable(Def.FieldOrder, Calc, [&Def](TPITFormulCalc* C) {
+            if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
+                C->SetFieldOrderRanges(t->FieldOrder);
+        });
+    case 18:
+        return runTable(Def.TabOrder, Calc, [&Def](TPITFormulCalc* C) {
+            if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
+                C->SetTabOrder(returns::TabOrderForVariant(*t, filingVariantBox(C)));
+        });
+    case 24:
+        return runTable(Def.SubFields, Calc, [&Def](TPITFormulCalc* C) {
+            if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
+                C->SetSubFieldTable(t->SubFields);
+        });
     case 40: return runTable(Def.SetScan, Calc);
     case 22:
         if (!Calc || !Def.TaxOfficeFields.contains(Arg))
             return TA::Nil();
         return TA::Number(Calc->SetChoiceTable(GetTaxOfficesTable()));
     case 27: {
-        if (!Calc || !Def.FieldProcName || (FeaturedOPPOnly && isOPPField(Def, Arg)))
+        if (!Calc || (FeaturedOPPOnly && isOPPField(Def, Arg)))
             return TA::Nil();
-        const QString name = Def.FieldProcName(Calc, Arg);
+        const QString name = Def.FieldProcName ? Def.FieldProcName(Calc, Arg) : tableFieldProcName(Def, Calc, Arg);
         return name.isEmpty() ? TA::Nil() : TA::Text(name);
     }
     case 202: return TA::Text(Def.DisplayName);

@@ -12,6 +12,7 @@
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulModule.h"
 #include "formengine/UPITUnitManager.h"
+#include "returns/UReturnTables.h"
 
 class QWidget;
 class TFormulEditManager;
@@ -69,11 +70,16 @@ struct TReturnModuleDef {
     TFormulCalcClass CalcClass;   // empty: TReturnFormulCalc
     TFormulFieldProcMap FieldProcs;
     std::function<void(TPITFormulCalc*)> SetScan;        // code 40
-    std::function<void(TPITFormulCalc*)> SubFields;      // code 24
-    std::function<void(TPITFormulCalc*)> FieldOrder;     // code 15
-    std::function<void(TPITFormulCalc*)> TabOrder;       // code 18
+    // Codes 24, 15 and 18; empty: the module's constant tables.
+    std::function<void(TPITFormulCalc*)> SubFields;
+    std::function<void(TPITFormulCalc*)> FieldOrder;
+    std::function<void(TPITFormulCalc*)> TabOrder;
     // Code 27: the name of the field procedure of FieldNo, empty for none.
+    // Empty: the module's table, decided with the facts below.
     std::function<QString(TPITFormulCalc*, int FieldNo)> FieldProcName;
+    // What the module's set scan tells the field-procedure table (address rows,
+    // PIT/ZG); empty: only the shared OPP flag is known.
+    std::function<returns::TFieldProcFacts(TPITFormulCalc*)> FieldProcFacts;
     // Info kind 1 for the PopupFields.
     std::function<QWidget*(QWidget* Owner, TCustomFormulCalc*, TFormulField*, TFormulEditManager*)> MakePopupFrame;
     // Replaces the frame's own field links.

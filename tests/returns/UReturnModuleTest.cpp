@@ -162,14 +162,19 @@ TEST_F(ReturnModules, CaptionTaxOfficesAndOPPFieldsOfPIT38)
 
 TEST_F(ReturnModules, FeaturedOPPOnlyNamesNoProcedureForTheOPPFields)
 {
+    TFormulData* doc = load(&window, definition(u"PIT37_12"_s, {u"124"_s, u"125"_s}));
+    TPITFormulCalc* calc = open(doc);
+    const TRPITUnitManager* unit = calc->Module();
+    EXPECT_EQ(unit->DescriptorProc(27, calc, 124).AsText(), u"PytanieOPP"_s);
+    FeaturedOPPOnly = true;
+    EXPECT_TRUE(unit->DescriptorProc(27, calc, 124).IsNil());
+    EXPECT_FALSE(FormulInfoProcList().FindProc(u"PIT37_12"_s)(22, nullptr, calc, field(doc, u"124"_s), nullptr).IsNil())
+        << "the chooser is still offered";
+    FeaturedOPPOnly = false;
+
     TReturnModuleDef def = *FindReturnModuleDef(u"PIT37_12"_s);
     def.FieldProcName = [](TPITFormulCalc*, int FieldNo) { return u"Proc"_s + QString::number(FieldNo); };
-    TPITFormulCalc calc;
-    EXPECT_EQ(ReturnDescriptor(def, 27, &calc, 124).AsText(), u"Proc124"_s);
-    FeaturedOPPOnly = true;
-    EXPECT_TRUE(ReturnDescriptor(def, 27, &calc, 124).IsNil());
-    EXPECT_EQ(ReturnDescriptor(def, 27, &calc, 13).AsText(), u"Proc13"_s);
-    FeaturedOPPOnly = false;
+    EXPECT_EQ(ReturnDescriptor(def, 27, calc, 13).AsText(), u"Proc13"_s) << "the module's own answer wins";
 }
 
 TEST_F(ReturnModules, DecimalAndRoundParametersOfTheListedFields)
