@@ -15,6 +15,8 @@
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
+#include "returns/UOPPChooser.h"
+#include "returns/UReturnModule.h"
 #include "shell/UMainFormFormul.h"
 
 namespace {
@@ -59,6 +61,8 @@ int main(int argc, char** argv)
     // Start-up in a fixed order; nothing registers itself from a static initializer.
     InitFormUtils();
     StartTaxOfficeTables();
+    RegisterReturnModules();
+    ChooseOPPHook() = ChooseOPP;
     ShellServices::setAllowedFolders({GetExeDir(), GetAppDataFolder(), GetCommonAppDataFolder()});
     LoadPortalFiles();
 

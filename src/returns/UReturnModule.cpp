@@ -8,7 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-bool FeaturedOPPOnly = false;
 
 TChooseOPPProc& ChooseOPPHook()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "returns/UOPPList.h"
 // The frame shared by the seven return modules: what each module answers through
 // its descriptor, its field-frame procedure, its field links and its field
 // definition parameters, and the slots through which a module plugs in its own
@@ -17,9 +18,6 @@
 class QWidget;
 class TFormulEditManager;
 class TFormulField;
-
-// Only the featured organisation is offered: no OPP question procedure is named.
-extern bool FeaturedOPPOnly;
 
 // The OPP chooser: true with the organisation's name and KRS number when the
 // user picked one.
