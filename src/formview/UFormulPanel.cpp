@@ -307,6 +307,11 @@ void TFormulPanel::SetScale(double Value)
     if (std::abs(FScaleX - Value) < 1e-6 && std::abs(FScaleY - Value) < 1e-6)
         return;
     FScaleX = FScaleY = Value;
+    Rescaled();
+}
+
+void TFormulPanel::Rescaled()
+{
     ApplyScale();
     RefreshLayout();
     if (OnAfterScale)
@@ -319,10 +324,7 @@ void TFormulPanel::SetScaleX(double Value)
     if (Value == FScaleX)
         return;
     FScaleX = Value;
-    ApplyScale();
-    RefreshLayout();
-    if (OnAfterScale)
-        OnAfterScale(this);
+    Rescaled();
 }
 
 void TFormulPanel::SetScaleY(double Value)
@@ -331,10 +333,7 @@ void TFormulPanel::SetScaleY(double Value)
     if (Value == FScaleY)
         return;
     FScaleY = Value;
-    ApplyScale();
-    RefreshLayout();
-    if (OnAfterScale)
-        OnAfterScale(this);
+    Rescaled();
 }
 
 void TFormulPanel::SetScaleXY(double NewScaleY, double NewScaleX)
@@ -345,10 +344,7 @@ void TFormulPanel::SetScaleXY(double NewScaleY, double NewScaleX)
         return;
     FScaleX = NewScaleX;
     FScaleY = NewScaleY;
-    ApplyScale();
-    RefreshLayout();
-    if (OnAfterScale)
-        OnAfterScale(this);
+    Rescaled();
 }
 
 void TFormulPanel::SetReferenceDevice(const QPaintDevice* Device)

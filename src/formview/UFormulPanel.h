@@ -175,6 +175,7 @@ private:
     // Elements point into their document: they go with it.
     void DropIfDocumentGone() const;
     void ApplyScale();
+    void Rescaled();   // after any change of scale: layout and the event
     bool ElementLayerVisible(const TSourceElement* Source) const;
     QSize SheetUnits() const;
     void PaintBackground(QPainter& Painter, int W, int H) const;
