@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "LayoutChecks.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulDataList.h"
@@ -43,6 +44,7 @@ TEST(BuiltInForms, EveryDefinitionLoadsByBareName)
         EXPECT_EQ(doc->GetVariable(u"ProjectId"_s).toString(), symbol);
         EXPECT_GT(doc->GetPageCount(), 0);
         EXPECT_GT(doc->Fields().Count(), 0);
+        ExpectSoundLayout(*doc);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FormGen.h"
+#include "LayoutChecks.h"
 #include "formengine/UAliases.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
@@ -165,17 +166,9 @@ TEST_F(FormGenFixture, DocumentTakesTitleAliasesHelpAndPages)
     EXPECT_TRUE(m_form.Lines.contains(u"NAPIS=ZEZNANIE PRÓBNE | ROK 2007"_s));
 }
 
-// Every element lies on its sheet, inside the margins.
 TEST_F(FormGenFixture, LayoutStaysWithinThePrintableArea)
 {
-    for (const TSourceElement* e : m_doc->Elements()) {
-        if (e->Kind() == TSourceKind::Data || e->Kind() == TSourceKind::Sheet || e->Hidden)
-            continue;
-        EXPECT_GE(e->X1, FormGen::kMargin);
-        EXPECT_LE(e->X2, FormGen::kSheetWidth - FormGen::kMargin);
-        EXPECT_GE(e->Y1, FormGen::kMargin);
-        EXPECT_LE(e->Y2, FormGen::kSheetHeight - FormGen::kMargin);
-    }
+    ExpectSoundLayout(*m_doc);
 }
 
 TEST(FormGen, RefusesFaultySourcesNamingTheLine)

@@ -334,7 +334,7 @@ void Generator::cellHead(int X1, int Top, int X2, int Bottom, const QString& Num
     const QStringList lines = wrap(Caption, X2 - 6 - x, kCaptionHeight, maxLines);
     for (int i = 0; i < lines.size(); ++i) {
         const int y = Top + 3 + i * kCaptionHeight;
-        text(x, y, X2 - 6, y + kCaptionHeight - 1, lines[i], 0, 0, i == 0 ? HintSymbol : QString());
+        text(x, y, X2 - 6, y + kCaptionHeight - 1, lines[i], 0, 0, HintSymbol);
     }
 }
 
