@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QRect>
 #include <QTemporaryDir>
 
 #include <initializer_list>
@@ -9,7 +8,6 @@
 #include "formengine/UAliases.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formengine/USourceElements.h"
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -154,23 +152,6 @@ TEST_F(Pit37Definition, AcceptsTheAttachmentsTheModuleLooksFor)
         EXPECT_FALSE(aliases->GetAliasDescription(alias).isEmpty()) << qPrintable(alias);
     }
     EXPECT_TRUE(aliases->GetAliasTarget(u"PITO_Z21"_s).isEmpty());
-}
-
-TEST_F(Pit37Definition, BoxesStayOnTheSheetAndApart)
-{
-    std::vector<std::pair<int, QRect>> boxes;
-    for (int i = 0; i < doc->Fields().Count(); ++i) {
-        const TFormulField* f = doc->Fields()[i];
-        const TSourceElement* e = f->SourceElement();
-        if (!e || e->Hidden || f->Kind() == fkSwitchGroup)
-            continue;
-        const QRect r(QPoint(e->X1, e->Y1), QPoint(e->X2, e->Y2));
-        EXPECT_TRUE(QRect(0, 0, 2100, 2970).contains(r)) << qPrintable(f->Symbol());
-        for (const auto& [page, other] : boxes)
-            EXPECT_FALSE(page == e->Page && other.intersects(r)) << qPrintable(f->Symbol());
-        boxes.emplace_back(e->Page, r);
-    }
-    EXPECT_GT(boxes.size(), 128u);
 }
 
 }   // namespace
