@@ -2,12 +2,16 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "formengine/UAliases.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -64,7 +68,7 @@ struct KindCase {
 TEST_F(Pit37Definition, FieldsHaveTheKindsTheModuleReads)
 {
     const KindCase cases[] = {
-        {"identification and address texts", Numbers({{1, 4}, {7, 7}, {9, 10}, {12, 23}, {25, 34}}), fkText},
+        {"identification and address texts", Numbers({{1, 2}, {7, 7}, {9, 10}, {12, 23}, {25, 34}}), fkText},
         {"tax year and birth dates", {5, 11, 24}, fkDate},
         {"income table, deductions, tax and settlement", Numbers({{35, 115}}), fkAmount},
         {"attachment counts", Numbers({{116, 119}}), fkInteger},
@@ -115,6 +119,22 @@ TEST_F(Pit37Definition, WholeZlotyWhereThePrintedFormAsksForIt)
         const TFormulField* f = field(n);
         ASSERT_NE(f, nullptr) << n;
         EXPECT_EQ(f->Decimals(), 2) << n;
+    }
+}
+
+TEST_F(Pit37Definition, IdentifiersFitInTheirBoxesWhole)
+{
+    // The longest forms the checks accept: NNN-NNN-NN-NN, eleven digits, NN-NNN, ten digits.
+    const struct {
+        int Field;
+        int Length;
+    } cases[] = {{1, 13}, {2, 13}, {122, 13}, {12, 11}, {25, 11}, {20, 6}, {33, 6}, {125, 10}};
+    for (const auto& c : cases) {
+        const TFormulField* f = field(c.Field);
+        ASSERT_NE(f, nullptr) << c.Field;
+        ASSERT_NE(f->SourceElement(), nullptr) << c.Field;
+        const int max = f->SourceElement()->MaxChars;
+        EXPECT_TRUE(max == 0 || max >= c.Length) << c.Field << ": " << max;
     }
 }
 
