@@ -1,0 +1,30 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Turns a compact form source (resources/forms/FORMAT.md) into the definition
+// text the form engine reads, and packs that text into a definition container.
+namespace FormGen {
+
+// Sheet and grid, in definition units (0.1 mm).
+inline constexpr int kSheetWidth = 2100;
+inline constexpr int kSheetHeight = 2970;
+inline constexpr int kMargin = 60;
+inline constexpr int kColumns = 24;
+inline constexpr int kGridRow = 80;
+
+struct TGeneratedForm {
+    QString Symbol;
+    QStringList Lines;   // the definition text, one line each
+};
+
+// FileName only names the source in messages and must be "<SYMBOL>.form" when
+// it has a name at all. Every fault raises EQORError "<file>:<line>: <reason>".
+TGeneratedForm GenerateDefinition(const QString& SourceText, const QString& FileName);
+
+// Writes the container: an information block, then the definition block,
+// compressed and scrambled, dated Date. The output depends on its inputs only.
+void WriteDefinitionContainer(const TGeneratedForm& Form, const QDate& Date, const QString& FileName);
+
+}
