@@ -21,9 +21,11 @@ namespace pit37test {
 
 using namespace Qt::StringLiterals;
 
+// The return itself from the generated definitions, its attachments from the fixtures.
 inline QString fixtureText(const QString& Name)
 {
-    QFile f(QStringLiteral(ZEFO_FIXTURES "/pit37/") + Name + u".txt"_s);
+    QFile f((Name == u"PIT37_12"_s ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name
+            + u".txt"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
