@@ -9,19 +9,21 @@ using Pit37Rules = Pit37Set;
 const QString kWholeZloty = u"Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych."_s;
 
 // Advance payments are whole zloty: ",00" is dropped, grosze stay with a warning
-// (not on the sums 61 and 88).
+// (not on the sums 61 and 88); the amount itself keeps its grosze.
 TEST_F(Pit37Rules, WholeZlotyAdvancePayments)
 {
     const struct {
         int field;
         QString typed, shown;
         bool warns;
+        double kept;
     } cases[] = {
-        {39, u"1 234,00"_s, u"1 234"_s, false},
-        {39, u"1 234,50"_s, u"1 234,50"_s, true},
-        {61, u"1 234,50"_s, u"1 234,50"_s, false},
-        {88, u"100,50"_s, u"100,50"_s, false},
-        {47, u"234,5"_s, u"234,5"_s, false},
+        {39, u"1 234,00"_s, u"1 234"_s, false, 1234},
+        {39, u"1 234,50"_s, u"1 234,50"_s, true, 1234.50},
+        {61, u"1 234,50"_s, u"1 234,50"_s, false, 1234.50},
+        {88, u"100,50"_s, u"100,50"_s, false, 100.50},
+        {47, u"4 150"_s, u"4 150"_s, false, 4150},
+        {52, u"234,5"_s, u"234,5"_s, false, 234.50},
     };
     for (const auto& c : cases) {
         TFormulData* doc = open(u"PIT37_12"_s);
@@ -34,6 +36,7 @@ TEST_F(Pit37Rules, WholeZlotyAdvancePayments)
         recalc(doc, c.field);
         EXPECT_EQ(f->HasShownText() ? f->GetShownText() : f->GetValueText(), c.shown) << qPrintable(c.typed);
         EXPECT_EQ(hasMessage(doc, c.field, kWholeZloty), c.warns) << c.field << " " << qPrintable(c.typed);
+        EXPECT_EQ(f->GetAmount(), zl(c.kept)) << qPrintable(c.typed);
     }
 }
 
