@@ -178,11 +178,13 @@ TEST_F(Pit37Rules, ScanDecidesTheRole)
     EXPECT_TRUE(s->IsOptionSet(6, {1})) << "the spouse's own PIT-37 is computed as filed individually";
 }
 
-// A PIT/D of the taxpayer: interest and relief carried by the filing variant, counted in 117.
+// A PIT/D of the taxpayer: interest and relief carried by the filing variant, counted in 117
+// (and its PIT-2K in 118).
 TEST_F(Pit37Rules, PitDAmountsAndCount)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
     TFormulData* pitD = attach(u"PITD_15"_s, u"PITD"_s, doc);
+    attach(u"PIT2K_1"_s, u"PIT2K"_s, doc);
     set(pitD, 35, u"2000"_s);
     set(pitD, 32, u"9999"_s);
     set(pitD, 54, u"300"_s);
@@ -192,6 +194,7 @@ TEST_F(Pit37Rules, PitDAmountsAndCount)
     EXPECT_EQ(amount(doc, 95), zl(2000)) << "box 1 takes the person's own column";
     EXPECT_EQ(amount(doc, 109), zl(300));
     EXPECT_EQ(field(doc, 117)->GetInteger(), 1);
+    EXPECT_EQ(field(doc, 118)->GetInteger(), 1);
     // 99 = 30 000 - 2 000; 101 = 0,19 x 28 000 - 572,54 = 4 747,46; 110 = 300; 112 = 4 447
     EXPECT_EQ(amount(doc, 101), zl(4747.46));
     EXPECT_EQ(amount(doc, 110), zl(300));
