@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FormGen.h"
+#include "LayoutChecks.h"
 #include "formengine/UAliases.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
@@ -44,6 +45,21 @@ std::unique_ptr<TFormulData> parsed(const FormGen::TGeneratedForm& Form)
         lines.Add(l);
     doc->LoadDefinition(&lines, 2, 1);
     return doc;
+}
+
+// The generator as the build runs it; stderr and the exit code.
+int runFormgen(const QStringList& Args, QString* Errors = nullptr)
+{
+    QProcess gen;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    gen.setProcessEnvironment(env);
+    gen.start(QStringLiteral(ZEFO_FORMGEN_BINARY), Args);
+    if (!gen.waitForFinished(60000))
+        return -1;
+    if (Errors)
+        *Errors = QString::fromUtf8(gen.readAllStandardError());
+    return gen.exitStatus() == QProcess::NormalExit ? gen.exitCode() : -1;
 }
 
 class FormGenFixture : public ::testing::Test {
@@ -150,17 +166,9 @@ TEST_F(FormGenFixture, DocumentTakesTitleAliasesHelpAndPages)
     EXPECT_TRUE(m_form.Lines.contains(u"NAPIS=ZEZNANIE PRÓBNE | ROK 2007"_s));
 }
 
-// Every element lies on its sheet, inside the margins.
 TEST_F(FormGenFixture, LayoutStaysWithinThePrintableArea)
 {
-    for (const TSourceElement* e : m_doc->Elements()) {
-        if (e->Kind() == TSourceKind::Data || e->Kind() == TSourceKind::Sheet || e->Hidden)
-            continue;
-        EXPECT_GE(e->X1, FormGen::kMargin);
-        EXPECT_LE(e->X2, FormGen::kSheetWidth - FormGen::kMargin);
-        EXPECT_GE(e->Y1, FormGen::kMargin);
-        EXPECT_LE(e->Y2, FormGen::kSheetHeight - FormGen::kMargin);
-    }
+    ExpectSoundLayout(*m_doc);
 }
 
 TEST(FormGen, RefusesFaultySourcesNamingTheLine)
@@ -220,13 +228,9 @@ TEST(FormGen, ContainerIsReproducibleAndLoadsThroughTheController)
     const QString a = dir.filePath(u"PROBA_1.AFDef"_s);
     const QString b = dir.filePath(u"b.AFDef"_s);
     for (const QString& out : {a, b}) {
-        QProcess gen;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-        gen.setProcessEnvironment(env);
-        gen.start(QStringLiteral(ZEFO_FORMGEN_BINARY), {u"--date"_s, u"2007-12-01"_s, u"--out"_s, out, kFixture});
-        ASSERT_TRUE(gen.waitForFinished(60000));
-        ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+        QString errors;
+        ASSERT_EQ(runFormgen({u"--date"_s, u"2007-12-01"_s, u"--out"_s, out, kFixture}, &errors), 0)
+            << errors.toStdString();
     }
     const QByteArray bytes = readBytes(a);
     ASSERT_FALSE(bytes.isEmpty());
@@ -242,6 +246,31 @@ TEST(FormGen, ContainerIsReproducibleAndLoadsThroughTheController)
     EXPECT_EQ(doc->GetVariable(u"ProjectId"_s).toString(), u"PROBA_1"_s);
     EXPECT_EQ(doc->GetVariable(u"ProjectDate"_s).toString(), u"2007-12-01"_s);
     ASSERT_NE(doc->FindField(u"6"_s, u"2"_s), nullptr);
+}
+
+}
+
+namespace {
+
+// A fault in a source fails the build step and leaves no definition behind.
+TEST(FormGen, FaultySourceFailsTheBuildStep)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(u"ZLY_1.form"_s);
+    const QString out = dir.filePath(u"ZLY_1.AFDef"_s);
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("form | ZLY_1 | Z\xc5\x82y | ZLY\npage\nrow\nfield | 1 | text | 25 | Za szerokie\n");
+    }
+    QFile stale(out);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QString errors;
+    EXPECT_EQ(runFormgen({u"--date"_s, u"2007-12-01"_s, u"--out"_s, out, source}, &errors), 1);
+    EXPECT_TRUE(errors.contains(u"ZLY_1.form:4: "_s)) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 }

@@ -102,6 +102,8 @@ private:
     int optionInt(const Options& O, const QString& Key, int Default, int Min, int Max) const;
     QString encodable(const QString& Text) const;
     void expectParts(const QStringList& Parts, int Min, const QString& Item) const;
+    // The same, for an item that takes no options.
+    void expectOnlyParts(const QStringList& Parts, int Count, const QString& Item) const;
 
     void needPage() const;
     void advance(int Height);
@@ -166,6 +168,13 @@ void Generator::expectParts(const QStringList& Parts, int Min, const QString& It
     for (int i = 1; i <= Min; ++i)
         if (Parts[i].isEmpty())
             fail(u"element \"%1\": pusta część %2"_s.arg(Item).arg(i));
+}
+
+void Generator::expectOnlyParts(const QStringList& Parts, int Count, const QString& Item) const
+{
+    expectParts(Parts, Count, Item);
+    if (Parts.size() > Count + 1)
+        fail(u"element \"%1\" nie ma opcji"_s.arg(Item));
 }
 
 Options Generator::takeOptions(const QStringList& Parts, int Fixed, const QSet<QString>& Allowed,
@@ -325,7 +334,7 @@ void Generator::cellHead(int X1, int Top, int X2, int Bottom, const QString& Num
     const QStringList lines = wrap(Caption, X2 - 6 - x, kCaptionHeight, maxLines);
     for (int i = 0; i < lines.size(); ++i) {
         const int y = Top + 3 + i * kCaptionHeight;
-        text(x, y, X2 - 6, y + kCaptionHeight - 1, lines[i], 0, 0, i == 0 ? HintSymbol : QString());
+        text(x, y, X2 - 6, y + kCaptionHeight - 1, lines[i], 0, 0, HintSymbol);
     }
 }
 
@@ -333,9 +342,7 @@ void Generator::cellHead(int X1, int Top, int X2, int Bottom, const QString& Num
 
 void Generator::itemForm(const QStringList& Parts)
 {
-    expectParts(Parts, 3, u"form"_s);
-    if (Parts.size() > 4)
-        fail(u"element \"form\" nie ma opcji"_s);
+    expectOnlyParts(Parts, 3, u"form"_s);
     if (!m_symbol.isEmpty())
         fail(u"drugi element \"form\""_s);
     if (!symbolPattern().match(Parts[1]).hasMatch())
@@ -350,9 +357,7 @@ void Generator::itemForm(const QStringList& Parts)
 
 void Generator::itemAlias(const QStringList& Parts)
 {
-    expectParts(Parts, 3, u"alias"_s);
-    if (Parts.size() > 4)
-        fail(u"element \"alias\" nie ma opcji"_s);
+    expectOnlyParts(Parts, 3, u"alias"_s);
     if (!symbolPattern().match(Parts[1]).hasMatch() || !symbolPattern().match(Parts[2]).hasMatch())
         fail(u"niewłaściwa nazwa lub symbol w aliasie"_s);
     m_aliases << u"A_%1=%2"_s.arg(Parts[1], Parts[2]) << u"opis_%1=%2"_s.arg(Parts[1], encodable(Parts[3]));
@@ -360,9 +365,7 @@ void Generator::itemAlias(const QStringList& Parts)
 
 void Generator::itemHelp(const QStringList& Parts)
 {
-    expectParts(Parts, 1, u"help"_s);
-    if (Parts.size() > 2)
-        fail(u"element \"help\" nie ma opcji"_s);
+    expectOnlyParts(Parts, 1, u"help"_s);
     if (!m_help.isEmpty())
         fail(u"drugi element \"help\""_s);
     // A bare file name: help pages are looked up by name, never by a path.

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "LayoutChecks.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulDataList.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulFieldList.h"
+#include "formengine/USourceElements.h"
+#include "foundation/TStringList.h"
+#include "foundation/UResourceMan.h"
+#include "platform/Codec1250.h"
+#include "shell/UFormulWindowController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList builtDefinitions()
+{
+    return QDir(QStringLiteral(ZEFO_FORMS_DIR)).entryList({u"*.AFDef"_s}, QDir::Files, QDir::Name);
+}
+
+// Every definition the build made is in the program and loads by its bare name, cleanly.
+TEST(BuiltInForms, EveryDefinitionLoadsByBareName)
+{
+    const QStringList names = builtDefinitions();
+    ASSERT_TRUE(names.contains(u"PIT37_12.AFDef"_s));
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(ResourceExistsForFile(name));
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(name, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        for (int i = 0; i < doc->Errors().Count(); ++i)
+            ADD_FAILURE() << doc->Errors().GetText(i).toStdString();
+        const QString symbol = name.chopped(6);
+        EXPECT_EQ(doc->FormSymbol(), symbol);
+        EXPECT_EQ(doc->GetVariable(u"ProjectId"_s).toString(), symbol);
+        EXPECT_GT(doc->GetPageCount(), 0);
+        EXPECT_GT(doc->Fields().Count(), 0);
+        ExpectSoundLayout(*doc);
+    }
+}
+
+// The first field of a kind that a person can type into and that takes Value whole.
+TFormulField* editableField(const TFormulData& Doc, int Kind, const QString& Value)
+{
+    for (int i = 0; i < Doc.Fields().Count(); ++i) {
+        TFormulField* f = Doc.Fields()[i];
+        const int max = f->SourceElement() ? f->SourceElement()->MaxChars : 0;
+        if (f->Kind() == Kind && !f->ReadOnly() && !f->Hidden() && (max == 0 || max >= Value.size()))
+            return f;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TFormulWindowController> loadTransferText(const QString& FileName)
+{
+    auto controller = std::make_unique<TFormulWindowController>();
+    TStringList lines;
+    lines.LoadFromFile(FileName);
+    EXPECT_TRUE(controller->LoadDataFile(QString(), false, &lines, false, false, false));
+    return controller;
+}
+
+// The built program reads a transfer text of the built-in PIT-37 and writes it back with the values intact.
+TEST(BuiltInForms, BatchRunKeepsTheValuesOfPit37)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TFormulWindowController probe;
+    TFormulData* def = probe.LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, false, false);
+    ASSERT_NE(def, nullptr);
+    const QString text = u"Zażółć Gęślą"_s;
+    TFormulField* textField = editableField(*def, 0, text);
+    TFormulField* amountField = editableField(*def, 1, QString());
+    TFormulField* integerField = editableField(*def, 3, QString());
+    ASSERT_TRUE(textField && amountField && integerField);
+
+    QStringList in{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
+                   u"[PARAM]"_s, u"ID=gen1"_s, u"[FormulData]"_s};
+    in << textField->GetFullSymbol() + u"=\""_s + text + u'"' << amountField->GetFullSymbol() + u"=1234.00"_s
+       << integerField->GetFullSymbol() + u"=3"_s << u"[ENDDATA]"_s;
+    const QString inFile = dir.filePath(u"in.txt"_s);
+    {
+        QFile f(inFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Codec1250::fromUnicode(in.join(u"\r\n"_s) + u"\r\n"_s));
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(u"HOME"_s, dir.path());
+    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    const QString outFile = dir.filePath(u"out.txt"_s);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(dir.path());
+    app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + inFile, u"-DTXOUT="_s + outFile, u"-HIDE="_s});
+    ASSERT_TRUE(app.waitForFinished(120000));
+    ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(outFile));
+
+    const auto before = loadTransferText(inFile);
+    const auto after = loadTransferText(outFile);
+    ASSERT_EQ(before->DataList().Count(), 1);
+    ASSERT_EQ(after->DataList().Count(), 1);
+    const TFormulData* a = before->DataList().GetData(0);
+    const TFormulData* b = after->DataList().GetData(0);
+    EXPECT_EQ(b->FormSymbol(), u"PIT37_12"_s);
+    EXPECT_EQ(b->FindField(textField->Symbol(), textField->SubSymbol())->GetValueText(), text);
+    EXPECT_FALSE(a->FindField(amountField->Symbol(), amountField->SubSymbol())->GetStoredValueText().isEmpty());
+    EXPECT_FALSE(a->FindField(integerField->Symbol(), integerField->SubSymbol())->GetStoredValueText().isEmpty());
+    // The program's return module may add fields of its own; every field of the definition keeps its value.
+    for (int i = 0; i < a->Fields().Count(); ++i) {
+        const TFormulField* f = a->Fields()[i];
+        const TFormulField* g = b->FindField(f->Symbol(), f->SubSymbol());
+        ASSERT_NE(g, nullptr) << f->GetFullSymbol().toStdString();
+        EXPECT_EQ(f->GetStoredValueText(), g->GetStoredValueText()) << f->GetFullSymbol().toStdString();
+    }
+}
+
+}

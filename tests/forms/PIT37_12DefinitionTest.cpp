@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <vector>
+
+#include "formengine/UAliases.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
+#include "foundation/UApliParams.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "shell/UFormulWindowController.h"
+
+using namespace Qt::StringLiterals;
+
+// The built-in PIT-37 definition: every position the PIT-37 calculation module
+// reads or writes is there with the kind and precision the module relies on.
+namespace {
+
+struct Pit37Definition : ::testing::Test {
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    TFormulWindowController window;
+    TFormulData* doc = nullptr;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        doc = window.LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+    }
+    void TearDown() override
+    {
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+
+    // By the pair (number, no sub-symbol): a switch group, not one of its switches.
+    TFormulField* field(int Number) const
+    {
+        return doc->Fields().FindField(QString::number(Number), QString(), false, false, true);
+    }
+};
+
+std::vector<int> Numbers(std::initializer_list<std::pair<int, int>> Ranges)
+{
+    std::vector<int> out;
+    for (const auto& [first, last] : Ranges)
+        for (int n = first; n <= last; ++n)
+            out.push_back(n);
+    return out;
+}
+
+struct KindCase {
+    const char* What;
+    std::vector<int> Fields;
+    std::uint8_t Kind;
+};
+
+TEST_F(Pit37Definition, FieldsHaveTheKindsTheModuleReads)
+{
+    const KindCase cases[] = {
+        {"identification and address texts", Numbers({{1, 4}, {7, 7}, {9, 10}, {12, 23}, {25, 34}}), fkText},
+        {"tax year and birth dates", {5, 11, 24}, fkDate},
+        {"income table, deductions, tax and settlement", Numbers({{35, 115}}), fkAmount},
+        {"attachment counts", Numbers({{116, 119}}), fkInteger},
+        {"other person's data for the PIT/D", {122, 222, 322}, fkText},
+        {"contact, OPP name and KRS, signatures", Numbers({{123, 125}, {127, 128}, {404, 407}}), fkText},
+        {"requested 1% amount", {126}, fkAmount},
+        {"placement marker", {702}, fkText},
+    };
+    for (const KindCase& c : cases)
+        for (const int n : c.Fields) {
+            const TFormulField* f = field(n);
+            ASSERT_NE(f, nullptr) << c.What << ": " << n;
+            EXPECT_EQ(f->Kind(), c.Kind) << c.What << ": " << n;
+        }
+    ASSERT_NE(field(1005), nullptr);
+}
+
+TEST_F(Pit37Definition, SwitchGroupsOfferTheOptionsTheRulesTest)
+{
+    const struct {
+        int Field;
+        int Options;
+    } groups[] = {{6, 4}, {8, 2}, {120, 2}, {121, 3}};
+    for (const auto& g : groups) {
+        const TFormulField* f = field(g.Field);
+        ASSERT_NE(f, nullptr) << g.Field;
+        EXPECT_EQ(f->Kind(), fkSwitchGroup) << g.Field;
+        ASSERT_EQ(f->SwitchCount(), g.Options) << g.Field;
+        for (int i = 0; i < g.Options; ++i) {
+            EXPECT_EQ(f->GetSwitch(i)->SubSymbol(), QString::number(i + 1)) << g.Field;
+            // One filing variant, one purpose, one placement, one kind of return.
+            EXPECT_TRUE(f->GetSwitch(i)->Exclusive()) << g.Field;
+        }
+    }
+}
+
+TEST_F(Pit37Definition, WholeZlotyWhereThePrintedFormAsksForIt)
+{
+    // Advance payments, the tax base and the tax due print in whole zloty.
+    for (const int n : {39, 42, 47, 52, 57, 61, 66, 69, 74, 79, 84, 88, 100, 112, 113}) {
+        const TFormulField* f = field(n);
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_EQ(f->Decimals(), 0) << n;
+        EXPECT_DOUBLE_EQ(f->RoundUnit(), 1.0) << n;
+    }
+    // Cost limits (1953,23 zł), contributions, the scale tax and the 1% amount keep grosze.
+    for (const int n : {35, 36, 37, 44, 60, 63, 71, 89, 90, 99, 101, 103, 104, 105, 108, 114, 115, 126}) {
+        const TFormulField* f = field(n);
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_EQ(f->Decimals(), 2) << n;
+    }
+}
+
+TEST_F(Pit37Definition, WorkFieldsAreHiddenAndPositionsAreShown)
+{
+    for (const int n : {702, 1005}) {
+        ASSERT_NE(field(n), nullptr) << n;
+        EXPECT_TRUE(field(n)->Hidden()) << n;
+    }
+    for (int n = 1; n <= 128; ++n) {
+        const TFormulField* f = field(n);
+        ASSERT_NE(f, nullptr) << n;
+        // A switch group itself is never drawn; its switches are.
+        const TFormulField* shown = f->Kind() == fkSwitchGroup ? f->GetSwitch(0) : f;
+        EXPECT_FALSE(shown->Hidden()) << n;
+    }
+}
+
+TEST_F(Pit37Definition, AcceptsTheAttachmentsTheModuleLooksFor)
+{
+    const TAliases* aliases = doc->Aliases();
+    ASSERT_NE(aliases, nullptr);
+    const struct {
+        const char16_t* Alias;
+        const char16_t* Form;
+    } cases[] = {
+        {u"PITD", u"PITD_19"},      {u"PITD_P", u"PITD_19"},     {u"PITD_M", u"PITD_19"},
+        {u"PIT2K", u"PIT2K_4"},     {u"PIT2K_P", u"PIT2K_4"},    {u"PIT2K_M", u"PIT2K_4"},
+        {u"NIP3", u"NIP3_4"},       {u"NIP3_MAL", u"NIP3_4"},    {u"PITO_Z1", u"PITO_15"},
+        {u"PITO_Z20", u"PITO_15"},  {u"PITO_M_Z1", u"PITO_15"},  {u"PITO_M_Z20", u"PITO_15"},
+    };
+    for (const auto& c : cases) {
+        const QString alias = QString::fromUtf16(c.Alias);
+        EXPECT_EQ(aliases->GetAliasTarget(alias), QString::fromUtf16(c.Form)) << qPrintable(alias);
+        EXPECT_FALSE(aliases->GetAliasDescription(alias).isEmpty()) << qPrintable(alias);
+    }
+    EXPECT_TRUE(aliases->GetAliasTarget(u"PITO_Z21"_s).isEmpty());
+}
+
+TEST_F(Pit37Definition, BoxesStayOnTheSheetAndApart)
+{
+    std::vector<std::pair<int, QRect>> boxes;
+    for (int i = 0; i < doc->Fields().Count(); ++i) {
+        const TFormulField* f = doc->Fields()[i];
+        const TSourceElement* e = f->SourceElement();
+        if (!e || e->Hidden || f->Kind() == fkSwitchGroup)
+            continue;
+        const QRect r(QPoint(e->X1, e->Y1), QPoint(e->X2, e->Y2));
+        EXPECT_TRUE(QRect(0, 0, 2100, 2970).contains(r)) << qPrintable(f->Symbol());
+        for (const auto& [page, other] : boxes)
+            EXPECT_FALSE(page == e->Page && other.intersects(r)) << qPrintable(f->Symbol());
+        boxes.emplace_back(e->Page, r);
+    }
+    EXPECT_GT(boxes.size(), 128u);
+}
+
+}   // namespace
