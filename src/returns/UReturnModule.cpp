@@ -5,6 +5,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UUrzedySkarbowe.h"
+#include "returns/PIT37_12.h"
 
 using namespace Qt::StringLiterals;
 
@@ -315,6 +316,7 @@ void RegisterReturnModules()
     if (done)
         return;
     done = true;
+    InstallPIT37_12Module(*FindReturnModuleDef(u"PIT37_12"_s));
     for (const TReturnModuleDef& d : ReturnModuleDefs())
         RegisterReturnModule(d);
 }

@@ -185,7 +185,7 @@ TEST_F(ReturnModules, DecimalAndRoundParametersOfTheListedFields)
     TFormulField* advance = field(doc, u"39"_s);
     TFormulField* other = field(doc, u"40"_s);
     EXPECT_EQ(advance->Decimals(), 2);
-    EXPECT_EQ(advance->RoundUnit(), 100.0);
+    EXPECT_EQ(advance->RoundUnit(), 0.01);
     EXPECT_EQ(other->Decimals(), 0);
     EXPECT_NE(other->RoundUnit(), 100.0);
 }
