@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <memory>
 
@@ -47,6 +48,10 @@ TEST_F(Floating, ClosingTheWindowPutsTheControlBack)
     EXPECT_EQ(uf.HeightOrg(), 29);   // the bottom edge
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isVisible());
+
+    QTest::keyClick(form, Qt::Key_Escape);   // Esc is the floated control's
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(uf.Form(), form);
 
     form->close();   // frees itself
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

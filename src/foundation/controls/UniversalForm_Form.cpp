@@ -1,5 +1,6 @@
 #include "foundation/controls/UniversalForm_Form.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -50,6 +51,8 @@ void TForm_UniversalForm::showEvent(QShowEvent* Event)
     if (OnShown)
         OnShown();
 }
+
+void TForm_UniversalForm::closeEvent(QCloseEvent* Event) { Event->accept(); }
 
 void TForm_UniversalForm::resizeEvent(QResizeEvent* Event)
 {
@@ -157,8 +160,6 @@ void TUniversalForm::SwitchOn()
         OnCreateForm(this);
     if (!m_form)
         return;
-    if (m_parent)
-        form->setAttribute(Qt::WA_AlwaysShowToolTips, m_parent->testAttribute(Qt::WA_AlwaysShowToolTips));
     form->setWindowTitle(m_caption);
     form->FocusControl = m_focused;
     form->OnDestroying = [this] { WindowDestroying(); };
@@ -216,12 +217,10 @@ void TUniversalForm::ReturnChild(QWidget* Form)
 {
     if (!m_child || m_child->parentWidget() != Form)
         return;
-    m_child->hide();
-    if (!m_formerParent) {
-        // No home to go back to: the child must not die with the window.
-        m_child->setParent(nullptr);
+    // Without a home to go back to the child stays, and goes with the window.
+    if (!m_formerParent)
         return;
-    }
+    m_child->hide();
     IAutoSizeParent* sized = dynamic_cast<IAutoSizeParent*>(m_formerParent.data());
     if (sized)
         sized->SetAutoSize(false);

@@ -35,10 +35,14 @@ public:
     // The posted "show yourself": focus to FocusControl, or shown without activation.
     void PostShow();
     void ShowNow();
+    // Esc belongs to the floated control, it does not close the window.
+    void reject() override {}
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    // The close box closes (and frees) the window whatever reject() does.
+    void closeEvent(QCloseEvent* Event) override;
 };
 
 // Floats one control in a TForm_UniversalForm and puts it back when the window
