@@ -971,10 +971,4 @@ void InstallPIT37_12Module(TReturnModuleDef& Def)
     procs[u"InfoKosztyDzialOsob_pod"_s] = information(activity + u"44."_s);
     procs[u"InfoKosztyDzialOsob_mal"_s] = information(activity + u"71."_s);
     AddSharedFieldProcs(procs);
-
-    // With "ROUND" 100.0 an advance payment would be rounded to hundreds of zloty
-    // (4 150 would become 4 200); the advance fields keep grosze instead.
-    for (int n : std::exchange(Def.DecimalFields, {}))
-        DefFields().AddFieldParams(Def.UnitName, QString::number(n), QString(),
-                                   {{u"DECIMAL"_s, 2}, {u"ROUND"_s, 0.01}});
 }

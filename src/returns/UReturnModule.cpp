@@ -305,9 +305,11 @@ void RegisterReturnModule(const TReturnModuleDef& Def)
                            return ReturnDescriptor(*def, Code, Calc, Arg);
                        },
                        info, calcClass, Def.FieldProcs);
+    // A rounding unit of 100 would round advances to hundreds of zloty (4 150
+    // becoming 4 200); these fields are there to keep grosze.
     for (int n : Def.DecimalFields)
         DefFields().AddFieldParams(Def.UnitName, QString::number(n), QString(),
-                                   {{u"DECIMAL"_s, 2}, {u"ROUND"_s, 100.0}});
+                                   {{u"DECIMAL"_s, 2}, {u"ROUND"_s, 0.01}});
 }
 
 void RegisterReturnModules()
