@@ -21,6 +21,7 @@
 #include "formview/UFormulScrollBox.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UArithEval.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
@@ -29,12 +30,6 @@ namespace {
 
 // Custom error kind: the text the user typed could not be computed.
 constexpr std::uint8_t ekCustom = 9;
-
-TEditorAutoCompleteFactory& autoCompleteFactory()
-{
-    static TEditorAutoCompleteFactory factory;
-    return factory;
-}
 
 // Frees a widget the editor made unless Qt's parent already did.
 template <class T> void freeWidget(QPointer<T>& W)
@@ -70,11 +65,6 @@ bool controlModified(QWidget* C)
 }
 
 }   // namespace
-
-void SetEditorAutoCompleteFactory(TEditorAutoCompleteFactory Factory)
-{
-    autoCompleteFactory() = std::move(Factory);
-}
 
 // --- TEditorMemo -----------------------------------------------------------------------
 
@@ -178,14 +168,12 @@ TFormulEditor::TFormulEditor()
     FCheckBox->OnClick = [this](TSizeCheckBox*) { CheckBoxClick(); };
 
     LoadAutoCompleteDictionary();
-    if (autoCompleteFactory()) {
-        FAutoComplement = autoCompleteFactory()();
-        if (FAutoComplement) {
-            FAutoComplement->SetKey(QString());
-            FAutoComplement->SetControl(FMemo);
-            FMemo->DropDownOpen = [this] { return FAutoComplement && FAutoComplement->DropDownVisible(); };
-        }
-    }
+    FAutoComplement = std::make_unique<TAutoComplement>();
+    FAutoComplement->SetKey(QString());
+    FAutoComplement->SetControl(FMemo);
+    FMemo->DropDownOpen = [this] {
+        return FAutoComplement && FAutoComplement->DropDown() && FAutoComplement->DropDown()->isVisible();
+    };
 }
 
 TFormulEditor::~TFormulEditor()
@@ -850,7 +838,7 @@ void TFormulEditor::RememberText()
 {
     if (!FAutoComplement || !FField || FField->SymbolList().isEmpty() || FAutoComplement->Control() != FControl)
         return;
-    if (!FAutoComplement->Enabled())
+    if (!FAutoComplement->Enable())
         return;
     const QVariant autoSave = ApliParams()->GetParam(u"AutoSave"_s);
     if (!autoSave.isValid() || !autoSave.toBool())
@@ -861,4 +849,30 @@ void TFormulEditor::RememberText()
         return;
     FAutoComplement->SetLastUse(FAutoComplement->AddEntry(text));
     FAutoComplement->Reload();
+    SaveAutoCompleteDictionary();
+}
+
+namespace {
+bool g_dictionaryLoaded = false;
+const QString kDictSection = u"Dict"_s;
+const QString kDictValue = u"1"_s;
+}   // namespace
+
+void LoadAutoCompleteDictionary()
+{
+    if (g_dictionaryLoaded)
+        return;
+    g_dictionaryLoaded = true;
+    TApliParams* params = ApliParams();
+    params->SetSectionStore(kDictSection, 0);
+    const QVariant text = params->ReadSectionValue(kDictSection, kDictValue);
+    if (text.isValid())
+        SetAutoComplementCommaText(text.toString());
+}
+
+void SaveAutoCompleteDictionary()
+{
+    TApliParams* params = ApliParams();
+    params->SetSectionStore(kDictSection, 0);
+    params->WriteSectionValue(kDictSection, kDictValue, GetAutoComplementCommaText());
 }

@@ -14,6 +14,7 @@
 #include "formview/USizeCheckBox.h"
 
 class QKeyEvent;
+class TAutoComplement;
 class TFormulField;
 class TFormulPanel;
 
@@ -49,29 +50,6 @@ public:
     virtual bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) = 0;
 };
 
-// The auto-complete drop-down the editor binds to its memo; made through a
-// replaceable factory so the editor works before and without one.
-class IEditorAutoComplete {
-public:
-    virtual ~IEditorAutoComplete() = default;
-    virtual void SetControl(QPlainTextEdit* Control) = 0;
-    virtual QPlainTextEdit* Control() const = 0;
-    virtual void SetKey(const QString& Key) = 0;
-    virtual void SetOneText(bool Value) = 0;
-    virtual void SetEnable(bool Value) = 0;
-    // The component's own switch and the program-wide one.
-    virtual bool Enabled() const = 0;
-    virtual void SetOffset(QPoint Offset) = 0;
-    virtual QPoint Offset() const = 0;
-    virtual void UpdatePosition() = 0;
-    virtual int AddEntry(const QString& Text) = 0;
-    virtual void SetLastUse(int Index) = 0;
-    virtual void Reload() = 0;
-    virtual bool DropDownVisible() const = 0;
-};
-using TEditorAutoCompleteFactory = std::function<std::unique_ptr<IEditorAutoComplete>()>;
-void SetEditorAutoCompleteFactory(TEditorAutoCompleteFactory Factory);
-
 // The borderless yellow text control of the editor.
 class TEditorMemo : public QPlainTextEdit, public IFormulKeyTaker {
     Q_OBJECT
@@ -89,7 +67,6 @@ public:
     int LineCount() const;
     // Lines joined by CR LF, none after the last.
     QString LinesText() const;
-    QPointer<QWidget> AutoCompleteOwner;
     std::function<bool()> DropDownOpen;
     bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) override;
 
@@ -159,7 +136,7 @@ public:
 
     TEditorMemo* Memo() const { return FMemo; }
     TEditorCheckBox* CheckBox() const { return FCheckBox; }
-    IEditorAutoComplete* AutoComplement() const { return FAutoComplement.get(); }
+    TAutoComplement* AutoComplement() const { return FAutoComplement.get(); }
 
 private:
     bool IsBuiltIn(const QWidget* C) const { return C && (C == FMemo || C == FCheckBox); }
@@ -196,10 +173,12 @@ private:
     bool FStoring = false;
     QPointer<QWidget> FControlsParent;
     QPointer<TFrame_FieldToolbar> FToolbar;
-    std::unique_ptr<IEditorAutoComplete> FAutoComplement;
+    std::unique_ptr<TAutoComplement> FAutoComplement;
     QList<QMetaObject::Connection> FViewConnections;
 };
 
-// The dictionary of remembered texts, kept in the application parameters.
+// The dictionary of remembered texts, kept in the application parameters
+// (section "Dict", value "1"). Loading runs once per run; saving puts the
+// dictionary back into the parameters, which write it when they are saved.
 void LoadAutoCompleteDictionary();
 void SaveAutoCompleteDictionary();
