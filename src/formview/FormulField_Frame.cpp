@@ -304,13 +304,12 @@ void TFrame_FormulField::WireControl(QWidget* Control)
     } else if (auto* B = qobject_cast<QAbstractButton*>(Control); B && isSwitch(B)) {
         Control->installEventFilter(this);
         const bool Radio = qobject_cast<QRadioButton*>(B) != nullptr;
-        if (Radio || !KeepClickHandlers) {
+        if ((Radio || !KeepClickHandlers) && !WiredSwitches.contains(B)) {
+            WiredSwitches.append(B);
             if (Radio)
-                connect(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { RadioButtonClick(B); }); },
-                        Qt::UniqueConnection);
+                connect(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { RadioButtonClick(B); }); });
             else
-                connect(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { CheckBoxClick(B); }); },
-                        Qt::UniqueConnection);
+                connect(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { CheckBoxClick(B); }); });
         }
     }
 }

@@ -250,6 +250,7 @@ private:
     void RepostPending(QObject* Receiver);
 
     TPendingMsg PendingMsg;
+    QList<QPointer<QAbstractButton>> WiredSwitches;
     std::unique_ptr<TFrameKeyHook> Hook;
     bool HookRegistered = false;
     bool Initialized = false;
