@@ -123,6 +123,8 @@ public:
     void ShowSelectList(TFormulEditor* Editor);
     void UpdateEditorBounds();
     void UpdateEditorScale();
+    // The editor's control, or else the focused control, is a word-wrapping memo.
+    bool IsMultiLineEdit() const;
     // The editor's panel when the view still holds it, else nullptr.
     TFormulPanel* LivePanel(TFormulPanel* Panel) const;
 
@@ -136,7 +138,6 @@ public:
 private:
     void UpdateEditorValues();
     void SetEditorBounds(QRect R);
-    bool IsMultiLineEdit() const;
     bool CommitEditor();
     void FreeEditor(TFormulEditor* Editor);
     void FreeAllEditors();

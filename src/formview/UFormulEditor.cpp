@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -53,15 +54,30 @@ int fieldMaxLines(const TFormulField* F)
     return e ? e->MaxLines : 0;
 }
 
+bool publishes(const QObject* O, const char* Name)
+{
+    return O && O->metaObject()->indexOfProperty(Name) >= 0;
+}
+
+// The published property read as a Boolean; False when the control has none.
+bool readPublished(QObject* O, const char* Name)
+{
+    return publishes(O, Name) && O->property(Name).toBool();
+}
+
+void writePublished(QObject* O, const char* Name, const QVariant& Value)
+{
+    if (publishes(O, Name))
+        O->setProperty(Name, Value);
+}
+
 bool controlModified(QWidget* C)
 {
     if (auto* m = qobject_cast<TEditorMemo*>(C))
         return m->Modified();
     if (auto* e = qobject_cast<QLineEdit*>(C))
         return e->isModified();
-    if (auto* f = dynamic_cast<IFormulEditorControl*>(C))
-        return f->IsModified();
-    return false;
+    return readPublished(C, "Modified");
 }
 
 }   // namespace
@@ -321,8 +337,8 @@ void TFormulEditor::SetReadOnly(bool Value)
     FReadOnly = Value;
     if (FMemo)
         FMemo->setReadOnly(Value);
-    if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-        f->SetReadOnly(Value);
+    if (FControl && !IsBuiltIn(FControl))
+        writePublished(FControl, "ReadOnly", Value);
 }
 
 void TFormulEditor::SetVisible(bool Value)
@@ -371,8 +387,7 @@ void TFormulEditor::LoadValue()
     if (FStoring || !FField || (FManager && FManager->StoringFrameValues()))
         return;
     if (FControl && !IsBuiltIn(FControl)) {
-        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-            f->UpdateValues();
+        readPublished(FControl, "UpdateValues");
         return;
     }
     if (FField->Kind() == fkSwitch) {
@@ -465,9 +480,12 @@ void TFormulEditor::PlaceToolbar()
 
 void TFormulEditor::SetControlScale(double ScaleY, double ScaleX)
 {
-    if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-        if (f->SetControlScale(ScaleY, ScaleX))
-            FControl->adjustSize();
+    if (!FControl || IsBuiltIn(FControl))
+        return;
+    writePublished(FControl, "ScaleX", ScaleX);
+    writePublished(FControl, "ScaleY", ScaleY);
+    QResizeEvent resize(FControl->size(), FControl->size());
+    QCoreApplication::sendEvent(FControl, &resize);
 }
 
 void TFormulEditor::PanelAfterScale(TFormulPanel* Sender)
@@ -685,16 +703,13 @@ bool TFormulEditor::CloseControl()
 {
     if (!FControl)
         return true;
-    if (!IsBuiltIn(FControl)) {
-        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data())) {
-            bool result = false;
-            result = f->StopEdit();
-            // The frame goes whatever it answered.
-            QPointer<QWidget> custom = FControl;
-            FControl.clear();
-            freeWidget(custom);
-            return result;
-        }
+    if (!IsBuiltIn(FControl) && publishes(FControl, "StopEdit")) {
+        const bool result = FControl->property("StopEdit").toBool();
+        // The frame goes whatever it answered.
+        QPointer<QWidget> custom = FControl;
+        FControl.clear();
+        freeWidget(custom);
+        return result;
     }
     if (IsModified() && !Commit())
         return false;
@@ -719,8 +734,8 @@ void TFormulEditor::SetModified(bool Value)
         FMemo->SetModified(Value);
     else if (auto* e = qobject_cast<QLineEdit*>(FControl.data()))
         e->setModified(Value);
-    else if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-        f->SetModified(Value);
+    else if (FControl)
+        writePublished(FControl, "Modified", Value);
 }
 
 // --- Text ------------------------------------------------------------------------------------------
@@ -765,8 +780,7 @@ void TFormulEditor::FreeToolbar()
 void TFormulEditor::UpdateToolbar()
 {
     if (FControl && !IsBuiltIn(FControl)) {
-        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-            f->UpdateToolbar();
+        readPublished(FControl, "UpdateToolbar");
         return;
     }
     if (!FControl)
@@ -806,10 +820,8 @@ bool TFormulEditor::HelpExec()
 {
     if (!FControl)
         return false;
-    if (!IsBuiltIn(FControl)) {
-        auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data());
-        return f && f->HelpExec();
-    }
+    if (!IsBuiltIn(FControl))
+        return readPublished(FControl, "HelpExec");
     if (!HasToolbarButton(GetToolbarButtons(), tbHelp))
         return false;
     ToolbarClick(FToolbar, tbHelp);

@@ -18,29 +18,11 @@ class TAutoComplement;
 class TFormulField;
 class TFormulPanel;
 
-// What a control put in place of the built-in ones (a pop-up field frame)
-// answers to the editor. A control without it is only shown and hidden.
-class IFormulEditorControl {
-public:
-    virtual ~IFormulEditorControl() = default;
-    // Stores the control's values into their fields; False refuses to close.
-    virtual bool StopEdit() = 0;
-    // Reloads the control from its fields.
-    virtual void UpdateValues() = 0;
-    virtual bool IsModified() const = 0;
-    virtual void SetModified(bool Value) = 0;
-    virtual void SetReadOnly(bool Value) { (void)Value; }
-    // The control keeps its own tool bar up to date.
-    virtual void UpdateToolbar() {}
-    virtual bool HelpExec() { return false; }
-    // False: the control does not follow the page's scale.
-    virtual bool SetControlScale(double ScaleY, double ScaleX)
-    {
-        (void)ScaleY;
-        (void)ScaleX;
-        return false;
-    }
-};
+// A control put in place of the built-in ones (a pop-up field frame) is driven
+// through the properties it publishes, each used only when present: "StopEdit"
+// (read: store the values, False refuses), "UpdateValues" (read: reload),
+// "Modified", "ReadOnly", "UpdateToolbar" (read), "HelpExec" (read), "ScaleX"
+// and "ScaleY". A control without them is only shown and hidden.
 
 // A control that may want Enter or Esc for itself (a drop-down that closes)
 // answers before the manager acts on the key.
