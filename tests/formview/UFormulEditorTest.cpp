@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -15,6 +17,8 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
+#include "formview/FormulField_Frame.h"
+#include "formview/UEditManagerFrameHost.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
@@ -449,6 +453,59 @@ TEST_F(EditorTest, FieldWithoutKeyHasNoAutoComplete)
 {
     open(u"12"_s);
     EXPECT_FALSE(manager->Editor()->AutoComplement()->Enable());
+}
+
+// --- A pop-up frame in place of the memo ----------------------------------------------------------
+
+// Two edits bound to the amount and the text field.
+class TwoFieldFrame : public TFrame_FormulField {
+public:
+    explicit TwoFieldFrame(QWidget* Owner) : TFrame_FormulField(Owner)
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (const QString& name : {u"S_10"_s, u"S_12"_s}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(name);
+            layout->addWidget(e);
+        }
+        resize(200, 80);
+    }
+    QLineEdit* Edit(const QString& Name) const { return findChild<QLineEdit*>(Name); }
+};
+
+TEST_F(EditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
+{
+    TEditManagerFrameHost host(manager.get());
+    QPointer<TwoFieldFrame> frame;
+    manager->OnBeforeOpenEditor = [&](TFormulEditManager*, TFormulPanel*, TFormulField* F, const QRect& R,
+                                      QWidget*& Control) {
+        if (F->Symbol() != u"12"_s)
+            return;
+        frame = TFrame_FormulField::Create<TwoFieldFrame>(nullptr, nullptr, F, R, &host);
+        frame->property("UpdateValues");
+        Control = frame;
+    };
+    open(u"12"_s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->parentWidget(), view->viewport());
+    EXPECT_TRUE(frame->isVisible());
+
+    QLineEdit* amount = frame->Edit(u"S_10"_s);
+    QLineEdit* text = frame->Edit(u"S_12"_s);
+    amount->setFocus();
+    QTest::keyClicks(amount, u"2*3"_s);
+    QTest::keyClick(amount, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(focus(), text);
+    QTest::keyClicks(text, u"abc"_s);
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTRY_VERIFY(!frame);
+
+    EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromInteger(6));
+    EXPECT_EQ(field(u"10"_s)->GetFormula(), u"2*3"_s);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"abc"_s);
+    EXPECT_EQ(manager->GetEditedField(), field(u"13"_s, u"1"_s));
+    EXPECT_TRUE(manager->Tabs());
 }
 
 }   // namespace
