@@ -273,6 +273,54 @@ TEST_F(EditorTest, ReadOnlyFieldDropsTyping)
     EXPECT_EQ(valueChanges, 0);
 }
 
+TEST_F(EditorTest, EnterInAMultiLineFieldAddsALine)
+{
+    field(u"12"_s)->SourceElement()->MaxLines = 2;
+    open(u"12"_s);
+    ASSERT_TRUE(manager->Editor()->Memo()->WordWrap());
+    type(u"ab"_s);
+    key(Qt::Key_Return);
+    QTest::keyClicks(focus(), u"cd"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"ab\r\ncd"_s);
+}
+
+TEST_F(EditorTest, ToolBarShowsTheFieldsButtonsAndDispatchesThem)
+{
+    manager->OnGetToolbarbuttons = [](TFormulEditManager*, TFormulField* F, TToolbarButtons& Result) {
+        if (F->Symbol() == u"12"_s)
+            Result = TToolbarButtons(ToolbarButton(tbHelp) | ToolbarButton(tbNote));
+    };
+    QStringList calls;
+    manager->OnNoteFieldExec = [&calls](TFormulEditManager*, TFormulField* F, bool&) { calls << u"note "_s + F->Symbol(); };
+    manager->OnFieldHelpExec = [&calls](TFormulEditManager*, TFormulField* F, bool&) { calls << u"help "_s + F->Symbol(); };
+
+    open(u"10"_s);
+    EXPECT_EQ(manager->Editor()->Toolbar(), nullptr);
+    EXPECT_FALSE(manager->HelpExec());
+    manager->StopEdit();
+
+    open(u"12"_s);
+    TFrame_FieldToolbar* bar = manager->Editor()->Toolbar();
+    ASSERT_NE(bar, nullptr);
+    const QRect memo = manager->Editor()->Memo()->geometry();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), QPoint(memo.left(), memo.bottom() + 2));
+    bar->ButtonByTag(tbNote)->click();
+    EXPECT_TRUE(manager->HelpExec());
+    EXPECT_EQ(calls, (QStringList{u"note 12"_s, u"help 12"_s}));
+}
+
+TEST_F(EditorTest, HoveringHighlightsAnEditableField)
+{
+    open(u"10"_s);
+    QTest::mouseMove(view->viewport(), centreOf(u"12"_s));
+    QTRY_VERIFY(view->IsFieldHighlighted(field(u"12"_s)));
+    QTest::mouseMove(view->viewport(), centreOf(u"14"_s));
+    QTRY_VERIFY(view->IsFieldHighlighted(field(u"14"_s)));
+    EXPECT_FALSE(view->IsFieldHighlighted(field(u"12"_s)));
+}
+
 // --- Switches and the mouse ------------------------------------------------------------------
 
 TEST_F(EditorTest, ClickOnSwitchOpensAndTogglesIt)
