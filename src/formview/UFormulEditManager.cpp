@@ -697,9 +697,11 @@ void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Hand
         return;
     }
     case QEvent::Wheel: {
+        // The wheel over the editor scrolls the page under it.
         QWidget* control = FEditor ? FEditor->Control() : nullptr;
-        auto* w = qobject_cast<QWidget*>(Receiver);
-        if (!control || !w || !control->parentWidget() || (w != control && !control->isAncestorOf(w)))
+        auto* memo = qobject_cast<TEditorMemo*>(control);
+        const bool toControl = control && (Receiver == control || (memo && Receiver == memo->viewport()));
+        if (!toControl || !control->parentWidget())
             return;
         auto* wheel = static_cast<QWheelEvent*>(Event);
         QWidget* parent = control->parentWidget();

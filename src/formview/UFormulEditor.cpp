@@ -197,7 +197,7 @@ TFormulEditor::~TFormulEditor()
     for (const auto& c : std::as_const(FViewConnections))
         disconnect(c);
     FAutoComplement.reset();
-    if (TFormulPanel* p = Panel(); p && IsBuiltIn(FControl))
+    if (TFormulPanel* p = Panel())
         p->OnAfterScale = FSavedAfterScale;
     if (FControl && !IsBuiltIn(FControl)) {
         QPointer<QWidget> custom = FControl;
@@ -280,29 +280,32 @@ void TFormulEditor::ParentControls(QWidget* Parent)
 
 void TFormulEditor::SetPanel(TFormulPanel* P)
 {
-    if (TFormulPanel* old = Panel(); old && old != P)
-        old->OnAfterScale = FSavedAfterScale;
-    for (const auto& c : std::as_const(FViewConnections))
-        disconnect(c);
-    FViewConnections.clear();
-    FPanel = P;
-    if (P) {
-        FSavedAfterScale = P->OnAfterScale;
-        QPointer<TFormulEditor> self(this);
-        P->OnAfterScale = [self](TFormulPanel* Sender) {
-            if (self)
-                self->PanelAfterScale(Sender);
-        };
-        if (FControl)
-            ParentControls(ViewSurface());
-        if (TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr) {
-            // The pages move when the view scrolls; the control goes with them.
-            FViewConnections.append(
-                connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFormulEditor::FollowView));
-            FViewConnections.append(
-                connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFormulEditor::FollowView));
+    if (P != FPanel) {
+        if (TFormulPanel* old = Panel())
+            old->OnAfterScale = FSavedAfterScale;
+        FSavedAfterScale = nullptr;
+        for (const auto& c : std::as_const(FViewConnections))
+            disconnect(c);
+        FViewConnections.clear();
+        FPanel = P;
+        if (P) {
+            FSavedAfterScale = P->OnAfterScale;
+            QPointer<TFormulEditor> self(this);
+            P->OnAfterScale = [self](TFormulPanel* Sender) {
+                if (self)
+                    self->PanelAfterScale(Sender);
+            };
+            if (TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr) {
+                // The pages move when the view scrolls; the control goes with them.
+                FViewConnections.append(connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                                                &TFormulEditor::FollowView));
+                FViewConnections.append(connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                                &TFormulEditor::FollowView));
+            }
         }
     }
+    if (P && FControl)
+        ParentControls(ViewSurface());
     UpdateToolbar();
 }
 

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -319,6 +320,21 @@ TEST_F(EditorTest, HoveringHighlightsAnEditableField)
     QTest::mouseMove(view->viewport(), centreOf(u"14"_s));
     QTRY_VERIFY(view->IsFieldHighlighted(field(u"14"_s)));
     EXPECT_FALSE(view->IsFieldHighlighted(field(u"12"_s)));
+}
+
+TEST_F(EditorTest, WheelOverTheEditorScrollsThePageOnceAndTheEditorFollows)
+{
+    open(u"12"_s);
+    QPlainTextEdit* memo = manager->Editor()->Memo();
+    const int top = memo->y();
+    ASSERT_EQ(view->VertPosition(), 0);
+    const QPointF at = memo->viewport()->rect().center();
+    QWheelEvent wheel(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo->viewport(), &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->VertPosition(), 120);
+    EXPECT_EQ(memo->y(), top - 120);
 }
 
 // --- Switches and the mouse ------------------------------------------------------------------
