@@ -337,6 +337,20 @@ TEST_F(EditorTest, WheelOverTheEditorScrollsThePageOnceAndTheEditorFollows)
     EXPECT_EQ(memo->y(), top - 120);
 }
 
+TEST_F(EditorTest, EditorFollowsThePagesScale)
+{
+    open(u"12"_s);
+    view->SetScale(200);
+    QCoreApplication::processEvents();
+    TFormulPanel* panel = view->FindPanelByPage(1);
+    QRect r;
+    ASSERT_TRUE(panel->GetElementRect(field(u"12"_s)->SourceElement(), r));
+    EXPECT_EQ(manager->Editor()->Memo()->geometry(),
+              r.translated(panel->Left(), panel->Top()).adjusted(0, 0, 0, 1));
+    manager->StopEdit();
+    EXPECT_FALSE(panel->OnAfterScale) << "the page gets its own handler back";
+}
+
 // --- Switches and the mouse ------------------------------------------------------------------
 
 TEST_F(EditorTest, ClickOnSwitchOpensAndTogglesIt)
@@ -479,8 +493,10 @@ TEST_F(EditorTest, ManagerTakesItsEditorAlong)
     open(u"12"_s);
     QPointer<QWidget> memo = manager->Editor()->Memo();
     ASSERT_TRUE(memo);
+    EXPECT_EQ(TFormulEditManagerList::Instance().FindByFormulData(doc.get()), manager.get());
     manager.reset();
     EXPECT_FALSE(memo);
+    EXPECT_EQ(TFormulEditManagerList::Instance().FindByFormulData(doc.get()), nullptr);
     // The view no longer answers to an editor that is gone.
     QTest::keyClick(view.get(), Qt::Key_Tab);
 }
