@@ -30,6 +30,8 @@
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 
 using namespace Qt::StringLiterals;
@@ -484,6 +486,35 @@ TEST_F(EditorTest, CalendarSetsTheDate)
     EXPECT_EQ(shown, DateTimeSerial::fromDate(QDate(2007, 5, 20)));
     EXPECT_EQ(field(u"11"_s)->GetQDate(), QDate(2007, 3, 15));
     EXPECT_TRUE(manager->IsModified());
+}
+
+TEST_F(EditorTest, CalendarWritesTheDateIntoATextField)
+{
+    open(u"12"_s);
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TForm_Calendar*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->SetDate(DateTimeSerial::fromDate(QDate(2007, 3, 15)));
+        form->b_OK->click();
+    });
+    key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"15-03-2007"_s);
+    EXPECT_EQ(manager->Editor()->Memo()->textCursor().selectedText(), u"15-03-2007"_s);
+    EXPECT_TRUE(manager->IsModified());
+}
+
+TEST_F(EditorTest, FailingCommitIsReportedAndKeepsTheEditor)
+{
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scoped(answers);
+    manager->OnChangeValue = [](TFormulEditManager*) { throw EQORError(u"Obliczenie przerwane"_s); };
+    open(u"12"_s);
+    type(u"abc"_s);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Obliczenie przerwane"_s);
+    EXPECT_EQ(edited(), u"12"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"abc"_s);
 }
 
 // --- Life of the editor -----------------------------------------------------------------------------
