@@ -512,6 +512,27 @@ void TFormulEditManager::ReportError(const QString& Message)
 
 void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& Handled)
 {
+    if (FEditor && !FieldAlive(FEditor->Field())) {
+        // The document dropped the edited field (a new definition): the editor
+        // goes unsaved. It may be the receiver of this very event, so it is
+        // only taken out of use now and freed once the event is done.
+        QWidget* control = FEditor->Control();
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        const bool forEditor = control && w && (w == control || control->isAncestorOf(w));
+        QPointer<TFormulEditor> gone(FEditor);
+        FEditor->Detach();
+        FEditor = nullptr;
+        QTimer::singleShot(0, this, [this, gone] {
+            if (gone)
+                FreeEditor(gone);
+        });
+        FocusScrollBox();
+        if (forEditor) {
+            Handled = true;
+            Event->accept();
+            return;
+        }
+    }
     switch (Event->type()) {
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(Receiver);

@@ -145,7 +145,8 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
     bool accepted = true;
     if (OnKeyDownHook)
         OnKeyDownHook(Event, accepted);
-    if (accepted && !Event->text().isEmpty() && Event->text().at(0).isPrint() && OnKeyPressHook)
+    // Every key that types something, control characters (Backspace, paste) included.
+    if (accepted && !Event->text().isEmpty() && OnKeyPressHook)
         OnKeyPressHook(Event, accepted);
     if (!accepted) {
         Event->accept();
@@ -381,6 +382,16 @@ bool TFormulEditor::IsFocused() const
 bool TFormulEditor::IsControlVisible() const
 {
     return FControl && FControl->isVisible();
+}
+
+void TFormulEditor::Detach()
+{
+    FField = nullptr;
+    FCurrentField = nullptr;
+    FVisible = false;
+    for (QWidget* w : {FControl.data(), static_cast<QWidget*>(FToolbar.data())})
+        if (w)
+            w->hide();
 }
 
 // --- Loading --------------------------------------------------------------------------------

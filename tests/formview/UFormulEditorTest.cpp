@@ -542,6 +542,18 @@ TEST_F(EditorTest, EditorLeavesWithItsDocument)
     EXPECT_EQ(manager->FormulData(), nullptr);
 }
 
+TEST_F(EditorTest, NewDefinitionDropsTheOpenEditor)
+{
+    open(u"12"_s);
+    type(u"abc"_s);
+    TStringList lines;
+    lines.SetText(kForm);
+    doc->LoadDefinition(&lines, 2, 1);
+    QTest::keyPress(focus(), Qt::Key_D);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_TRUE(field(u"12"_s)->GetValueText().isEmpty());
+}
+
 TEST_F(EditorTest, LongTextsAreRememberedForTheFieldsKey)
 {
     ApliParams()->SetParam(u"AutoSave"_s, true);
