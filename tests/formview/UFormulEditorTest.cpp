@@ -572,6 +572,26 @@ TEST_F(EditorTest, LongTextsAreRememberedForTheFieldsKey)
     EXPECT_TRUE(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString().contains(u"Kowalski"_s));
 }
 
+TEST_F(EditorTest, EscFirstClosesAnOpenDropDown)
+{
+    AutoComplementDictionary().WriteString(u"miasto_testowe"_s, u"Kraków"_s, QString());
+    field(u"12"_s)->SetSymbolList(u"miasto_testowe"_s);
+    open(u"12"_s);
+    type(u"Kr"_s);
+    TFrmAutoC* dropDown = manager->Editor()->AutoComplement()->DropDown();
+    QTRY_VERIFY(dropDown->isVisible());
+    // The offscreen platform activates the drop-down's window; a desktop does not.
+    QApplication::setActiveWindow(view.get());
+    manager->Editor()->SetFocus();
+    ASSERT_TRUE(manager->Editor()->IsFocused());
+    ASSERT_TRUE(dropDown->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(dropDown->isVisible());
+    EXPECT_EQ(edited(), u"12"_s) << "the drop-down took the Esc";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(manager->Editor(), nullptr);
+}
+
 TEST_F(EditorTest, FieldWithoutKeyHasNoAutoComplete)
 {
     open(u"12"_s);
