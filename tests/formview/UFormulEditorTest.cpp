@@ -616,18 +616,41 @@ public:
     QLineEdit* Edit(const QString& Name) const { return findChild<QLineEdit*>(Name); }
 };
 
-TEST_F(EditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
-{
-    TEditManagerFrameHost host(manager.get());
+class FrameEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        host = std::make_unique<TEditManagerFrameHost>(manager.get());
+        manager->OnBeforeOpenEditor = [this](TFormulEditManager*, TFormulPanel*, TFormulField* F, const QRect& R,
+                                             QWidget*& Control) {
+            if (F->Symbol() != u"12"_s)
+                return;
+            frame = TFrame_FormulField::Create<TwoFieldFrame>(nullptr, nullptr, F, R, host.get());
+            frame->property("UpdateValues");
+            Control = frame;
+        };
+    }
+    std::unique_ptr<TEditManagerFrameHost> host;
     QPointer<TwoFieldFrame> frame;
-    manager->OnBeforeOpenEditor = [&](TFormulEditManager*, TFormulPanel*, TFormulField* F, const QRect& R,
-                                      QWidget*& Control) {
-        if (F->Symbol() != u"12"_s)
-            return;
-        frame = TFrame_FormulField::Create<TwoFieldFrame>(nullptr, nullptr, F, R, &host);
-        frame->property("UpdateValues");
-        Control = frame;
-    };
+};
+
+TEST_F(FrameEditorTest, EscStoresAndClosesTheFrame)
+{
+    open(u"12"_s);
+    ASSERT_TRUE(frame);
+    QLineEdit* text = frame->Edit(u"S_12"_s);
+    text->setFocus();
+    QTest::keyClicks(text, u"xyz"_s);
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTRY_VERIFY(!frame);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"xyz"_s);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(focus(), view.get());
+}
+
+TEST_F(FrameEditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
+{
     open(u"12"_s);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->parentWidget(), view->viewport());
