@@ -175,6 +175,8 @@ private:
     QTimer* FHoverTimer = nullptr;
     bool FStoringFrameValues = false;
     TFormulField* FLastWalkStart = nullptr;
+    // The key press last taken where it was sent; compared, never read.
+    const QEvent* FLastKeyEvent = nullptr;
     // A key event the manager itself hands on to the editor's control.
     const QEvent* FForwarding = nullptr;
 };

@@ -318,9 +318,9 @@ TEST_F(EditorTest, HoveringHighlightsAnEditableField)
 {
     open(u"10"_s);
     QTest::mouseMove(view->viewport(), centreOf(u"12"_s));
-    QTRY_VERIFY(view->IsFieldHighlighted(field(u"12"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->IsFieldHighlighted(field(u"12"_s)); }));
     QTest::mouseMove(view->viewport(), centreOf(u"14"_s));
-    QTRY_VERIFY(view->IsFieldHighlighted(field(u"14"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->IsFieldHighlighted(field(u"14"_s)); }));
     EXPECT_FALSE(view->IsFieldHighlighted(field(u"12"_s)));
 }
 
@@ -579,7 +579,7 @@ TEST_F(EditorTest, EscFirstClosesAnOpenDropDown)
     open(u"12"_s);
     type(u"Kr"_s);
     TFrmAutoC* dropDown = manager->Editor()->AutoComplement()->DropDown();
-    QTRY_VERIFY(dropDown->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([dropDown] { return dropDown->isVisible(); }));
     // The offscreen platform activates the drop-down's window; a desktop does not.
     QApplication::setActiveWindow(view.get());
     manager->Editor()->SetFocus();
@@ -643,7 +643,7 @@ TEST_F(FrameEditorTest, EscStoresAndClosesTheFrame)
     text->setFocus();
     QTest::keyClicks(text, u"xyz"_s);
     QTest::keyClick(text, Qt::Key_Escape);
-    QTRY_VERIFY(!frame);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame; }));
     EXPECT_EQ(field(u"12"_s)->GetValueText(), u"xyz"_s);
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_EQ(focus(), view.get());
@@ -665,7 +665,7 @@ TEST_F(FrameEditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
     ASSERT_EQ(focus(), text);
     QTest::keyClicks(text, u"abc"_s);
     QTest::keyClick(text, Qt::Key_Tab);
-    QTRY_VERIFY(!frame);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame; }));
 
     EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromInteger(6));
     EXPECT_EQ(field(u"10"_s)->GetFormula(), u"2*3"_s);
