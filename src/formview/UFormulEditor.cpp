@@ -590,7 +590,8 @@ void TFormulEditor::CheckBoxClick()
 
 void TFormulEditor::ToggleSwitch()
 {
-    if (FControl != FCheckBox || !FCheckBox)
+    // A click on a switch the user may not change leaves it as it is.
+    if (FControl != FCheckBox || !FCheckBox || !FField || EditReadOnly())
         return;
     {
         QScopedValueRollback loading(FLoading, true);

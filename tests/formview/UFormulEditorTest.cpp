@@ -368,6 +368,24 @@ TEST_F(EditorTest, ClickOnSwitchOpensAndTogglesIt)
     EXPECT_EQ(valueChanges, 2);
 }
 
+TEST_F(EditorTest, ReadOnlySwitchStaysAsItIs)
+{
+    int loudQueries = 0;
+    manager->OnFieldReadOnlyQuery = [&loudQueries](TFormulEditManager*, TFormulField*, bool& ReadOnly, bool Silent) {
+        ReadOnly = true;
+        loudQueries += Silent ? 0 : 1;
+    };
+    TFormulField* sw = field(u"13"_s, u"1"_s);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(u"13"_s, u"1"_s));
+    ASSERT_EQ(manager->GetEditedField(), sw);
+    EXPECT_FALSE(sw->GetChecked());
+    QTest::mouseClick(manager->Editor()->CheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(manager->Editor()->CheckBox()->Checked()) << "the box springs back";
+    EXPECT_FALSE(sw->GetChecked());
+    EXPECT_EQ(valueChanges, 0);
+    EXPECT_GT(loudQueries, 0);
+}
+
 TEST_F(EditorTest, ClickOpensOnlyWhenThePointerStayedNearby)
 {
     const QPoint p = centreOf(u"12"_s);
