@@ -104,7 +104,6 @@ public:
     TFormulField* GetEditedField() const;
     TFormulField* GetCurrentField() const;
     TFormulEditor* Editor() const { return FEditor; }
-    int EditorCount() const { return int(FEditors.size()); }
     bool IsEditorVisible() const;
     bool IsModified() const;
     void OpenEditor(TFormulPanel* Panel, TFormulField* Field, bool Activate);

@@ -276,7 +276,6 @@ void TFormulEditor::ParentControls(QWidget* Parent)
                 w->show();
         }
     }
-    FControlsParent = Parent;
 }
 
 void TFormulEditor::SetPanel(TFormulPanel* P)
@@ -733,7 +732,6 @@ bool TFormulEditor::CloseControl()
             w->hide();
             w->setParent(nullptr);
         }
-    FControlsParent.clear();
     return true;
 }
 
