@@ -17,6 +17,8 @@
 
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formview/FieldToolbar_Frame.h"
+#include "formview/UFormulEditManager.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 
@@ -134,6 +136,81 @@ bool IsFrameEdit(const QObject* Control)
     return qobject_cast<const QLineEdit*>(Control) || qobject_cast<const QPlainTextEdit*>(Control)
         || qobject_cast<const QTextEdit*>(Control);
 }
+
+// --- the edit manager as a frame's host ----------------------------------------------
+
+namespace {
+
+class TEditManagerFrameHost : public TFormulFrameHost {
+public:
+    explicit TEditManagerFrameHost(TFormulEditManager* Manager) : M(Manager) {}
+
+    TFormulData* FormulData() override { return M ? M->FormulData() : nullptr; }
+    bool Tabs() override { return M && M->Tabs(); }
+    void SetTabs(bool Value) override
+    {
+        if (M)
+            M->SetTabs(Value);
+    }
+    bool TabResult() override { return M && M->TabResult(); }
+    bool EnterTab() override { return M && M->EnterTab(); }
+    bool GetReadOnly() override { return M && M->GetReadOnly(); }
+    bool FieldReadOnly(TFormulField* Field, bool Silent) override { return M && M->FieldReadOnly(Field, Silent); }
+    void SetStoringFrameValues(bool Value) override
+    {
+        if (M)
+            M->SetStoringFrameValues(Value);
+    }
+    void DoChange() override
+    {
+        if (M)
+            M->DoChange();
+    }
+    void DoChangeValue() override
+    {
+        if (M)
+            M->DoChangeValue();
+    }
+    std::uint16_t GetToolbarButtons(TFormulField* Field) override { return M ? M->GetToolbarButtons(Field) : 0; }
+    void ExecToolbarButton(QObject* Sender, int Tag, TFormulField* Field) override
+    {
+        if (M)
+            M->ExecToolbarButton(Sender, Tag, Field);
+    }
+    bool StopEdit() override { return !M || M->StopEdit(); }
+    TFormulField* GetEditedField() override { return M ? M->GetEditedField() : nullptr; }
+    TFormulField* GetCurrentField() override { return M ? M->GetCurrentField() : nullptr; }
+    void UpdateEditorBounds() override
+    {
+        if (M)
+            M->UpdateEditorBounds();
+    }
+    bool IsMultiLineEdit() override
+    {
+        QWidget* C = Editor() ? Editor()->Control() : nullptr;
+        if (!C)
+            C = QApplication::focusWidget();
+        auto* Memo = qobject_cast<TEditorMemo*>(C);
+        return Memo && Memo->WordWrap();
+    }
+    bool HasEditor() override { return Editor() != nullptr; }
+    void SetEditorCurrentField(TFormulField* Field) override
+    {
+        if (Editor())
+            Editor()->SetCurrentField(Field);
+    }
+    bool StoreValue(TFormulField* Field, const QVariant& Value, QWidget* Control) override
+    {
+        return Editor() ? Editor()->StoreValue(Field, Value, Control) : true;
+    }
+    QRect EditorFieldRect() override { return Editor() ? Editor()->FieldRect() : QRect(); }
+
+private:
+    TFormulEditor* Editor() const { return M ? M->Editor() : nullptr; }
+    QPointer<TFormulEditManager> M;
+};
+
+} // namespace
 
 // --- TFrameMessageEvent -------------------------------------------------------
 
@@ -274,6 +351,14 @@ TFrame_FormulField::~TFrame_FormulField()
     UnregisterHook();
     if (Manager && Initialized)
         Manager->SetTabs(SavedTabs);
+    delete Toolbar.data();
+}
+
+void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Field, const QRect& R,
+                                    TFormulEditManager* AManager)
+{
+    OwnHost = std::make_unique<TEditManagerFrameHost>(AManager);
+    Initialize(ACalc, Field, R, OwnHost.get());
 }
 
 void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Field, const QRect& R,
@@ -560,6 +645,17 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
     return false;
 }
 
+void TFrame_FormulField::keyPressEvent(QKeyEvent* Event)
+{
+    // Esc that reached the frame and that no manager took closes the editor here.
+    if (Event->key() == Qt::Key_Escape && Manager) {
+        QCoreApplication::postEvent(this, new TFrameMessageEvent(TFrameMessageEvent::fmStopEdit));
+        Event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(Event);
+}
+
 bool TFrame_FormulField::ChildKeyDown(QKeyEvent* Key)
 {
     if (!Manager)
@@ -829,6 +925,45 @@ void TFrame_FormulField::resizeEvent(QResizeEvent* Event)
 
 void TFrame_FormulField::RefreshToolbar()
 {
+    if (!Manager)
+        return;
+    TFormulField* Current = Manager->GetCurrentField();
+    const TToolbarButtons Buttons = Manager->GetToolbarButtons(Current);
+    if (!Buttons) {
+        delete Toolbar.data();
+        return;
+    }
+    if (!Toolbar) {
+        Toolbar = new TFrame_FieldToolbar(parentWidget());
+        Toolbar->SetControl(this);
+    }
+    Toolbar->SetButtons(Buttons);
+    Toolbar->move(x() + 40, y() + height() - Toolbar->height() - 1);
+    Toolbar->SetOnClick([this](TFrame_FieldToolbar* Sender, int Tag) { ToolbarClick(Sender, Tag); });
+    Toolbar->setFocusPolicy(Qt::NoFocus);
+    Toolbar->SetField(Current);
+    Toolbar->setVisible(isVisible());
+    Toolbar->raise();
+}
+
+void TFrame_FormulField::showEvent(QShowEvent* Event)
+{
+    QFrame::showEvent(Event);
+    if (Toolbar)
+        Toolbar->setVisible(true);
+}
+
+void TFrame_FormulField::hideEvent(QHideEvent* Event)
+{
+    QFrame::hideEvent(Event);
+    if (Toolbar)
+        Toolbar->setVisible(false);
+}
+
+bool TFrame_FormulField::SetControlScale(double, double AScaleX)
+{
+    SetScaleX(AScaleX);
+    return true;
 }
 
 bool TFrame_FormulField::GetUpdateToolbar()

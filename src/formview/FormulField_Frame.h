@@ -12,12 +12,16 @@
 #include <memory>
 #include <vector>
 
+#include "formview/UFormulEditor.h"
+
 class QAbstractButton;
 class QKeyEvent;
 class QToolButton;
 class TCustomFormulCalc;
 class TFormulData;
+class TFormulEditManager;
 class TFormulField;
+class TFrame_FieldToolbar;
 class TFrameKeyHook;
 
 // What a pop-up field frame needs of the editing side: the edit manager and
@@ -114,7 +118,7 @@ protected:
 //
 // Made in two steps: the constructor (of the subclass, which builds its
 // controls), then Initialize, which wires and binds them.
-class TFrame_FormulField : public QFrame {
+class TFrame_FormulField : public QFrame, public IFormulEditorControl {
     Q_OBJECT
     Q_PROPERTY(bool Modified READ GetModified WRITE SetModified)
     Q_PROPERTY(bool StopEdit READ GetStopEdit)
@@ -128,27 +132,37 @@ public:
 
     // The steps of the original constructor that need the finished object.
     void Initialize(TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, TFormulFrameHost* Manager);
+    // The same for the edit manager of a document view.
+    void Initialize(TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, TFormulEditManager* Manager);
 
-    // Makes a frame of class T ready to use.
-    template <class T>
-    static T* Create(QWidget* AOwner, TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R,
-                     TFormulFrameHost* Manager)
+    // Makes a frame of class T ready to use; Host is a TFormulEditManager* or a
+    // TFormulFrameHost*.
+    template <class T, class THost>
+    static T* Create(QWidget* AOwner, TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, THost* Manager)
     {
         auto* Frame = new T(AOwner);
         Frame->Initialize(Calc, Field, R, Manager);
         return Frame;
     }
 
+    // --- what the field editor asks of its control ---
+    bool StopEdit() override { return GetStopEdit(); }
+    void UpdateValues() override { GetUpdateValues(); }
+    bool IsModified() const override { return GetModified(); }
+    void UpdateToolbar() override { GetUpdateToolbar(); }
+    bool HelpExec() override { return GetHelpExec(); }
+    bool SetControlScale(double ScaleY, double ScaleX) override;
+
     // --- published protocol ---
     bool GetModified() const;
-    void SetModified(bool Value);
+    void SetModified(bool Value) override;
     bool GetStopEdit() { return GetStopEditImpl(); }
     bool GetUpdateValues() { return GetUpdateValuesImpl(); }
     double GetScaleX() const { return ScaleX; }
     void SetScaleX(double X);
     bool GetUpdateToolbar();
     bool GetReadOnly() const;
-    void SetReadOnly(bool Value);
+    void SetReadOnly(bool Value) override;
 
     // --- interfaces ---
     void BindManager(TFormulFrameHost* Manager);
@@ -169,6 +183,7 @@ public:
     // Kept inside the parent.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     bool TabPending() const { return FTabPending; }
+    TFrame_FieldToolbar* GetToolbar() const { return Toolbar; }
 
     // The field a control stands for by its name; nullptr for none.
     TFormulField* FieldOfControl(const QWidget* Control) const;
@@ -185,6 +200,7 @@ protected:
     virtual void AfterCreate() {}
     virtual bool GetStopEditImpl();
     virtual TFormulField* GetCurrentField() { return nullptr; }
+    virtual bool GetHelpExec() { return false; }
 
     virtual void EditEnter(QWidget* Sender);
     virtual void EditExit(QWidget* Sender);
@@ -204,6 +220,9 @@ protected:
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
     TFormulFrameHost* Manager = nullptr;
     TCustomFormulCalc* Calc = nullptr;
@@ -214,7 +233,8 @@ protected:
     bool ModifiedFlag = false;
     bool Reverting = false;
     bool KeepClickHandlers = false;
-    double ScaleX = 100;
+    double ScaleX = 0;
+    QPointer<TFrame_FieldToolbar> Toolbar;
     QPoint DragPoint;
     bool Dragging = false;
     int LastWidth = -1;
@@ -250,6 +270,7 @@ private:
     void RepostPending(QObject* Receiver);
 
     TPendingMsg PendingMsg;
+    std::unique_ptr<TFormulFrameHost> OwnHost;
     QList<QPointer<QAbstractButton>> WiredSwitches;
     std::unique_ptr<TFrameKeyHook> Hook;
     bool HookRegistered = false;
