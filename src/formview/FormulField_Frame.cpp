@@ -693,7 +693,7 @@ bool TFrame_FormulField::eventFilter(QObject* Watched, QEvent* Event)
         return QFrame::eventFilter(Watched, Event);
     switch (Event->type()) {
     case QEvent::FocusIn:
-        if (Watched == W)
+        if (Watched == W && (IsFrameEdit(W) || isSwitch(W)))
             guarded([&] { EditEnter(W); });
         break;
     case QEvent::FocusOut:
