@@ -487,6 +487,8 @@ void TFrame_AutoField::PlaceFrame()
         return;
     if (const QRect R = Manager->EditorFieldRect(); !R.isEmpty())
         SetFieldRect(R);
+    // The rows follow the field's new height.
+    DoResize();
 }
 
 // --- focus ----------------------------------------------------------------------------------------

@@ -869,19 +869,26 @@ void TFrame_FormulField::SetFocus()
     }
 }
 
+QPoint TFrame_FormulField::InsideParent(QPoint P, QSize S) const
+{
+    if (const QWidget* Parent = parentWidget()) {
+        P.setX(std::max(0, std::min(P.x(), Parent->width() - S.width())));
+        P.setY(std::max(0, std::min(P.y(), Parent->height() - S.height())));
+    }
+    return P;
+}
+
 void TFrame_FormulField::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (QWidget* P = parentWidget()) {
-        if (ALeft + AWidth > P->width())
-            ALeft = P->width() - AWidth;
-        if (ALeft < 0)
-            ALeft = 0;
-        if (ATop + AHeight > P->height())
-            ATop = P->height() - AHeight;
-        if (ATop < 0)
-            ATop = 0;
-    }
-    setGeometry(ALeft, ATop, AWidth, AHeight);
+    setGeometry(QRect(InsideParent(QPoint(ALeft, ATop), QSize(AWidth, AHeight)), QSize(AWidth, AHeight)));
+}
+
+void TFrame_FormulField::moveEvent(QMoveEvent* Event)
+{
+    QFrame::moveEvent(Event);
+    // Whoever places the frame, it stays on the page.
+    if (const QPoint P = InsideParent(pos(), size()); P != pos())
+        move(P);
 }
 
 void TFrame_FormulField::SetFieldRect(const QRect& R)
@@ -910,6 +917,8 @@ void TFrame_FormulField::GetContentExtent(int& W, int& H) const
 void TFrame_FormulField::resizeEvent(QResizeEvent* Event)
 {
     QFrame::resizeEvent(Event);
+    if (const QPoint P = InsideParent(pos(), size()); P != pos())
+        move(P);
     if (Shape1)
         Shape1->setGeometry(rect());
     if (width() == LastWidth && height() == LastHeight)

@@ -221,6 +221,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 
@@ -268,6 +269,7 @@ private:
     void ApplyScaleStep(double F);
     void GrowToContent(QWidget* Control, int& NeedW, int& NeedH);
     void RepostPending(QObject* Receiver);
+    QPoint InsideParent(QPoint P, QSize S) const;
 
     TPendingMsg PendingMsg;
     std::unique_ptr<TFormulFrameHost> OwnHost;

@@ -385,3 +385,14 @@ TEST_F(FormulFieldFrame, FrameWiderThanThePageIsScaledDown)
     EXPECT_LT(F->property("ScaleX").toDouble(), 150.0);
     EXPECT_GE(F->x(), 0);
 }
+
+TEST_F(FormulFieldFrame, StaysInsideThePageWhereverItIsPut)
+{
+    TestFrame* F = Open();
+    Show();
+    F->move(Window.width() - 20, Window.height() - 10);
+    EXPECT_EQ(F->x() + F->width(), Window.width());
+    EXPECT_EQ(F->y() + F->height(), Window.height());
+    F->SetFieldRect(QRect(-50, -80, 10, 10));
+    EXPECT_EQ(F->pos(), QPoint(0, 0));
+}
