@@ -17,8 +17,12 @@
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/controls/Calendar_Form.h"
 #include "foundation/controls/UQORForm.h"
+#include "foundation/controls/UniversalListBox_Form.h"
+#include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,18 +31,6 @@ namespace {
 constexpr int kHoverDelayMs = 10;
 constexpr int kClickTolerance = 3;
 constexpr int kArrowStep = 10;
-
-TPickDateProc& pickDate()
-{
-    static TPickDateProc proc;
-    return proc;
-}
-
-TPickListProc& pickList()
-{
-    static TPickListProc proc;
-    return proc;
-}
 
 bool isEnter(int Key)
 {
@@ -75,16 +67,6 @@ void TFormulEditManagerList::Remove(TFormulEditManager* Manager)
 }
 
 // --- TFormulEditManager -------------------------------------------------------------------------
-
-void TFormulEditManager::SetPickDateProc(TPickDateProc Proc)
-{
-    pickDate() = std::move(Proc);
-}
-
-void TFormulEditManager::SetPickListProc(TPickListProc Proc)
-{
-    pickList() = std::move(Proc);
-}
 
 TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner), FDataLink(std::make_unique<TDataLink>())
 {
@@ -505,6 +487,31 @@ void TFormulEditManager::AppMessage(QObject* Receiver, QEvent* Event, bool& Hand
 {
     if (!FFormulData || Event == FForwarding)
         return;
+    // Nothing may leave the event loop's hook: a failed commit is reported and
+    // the editor stays open with what was typed.
+    try {
+        HandleMessage(Receiver, Event, Handled);
+    } catch (const EAbort&) {
+        Handled = true;
+    } catch (const EQORError& e) {
+        Handled = true;
+        ReportError(e.text());
+    } catch (const std::exception& e) {
+        Handled = true;
+        ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormulEditManager::ReportError(const QString& Message)
+{
+    if (FormulErrorHandler)
+        FormulErrorHandler(Message);
+    else
+        Questions::message(Message, u"UWAGA !"_s, Questions::Kind::Error);
+}
+
+void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& Handled)
+{
     switch (Event->type()) {
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(Receiver);
@@ -696,7 +703,9 @@ void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Hand
         FReleasePoint = m->position().toPoint();
         const std::optional<QDateTime> pressed = FPressTime;
         FPressTime.reset();
-        if (!pressed)
+        // A release over a control on the page (the editor, a frame) that the
+        // control left unused climbs to the view: it is no click on the page.
+        if (!pressed || viewport->childAt(viewport->mapFromGlobal(m->globalPosition().toPoint())))
             return;
         const QPoint release = m->globalPosition().toPoint();
         const QPoint d = release - FPressPoint;
@@ -715,9 +724,11 @@ void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Hand
         return;
     }
     case QEvent::Wheel: {
+        // The wheel over the editor scrolls the page under it.
         QWidget* control = FEditor ? FEditor->Control() : nullptr;
-        auto* w = qobject_cast<QWidget*>(Receiver);
-        if (!control || !w || !control->parentWidget() || (w != control && !control->isAncestorOf(w)))
+        auto* memo = qobject_cast<TEditorMemo*>(control);
+        const bool toControl = control && (Receiver == control || (memo && Receiver == memo->viewport()));
+        if (!toControl || !control->parentWidget())
             return;
         auto* wheel = static_cast<QWheelEvent*>(Event);
         QWidget* parent = control->parentWidget();
@@ -796,8 +807,7 @@ void TFormulEditManager::ShowSelectList(TFormulEditor* Editor)
         choices.Add(list->Items.Names(i).isEmpty() ? list->Items.Strings(i) : list->Items.Names(i));
     int index = -1;
     try {
-        if (pickList())
-            index = pickList()(Editor->Control(), list->Title, choices, list->Kind);
+        index = ShowListBoxBelowControl(Editor->Control(), list->Title, &choices, list->Kind);
     } catch (...) {
         index = -1;
     }
@@ -820,7 +830,7 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
         return;
     try {
         double date = field->Kind() == fkDate ? field->GetDate() : 0;
-        if (!pickDate() || !pickDate()(Editor->Control(), date))
+        if (!ShowCalendarDialog(Editor->Control(), date))
             return;
         if (field->Kind() == fkDate) {
             const double old = field->GetDate();
@@ -830,9 +840,13 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
                 Editor->SetModified(true);
         } else {
             const TFormulData* doc = field->FormulData();
-            const QString sep = doc && !doc->DateSeparator().isNull() ? QString(doc->DateSeparator()) : u"-"_s;
+            QString format = doc && !doc->DateFormat().isEmpty() ? doc->DateFormat() : u"dd-MM-yyyy"_s;
+            if (doc && !doc->DateSeparator().isNull())
+                for (QChar& c : format)
+                    if (!c.isLetter())
+                        c = doc->DateSeparator();
             const QDate d = date == 0 ? Clock::today() : DateTimeSerial::toDate(date);
-            Editor->SetEditText(d.toString(u"dd"_s + sep + u"MM"_s + sep + u"yyyy"_s));
+            Editor->SetEditText(d.toString(format));
             Editor->SelectAllText();
         }
     } catch (...) {
