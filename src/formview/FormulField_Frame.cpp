@@ -18,7 +18,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formview/FieldToolbar_Frame.h"
-#include "formview/UFormulEditManager.h"
+#include "formview/UEditManagerFrameHost.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 
@@ -136,81 +136,6 @@ bool IsFrameEdit(const QObject* Control)
     return qobject_cast<const QLineEdit*>(Control) || qobject_cast<const QPlainTextEdit*>(Control)
         || qobject_cast<const QTextEdit*>(Control);
 }
-
-// --- the edit manager as a frame's host ----------------------------------------------
-
-namespace {
-
-class TEditManagerFrameHost : public TFormulFrameHost {
-public:
-    explicit TEditManagerFrameHost(TFormulEditManager* Manager) : M(Manager) {}
-
-    TFormulData* FormulData() override { return M ? M->FormulData() : nullptr; }
-    bool Tabs() override { return M && M->Tabs(); }
-    void SetTabs(bool Value) override
-    {
-        if (M)
-            M->SetTabs(Value);
-    }
-    bool TabResult() override { return M && M->TabResult(); }
-    bool EnterTab() override { return M && M->EnterTab(); }
-    bool GetReadOnly() override { return M && M->GetReadOnly(); }
-    bool FieldReadOnly(TFormulField* Field, bool Silent) override { return M && M->FieldReadOnly(Field, Silent); }
-    void SetStoringFrameValues(bool Value) override
-    {
-        if (M)
-            M->SetStoringFrameValues(Value);
-    }
-    void DoChange() override
-    {
-        if (M)
-            M->DoChange();
-    }
-    void DoChangeValue() override
-    {
-        if (M)
-            M->DoChangeValue();
-    }
-    std::uint16_t GetToolbarButtons(TFormulField* Field) override { return M ? M->GetToolbarButtons(Field) : 0; }
-    void ExecToolbarButton(QObject* Sender, int Tag, TFormulField* Field) override
-    {
-        if (M)
-            M->ExecToolbarButton(Sender, Tag, Field);
-    }
-    bool StopEdit() override { return !M || M->StopEdit(); }
-    TFormulField* GetEditedField() override { return M ? M->GetEditedField() : nullptr; }
-    TFormulField* GetCurrentField() override { return M ? M->GetCurrentField() : nullptr; }
-    void UpdateEditorBounds() override
-    {
-        if (M)
-            M->UpdateEditorBounds();
-    }
-    bool IsMultiLineEdit() override
-    {
-        QWidget* C = Editor() ? Editor()->Control() : nullptr;
-        if (!C)
-            C = QApplication::focusWidget();
-        auto* Memo = qobject_cast<TEditorMemo*>(C);
-        return Memo && Memo->WordWrap();
-    }
-    bool HasEditor() override { return Editor() != nullptr; }
-    void SetEditorCurrentField(TFormulField* Field) override
-    {
-        if (Editor())
-            Editor()->SetCurrentField(Field);
-    }
-    bool StoreValue(TFormulField* Field, const QVariant& Value, QWidget* Control) override
-    {
-        return Editor() ? Editor()->StoreValue(Field, Value, Control) : true;
-    }
-    QRect EditorFieldRect() override { return Editor() ? Editor()->FieldRect() : QRect(); }
-
-private:
-    TFormulEditor* Editor() const { return M ? M->Editor() : nullptr; }
-    QPointer<TFormulEditManager> M;
-};
-
-} // namespace
 
 // --- TFrameMessageEvent -------------------------------------------------------
 
@@ -969,11 +894,6 @@ void TFrame_FormulField::hideEvent(QHideEvent* Event)
         Toolbar->setVisible(false);
 }
 
-bool TFrame_FormulField::SetControlScale(double, double AScaleX)
-{
-    SetScaleX(AScaleX);
-    return true;
-}
 
 bool TFrame_FormulField::GetUpdateToolbar()
 {

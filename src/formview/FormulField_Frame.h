@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "formview/UFormulEditor.h"
+#include "formview/FieldToolbar_Frame.h"
 
 class QAbstractButton;
 class QKeyEvent;
@@ -21,7 +21,6 @@ class TCustomFormulCalc;
 class TFormulData;
 class TFormulEditManager;
 class TFormulField;
-class TFrame_FieldToolbar;
 class TFrameKeyHook;
 
 // What a pop-up field frame needs of the editing side: the edit manager and
@@ -118,7 +117,7 @@ protected:
 //
 // Made in two steps: the constructor (of the subclass, which builds its
 // controls), then Initialize, which wires and binds them.
-class TFrame_FormulField : public QFrame, public IFormulEditorControl {
+class TFrame_FormulField : public QFrame {
     Q_OBJECT
     Q_PROPERTY(bool Modified READ GetModified WRITE SetModified)
     Q_PROPERTY(bool StopEdit READ GetStopEdit)
@@ -145,24 +144,16 @@ public:
         return Frame;
     }
 
-    // --- what the field editor asks of its control ---
-    bool StopEdit() override { return GetStopEdit(); }
-    void UpdateValues() override { GetUpdateValues(); }
-    bool IsModified() const override { return GetModified(); }
-    void UpdateToolbar() override { GetUpdateToolbar(); }
-    bool HelpExec() override { return GetHelpExec(); }
-    bool SetControlScale(double ScaleY, double ScaleX) override;
-
     // --- published protocol ---
     bool GetModified() const;
-    void SetModified(bool Value) override;
+    void SetModified(bool Value);
     bool GetStopEdit() { return GetStopEditImpl(); }
     bool GetUpdateValues() { return GetUpdateValuesImpl(); }
     double GetScaleX() const { return ScaleX; }
     void SetScaleX(double X);
     bool GetUpdateToolbar();
     bool GetReadOnly() const;
-    void SetReadOnly(bool Value) override;
+    void SetReadOnly(bool Value);
 
     // --- interfaces ---
     void BindManager(TFormulFrameHost* Manager);

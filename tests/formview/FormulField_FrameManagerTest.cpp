@@ -132,7 +132,7 @@ TEST_F(FrameWithManager, TabFromTheLastEditStoresTheFrameAndMovesToTheNextField)
     Manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Frame);
     EXPECT_FALSE(Manager->Tabs());
-    Frame->UpdateValues();
+    Frame->GetUpdateValues();
     EXPECT_EQ(Frame->Edit(u"S_10"_s)->text(), u"dziesięć"_s);
 
     QLineEdit* First = Frame->Edit(u"S_20"_s);
