@@ -8,7 +8,9 @@
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formview/UFormulEditManager.h"
 #include "formview/UFormulErrPanel.h"
+#include "formview/UFormulScrollBox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -282,4 +284,31 @@ TEST(FormulErrPanel, TheUsualHandlerShowsTheDocumentThenGoesToTheField)
     handler(nullptr, {}, 1, doc.get(), field(*doc, 1));
     handler(nullptr, {}, 0, doc.get(), nullptr);
     EXPECT_EQ(steps, (QStringList{u"show D"_s, u"go 1"_s, u"show D"_s}));
+}
+
+TEST(FormulErrPanel, AClickOpensTheEditManagersEditorOnTheField)
+{
+    auto doc = makeDoc(u"D"_s, u"F"_s, {1, 2, 3});
+    doc->SetActive(true);
+    TFormulScrollBox view;
+    view.resize(600, 400);
+    view.SetFormulData(doc.get());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    TFormulEditManager manager;
+    manager.SetFormulScrollBox(&view);
+    manager.SetFormulData(doc.get());
+
+    const TFormulErrActionHandler saved = FormulErrActionHandler();
+    FormulErrActionHandler() = MakeFormulErrorHandler(nullptr, [&](TFormulField* f) {
+        manager.GoToField(f->Symbol(), f->SubSymbol());
+    });
+    field(*doc, 3)->Errors().Add(u"trzy"_s, 3);
+    TFormulErrPanel panel;
+    panel.SetFormulData(doc.get());
+    panel.RefreshErrors();
+    panel.ListBox()->setCurrentRow(0);
+    panel.GoToClick();
+    FormulErrActionHandler() = saved;
+    EXPECT_EQ(manager.GetEditedField(), field(*doc, 3));
 }
