@@ -75,6 +75,8 @@ public:
     void OKBtnClick();
     void CancelBtnClick();
     void ClearBtnClick();
+    // Esc and "&Anuluj".
+    void reject() override;
     void b_PrintClick();
     // The printout as an HTML page.
     QString BuildPrintHTML() const;
@@ -93,7 +95,6 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
-    void reject() override;
 
 private:
     void CurrentCellChanged(int Row, int Column, int PreviousRow, int PreviousColumn);
