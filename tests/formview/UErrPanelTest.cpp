@@ -123,7 +123,7 @@ TEST(ErrListBox, KindsGetTheirFontsAndErrorLinesBlink)
     EXPECT_EQ(colour, QColor(Qt::gray));
 
     // Drawing an error line started the blink timer: one tick later errors are black.
-    QTRY_COMPARE_WITH_TIMEOUT(list.BlinkCounter(), 1, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.BlinkCounter() == 1; }, 3000));
     list.DoFontItem(0, font, colour);
     EXPECT_EQ(colour, QColor(Qt::black));
 }
@@ -175,8 +175,8 @@ TEST(ErrPanel, FlashTurnsYellowAndStopsOnWhite)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     panel.Blink();
     EXPECT_TRUE(panel.Flashing());
-    QTRY_COMPARE_WITH_TIMEOUT(panel.ListColor(), QColor(Qt::yellow), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel.Flashing(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel.ListColor() == QColor(Qt::yellow); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.Flashing(); }, 2000));
     EXPECT_EQ(panel.ListColor(), QColor(Qt::white));
 }
 
@@ -251,10 +251,10 @@ TEST(ErrListBox, LongLinesWrapIntoTallerItemsAndFollowTheWidth)
     list.AddErr(u"s"_s, u"Krótki"_s, {}, nullptr, 3);
     list.AddErr(u"l"_s, u"Bardzo długi tekst komunikatu o błędzie, który nie mieści się w jednym wierszu listy"_s,
                 {}, nullptr, 3);
-    QTRY_VERIFY(list.visualItemRect(list.item(1)).height() >= 3 * list.visualItemRect(list.item(0)).height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(1)).height() >= 3 * list.visualItemRect(list.item(0)).height(); }, 5000));
     const int narrow = list.visualItemRect(list.item(1)).height();
     list.resize(1600, 300);
-    QTRY_VERIFY(list.visualItemRect(list.item(1)).height() < narrow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(1)).height() < narrow; }, 5000));
     list.SetWordWrap(false);
-    QTRY_COMPARE(list.visualItemRect(list.item(1)).height(), list.visualItemRect(list.item(0)).height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(1)).height() == list.visualItemRect(list.item(0)).height(); }, 5000));
 }

@@ -204,7 +204,7 @@ TEST(FormulErrPanel, ABurstOfChangesGivesOneRefreshAfterTheLast)
     for (int i = 0; i < 10; ++i)
         doc->FieldChanged(f);
     EXPECT_EQ(refreshes, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(refreshes, 1, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 2000));
     QTest::qWait(250);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(lines(panel), QStringList{u"(Poz.1) nowy"_s});
