@@ -607,7 +607,9 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
     if (lines > 0)
         m_body << u"MAXLINII=%1"_s.arg(lines);
     if (date.Parts != 0)
-        m_body << u"SKLADDATY=%1"_s.arg(date.Parts) << u"DLROKU=%1"_s.arg(date.YearLength);
+        m_body << u"SKLADDATY=%1"_s.arg(date.Parts);
+    if (date.YearLength != 0)
+        m_body << u"DLROKU=%1"_s.arg(date.YearLength);
     if (!links.isEmpty())
         m_body << u"SYMBOL1="_s + links[0];
     if (links.size() > 1)
