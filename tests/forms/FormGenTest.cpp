@@ -118,7 +118,9 @@ TEST_F(FormGenFixture, CombFieldKeepsItsCellsDivisionAndLinkName)
     EXPECT_EQ(e->MaxChars, 13);
     EXPECT_TRUE(e->HasEvenSpacing());
     EXPECT_GT(e->CombLineWidth, 0);
-    EXPECT_EQ(e->ElementID, u"nip"_s);
+    // The link name, not an element ID: the spouse's NIP shares it.
+    EXPECT_EQ(field(u"1"_s)->SymbolList(), u"nip"_s);
+    EXPECT_TRUE(e->ElementID.isEmpty());
     EXPECT_EQ(e->CellMask, QString(u"\x01\x01\x01 \x01\x01\x01 \x01\x01 \x01\x01"_s));
     // Twelve separators between thirteen character cells, all inside the field.
     int separators = 0;
@@ -171,6 +173,73 @@ TEST_F(FormGenFixture, LayoutStaysWithinThePrintableArea)
     ExpectSoundLayout(*m_doc);
 }
 
+// Options of a single field, generated and read back by the engine.
+std::unique_ptr<TFormulData> oneRow(const QString& Fields)
+{
+    return parsed(FormGen::GenerateDefinition(u"form | X_1 | Tytuł | X\npage\nrow\n"_s + Fields, u"X_1.form"_s));
+}
+
+TEST(FormGen, TwoLinkNamesFormOneSymbolList)
+{
+    const auto doc = oneRow(u"field | 1 | text | 8 | A | id=imie1,nazwisko\nfield | 2 | text | 8 | B | id=imie1"_s);
+    TFormulField* both = doc->Fields().FindByFullSymbol(u"1"_s);
+    TFormulField* one = doc->Fields().FindByFullSymbol(u"2"_s);
+    ASSERT_TRUE(both && one);
+    TStringList names;
+    names.SetCommaText(both->SymbolList());
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(names.Strings(0), u"imie1"_s);
+    EXPECT_EQ(names.Strings(1), u"nazwisko"_s);
+    EXPECT_EQ(one->SymbolList(), u"imie1"_s);
+}
+
+TEST(FormGen, PartialDatesShowOnlyTheirParts)
+{
+    const struct {
+        const char16_t* Options;
+        const char16_t* Format;
+        const char16_t* Typed;
+        QDate Stored;
+        const char16_t* Shown;
+    } cases[] = {
+        {u"parts=year", u"yyyy", u"2007", QDate(2007, 1, 1), u"2007"},
+        {u"parts=year max=4 comb", u"yyyy", u"2008", QDate(2008, 1, 1), u"2008"},
+        {u"parts=month-year", u"MM-yyyy", u"03-2007", QDate(2007, 3, 1), u"03-2007"},
+        {u"parts=month-year yearlen=2 max=5 comb", u"MM-yy", u"11-07", QDate(2007, 11, 1), u"11-07"},
+        {u"max=10 comb div=2-2-4", u"dd-MM-yyyy", u"15-04-2007", QDate(2007, 4, 15), u"15-04-2007"},
+    };
+    for (const auto& c : cases) {
+        const QString options = QString::fromUtf16(c.Options);
+        SCOPED_TRACE(options.toStdString());
+        const auto doc = oneRow(u"field | 5 | date | 6 | Rok | "_s + options);
+        TFormulField* f = doc->Fields().FindByFullSymbol(u"5"_s);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->DateFormat(), QString::fromUtf16(c.Format));
+        f->SetValue(QString::fromUtf16(c.Typed));
+        EXPECT_EQ(f->GetQDate(), c.Stored);
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf16(c.Shown));
+        // The stored form reads back into the same date.
+        const QString stored = f->GetStoredValueText();
+        f->ClearValue();
+        f->SetStoredValueText(stored);
+        EXPECT_EQ(f->GetQDate(), c.Stored);
+        EXPECT_EQ(f->GetValueText(), QString::fromUtf16(c.Shown));
+    }
+}
+
+TEST(FormGen, PositionNumberCanBeLeftOffThePage)
+{
+    const FormGen::TGeneratedForm form = FormGen::GenerateDefinition(
+        u"form | X_1 | Tytuł | X\npage\nrow\nfield | 404 | text | 8 | Telefon | nonum\nfield | 405 | text | 8 | Faks"_s,
+        u"X_1.form"_s);
+    EXPECT_FALSE(form.Lines.contains(u"NAPIS=404."_s));
+    EXPECT_TRUE(form.Lines.contains(u"NAPIS=405."_s));
+    // Messages still name the position.
+    const auto doc = parsed(form);
+    EXPECT_EQ(doc->Fields().FindByFullSymbol(u"404"_s)->NumberText(), u"404"_s);
+    EXPECT_TRUE(doc->Fields().FindByFullSymbol(u"404"_s)->HintLines().join(u' ').contains(u"Telefon"_s));
+}
+
 TEST(FormGen, RefusesFaultySourcesNamingTheLine)
 {
     const QString head = u"form | X_1 | Tytuł | X\npage\n"_s;
@@ -199,6 +268,16 @@ TEST(FormGen, RefusesFaultySourcesNamingTheLine)
         {u"note | Zapłać → teraz"_s, 3, u"Windows-1250"_s},
         {u"help | ../inne/pomoc.htm"_s, 3, u"pomocy"_s},
         {u"form | X_2 | Y | Z"_s, 3, u"drugi element"_s},
+        {u"field | 1 | text | 4 | A | id=a,b,c"_s, 3, u"dwie nazwy"_s},
+        {u"field | 1 | text | 4 | A | id=imie1,"_s, 3, u"niewłaściwa nazwa"_s},
+        {u"field | 1 | text | 4 | A | parts=year"_s, 3, u"tylko dla pól date"_s},
+        {u"field | 1 | date | 4 | A | parts=year-month"_s, 3, u"części daty"_s},
+        {u"field | 1 | date | 4 | A | parts=year-year"_s, 3, u"części daty"_s},
+        {u"field | 1 | date | 4 | A | parts=week"_s, 3, u"części daty"_s},
+        {u"field | 1 | date | 4 | A | yearlen=2"_s, 3, u"z rokiem"_s},
+        {u"field | 1 | date | 4 | A | parts=year yearlen=3"_s, 3, u"2 albo 4"_s},
+        {u"field | 1 | date | 4 | A | parts=year max=10 comb div=2-2-4"_s, 3, u"max=4"_s},
+        {u"field | 1 | date | 4 | A | max=8 comb"_s, 3, u"max=10"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Body.toStdString());

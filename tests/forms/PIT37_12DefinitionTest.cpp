@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <iterator>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -151,6 +153,35 @@ TEST_F(Pit37Definition, WorkFieldsAreHiddenAndPositionsAreShown)
         const TFormulField* shown = f->Kind() == fkSwitchGroup ? f->GetSwitch(0) : f;
         EXPECT_FALSE(shown->Hidden()) << n;
     }
+}
+
+TEST_F(Pit37Definition, SpouseFieldsShareTheTaxpayersLinkNames)
+{
+    // Groups "1" and "2" link the same names: NIP, then surname to postal town.
+    const int taxpayer[] = {1, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    const int spouse[] = {2, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
+    for (size_t i = 0; i < std::size(taxpayer); ++i) {
+        const TFormulField* t = field(taxpayer[i]);
+        const TFormulField* s = field(spouse[i]);
+        ASSERT_TRUE(t && s) << taxpayer[i];
+        EXPECT_FALSE(t->SymbolList().isEmpty()) << taxpayer[i];
+        EXPECT_EQ(t->SymbolList(), s->SymbolList()) << taxpayer[i] << " / " << spouse[i];
+    }
+    EXPECT_FALSE(field(7)->SymbolList().isEmpty());
+    EXPECT_EQ(field(9)->SymbolList(), u"nazwisko"_s);
+    EXPECT_EQ(field(10)->SymbolList(), u"imie1"_s);
+}
+
+TEST_F(Pit37Definition, TaxYearIsAFourDigitYear)
+{
+    TFormulField* year = field(5);
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(year->DateFormat(), u"yyyy"_s);
+    ASSERT_NE(year->SourceElement(), nullptr);
+    EXPECT_EQ(year->SourceElement()->MaxChars, 4);
+    year->SetValue(u"2007"_s);
+    EXPECT_EQ(year->GetQDate(), QDate(2007, 1, 1));
+    EXPECT_EQ(year->GetValueText(), u"2007"_s);
 }
 
 TEST_F(Pit37Definition, AcceptsTheAttachmentsTheModuleLooksFor)

@@ -76,6 +76,13 @@ struct Options {
     QString value(const QString& Key) const { return Values.value(Key); }
 };
 
+// The parts of the date a date field shows (SKLADDATY bits: 1 year, 2 month,
+// 4 day; 0 the whole date) and how many digits of the year.
+struct DateParts {
+    int Parts = 0;
+    int YearLength = 0;
+};
+
 struct Row {
     bool Open = false;
     int Top = 0;
@@ -105,6 +112,7 @@ private:
     // The same, for an item that takes no options.
     void expectOnlyParts(const QStringList& Parts, int Count, const QString& Item) const;
 
+    DateParts dateParts(const Options& O, bool IsDate, int CombCells) const;
     void needPage() const;
     void advance(int Height);
     int rowHeight(const Options& O) const { return optionInt(O, u"h"_s, 1, 1, 36) * kGridRow; }
@@ -223,6 +231,45 @@ QString Generator::encodable(const QString& Text) const
             fail(u"znak \"%1\" (U+%2) nie istnieje w kodowaniu Windows-1250"_s.arg(QString(c))
                      .arg(int(c.unicode()), 4, 16, QChar(u'0')));
     return Text;
+}
+
+DateParts Generator::dateParts(const Options& O, bool IsDate, int CombCells) const
+{
+    if (!IsDate && (O.has(u"parts"_s) || O.has(u"yearlen"_s)))
+        fail(u"opcje \"parts\" i \"yearlen\" tylko dla pól date"_s);
+    DateParts d;
+    if (O.has(u"parts"_s)) {
+        // Written in the order the date shows them: day-month-year.
+        static const QStringList order{u"day"_s, u"month"_s, u"year"_s};
+        static const int bits[] = {4, 2, 1};
+        qsizetype last = -1;
+        for (const QString& word : O.value(u"parts"_s).split(u'-')) {
+            const qsizetype i = order.indexOf(word);
+            if (i <= last)
+                fail(u"niewłaściwe części daty \"%1\" (np. year, month-year, day-month-year)"_s
+                         .arg(O.value(u"parts"_s)));
+            last = i;
+            d.Parts |= bits[i];
+        }
+    }
+    if (O.has(u"yearlen"_s)) {
+        if (!(d.Parts & 1))
+            fail(u"opcja \"yearlen\" wymaga \"parts\" z rokiem (year)"_s);
+        d.YearLength = intValue(O.value(u"yearlen"_s), u"yearlen"_s, 2, 4);
+        if (d.YearLength == 3)
+            fail(u"yearlen: rok ma 2 albo 4 cyfry"_s);
+    } else if (d.Parts & 1) {
+        d.YearLength = 4;
+    }
+    // A comb holds the date one character to a cell, separators included.
+    if (IsDate && CombCells > 0) {
+        const int parts = d.Parts == 0 ? 7 : d.Parts;
+        const int year = d.Parts == 0 ? 4 : d.YearLength;
+        const int length = (parts & 4 ? 3 : 0) + (parts & 2 ? 3 : 0) + (parts & 1 ? year + 1 : 0) - 1;
+        if (CombCells != length)
+            fail(u"pole daty w kratkach wymaga max=%1"_s.arg(length));
+    }
+    return d;
 }
 
 void Generator::needPage() const
@@ -456,8 +503,9 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
     const int fixed = Hidden ? 2 : 4;
     expectParts(Parts, fixed, item);
     const Options o = takeOptions(Parts, fixed,
-                                  {u"dec"_s, u"round"_s, u"max"_s, u"div"_s, u"id"_s, u"nrtx"_s, u"align"_s, u"lines"_s},
-                                  {u"comb"_s, u"ro"_s});
+                                  {u"dec"_s, u"round"_s, u"max"_s, u"div"_s, u"id"_s, u"nrtx"_s, u"align"_s, u"lines"_s,
+                                   u"parts"_s, u"yearlen"_s},
+                                  {u"comb"_s, u"ro"_s, u"nonum"_s});
     needPage();
 
     const QString nr = Parts[1];
@@ -500,10 +548,15 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
         if (positions - 1 != max)
             fail(u"podział \"%1\" obejmuje %2 pozycji, a max=%3"_s.arg(div).arg(positions - 1).arg(max));
     }
-    const QString id = o.value(u"id"_s);
+    // Link names: the engine reads at most two (SYMBOL1, SYMBOL2) as one comma text.
+    const QStringList links = o.has(u"id"_s) ? o.value(u"id"_s).split(u',') : QStringList();
     static const QRegularExpression idRe(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (o.has(u"id"_s) && !idRe.match(id).hasMatch())
-        fail(u"niewłaściwa nazwa \"id\": \"%1\""_s.arg(id));
+    if (links.size() > 2)
+        fail(u"opcja \"id\" przyjmuje najwyżej dwie nazwy"_s);
+    for (const QString& link : links)
+        if (!idRe.match(link).hasMatch())
+            fail(u"niewłaściwa nazwa \"id\": \"%1\""_s.arg(link));
+    const DateParts date = dateParts(o, kind == 4, comb ? max : 0);
     const QString nrtx = o.has(u"nrtx"_s) ? encodable(o.value(u"nrtx"_s)) : symbol;
     int align = numeric || kind == 3 ? 2 : 0;
     if (o.has(u"align"_s)) {
@@ -530,7 +583,8 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
         const bool numericSymbol = !symbol.isEmpty() && std::all_of(symbol.cbegin(), symbol.cend(), [](QChar c) {
             return c.isDigit();
         });
-        cellHead(left, top, right - 1, y1 - 2, o.has(u"nrtx"_s) || numericSymbol ? nrtx : QString(),
+        const bool printNumber = !o.has(u"nonum"_s) && (o.has(u"nrtx"_s) || numericSymbol);
+        cellHead(left, top, right - 1, y1 - 2, printNumber ? nrtx : QString(),
                  encodable(Parts[4]), numericSymbol && sub.isEmpty() ? symbol : QString());
         if (comb)
             rect(x1, y1, x2, y2, 2, std::nullopt);
@@ -552,8 +606,14 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
         m_body << u"PODZ="_s + div;
     if (lines > 0)
         m_body << u"MAXLINII=%1"_s.arg(lines);
-    if (!id.isEmpty())
-        m_body << u"ID="_s + id;
+    if (date.Parts != 0)
+        m_body << u"SKLADDATY=%1"_s.arg(date.Parts);
+    if (date.YearLength != 0)
+        m_body << u"DLROKU=%1"_s.arg(date.YearLength);
+    if (!links.isEmpty())
+        m_body << u"SYMBOL1="_s + links[0];
+    if (links.size() > 1)
+        m_body << u"SYMBOL2="_s + links[1];
     if (Hidden)
         m_body << u"UKRYTE=1"_s;
     m_body << u"WYR=%1"_s.arg(align) << u"P1.X=%1"_s.arg(x1)
