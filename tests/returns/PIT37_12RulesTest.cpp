@@ -137,7 +137,7 @@ TEST_F(Pit37Rules, ScanCountsPitOAndTakesItsYear)
     TFormulData* doc = open(u"PIT37_12"_s);
     for (const QString& alias : {u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z4"_s}) {
         TFormulData* pitO = attach(u"PITO_15"_s, alias, doc);
-        setDate(pitO, 3, 2007, 12, 31);
+        setDate(pitO, 3, 2006, 12, 31);
     }
     check(doc, 6, 1);
     recalc(doc);
@@ -146,7 +146,8 @@ TEST_F(Pit37Rules, ScanCountsPitOAndTakesItsYear)
     EXPECT_EQ(c->PitOCount, 2);
     EXPECT_EQ(c->PitOAlias, u"PITO_Z1"_s);
     EXPECT_EQ(field(doc, 116)->GetInteger(), 2);
-    EXPECT_EQ(field(doc, 5)->GetDate(), DateTimeSerial::fromDate(QDate(2007, 12, 31)));
+    EXPECT_EQ(field(doc, 5)->GetQDate().year(), 2006);
+    EXPECT_TRUE(hasMessage(doc, 5, u"wpisano nieprawiłowy rok."_s));
 }
 
 // Roles: a lone spouse's PIT-37 computes as the taxpayer's; a joint return with no
