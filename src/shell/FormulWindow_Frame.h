@@ -1,0 +1,227 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "formview/UFormulScrollBox.h"
+#include "shell/USaveSet.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QStackedLayout;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFormulData;
+class TFormulDataList;
+class TFormulField;
+class TFormulWindowController;
+
+// The working area of a document window: one tab and one page view per shown
+// document of the set, the page, field and scale boxes, the thumbnails, the menus
+// and tool bars. The set itself (documents, loading, calculation, undo) lives in
+// the controller; this is its view. Commands never enable themselves: every change
+// asks for a command update, which runs once after the burst (UpdateCommands).
+class TFrame_FormulWindow : public QWidget, public TSaveSetHost {
+    Q_OBJECT
+public:
+    explicit TFrame_FormulWindow(QWidget* Parent = nullptr);
+    ~TFrame_FormulWindow() override;
+
+    TFormulWindowController& Controller() { return *m_Controller; }
+    // The template document: its title names a set without a file.
+    TFormulData& FormulData1() { return *m_FormulData1; }
+
+    // --- Documents and tabs ---------------------------------------------------------------
+    TFormulData* NewDocument(bool WithView);
+    // True when a view was removed.
+    bool CloseDocument(TFormulData* Data, bool WithMainAndSub);
+    void CloseAllDocuments();
+    void TabControlChange();
+    void RefreshTabCaptions();
+    bool ActivateView(TFormulScrollBox* View);
+    bool ShowDocument(TFormulData* Document);
+    TFormulScrollBox* ViewOfDocument(const TFormulData* Document) const;
+    void OrderTabs();
+    int TabCount() const;
+    int TabIndex() const;
+    TFormulScrollBox* TabView(int Index) const;
+    TFormulData* TabDocument(int Index) const;
+    // Ctrl+Tab: Forward moves to the next tab, wrapping at the ends.
+    void SelectNextTab(bool Forward);
+
+    TFormulScrollBox* ActiveView() const { return m_ActiveView; }
+    TFormulData* ActiveDocument() const { return m_ActiveDocument; }
+    TFormulScrollBox* TemplateView() const { return m_FormulWindow1; }
+
+    // --- Command state ----------------------------------------------------------------------
+    void ScheduleMenuUpdate(bool AllWindows);
+    void UpdateCommands();
+    // The command by its name ("menu_Save", "m_ZoomIn", ...); nullptr when none.
+    QAction* Command(const QString& Name) const;
+    bool EditorsCanClose();
+
+    // --- Boxes -------------------------------------------------------------------------------
+    QComboBox* PageBox() const { return m_Pages; }
+    QComboBox* FieldBox() const { return m_Fields; }
+    QComboBox* ScaleBox() const { return m_Scale; }
+    void FillPageList();
+    void SyncPageCombo();
+    void l_PagesClick();
+    void FillFieldList();
+    void SyncFieldCombo();
+    void l_FieldsClick();
+    void GoToChosenField();
+    void l_ScaleClick();
+    void SyncScaleCombo();
+    void UpdateThumbnails();
+
+    // --- View ----------------------------------------------------------------------------------
+    void FillScaleList();
+    void SetCustomScale(double Scale);
+    double CustomScale() const { return m_CustomScale; }
+    void b_ZoomInClick();
+    void b_ZoomOutClick();
+    void b_AdjustWClick();
+    void b_PrevPageClick();
+    void b_NextPageClick();
+    int ColCount() const { return m_ColCount; }
+    void SetColCount(int Value);
+    void m_2ColsClick();
+    void LoadIconsSettings();
+    void ShowIcons(bool Visible);
+    bool IconsVisible() const;
+    void SetIconsPos(int Pos);
+    int IconsPos() const { return m_IconsPos; }
+    TFormulScrollBox* IconWindow() const { return m_IconWindow; }
+    void FocusView();
+    // The scale dialog; replaced in tests. False: cancelled.
+    std::function<bool(double& Scale)> OnAskScale;
+
+    // --- Documents' commands --------------------------------------------------------------
+    void menu_ConnectToMainFormClick();
+    void menu_DisconnectSubFormClick();
+    void menu_DocDeleteClick();
+    void menu_CloseDocClick();
+    // The dialog that chooses the main document; replaced in tests. nullptr: cancelled.
+    std::function<TFormulData*(const std::vector<TFormulData*>& Documents, QString& Alias)> OnSelectMainData;
+
+    // --- Display properties -----------------------------------------------------------------
+    void SetUpperCase(bool Value);
+    bool GetUpperCase();
+    void menu_UpperCaseClick();
+    void menu_FontDocClick();
+
+    // --- Published --------------------------------------------------------------------------
+    bool ReadOnly() const override { return m_ReadOnly; }
+    void SetReadOnly(bool Value);
+    bool NoSave() const override { return m_NoSave; }
+    void SetNoSave(bool Value);
+    bool CalcAllErrors() const;
+    std::function<void(TFrame_FormulWindow*)> OnChangeFormuls;
+    std::function<void(TFrame_FormulWindow*, QString&)> OnMakeFileName;
+    std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+
+    // --- Set file (TSaveSetHost) ------------------------------------------------------------
+    std::vector<TFormulData*> SavingOrder() const override;
+    std::vector<TFormulData*> DocumentList() const override;
+    QString DataFileName() const override;
+    void SetDataFileName(const QString& Name) override;
+    bool Saving() const override { return m_Saving; }
+    void SetSaving(bool Value) override { m_Saving = Value; }
+    bool SetChanged() const override;
+    void SetSetChanged(bool Value) override;
+    void AfterSave() override;
+    void MakeFileNameEvent(QString& FileName) override;
+    QString DefaultDataFileName() const override;
+    void ScheduleCommandUpdate() override { ScheduleMenuUpdate(false); }
+    void DoChangeFormuls() override;
+    bool EndEditing() override { return EditorsCanClose(); }
+
+    // The status text of the active document.
+    QString StatusText() const;
+    QStatusBar* StatusBar() const { return m_StatusBar; }
+    QTabBar* TabControl() const { return m_TabControl; }
+    QWidget* ErrPanel() const { return m_ErrPanel; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildComponents();
+    void buildMenus();
+    void buildToolBars();
+    QAction* addCommand(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = QString());
+    void documentCreated(TFormulData* Data, bool Show);
+    void documentClosing(TFormulData* Data);
+    void releaseDocument(TFormulData* Data);
+    TFormulScrollBox* createView(TFormulData* Data);
+    void removeViewsOf(TFormulData* Data);
+    void setActiveNone();
+    double initialScale() const;
+    void storeScale(double Scale);
+    void viewScrolled();
+    void viewCommand(int Code);
+    void updateIconsPlacement();
+    bool focusInEdit() const;
+    TFormulField* fieldOfItem(int Index) const;
+
+    TFormulWindowController* m_Controller = nullptr;
+    std::unique_ptr<TFormulData> m_FormulData1;
+
+    QMenuBar* m_Menu = nullptr;
+    QTabBar* m_TabControl = nullptr;
+    QSplitter* m_Splitter1 = nullptr;
+    QSplitter* m_IconSplitter = nullptr;
+    QWidget* m_IconPanel = nullptr;
+    TFormulScrollBox* m_IconWindow = nullptr;
+    QWidget* m_WindowPanel = nullptr;
+    QStackedLayout* m_Views = nullptr;
+    TFormulScrollBox* m_FormulWindow1 = nullptr;
+    QWidget* m_ErrPanel = nullptr;
+    QStatusBar* m_StatusBar = nullptr;
+    QComboBox* m_Pages = nullptr;
+    QComboBox* m_Fields = nullptr;
+    QComboBox* m_Scale = nullptr;
+    QToolButton* m_AdjustW = nullptr;
+    QToolButton* m_ColCountButton = nullptr;
+    QToolButton* m_IconsButton = nullptr;
+    QTimer* m_TimerMenuUpdate = nullptr;
+
+    QPointer<TFormulScrollBox> m_ActiveView;
+    TFormulData* m_ActiveDocument = nullptr;
+    std::vector<QPointer<TFormulScrollBox>> m_AllViews;
+
+    bool m_Destroying = false;
+    bool m_ReadOnly = false;
+    bool m_NoSave = false;
+    bool m_Saving = false;
+    bool m_UpperCase = false;
+    int m_ColCount = 1;
+    int m_FocusHold = 0;
+    bool m_PageBoxUpdating = false;
+    bool m_ScaleBoxUpdating = false;
+    bool m_IgnoreFieldClick = false;
+    QString m_FieldBoxText;
+    double m_CustomScale = 0;
+    int m_IconsPos = 1;
+    QSize m_IconsSize{105, 421};
+    QString m_UndoCaption;
+    QString m_RedoCaption;
+};
+
+// Every frame in creation order.
+std::vector<TFrame_FormulWindow*>& FormulWindowList();
+
+// Text of a scale-list entry with the decimal separator of the user's locale.
+QString ScaleTextToLocal(const QString& Text);
