@@ -1,0 +1,201 @@
+#include "formengine/UErrList.h"
+
+#include "foundation/UQORUtils.h"
+#include "platform/QORError.h"
+
+using namespace Qt::StringLiterals;
+
+// ---- procedures
+
+void TErrorProcList::Add(const QString& Name, TErrorProc Proc)
+{
+    m_names.append(Name);
+    m_procs.push_back(Proc);
+}
+
+TErrorProc TErrorProcList::FindProc(const QString& Name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_names[i].compare(Name, Qt::CaseInsensitive) == 0)
+            return m_procs[size_t(i)];
+    return nullptr;
+}
+
+QString TErrorProcList::FindName(TErrorProc Proc) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_procs[size_t(i)] == Proc)
+            return m_names[i];
+    return {};
+}
+
+namespace {
+TErrorProcList* g_procs = nullptr;
+
+QString registeredName(TErrorProc Proc)
+{
+    return g_procs && Proc ? g_procs->FindName(Proc) : QString();
+}
+}
+
+TErrorProcList* ErrorProcList()
+{
+    return g_procs;
+}
+
+void RegisterErrorProc(TErrorProc Proc, const QString& Name)
+{
+    if (!g_procs) {
+        g_procs = new TErrorProcList;
+        AddToAutoFreeList(g_procs);
+    }
+    g_procs->Add(Name, Proc);
+}
+
+// ---- one message
+
+TErrRec::TErrRec(const QString& Id, const TArrayParams& Params, TErrorProc Proc, std::uint8_t Kind, const QString& Text)
+    : Text(Text), Kind(Kind), Params(Params), Id(Id)
+{
+    if (Proc) {
+        ErrorProcName = registeredName(Proc);
+        if (ErrorProcName.isEmpty())
+            throw EQORError(u"TErrRec.Create:Niezarejestrowana AErrorProc."_s);
+    }
+}
+
+std::unique_ptr<TErrRec> TErrRec::CreateCopy(const QString& Id, const TArrayParams& Params, const QString& ProcName,
+                                             std::uint8_t Kind, const QString& Text)
+{
+    std::unique_ptr<TErrRec> rec(new TErrRec);
+    rec->Id = Id;
+    rec->Params = Params;
+    rec->ErrorProcName = ProcName;
+    rec->Kind = Kind;
+    rec->Text = Text;
+    return rec;
+}
+
+bool SameParams(const TArrayParams& A, const TArrayParams& B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i)
+        if (A[i].metaType() != B[i].metaType() || A[i].toString() != B[i].toString())
+            return false;
+    return true;
+}
+
+// ---- the list
+
+int TErrList::IndexOfId(const QString& Id) const
+{
+    const QString id = Id.toUpper();
+    for (int i = 0; i < Count(); ++i)
+        if (m_recs[size_t(i)]->Id == id)
+            return i;
+    return -1;
+}
+
+int TErrList::AddErr(const QString& Id, const QString& Text, const TArrayParams& Params, TErrorProc Proc,
+                     std::uint8_t Kind)
+{
+    const QString id = Id.toUpper();
+    if (const int i = IndexOfId(id); i >= 0) {
+        TErrRec& rec = *m_recs[size_t(i)];
+        if (m_texts[i] == Text && SameParams(rec.Params, Params) && rec.Kind == Kind)
+            return -1;
+        m_texts[i] = Text;
+        rec.Text = Text;
+        rec.Kind = Kind;
+        rec.ErrorProcName = registeredName(Proc);
+        rec.Params = Params;
+        return -1;
+    }
+    auto rec = std::make_unique<TErrRec>(id, Params, Proc, Kind, Text);
+    m_texts.append(Text);
+    m_recs.push_back(std::move(rec));
+    return Count() - 1;
+}
+
+int TErrList::AddRec(std::unique_ptr<TErrRec> Rec)
+{
+    if (!Rec)
+        return -1;
+    for (int i = 0; i < Count(); ++i) {
+        const TErrRec& r = *m_recs[size_t(i)];
+        if (r.Id.compare(Rec->Id, Qt::CaseInsensitive) == 0 || (m_texts[i] == Rec->Text && r.Kind == Rec->Kind))
+            return -1;
+    }
+    m_texts.append(Rec->Text);
+    m_recs.push_back(std::move(Rec));
+    return Count() - 1;
+}
+
+void TErrList::Assign(const TErrList& Source)
+{
+    if (&Source == this)
+        return;
+    for (int i = 0; i < Source.Count(); ++i) {
+        const TErrRec& r = *Source.m_recs[size_t(i)];
+        auto copy = TErrRec::CreateCopy(r.Id, r.Params, r.ErrorProcName, r.Kind, r.Text);
+        copy->Visible = r.Visible;
+        AddRec(std::move(copy));
+    }
+}
+
+void TErrList::Clear()
+{
+    m_texts.clear();
+    m_recs.clear();
+}
+
+void TErrList::SetVisible(const QString& Id, std::uint8_t Value)
+{
+    if (TErrRec* rec = Rec(IndexOfId(Id)))
+        rec->Visible = Value;
+}
+
+// ---- hidden Ids
+
+int TErrorIdList::Find(const QString& Id, bool& Found) const
+{
+    int lo = 0, hi = int(m_ids.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = m_ids[mid].compare(Id, Qt::CaseInsensitive);
+        if (c == 0) {
+            Found = true;
+            return mid;
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    Found = false;
+    return lo;
+}
+
+void TErrorIdList::Add(const QString& Id)
+{
+    bool found = false;
+    const int at = Find(Id, found);
+    if (!found)
+        m_ids.insert(at, Id);
+}
+
+void TErrorIdList::Remove(const QString& Id)
+{
+    bool found = false;
+    const int at = Find(Id, found);
+    if (found)
+        m_ids.removeAt(at);
+}
+
+bool TErrorIdList::Contains(const QString& Id) const
+{
+    bool found = false;
+    Find(Id, found);
+    return found;
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/TStringList.h"
+
+// What the poster of a message attaches to it; handed back unchanged to its procedure.
+using TArrayParams = QVariantList;
+
+// Goes to the place of a message (Action 0). Sender is the list that shows it.
+using TErrorProc = void (*)(QObject* Sender, const QString& Id, std::uint8_t Action, const TArrayParams& Params);
+
+// Procedures by name, in the order registered; a name may come twice.
+class TErrorProcList : public TObject {
+public:
+    void Add(const QString& Name, TErrorProc Proc);
+    // Case ignored; nullptr when none.
+    TErrorProc FindProc(const QString& Name) const;
+    // The first name of Proc, empty when none.
+    QString FindName(TErrorProc Proc) const;
+    int Count() const { return int(m_names.size()); }
+
+private:
+    QStringList m_names;
+    std::vector<TErrorProc> m_procs;
+};
+
+// Made on the first registration; nullptr before.
+TErrorProcList* ErrorProcList();
+void RegisterErrorProc(TErrorProc Proc, const QString& Name);
+
+// One message of the panel.
+class TErrRec : public TObject {
+public:
+    // Throws EQORError when Proc is given but registered under no name.
+    TErrRec(const QString& Id, const TArrayParams& Params, TErrorProc Proc, std::uint8_t Kind, const QString& Text);
+    static std::unique_ptr<TErrRec> CreateCopy(const QString& Id, const TArrayParams& Params, const QString& ProcName,
+                                               std::uint8_t Kind, const QString& Text);
+
+    QString Text;
+    std::uint8_t Kind = 0;   // 0 info, 1 note, 2 warning, 3 error
+    TArrayParams Params;
+    QString ErrorProcName;
+    std::uint8_t Visible = 1;
+    QString Id;
+
+private:
+    TErrRec() = default;
+};
+
+// Same length and, pair by pair, the same type and the same text form.
+bool SameParams(const TArrayParams& A, const TArrayParams& B);
+
+// The messages by Id (compared upper-cased), each with its shown text.
+class TErrList : public TObject {
+public:
+    TErrList() = default;
+    TErrList(const TErrList&) = delete;
+    TErrList& operator=(const TErrList&) = delete;
+
+    int Count() const { return int(m_recs.size()); }
+    const QString& Strings(int I) const { return m_texts.at(I); }
+    TErrRec* Rec(int I) const { return I >= 0 && I < Count() ? m_recs[I].get() : nullptr; }
+
+    // New: appended, its index returned. Known Id: updated in place when anything differs,
+    // -1 either way. Only a new message may throw (an unregistered procedure).
+    int AddErr(const QString& Id, const QString& Text, const TArrayParams& Params, TErrorProc Proc, std::uint8_t Kind);
+    // -1 without adding when the Id is known or the same text with the same kind is listed.
+    int AddRec(std::unique_ptr<TErrRec> Rec);
+    // Appends copies of Source's messages that AddRec takes.
+    void Assign(const TErrList& Source);
+    void Clear();
+    int IndexOfId(const QString& Id) const;
+    void SetVisible(const QString& Id, std::uint8_t Value);
+
+private:
+    QStringList m_texts;
+    std::vector<std::unique_ptr<TErrRec>> m_recs;
+};
+
+// The Ids the user has hidden: sorted, each once, case ignored.
+class TErrorIdList : public TObject {
+public:
+    void Add(const QString& Id);
+    void Remove(const QString& Id);
+    bool Contains(const QString& Id) const;
+    int Count() const { return int(m_ids.size()); }
+
+private:
+    int Find(const QString& Id, bool& Found) const;
+    QStringList m_ids;
+};

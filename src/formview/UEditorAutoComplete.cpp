@@ -1,0 +1,5 @@
+#include "formview/UFormulEditor.h"
+
+void LoadAutoCompleteDictionary() {}
+
+void SaveAutoCompleteDictionary() {}

@@ -1,0 +1,865 @@
+#include "formview/UFormulEditManager.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cstdlib>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UScaler.h"
+#include "formengine/USourceElements.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UQORForm.h"
+#include "platform/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kHoverDelayMs = 10;
+constexpr int kClickTolerance = 3;
+constexpr int kArrowStep = 10;
+
+TPickDateProc& pickDate()
+{
+    static TPickDateProc proc;
+    return proc;
+}
+
+TPickListProc& pickList()
+{
+    static TPickListProc proc;
+    return proc;
+}
+
+bool isEnter(int Key)
+{
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+}
+
+}   // namespace
+
+// --- TFormulEditManagerList -----------------------------------------------------------------
+
+TFormulEditManagerList& TFormulEditManagerList::Instance()
+{
+    static TFormulEditManagerList list;
+    return list;
+}
+
+TFormulEditManager* TFormulEditManagerList::FindByFormulData(const TFormulData* Data) const
+{
+    for (TFormulEditManager* m : FItems)
+        if (m->FormulData() == Data)
+            return m;
+    return nullptr;
+}
+
+void TFormulEditManagerList::Add(TFormulEditManager* Manager)
+{
+    if (Manager && !FItems.contains(Manager))
+        FItems.append(Manager);
+}
+
+void TFormulEditManagerList::Remove(TFormulEditManager* Manager)
+{
+    FItems.removeAll(Manager);
+}
+
+// --- TFormulEditManager -------------------------------------------------------------------------
+
+void TFormulEditManager::SetPickDateProc(TPickDateProc Proc)
+{
+    pickDate() = std::move(Proc);
+}
+
+void TFormulEditManager::SetPickListProc(TPickListProc Proc)
+{
+    pickList() = std::move(Proc);
+}
+
+TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner), FDataLink(std::make_unique<TDataLink>())
+{
+    FDataLink->SetOnChange([this](TDataLink*) { UpdateEditorValues(); });
+    FDataLink->SetOnDeactivate([this](TDataLink*) {
+        // A document that drops its definition takes the edited field with it.
+        if (FEditor && !FieldAlive(FEditor->Field()))
+            FreeAllEditors();
+    });
+    TFormulEditManagerList::Instance().Add(this);
+    AddAppMessageHook([this](QObject* Receiver, QEvent* Event, bool& Handled) { AppMessage(Receiver, Event, Handled); },
+                      this);
+}
+
+TFormulEditManager::~TFormulEditManager()
+{
+    if (FHoverTimer)
+        FHoverTimer->stop();
+    RemoveAppMessageHook(this);
+    // The editors have no other owner: none may outlive its manager.
+    FreeAllEditors();
+    if (FFormulData)
+        FFormulData->RemoveDataLink(FDataLink.get());
+    TFormulEditManagerList::Instance().Remove(this);
+}
+
+void TFormulEditManager::SetFormulScrollBox(TFormulScrollBox* Value)
+{
+    FFormulScrollBox = Value;
+}
+
+void TFormulEditManager::SetFormulData(TFormulData* Value)
+{
+    if (Value == FFormulData)
+        return;
+    FreeAllEditors();
+    if (FFormulData) {
+        FFormulData->RemoveDataLink(FDataLink.get());
+        disconnect(FFormulData, nullptr, this, nullptr);
+    }
+    FFormulData = Value;
+    if (FFormulData) {
+        // Its fields go with it; an editor must not keep one.
+        connect(FFormulData, &QObject::destroyed, this, [this] { FreeAllEditors(); });
+        FFormulData->AddDataLink(FDataLink.get());
+    }
+}
+
+TFormulField* TFormulEditManager::LastChangedField() const
+{
+    return FieldAlive(FLastChangedField) ? FLastChangedField : nullptr;
+}
+
+bool TFormulEditManager::FieldAlive(const TFormulField* Field) const
+{
+    return Field && FFormulData && FFormulData->Fields().Contains(Field);
+}
+
+TFormulPanel* TFormulEditManager::LivePanel(TFormulPanel* Panel) const
+{
+    if (!Panel || !FFormulScrollBox)
+        return nullptr;
+    for (int i = 0; i < FFormulScrollBox->PanelCount(); ++i)
+        if (FFormulScrollBox->GetPanel(i) == Panel)
+            return Panel;
+    return nullptr;
+}
+
+void TFormulEditManager::FreeEditor(TFormulEditor* Editor)
+{
+    if (Editor == FEditor)
+        FEditor = nullptr;
+    for (auto it = FEditors.begin(); it != FEditors.end(); ++it)
+        if (it->get() == Editor) {
+            std::unique_ptr<TFormulEditor> gone = std::move(*it);
+            FEditors.erase(it);
+            return;
+        }
+}
+
+void TFormulEditManager::FreeAllEditors()
+{
+    FEditor = nullptr;
+    std::vector<std::unique_ptr<TFormulEditor>> gone;
+    gone.swap(FEditors);
+}
+
+// --- Questions ---------------------------------------------------------------------------------
+
+bool TFormulEditManager::GetReadOnly()
+{
+    bool readOnly = FReadOnly;
+    if (OnReadOnlyQuery)
+        OnReadOnlyQuery(this, readOnly);
+    return readOnly;
+}
+
+bool TFormulEditManager::FieldReadOnly(TFormulField* Field, bool Silent)
+{
+    if (!OnFieldReadOnlyQuery)
+        return false;
+    bool readOnly = false;
+    OnFieldReadOnlyQuery(this, Field, readOnly, Silent);
+    return readOnly;
+}
+
+TFormulField* TFormulEditManager::GetEditedField() const
+{
+    return FEditor ? FEditor->Field() : nullptr;
+}
+
+TFormulField* TFormulEditManager::GetCurrentField() const
+{
+    return FEditor ? FEditor->GetCurrentField() : nullptr;
+}
+
+bool TFormulEditManager::IsEditorVisible() const
+{
+    return FEditor && FEditor->Control() && FEditor->Control()->isVisible();
+}
+
+bool TFormulEditManager::IsModified() const
+{
+    return FEditor && FEditor->IsModified();
+}
+
+void* TFormulEditManager::GetFieldFunction(TFormulField* Field)
+{
+    void* result = nullptr;
+    if (OnGetFieldFunction)
+        OnGetFieldFunction(this, Field, result);
+    return result;
+}
+
+TSelectList* TFormulEditManager::GetSelectList(TFormulField* Field)
+{
+    if (!FSelectList)
+        FSelectList = std::make_unique<TSelectList>();
+    FSelectList->Clear();
+    TSelectList* list = FSelectList.get();
+    if (OnGetFieldSelectList)
+        OnGetFieldSelectList(this, Field, list);
+    return FSelectList->Items.Count() > 0 ? FSelectList.get() : nullptr;
+}
+
+TToolbarButtons TFormulEditManager::GetToolbarButtons(TFormulField* Field)
+{
+    TToolbarButtons result = 0;
+    if (Field && OnGetToolbarbuttons)
+        OnGetToolbarbuttons(this, Field, result);
+    return result;
+}
+
+void TFormulEditManager::ExecToolbarButton(QObject*, int Tag, TFormulField* Field)
+{
+    auto exec = [this, Field](const TFieldExecEvent& Event) {
+        bool result = false;
+        if (Event)
+            Event(this, Field, result);
+    };
+    switch (Tag) {
+    case tbFieldFunction: exec(OnFieldFunctionExec); break;
+    case tbHelp: exec(OnFieldHelpExec); break;
+    case tbCalendar: ShowCalendar(FEditor); break;
+    case tbSelectList: ShowSelectList(FEditor); break;
+    case tbFieldLock: exec(OnFieldLockExec); break;
+    case tbAdder: exec(OnAdderFieldExec); break;
+    case tbNote: exec(OnNoteFieldExec); break;
+    default: break;
+    }
+}
+
+bool TFormulEditManager::HelpExec()
+{
+    return FEditor && FEditor->HelpExec();
+}
+
+bool TFormulEditManager::CanShowCalendar() const
+{
+    const TFormulField* f = GetEditedField();
+    return f && (f->Kind() == fkText || f->Kind() == fkDate);
+}
+
+// --- Opening and closing ----------------------------------------------------------------------------
+
+void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bool Activate)
+{
+    QRect r;
+    if (!Panel || !Field || !Panel->GetElementRect(Field->SourceElement(), r))
+        return;
+    if (!FEditor) {
+        auto editor = std::make_unique<TFormulEditor>();
+        editor->SetManager(this);
+        FEditor = editor.get();
+        FEditors.push_back(std::move(editor));
+    }
+    FEditor->SetField(Field);
+    FEditor->SetReadOnly(FieldReadOnly(Field, true));
+    QWidget* control = FEditor->Control();
+    if (OnBeforeOpenEditor)
+        OnBeforeOpenEditor(this, Panel, Field, r, control);
+    if (control != FEditor->Control())
+        FEditor->SetControl(control);
+    FEditor->SetVisible(false);
+    FEditor->SetPanel(Panel);
+    UpdateEditorScale();
+    SetEditorBounds(r);
+    FEditor->SetVisible(true);
+    FEditor->UpdateToolbar();
+    if (FFormulScrollBox && FFormulScrollBox->IsFieldHighlighted(Field))
+        FFormulScrollBox->HighlightField(Field, false);
+    if (!FEditor->IsFocused())
+        FEditor->SetFocus();
+    if (Activate)
+        FEditor->ToggleSwitch();
+    DoChange();
+}
+
+bool TFormulEditManager::IsMultiLineEdit() const
+{
+    QWidget* c = FEditor ? FEditor->Control() : nullptr;
+    if (!c)
+        c = QApplication::focusWidget();
+    auto* memo = qobject_cast<TEditorMemo*>(c);
+    return memo && memo->WordWrap();
+}
+
+void TFormulEditManager::SetEditorBounds(QRect R)
+{
+    if (!FEditor)
+        return;
+    const TFormulField* f = FEditor->Field();
+    const TSourceElement* e = f ? f->SourceElement() : nullptr;
+    TFormulPanel* panel = LivePanel(FEditor->Panel());
+    if (e && panel && !e->HasEvenSpacing() && !IsMultiLineEdit()) {
+        const TScaler* scaler = panel->GetScaler();
+        R.setLeft(R.left() + scaler->UnitsToDevice(e->IndentLeft, true, true));
+        R.setRight(R.right() - scaler->UnitsToDevice(e->IndentRight, true, true));
+    }
+    FEditor->PlaceControl(R);
+}
+
+void TFormulEditManager::UpdateEditorBounds()
+{
+    TFormulPanel* panel = FEditor ? LivePanel(FEditor->Panel()) : nullptr;
+    QRect r;
+    if (panel && FEditor->Field() && panel->GetElementRect(FEditor->Field()->SourceElement(), r))
+        SetEditorBounds(r);
+}
+
+void TFormulEditManager::UpdateEditorScale()
+{
+    if (TFormulPanel* panel = FEditor ? LivePanel(FEditor->Panel()) : nullptr)
+        FEditor->SetControlScale(panel->ScaleY(), panel->ScaleX());
+}
+
+void TFormulEditManager::FocusScrollBox()
+{
+    try {
+        if (FFormulScrollBox && FFormulScrollBox->isVisible())
+            FFormulScrollBox->setFocus(Qt::OtherFocusReason);
+    } catch (...) {
+    }
+}
+
+bool TFormulEditManager::StopEdit()
+{
+    if (!FEditor || !FEditor->Field() || !FEditor->Control())
+        return true;
+    bool stop = true;
+    QWidget* control = FEditor->Control();
+    if (OnBeforeStopEdit) {
+        OnBeforeStopEdit(this, control, stop);
+        if (FEditor && control != FEditor->Control())
+            FEditor->SetControl(control);
+    }
+    if (!stop || !FEditor)
+        return false;
+    if (!FEditor->CloseControl())
+        return false;
+    DoChange();
+    if (FEditor)
+        FreeEditor(FEditor);
+    FocusScrollBox();
+    return true;
+}
+
+bool TFormulEditManager::CommitEditor()
+{
+    if (!FEditor)
+        return true;
+    const bool result = FEditor->Commit();
+    if (FEditor)
+        FEditor->SetModified(false);
+    return result;
+}
+
+bool TFormulEditManager::CommitIfModified()
+{
+    return FEditor && FEditor->IsModified() ? CommitEditor() : true;
+}
+
+bool TFormulEditManager::GoToField(const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulField* field = FFormulData ? FFormulData->Fields().FindField(Symbol, SubSymbol, false, true, false) : nullptr;
+    if (!field)
+        field = GetEditedField();
+    if (field && field->Kind() == fkSwitchGroup)
+        field = field->SwitchCount() > 0 ? field->GetSwitch(0) : nullptr;
+    TFormulPanel* panel = nullptr;
+    if (field && FFormulScrollBox) {
+        int page = field->GetPage();
+        if (page == 0 && field->SourceElement())
+            page = field->SourceElement()->Page;
+        if (page != 0)
+            panel = FFormulScrollBox->FindPanelByPage(page);
+    }
+    if (FEditor && panel && panel == LivePanel(FEditor->Panel()) && field == FEditor->Field()) {
+        FEditor->SetFocus();
+        return false;
+    }
+    if (StopEdit() && FFormulScrollBox && field && panel) {
+        panel->BuildPage();
+        OpenEditor(panel, field, false);
+    }
+    return false;
+}
+
+// --- Walking the entry order ------------------------------------------------------------------------
+
+TFormulField* TFormulEditManager::NextEntryField(TFormulField* F, bool SkipOwnGroup, bool Backwards)
+{
+    if (!F || !FFormulData)
+        return nullptr;
+    QList<TFormulField*> visited{F};
+    TFormulField* current = F;
+    do {
+        current = Backwards
+                      ? FFormulData->FindPriorField(current->Symbol(), current->SubSymbol(), true, visited, true, true)
+                      : FFormulData->FindNextField(current->Symbol(), current->SubSymbol(), true, visited, true, true);
+        if (!current || visited.contains(current))
+            return nullptr;
+        visited.append(current);
+    } while (SkipOwnGroup && current->LinkedTo() == F);
+    return current;
+}
+
+void TFormulEditManager::NextFieldWalk(bool Backwards)
+{
+    // The field was taken before StopEdit freed the editor.
+    TFormulField* start = FLastWalkStart;
+    if (!FieldAlive(start))
+        return;
+    bool inGroup = false;
+    if (start->LinkedTo()) {
+        start = start->LinkedTo();
+        inGroup = true;
+    }
+    TFormulField* origin = start;
+    TFormulField* current = start;
+    // Every field is met at most once: a form whose entry order holds only
+    // computed fields ends the walk instead of going round for ever.
+    QList<TFormulField*> met;
+    do {
+        current = NextEntryField(current, inGroup, Backwards);
+        if (!current && origin) {
+            for (int i = 0; i < origin->LinkedFieldCount(); ++i) {
+                current = NextEntryField(origin->GetLinkedField(i), false, Backwards);
+                if (current && current->LinkedTo() != origin)
+                    break;
+            }
+        }
+        if (current && !current->ReadOnly() && !current->NoTabStop() && !FTabResult && current->CalcAssigned()
+            && !current->HasError() && current->LinkedFieldCount() > 0) {
+            for (int i = 0; i < current->LinkedFieldCount(); ++i)
+                if (TFormulField* sub = current->GetLinkedField(i); sub && !sub->CalcAssigned()) {
+                    current = sub;
+                    break;
+                }
+        }
+        if (current && met.contains(current))
+            current = nullptr;
+        if (!current) {
+            FreeAllEditors();
+            FocusScrollBox();
+            return;
+        }
+        met.append(current);
+        if (FTabResult || !current->CalcAssigned() || current->HasError())
+            GoToField(current->Symbol(), current->SubSymbol());
+    } while (current->CalcAssigned() && !current->HasError() && !FTabResult);
+}
+
+// --- The hook ---------------------------------------------------------------------------------------------
+
+bool TFormulEditManager::ViewHasFocus() const
+{
+    if (!FFormulScrollBox || !FFormulScrollBox->isVisible() || !FFormulScrollBox->isEnabled())
+        return false;
+    if (FFormulScrollBox->hasFocus())
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && FFormulScrollBox->isAncestorOf(focus);
+}
+
+bool TFormulEditManager::IsEditorControl(QObject* Receiver) const
+{
+    return FEditor && FEditor->Control() && Receiver == FEditor->Control();
+}
+
+bool TFormulEditManager::AskControlForKey(QKeyEvent* Event)
+{
+    auto* taker = dynamic_cast<IFormulKeyTaker*>(FEditor ? FEditor->Control() : nullptr);
+    return taker && taker->TakesKey(Event->key(), Event->modifiers());
+}
+
+void TFormulEditManager::AppMessage(QObject* Receiver, QEvent* Event, bool& Handled)
+{
+    if (!FFormulData || Event == FForwarding)
+        return;
+    switch (Event->type()) {
+    case QEvent::KeyPress: {
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        QWidget* focus = QApplication::focusWidget();
+        // A key a child left unused climbs to its parents: it is seen once,
+        // where it was sent.
+        if (!w || (focus && w != focus && w->isAncestorOf(focus)))
+            return;
+        auto* key = static_cast<QKeyEvent*>(Event);
+        KeyDown(Receiver, key, Handled);
+        if (!Handled)
+            KeyChar(Receiver, key, Handled);
+        if (Handled)
+            Event->accept();
+        break;
+    }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::Leave:
+        MouseEvent(Receiver, Event, Handled);
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormulEditManager::KeyDown(QObject* Receiver, QKeyEvent* Event, bool& Handled)
+{
+    int key = Event->key();
+    if (key == Qt::Key_Delete && Handled)
+        return;
+    const Qt::KeyboardModifiers mods = Event->modifiers();
+    const bool shift = mods.testFlag(Qt::ShiftModifier) || key == Qt::Key_Backtab;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    if (key == Qt::Key_Backtab)
+        key = Qt::Key_Tab;
+    const bool viewFocused = ViewHasFocus();
+    if (isEnter(key) && !FEnterTab && viewFocused)
+        CommitIfModified();
+    if (!viewFocused)
+        return;
+    TFormulScrollBox* box = FFormulScrollBox;
+    const bool ownView = Receiver == box;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (key == Qt::Key_Tab && ctrl)
+            return;
+        if (!FEditor || !FTabs)
+            return;
+        if (isEnter(key) && IsEditorControl(Receiver) && AskControlForKey(Event)) {
+            const QEvent* saved = FForwarding;
+            FForwarding = Event;
+            QCoreApplication::sendEvent(Receiver, Event);
+            FForwarding = saved;
+            Handled = true;
+            if (!FEditor)
+                return;
+        }
+        if (FEditor->IsFocused() && isEnter(key) && (!FEnterTab || ctrl)) {
+            if (std::max(1, FEditor->Field() && FEditor->Field()->SourceElement()
+                                ? FEditor->Field()->SourceElement()->MaxLines
+                                : 1) <= 1)
+                Handled = true;
+            return;
+        }
+        Handled = true;
+        if (!FEditor->IsFocused()) {
+            FEditor->SetFocus();
+            return;
+        }
+        FLastWalkStart = FEditor->Field();
+        if (!StopEdit()) {
+            if (FEditor)
+                FEditor->SetFocus();
+            return;
+        }
+        NextFieldWalk(shift);
+        return;
+    }
+    case Qt::Key_Escape:
+        if (!FEditor || !FEditor->IsFocused() || !IsEditorControl(Receiver))
+            return;
+        if (AskControlForKey(Event))
+            return;
+        try {
+            if (StopEdit())
+                FocusScrollBox();
+        } catch (...) {
+        }
+        Handled = true;
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int step = box->height() / 10 * 8;
+        box->SetVertPosition(box->VertPosition() + (key == Qt::Key_PageUp ? -step : step));
+        // The view would page once more on its own.
+        Handled = ownView;
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (FEditor && FEditor->Control() && !ctrl)
+            return;
+        box->SetVertPosition(key == Qt::Key_Home ? 0 : box->verticalScrollBar()->maximum());
+        Handled = ownView;
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (FEditor && FEditor->Control() && !ctrl)
+            return;
+        box->SetVertPosition(box->VertPosition() + (key == Qt::Key_Up ? -kArrowStep : kArrowStep));
+        Handled = true;
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (FEditor && FEditor->Control())
+            return;
+        const int step = ctrl ? box->width() / 10 * 8 : kArrowStep;
+        box->SetHorzPosition(box->HorzPosition() + (key == Qt::Key_Left ? -step : step));
+        Handled = true;
+        return;
+    }
+    case Qt::Key_F2:
+        if (FEditor) {
+            ShowSelectList(FEditor);
+            Handled = true;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void TFormulEditManager::KeyChar(QObject* Receiver, QKeyEvent* Event, bool& Handled)
+{
+    if (Event->key() != Qt::Key_D || !Event->modifiers().testFlag(Qt::ControlModifier) || !FEditor)
+        return;
+    if (!IsEditorControl(Receiver)) {
+        TFormulField* f = GetCurrentField();
+        if (GetReadOnly() || FieldReadOnly(f, false))
+            Handled = true;
+        return;
+    }
+    Handled = true;
+    ShowCalendar(FEditor);
+}
+
+void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Handled)
+{
+    TFormulScrollBox* box = FFormulScrollBox;
+    QWidget* viewport = box ? box->viewport() : nullptr;
+    switch (Event->type()) {
+    case QEvent::MouseMove: {
+        if (!ViewHasFocus())
+            return;
+        if (FPressTime) {
+            if (FHoverTimer)
+                FHoverTimer->stop();
+            return;
+        }
+        auto* m = static_cast<QMouseEvent*>(Event);
+        FHoverWindow = Receiver;
+        FHoverPoint = viewport->mapFromGlobal(m->globalPosition().toPoint());
+        if (!FHoverTimer) {
+            FHoverTimer = new QTimer(this);
+            FHoverTimer->setInterval(kHoverDelayMs);
+            FHoverTimer->setSingleShot(true);
+            connect(FHoverTimer, &QTimer::timeout, this, &TFormulEditManager::HoverTimerTick);
+        }
+        FHoverTimer->start();
+        return;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(Event);
+        if (m->button() != Qt::LeftButton)
+            return;
+        FPressPoint = m->globalPosition().toPoint();
+        FPressTime = Clock::now();
+        return;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(Event);
+        if (m->button() != Qt::LeftButton || !viewport || Receiver != viewport)
+            return;
+        FReleasePoint = m->position().toPoint();
+        const std::optional<QDateTime> pressed = FPressTime;
+        FPressTime.reset();
+        if (!pressed)
+            return;
+        const QPoint release = m->globalPosition().toPoint();
+        const QPoint d = release - FPressPoint;
+        if (std::abs(d.x()) >= kClickTolerance || std::abs(d.y()) >= kClickTolerance)
+            return;
+        // A short press is a click; a longer one only when the pointer stayed put.
+        if (pressed->msecsTo(Clock::now()) >= QApplication::doubleClickInterval() && release != FPressPoint)
+            return;
+        TFormulField* field = box->FieldAtPoint(FReleasePoint, 0, 0);
+        if (!field)
+            field = box->FieldAtPoint(FReleasePoint, 20, 20);
+        if (!field || (field->ReadOnly() && field->LinkedFieldCount() == 0) || field->Hidden())
+            return;
+        if (StopEdit())
+            OpenEditor(box->PanelAtPoint(FReleasePoint, 0, 0), field, true);
+        return;
+    }
+    case QEvent::Wheel: {
+        QWidget* control = FEditor ? FEditor->Control() : nullptr;
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        if (!control || !w || !control->parentWidget() || (w != control && !control->isAncestorOf(w)))
+            return;
+        auto* wheel = static_cast<QWheelEvent*>(Event);
+        QWidget* parent = control->parentWidget();
+        QCoreApplication::postEvent(
+            parent, new QWheelEvent(parent->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                                    wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                    wheel->phase(), wheel->inverted()));
+        return;
+    }
+    case QEvent::Leave:
+        if (!viewport || Receiver != viewport)
+            return;
+        if (FHoverTimer)
+            FHoverTimer->stop();
+        SetOwnerCursor(Qt::ArrowCursor);
+        box->ClearHighlights();
+        return;
+    default:
+        return;
+    }
+    (void)Handled;
+}
+
+void TFormulEditManager::SetOwnerCursor(Qt::CursorShape Shape)
+{
+    if (auto* owner = qobject_cast<QWidget*>(parent()))
+        owner->setCursor(Shape);
+}
+
+void TFormulEditManager::HoverTimerTick()
+{
+    if (FHoverTimer)
+        FHoverTimer->stop();
+    TFormulScrollBox* box = FFormulScrollBox;
+    if (FPressTime || !box || !box->PanelAtPoint(FHoverPoint, 0, 0))
+        return;
+    auto* hover = qobject_cast<QWidget*>(FHoverWindow.data());
+    QWidget* viewport = box->viewport();
+    if ((hover && hover != viewport && viewport->isAncestorOf(hover)) || !viewport->rect().contains(FHoverPoint)) {
+        SetOwnerCursor(Qt::ArrowCursor);
+        box->ClearHighlights();
+        return;
+    }
+    TFormulField* field = box->FieldAtPoint(FHoverPoint, 0, 0);
+    if (!field)
+        field = box->FieldAtPoint(FHoverPoint, 20, 20);
+    if (!field || field == GetEditedField() || field->ReadOnly() || field->Hidden()) {
+        box->ClearHighlights();
+        SetOwnerCursor(Qt::ArrowCursor);
+        return;
+    }
+    SetOwnerCursor(Qt::PointingHandCursor);
+    if (!box->IsFieldHighlighted(field))
+        box->ClearHighlights();
+    box->HighlightField(field, true);
+}
+
+// --- Pick dialogs ----------------------------------------------------------------------------------------
+
+void TFormulEditManager::ShowSelectList(TFormulEditor* Editor)
+{
+    if (!Editor || !Editor->Field())
+        return;
+    TFormulField* field = Editor->GetCurrentField();
+    TSelectList* list = GetSelectList(field);
+    if (!list || list->Items.Count() == 0)
+        return;
+    if (OnFieldSelectListExec) {
+        bool done = false;
+        OnFieldSelectListExec(this, field, done);
+        if (done)
+            return;
+    }
+    TStringList choices;
+    for (int i = 0; i < list->Items.Count(); ++i)
+        choices.Add(list->Items.Names(i).isEmpty() ? list->Items.Strings(i) : list->Items.Names(i));
+    int index = -1;
+    try {
+        if (pickList())
+            index = pickList()(Editor->Control(), list->Title, choices, list->Kind);
+    } catch (...) {
+        index = -1;
+    }
+    if (index < 0 || index >= list->Items.Count())
+        return;
+    const QString value = list->Items.ValueFromIndex(index);
+    const QString old = field->GetValueText();
+    field->SetValue(value);
+    QPointer<TFormulEditManager> self(this);
+    if (self && FEditor == Editor && old != field->GetValueText())
+        Editor->SetModified(true);
+}
+
+void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
+{
+    if (!Editor || !Editor->Field())
+        return;
+    TFormulField* field = Editor->GetCurrentField();
+    if (field->CalcBlocked() || !CanShowCalendar())
+        return;
+    try {
+        double date = field->Kind() == fkDate ? field->GetDate() : 0;
+        if (!pickDate() || !pickDate()(Editor->Control(), date))
+            return;
+        if (field->Kind() == fkDate) {
+            const double old = field->GetDate();
+            field->SetDate(date);
+            Editor->LoadValue();
+            if (old != date)
+                Editor->SetModified(true);
+        } else {
+            const TFormulData* doc = field->FormulData();
+            const QString sep = doc && !doc->DateSeparator().isNull() ? QString(doc->DateSeparator()) : u"-"_s;
+            const QDate d = date == 0 ? Clock::today() : DateTimeSerial::toDate(date);
+            Editor->SetEditText(d.toString(u"dd"_s + sep + u"MM"_s + sep + u"yyyy"_s));
+            Editor->SelectAllText();
+        }
+    } catch (...) {
+    }
+}
+
+// --- Document and events -----------------------------------------------------------------------------
+
+void TFormulEditManager::UpdateEditorValues()
+{
+    if (!FEditor)
+        return;
+    if (!FieldAlive(FEditor->Field())) {
+        FreeAllEditors();
+        return;
+    }
+    FEditor->LoadValue();
+}
+
+void TFormulEditManager::DoChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TFormulEditManager::DoChangeValue()
+{
+    if (!FStoringFrameValues && OnChangeValue)
+        OnChangeValue(this);
+}

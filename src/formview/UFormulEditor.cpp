@@ -1,0 +1,864 @@
+#include "formview/UFormulEditor.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UScaler.h"
+#include "formengine/USourceElements.h"
+#include "formview/UFormulElements.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UArithEval.h"
+#include "platform/QORError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Custom error kind: the text the user typed could not be computed.
+constexpr std::uint8_t ekCustom = 9;
+
+TEditorAutoCompleteFactory& autoCompleteFactory()
+{
+    static TEditorAutoCompleteFactory factory;
+    return factory;
+}
+
+// Frees a widget the editor made unless Qt's parent already did.
+template <class T> void freeWidget(QPointer<T>& W)
+{
+    std::unique_ptr<T> gone(W.data());
+    W.clear();
+}
+
+QChar fieldDecimalSeparator(const TFormulField* F)
+{
+    if (const TSourceElement* e = F->SourceElement(); e && !e->DecimalSeparator.isNull())
+        return e->DecimalSeparator;
+    if (const TFormulData* d = F->FormulData(); d && !d->DecimalSeparator().isNull())
+        return d->DecimalSeparator();
+    return u',';
+}
+
+int fieldMaxLines(const TFormulField* F)
+{
+    const TSourceElement* e = F ? F->SourceElement() : nullptr;
+    return e ? e->MaxLines : 0;
+}
+
+bool controlModified(QWidget* C)
+{
+    if (auto* m = qobject_cast<TEditorMemo*>(C))
+        return m->Modified();
+    if (auto* e = qobject_cast<QLineEdit*>(C))
+        return e->isModified();
+    if (auto* f = dynamic_cast<IFormulEditorControl*>(C))
+        return f->IsModified();
+    return false;
+}
+
+}   // namespace
+
+void SetEditorAutoCompleteFactory(TEditorAutoCompleteFactory Factory)
+{
+    autoCompleteFactory() = std::move(Factory);
+}
+
+// --- TEditorMemo -----------------------------------------------------------------------
+
+TEditorMemo::TEditorMemo(QWidget* Parent) : QPlainTextEdit(Parent)
+{
+    setObjectName(u"Memo"_s);
+    setFrameShape(QFrame::NoFrame);
+    setLineWidth(0);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(0);
+    setTabChangesFocus(false);
+    SetWordWrap(false);
+    QFont f(u"Arial"_s);
+    setFont(f);
+}
+
+TEditorMemo::~TEditorMemo()
+{
+    if (OnDestroy)
+        OnDestroy();
+}
+
+bool TEditorMemo::WordWrap() const
+{
+    return lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+void TEditorMemo::SetWordWrap(bool Value)
+{
+    setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+bool TEditorMemo::Modified() const
+{
+    return document()->isModified();
+}
+
+void TEditorMemo::SetModified(bool Value)
+{
+    document()->setModified(Value);
+}
+
+int TEditorMemo::LineCount() const
+{
+    return document()->blockCount();
+}
+
+QString TEditorMemo::LinesText() const
+{
+    return toPlainText().split(u'\n').join(u"\r\n"_s);
+}
+
+bool TEditorMemo::TakesKey(int Key, Qt::KeyboardModifiers)
+{
+    // An open drop-down closes on Enter and Esc.
+    return (Key == Qt::Key_Escape || Key == Qt::Key_Return || Key == Qt::Key_Enter) && DropDownOpen && DropDownOpen();
+}
+
+void TEditorMemo::keyPressEvent(QKeyEvent* Event)
+{
+    bool accepted = true;
+    if (OnKeyDownHook)
+        OnKeyDownHook(Event, accepted);
+    if (accepted && !Event->text().isEmpty() && Event->text().at(0).isPrint() && OnKeyPressHook)
+        OnKeyPressHook(Event, accepted);
+    if (!accepted) {
+        Event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(Event);
+}
+
+// --- TEditorCheckBox ----------------------------------------------------------------------
+
+TEditorCheckBox::TEditorCheckBox(QWidget* Parent) : TSizeCheckBox(Parent)
+{
+    setObjectName(u"CheckBox"_s);
+}
+
+TEditorCheckBox::~TEditorCheckBox()
+{
+    if (OnDestroy)
+        OnDestroy();
+}
+
+// --- TFormulEditor ----------------------------------------------------------------------------
+
+TFormulEditor::TFormulEditor()
+{
+    FMemo = new TEditorMemo;
+    FMemo->hide();
+    FMemo->OnKeyPressHook = [this](QKeyEvent* E, bool& A) { MemoKeyPress(E, A); };
+    FMemo->OnKeyDownHook = [this](QKeyEvent* E, bool& A) { MemoKeyDown(E, A); };
+    SetColours(Qt::yellow);
+
+    FCheckBox = new TEditorCheckBox;
+    FCheckBox->hide();
+    FCheckBox->resize(13, 13);
+    FCheckBox->SetColor(Qt::yellow);
+    FCheckBox->OnClick = [this](TSizeCheckBox*) { CheckBoxClick(); };
+
+    LoadAutoCompleteDictionary();
+    if (autoCompleteFactory()) {
+        FAutoComplement = autoCompleteFactory()();
+        if (FAutoComplement) {
+            FAutoComplement->SetKey(QString());
+            FAutoComplement->SetControl(FMemo);
+            FMemo->DropDownOpen = [this] { return FAutoComplement && FAutoComplement->DropDownVisible(); };
+        }
+    }
+}
+
+TFormulEditor::~TFormulEditor()
+{
+    for (const auto& c : std::as_const(FViewConnections))
+        disconnect(c);
+    FAutoComplement.reset();
+    if (TFormulPanel* p = Panel(); p && IsBuiltIn(FControl))
+        p->OnAfterScale = FSavedAfterScale;
+    if (FControl && !IsBuiltIn(FControl)) {
+        QPointer<QWidget> custom = FControl;
+        freeWidget(custom);
+    }
+    freeWidget(FMemo);
+    freeWidget(FCheckBox);
+    freeWidget(FToolbar);
+    FControl.clear();
+}
+
+TFormulPanel* TFormulEditor::Panel() const
+{
+    return FManager ? FManager->LivePanel(FPanel) : nullptr;
+}
+
+QWidget* TFormulEditor::ViewSurface() const
+{
+    TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr;
+    return box && Panel() ? box->viewport() : nullptr;
+}
+
+QPoint TFormulEditor::PanelOrigin() const
+{
+    const TFormulPanel* p = Panel();
+    return p ? QPoint(p->Left(), p->Top()) : QPoint();
+}
+
+TFormulField* TFormulEditor::GetCurrentField() const
+{
+    return FCurrentField ? FCurrentField : FField;
+}
+
+void TFormulEditor::SetColours(const QColor& Colour)
+{
+    if (FMemo) {
+        QPalette p = FMemo->palette();
+        p.setColor(QPalette::Base, Colour);
+        FMemo->setPalette(p);
+    }
+    if (FCheckBox)
+        FCheckBox->SetColor(Colour);
+}
+
+void TFormulEditor::SetField(TFormulField* F)
+{
+    if (F == FField)
+        return;
+    FField = F;
+    FCurrentField = F;
+    LoadValue();
+    UpdateToolbar();
+    if (F) {
+        QColor colour = Qt::white;
+        const TFormulData* doc = F->FormulData();
+        if (F->CalcAssigned())
+            colour = Qt::lightGray;
+        else if (doc && !doc->ReadOnly() && doc->IndexInTabsQueue(F->Symbol(), F->SubSymbol()) >= 0)
+            colour = Qt::yellow;
+        else if (doc && !doc->ReadOnly() && doc->IndexInTabsQueue(F->Symbol(), QString()) >= 0)
+            colour = Qt::yellow;
+        SetColours(colour);
+    }
+    UpdateAutoComplete();
+}
+
+void TFormulEditor::ParentControls(QWidget* Parent)
+{
+    for (QWidget* w : {static_cast<QWidget*>(FMemo.data()), static_cast<QWidget*>(FCheckBox.data()),
+                       FControl.data()}) {
+        if (w && w->parentWidget() != Parent) {
+            const bool visible = w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w);
+            w->setParent(Parent);
+            if (visible && w == FControl && FVisible)
+                w->show();
+        }
+    }
+    FControlsParent = Parent;
+}
+
+void TFormulEditor::SetPanel(TFormulPanel* P)
+{
+    if (TFormulPanel* old = Panel(); old && old != P)
+        old->OnAfterScale = FSavedAfterScale;
+    for (const auto& c : std::as_const(FViewConnections))
+        disconnect(c);
+    FViewConnections.clear();
+    FPanel = P;
+    if (P) {
+        FSavedAfterScale = P->OnAfterScale;
+        QPointer<TFormulEditor> self(this);
+        P->OnAfterScale = [self](TFormulPanel* Sender) {
+            if (self)
+                self->PanelAfterScale(Sender);
+        };
+        if (FControl)
+            ParentControls(ViewSurface());
+        if (TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr) {
+            // The pages move when the view scrolls; the control goes with them.
+            FViewConnections.append(
+                connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFormulEditor::FollowView));
+            FViewConnections.append(
+                connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFormulEditor::FollowView));
+        }
+    }
+    UpdateToolbar();
+}
+
+void TFormulEditor::FollowView()
+{
+    if (FControl && Panel() && FFieldRect.isValid())
+        PlaceControl(FFieldRect);
+}
+
+void TFormulEditor::SetControl(QWidget* C)
+{
+    if (C == FControl)
+        return;
+    if (FControl && !IsBuiltIn(FControl))
+        disconnect(FControl, nullptr, this, nullptr);
+    FControl = C;
+    if (!C || !IsBuiltIn(C))
+        FreeToolbar();
+    if (C && !IsBuiltIn(C)) {
+        connect(C, &QObject::destroyed, this, [this] {
+            FControl.clear();
+            UpdateAutoComplete();
+        });
+        if (Panel())
+            ParentControls(ViewSurface());
+    }
+    UpdateAutoComplete();
+}
+
+void TFormulEditor::SetReadOnly(bool Value)
+{
+    FReadOnly = Value;
+    if (FMemo)
+        FMemo->setReadOnly(Value);
+    if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
+        f->SetReadOnly(Value);
+}
+
+void TFormulEditor::SetVisible(bool Value)
+{
+    FVisible = Value;
+    if (FControl)
+        FControl->setVisible(Value && FControl->parentWidget());
+    if (FToolbar && FToolbar->Buttons() != 0)
+        FToolbar->setVisible(Value && FToolbar->parentWidget());
+}
+
+void TFormulEditor::SetFocus()
+{
+    try {
+        if (!FControl || !FControl->isVisible() || FControl->focusPolicy() == Qt::NoFocus || !FControl->isEnabled())
+            return;
+        FControl->setFocus(Qt::OtherFocusReason);
+        if (FControl == FMemo) {
+            QTextCursor c = FMemo->textCursor();
+            c.movePosition(QTextCursor::Start);
+            if (FMemo->LineCount() == 1)
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            FMemo->setTextCursor(c);
+        }
+    } catch (...) {
+    }
+}
+
+bool TFormulEditor::IsFocused() const
+{
+    if (!FControl || !FControl->parentWidget() || !FControl->isVisible())
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == FControl || FControl->isAncestorOf(focus));
+}
+
+bool TFormulEditor::IsControlVisible() const
+{
+    return FControl && FControl->isVisible();
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+void TFormulEditor::LoadValue()
+{
+    if (FStoring || !FField || (FManager && FManager->StoringFrameValues()))
+        return;
+    if (FControl && !IsBuiltIn(FControl)) {
+        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
+            f->UpdateValues();
+        return;
+    }
+    if (FField->Kind() == fkSwitch) {
+        SetControl(FCheckBox);
+        QScopedValueRollback loading(FLoading, true);
+        FCheckBox->SetChecked(FField->GetChecked());
+        return;
+    }
+    SetControl(FMemo);
+    FMemo->SetWordWrap(fieldMaxLines(FField) > 1);
+    QString text;
+    switch (FField->Kind()) {
+    case fkAmount:
+    case fkNumber:
+    case fkNumber2:
+    case fkDate:
+        text = FField->GetFormula().isEmpty() ? FField->GetValueText() : FField->GetFormula();
+        break;
+    default:
+        text = FField->GetValueText();
+        break;
+    }
+    // Stored line breaks are CR LF.
+    text.replace(u"\r\n"_s, u"\n"_s);
+    if (FMemo->toPlainText() != text)
+        FMemo->setPlainText(text);
+    FMemo->SetModified(false);
+    if (FMemo->parentWidget() && FMemo->hasFocus())
+        FMemo->moveCursor(QTextCursor::End);
+}
+
+// --- Placing ----------------------------------------------------------------------------------
+
+void TFormulEditor::PlaceControl(QRect R)
+{
+    FFieldRect = R;
+    if (!FControl)
+        return;
+    const QPoint origin = PanelOrigin();
+    if (FControl == FCheckBox) {
+        QRect b = R;
+        b.setWidth(b.height());
+        const int left = R.left() + (R.width() - b.width() + 1) / 2;
+        const int top = R.top() + (R.height() - b.height() + 1) / 2;
+        FCheckBox->setGeometry(QRect(QPoint(left, top) + origin, b.size()));
+    } else if (FControl == FMemo) {
+        const QRect b = R.adjusted(0, 0, 0, 1);
+        FMemo->setGeometry(b.translated(origin));
+        QFont font = FMemo->font();
+        if (const TFormulData* doc = FField ? FField->FormulData() : nullptr) {
+            if (!doc->FontName().isEmpty())
+                font.setFamily(doc->FontName());
+            font.setBold(doc->FontStyle() & 1);
+            font.setItalic(doc->FontStyle() & 2);
+        }
+        int height = 0;
+        TFormulPanel* panel = Panel();
+        TFormulElement* element = panel && FField ? panel->FindElement(FField->SourceElement()) : nullptr;
+        if (auto* label = dynamic_cast<TFormulFieldLabel*>(element)) {
+            height = std::abs(label->GetFontHeight());
+            if (height == 0) {
+                label->UpdateControl();
+                height = std::abs(label->GetFontHeight());
+            }
+        }
+        if (height == 0)
+            height = R.height() / std::max(1, fieldMaxLines(FField));
+        if (height > 0)
+            font.setPixelSize(height);
+        FMemo->setFont(font);
+        if (FAutoComplement)
+            FAutoComplement->UpdatePosition();
+    } else {
+        const QRect before = FControl->geometry();
+        FControl->move(origin + QPoint(R.left(), R.bottom() + 1));
+        if (FControl->geometry() != before)
+            FControl->updateGeometry();
+    }
+    PlaceToolbar();
+}
+
+void TFormulEditor::PlaceToolbar()
+{
+    if (!FToolbar || FToolbar->Buttons() == 0 || !FControl)
+        return;
+    const QRect g = FControl->geometry();
+    FToolbar->move(g.left(), g.bottom() + 2);
+    FToolbar->raise();
+}
+
+void TFormulEditor::SetControlScale(double ScaleY, double ScaleX)
+{
+    if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
+        if (f->SetControlScale(ScaleY, ScaleX))
+            FControl->adjustSize();
+}
+
+void TFormulEditor::PanelAfterScale(TFormulPanel* Sender)
+{
+    if (FSavedAfterScale)
+        FSavedAfterScale(Sender);
+    TFormulPanel* panel = Panel();
+    if (!panel || !FField)
+        return;
+    QRect r;
+    if (!panel->GetElementRect(FField->SourceElement(), r))
+        return;
+    SetControlScale(panel->ScaleY(), panel->ScaleX());
+    FFieldRect = r;
+    if (FManager)
+        FManager->UpdateEditorBounds();
+    // The view moves its pages after scaling them: follow once it has.
+    QTimer::singleShot(0, this, &TFormulEditor::FollowView);
+}
+
+// --- Keys and the switch ------------------------------------------------------------------------
+
+bool TFormulEditor::EditReadOnly()
+{
+    if (!FManager)
+        return FReadOnly;
+    return FManager->GetReadOnly() || FManager->FieldReadOnly(FField, false);
+}
+
+void TFormulEditor::MemoKeyPress(QKeyEvent* Event, bool& Accepted)
+{
+    if (!FField)
+        return;
+    if (EditReadOnly()) {
+        Accepted = false;
+        return;
+    }
+    const QString t = Event->text();
+    if ((FField->Kind() == fkAmount || FField->Kind() == fkNumber) && (t == u","_s || t == u"."_s)) {
+        const QChar sep = fieldDecimalSeparator(FField);
+        if (t.at(0) != sep) {
+            FMemo->insertPlainText(QString(sep));
+            Accepted = false;
+        }
+    }
+    ScrollIntoView();
+}
+
+void TFormulEditor::MemoKeyDown(QKeyEvent* Event, bool& Accepted)
+{
+    if (FField && Event->key() == Qt::Key_Delete && EditReadOnly())
+        Accepted = false;
+}
+
+void TFormulEditor::ScrollIntoView()
+{
+    TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr;
+    if (!box || !FControl || FControl->parentWidget() != box->viewport())
+        return;
+    const QRect g = FControl->geometry();
+    const QRect v = box->viewport()->rect();
+    if (g.bottom() > v.bottom())
+        box->SetVertPosition(box->VertPosition() + g.bottom() - v.bottom());
+    else if (g.top() < v.top())
+        box->SetVertPosition(box->VertPosition() + g.top() - v.top());
+    if (g.right() > v.right())
+        box->SetHorzPosition(box->HorzPosition() + g.right() - v.right());
+    else if (g.left() < v.left())
+        box->SetHorzPosition(box->HorzPosition() + g.left() - v.left());
+}
+
+void TFormulEditor::CheckBoxClick()
+{
+    if (FLoading || !FField)
+        return;
+    if (EditReadOnly()) {
+        QScopedValueRollback loading(FLoading, true);
+        bool on = false;
+        if (!FField->GetValueText().isEmpty())
+            on = FField->GetChecked();
+        FCheckBox->SetChecked(on);
+        return;
+    }
+    FModified = FField->GetChecked() != FCheckBox->Checked();
+    Commit();
+    FModified = false;
+}
+
+void TFormulEditor::ToggleSwitch()
+{
+    if (FControl != FCheckBox || !FCheckBox)
+        return;
+    {
+        QScopedValueRollback loading(FLoading, true);
+        FCheckBox->SetChecked(!FCheckBox->Checked());
+    }
+    FModified = true;
+    Commit();
+}
+
+// --- Committing -------------------------------------------------------------------------------------
+
+bool TFormulEditor::Commit(QWidget* Control)
+{
+    if (!FField)
+        return true;
+    QScopedValueRollback storing(FStoring, true);
+    QWidget* c = Control ? Control : FControl.data();
+    if (!c || !c->parentWidget())
+        return true;
+    if (c == FMemo) {
+        if (!FMemo->Modified())
+            return true;
+        const bool result = StoreValue(FField, FMemo->LinesText(), FMemo);
+        RememberText();
+        return result;
+    }
+    if (c == FCheckBox)
+        return StoreValue(FField, FCheckBox->Checked(), FCheckBox);
+    return true;
+}
+
+void TFormulEditor::ForcedChange(TFormulField* F)
+{
+    F->SetFormula(QString());
+    F->SetShownText(F->GetValueText());
+    F->SetModified(true);
+    F->Changed();
+}
+
+bool TFormulEditor::StoreArithmetic(TFormulField* F, const QString& Text, bool Amount)
+{
+    if (Text.trimmed().isEmpty()) {
+        F->SetErrorKind(ekNone);
+        F->SetValue(QString());
+        ForcedChange(F);
+        return true;
+    }
+    // The field's own separator goes to the evaluator; nothing process-wide changes.
+    const QChar sep = fieldDecimalSeparator(F);
+    try {
+        F->SetModified(false);
+        if (Amount)
+            F->SetAmount(EvaluateArithmeticCurrency(Text, sep));
+        else
+            F->SetNumber(EvaluateArithmetic(Text, sep));
+        if (!F->Modified())
+            ForcedChange(F);
+    } catch (const EQORError& e) {
+        const std::uint8_t before = F->ErrorKind();
+        try {
+            F->SetValue(Text);
+        } catch (...) {
+        }
+        if (before == ekNone) {
+            F->SetErrorKind(ekCustom);
+            F->SetErrorText(e.text());
+        }
+    }
+    return true;
+}
+
+bool TFormulEditor::StoreValue(TFormulField* F, const QVariant& Value, QWidget* Control)
+{
+    if (!F)
+        return true;
+    F->SetErrorSender(F);
+    switch (F->Kind()) {
+    case fkText:
+        F->SetValue(Value.toString());
+        break;
+    case fkAmount:
+    case fkNumber:
+    case fkNumber2:
+        StoreArithmetic(F, Value.toString(), F->Kind() == fkAmount);
+        if (Value.typeId() == QMetaType::QString)
+            F->SetFormula(Value.toString());
+        else
+            F->SetFormula(QString());
+        break;
+    case fkDate:
+        F->SetValue(Value.toString());
+        F->SetFormula(Value.toString());
+        break;
+    case fkSwitch:
+        F->SetErrorKind(ekNone);
+        F->SetValue(Value.toBool());
+        break;
+    default:
+        F->SetErrorKind(ekNone);
+        F->SetValue(Value.toString());
+        break;
+    }
+    if (FModified || controlModified(Control) || controlModified(FControl)) {
+        if (FManager) {
+            FManager->SetLastChangedField(F);
+            FManager->DoChangeValue();
+        }
+    }
+    return true;
+}
+
+bool TFormulEditor::StoreSubFieldValue(const QVariant& Value, const QString& Symbol, const QString& SubSymbol)
+{
+    TFormulData* doc = FField ? FField->FormulData() : nullptr;
+    if (!doc)
+        return false;
+    TFormulField* f = doc->FindOrCreateField(Symbol, SubSymbol, FField, true);
+    if (!f)
+        return false;
+    return StoreValue(f, Value, FControl);
+}
+
+bool TFormulEditor::CloseControl()
+{
+    if (!FControl)
+        return true;
+    if (!IsBuiltIn(FControl)) {
+        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data())) {
+            bool result = false;
+            result = f->StopEdit();
+            // The frame goes whatever it answered.
+            QPointer<QWidget> custom = FControl;
+            FControl.clear();
+            freeWidget(custom);
+            return result;
+        }
+    }
+    if (IsModified() && !Commit())
+        return false;
+    for (QWidget* w : {FControl.data(), static_cast<QWidget*>(FMemo.data()), static_cast<QWidget*>(FCheckBox.data())})
+        if (w) {
+            w->hide();
+            w->setParent(nullptr);
+        }
+    FControlsParent.clear();
+    return true;
+}
+
+bool TFormulEditor::IsModified() const
+{
+    return FModified || controlModified(FControl);
+}
+
+void TFormulEditor::SetModified(bool Value)
+{
+    FModified = Value;
+    if (FControl == FMemo)
+        FMemo->SetModified(Value);
+    else if (auto* e = qobject_cast<QLineEdit*>(FControl.data()))
+        e->setModified(Value);
+    else if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
+        f->SetModified(Value);
+}
+
+// --- Text ------------------------------------------------------------------------------------------
+
+QString TFormulEditor::GetEditText() const
+{
+    return FControl == FMemo && FMemo ? FMemo->LinesText() : QString();
+}
+
+void TFormulEditor::SetEditText(const QString& Text)
+{
+    if (!FMemo || FControl != FMemo)
+        return;
+    QString t = Text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    if (FMemo->toPlainText() != t) {
+        FMemo->setPlainText(t);
+        SetModified(true);
+    }
+}
+
+void TFormulEditor::SelectAllText()
+{
+    if (FMemo && FControl == FMemo)
+        FMemo->selectAll();
+}
+
+// --- Tool bar and help ------------------------------------------------------------------------------------
+
+TToolbarButtons TFormulEditor::GetToolbarButtons()
+{
+    return FManager ? FManager->GetToolbarButtons(GetCurrentField()) : TToolbarButtons(0);
+}
+
+void TFormulEditor::FreeToolbar()
+{
+    freeWidget(FToolbar);
+    if (FAutoComplement)
+        FAutoComplement->SetOffset(QPoint(0, 0));
+}
+
+void TFormulEditor::UpdateToolbar()
+{
+    if (FControl && !IsBuiltIn(FControl)) {
+        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
+            f->UpdateToolbar();
+        return;
+    }
+    if (!FControl)
+        return;
+    const TToolbarButtons set = GetToolbarButtons();
+    if (set == 0) {
+        FreeToolbar();
+        return;
+    }
+    if (!FToolbar) {
+        FToolbar = new TFrame_FieldToolbar;
+        QPointer<TFormulEditor> self(this);
+        FToolbar->SetOnClick([self](TFrame_FieldToolbar* Sender, int Tag) {
+            if (self)
+                self->ToolbarClick(Sender, Tag);
+        });
+    }
+    if (QWidget* surface = ViewSurface(); surface && FToolbar->parentWidget() != surface)
+        FToolbar->setParent(surface);
+    FToolbar->SetControl(FControl);
+    FToolbar->SetField(GetCurrentField());
+    FToolbar->SetButtons(set);
+    FToolbar->UpdateButtons();
+    FToolbar->setVisible(FVisible && FControl->isVisible() && FToolbar->parentWidget());
+    PlaceToolbar();
+    if (FAutoComplement)
+        FAutoComplement->SetOffset(QPoint(0, FToolbar->height()));
+}
+
+void TFormulEditor::ToolbarClick(TFrame_FieldToolbar* Sender, int Tag)
+{
+    if (FManager && GetCurrentField())
+        FManager->ExecToolbarButton(Sender, Tag, GetCurrentField());
+}
+
+bool TFormulEditor::HelpExec()
+{
+    if (!FControl)
+        return false;
+    if (!IsBuiltIn(FControl)) {
+        auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data());
+        return f && f->HelpExec();
+    }
+    if (!HasToolbarButton(GetToolbarButtons(), tbHelp))
+        return false;
+    ToolbarClick(FToolbar, tbHelp);
+    return true;
+}
+
+// --- Auto-complete ----------------------------------------------------------------------------------
+
+void TFormulEditor::UpdateAutoComplete()
+{
+    if (!FAutoComplement)
+        return;
+    if (!FField || !FControl) {
+        FAutoComplement->SetEnable(false);
+        return;
+    }
+    TStringList symbols;
+    symbols.SetCommaText(FField->SymbolList());
+    FAutoComplement->SetKey(symbols.Count() > 0 ? symbols.Strings(0) : QString());
+    FAutoComplement->SetOneText(true);
+    FAutoComplement->SetEnable(!FField->SymbolList().isEmpty() && FAutoComplement->Control() == FControl);
+    FAutoComplement->SetOffset(FToolbar && FToolbar->isVisible() ? QPoint(0, FToolbar->height()) : QPoint(0, 0));
+}
+
+void TFormulEditor::RememberText()
+{
+    if (!FAutoComplement || !FField || FField->SymbolList().isEmpty() || FAutoComplement->Control() != FControl)
+        return;
+    if (!FAutoComplement->Enabled())
+        return;
+    const QVariant autoSave = ApliParams()->GetParam(u"AutoSave"_s);
+    if (!autoSave.isValid() || !autoSave.toBool())
+        return;
+    const int count = ApliParams()->GetParam(u"AutoSaveCount"_s).toInt();
+    const QString text = FMemo->LinesText();
+    if (text.size() <= count)
+        return;
+    FAutoComplement->SetLastUse(FAutoComplement->AddEntry(text));
+    FAutoComplement->Reload();
+}

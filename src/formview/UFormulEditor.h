@@ -1,0 +1,205 @@
+#pragma once
+#include <QPlainTextEdit>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "formview/FieldToolbar_Frame.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/USizeCheckBox.h"
+
+class QKeyEvent;
+class TFormulField;
+class TFormulPanel;
+
+// What a control put in place of the built-in ones (a pop-up field frame)
+// answers to the editor. A control without it is only shown and hidden.
+class IFormulEditorControl {
+public:
+    virtual ~IFormulEditorControl() = default;
+    // Stores the control's values into their fields; False refuses to close.
+    virtual bool StopEdit() = 0;
+    // Reloads the control from its fields.
+    virtual void UpdateValues() = 0;
+    virtual bool IsModified() const = 0;
+    virtual void SetModified(bool Value) = 0;
+    virtual void SetReadOnly(bool Value) { (void)Value; }
+    // The control keeps its own tool bar up to date.
+    virtual void UpdateToolbar() {}
+    virtual bool HelpExec() { return false; }
+    // False: the control does not follow the page's scale.
+    virtual bool SetControlScale(double ScaleY, double ScaleX)
+    {
+        (void)ScaleY;
+        (void)ScaleX;
+        return false;
+    }
+};
+
+// A control that may want Enter or Esc for itself (a drop-down that closes)
+// answers before the manager acts on the key.
+class IFormulKeyTaker {
+public:
+    virtual ~IFormulKeyTaker() = default;
+    virtual bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) = 0;
+};
+
+// The auto-complete drop-down the editor binds to its memo; made through a
+// replaceable factory so the editor works before and without one.
+class IEditorAutoComplete {
+public:
+    virtual ~IEditorAutoComplete() = default;
+    virtual void SetControl(QPlainTextEdit* Control) = 0;
+    virtual QPlainTextEdit* Control() const = 0;
+    virtual void SetKey(const QString& Key) = 0;
+    virtual void SetOneText(bool Value) = 0;
+    virtual void SetEnable(bool Value) = 0;
+    // The component's own switch and the program-wide one.
+    virtual bool Enabled() const = 0;
+    virtual void SetOffset(QPoint Offset) = 0;
+    virtual QPoint Offset() const = 0;
+    virtual void UpdatePosition() = 0;
+    virtual int AddEntry(const QString& Text) = 0;
+    virtual void SetLastUse(int Index) = 0;
+    virtual void Reload() = 0;
+    virtual bool DropDownVisible() const = 0;
+};
+using TEditorAutoCompleteFactory = std::function<std::unique_ptr<IEditorAutoComplete>()>;
+void SetEditorAutoCompleteFactory(TEditorAutoCompleteFactory Factory);
+
+// The borderless yellow text control of the editor.
+class TEditorMemo : public QPlainTextEdit, public IFormulKeyTaker {
+    Q_OBJECT
+public:
+    explicit TEditorMemo(QWidget* Parent = nullptr);
+    ~TEditorMemo() override;
+    std::function<void()> OnDestroy;
+    // Called before a key reaches the text; setting Accepted False drops it.
+    std::function<void(QKeyEvent* Event, bool& Accepted)> OnKeyDownHook;
+    std::function<void(QKeyEvent* Event, bool& Accepted)> OnKeyPressHook;
+    bool WordWrap() const;
+    void SetWordWrap(bool Value);
+    bool Modified() const;
+    void SetModified(bool Value);
+    int LineCount() const;
+    // Lines joined by CR LF, none after the last.
+    QString LinesText() const;
+    QPointer<QWidget> AutoCompleteOwner;
+    std::function<bool()> DropDownOpen;
+    bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+};
+
+// The editor's switch control.
+class TEditorCheckBox : public TSizeCheckBox {
+    Q_OBJECT
+public:
+    explicit TEditorCheckBox(QWidget* Parent = nullptr);
+    ~TEditorCheckBox() override;
+    std::function<void()> OnDestroy;
+};
+
+// The editor the manager opens over one field of a page: a memo for every kind
+// but the switch, a check box for switches, or a control the manager's owner
+// hands in. Commits typed content by the field's kind; amounts and numbers may
+// be typed as arithmetic, which is kept as the field's formula.
+class TFormulEditor : public QObject {
+    Q_OBJECT
+public:
+    TFormulEditor();
+    ~TFormulEditor() override;
+
+    TFormulEditManager* Manager() const { return FManager; }
+    void SetManager(TFormulEditManager* Manager) { FManager = Manager; }
+    TFormulField* Field() const { return FField; }
+    void SetField(TFormulField* F);
+    TFormulPanel* Panel() const;
+    void SetPanel(TFormulPanel* P);
+    QWidget* Control() const { return FControl; }
+    void SetControl(QWidget* C);
+    TFormulField* GetCurrentField() const;
+    void SetCurrentField(TFormulField* F) { FCurrentField = F; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    void SetFocus();
+    bool IsFocused() const;
+    bool IsControlVisible() const;
+    QRect FieldRect() const { return FFieldRect; }
+
+    void LoadValue();
+    void PlaceControl(QRect R);
+    bool Commit(QWidget* Control = nullptr);
+    bool CloseControl();
+    bool StoreValue(TFormulField* Field, const QVariant& Value, QWidget* Control);
+    bool StoreSubFieldValue(const QVariant& Value, const QString& Symbol, const QString& SubSymbol);
+    bool IsModified() const;
+    void SetModified(bool Value);
+
+    void ToggleSwitch();
+    bool HelpExec();
+    void UpdateToolbar();
+    TToolbarButtons GetToolbarButtons();
+    void ToolbarClick(TFrame_FieldToolbar* Sender, int Tag);
+    TFrame_FieldToolbar* Toolbar() const { return FToolbar; }
+
+    QString GetEditText() const;
+    void SetEditText(const QString& Text);
+    void SelectAllText();
+    void SetControlScale(double ScaleY, double ScaleX);
+    void PanelAfterScale(TFormulPanel* Sender);
+
+    TEditorMemo* Memo() const { return FMemo; }
+    TEditorCheckBox* CheckBox() const { return FCheckBox; }
+    IEditorAutoComplete* AutoComplement() const { return FAutoComplement.get(); }
+
+private:
+    bool IsBuiltIn(const QWidget* C) const { return C && (C == FMemo || C == FCheckBox); }
+    void ParentControls(QWidget* Parent);
+    QWidget* ViewSurface() const;
+    QPoint PanelOrigin() const;
+    void PlaceToolbar();
+    void FreeToolbar();
+    void UpdateAutoComplete();
+    void RememberText();
+    void MemoKeyPress(QKeyEvent* Event, bool& Accepted);
+    void MemoKeyDown(QKeyEvent* Event, bool& Accepted);
+    void CheckBoxClick();
+    bool EditReadOnly();
+    void ScrollIntoView();
+    void FollowView();
+    void ForcedChange(TFormulField* F);
+    bool StoreArithmetic(TFormulField* F, const QString& Text, bool Amount);
+    void SetColours(const QColor& Colour);
+
+    TFormulField* FField = nullptr;
+    QRect FFieldRect;
+    bool FVisible = false;
+    TFormulPanel* FPanel = nullptr;
+    std::function<void(TFormulPanel*)> FSavedAfterScale;
+    TFormulEditManager* FManager = nullptr;
+    bool FModified = false;
+    bool FLoading = false;
+    QPointer<QWidget> FControl;
+    TFormulField* FCurrentField = nullptr;
+    bool FReadOnly = false;
+    QPointer<TEditorMemo> FMemo;
+    QPointer<TEditorCheckBox> FCheckBox;
+    bool FStoring = false;
+    QPointer<QWidget> FControlsParent;
+    QPointer<TFrame_FieldToolbar> FToolbar;
+    std::unique_ptr<IEditorAutoComplete> FAutoComplement;
+    QList<QMetaObject::Connection> FViewConnections;
+};
+
+// The dictionary of remembered texts, kept in the application parameters.
+void LoadAutoCompleteDictionary();
+void SaveAutoCompleteDictionary();

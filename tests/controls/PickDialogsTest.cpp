@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "foundation/controls/Calendar_Form.h"
+#include "foundation/controls/UniversalListBox_Form.h"
+#include "platform/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Acts on the modal window once it is open.
+template <class Form>
+void whenOpen(std::function<void(Form*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        act(form);
+    });
+}
+
+TStringList& lines(TStringList& list, const QStringList& texts)
+{
+    list.AddStrings(texts);
+    return list;
+}
+
+struct ClockFix {
+    explicit ClockFix(QDate d) { Clock::setFixed(QDateTime(d, QTime(10, 0))); }
+    ~ClockFix() { Clock::setFixed(QDateTime()); }
+};
+}
+
+TEST(CalendarDialog, ZeroStartsOnTodayAndOkGivesThePickedDate)
+{
+    ClockFix fix(QDate(2008, 4, 30));
+    QWidget parent;
+    QLineEdit edit(&parent);
+    parent.show();
+    double date = 0;
+    whenOpen<TForm_Calendar>([](TForm_Calendar* f) {
+        EXPECT_EQ(f->AdvSpinEdit1->date(), QDate(2008, 4, 30));
+        EXPECT_EQ(f->windowTitle(), u"Kalendarz"_s);
+        f->MonthCalendar1->setSelectedDate(QDate(2008, 4, 11));   // the edit follows the calendar
+        f->b_OK->click();
+    });
+    EXPECT_TRUE(ShowCalendarDialog(&edit, date));
+    EXPECT_EQ(DateTimeSerial::toDate(date), QDate(2008, 4, 11));
+}
+
+TEST(CalendarDialog, CancelKeepsTheDate)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    parent.show();
+    double date = DateTimeSerial::fromDate(QDate(2007, 12, 31));
+    const double before = date;
+    whenOpen<TForm_Calendar>([](TForm_Calendar* f) {
+        EXPECT_EQ(f->MonthCalendar1->selectedDate(), QDate(2007, 12, 31));
+        f->AdvSpinEdit1->setDate(QDate(2007, 1, 2));
+        QTest::keyClick(f->AdvSpinEdit1, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ShowCalendarDialog(&edit, date));
+    EXPECT_EQ(date, before);
+    EXPECT_FALSE(ShowCalendarDialog(nullptr, date));
+}
+
+TEST(CalendarDialog, DoubleClickOnTheTitleDoesNotPick)
+{
+    TForm_Calendar f;
+    f.SetDate(DateTimeSerial::fromDate(QDate(2007, 5, 5)));
+    f.show();
+    const int h = f.MonthCalendar1->height();
+    f.CalendarDblClick(QPoint(10, h / 5));
+    EXPECT_EQ(f.result(), 0);
+    EXPECT_TRUE(f.isVisible());
+    f.CalendarDblClick(QPoint(10, h / 5 + 1));
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+}
+
+TEST(CalendarDialog, PlacedBelowOrAboveAndInsideTheScreen)
+{
+    const QRect area(0, 0, 800, 600);
+    const QSize size(200, 180);
+    EXPECT_EQ(FitBelowControl(QPoint(100, 120), 20, size, area), QPoint(100, 120));
+    EXPECT_EQ(FitBelowControl(QPoint(100, 500), 20, size, area), QPoint(100, 500 - 20 - 180));
+    EXPECT_EQ(FitBelowControl(QPoint(700, 120), 20, size, area), QPoint(600, 120));
+}
+
+TEST(ListBoxDialog, FilterKeepsLinesHoldingTheLettersInAnyCase)
+{
+    struct Case {
+        QString filter;
+        QString line;
+        bool kept;
+    } cases[] = {
+        {u"WAL"_s, u"kowalski"_s, true},
+        {u"ŁÓD"_s, u"Miasto łódź"_s, true},
+        {u"A B"_s, u"a b"_s, false},   // the line loses its blanks, the filter keeps them
+        {u"AB"_s, u"a. b/\"`,"_s, true},
+        {u"XY"_s, u"kowalski"_s, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TForm_UniversalListBox::MatchesFilter(c.filter, QLocale(QLocale::Polish).toUpper(c.line)), c.kept)
+            << c.line.toStdString();
+}
+
+TEST(ListBoxDialog, PickAfterFilteringGivesTheCallersIndex)
+{
+    TStringList items;
+    lines(items, {u"Kraków"_s, u"Warszawa"_s, u"Łódź"_s, u"Wrocław"_s});
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        EXPECT_EQ(f->windowTitle(), u"Miasto"_s);
+        QTest::keyClicks(f->e_Search, u"wro"_s);
+        f->ApplyFilter();   // what the timer does half a second after the last key
+        ASSERT_EQ(f->ListBox->count(), 1);
+        QTest::keyClick(f->e_Search, Qt::Key_Down);   // passed on to the list
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+    });
+    QString text;
+    EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), 3);
+    EXPECT_EQ(text, u"Wrocław"_s);
+}
+
+TEST(ListBoxDialog, BelowControlPreselectsAndNothingChosenIsMinusOne)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    parent.show();
+    TStringList items;
+    lines(items, {u"A"_s, u"B"_s, u"C"_s});
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) { f->b_OK->click(); });
+    EXPECT_EQ(ShowListBoxBelowControl(&edit, u"x"_s, &items, 2), 2);
+
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        EXPECT_EQ(f->ListBox->currentRow(), -1);
+        f->b_OK->click();   // "Wybierz" with nothing chosen cancels
+    });
+    QString text = u"old"_s;
+    EXPECT_EQ(ShowListBoxBelowControlText(&edit, u"x"_s, &items, -1, text), -1);
+    EXPECT_TRUE(text.isEmpty());
+
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        f->ListBox->setCurrentRow(1);
+        f->b_Cancel->click();
+    });
+    EXPECT_EQ(ShowListBoxAtCursor(u"x"_s, &items), -1);
+    EXPECT_EQ(ShowListBoxAtCursor(u"x"_s, nullptr), -1);   // no window opens: nothing to drive
+}

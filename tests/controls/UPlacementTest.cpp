@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "foundation/UApliParams.h"
+#include "foundation/UMemIniFile.h"
+#include "foundation/controls/UPlacement.h"
+#include "platform/SettingsStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class PlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        ApliParams()->SetProductName(u"Zefo test"_s);
+    }
+    void TearDown() override
+    {
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+
+    QTemporaryDir root;
+};
+
+// A window placed at a known geometry, with a placement on the program's settings key.
+struct PlacedWindow {
+    QDialog form;
+    TFormPlacement* placement;
+    explicit PlacedWindow(const QString& section, TPlacementOptions options = fpState | fpPosition)
+    {
+        placement = new TFormPlacement(&form);
+        placement->SetUseRegistry(true);
+        placement->SetIniFileName(ApliParams()->GetKeyPath());
+        placement->SetIniSection(section);
+        placement->SetOptions(options);
+        placement->Loaded();
+    }
+};
+}
+
+TEST_F(PlacementTest, RegistryPlacementOnTheSettingsKeyLandsInItsSubkey)
+{
+    {
+        PlacedWindow w(u"MainForm\\"_s);
+        w.form.setGeometry(40, 50, 321, 234);
+        w.placement->SaveFormPlacement();
+    }
+    EXPECT_EQ(ApliParams()->ReadSectionValue(u"MainForm"_s, u"Width"_s).toString(), u"321"_s);
+    ASSERT_TRUE(ApliParams()->Save(false));
+    const SettingsStore store(SettingsStore::Scope::User);
+    EXPECT_EQ(store.readValue(ApliParams()->GetKeyPath() + u"\\MainForm"_s, u"Height"_s), u"234"_s);
+    EXPECT_EQ(store.readValue(ApliParams()->GetKeyPath() + u"\\MainForm"_s, u"Left"_s), u"40"_s);
+
+    PlacedWindow again(u"MainForm\\"_s);
+    again.form.setGeometry(0, 0, 200, 150);
+    again.placement->RestoreFormPlacement();
+    EXPECT_EQ(again.form.size(), QSize(321, 234));
+    EXPECT_EQ(again.form.pos(), QPoint(40, 50));
+}
+
+TEST_F(PlacementTest, PositionOnlyLeavesTheStateAndLocationOnlyLeavesTheSize)
+{
+    ApliParams()->WriteSectionValue(u"P"_s, u"Left"_s, u"11"_s);
+    ApliParams()->WriteSectionValue(u"P"_s, u"Top"_s, u"12"_s);
+    ApliParams()->WriteSectionValue(u"P"_s, u"Width"_s, u"300"_s);
+    ApliParams()->WriteSectionValue(u"P"_s, u"Height"_s, u"200"_s);
+    ApliParams()->WriteSectionValue(u"P"_s, u"State"_s, u"2"_s);
+
+    PlacedWindow w(u"P"_s, fpPosition);
+    w.form.setGeometry(0, 0, 120, 90);
+    w.placement->RestoreFormPlacement();
+    EXPECT_EQ(w.form.geometry(), QRect(11, 12, 300, 200));
+    EXPECT_FALSE(w.form.windowState() & Qt::WindowMaximized);
+
+    PlacedWindow loc(u"P"_s);
+    loc.placement->SetPlacementOptions(jfpLocation);
+    loc.form.setGeometry(0, 0, 120, 90);
+    loc.placement->RestoreFormPlacement();
+    EXPECT_EQ(loc.form.geometry(), QRect(11, 12, 120, 90));
+}
+
+TEST_F(PlacementTest, OptionsAndRootsTranslateBothWays)
+{
+    EXPECT_EQ(TranslateOptions(fpPosition), jfpSize | jfpLocation);
+    EXPECT_EQ(TranslateOptions(fpState | fpActiveControl), jfpState | jfpActiveControl);
+    EXPECT_EQ(TranslateJvOptions(jfpSize), fpPosition);
+    EXPECT_EQ(TranslateJvOptions(jfpLocation | jfpState), fpPosition | fpState);
+    EXPECT_EQ(TranslateRegKey(TJvRegKey::hkPerformanceData), TPlacementRegRoot::prCurrentUser);
+    for (auto r : {TPlacementRegRoot::prCurrentUser, TPlacementRegRoot::prLocalMachine,
+                   TPlacementRegRoot::prCurrentConfig, TPlacementRegRoot::prClassesRoot,
+                   TPlacementRegRoot::prUsers, TPlacementRegRoot::prDynData})
+        EXPECT_EQ(TranslateRegKey(TranslateRegRoot(r)), r);
+}
+
+TEST_F(PlacementTest, StorageKindFollowsTheOlderPropertiesAndAGivenStorageReplacesIt)
+{
+    QDialog form;
+    TFormPlacement p(&form);
+    EXPECT_FALSE(p.UseRegistry());
+    p.SetUseRegistry(true);
+    p.SetRegistryRoot(TPlacementRegRoot::prLocalMachine);
+    p.Loaded();
+    EXPECT_TRUE(p.UseRegistry());
+    EXPECT_EQ(p.RegistryRoot(), TPlacementRegRoot::prLocalMachine);
+    EXPECT_EQ(p.AppStorage(), nullptr);
+
+    TIniPlacementStorage other;
+    p.SetAppStorage(&other);
+    EXPECT_EQ(p.AppStorage(), &other);
+    EXPECT_EQ(p.Storage(), &other);
+    p.SetUseRegistry(false);
+    EXPECT_FALSE(p.UseRegistry());
+}
+
+TEST_F(PlacementTest, IniPlacementWritesTheSectionOfTheFile)
+{
+    const QString file = root.filePath(u"place.ini"_s);
+    {
+        QDialog form;
+        TFormPlacement p(&form);
+        p.SetIniFileName(file);
+        p.SetIniSection(u"NotesForm"_s);
+        p.Loaded();
+        form.setGeometry(5, 6, 250, 160);
+        p.SaveFormPlacement();
+    }
+    TMemIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(u"NotesForm"_s, u"Width"_s, {}), u"250"_s);
+    EXPECT_EQ(ini.ReadString(u"NotesForm"_s, u"Top"_s, {}), u"6"_s);
+}
+
+TEST_F(PlacementTest, FormStorageKeepsChosenProperties)
+{
+    {
+        QDialog form;
+        auto* edit = new QLineEdit(&form);
+        edit->setObjectName(u"e_Name"_s);
+        edit->setText(u"Zażółć"_s);
+        TFormStorage s(&form);
+        s.SetUseRegistry(true);
+        s.SetIniFileName(ApliParams()->GetKeyPath());
+        s.SetIniSection(u"ParamsForm\\"_s);
+        s.StoredProps() << u"e_Name.text"_s << u"e_Name.readOnly"_s;
+        edit->setReadOnly(true);
+        s.SaveFormPlacement();
+    }
+    QDialog form;
+    auto* edit = new QLineEdit(&form);
+    edit->setObjectName(u"e_Name"_s);
+    TFormStorage s(&form);
+    s.SetUseRegistry(true);
+    s.SetIniFileName(ApliParams()->GetKeyPath());
+    s.SetIniSection(u"ParamsForm\\"_s);
+    s.StoredProps() << u"e_Name.text"_s << u"e_Name.readOnly"_s;
+    s.RestoreFormPlacement();
+    EXPECT_EQ(edit->text(), u"Zażółć"_s);
+    EXPECT_TRUE(edit->isReadOnly());
+}
+
+TEST_F(PlacementTest, ShowRestoresAndClosingSaves)
+{
+    {
+        PlacedWindow w(u"AdderGrid"_s);
+        w.form.setGeometry(30, 40, 444, 222);
+        w.form.show();
+        w.form.resize(500, 260);
+        w.form.close();
+    }
+    EXPECT_EQ(ApliParams()->ReadSectionValue(u"AdderGrid"_s, u"Width"_s).toString(), u"500"_s);
+    PlacedWindow w(u"AdderGrid"_s);
+    w.form.show();
+    EXPECT_EQ(w.form.size(), QSize(500, 260));
+    w.form.hide();
+}
