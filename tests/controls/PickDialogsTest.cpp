@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,10 +13,13 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "foundation/controls/Calendar_Form.h"
+#include "foundation/controls/PasteData_Form.h"
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
+#include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -157,4 +162,51 @@ TEST(ListBoxDialog, BelowControlPreselectsAndNothingChosenIsMinusOne)
     });
     EXPECT_EQ(ShowListBoxAtCursor(u"x"_s, &items), -1);
     EXPECT_EQ(ShowListBoxAtCursor(u"x"_s, nullptr), -1);   // no window opens: nothing to drive
+}
+
+TEST(PasteDataDialog, RefusesAnEmptySelectionThenPastesAll)
+{
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope(answers);
+    TForm_PasteData f;
+    f.SetDataText(u"10\t125,00\r\n11\t7\r\n12\tJan\r\n"_s);
+    f.SetFieldList(u"10\n11\n12"_s);
+    ASSERT_EQ(f.lb_Text->count(), 3);
+    f.show();
+
+    f.b_OK->click();
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Nie zaznaczono tekstu do wklejenia"_s);
+    EXPECT_EQ(answers->asked()[0].question.caption, u"Wklej dane ..."_s);
+    EXPECT_TRUE(f.isVisible());
+
+    f.b_All->click();
+    f.b_OK->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    QString text;
+    f.GetSelectedText(text);
+    EXPECT_EQ(text, u"10\t125,00\r\n11\t7\r\n12\tJan\r\n"_s);
+}
+
+TEST(PasteDataDialog, SelectedLinesInListOrderAndTheStartField)
+{
+    TForm_PasteData f;
+    f.SetDataText(u"a\nb\nc"_s);
+    f.SetFieldList(u"10\n11\n12"_s);
+    f.lb_Text->item(2)->setSelected(true);
+    f.lb_Text->item(0)->setSelected(true);
+    QString text;
+    f.GetSelectedText(text);
+    EXPECT_EQ(text, u"a\r\nc\r\n"_s);
+
+    EXPECT_FALSE(f.lb_Field->isEnabled());
+    f.cb_WithoutNumbers->setChecked(true);
+    EXPECT_TRUE(f.lb_Field->isEnabled());
+    EXPECT_TRUE(f.GetPasteWithoutNumbers());
+    f.SelectField(u"11"_s);
+    f.GetStartField(text);
+    EXPECT_EQ(text, u"11"_s);
+    f.SelectField(u"99"_s);
+    f.GetStartField(text);
+    EXPECT_TRUE(text.isEmpty());
 }
