@@ -17,7 +17,9 @@
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/controls/Calendar_Form.h"
 #include "foundation/controls/UQORForm.h"
+#include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
@@ -27,18 +29,6 @@ namespace {
 constexpr int kHoverDelayMs = 10;
 constexpr int kClickTolerance = 3;
 constexpr int kArrowStep = 10;
-
-TPickDateProc& pickDate()
-{
-    static TPickDateProc proc;
-    return proc;
-}
-
-TPickListProc& pickList()
-{
-    static TPickListProc proc;
-    return proc;
-}
 
 bool isEnter(int Key)
 {
@@ -75,16 +65,6 @@ void TFormulEditManagerList::Remove(TFormulEditManager* Manager)
 }
 
 // --- TFormulEditManager -------------------------------------------------------------------------
-
-void TFormulEditManager::SetPickDateProc(TPickDateProc Proc)
-{
-    pickDate() = std::move(Proc);
-}
-
-void TFormulEditManager::SetPickListProc(TPickListProc Proc)
-{
-    pickList() = std::move(Proc);
-}
 
 TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner), FDataLink(std::make_unique<TDataLink>())
 {
@@ -696,7 +676,9 @@ void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Hand
         FReleasePoint = m->position().toPoint();
         const std::optional<QDateTime> pressed = FPressTime;
         FPressTime.reset();
-        if (!pressed)
+        // A release over a control on the page (the editor, a frame) that the
+        // control left unused climbs to the view: it is no click on the page.
+        if (!pressed || viewport->childAt(viewport->mapFromGlobal(m->globalPosition().toPoint())))
             return;
         const QPoint release = m->globalPosition().toPoint();
         const QPoint d = release - FPressPoint;
@@ -796,8 +778,7 @@ void TFormulEditManager::ShowSelectList(TFormulEditor* Editor)
         choices.Add(list->Items.Names(i).isEmpty() ? list->Items.Strings(i) : list->Items.Names(i));
     int index = -1;
     try {
-        if (pickList())
-            index = pickList()(Editor->Control(), list->Title, choices, list->Kind);
+        index = ShowListBoxBelowControl(Editor->Control(), list->Title, &choices, list->Kind);
     } catch (...) {
         index = -1;
     }
@@ -820,7 +801,7 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
         return;
     try {
         double date = field->Kind() == fkDate ? field->GetDate() : 0;
-        if (!pickDate() || !pickDate()(Editor->Control(), date))
+        if (!ShowCalendarDialog(Editor->Control(), date))
             return;
         if (field->Kind() == fkDate) {
             const double old = field->GetDate();

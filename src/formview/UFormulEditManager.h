@@ -50,14 +50,6 @@ using TFieldExecEvent = std::function<void(TFormulEditManager* Sender, TFormulFi
 using TGetToolbarButtonsEvent =
     std::function<void(TFormulEditManager* Sender, TFormulField* Field, TToolbarButtons& Result)>;
 
-// The pick dialogs the manager opens; replaceable so that a test or a batch run
-// answers without a window.
-// Date: a day serial, 0 for today; True when the user chose one.
-using TPickDateProc = std::function<bool(QWidget* Control, double& Date)>;
-// The index in Items of the chosen line, -1 when none.
-using TPickListProc =
-    std::function<int(QWidget* Control, const QString& Caption, const TStringList& Items, int ItemIndex)>;
-
 // The in-place editing of one document view: opens the field editor over a
 // field of a page, moves between fields on Tab, Enter and the navigation keys,
 // opens the editor on a click, highlights the field under the pointer, and
@@ -131,15 +123,13 @@ public:
     void ShowSelectList(TFormulEditor* Editor);
     void UpdateEditorBounds();
     void UpdateEditorScale();
+    // The editor's control, or else the focused control, is a word-wrapping memo.
+    bool IsMultiLineEdit() const;
     // The editor's panel when the view still holds it, else nullptr.
     TFormulPanel* LivePanel(TFormulPanel* Panel) const;
 
     virtual void DoChange();
     virtual void DoChangeValue();
-
-    // The dialogs; empty ones fall back to the program's pick dialogs.
-    static void SetPickDateProc(TPickDateProc Proc);
-    static void SetPickListProc(TPickListProc Proc);
 
     // --- For the hook and tests ---------------------------------------------------------
     bool ViewHasFocus() const;
@@ -148,7 +138,6 @@ public:
 private:
     void UpdateEditorValues();
     void SetEditorBounds(QRect R);
-    bool IsMultiLineEdit() const;
     bool CommitEditor();
     void FreeEditor(TFormulEditor* Editor);
     void FreeAllEditors();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -21,6 +22,7 @@
 #include "formview/UFormulScrollBox.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UArithEval.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
@@ -29,12 +31,6 @@ namespace {
 
 // Custom error kind: the text the user typed could not be computed.
 constexpr std::uint8_t ekCustom = 9;
-
-TEditorAutoCompleteFactory& autoCompleteFactory()
-{
-    static TEditorAutoCompleteFactory factory;
-    return factory;
-}
 
 // Frees a widget the editor made unless Qt's parent already did.
 template <class T> void freeWidget(QPointer<T>& W)
@@ -58,23 +54,33 @@ int fieldMaxLines(const TFormulField* F)
     return e ? e->MaxLines : 0;
 }
 
+bool publishes(const QObject* O, const char* Name)
+{
+    return O && O->metaObject()->indexOfProperty(Name) >= 0;
+}
+
+// The published property read as a Boolean; False when the control has none.
+bool readPublished(QObject* O, const char* Name)
+{
+    return publishes(O, Name) && O->property(Name).toBool();
+}
+
+void writePublished(QObject* O, const char* Name, const QVariant& Value)
+{
+    if (publishes(O, Name))
+        O->setProperty(Name, Value);
+}
+
 bool controlModified(QWidget* C)
 {
     if (auto* m = qobject_cast<TEditorMemo*>(C))
         return m->Modified();
     if (auto* e = qobject_cast<QLineEdit*>(C))
         return e->isModified();
-    if (auto* f = dynamic_cast<IFormulEditorControl*>(C))
-        return f->IsModified();
-    return false;
+    return readPublished(C, "Modified");
 }
 
 }   // namespace
-
-void SetEditorAutoCompleteFactory(TEditorAutoCompleteFactory Factory)
-{
-    autoCompleteFactory() = std::move(Factory);
-}
 
 // --- TEditorMemo -----------------------------------------------------------------------
 
@@ -178,14 +184,12 @@ TFormulEditor::TFormulEditor()
     FCheckBox->OnClick = [this](TSizeCheckBox*) { CheckBoxClick(); };
 
     LoadAutoCompleteDictionary();
-    if (autoCompleteFactory()) {
-        FAutoComplement = autoCompleteFactory()();
-        if (FAutoComplement) {
-            FAutoComplement->SetKey(QString());
-            FAutoComplement->SetControl(FMemo);
-            FMemo->DropDownOpen = [this] { return FAutoComplement && FAutoComplement->DropDownVisible(); };
-        }
-    }
+    FAutoComplement = std::make_unique<TAutoComplement>();
+    FAutoComplement->SetKey(QString());
+    FAutoComplement->SetControl(FMemo);
+    FMemo->DropDownOpen = [this] {
+        return FAutoComplement && FAutoComplement->DropDown() && FAutoComplement->DropDown()->isVisible();
+    };
 }
 
 TFormulEditor::~TFormulEditor()
@@ -333,8 +337,8 @@ void TFormulEditor::SetReadOnly(bool Value)
     FReadOnly = Value;
     if (FMemo)
         FMemo->setReadOnly(Value);
-    if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-        f->SetReadOnly(Value);
+    if (FControl && !IsBuiltIn(FControl))
+        writePublished(FControl, "ReadOnly", Value);
 }
 
 void TFormulEditor::SetVisible(bool Value)
@@ -383,8 +387,7 @@ void TFormulEditor::LoadValue()
     if (FStoring || !FField || (FManager && FManager->StoringFrameValues()))
         return;
     if (FControl && !IsBuiltIn(FControl)) {
-        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-            f->UpdateValues();
+        readPublished(FControl, "UpdateValues");
         return;
     }
     if (FField->Kind() == fkSwitch) {
@@ -477,9 +480,12 @@ void TFormulEditor::PlaceToolbar()
 
 void TFormulEditor::SetControlScale(double ScaleY, double ScaleX)
 {
-    if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-        if (f->SetControlScale(ScaleY, ScaleX))
-            FControl->adjustSize();
+    if (!FControl || IsBuiltIn(FControl))
+        return;
+    writePublished(FControl, "ScaleX", ScaleX);
+    writePublished(FControl, "ScaleY", ScaleY);
+    QResizeEvent resize(FControl->size(), FControl->size());
+    QCoreApplication::sendEvent(FControl, &resize);
 }
 
 void TFormulEditor::PanelAfterScale(TFormulPanel* Sender)
@@ -697,16 +703,13 @@ bool TFormulEditor::CloseControl()
 {
     if (!FControl)
         return true;
-    if (!IsBuiltIn(FControl)) {
-        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data())) {
-            bool result = false;
-            result = f->StopEdit();
-            // The frame goes whatever it answered.
-            QPointer<QWidget> custom = FControl;
-            FControl.clear();
-            freeWidget(custom);
-            return result;
-        }
+    if (!IsBuiltIn(FControl) && publishes(FControl, "StopEdit")) {
+        const bool result = FControl->property("StopEdit").toBool();
+        // The frame goes whatever it answered.
+        QPointer<QWidget> custom = FControl;
+        FControl.clear();
+        freeWidget(custom);
+        return result;
     }
     if (IsModified() && !Commit())
         return false;
@@ -731,8 +734,8 @@ void TFormulEditor::SetModified(bool Value)
         FMemo->SetModified(Value);
     else if (auto* e = qobject_cast<QLineEdit*>(FControl.data()))
         e->setModified(Value);
-    else if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-        f->SetModified(Value);
+    else if (FControl)
+        writePublished(FControl, "Modified", Value);
 }
 
 // --- Text ------------------------------------------------------------------------------------------
@@ -777,8 +780,7 @@ void TFormulEditor::FreeToolbar()
 void TFormulEditor::UpdateToolbar()
 {
     if (FControl && !IsBuiltIn(FControl)) {
-        if (auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data()))
-            f->UpdateToolbar();
+        readPublished(FControl, "UpdateToolbar");
         return;
     }
     if (!FControl)
@@ -818,10 +820,8 @@ bool TFormulEditor::HelpExec()
 {
     if (!FControl)
         return false;
-    if (!IsBuiltIn(FControl)) {
-        auto* f = dynamic_cast<IFormulEditorControl*>(FControl.data());
-        return f && f->HelpExec();
-    }
+    if (!IsBuiltIn(FControl))
+        return readPublished(FControl, "HelpExec");
     if (!HasToolbarButton(GetToolbarButtons(), tbHelp))
         return false;
     ToolbarClick(FToolbar, tbHelp);
@@ -850,7 +850,7 @@ void TFormulEditor::RememberText()
 {
     if (!FAutoComplement || !FField || FField->SymbolList().isEmpty() || FAutoComplement->Control() != FControl)
         return;
-    if (!FAutoComplement->Enabled())
+    if (!FAutoComplement->Enable())
         return;
     const QVariant autoSave = ApliParams()->GetParam(u"AutoSave"_s);
     if (!autoSave.isValid() || !autoSave.toBool())
@@ -861,4 +861,30 @@ void TFormulEditor::RememberText()
         return;
     FAutoComplement->SetLastUse(FAutoComplement->AddEntry(text));
     FAutoComplement->Reload();
+    SaveAutoCompleteDictionary();
+}
+
+namespace {
+bool g_dictionaryLoaded = false;
+const QString kDictSection = u"Dict"_s;
+const QString kDictValue = u"1"_s;
+}   // namespace
+
+void LoadAutoCompleteDictionary()
+{
+    if (g_dictionaryLoaded)
+        return;
+    g_dictionaryLoaded = true;
+    TApliParams* params = ApliParams();
+    params->SetSectionStore(kDictSection, 0);
+    const QVariant text = params->ReadSectionValue(kDictSection, kDictValue);
+    if (text.isValid())
+        SetAutoComplementCommaText(text.toString());
+}
+
+void SaveAutoCompleteDictionary()
+{
+    TApliParams* params = ApliParams();
+    params->SetSectionStore(kDictSection, 0);
+    params->WriteSectionValue(kDictSection, kDictValue, GetAutoComplementCommaText());
 }

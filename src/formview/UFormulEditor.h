@@ -14,32 +14,15 @@
 #include "formview/USizeCheckBox.h"
 
 class QKeyEvent;
+class TAutoComplement;
 class TFormulField;
 class TFormulPanel;
 
-// What a control put in place of the built-in ones (a pop-up field frame)
-// answers to the editor. A control without it is only shown and hidden.
-class IFormulEditorControl {
-public:
-    virtual ~IFormulEditorControl() = default;
-    // Stores the control's values into their fields; False refuses to close.
-    virtual bool StopEdit() = 0;
-    // Reloads the control from its fields.
-    virtual void UpdateValues() = 0;
-    virtual bool IsModified() const = 0;
-    virtual void SetModified(bool Value) = 0;
-    virtual void SetReadOnly(bool Value) { (void)Value; }
-    // The control keeps its own tool bar up to date.
-    virtual void UpdateToolbar() {}
-    virtual bool HelpExec() { return false; }
-    // False: the control does not follow the page's scale.
-    virtual bool SetControlScale(double ScaleY, double ScaleX)
-    {
-        (void)ScaleY;
-        (void)ScaleX;
-        return false;
-    }
-};
+// A control put in place of the built-in ones (a pop-up field frame) is driven
+// through the properties it publishes, each used only when present: "StopEdit"
+// (read: store the values, False refuses), "UpdateValues" (read: reload),
+// "Modified", "ReadOnly", "UpdateToolbar" (read), "HelpExec" (read), "ScaleX"
+// and "ScaleY". A control without them is only shown and hidden.
 
 // A control that may want Enter or Esc for itself (a drop-down that closes)
 // answers before the manager acts on the key.
@@ -48,29 +31,6 @@ public:
     virtual ~IFormulKeyTaker() = default;
     virtual bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) = 0;
 };
-
-// The auto-complete drop-down the editor binds to its memo; made through a
-// replaceable factory so the editor works before and without one.
-class IEditorAutoComplete {
-public:
-    virtual ~IEditorAutoComplete() = default;
-    virtual void SetControl(QPlainTextEdit* Control) = 0;
-    virtual QPlainTextEdit* Control() const = 0;
-    virtual void SetKey(const QString& Key) = 0;
-    virtual void SetOneText(bool Value) = 0;
-    virtual void SetEnable(bool Value) = 0;
-    // The component's own switch and the program-wide one.
-    virtual bool Enabled() const = 0;
-    virtual void SetOffset(QPoint Offset) = 0;
-    virtual QPoint Offset() const = 0;
-    virtual void UpdatePosition() = 0;
-    virtual int AddEntry(const QString& Text) = 0;
-    virtual void SetLastUse(int Index) = 0;
-    virtual void Reload() = 0;
-    virtual bool DropDownVisible() const = 0;
-};
-using TEditorAutoCompleteFactory = std::function<std::unique_ptr<IEditorAutoComplete>()>;
-void SetEditorAutoCompleteFactory(TEditorAutoCompleteFactory Factory);
 
 // The borderless yellow text control of the editor.
 class TEditorMemo : public QPlainTextEdit, public IFormulKeyTaker {
@@ -89,7 +49,6 @@ public:
     int LineCount() const;
     // Lines joined by CR LF, none after the last.
     QString LinesText() const;
-    QPointer<QWidget> AutoCompleteOwner;
     std::function<bool()> DropDownOpen;
     bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) override;
 
@@ -159,7 +118,7 @@ public:
 
     TEditorMemo* Memo() const { return FMemo; }
     TEditorCheckBox* CheckBox() const { return FCheckBox; }
-    IEditorAutoComplete* AutoComplement() const { return FAutoComplement.get(); }
+    TAutoComplement* AutoComplement() const { return FAutoComplement.get(); }
 
 private:
     bool IsBuiltIn(const QWidget* C) const { return C && (C == FMemo || C == FCheckBox); }
@@ -196,10 +155,12 @@ private:
     bool FStoring = false;
     QPointer<QWidget> FControlsParent;
     QPointer<TFrame_FieldToolbar> FToolbar;
-    std::unique_ptr<IEditorAutoComplete> FAutoComplement;
+    std::unique_ptr<TAutoComplement> FAutoComplement;
     QList<QMetaObject::Connection> FViewConnections;
 };
 
-// The dictionary of remembered texts, kept in the application parameters.
+// The dictionary of remembered texts, kept in the application parameters
+// (section "Dict", value "1"). Loading runs once per run; saving puts the
+// dictionary back into the parameters, which write it when they are saved.
 void LoadAutoCompleteDictionary();
 void SaveAutoCompleteDictionary();

@@ -97,7 +97,8 @@ void TSizeCheckBox::mousePressEvent(QMouseEvent* Event)
         Click();
         OnMouseDown(this, Event);
     }
-    QWidget::mousePressEvent(Event);
+    // A check box keeps its presses: none reaches the page under it.
+    Event->accept();
 }
 
 void TSizeCheckBox::mouseReleaseEvent(QMouseEvent* Event)
@@ -107,7 +108,7 @@ void TSizeCheckBox::mouseReleaseEvent(QMouseEvent* Event)
     // With a press handler the click already ran at the press.
     if (click && !OnMouseDown)
         Click();
-    QWidget::mouseReleaseEvent(Event);
+    Event->accept();
 }
 
 void TSizeCheckBox::keyPressEvent(QKeyEvent* Event)

@@ -1,5 +1,0 @@
-#include "formview/UFormulEditor.h"
-
-void LoadAutoCompleteDictionary() {}
-
-void SaveAutoCompleteDictionary() {}

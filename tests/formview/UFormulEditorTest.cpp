@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "formengine/UCalcQueue.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
+#include "formview/FormulField_Frame.h"
+#include "formview/UEditManagerFrameHost.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "foundation/UMemIniFile.h"
+#include "foundation/controls/Calendar_Form.h"
+#include "foundation/controls/UAutoComplement.h"
+#include "foundation/controls/UniversalListBox_Form.h"
+#include "platform/Clock.h"
+#include "platform/SettingsStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Amount 10, date 11, text 12, switch 13, integer 14, one under the other.
+const QString kForm = uR"([OPIS]
+SYMBOL=EDYCJA_1
+[KARTKA]
+P1.X=0
+P1.Y=0
+SZER=2100
+WYS=2970
+[POLE]
+NRP=10
+TYPPOLA=1
+DOKL=2
+P1.X=100
+P1.Y=100
+SZER=600
+WYS=80
+[POLE]
+NRP=11
+TYPPOLA=4
+P1.X=100
+P1.Y=300
+SZER=600
+WYS=80
+[POLE]
+NRP=12
+P1.X=100
+P1.Y=500
+SZER=600
+WYS=80
+[PRZELACZNIK]
+NRP=13
+NRPRZEL=1
+P1.X=100
+P1.Y=700
+SZER=80
+WYS=80
+[POLE]
+NRP=14
+TYPPOLA=3
+P1.X=100
+P1.Y=900
+SZER=600
+WYS=80
+)"_s;
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        FreeApliParams();
+
+        doc = std::make_unique<TFormulData>();
+        TStringList lines;
+        lines.SetText(kForm);
+        doc->LoadDefinition(&lines, 2, 1);
+        doc->SetTabsQueue(BuildDefaultTabsQueue(doc->Fields()));
+        doc->SetActive(true);
+
+        view = std::make_unique<TFormulScrollBox>();
+        view->resize(900, 700);
+        view->SetFormulData(doc.get());
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+
+        manager = std::make_unique<TFormulEditManager>();
+        manager->SetFormulScrollBox(view.get());
+        manager->SetFormulData(doc.get());
+        manager->OnChangeValue = [this](TFormulEditManager*) { ++valueChanges; };
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        view.reset();
+        doc.reset();
+        Clock::setFixed(QDateTime());
+        FreeApliParams();
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+
+    TFormulField* field(const QString& Symbol, const QString& Sub = {}) const { return doc->FindField(Symbol, Sub); }
+    QString edited() const
+    {
+        const TFormulField* f = manager->GetEditedField();
+        return f ? f->Symbol() : QString();
+    }
+    void open(const QString& Symbol) { manager->GoToField(Symbol, QString()); }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    // Replaces the editor's text as the user would.
+    void type(const QString& Text)
+    {
+        ASSERT_TRUE(manager->Editor() && manager->Editor()->Memo());
+        ASSERT_EQ(focus(), manager->Editor()->Memo());
+        manager->Editor()->Memo()->selectAll();
+        QTest::keyClick(focus(), Qt::Key_Delete);
+        QTest::keyClicks(focus(), Text);
+    }
+    void key(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+    {
+        QTest::keyClick(focus(), Qt::Key(Key), Mods);
+    }
+    // Centre of the field's page element, in view coordinates.
+    QPoint centreOf(const QString& Symbol, const QString& Sub = {})
+    {
+        TFormulField* f = field(Symbol, Sub);
+        TFormulPanel* panel = view->FindPanelByPage(1);
+        QRect r;
+        EXPECT_TRUE(panel->GetElementRect(f->SourceElement(), r));
+        return r.center() + QPoint(panel->Left(), panel->Top());
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<TFormulData> doc;
+    std::unique_ptr<TFormulScrollBox> view;
+    std::unique_ptr<TFormulEditManager> manager;
+    int valueChanges = 0;
+};
+
+// --- Typing per kind ---------------------------------------------------------------------
+
+TEST_F(EditorTest, AmountTakesArithmeticAndKeepsTheFormula)
+{
+    open(u"10"_s);
+    type(u"1+2,5"_s);
+    key(Qt::Key_Tab);
+    TFormulField* f = field(u"10"_s);
+    EXPECT_EQ(f->GetAmount(), Currency::fromRaw(35000));
+    EXPECT_EQ(f->GetFormula(), u"1+2,5"_s);
+    EXPECT_EQ(f->ErrorKind(), 0);
+    EXPECT_EQ(valueChanges, 1);
+    EXPECT_EQ(manager->LastChangedField(), f);
+
+    open(u"10"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"1+2,5"_s);
+}
+
+TEST_F(EditorTest, RetypingAnEqualAmountStillCountsAsAChange)
+{
+    open(u"10"_s);
+    type(u"3,5"_s);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(valueChanges, 1);
+    open(u"10"_s);
+    type(u"3,50"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(valueChanges, 2);
+    EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromRaw(35000));
+    EXPECT_TRUE(field(u"10"_s)->Modified());
+}
+
+TEST_F(EditorTest, BadFormulaKeepsTheTextWithCustomError)
+{
+    open(u"10"_s);
+    type(u"(1+2"_s);
+    key(Qt::Key_Tab);
+    TFormulField* f = field(u"10"_s);
+    EXPECT_EQ(edited(), u"11"_s) << "a bad formula never blocks leaving the field";
+    EXPECT_EQ(f->GetValueText(), u"(1+2"_s);
+    EXPECT_EQ(f->ErrorKind(), 9);
+    EXPECT_FALSE(f->ErrorText().isEmpty());
+    EXPECT_EQ(f->GetFormula(), u"(1+2"_s);
+}
+
+TEST_F(EditorTest, ClearingAnAmountEmptiesValueAndFormula)
+{
+    open(u"10"_s);
+    type(u"2*4"_s);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(field(u"10"_s)->GetAmount(), Currency::fromInteger(8));
+    open(u"10"_s);
+    type(QString());
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(field(u"10"_s)->GetValueText().isEmpty());
+    EXPECT_TRUE(field(u"10"_s)->GetFormula().isEmpty());
+}
+
+TEST_F(EditorTest, PointBecomesTheSeparatorOnlyInAmounts)
+{
+    open(u"10"_s);
+    type(u"2.5"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"2,5"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromRaw(25000));
+
+    open(u"14"_s);
+    type(u"2.5"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"2.5"_s);
+}
+
+TEST_F(EditorTest, DateAndTextAreStoredAsTyped)
+{
+    open(u"11"_s);
+    type(u"01-02-2007"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"11"_s)->GetQDate(), QDate(2007, 2, 1));
+    EXPECT_EQ(field(u"11"_s)->GetFormula(), u"01-02-2007"_s);
+
+    ASSERT_EQ(edited(), u"12"_s);
+    type(u"Kowalski"_s);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"Kowalski"_s);
+    EXPECT_EQ(manager->Editor(), nullptr) << "Esc commits and closes";
+    EXPECT_EQ(focus(), view.get());
+}
+
+TEST_F(EditorTest, EnterCommitsAndStaysInTheField)
+{
+    open(u"12"_s);
+    type(u"Nowak"_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"Nowak"_s);
+    EXPECT_EQ(edited(), u"12"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"Nowak"_s) << "no new line in a one-line field";
+}
+
+TEST_F(EditorTest, ReadOnlyFieldDropsTyping)
+{
+    manager->OnFieldReadOnlyQuery = [](TFormulEditManager*, TFormulField* F, bool& ReadOnly, bool) {
+        ReadOnly = F->Symbol() == u"12"_s;
+    };
+    field(u"12"_s)->SetValue(u"Stare"_s);
+    open(u"12"_s);
+    QTest::keyClick(focus(), Qt::Key_End);
+    QTest::keyClicks(focus(), u"xyz"_s);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Home);
+    key(Qt::Key_Delete);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"Stare"_s);
+    EXPECT_EQ(valueChanges, 0);
+}
+
+TEST_F(EditorTest, EnterInAMultiLineFieldAddsALine)
+{
+    field(u"12"_s)->SourceElement()->MaxLines = 2;
+    open(u"12"_s);
+    ASSERT_TRUE(manager->Editor()->Memo()->WordWrap());
+    type(u"ab"_s);
+    key(Qt::Key_Return);
+    QTest::keyClicks(focus(), u"cd"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"ab\r\ncd"_s);
+}
+
+TEST_F(EditorTest, ToolBarShowsTheFieldsButtonsAndDispatchesThem)
+{
+    manager->OnGetToolbarbuttons = [](TFormulEditManager*, TFormulField* F, TToolbarButtons& Result) {
+        if (F->Symbol() == u"12"_s)
+            Result = TToolbarButtons(ToolbarButton(tbHelp) | ToolbarButton(tbNote));
+    };
+    QStringList calls;
+    manager->OnNoteFieldExec = [&calls](TFormulEditManager*, TFormulField* F, bool&) { calls << u"note "_s + F->Symbol(); };
+    manager->OnFieldHelpExec = [&calls](TFormulEditManager*, TFormulField* F, bool&) { calls << u"help "_s + F->Symbol(); };
+
+    open(u"10"_s);
+    EXPECT_EQ(manager->Editor()->Toolbar(), nullptr);
+    EXPECT_FALSE(manager->HelpExec());
+    manager->StopEdit();
+
+    open(u"12"_s);
+    TFrame_FieldToolbar* bar = manager->Editor()->Toolbar();
+    ASSERT_NE(bar, nullptr);
+    const QRect memo = manager->Editor()->Memo()->geometry();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), QPoint(memo.left(), memo.bottom() + 2));
+    bar->ButtonByTag(tbNote)->click();
+    EXPECT_TRUE(manager->HelpExec());
+    EXPECT_EQ(calls, (QStringList{u"note 12"_s, u"help 12"_s}));
+}
+
+TEST_F(EditorTest, HoveringHighlightsAnEditableField)
+{
+    open(u"10"_s);
+    QTest::mouseMove(view->viewport(), centreOf(u"12"_s));
+    QTRY_VERIFY(view->IsFieldHighlighted(field(u"12"_s)));
+    QTest::mouseMove(view->viewport(), centreOf(u"14"_s));
+    QTRY_VERIFY(view->IsFieldHighlighted(field(u"14"_s)));
+    EXPECT_FALSE(view->IsFieldHighlighted(field(u"12"_s)));
+}
+
+// --- Switches and the mouse ------------------------------------------------------------------
+
+TEST_F(EditorTest, ClickOnSwitchOpensAndTogglesIt)
+{
+    TFormulField* sw = field(u"13"_s, u"1"_s);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(u"13"_s, u"1"_s));
+    EXPECT_EQ(manager->GetEditedField(), sw);
+    EXPECT_TRUE(sw->GetChecked());
+    EXPECT_EQ(valueChanges, 1);
+    // A second click on the open switch goes to its check box.
+    QTest::mouseClick(manager->Editor()->CheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(sw->GetChecked());
+    EXPECT_EQ(valueChanges, 2);
+}
+
+TEST_F(EditorTest, ClickOpensOnlyWhenThePointerStayedNearby)
+{
+    const QPoint p = centreOf(u"12"_s);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, p + QPoint(3, 0));
+    EXPECT_EQ(manager->Editor(), nullptr);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, p + QPoint(2, 2));
+    EXPECT_EQ(edited(), u"12"_s);
+}
+
+TEST_F(EditorTest, LongPressOpensOnlyWithoutMoving)
+{
+    const QPoint p = centreOf(u"12"_s);
+    const QDateTime t0(QDate(2008, 3, 1), QTime(10, 0));
+    const int longPress = QApplication::doubleClickInterval() + 1;
+    Clock::setFixed(t0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, p);
+    Clock::setFixed(t0.addMSecs(longPress));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, p + QPoint(1, 0));
+    EXPECT_EQ(manager->Editor(), nullptr) << "a long press that moved is no click";
+
+    Clock::setFixed(t0);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, p);
+    Clock::setFixed(t0.addMSecs(longPress));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(edited(), u"12"_s);
+}
+
+// --- Entry order ---------------------------------------------------------------------------------
+
+TEST_F(EditorTest, TabAndShiftTabWalkTheEntryOrderWithWrap)
+{
+    open(u"10"_s);
+    QStringList forward;
+    for (int i = 0; i < 5; ++i) {
+        key(Qt::Key_Tab);
+        forward << manager->GetEditedField()->GetFullSymbol();
+    }
+    EXPECT_EQ(forward, (QStringList{u"11"_s, u"12"_s, field(u"13"_s, u"1"_s)->GetFullSymbol(), u"14"_s, u"10"_s}));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(edited(), u"14"_s);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(edited(), u"14"_s) << "Ctrl+Tab is no field move";
+}
+
+TEST_F(EditorTest, TabPassesComputedFieldsUnlessAskedOrInError)
+{
+    struct Case {
+        bool TabResult;
+        std::uint8_t Error;
+        QString Expected;
+    };
+    const Case cases[] = {{false, 0, u"13"_s}, {true, 0, u"12"_s}, {false, ekBadNumber, u"12"_s}};
+    for (const Case& c : cases) {
+        field(u"12"_s)->SetCalcAssigned(true);
+        field(u"12"_s)->SetErrorKind(c.Error);
+        manager->SetTabResult(c.TabResult);
+        open(u"11"_s);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(edited(), c.Expected) << c.TabResult << int(c.Error);
+        manager->StopEdit();
+    }
+}
+
+TEST_F(EditorTest, WalkEndsWhenOnlyComputedFieldsAreLeft)
+{
+    for (TFormulField* f : doc->Fields())
+        f->SetCalcAssigned(true);
+    open(u"10"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(focus(), view.get());
+}
+
+// --- Pick dialogs -----------------------------------------------------------------------------------
+
+TEST_F(EditorTest, SelectListSetsTheChosenValue)
+{
+    manager->OnGetFieldSelectList = [](TFormulEditManager*, TFormulField* F, TSelectList*& List) {
+        if (F->Symbol() != u"12"_s)
+            return;
+        List->Title = u"Wybierz"_s;
+        List->Items.Add(u"Tak=T"_s);
+        List->Items.Add(u"Nie=N"_s);
+    };
+    open(u"12"_s);
+    QString caption;
+    QTimer::singleShot(0, [&caption] {
+        auto* form = qobject_cast<TForm_UniversalListBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        caption = form->windowTitle();
+        ASSERT_TRUE(SetListBoxItemIndex(form, 1));
+        form->b_OK->click();
+    });
+    key(Qt::Key_F2);
+    EXPECT_EQ(caption, u"Wybierz"_s);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"N"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"N"_s);
+    EXPECT_TRUE(manager->IsModified());
+}
+
+TEST_F(EditorTest, CalendarSetsTheDate)
+{
+    field(u"11"_s)->SetDate(QDate(2007, 5, 20));
+    open(u"11"_s);
+    double shown = -1;
+    QTimer::singleShot(0, [&shown] {
+        auto* form = qobject_cast<TForm_Calendar*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        shown = form->GetDate();
+        form->SetDate(DateTimeSerial::fromDate(QDate(2007, 3, 15)));
+        form->b_OK->click();
+    });
+    key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown, DateTimeSerial::fromDate(QDate(2007, 5, 20)));
+    EXPECT_EQ(field(u"11"_s)->GetQDate(), QDate(2007, 3, 15));
+    EXPECT_TRUE(manager->IsModified());
+}
+
+// --- Life of the editor -----------------------------------------------------------------------------
+
+TEST_F(EditorTest, ManagerTakesItsEditorAlong)
+{
+    open(u"12"_s);
+    QPointer<QWidget> memo = manager->Editor()->Memo();
+    ASSERT_TRUE(memo);
+    manager.reset();
+    EXPECT_FALSE(memo);
+    // The view no longer answers to an editor that is gone.
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+}
+
+TEST_F(EditorTest, EditorLeavesWithItsDocument)
+{
+    open(u"12"_s);
+    ASSERT_NE(manager->Editor(), nullptr);
+    view->SetFormulData(nullptr);
+    doc.reset();
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(manager->FormulData(), nullptr);
+}
+
+TEST_F(EditorTest, LongTextsAreRememberedForTheFieldsKey)
+{
+    ApliParams()->SetParam(u"AutoSave"_s, true);
+    ApliParams()->SetParam(u"AutoSaveCount"_s, 3);
+    field(u"12"_s)->SetSymbolList(u"nazwisko_testowe"_s);
+    open(u"12"_s);
+    ASSERT_TRUE(manager->Editor()->AutoComplement()->Enable());
+    type(u"Abc"_s);
+    key(Qt::Key_Tab);
+    open(u"12"_s);
+    type(u"Kowalski"_s);
+    key(Qt::Key_Tab);
+    TStringList names;
+    AutoComplementDictionary().ReadSection(u"nazwisko_testowe"_s, names);
+    EXPECT_EQ(names.CommaText(), u"Kowalski"_s);
+    EXPECT_TRUE(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString().contains(u"Kowalski"_s));
+}
+
+TEST_F(EditorTest, FieldWithoutKeyHasNoAutoComplete)
+{
+    open(u"12"_s);
+    EXPECT_FALSE(manager->Editor()->AutoComplement()->Enable());
+}
+
+// --- A pop-up frame in place of the memo ----------------------------------------------------------
+
+// Two edits bound to the amount and the text field.
+class TwoFieldFrame : public TFrame_FormulField {
+public:
+    explicit TwoFieldFrame(QWidget* Owner) : TFrame_FormulField(Owner)
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (const QString& name : {u"S_10"_s, u"S_12"_s}) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(name);
+            layout->addWidget(e);
+        }
+        resize(200, 80);
+    }
+    QLineEdit* Edit(const QString& Name) const { return findChild<QLineEdit*>(Name); }
+};
+
+TEST_F(EditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
+{
+    TEditManagerFrameHost host(manager.get());
+    QPointer<TwoFieldFrame> frame;
+    manager->OnBeforeOpenEditor = [&](TFormulEditManager*, TFormulPanel*, TFormulField* F, const QRect& R,
+                                      QWidget*& Control) {
+        if (F->Symbol() != u"12"_s)
+            return;
+        frame = TFrame_FormulField::Create<TwoFieldFrame>(nullptr, nullptr, F, R, &host);
+        frame->property("UpdateValues");
+        Control = frame;
+    };
+    open(u"12"_s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->parentWidget(), view->viewport());
+    EXPECT_TRUE(frame->isVisible());
+
+    QLineEdit* amount = frame->Edit(u"S_10"_s);
+    QLineEdit* text = frame->Edit(u"S_12"_s);
+    amount->setFocus();
+    QTest::keyClicks(amount, u"2*3"_s);
+    QTest::keyClick(amount, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(focus(), text);
+    QTest::keyClicks(text, u"abc"_s);
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTRY_VERIFY(!frame);
+
+    EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromInteger(6));
+    EXPECT_EQ(field(u"10"_s)->GetFormula(), u"2*3"_s);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"abc"_s);
+    EXPECT_EQ(manager->GetEditedField(), field(u"13"_s, u"1"_s));
+    EXPECT_TRUE(manager->Tabs());
+}
+
+}   // namespace
