@@ -17,6 +17,7 @@
 #include "returns/UOPPChooser.h"
 #include "returns/UReturnModule.h"
 #include "shell/FormWindows_Form.h"
+#include "shell/MessageBoxAnswerer.h"
 #include "shell/UMainFormFormul.h"
 
 namespace {
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
         Questions::setAnswerer(std::make_shared<BatchAnswerer>());
     } else {
         app = std::make_unique<QApplication>(argc, argv);
+        Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
+        InstallSaveFileDialog();
     }
     QGuiApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
     QGuiApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +37,12 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formengine/UPITUnitManager.h"
+#include "formengine/USourceElements.h"
+#include "formview/FieldToolbar_Frame.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/TStringList.h"
@@ -179,6 +186,16 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     FillPageList();
     FillFieldList();
     qApp->installEventFilter(this);
+    FormulErrActionHandler() = MakeFormulErrorHandler(
+        [](TFormulData* Data) {
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
+                frame->ShowDocument(Data);
+        },
+        [](TFormulField* Field) {
+            TFormulData* data = Field ? Field->FormulData() : nullptr;
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(data ? data->Window() : nullptr))
+                frame->GoToErrorField(Field);
+        });
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()
@@ -337,7 +354,7 @@ void TFrame_FormulWindow::buildMenus()
         m_Fields->setFocus();
         m_Fields->showPopup();
     });
-    connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { FocusView(); });
+    connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
     connect(view, &QMenu::aboutToShow, this, [this] { ScheduleMenuUpdate(false); });
 }
 
@@ -444,12 +461,15 @@ void TFrame_FormulWindow::buildToolBars()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(m_Menu);
-    auto* tools = new QHBoxLayout;
-    tools->setSpacing(2);
-    for (QToolBar* t : {buttons, pages, scale, fields})
-        tools->addWidget(t);
-    tools->addStretch(1);
-    rows->addLayout(tools);
+    // Bands in two rows, so that a narrow window still shows every box.
+    for (const auto& band : {QList<QToolBar*>{buttons}, QList<QToolBar*>{pages, scale, fields}}) {
+        auto* tools = new QHBoxLayout;
+        tools->setSpacing(2);
+        for (QToolBar* t : band)
+            tools->addWidget(t);
+        tools->addStretch(1);
+        rows->addLayout(tools);
+    }
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 }
 
@@ -500,9 +520,15 @@ void TFrame_FormulWindow::buildComponents()
         FocusView();
     });
 
-    // Placeholder of the error panel; the panel itself takes this place.
-    m_ErrPanel = new QWidget(this);
+    m_ErrPanel = new TFormulErrPanel(this);
     m_ErrPanel->setObjectName(u"ErrPanel"_s);
+    m_ErrPanel->ListBox()->SetShowInfo(true);
+    m_Timer1 = new QTimer(this);
+    m_Timer1->setObjectName(u"Timer1"_s);
+    m_Timer1->setSingleShot(true);
+    m_Timer1->setInterval(100);
+    connect(m_Timer1, &QTimer::timeout, this, [this] { UpdateErrorPanel(); });
+    connect(m_ErrPanel->ListBox(), &TErrListBox::Changed, m_Timer1, qOverload<>(&QTimer::start));
 
     m_Splitter1 = new QSplitter(Qt::Vertical, this);
     m_Splitter1->setObjectName(u"Splitter1"_s);
@@ -559,6 +585,7 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
         view->CreatePanels(false);
     view->OnScroll = [this](QObject*) { viewScrolled(); };
     m_Views->addWidget(view);
+    createEditManager(view, Data);
     m_AllViews.emplace_back(view);
     {
         const QSignalBlocker block(m_TabControl);
@@ -641,6 +668,7 @@ TFormulScrollBox* TFrame_FormulWindow::ViewOfDocument(const TFormulData* Documen
 
 void TFrame_FormulWindow::setActiveNone()
 {
+    m_ActiveManager = nullptr;
     m_ActiveView = nullptr;
     m_ActiveDocument = nullptr;
     m_Controller->SetActiveDocument(nullptr);
@@ -654,6 +682,7 @@ void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
         if (!v || v->FormulData() != Data)
             continue;
         m_TabControl->removeTab(i);
+        m_Managers.erase(v);
         if (m_IconWindow->FormulData() == Data)
             m_IconWindow->SetFormulData(nullptr);
         m_Views->removeWidget(v);
@@ -665,6 +694,8 @@ void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
 void TFrame_FormulWindow::documentClosing(TFormulData* Data)
 {
     removeViewsOf(Data);
+    if (m_ErrPanel->FormulData() == Data)
+        m_ErrPanel->SetFormulData(nullptr);
     if (m_ActiveDocument == Data)
         setActiveNone();
 }
@@ -757,6 +788,8 @@ void TFrame_FormulWindow::TabControlChange()
 {
     if (m_Destroying)
         return;
+    if (m_ActiveManager && m_ActiveManager->IsEditorVisible() && m_ActiveManager->IsModified())
+        m_ActiveManager->CommitIfModified();
     const int sel = TabIndex();
     TFormulScrollBox* view = TabView(sel);
     if (view)
@@ -766,6 +799,7 @@ void TFrame_FormulWindow::TabControlChange()
     } else {
         m_ActiveView = view;
         m_ActiveDocument = view->FormulData();
+        m_ActiveManager = EditManagerOf(view);
         m_Controller->SetActiveDocument(m_ActiveDocument);
         QWidget* focus = QApplication::focusWidget();
         if ((!focus || !view->isAncestorOf(focus)) && focus != view && m_FocusHold == 0 && window()->isVisible()
@@ -785,6 +819,8 @@ void TFrame_FormulWindow::TabControlChange()
     SyncFieldCombo();
     if (IconsVisible())
         m_Controller->PostDeferredCommand(8);
+    m_ErrPanel->SetFormulData(m_ActiveDocument);
+    m_ErrPanel->RefreshLater();
     m_ColCountButton->setChecked(m_ColCount > 1);
     m_StatusBar->showMessage(m_Controller->StatusText());
     ScheduleMenuUpdate(false);
@@ -892,6 +928,9 @@ void TFrame_FormulWindow::ScheduleMenuUpdate(bool AllWindows)
 
 bool TFrame_FormulWindow::EditorsCanClose()
 {
+    for (auto& [view, manager] : m_Managers)
+        if (!manager->StopEdit())
+            return false;
     return true;
 }
 
@@ -906,8 +945,10 @@ void TFrame_FormulWindow::UpdateCommands()
     const bool docs = TabCount() > 0;
     const bool ro = m_ReadOnly;
     const bool doc = m_ActiveDocument != nullptr;
-    const bool ed = m_ActiveView != nullptr;
-    const bool open = false;
+    const bool ed = m_ActiveManager != nullptr;
+    const bool open = EditorOpen();
+    TFormulField* field = open ? CurrentField() : nullptr;
+    TFormulField* edited = open ? m_ActiveManager->GetEditedField() : nullptr;
     const bool named = !DataFileName().isEmpty();
     const int n = m_Controller->UndoCount();
     const int i = m_Controller->UndoIndex();
@@ -944,21 +985,23 @@ void TFrame_FormulWindow::UpdateCommands()
     set(u"menu_CalcDoc"_s, ed && !ro);
     Command(u"menu_CalcDoc"_s)->setChecked(m_Controller->CalcAllErrors());
     set(u"menu_StopEdit"_s, open);
-    set(u"menu_OpenAdder"_s, open);
+    set(u"menu_OpenAdder"_s, open && edited && (edited->Kind() == 1 || edited->Kind() == 5));
     QAction* upper = Command(u"menu_UpperCase"_s);
     upper->setEnabled(ed);
     upper->setChecked(GetUpperCase());
     set(u"menu_FontDoc"_s, ed);
     QAction* lock = Command(u"menu_SetNoCalc"_s);
     lock->setEnabled(ed && !ro && open);
-    lock->setChecked(false);
-    lock->setText(u"Zablokuj obliczanie pola"_s);
+    const bool locked = lock->isEnabled() && field && field->CalcBlocked();
+    lock->setCheckable(true);
+    lock->setChecked(locked);
+    lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
     set(u"menu_Notes"_s, doc && !ro);
     const bool help = doc && !m_ActiveDocument->HelpFileName().isEmpty();
     set(u"menu_HelpToDoc1"_s, help);
     set(u"menu_HelpToDoc2"_s, help);
     set(u"menu_ScriptEdit"_s, ed);
-    set(u"menu_Calendar"_s, open && !ro);
+    set(u"menu_Calendar"_s, open && edited && (edited->Kind() == 0 || edited->Kind() == 4) && !ro);
     Command(u"m_HideStatusbar"_s)->setChecked(m_StatusBar->isHidden());
 }
 
@@ -1036,6 +1079,15 @@ TFormulField* TFrame_FormulWindow::fieldOfItem(int Index) const
 
 void TFrame_FormulWindow::SyncFieldCombo()
 {
+    if (!EditorOpen())
+        return;
+    TFormulField* edited = m_ActiveManager->GetEditedField();
+    int found = -1;
+    for (int i = 0; i < m_Fields->count() && found < 0; ++i)
+        if (fieldOfItem(i) == edited)
+            found = i;
+    const QSignalBlocker block(m_Fields);
+    m_Fields->setCurrentIndex(found);
 }
 
 void TFrame_FormulWindow::l_FieldsClick()
@@ -1047,20 +1099,31 @@ void TFrame_FormulWindow::l_FieldsClick()
 
 void TFrame_FormulWindow::GoToChosenField()
 {
-    const int i = m_Fields->findText(m_Fields->currentText());
-    if (i < 0 || !m_ActiveView || !m_ActiveDocument)
+    if (!m_ActiveManager)
         return;
+    const int i = m_Fields->findText(m_Fields->currentText());
+    TFormulField* field = i >= 0 ? fieldOfItem(i) : nullptr;
+    if (!field) {
+        m_ActiveManager->StopEdit();
+        return;
+    }
     {
         const QSignalBlocker block(m_Fields);
         m_Fields->setCurrentIndex(i);
     }
-    TFormulField* field = fieldOfItem(i);
-    if (!field)
-        return;
-    m_ActiveView->ClearHighlights();
-    m_ActiveView->HighlightField(field, true);
-    if (field->GetPage() > 0)
-        m_ActiveView->ScrollToPage(field->GetPage());
+    // A field on a page scrolled out of sight is brought into the view first.
+    const int page = field->GetPage() != 0 ? field->GetPage()
+                                           : (field->SourceElement() ? field->SourceElement()->Page : 0);
+    if (TFormulPanel* panel = m_ActiveView->FindPanelByPage(page);
+        panel && !panel->BoundsRect().intersects(m_ActiveView->viewport()->rect()))
+        m_ActiveView->ScrollToPage(page);
+    try {
+        m_ActiveManager->GoToField(field->Symbol(), field->SubSymbol());
+    } catch (...) {
+        if (m_ActiveManager && m_ActiveManager->Editor())
+            m_ActiveManager->Editor()->SetFocus();
+        throw;
+    }
 }
 
 void TFrame_FormulWindow::l_ScaleClick()
@@ -1358,6 +1421,10 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
 
 void TFrame_FormulWindow::FocusView()
 {
+    if (EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        m_ActiveManager->Editor()->SetFocus();
+        return;
+    }
     if (m_ActiveView && m_ActiveView->isVisible())
         m_ActiveView->setFocus();
 }
@@ -1659,4 +1726,271 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
     if (key->key() == Qt::Key_F1 && Command(u"menu_HelpToDoc1"_s)->isEnabled())
         Command(u"menu_HelpToDoc1"_s)->trigger();
     return QWidget::eventFilter(Watched, Event);
+}
+
+// --- Field editing ------------------------------------------------------------------------------------------------
+
+TFormulEditManager* TFrame_FormulWindow::EditManagerOf(const TFormulScrollBox* View) const
+{
+    const auto it = m_Managers.find(View);
+    return it == m_Managers.end() ? nullptr : it->second.get();
+}
+
+void TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData* Data)
+{
+    auto manager = std::make_unique<TFormulEditManager>(this);
+    TFormulEditManager* m = manager.get();
+    m->SetFormulData(Data);
+    m->SetFormulScrollBox(View);
+    m->SetEnterTab(false);
+    m->OnChange = [this](TFormulEditManager* S) { EditorChanged(S); };
+    m->OnChangeValue = [this](TFormulEditManager* S) { EditorValueChanged(S); };
+    m->OnBeforeOpenEditor = [this](TFormulEditManager* S, TFormulPanel*, TFormulField* F, const QRect&,
+                                   QWidget*& Control) { BeforeOpenEditor(S, F, Control); };
+    m->OnReadOnlyQuery = [this](TFormulEditManager* S, bool& RO) { EditorReadOnlyQuery(S, RO); };
+    m->OnFieldReadOnlyQuery = [this](TFormulEditManager* S, TFormulField* F, bool& RO, bool Silent) {
+        FieldReadOnlyQuery(S, F, RO, Silent);
+    };
+    m->OnGetFieldFunction = [this](TFormulEditManager*, TFormulField* F, void*& Proc) {
+        Proc = nullptr;
+        TCustomFormulCalc* calc = F ? m_Controller->CalcManager().CalcOfField(F) : nullptr;
+        if (calc && calc->GetFieldProc(F->Symbol(), F->SubSymbol()))
+            Proc = calc;
+    };
+    m->OnFieldFunctionExec = [this](TFormulEditManager*, TFormulField* F, bool& Result) {
+        if (F && F->FormulData())
+            m_Controller->PostDeferredCommand(4, F->FormulData()->ID(), F->Symbol(), F->SubSymbol());
+        Result = true;
+    };
+    m->OnGetFieldSelectList = [this](TFormulEditManager* S, TFormulField* F, TSelectList*& List) {
+        GetFieldSelectList(S, F, List);
+    };
+    m->OnFieldSelectListExec = [this](TFormulEditManager* S, TFormulField* F, bool& Handled) {
+        TCustomFormulCalc* calc = F ? m_Controller->CalcManager().CalcOfField(F) : nullptr;
+        const TFormulInfoProc proc = calc ? FormulInfoProcList().FindProc(F->FormulData()->FormSymbol()) : nullptr;
+        if (proc && !proc(122, this, calc, F, S).IsNil())
+            Handled = true;
+    };
+    m->OnGetToolbarbuttons = [this](TFormulEditManager* S, TFormulField* F, TToolbarButtons& Mask) {
+        Mask = GetToolbarButtons(S, F);
+    };
+    m->OnFieldLockExec = [this](TFormulEditManager* S, TFormulField* F, bool& Handled) { FieldLockExec(S, F, Handled); };
+    m_Managers[View] = std::move(manager);
+}
+
+bool TFrame_FormulWindow::EditorOpen() const
+{
+    return m_ActiveManager && m_ActiveManager->IsEditorVisible() && m_ActiveManager->Editor();
+}
+
+TFormulField* TFrame_FormulWindow::CurrentField() const
+{
+    return m_ActiveManager ? m_ActiveManager->GetCurrentField() : nullptr;
+}
+
+bool TFrame_FormulWindow::IsFieldLocked(const TFormulField* Field) const
+{
+    return Field && (Field->CalcBlocked() || !Field->AdderData().isEmpty());
+}
+
+void TFrame_FormulWindow::EditorChanged(TFormulEditManager* Sender)
+{
+    if (Sender != m_ActiveManager)
+        return;
+    SyncFieldCombo();
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::EditorValueChanged(TFormulEditManager* Sender)
+{
+    TFormulField* changed = Sender ? Sender->LastChangedField() : nullptr;
+    // A printed set loses its print dates only once a value really changed.
+    if (TFormulData* data = changed ? changed->FormulData() : nullptr; data && m_EditPrinted.count(data->ID())) {
+        std::set<TFormulData*> set;
+        collectSet(data, set);
+        for (TFormulData* d : set)
+            m_EditPrinted.erase(d->ID());
+        data->SetPrintedDeep(true, false);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_Controller->EditorValueChanged(changed);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        m_ErrPanel->RefreshErrors();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    m_ErrPanel->RefreshErrors();
+    RefreshTabCaptions();
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, QWidget*& Control)
+{
+    try {
+        TFormulField* field = Field && Field->LinkedTo() ? Field->LinkedTo() : Field;
+        TCustomFormulCalc* calc = field ? m_Controller->CalcManager().CalcOfField(field) : nullptr;
+        if (!calc || !field->FormulData())
+            return;
+        const TFormulInfoProc proc = FormulInfoProcList().FindProc(field->FormulData()->FormSymbol());
+        if (!proc)
+            return;
+        const TFormulInfoAnswer answer = proc(1, this, calc, field, Sender);
+        if (answer.Frame)
+            Control = answer.Frame;
+    } catch (...) {
+        // The ordinary editor takes the field.
+    }
+}
+
+void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly)
+{
+    TFormulData* doc = Sender ? Sender->FormulData() : nullptr;
+    if (ReadOnly || !doc)
+        return;
+    ReadOnly = m_ReadOnly || doc->ReadOnly();
+    if (ReadOnly || m_EditPrinted.count(doc->ID()))
+        return;
+    bool ask = false;
+    QString text;
+    if (doc->IsPrintedDeep(false)) {
+        ask = true;
+        text = u"Niektóre dokumenty w zestawie zostały już wydrukowane. Czy edytować ten dokument co może zmienić ich "
+               u"zawartość ?"_s;
+    } else if (doc->IsPrinted()) {
+        ask = true;
+        text = u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s;
+    }
+    if (!ask)
+        return;
+    if (!askYes(text)) {
+        ReadOnly = true;
+        return;
+    }
+    std::set<TFormulData*> set;
+    collectSet(doc, set);
+    for (TFormulData* d : set)
+        m_EditPrinted.insert(d->ID());
+}
+
+void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* Field, bool& ReadOnly, bool Silent)
+{
+    if (!Field)
+        return;
+    if (m_ReadOnly || (Field->FormulData() && Field->FormulData()->ReadOnly())) {
+        ReadOnly = true;
+        if (!Silent)
+            Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
+        return;
+    }
+    if (Field->CalcBlocked()) {
+        ReadOnly = true;
+        if (!Silent)
+            if (QWidget* focus = QApplication::focusWidget())
+                QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())),
+                                   u"<b>UWAGA !</b><br>Pole jest zablokowane. Aby edytować to pole usuń odblokuj "
+                                   u"obliczenia pola."_s,
+                                   focus, QRect(), 5000);
+    }
+    if (!Field->AdderData().isEmpty()) {
+        ReadOnly = true;
+        if (!Silent
+            && Questions::ask(u"To pole zawiera dane wprowadzone w sumatorze i nie jest dostępne do bezpośredniej "
+                              u"edycji. Czy otworzyć sumator ?"_s,
+                              kCaption, Button::Yes | Button::No, Button::Yes, Questions::Kind::Information)
+                   == Button::Yes)
+            m_Controller->PostDeferredCommand(5, Field->FormulData() ? Field->FormulData()->ID() : QString(),
+                                              Field->Symbol(), Field->SubSymbol());
+    }
+}
+
+void TFrame_FormulWindow::GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, TSelectList*& List)
+{
+    TCustomFormulCalc* calc = Field ? m_Controller->CalcManager().CalcOfField(Field) : nullptr;
+    if (!calc || !List)
+        return;
+    const TFormulInfoProc proc =
+        Field->FormulData() ? FormulInfoProcList().FindProc(Field->FormulData()->FormSymbol()) : nullptr;
+    if (proc && !proc(22, this, calc, Field, Sender).IsNil()) {
+        List->Clear();
+        List->Items.Add(u"ok"_s);
+        return;
+    }
+    if (!calc->FillChoiceList(Field->Symbol(), Field->SubSymbol(), List))
+        List->Clear();
+}
+
+std::uint16_t TFrame_FormulWindow::GetToolbarButtons(TFormulEditManager* Sender, TFormulField* Field)
+{
+    TToolbarButtons mask = 0;
+    if (!Field || !Sender)
+        return mask;
+    if (Sender->GetFieldFunction(Field))
+        mask |= ToolbarButton(tbFieldFunction);
+    if (Sender->GetSelectList(Field))
+        mask |= ToolbarButton(tbSelectList);
+    if (!Field->HelpTopic().isEmpty())
+        mask |= ToolbarButton(tbHelp);
+    if (Field->Kind() == 4 && !Field->CalcBlocked() && !m_ReadOnly)
+        mask |= ToolbarButton(tbCalendar);
+    if (Field->CalcBlocked() && !m_ReadOnly)
+        mask |= ToolbarButton(tbFieldLock);
+    if (!Field->AdderData().isEmpty())
+        mask |= ToolbarButton(tbAdder);
+    if (!Field->Note().isEmpty())
+        mask |= ToolbarButton(tbNote);
+    return mask;
+}
+
+void TFrame_FormulWindow::FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled)
+{
+    Handled = true;
+    if (!Field)
+        return;
+    if (Questions::ask(u"To pole ma zablokowane obliczenia. Czy odblokować ?"_s, u"Pytanie ?"_s,
+                       Button::Yes | Button::No, Button::No, Questions::Kind::Question)
+        != Button::Yes)
+        return;
+    Field->SetCalcBlocked(false);
+    m_Controller->CalcManager().RecalcAll(nullptr, false, m_Controller->CalcAllErrors(), nullptr, true, false);
+    if (Sender && Sender->Editor())
+        Sender->Editor()->SetReadOnly(IsFieldLocked(Field));
+    m_Controller->AddUndo(Command(u"menu_SetNoCalc"_s)->text() + u' ' + Field->GetNumberText());
+    ScheduleMenuUpdate(false);
+    if (Sender && Sender->IsEditorVisible())
+        m_Controller->PostDeferredCommand(10);
+}
+
+void TFrame_FormulWindow::menu_StopEditClick()
+{
+    if (m_ActiveManager)
+        m_ActiveManager->StopEdit();
+    if (m_ActiveView && m_ActiveView->isVisible())
+        m_ActiveView->setFocus();
+}
+
+void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
+{
+    TFormulData* data = Field ? Field->FormulData() : nullptr;
+    if (!data || !ShowDocument(data))
+        return;
+    try {
+        for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it) {
+            TFormulEditManager* m = it->second.get();
+            if (m->FormulData() == data && ActivateView(m->FormulScrollBox()))
+                m->GoToField(Field->Symbol(), Field->SubSymbol());
+        }
+    } catch (...) {
+        // A jump that fails leaves the user where the click was.
+    }
+}
+
+void TFrame_FormulWindow::UpdateErrorPanel()
+{
+    m_Timer1->stop();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    m_ErrPanel->setVisible(m_ErrPanel->ListBox()->count() > 0);
+    if (focus)
+        focus->setFocus();
 }

@@ -4,9 +4,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "formview/UFormulEditManager.h"
 #include "formview/UFormulScrollBox.h"
 #include "shell/USaveSet.h"
 
@@ -24,7 +27,9 @@ class QToolBar;
 class QToolButton;
 class TFormulData;
 class TFormulDataList;
+class TFormulErrPanel;
 class TFormulField;
+class TFormulPanel;
 class TFormulWindowController;
 
 // The working area of a document window: one tab and one page view per shown
@@ -62,6 +67,8 @@ public:
 
     TFormulScrollBox* ActiveView() const { return m_ActiveView; }
     TFormulData* ActiveDocument() const { return m_ActiveDocument; }
+    TFormulEditManager* ActiveEditManager() const { return m_ActiveManager; }
+    TFormulEditManager* EditManagerOf(const TFormulScrollBox* View) const;
     TFormulScrollBox* TemplateView() const { return m_FormulWindow1; }
 
     // --- Command state ----------------------------------------------------------------------
@@ -108,6 +115,25 @@ public:
     // The scale dialog; replaced in tests. False: cancelled.
     std::function<bool(double& Scale)> OnAskScale;
 
+    // --- Field editing ----------------------------------------------------------------------
+    void EditorChanged(TFormulEditManager* Sender);
+    void EditorValueChanged(TFormulEditManager* Sender);
+    void BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, QWidget*& Control);
+    void EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly);
+    void FieldReadOnlyQuery(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent);
+    void GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, class TSelectList*& List);
+    std::uint16_t GetToolbarButtons(TFormulEditManager* Sender, TFormulField* Field);
+    void FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled);
+    bool IsFieldLocked(const TFormulField* Field) const;
+    void menu_StopEditClick();
+    // The editor's field: the sub-field focused inside a pop-up frame, else the edited one.
+    TFormulField* CurrentField() const;
+    bool EditorOpen() const;
+    // Goes to Field of a document of this window: its tab, then its editor.
+    void GoToErrorField(TFormulField* Field);
+    // Shows the error panel when it lists messages, else hides it.
+    void UpdateErrorPanel();
+
     // --- Documents' commands --------------------------------------------------------------
     void menu_ConnectToMainFormClick();
     void menu_DisconnectSubFormClick();
@@ -152,7 +178,7 @@ public:
     QString StatusText() const;
     QStatusBar* StatusBar() const { return m_StatusBar; }
     QTabBar* TabControl() const { return m_TabControl; }
-    QWidget* ErrPanel() const { return m_ErrPanel; }
+    TFormulErrPanel* ErrPanel() const { return m_ErrPanel; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -166,6 +192,7 @@ private:
     void documentClosing(TFormulData* Data);
     void releaseDocument(TFormulData* Data);
     TFormulScrollBox* createView(TFormulData* Data);
+    void createEditManager(TFormulScrollBox* View, TFormulData* Data);
     void removeViewsOf(TFormulData* Data);
     void setActiveNone();
     double initialScale() const;
@@ -188,7 +215,13 @@ private:
     QWidget* m_WindowPanel = nullptr;
     QStackedLayout* m_Views = nullptr;
     TFormulScrollBox* m_FormulWindow1 = nullptr;
-    QWidget* m_ErrPanel = nullptr;
+    TFormulErrPanel* m_ErrPanel = nullptr;
+    QTimer* m_Timer1 = nullptr;
+    std::map<const TFormulScrollBox*, std::unique_ptr<TFormulEditManager>> m_Managers;
+    QPointer<TFormulEditManager> m_ActiveManager;
+    // Documents (by ID) the user agreed to edit although printed; their print
+    // marks go only when a value really changes.
+    std::set<QString> m_EditPrinted;
     QStatusBar* m_StatusBar = nullptr;
     QComboBox* m_Pages = nullptr;
     QComboBox* m_Fields = nullptr;

@@ -19,7 +19,14 @@
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalcManager.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
+#include "formengine/UPITUnitManager.h"
+#include "formview/UErrPanel.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
 #include "formengine/UFormulField.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
@@ -180,7 +187,7 @@ TEST_F(WindowTest, PageBoxListsThePagesAndFollowsTheView)
     EXPECT_FALSE(form->findChild<QToolButton*>(u"b_NextPage"_s)->isEnabled());
 }
 
-TEST_F(WindowTest, FieldBoxListsEditableFieldsAndJumpsToTheTypedOne)
+TEST_F(WindowTest, FieldBoxListsEditableFieldsAndOpensTheTypedOne)
 {
     showActive();
     load(u"MAIN_1"_s, false);
@@ -191,10 +198,50 @@ TEST_F(WindowTest, FieldBoxListsEditableFieldsAndJumpsToTheTypedOne)
     fields->setFocus();
     fields->lineEdit()->setText(u"20"_s);
     QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
-    TFormulField* field = frame().ActiveDocument()->FindField(u"20"_s);
-    ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(frame().ActiveView()->IsFieldHighlighted(field));
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
     EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+
+    // A text that names no field ends the editing.
+    QCoreApplication::processEvents();
+    fields->setFocus();
+    fields->lineEdit()->setText(u"99"_s);
+    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(manager->IsEditorVisible());
+}
+
+TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
+{
+    RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+        TFormulField* f = Calc->FindField(u"10"_s);
+        if (FieldNo == 10 && f && f->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100)
+            Calc->FormulData()->Errors().Add(u"Kwota nie może przekraczać 100 zł"_s, 7);
+    }, {}, {}, {}, {});
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().Controller().ClearUndo();
+    frame().UpdateCommands();
+    ASSERT_FALSE(command(u"menu_UndoData"_s)->isEnabled());
+    EXPECT_TRUE(frame().ErrPanel()->isHidden());
+
+    QComboBox* fields = frame().FieldBox();
+    fields->setFocus();
+    fields->lineEdit()->setText(u"10"_s);
+    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_TRUE(manager->IsEditorVisible());
+    QWidget* control = manager->Editor()->Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    QTest::keyClicks(control, u"150"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+
+    EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+    QTRY_VERIFY(!frame().ErrPanel()->isHidden());
+    EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
+    QTRY_VERIFY(command(u"menu_UndoData"_s)->isEnabled());
 }
 
 TEST_F(WindowTest, ZoomStepsAreClampedAndRemembered)
