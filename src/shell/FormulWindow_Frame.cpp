@@ -112,6 +112,17 @@ void collectSet(TFormulData* Data, std::set<TFormulData*>& Seen)
         collectSet(Data->GetSubData(i), Seen);
 }
 
+// Every value of a document in one text, to tell whether any of them changed.
+QString valuesOf(const TFormulData& Data)
+{
+    QString text;
+    for (int i = 0; i < Data.Fields().Count(); ++i) {
+        const TFormulField* f = Data.Fields().GetField(i);
+        text += f->Symbol() + u'\x1f' + f->SubSymbol() + u'\x1f' + f->GetValueText() + u'\x1e';
+    }
+    return text;
+}
+
 bool askYes(const QString& Text, Button Default = Button::Yes)
 {
     return Questions::ask(Text, kCaption, Button::Yes | Button::No, Default, Questions::Kind::Question)
@@ -1696,6 +1707,18 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         if (static_cast<QFocusEvent*>(Event)->reason() == Qt::TabFocusReason)
             QTimer::singleShot(0, m_Fields, [box = m_Fields] { box->showPopup(); });
     }
+    // Cut, copy, paste, select-all and undo of an edit control win over any
+    // command that shares their keys.
+    if (Event->type() == QEvent::ShortcutOverride && focusInEdit() && Watched == QApplication::focusWidget()
+        && isAncestorOf(QApplication::focusWidget())) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->modifiers() == Qt::ControlModifier
+            && (key->key() == Qt::Key_X || key->key() == Qt::Key_C || key->key() == Qt::Key_A
+                || key->key() == Qt::Key_V || key->key() == Qt::Key_Z)) {
+            Event->accept();
+            return false;
+        }
+    }
     if (Event->type() != QEvent::KeyPress || !isVisible() || window() != QApplication::activeWindow())
         return QWidget::eventFilter(Watched, Event);
     auto* key = static_cast<QKeyEvent*>(Event);
@@ -1804,8 +1827,11 @@ void TFrame_FormulWindow::EditorChanged(TFormulEditManager* Sender)
 void TFrame_FormulWindow::EditorValueChanged(TFormulEditManager* Sender)
 {
     TFormulField* changed = Sender ? Sender->LastChangedField() : nullptr;
-    // A printed set loses its print dates only once a value really changed.
-    if (TFormulData* data = changed ? changed->FormulData() : nullptr; data && m_EditPrinted.count(data->ID())) {
+    // A printed set loses its print dates only once a value really differs from
+    // what it held when the user agreed to edit it.
+    TFormulData* data = changed ? changed->FormulData() : nullptr;
+    if (const auto it = data ? m_EditPrinted.find(data->ID()) : m_EditPrinted.end();
+        it != m_EditPrinted.end() && it->second != valuesOf(*data)) {
         std::set<TFormulData*> set;
         collectSet(data, set);
         for (TFormulData* d : set)
@@ -1871,7 +1897,7 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     std::set<TFormulData*> set;
     collectSet(doc, set);
     for (TFormulData* d : set)
-        m_EditPrinted.insert(d->ID());
+        m_EditPrinted[d->ID()] = valuesOf(*d);
 }
 
 void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* Field, bool& ReadOnly, bool Silent)

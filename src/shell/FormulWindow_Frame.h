@@ -219,9 +219,9 @@ private:
     QTimer* m_Timer1 = nullptr;
     std::map<const TFormulScrollBox*, std::unique_ptr<TFormulEditManager>> m_Managers;
     QPointer<TFormulEditManager> m_ActiveManager;
-    // Documents (by ID) the user agreed to edit although printed; their print
-    // marks go only when a value really changes.
-    std::set<QString> m_EditPrinted;
+    // Documents (by ID) the user agreed to edit although printed, with their
+    // values at that moment; the print marks go only when a value differs.
+    std::map<QString, QString> m_EditPrinted;
     QStatusBar* m_StatusBar = nullptr;
     QComboBox* m_Pages = nullptr;
     QComboBox* m_Fields = nullptr;

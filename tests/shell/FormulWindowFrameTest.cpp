@@ -244,6 +244,74 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     QTRY_VERIFY(command(u"menu_UndoData"_s)->isEnabled());
 }
 
+// The question comes with the first key typed into a printed document.
+TEST_F(WindowTest, PrintDatesGoOnlyWhenAnAgreedEditChangesAValue)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetPrinted(true);
+    ASSERT_TRUE(doc->IsPrinted());
+    auto open = [this](const QString& Symbol) -> QWidget* {
+        frame().FieldBox()->setFocus();
+        frame().FieldBox()->lineEdit()->setText(Symbol);
+        QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+        TFormulEditor* editor = frame().ActiveEditManager()->Editor();
+        return editor ? editor->Control() : nullptr;
+    };
+
+    answers->enqueue(Button::Yes);
+    QWidget* control = open(u"11"_s);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClick(control, Qt::Key_A);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s);
+    QTest::keyClick(control, Qt::Key_Backspace);
+    QTest::keyClick(control, Qt::Key_Tab);
+    EXPECT_TRUE(doc->FindField(u"11"_s)->GetValueText().isEmpty());
+    EXPECT_TRUE(doc->IsPrinted());
+
+    control = open(u"11"_s);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClicks(control, u"nowy"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+    EXPECT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(doc->FindField(u"11"_s)->GetValueText(), u"nowy"_s);
+    EXPECT_FALSE(doc->IsPrinted());
+}
+
+TEST_F(WindowTest, AnsweringNoKeepsAPrintedDocumentUnchanged)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetPrinted(true);
+    answers->setFallback(Button::No);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"11"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    QWidget* control = frame().ActiveEditManager()->Editor()->Control();
+    QTest::keyClicks(control, u"nowy"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+    EXPECT_FALSE(answers->asked().empty());
+    EXPECT_TRUE(doc->FindField(u"11"_s)->GetValueText().isEmpty());
+    EXPECT_TRUE(doc->IsPrinted());
+}
+
+TEST_F(WindowTest, ErrorMessageLeadsToItsFieldInItsTab)
+{
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    load(u"ZAL_1"_s);
+    ASSERT_EQ(frame().ActiveDocument(), main);
+    TFormulData* att = frame().TabDocument(1);
+    TFormulField* field = att->FindField(u"1"_s);
+    ASSERT_NE(field, nullptr);
+    FormulErrActionHandler()(frame().ErrPanel(), QString(), 0, att, field);
+    EXPECT_EQ(frame().ActiveDocument(), att);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    EXPECT_EQ(frame().ActiveEditManager()->GetEditedField(), field);
+}
+
 TEST_F(WindowTest, ZoomStepsAreClampedAndRemembered)
 {
     showActive();
@@ -380,7 +448,26 @@ TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)
     EXPECT_EQ(adder.count(), 0);
     EXPECT_EQ(calc.count(), 0);
 
+    // In the field editor of an amount the adder is offered, and still Ctrl+A
+    // selects the typed text.
+    edit->setText(u"10"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_TRUE(manager->IsEditorVisible());
+    frame().UpdateCommands();
+    EXPECT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
+    QWidget* memo = manager->Editor()->Control();
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClicks(memo, u"12"_s);
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"12"_s);
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(manager->Editor()->Memo()->toPlainText(), QString());
+    EXPECT_EQ(adder.count(), 0);
+
     // Outside an edit control the form's own key reaches its command.
+    manager->StopEdit();
     frame().ActiveView()->setFocus();
     QTest::keyClick(frame().ActiveView(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(calc.count(), 1);
