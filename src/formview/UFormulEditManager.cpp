@@ -20,7 +20,9 @@
 #include "foundation/controls/Calendar_Form.h"
 #include "foundation/controls/UQORForm.h"
 #include "foundation/controls/UniversalListBox_Form.h"
+#include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -485,6 +487,52 @@ void TFormulEditManager::AppMessage(QObject* Receiver, QEvent* Event, bool& Hand
 {
     if (!FFormulData || Event == FForwarding)
         return;
+    // Nothing may leave the event loop's hook: a failed commit is reported and
+    // the editor stays open with what was typed.
+    try {
+        HandleMessage(Receiver, Event, Handled);
+    } catch (const EAbort&) {
+        Handled = true;
+    } catch (const EQORError& e) {
+        Handled = true;
+        ReportError(e.text());
+    } catch (const std::exception& e) {
+        Handled = true;
+        ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFormulEditManager::ReportError(const QString& Message)
+{
+    if (FormulErrorHandler)
+        FormulErrorHandler(Message);
+    else
+        Questions::message(Message, u"UWAGA !"_s, Questions::Kind::Error);
+}
+
+void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& Handled)
+{
+    if (FEditor && !FieldAlive(FEditor->Field())) {
+        // The document dropped the edited field (a new definition): the editor
+        // goes unsaved. It may be the receiver of this very event, so it is
+        // only taken out of use now and freed once the event is done.
+        QWidget* control = FEditor->Control();
+        auto* w = qobject_cast<QWidget*>(Receiver);
+        const bool forEditor = control && w && (w == control || control->isAncestorOf(w));
+        QPointer<TFormulEditor> gone(FEditor);
+        FEditor->Detach();
+        FEditor = nullptr;
+        QTimer::singleShot(0, this, [this, gone] {
+            if (gone)
+                FreeEditor(gone);
+        });
+        FocusScrollBox();
+        if (forEditor) {
+            Handled = true;
+            Event->accept();
+            return;
+        }
+    }
     switch (Event->type()) {
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(Receiver);
@@ -697,9 +745,11 @@ void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Hand
         return;
     }
     case QEvent::Wheel: {
+        // The wheel over the editor scrolls the page under it.
         QWidget* control = FEditor ? FEditor->Control() : nullptr;
-        auto* w = qobject_cast<QWidget*>(Receiver);
-        if (!control || !w || !control->parentWidget() || (w != control && !control->isAncestorOf(w)))
+        auto* memo = qobject_cast<TEditorMemo*>(control);
+        const bool toControl = control && (Receiver == control || (memo && Receiver == memo->viewport()));
+        if (!toControl || !control->parentWidget())
             return;
         auto* wheel = static_cast<QWheelEvent*>(Event);
         QWidget* parent = control->parentWidget();
@@ -811,9 +861,13 @@ void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)
                 Editor->SetModified(true);
         } else {
             const TFormulData* doc = field->FormulData();
-            const QString sep = doc && !doc->DateSeparator().isNull() ? QString(doc->DateSeparator()) : u"-"_s;
+            QString format = doc && !doc->DateFormat().isEmpty() ? doc->DateFormat() : u"dd-MM-yyyy"_s;
+            if (doc && !doc->DateSeparator().isNull())
+                for (QChar& c : format)
+                    if (!c.isLetter())
+                        c = doc->DateSeparator();
             const QDate d = date == 0 ? Clock::today() : DateTimeSerial::toDate(date);
-            Editor->SetEditText(d.toString(u"dd"_s + sep + u"MM"_s + sep + u"yyyy"_s));
+            Editor->SetEditText(d.toString(format));
             Editor->SelectAllText();
         }
     } catch (...) {

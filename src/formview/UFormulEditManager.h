@@ -136,6 +136,8 @@ public:
     void AppMessage(QObject* Receiver, QEvent* Event, bool& Handled);
 
 private:
+    void HandleMessage(QObject* Receiver, QEvent* Event, bool& Handled);
+    void ReportError(const QString& Message);
     void UpdateEditorValues();
     void SetEditorBounds(QRect R);
     bool CommitEditor();

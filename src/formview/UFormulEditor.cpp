@@ -145,7 +145,8 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
     bool accepted = true;
     if (OnKeyDownHook)
         OnKeyDownHook(Event, accepted);
-    if (accepted && !Event->text().isEmpty() && Event->text().at(0).isPrint() && OnKeyPressHook)
+    // Every key that types something, control characters (Backspace, paste) included.
+    if (accepted && !Event->text().isEmpty() && OnKeyPressHook)
         OnKeyPressHook(Event, accepted);
     if (!accepted) {
         Event->accept();
@@ -197,7 +198,7 @@ TFormulEditor::~TFormulEditor()
     for (const auto& c : std::as_const(FViewConnections))
         disconnect(c);
     FAutoComplement.reset();
-    if (TFormulPanel* p = Panel(); p && IsBuiltIn(FControl))
+    if (TFormulPanel* p = Panel())
         p->OnAfterScale = FSavedAfterScale;
     if (FControl && !IsBuiltIn(FControl)) {
         QPointer<QWidget> custom = FControl;
@@ -280,29 +281,32 @@ void TFormulEditor::ParentControls(QWidget* Parent)
 
 void TFormulEditor::SetPanel(TFormulPanel* P)
 {
-    if (TFormulPanel* old = Panel(); old && old != P)
-        old->OnAfterScale = FSavedAfterScale;
-    for (const auto& c : std::as_const(FViewConnections))
-        disconnect(c);
-    FViewConnections.clear();
-    FPanel = P;
-    if (P) {
-        FSavedAfterScale = P->OnAfterScale;
-        QPointer<TFormulEditor> self(this);
-        P->OnAfterScale = [self](TFormulPanel* Sender) {
-            if (self)
-                self->PanelAfterScale(Sender);
-        };
-        if (FControl)
-            ParentControls(ViewSurface());
-        if (TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr) {
-            // The pages move when the view scrolls; the control goes with them.
-            FViewConnections.append(
-                connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TFormulEditor::FollowView));
-            FViewConnections.append(
-                connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this, &TFormulEditor::FollowView));
+    if (P != FPanel) {
+        if (TFormulPanel* old = Panel())
+            old->OnAfterScale = FSavedAfterScale;
+        FSavedAfterScale = nullptr;
+        for (const auto& c : std::as_const(FViewConnections))
+            disconnect(c);
+        FViewConnections.clear();
+        FPanel = P;
+        if (P) {
+            FSavedAfterScale = P->OnAfterScale;
+            QPointer<TFormulEditor> self(this);
+            P->OnAfterScale = [self](TFormulPanel* Sender) {
+                if (self)
+                    self->PanelAfterScale(Sender);
+            };
+            if (TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr) {
+                // The pages move when the view scrolls; the control goes with them.
+                FViewConnections.append(connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                                                &TFormulEditor::FollowView));
+                FViewConnections.append(connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                                &TFormulEditor::FollowView));
+            }
         }
     }
+    if (P && FControl)
+        ParentControls(ViewSurface());
     UpdateToolbar();
 }
 
@@ -378,6 +382,16 @@ bool TFormulEditor::IsFocused() const
 bool TFormulEditor::IsControlVisible() const
 {
     return FControl && FControl->isVisible();
+}
+
+void TFormulEditor::Detach()
+{
+    FField = nullptr;
+    FCurrentField = nullptr;
+    FVisible = false;
+    for (QWidget* w : {FControl.data(), static_cast<QWidget*>(FToolbar.data())})
+        if (w)
+            w->hide();
 }
 
 // --- Loading --------------------------------------------------------------------------------

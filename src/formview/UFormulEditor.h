@@ -94,6 +94,8 @@ public:
     bool IsControlVisible() const;
     QRect FieldRect() const { return FFieldRect; }
 
+    // Forgets the field and hides every control, keeping them alive.
+    void Detach();
     void LoadValue();
     void PlaceControl(QRect R);
     bool Commit(QWidget* Control = nullptr);

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 
 using namespace Qt::StringLiterals;
@@ -321,6 +324,35 @@ TEST_F(EditorTest, HoveringHighlightsAnEditableField)
     EXPECT_FALSE(view->IsFieldHighlighted(field(u"12"_s)));
 }
 
+TEST_F(EditorTest, WheelOverTheEditorScrollsThePageOnceAndTheEditorFollows)
+{
+    open(u"12"_s);
+    QPlainTextEdit* memo = manager->Editor()->Memo();
+    const int top = memo->y();
+    ASSERT_EQ(view->VertPosition(), 0);
+    const QPointF at = memo->viewport()->rect().center();
+    QWheelEvent wheel(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(memo->viewport(), &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->VertPosition(), 120);
+    EXPECT_EQ(memo->y(), top - 120);
+}
+
+TEST_F(EditorTest, EditorFollowsThePagesScale)
+{
+    open(u"12"_s);
+    view->SetScale(200);
+    QCoreApplication::processEvents();
+    TFormulPanel* panel = view->FindPanelByPage(1);
+    QRect r;
+    ASSERT_TRUE(panel->GetElementRect(field(u"12"_s)->SourceElement(), r));
+    EXPECT_EQ(manager->Editor()->Memo()->geometry(),
+              r.translated(panel->Left(), panel->Top()).adjusted(0, 0, 0, 1));
+    manager->StopEdit();
+    EXPECT_FALSE(panel->OnAfterScale) << "the page gets its own handler back";
+}
+
 // --- Switches and the mouse ------------------------------------------------------------------
 
 TEST_F(EditorTest, ClickOnSwitchOpensAndTogglesIt)
@@ -456,6 +488,35 @@ TEST_F(EditorTest, CalendarSetsTheDate)
     EXPECT_TRUE(manager->IsModified());
 }
 
+TEST_F(EditorTest, CalendarWritesTheDateIntoATextField)
+{
+    open(u"12"_s);
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TForm_Calendar*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        form->SetDate(DateTimeSerial::fromDate(QDate(2007, 3, 15)));
+        form->b_OK->click();
+    });
+    key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"15-03-2007"_s);
+    EXPECT_EQ(manager->Editor()->Memo()->textCursor().selectedText(), u"15-03-2007"_s);
+    EXPECT_TRUE(manager->IsModified());
+}
+
+TEST_F(EditorTest, FailingCommitIsReportedAndKeepsTheEditor)
+{
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scoped(answers);
+    manager->OnChangeValue = [](TFormulEditManager*) { throw EQORError(u"Obliczenie przerwane"_s); };
+    open(u"12"_s);
+    type(u"abc"_s);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Obliczenie przerwane"_s);
+    EXPECT_EQ(edited(), u"12"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"abc"_s);
+}
+
 // --- Life of the editor -----------------------------------------------------------------------------
 
 TEST_F(EditorTest, ManagerTakesItsEditorAlong)
@@ -463,8 +524,10 @@ TEST_F(EditorTest, ManagerTakesItsEditorAlong)
     open(u"12"_s);
     QPointer<QWidget> memo = manager->Editor()->Memo();
     ASSERT_TRUE(memo);
+    EXPECT_EQ(TFormulEditManagerList::Instance().FindByFormulData(doc.get()), manager.get());
     manager.reset();
     EXPECT_FALSE(memo);
+    EXPECT_EQ(TFormulEditManagerList::Instance().FindByFormulData(doc.get()), nullptr);
     // The view no longer answers to an editor that is gone.
     QTest::keyClick(view.get(), Qt::Key_Tab);
 }
@@ -477,6 +540,18 @@ TEST_F(EditorTest, EditorLeavesWithItsDocument)
     doc.reset();
     EXPECT_EQ(manager->Editor(), nullptr);
     EXPECT_EQ(manager->FormulData(), nullptr);
+}
+
+TEST_F(EditorTest, NewDefinitionDropsTheOpenEditor)
+{
+    open(u"12"_s);
+    type(u"abc"_s);
+    TStringList lines;
+    lines.SetText(kForm);
+    doc->LoadDefinition(&lines, 2, 1);
+    QTest::keyPress(focus(), Qt::Key_D);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_TRUE(field(u"12"_s)->GetValueText().isEmpty());
 }
 
 TEST_F(EditorTest, LongTextsAreRememberedForTheFieldsKey)
