@@ -180,3 +180,15 @@ TEST_F(PlacementTest, ShowRestoresAndClosingSaves)
     EXPECT_EQ(w.form.size(), QSize(500, 260));
     w.form.hide();
 }
+
+TEST(FontComboBox, TextSelectsTheFontOfThatNameOrNothing)
+{
+    TFontComboBox box;
+    ASSERT_GT(box.count(), 0);
+    const QString name = box.itemText(box.count() - 1);
+    box.SetText(name);
+    EXPECT_EQ(box.currentIndex(), box.count() - 1);
+    EXPECT_EQ(box.Text(), name);
+    box.SetText(u"Brak takiej czcionki 123"_s);
+    EXPECT_EQ(box.currentIndex(), -1);
+}

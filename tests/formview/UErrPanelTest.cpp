@@ -241,3 +241,20 @@ TEST(ErrPanel, ButtonsStackInColumnsLeftOfTheList)
     EXPECT_EQ(panel.ShowHiddenButton()->pos(), QPoint(29, 21));
     EXPECT_EQ(panel.ListBox()->geometry(), QRect(46, 0, 254, 60));
 }
+
+TEST(ErrListBox, LongLinesWrapIntoTallerItemsAndFollowTheWidth)
+{
+    TErrListBox list;
+    list.resize(160, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.AddErr(u"s"_s, u"Krótki"_s, {}, nullptr, 3);
+    list.AddErr(u"l"_s, u"Bardzo długi tekst komunikatu o błędzie, który nie mieści się w jednym wierszu listy"_s,
+                {}, nullptr, 3);
+    QTRY_VERIFY(list.visualItemRect(list.item(1)).height() >= 3 * list.visualItemRect(list.item(0)).height());
+    const int narrow = list.visualItemRect(list.item(1)).height();
+    list.resize(1600, 300);
+    QTRY_VERIFY(list.visualItemRect(list.item(1)).height() < narrow);
+    list.SetWordWrap(false);
+    QTRY_COMPARE(list.visualItemRect(list.item(1)).height(), list.visualItemRect(list.item(0)).height());
+}

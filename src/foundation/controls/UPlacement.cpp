@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "foundation/UApliParams.h"
@@ -452,4 +453,19 @@ void TFormStorage::RestoreFormPlacement()
             continue;
         target->setProperty(prop.constData(), value);
     }
+}
+
+// ---- TFontComboBox
+
+QString TFontComboBox::Text() const
+{
+    const int index = currentIndex();
+    if (index >= 0)
+        return itemText(index);
+    return lineEdit() ? lineEdit()->text() : QString();
+}
+
+void TFontComboBox::SetText(const QString& Value)
+{
+    setCurrentIndex(findText(Value, Qt::MatchFixedString));
 }

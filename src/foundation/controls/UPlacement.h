@@ -1,4 +1,5 @@
 #pragma once
+#include <QFontComboBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -168,4 +169,16 @@ private:
     QObject* FindTarget(const QString& Name) const;
 
     QStringList m_storedProps;
+};
+
+
+// A font list whose text is the chosen font's name: reading gives the selected item's text
+// (the edit's text when nothing is selected); setting selects the item of that text, or
+// nothing when there is none.
+class TFontComboBox : public QFontComboBox {
+    Q_OBJECT
+public:
+    using QFontComboBox::QFontComboBox;
+    QString Text() const;
+    void SetText(const QString& Value);
 };

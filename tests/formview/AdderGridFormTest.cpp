@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/AdderGrid_Form.h"
+#include "foundation/UApliParams.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+
+namespace {
+class AdderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        doc = std::make_unique<TFormulData>();
+        TStringList lines;
+        lines.SetText(u"[OPIS]\nSYMBOL=T\n[KARTKA]\nNRSTR=1\nP1.X=0\nP1.Y=0\nSZER=1000\nWYS=1000\n"
+                      "[POLE]\nNRP=20\nNRTX=20\nNRSTR=1\nP1.X=0\nP1.Y=0\nSZER=100\nWYS=20\nTYPPOLA=1\nDOKL=2\n"_s);
+        doc->LoadDefinition(&lines, 2, 1);
+        field = doc->FindField(u"20"_s);
+        ASSERT_NE(field, nullptr);
+        field->SetDecimals(2);
+        adder = std::make_unique<TForm_AdderGrid>();
+    }
+    void TearDown() override
+    {
+        adder.reset();
+        doc.reset();
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<TFormulData> doc;
+    TFormulField* field = nullptr;
+    std::unique_ptr<TForm_AdderGrid> adder;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+};
+}
+
+TEST_F(AdderTest, AFieldWithoutDataShowsEmptyRowsAndTheInitialSum)
+{
+    adder->SetField(field);
+    EXPECT_EQ(adder->windowTitle(), u"Sumator kwot dla pola 20"_s);
+    EXPECT_EQ(adder->Grid()->rowCount(), 99);
+    for (int r = 1; r <= 99; ++r)
+        EXPECT_TRUE(adder->Description(r).isEmpty() && adder->AmountText(r).isEmpty() && !adder->RowValue(r));
+    EXPECT_EQ(adder->SumLabel()->text(), u"0"_s);
+    EXPECT_EQ(adder->GetRowsText(), QString());
+    adder->SetField(nullptr);
+    EXPECT_EQ(adder->windowTitle(), u"Sumator kwot dla pola"_s);
+}
+
+TEST_F(AdderTest, StoringClosesGapsQuotesWhereNeededAndLoadsBack)
+{
+    adder->SetField(field);
+    adder->SetRow(1, u"Pensja"_s, u"1 234,50"_s);
+    adder->SetRow(3, u"Umowa, zlecenie"_s, u"2*3"_s);
+    adder->SetRow(7, u"a=b"_s, u"-10"_s);
+    EXPECT_EQ(adder->SumLabel()->text(), u"1 230,50"_s);
+    adder->OKBtnClick();
+    EXPECT_EQ(adder->result(), QDialog::Accepted);
+    EXPECT_EQ(field->AdderData(), u"\"1 234,50=Pensja\",\"2*3=Umowa, zlecenie\",-10=a=b"_s);
+    EXPECT_EQ(adder->Sum(), Currency::fromRaw(12305000));
+
+    TForm_AdderGrid again;
+    again.SetField(field);
+    EXPECT_EQ(again.Description(2), u"Umowa, zlecenie"_s);
+    EXPECT_EQ(again.AmountText(2), u"2*3"_s);
+    EXPECT_EQ(again.Description(3), u"a=b"_s);
+    EXPECT_EQ(again.AmountText(3), u"-10"_s);
+    EXPECT_TRUE(again.AmountText(4).isEmpty());
+    EXPECT_EQ(again.Sum(), Currency::fromRaw(12305000));
+    EXPECT_EQ(again.LoadedText(), field->AdderData());
+}
+
+TEST_F(AdderTest, AnUnchangedListClosesWithCancelAndLeavesTheField)
+{
+    field->SetAdderData(u"5=x,\"7=a b\""_s);
+    adder->SetField(field);
+    EXPECT_EQ(adder->Description(2), u"a b"_s);
+    adder->OKBtnClick();
+    EXPECT_EQ(adder->result(), QDialog::Rejected);
+    EXPECT_EQ(field->AdderData(), u"5=x,\"7=a b\""_s);
+
+    // An entry without "=" is an amount without a description.
+    TForm_AdderGrid bare;
+    field->SetAdderData(u"7"_s);
+    bare.SetField(field);
+    EXPECT_EQ(bare.AmountText(1), u"7"_s);
+    EXPECT_EQ(bare.Description(1), QString());
+}
+
+TEST_F(AdderTest, AmountsParseAsArithmeticWithBlanksAndCommas)
+{
+    struct Case {
+        QString text;
+        qint64 raw;
+        bool error;
+    };
+    for (const Case& c : {Case{u"1 234,5"_s, 12345000, false}, Case{u"(1+2)*3,5"_s, 105000, false},
+                          Case{u""_s, 0, false}, Case{u"  "_s, 0, false}, Case{u"abc"_s, 0, true},
+                          Case{u"1/0"_s, 0, true}}) {
+        bool error = !c.error;
+        EXPECT_EQ(TForm_AdderGrid::ParseAmount(c.text, error), Currency::fromRaw(c.raw)) << c.text.toStdString();
+        EXPECT_EQ(error, c.error) << c.text.toStdString();
+    }
+}
+
+TEST_F(AdderTest, ABadAmountCountsAsZeroAndCannotBeLeftOrStored)
+{
+    adder->SetField(field);
+    adder->SetRow(1, u"ok"_s, u"10"_s);
+    adder->SetRow(2, u"zła"_s, u"abc"_s);
+    EXPECT_EQ(adder->SumLabel()->text(), u"10,00"_s);
+    EXPECT_EQ(adder->RowValue(2), Currency());
+    EXPECT_EQ(adder->FormatValue(*adder->RowValue(2)), u"0,00"_s);
+
+    adder->Grid()->setCurrentCell(1, 2);
+    adder->Grid()->setCurrentCell(2, 1);   // leaving the bad cell
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Kwota: abc jest nieprawidłowa. Należy poprawić lub usunąć !"_s);
+    EXPECT_EQ(answers->asked()[0].question.caption, u"UWAGA !"_s);
+    EXPECT_EQ(adder->Grid()->currentRow(), 1);
+    EXPECT_EQ(adder->Grid()->currentColumn(), 2);
+
+    adder->OKBtnClick();
+    EXPECT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(adder->result(), 0);   // still open
+    EXPECT_EQ(field->AdderData(), QString());
+}
+
+TEST_F(AdderTest, ClosingWithChangesAsksWhetherToStore)
+{
+    adder->SetField(field);
+    adder->show();
+    adder->SetRow(1, u"a"_s, u"1"_s);
+    answers->enqueue(Button::Cancel);
+    EXPECT_FALSE(adder->close());
+    answers->enqueue(Button::No);
+    EXPECT_TRUE(adder->close());
+    EXPECT_EQ(field->AdderData(), QString());
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapamiętać wprowadzone zmiany ?"_s);
+
+    TForm_AdderGrid second;
+    second.SetField(field);
+    second.show();
+    second.SetRow(1, u"b"_s, u"2"_s);
+    answers->enqueue(Button::Yes);
+    EXPECT_TRUE(second.close());
+    EXPECT_EQ(second.result(), QDialog::Accepted);
+    EXPECT_EQ(field->AdderData(), u"2=b"_s);
+}
+
+TEST_F(AdderTest, ClearEmptiesTheRowsUnlessReadOnly)
+{
+    field->SetAdderData(u"5=x,-7=y"_s);
+    adder->SetField(field);
+    EXPECT_EQ(adder->SumLabel()->text(), u"-2,00"_s);
+    adder->SetReadOnly(true);
+    EXPECT_FALSE(adder->ClearButton()->isEnabled());
+    adder->ClearBtnClick();
+    EXPECT_EQ(adder->AmountText(1), u"5"_s);
+    adder->SetReadOnly(false);
+    adder->ClearBtnClick();
+    EXPECT_EQ(adder->GetRowsText(), QString());
+    EXPECT_EQ(adder->SumLabel()->text(), u"0,00"_s);
+    EXPECT_EQ(field->AdderData(), u"5=x,-7=y"_s);
+}
+
+TEST_F(AdderTest, MoreEntriesThanRowsAreShownReadOnlyAndNeverDropped)
+{
+    QStringList entries;
+    for (int i = 1; i <= 105; ++i)
+        entries << QString::number(i);
+    const QString data = entries.join(u',');
+    field->SetAdderData(data);
+    adder->SetField(field);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"105"_s));
+    EXPECT_TRUE(adder->ReadOnly());
+    EXPECT_EQ(adder->AmountText(99), u"99"_s);
+    adder->ClearBtnClick();
+    adder->OKBtnClick();
+    EXPECT_EQ(adder->result(), QDialog::Rejected);
+    EXPECT_EQ(field->AdderData(), data);
+}
+
+TEST_F(AdderTest, PrintoutEscapesUserTextAndSumsInTheLastRow)
+{
+    QString printed;
+    QWidget* owner = nullptr;
+    AdderPrintProc() = [&](QWidget* o, const QString& html) {
+        owner = o;
+        printed = html;
+    };
+    adder->SetField(field);
+    adder->SetDocumentCaption(u"PIT-37 z: /home/jan/Jan <i>&.zefo"_s);
+    adder->SetRow(2, u"<script>x</script> & co"_s, u"1000"_s);
+    adder->SetRow(4, u"Drugi"_s, u"-0,5"_s);
+    adder->b_PrintClick();
+    AdderPrintProc() = nullptr;
+    EXPECT_EQ(owner, adder.get());
+    EXPECT_FALSE(printed.contains(u"<script>"_s));
+    EXPECT_FALSE(printed.contains(u"<i>"_s));
+    EXPECT_TRUE(printed.contains(u"&lt;script&gt;x&lt;/script&gt; &amp; co"_s));
+    EXPECT_TRUE(printed.contains(u"\"Jan &lt;i&gt;&amp;\"<br>poz. 20"_s));
+    EXPECT_TRUE(printed.contains(u"<title>Wydruk sumatora</title>"_s));
+    EXPECT_TRUE(printed.contains(u"href=\"QOR.CSS\""_s));
+    EXPECT_TRUE(printed.contains(u"charset=windows-1250"_s));
+    EXPECT_TRUE(printed.contains(u"Suma: 999,50"_s));
+    EXPECT_TRUE(printed.contains(u"1 000,00"_s));
+    // Rows keep their numbers from the grid; the order is heading, rows, sum.
+    const qsizetype heading = printed.indexOf(u"Kwota"_s);
+    const qsizetype second = printed.indexOf(u"\n2</td>"_s);
+    const qsizetype fourth = printed.indexOf(u"\n4</td>"_s);
+    const qsizetype sum = printed.indexOf(u"Suma:"_s);
+    EXPECT_TRUE(heading < second && second < fourth && fourth < sum) << printed.toStdString();
+}
+
+TEST_F(AdderTest, PrintoutHeadingUsesTheWholeCaptionWhenTheFileNameIsEmpty)
+{
+    QString printed;
+    AdderPrintProc() = [&](QWidget*, const QString& html) { printed = html; };
+    adder->SetField(field);
+    adder->SetDocumentCaption(u"PIT-37 z: "_s);
+    adder->b_PrintClick();
+    AdderPrintProc() = nullptr;
+    EXPECT_TRUE(printed.contains(u"\"PIT-37 z: \"<br>poz. 20"_s)) << printed.toStdString();
+}
