@@ -71,6 +71,8 @@ TEST(AutoComplementKeys, AliasesAndLocks)
     EXPECT_FALSE(IsAutoComplementKeyLocked(u"nazwisko"_s));
     AutoComplementDictionary().WriteString(u"KeyLock"_s, u"nazwisko"_s, u"1"_s);
     EXPECT_TRUE(IsAutoComplementKeyLocked(u"nazwisko"_s));
+    EXPECT_TRUE(IsAutoComplementKeyLocked(u"nazwRepr"_s));   // served by the locked dictionary
+    EXPECT_FALSE(IsAutoComplementKeyLocked(u"imie"_s));
 
     TAutoComplement ac;
     ac.SetKey(u"nazwisko"_s);

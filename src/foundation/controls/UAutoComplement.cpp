@@ -95,7 +95,10 @@ bool IsAutoComplementKeyLocked(const QString& Key)
 {
     if (Key.compare(u"data_wypeln"_s, Qt::CaseInsensitive) == 0 || Key == u"-"_s)
         return true;
-    return AutoComplementDictionary().ReadString(sectionKeyLock, Key, QString()) == u"1"_s;
+    // The settings page locks dictionary keys: a field key served by a locked one is locked too.
+    const TMemIniFile& dict = AutoComplementDictionary();
+    return dict.ReadString(sectionKeyLock, Key, QString()) == u"1"_s
+        || dict.ReadString(sectionKeyLock, AutoComplementKeyAlias(Key), QString()) == u"1"_s;
 }
 
 TMemIniFile& AutoComplementDictionary()

@@ -201,7 +201,9 @@ void TCheckedComboBox::ItemToggled(QListWidgetItem* Item)
         return;
     QString text = Text();
     if (Item->checkState() == Qt::Checked) {
-        if (!AddToCommaList(Item->text(), text)) {
+        // Only a refusal for lack of room takes the tick back.
+        const bool noRoom = text.size() + Item->text().size() + 1 >= maxCommaText;
+        if (!AddToCommaList(Item->text(), text) && noRoom) {
             m_loading = true;
             Item->setCheckState(Qt::Unchecked);
             m_loading = false;
