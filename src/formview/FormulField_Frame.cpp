@@ -17,6 +17,8 @@
 
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formview/FieldToolbar_Frame.h"
+#include "formview/UEditManagerFrameHost.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 
@@ -274,6 +276,14 @@ TFrame_FormulField::~TFrame_FormulField()
     UnregisterHook();
     if (Manager && Initialized)
         Manager->SetTabs(SavedTabs);
+    delete Toolbar.data();
+}
+
+void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Field, const QRect& R,
+                                    TFormulEditManager* AManager)
+{
+    OwnHost = std::make_unique<TEditManagerFrameHost>(AManager);
+    Initialize(ACalc, Field, R, OwnHost.get());
 }
 
 void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Field, const QRect& R,
@@ -560,6 +570,17 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
     return false;
 }
 
+void TFrame_FormulField::keyPressEvent(QKeyEvent* Event)
+{
+    // Esc that reached the frame and that no manager took closes the editor here.
+    if (Event->key() == Qt::Key_Escape && Manager) {
+        QCoreApplication::postEvent(this, new TFrameMessageEvent(TFrameMessageEvent::fmStopEdit));
+        Event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(Event);
+}
+
 bool TFrame_FormulField::ChildKeyDown(QKeyEvent* Key)
 {
     if (!Manager)
@@ -597,7 +618,7 @@ bool TFrame_FormulField::eventFilter(QObject* Watched, QEvent* Event)
         return QFrame::eventFilter(Watched, Event);
     switch (Event->type()) {
     case QEvent::FocusIn:
-        if (Watched == W)
+        if (Watched == W && (IsFrameEdit(W) || isSwitch(W)))
             guarded([&] { EditEnter(W); });
         break;
     case QEvent::FocusOut:
@@ -773,19 +794,26 @@ void TFrame_FormulField::SetFocus()
     }
 }
 
+QPoint TFrame_FormulField::InsideParent(QPoint P, QSize S) const
+{
+    if (const QWidget* Parent = parentWidget()) {
+        P.setX(std::max(0, std::min(P.x(), Parent->width() - S.width())));
+        P.setY(std::max(0, std::min(P.y(), Parent->height() - S.height())));
+    }
+    return P;
+}
+
 void TFrame_FormulField::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
-    if (QWidget* P = parentWidget()) {
-        if (ALeft + AWidth > P->width())
-            ALeft = P->width() - AWidth;
-        if (ALeft < 0)
-            ALeft = 0;
-        if (ATop + AHeight > P->height())
-            ATop = P->height() - AHeight;
-        if (ATop < 0)
-            ATop = 0;
-    }
-    setGeometry(ALeft, ATop, AWidth, AHeight);
+    setGeometry(QRect(InsideParent(QPoint(ALeft, ATop), QSize(AWidth, AHeight)), QSize(AWidth, AHeight)));
+}
+
+void TFrame_FormulField::moveEvent(QMoveEvent* Event)
+{
+    QFrame::moveEvent(Event);
+    // Whoever places the frame, it stays on the page.
+    if (const QPoint P = InsideParent(pos(), size()); P != pos())
+        move(P);
 }
 
 void TFrame_FormulField::SetFieldRect(const QRect& R)
@@ -814,6 +842,8 @@ void TFrame_FormulField::GetContentExtent(int& W, int& H) const
 void TFrame_FormulField::resizeEvent(QResizeEvent* Event)
 {
     QFrame::resizeEvent(Event);
+    if (const QPoint P = InsideParent(pos(), size()); P != pos())
+        move(P);
     if (Shape1)
         Shape1->setGeometry(rect());
     if (width() == LastWidth && height() == LastHeight)
@@ -829,7 +859,41 @@ void TFrame_FormulField::resizeEvent(QResizeEvent* Event)
 
 void TFrame_FormulField::RefreshToolbar()
 {
+    if (!Manager)
+        return;
+    TFormulField* Current = Manager->GetCurrentField();
+    const TToolbarButtons Buttons = Manager->GetToolbarButtons(Current);
+    if (!Buttons) {
+        delete Toolbar.data();
+        return;
+    }
+    if (!Toolbar) {
+        Toolbar = new TFrame_FieldToolbar(parentWidget());
+        Toolbar->SetControl(this);
+    }
+    Toolbar->SetButtons(Buttons);
+    Toolbar->move(x() + 40, y() + height() - Toolbar->height() - 1);
+    Toolbar->SetOnClick([this](TFrame_FieldToolbar* Sender, int Tag) { ToolbarClick(Sender, Tag); });
+    Toolbar->setFocusPolicy(Qt::NoFocus);
+    Toolbar->SetField(Current);
+    Toolbar->setVisible(isVisible());
+    Toolbar->raise();
 }
+
+void TFrame_FormulField::showEvent(QShowEvent* Event)
+{
+    QFrame::showEvent(Event);
+    if (Toolbar)
+        Toolbar->setVisible(true);
+}
+
+void TFrame_FormulField::hideEvent(QHideEvent* Event)
+{
+    QFrame::hideEvent(Event);
+    if (Toolbar)
+        Toolbar->setVisible(false);
+}
+
 
 bool TFrame_FormulField::GetUpdateToolbar()
 {

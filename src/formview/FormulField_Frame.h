@@ -12,11 +12,14 @@
 #include <memory>
 #include <vector>
 
+#include "formview/FieldToolbar_Frame.h"
+
 class QAbstractButton;
 class QKeyEvent;
 class QToolButton;
 class TCustomFormulCalc;
 class TFormulData;
+class TFormulEditManager;
 class TFormulField;
 class TFrameKeyHook;
 
@@ -128,11 +131,13 @@ public:
 
     // The steps of the original constructor that need the finished object.
     void Initialize(TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, TFormulFrameHost* Manager);
+    // The same for the edit manager of a document view.
+    void Initialize(TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, TFormulEditManager* Manager);
 
-    // Makes a frame of class T ready to use.
-    template <class T>
-    static T* Create(QWidget* AOwner, TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R,
-                     TFormulFrameHost* Manager)
+    // Makes a frame of class T ready to use; Host is a TFormulEditManager* or a
+    // TFormulFrameHost*.
+    template <class T, class THost>
+    static T* Create(QWidget* AOwner, TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, THost* Manager)
     {
         auto* Frame = new T(AOwner);
         Frame->Initialize(Calc, Field, R, Manager);
@@ -169,6 +174,7 @@ public:
     // Kept inside the parent.
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     bool TabPending() const { return FTabPending; }
+    TFrame_FieldToolbar* GetToolbar() const { return Toolbar; }
 
     // The field a control stands for by its name; nullptr for none.
     TFormulField* FieldOfControl(const QWidget* Control) const;
@@ -185,6 +191,7 @@ protected:
     virtual void AfterCreate() {}
     virtual bool GetStopEditImpl();
     virtual TFormulField* GetCurrentField() { return nullptr; }
+    virtual bool GetHelpExec() { return false; }
 
     virtual void EditEnter(QWidget* Sender);
     virtual void EditExit(QWidget* Sender);
@@ -204,6 +211,10 @@ protected:
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
     TFormulFrameHost* Manager = nullptr;
     TCustomFormulCalc* Calc = nullptr;
@@ -214,7 +225,8 @@ protected:
     bool ModifiedFlag = false;
     bool Reverting = false;
     bool KeepClickHandlers = false;
-    double ScaleX = 100;
+    double ScaleX = 0;
+    QPointer<TFrame_FieldToolbar> Toolbar;
     QPoint DragPoint;
     bool Dragging = false;
     int LastWidth = -1;
@@ -248,8 +260,10 @@ private:
     void ApplyScaleStep(double F);
     void GrowToContent(QWidget* Control, int& NeedW, int& NeedH);
     void RepostPending(QObject* Receiver);
+    QPoint InsideParent(QPoint P, QSize S) const;
 
     TPendingMsg PendingMsg;
+    std::unique_ptr<TFormulFrameHost> OwnHost;
     QList<QPointer<QAbstractButton>> WiredSwitches;
     std::unique_ptr<TFrameKeyHook> Hook;
     bool HookRegistered = false;

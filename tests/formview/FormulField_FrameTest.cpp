@@ -324,7 +324,7 @@ TEST_F(FormulFieldFrame, EnterStoresAndStays)
     EXPECT_EQ(QApplication::focusWidget(), E);
 }
 
-TEST_F(FormulFieldFrame, EscInAChildGoesToTheFrameAndCloseButtonStopsTheEdit)
+TEST_F(FormulFieldFrame, EscInAChildGoesToTheFrameWhichClosesTheEditor)
 {
     TestFrame* F = Open();
     Show();
@@ -332,10 +332,18 @@ TEST_F(FormulFieldFrame, EscInAChildGoesToTheFrameAndCloseButtonStopsTheEdit)
     E->setFocus();
     KeySpy Spy;
     QTest::keyClick(E, Qt::Key_Escape);
+    EXPECT_EQ(Host.StopEdits, 0);
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(Spy.Count(F, Qt::Key_Escape), 1);
-    EXPECT_EQ(Host.StopEdits, 0);
+    EXPECT_EQ(Host.StopEdits, 1);
+}
+
+TEST_F(FormulFieldFrame, CloseButtonStopsTheEdit)
+{
+    TestFrame* F = Open();
     F->b_Close->click();
+    EXPECT_EQ(Host.StopEdits, 0);   // posted, not called
     QCoreApplication::processEvents();
     EXPECT_EQ(Host.StopEdits, 1);
 }
@@ -376,4 +384,15 @@ TEST_F(FormulFieldFrame, FrameWiderThanThePageIsScaledDown)
     EXPECT_NEAR(F->width(), 260, 1);
     EXPECT_LT(F->property("ScaleX").toDouble(), 150.0);
     EXPECT_GE(F->x(), 0);
+}
+
+TEST_F(FormulFieldFrame, StaysInsideThePageWhereverItIsPut)
+{
+    TestFrame* F = Open();
+    Show();
+    F->move(Window.width() - 20, Window.height() - 10);
+    EXPECT_EQ(F->x() + F->width(), Window.width());
+    EXPECT_EQ(F->y() + F->height(), Window.height());
+    F->SetFieldRect(QRect(-50, -80, 10, 10));
+    EXPECT_EQ(F->pos(), QPoint(0, 0));
 }

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <memory>
 
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -31,7 +34,33 @@ bool isSign(QChar C)
 
 // --- TSFEEdit --------------------------------------------------------------------
 
-TSFEEdit::TSFEEdit(TSpinFloatEdit* Owner) : QLineEdit(Owner), FOwner(Owner) {}
+TSFEEdit::TSFEEdit(TSpinFloatEdit* Owner) : QLineEdit(Owner), FOwner(Owner)
+{
+    // Dropped text would pass by the key rules.
+    setAcceptDrops(false);
+}
+
+void TSFEEdit::contextMenuEvent(QContextMenuEvent* Event)
+{
+    std::unique_ptr<QMenu> Menu(createStandardContextMenu());
+    // The menu's own cut, paste and delete would pass by the key rules.
+    for (QAction* A : Menu->actions()) {
+        const QString Name = A->objectName();
+        if (Name != u"edit-cut" && Name != u"edit-paste" && Name != u"edit-delete")
+            continue;
+        disconnect(A, &QAction::triggered, nullptr, nullptr);
+        if (Name == u"edit-cut")
+            connect(A, &QAction::triggered, FOwner, &TSpinFloatEdit::Cut);
+        else if (Name == u"edit-paste")
+            connect(A, &QAction::triggered, FOwner, &TSpinFloatEdit::Paste);
+        else
+            connect(A, &QAction::triggered, FOwner, [this] {
+                if (!isReadOnly() && !FOwner->KeyDownDelete(false))
+                    del();
+            });
+    }
+    Menu->exec(Event->globalPos());
+}
 
 void TSFEEdit::keyPressEvent(QKeyEvent* Event)
 {
