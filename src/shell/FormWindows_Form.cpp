@@ -15,6 +15,8 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/controls/UPlacement.h"
 #include "foundation/UVersionInfo.h"
 #include "shell/FormulWindow_Frame.h"
 #include "shell/UDataFile.h"
@@ -46,6 +48,15 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     resize(640, 440);
     setSizeGripEnabled(true);
     FormWindowList().push_back(this);
+
+    // The position only, under the program's settings key.
+    auto* placement = new TFormPlacement(this);
+    placement->setObjectName(u"FormStorage1"_s);
+    placement->SetUseRegistry(true);
+    placement->SetIniFileName(ApliParams()->GetKeyPath());
+    placement->SetIniSection(u"MainForm\\"_s);
+    placement->SetOptions(fpPosition);
+    placement->Loaded();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

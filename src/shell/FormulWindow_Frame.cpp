@@ -39,7 +39,10 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
 #include "formengine/USourceElements.h"
+#include "formview/AdderGrid_Form.h"
+#include "formview/AutoField_Frame.h"
 #include "formview/FieldToolbar_Frame.h"
+#include "formview/Notes_Form.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulErrPanel.h"
@@ -367,6 +370,12 @@ void TFrame_FormulWindow::buildMenus()
     });
     connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
     connect(view, &QMenu::aboutToShow, this, [this] { ScheduleMenuUpdate(false); });
+    connect(Command(u"menu_OpenAdder"_s), &QAction::triggered, this, [this] { menu_OpenAdderClick(); });
+    connect(Command(u"menu_Notes"_s), &QAction::triggered, this, [this] { menu_NotesClick(); });
+    connect(Command(u"menu_Calendar"_s), &QAction::triggered, this, [this] {
+        if (EditorOpen() && m_ActiveManager->CanShowCalendar())
+            m_ActiveManager->ShowCalendar(m_ActiveManager->Editor());
+    });
 }
 
 void TFrame_FormulWindow::buildToolBars()
@@ -1450,6 +1459,16 @@ void TFrame_FormulWindow::viewCommand(int Code)
     case 8:
         UpdateThumbnails();
         break;
+    case 5:
+        if (EditorOpen()) {
+            bool handled = false;
+            AdderFieldExec(CurrentField(), handled);
+        }
+        break;
+    case 10:
+        if (EditorOpen())
+            m_ActiveManager->Editor()->UpdateToolbar();
+        break;
     default:
         break;
     }
@@ -1768,8 +1787,10 @@ void TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData*
     m->SetEnterTab(false);
     m->OnChange = [this](TFormulEditManager* S) { EditorChanged(S); };
     m->OnChangeValue = [this](TFormulEditManager* S) { EditorValueChanged(S); };
-    m->OnBeforeOpenEditor = [this](TFormulEditManager* S, TFormulPanel*, TFormulField* F, const QRect&,
-                                   QWidget*& Control) { BeforeOpenEditor(S, F, Control); };
+    m->OnBeforeOpenEditor = [this](TFormulEditManager* S, TFormulPanel*, TFormulField* F, const QRect& R,
+                                   QWidget*& Control) { BeforeOpenEditor(S, F, R, Control); };
+    m->OnAdderFieldExec = [this](TFormulEditManager*, TFormulField* F, bool& Handled) { AdderFieldExec(F, Handled); };
+    m->OnNoteFieldExec = [this](TFormulEditManager*, TFormulField* F, bool& Handled) { NoteFieldExec(F, Handled); };
     m->OnReadOnlyQuery = [this](TFormulEditManager* S, bool& RO) { EditorReadOnlyQuery(S, RO); };
     m->OnFieldReadOnlyQuery = [this](TFormulEditManager* S, TFormulField* F, bool& RO, bool Silent) {
         FieldReadOnlyQuery(S, F, RO, Silent);
@@ -1852,19 +1873,22 @@ void TFrame_FormulWindow::EditorValueChanged(TFormulEditManager* Sender)
     ScheduleMenuUpdate(false);
 }
 
-void TFrame_FormulWindow::BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, QWidget*& Control)
+void TFrame_FormulWindow::BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, const QRect& R,
+                                           QWidget*& Control)
 {
     try {
         TFormulField* field = Field && Field->LinkedTo() ? Field->LinkedTo() : Field;
         TCustomFormulCalc* calc = field ? m_Controller->CalcManager().CalcOfField(field) : nullptr;
         if (!calc || !field->FormulData())
             return;
-        const TFormulInfoProc proc = FormulInfoProcList().FindProc(field->FormulData()->FormSymbol());
-        if (!proc)
+        if (const TFormulInfoProc proc = FormulInfoProcList().FindProc(field->FormulData()->FormSymbol())) {
+            const TFormulInfoAnswer answer = proc(1, this, calc, field, Sender);
+            if (answer.Frame)
+                Control = answer.Frame;
             return;
-        const TFormulInfoAnswer answer = proc(1, this, calc, field, Sender);
-        if (answer.Frame)
-            Control = answer.Frame;
+        }
+        if (field->LinkedFieldCount() > 0 && m_ActiveView)
+            Control = TFrame_FormulField::Create<TFrame_AutoField>(m_ActiveView, calc, field, R, Sender);
     } catch (...) {
         // The ordinary editor takes the field.
     }
@@ -2019,4 +2043,87 @@ void TFrame_FormulWindow::UpdateErrorPanel()
     m_ErrPanel->setVisible(m_ErrPanel->ListBox()->count() > 0);
     if (focus)
         focus->setFocus();
+}
+
+void TFrame_FormulWindow::AdderFieldExec(TFormulField* Field, bool& Handled)
+{
+    if (!Field || !EditorOpen())
+        return;
+    TFormulEditor* editor = m_ActiveManager->Editor();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TForm_AdderGrid adder(window());
+    adder.SetEditor(editor);
+    adder.SetField(Field);
+    QString name = DataFileName();
+    if (name.isEmpty())
+        name = ::DefaultDataFileName;
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    adder.SetDocumentCaption(u"%1 z: %2"_s.arg(Field->FormulData() ? Field->FormulData()->GetCaption(true) : QString(),
+                                                name));
+    adder.SetReadOnly(Field->CalcBlocked() || m_ReadOnly);
+    if (adder.exec() == QDialog::Accepted && !m_ReadOnly && EditorOpen()) {
+        editor = m_ActiveManager->Editor();
+        editor->SetModified(true);
+        // The adder's own lock would refuse the total it hands over.
+        const int lock = Field->LockCount();
+        Field->SetLockCount(lock - 1);
+        try {
+            editor->StoreValue(Field, adder.FormatValue(adder.Sum()), editor->Control());
+        } catch (...) {
+            Field->SetLockCount(lock);
+            throw;
+        }
+        Field->SetLockCount(lock);
+        editor->SetReadOnly(IsFieldLocked(Field));
+        m_Controller->PostDeferredCommand(10);
+        if (focus)
+            focus->setFocus();
+    }
+    Handled = true;
+}
+
+void TFrame_FormulWindow::NoteFieldExec(TFormulField* Field, bool& Handled)
+{
+    Handled = true;
+    if (!m_ActiveDocument)
+        return;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TForm_Notes notes(window());
+    notes.SetFormulData(m_ActiveDocument);
+    if (EditorOpen())
+        notes.SetEditor(m_ActiveManager->Editor());
+    notes.SetAllNotesView(Field == nullptr);
+    notes.SetField(Field);
+    notes.SetReadOnly(m_ReadOnly);
+    if (notes.exec() != QDialog::Accepted || m_ReadOnly)
+        return;
+    if (EditorOpen()) {
+        m_ActiveManager->Editor()->SetModified(true);
+        m_Controller->PostDeferredCommand(10);
+    }
+    if (focus)
+        focus->setFocus();
+    m_Controller->AddUndo(Command(u"menu_Notes"_s)->text());
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_OpenAdderClick()
+{
+    QAction* item = Command(u"menu_OpenAdder"_s);
+    if (!item->isEnabled() || !EditorOpen())
+        return;
+    bool handled = false;
+    AdderFieldExec(CurrentField(), handled);
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_NotesClick()
+{
+    if (!Command(u"menu_Notes"_s)->isEnabled())
+        return;
+    bool handled = false;
+    NoteFieldExec(EditorOpen() ? CurrentField() : nullptr, handled);
+    ScheduleMenuUpdate(false);
+    FocusView();
 }

@@ -118,7 +118,11 @@ public:
     // --- Field editing ----------------------------------------------------------------------
     void EditorChanged(TFormulEditManager* Sender);
     void EditorValueChanged(TFormulEditManager* Sender);
-    void BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, QWidget*& Control);
+    void BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, const QRect& R, QWidget*& Control);
+    void AdderFieldExec(TFormulField* Field, bool& Handled);
+    void NoteFieldExec(TFormulField* Field, bool& Handled);
+    void menu_OpenAdderClick();
+    void menu_NotesClick();
     void EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly);
     void FieldReadOnlyQuery(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent);
     void GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, class TSelectList*& List);

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -39,6 +40,9 @@
 #include "shell/FormulWindow_Frame.h"
 #include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
+#include "shell/UMainFormFormul.h"
+#include "foundation/UQORUtils.h"
+#include "formview/AdderGrid_Form.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -310,6 +314,57 @@ TEST_F(WindowTest, ErrorMessageLeadsToItsFieldInItsTab)
     EXPECT_EQ(frame().ActiveDocument(), att);
     ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
     EXPECT_EQ(frame().ActiveEditManager()->GetEditedField(), field);
+}
+
+TEST_F(WindowTest, AdderTotalGoesIntoTheFieldWhichThenStaysLocked)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"10"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    frame().UpdateCommands();
+    ASSERT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
+
+    QTimer::singleShot(0, [] {
+        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(adder, nullptr);
+        adder->SetRow(1, u"pierwsza"_s, u"100"_s);
+        adder->SetRow(2, u"druga"_s, u"50,5"_s);
+        adder->OKBtnClick();
+    });
+    command(u"menu_OpenAdder"_s)->trigger();
+
+    TFormulField* field = doc->FindField(u"10"_s);
+    EXPECT_EQ(field->GetValueText(), u"150,50"_s);
+    EXPECT_FALSE(field->AdderData().isEmpty());
+    EXPECT_TRUE(frame().IsFieldLocked(field));
+}
+
+TEST_F(WindowTest, StartUpOpensOneEmptyWindowOrTheDefinitionGiven)
+{
+    delete form.data();
+    SetParamList({});
+    {
+        TForm_MainFormFormul start(CreateDocumentWindow, defs.path());
+        start.FormCreate();
+        ASSERT_EQ(FormWindowList().size(), 1u);
+        EXPECT_EQ(FormWindowList()[0]->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+        EXPECT_EQ(FormWindowList()[0]->Frame().TabCount(), 0);
+        EXPECT_TRUE(FormWindowList()[0]->isVisible());
+    }
+    EXPECT_TRUE(FormWindowList().empty());
+
+    SetParamList({u"-F="_s + QDir(defs.path()).filePath(u"MAIN_1.AFDef"_s)});
+    TForm_MainFormFormul start(CreateDocumentWindow, defs.path());
+    start.FormCreate();
+    ASSERT_EQ(FormWindowList().size(), 1u);
+    form = FormWindowList()[0];
+    EXPECT_EQ(frame().TabCount(), 1);
+    EXPECT_EQ(frame().ActiveDocument()->FormSymbol(), u"MAIN_1"_s);
+    EXPECT_EQ(form->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+    SetParamList({});
 }
 
 TEST_F(WindowTest, ZoomStepsAreClampedAndRemembered)
