@@ -1288,41 +1288,27 @@ void TFrame_FormulWindow::SetCustomScale(double Scale)
 
 void TFrame_FormulWindow::b_ZoomInClick()
 {
-    const double step = paramDouble(u"ScaleStep"_s, 15);
-    {
-        const QSignalBlocker block(m_Scale);
-        m_Scale->setCurrentIndex(1);
-    }
-    if (!m_ActiveView)
-        return;
-    m_ActiveView->ZoomBy(step);
-    SetCustomScale(m_ActiveView->Scale());
-    storeScale(m_ActiveView->Scale());
-    {
-        const QSignalBlocker block(m_Scale);
-        m_Scale->setCurrentIndex(1);
-    }
-    UpdateThumbnails();
-    m_AdjustW->setChecked(false);
-    FocusView();
+    zoomStep(1);
 }
 
 void TFrame_FormulWindow::b_ZoomOutClick()
 {
-    const double step = paramDouble(u"ScaleStep"_s, 15);
-    {
+    zoomStep(-1);
+}
+
+void TFrame_FormulWindow::zoomStep(int Direction)
+{
+    auto selectFree = [this] {
         const QSignalBlocker block(m_Scale);
         m_Scale->setCurrentIndex(1);
-    }
+    };
+    selectFree();
     if (!m_ActiveView)
         return;
-    m_ActiveView->ZoomBy(-step);
+    m_ActiveView->ZoomBy(Direction * paramDouble(u"ScaleStep"_s, 15));
     SetCustomScale(m_ActiveView->Scale());
     storeScale(m_ActiveView->Scale());
-    {
-        const QSignalBlocker block(m_Scale);
-        m_Scale->setCurrentIndex(1);
-    }
+    selectFree();
     UpdateThumbnails();
     m_AdjustW->setChecked(false);
     FocusView();

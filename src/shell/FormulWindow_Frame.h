@@ -201,6 +201,7 @@ private:
     void setActiveNone();
     double initialScale() const;
     void storeScale(double Scale);
+    void zoomStep(int Direction);
     void viewScrolled();
     void viewCommand(int Code);
     void updateIconsPlacement();
