@@ -16,6 +16,8 @@
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
 #include "foundation/controls/UPlacement.h"
 #include "foundation/UVersionInfo.h"
 #include "shell/FormulWindow_Frame.h"
@@ -62,6 +64,7 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     layout->setContentsMargins(0, 0, 0, 0);
     m_Frame = new TFrame_FormulWindow(this);
     layout->addWidget(m_Frame);
+    m_Frame->ControlBarManager()->SetParentForm(this);
     m_Frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { RefreshCaption(); };
 
     // Keys the form maps itself. Inside an edit control the frame lets cut, copy
@@ -111,6 +114,7 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
         m_Shown = true;
         firstShow();
     }
+    m_Frame->ControlBarManager()->SetActive(true);
 }
 
 void TForm_FormWindow::firstShow()
@@ -133,6 +137,7 @@ void TForm_FormWindow::closeEvent(QCloseEvent* Event)
         Event->ignore();
         return;
     }
+    m_Frame->ControlBarManager()->SaveLayout();
     TQORForm::closeEvent(Event);
 }
 

@@ -48,6 +48,8 @@
 #include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORFields.h"
@@ -216,6 +218,9 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
 {
     m_Destroying = true;
     qApp->removeEventFilter(this);
+    // The manager watches the bar: it goes first.
+    delete m_ControlBarManager;
+    m_ControlBarManager = nullptr;
     m_Controller->OnDocumentClosing = nullptr;
     CloseAllDocuments();
     if (m_ErrPanel->height() > 0 && m_ErrPanel->isVisible())
@@ -365,8 +370,7 @@ void TFrame_FormulWindow::buildMenus()
     connect(upper, &QAction::triggered, this, [this] { menu_UpperCaseClick(); });
     connect(Command(u"menu_FontDoc"_s), &QAction::triggered, this, [this] { menu_FontDocClick(); });
     connect(Command(u"menu_GoToField"_s), &QAction::triggered, this, [this] {
-        m_Fields->setFocus();
-        m_Fields->showPopup();
+        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToField"_s));
     });
     connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
     connect(view, &QMenu::aboutToShow, this, [this] { ScheduleMenuUpdate(false); });
@@ -380,8 +384,15 @@ void TFrame_FormulWindow::buildMenus()
 
 void TFrame_FormulWindow::buildToolBars()
 {
-    auto* buttons = new QToolBar(u"Przyciski"_s, this);
-    buttons->setObjectName(u"tb_Buttons"_s);
+    m_ControlBar = new TControlBar(this);
+    m_ControlBar->setObjectName(u"ControlBar"_s);
+    auto newBar = [this](const QString& Name, const QString& Caption) {
+        auto* bar = new TQORToolBar(m_ControlBar);
+        bar->setObjectName(Name);
+        bar->setWindowTitle(Caption);
+        return bar;
+    };
+    auto* buttons = newBar(u"tb_Buttons"_s, u"Przyciski"_s);
     for (const QString& name : {u"menu_Save"_s, u"menu_Print"_s, u"menu_Add"_s, u"menu_Sendmail"_s})
         buttons->addAction(Command(name));
     buttons->addSeparator();
@@ -421,8 +432,7 @@ void TFrame_FormulWindow::buildToolBars()
     });
     buttons->addWidget(m_IconsButton);
 
-    auto* pages = new QToolBar(u"Strona"_s, this);
-    pages->setObjectName(u"tb_GoToPage"_s);
+    auto* pages = newBar(u"tb_GoToPage"_s, u"Strona"_s);
     auto* pagesLabel = new QLabel(u"&Strona: "_s, pages);
     m_Pages = new QComboBox(pages);
     m_Pages->setObjectName(u"l_Pages"_s);
@@ -443,8 +453,7 @@ void TFrame_FormulWindow::buildToolBars()
     connect(prev, &QToolButton::clicked, this, [this] { b_PrevPageClick(); });
     connect(next, &QToolButton::clicked, this, [this] { b_NextPageClick(); });
 
-    auto* scale = new QToolBar(u"Skala"_s, this);
-    scale->setObjectName(u"tb_Scale"_s);
+    auto* scale = newBar(u"tb_Scale"_s, u"Skala"_s);
     auto* scaleLabel = new QLabel(u"S&kala: "_s, scale);
     m_Scale = new QComboBox(scale);
     m_Scale->setObjectName(u"l_Scale"_s);
@@ -455,8 +464,7 @@ void TFrame_FormulWindow::buildToolBars()
     scale->addWidget(m_Scale);
     connect(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
 
-    auto* fields = new QToolBar(u"Pole"_s, this);
-    fields->setObjectName(u"tb_GoToField"_s);
+    auto* fields = newBar(u"tb_GoToField"_s, u"Pole"_s);
     auto* fieldsLabel = new QLabel(u"P&ole: "_s, fields);
     m_Fields = new QComboBox(fields);
     m_Fields->setObjectName(u"l_Fields"_s);
@@ -475,21 +483,44 @@ void TFrame_FormulWindow::buildToolBars()
     });
     m_Fields->installEventFilter(this);
 
-    auto* bar = new QWidget(this);
-    bar->setObjectName(u"ControlBar"_s);
-    auto* rows = new QVBoxLayout(bar);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    rows->addWidget(m_Menu);
-    // Bands in two rows, so that a narrow window still shows every box.
-    for (const auto& band : {QList<QToolBar*>{buttons}, QList<QToolBar*>{pages, scale, fields}}) {
-        auto* tools = new QHBoxLayout;
-        tools->setSpacing(2);
-        for (QToolBar* t : band)
-            tools->addWidget(t);
-        tools->addStretch(1);
-        rows->addLayout(tools);
+    // The standard layout: the menu, the buttons, then the three boxes; the
+    // manager puts back what the user arranged.
+    auto* menuBand = new QWidget(m_ControlBar);
+    menuBand->setObjectName(u"tb_Menu"_s);
+    menuBand->setWindowTitle(u"Menu"_s);
+    auto* menuRow = new QHBoxLayout(menuBand);
+    menuRow->setContentsMargins(0, 0, 0, 0);
+    m_Menu->setParent(menuBand);
+    menuRow->addWidget(m_Menu);
+    const QList<QList<QWidget*>> rows{{menuBand}, {buttons}, {pages, scale, fields}};
+    int top = 2;
+    for (const QList<QWidget*>& row : rows) {
+        int left = 2;
+        int height = 0;
+        for (QWidget* band : row) {
+            const QSize size = band->sizeHint();
+            band->setGeometry(left, top, size.width(), size.height());
+            left += size.width() + 2;
+            height = std::max(height, size.height());
+        }
+        top += height + 2;
     }
+    RelayoutControlBar(m_ControlBar);
+    m_ControlBar->SetAutoSize(true);
+
+    auto* toolbarsMenu = new QMenu(u"Paski narzędzi"_s, this);
+    toolbarsMenu->setObjectName(u"m_ToolBars"_s);
+    if (auto* view = findChild<QMenu*>(u"m_View"_s))
+        view->insertMenu(view->actions().value(0), toolbarsMenu);
+    m_ControlBarManager = new TControlBarManager(this);
+    m_ControlBarManager->setObjectName(u"ControlBarManager"_s);
+    m_ControlBarManager->SetCaption(u"Narzędzia edytora"_s);
+    m_ControlBarManager->SetApliParams(ApliParams());
+    m_ControlBarManager->SetSectionName(u"WindowParam"_s);
+    m_ControlBarManager->SetParentControl(this);
+    m_ControlBarManager->SetControlBar(m_ControlBar);
+    m_ControlBarManager->SetParentMenu(toolbarsMenu);
+    auto* bar = m_ControlBar;
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
 }
 

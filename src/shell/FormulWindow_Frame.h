@@ -14,6 +14,8 @@
 #include "shell/USaveSet.h"
 
 class QAction;
+class TControlBar;
+class TControlBarManager;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -182,6 +184,7 @@ public:
     QString StatusText() const;
     QStatusBar* StatusBar() const { return m_StatusBar; }
     QTabBar* TabControl() const { return m_TabControl; }
+    TControlBarManager* ControlBarManager() const { return m_ControlBarManager; }
     TFormulErrPanel* ErrPanel() const { return m_ErrPanel; }
 
 protected:
@@ -212,6 +215,8 @@ private:
     std::unique_ptr<TFormulData> m_FormulData1;
 
     QMenuBar* m_Menu = nullptr;
+    TControlBar* m_ControlBar = nullptr;
+    TControlBarManager* m_ControlBarManager = nullptr;
     QTabBar* m_TabControl = nullptr;
     QSplitter* m_Splitter1 = nullptr;
     QSplitter* m_IconSplitter = nullptr;

@@ -342,6 +342,23 @@ TEST_F(WindowTest, AdderTotalGoesIntoTheFieldWhichThenStaysLocked)
     EXPECT_TRUE(frame().IsFieldLocked(field));
 }
 
+TEST_F(WindowTest, ToolBarLayoutIsStoredOnCloseAndReadAtTheNextShow)
+{
+    form->show();
+    auto* fieldBar = form->findChild<QWidget*>(u"tb_GoToField"_s);
+    ASSERT_NE(fieldBar, nullptr);
+    EXPECT_TRUE(fieldBar->isVisible());
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(form.isNull());
+    EXPECT_TRUE(ApliParams()->ReadSectionValue(u"WindowParam"_s, u"tb_GoToField_V"_s).isValid());
+
+    ApliParams()->WriteSectionValue(u"WindowParam"_s, u"tb_GoToField_V"_s, false);
+    form = new TForm_FormWindow;
+    form->show();
+    EXPECT_FALSE(form->findChild<QWidget*>(u"tb_GoToField"_s)->isVisible());
+}
+
 TEST_F(WindowTest, StartUpOpensOneEmptyWindowOrTheDefinitionGiven)
 {
     delete form.data();
