@@ -537,10 +537,14 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
     case QEvent::KeyPress: {
         auto* w = qobject_cast<QWidget*>(Receiver);
         QWidget* focus = QApplication::focusWidget();
-        // A key a child left unused climbs to its parents: it is seen once,
-        // where it was sent.
-        if (!w || (focus && w != focus && w->isAncestorOf(focus)))
+        if (!w)
             return;
+        // A key a child left unused climbs to its parents: it is seen once,
+        // where it was sent. A key posted to the editor's control itself (a
+        // frame hands Esc to itself) is a key of its own.
+        if (focus && w != focus && w->isAncestorOf(focus) && (!IsEditorControl(w) || Event == FLastKeyEvent))
+            return;
+        FLastKeyEvent = Event;
         auto* key = static_cast<QKeyEvent*>(Event);
         KeyDown(Receiver, key, Handled);
         if (!Handled)
@@ -549,6 +553,9 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
             Event->accept();
         break;
     }
+    case QEvent::KeyRelease:
+        FLastKeyEvent = nullptr;
+        break;
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -104,7 +104,6 @@ public:
     TFormulField* GetEditedField() const;
     TFormulField* GetCurrentField() const;
     TFormulEditor* Editor() const { return FEditor; }
-    int EditorCount() const { return int(FEditors.size()); }
     bool IsEditorVisible() const;
     bool IsModified() const;
     void OpenEditor(TFormulPanel* Panel, TFormulField* Field, bool Activate);
@@ -175,6 +174,8 @@ private:
     QTimer* FHoverTimer = nullptr;
     bool FStoringFrameValues = false;
     TFormulField* FLastWalkStart = nullptr;
+    // The key press last taken where it was sent; compared, never read.
+    const QEvent* FLastKeyEvent = nullptr;
     // A key event the manager itself hands on to the editor's control.
     const QEvent* FForwarding = nullptr;
 };

@@ -276,7 +276,6 @@ void TFormulEditor::ParentControls(QWidget* Parent)
                 w->show();
         }
     }
-    FControlsParent = Parent;
 }
 
 void TFormulEditor::SetPanel(TFormulPanel* P)
@@ -590,7 +589,8 @@ void TFormulEditor::CheckBoxClick()
 
 void TFormulEditor::ToggleSwitch()
 {
-    if (FControl != FCheckBox || !FCheckBox)
+    // A click on a switch the user may not change leaves it as it is.
+    if (FControl != FCheckBox || !FCheckBox || !FField || EditReadOnly())
         return;
     {
         QScopedValueRollback loading(FLoading, true);
@@ -732,7 +732,6 @@ bool TFormulEditor::CloseControl()
             w->hide();
             w->setParent(nullptr);
         }
-    FControlsParent.clear();
     return true;
 }
 

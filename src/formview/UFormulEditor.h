@@ -155,7 +155,6 @@ private:
     QPointer<TEditorMemo> FMemo;
     QPointer<TEditorCheckBox> FCheckBox;
     bool FStoring = false;
-    QPointer<QWidget> FControlsParent;
     QPointer<TFrame_FieldToolbar> FToolbar;
     std::unique_ptr<TAutoComplement> FAutoComplement;
     QList<QMetaObject::Connection> FViewConnections;

@@ -318,9 +318,9 @@ TEST_F(EditorTest, HoveringHighlightsAnEditableField)
 {
     open(u"10"_s);
     QTest::mouseMove(view->viewport(), centreOf(u"12"_s));
-    QTRY_VERIFY(view->IsFieldHighlighted(field(u"12"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->IsFieldHighlighted(field(u"12"_s)); }));
     QTest::mouseMove(view->viewport(), centreOf(u"14"_s));
-    QTRY_VERIFY(view->IsFieldHighlighted(field(u"14"_s)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->IsFieldHighlighted(field(u"14"_s)); }));
     EXPECT_FALSE(view->IsFieldHighlighted(field(u"12"_s)));
 }
 
@@ -366,6 +366,24 @@ TEST_F(EditorTest, ClickOnSwitchOpensAndTogglesIt)
     QTest::mouseClick(manager->Editor()->CheckBox(), Qt::LeftButton);
     EXPECT_FALSE(sw->GetChecked());
     EXPECT_EQ(valueChanges, 2);
+}
+
+TEST_F(EditorTest, ReadOnlySwitchStaysAsItIs)
+{
+    int loudQueries = 0;
+    manager->OnFieldReadOnlyQuery = [&loudQueries](TFormulEditManager*, TFormulField*, bool& ReadOnly, bool Silent) {
+        ReadOnly = true;
+        loudQueries += Silent ? 0 : 1;
+    };
+    TFormulField* sw = field(u"13"_s, u"1"_s);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(u"13"_s, u"1"_s));
+    ASSERT_EQ(manager->GetEditedField(), sw);
+    EXPECT_FALSE(sw->GetChecked());
+    QTest::mouseClick(manager->Editor()->CheckBox(), Qt::LeftButton);
+    EXPECT_FALSE(manager->Editor()->CheckBox()->Checked()) << "the box springs back";
+    EXPECT_FALSE(sw->GetChecked());
+    EXPECT_EQ(valueChanges, 0);
+    EXPECT_GT(loudQueries, 0);
 }
 
 TEST_F(EditorTest, ClickOpensOnlyWhenThePointerStayedNearby)
@@ -572,6 +590,26 @@ TEST_F(EditorTest, LongTextsAreRememberedForTheFieldsKey)
     EXPECT_TRUE(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString().contains(u"Kowalski"_s));
 }
 
+TEST_F(EditorTest, EscFirstClosesAnOpenDropDown)
+{
+    AutoComplementDictionary().WriteString(u"miasto_testowe"_s, u"Kraków"_s, QString());
+    field(u"12"_s)->SetSymbolList(u"miasto_testowe"_s);
+    open(u"12"_s);
+    type(u"Kr"_s);
+    TFrmAutoC* dropDown = manager->Editor()->AutoComplement()->DropDown();
+    ASSERT_TRUE(QTest::qWaitFor([dropDown] { return dropDown->isVisible(); }));
+    // The offscreen platform activates the drop-down's window; a desktop does not.
+    QApplication::setActiveWindow(view.get());
+    manager->Editor()->SetFocus();
+    ASSERT_TRUE(manager->Editor()->IsFocused());
+    ASSERT_TRUE(dropDown->isVisible());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(dropDown->isVisible());
+    EXPECT_EQ(edited(), u"12"_s) << "the drop-down took the Esc";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(manager->Editor(), nullptr);
+}
+
 TEST_F(EditorTest, FieldWithoutKeyHasNoAutoComplete)
 {
     open(u"12"_s);
@@ -596,18 +634,41 @@ public:
     QLineEdit* Edit(const QString& Name) const { return findChild<QLineEdit*>(Name); }
 };
 
-TEST_F(EditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
-{
-    TEditManagerFrameHost host(manager.get());
+class FrameEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        host = std::make_unique<TEditManagerFrameHost>(manager.get());
+        manager->OnBeforeOpenEditor = [this](TFormulEditManager*, TFormulPanel*, TFormulField* F, const QRect& R,
+                                             QWidget*& Control) {
+            if (F->Symbol() != u"12"_s)
+                return;
+            frame = TFrame_FormulField::Create<TwoFieldFrame>(nullptr, nullptr, F, R, host.get());
+            frame->property("UpdateValues");
+            Control = frame;
+        };
+    }
+    std::unique_ptr<TEditManagerFrameHost> host;
     QPointer<TwoFieldFrame> frame;
-    manager->OnBeforeOpenEditor = [&](TFormulEditManager*, TFormulPanel*, TFormulField* F, const QRect& R,
-                                      QWidget*& Control) {
-        if (F->Symbol() != u"12"_s)
-            return;
-        frame = TFrame_FormulField::Create<TwoFieldFrame>(nullptr, nullptr, F, R, &host);
-        frame->property("UpdateValues");
-        Control = frame;
-    };
+};
+
+TEST_F(FrameEditorTest, EscStoresAndClosesTheFrame)
+{
+    open(u"12"_s);
+    ASSERT_TRUE(frame);
+    QLineEdit* text = frame->Edit(u"S_12"_s);
+    text->setFocus();
+    QTest::keyClicks(text, u"xyz"_s);
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame; }));
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), u"xyz"_s);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(focus(), view.get());
+}
+
+TEST_F(FrameEditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
+{
     open(u"12"_s);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->parentWidget(), view->viewport());
@@ -622,7 +683,7 @@ TEST_F(EditorTest, FrameStoresThroughTheEditorAndHandsTheTabOn)
     ASSERT_EQ(focus(), text);
     QTest::keyClicks(text, u"abc"_s);
     QTest::keyClick(text, Qt::Key_Tab);
-    QTRY_VERIFY(!frame);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !frame; }));
 
     EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromInteger(6));
     EXPECT_EQ(field(u"10"_s)->GetFormula(), u"2*3"_s);
