@@ -261,6 +261,12 @@ std::vector<std::pair<TFormulField*, bool>> TFrame_AutoField::OrderSubFields() c
     return List;
 }
 
+int TFrame_AutoField::EditWidth(const QWidget* Edit) const
+{
+    // No field rectangle (no editor yet): an edit of no width would be lost.
+    return FieldRect.width() > 0 ? FieldRect.width() : Edit->sizeHint().width();
+}
+
 void TFrame_AutoField::SetEditFont(QLineEdit* Edit)
 {
     QFont F(QStringLiteral("Arial"));
@@ -330,7 +336,7 @@ void TFrame_AutoField::RefreshToolbar()
         Control->setParent(FRowsParent);
         Control->move(X, Y);
         if (!Switch) {
-            Control->resize(FieldRect.width(), Control->sizeHint().height());
+            Control->resize(EditWidth(Control), Control->sizeHint().height());
         } else {
             Control->adjustSize();
         }
@@ -410,7 +416,7 @@ void TFrame_AutoField::LayoutRows()
         } else {
             if (auto* Edit = qobject_cast<QLineEdit*>(C)) {
                 SetEditFont(Edit);
-                Edit->resize(FieldRect.width(), Edit->sizeHint().height());
+                Edit->resize(EditWidth(Edit), Edit->sizeHint().height());
             }
             const bool BarNext = I + 1 >= FRows.Count() || FRows[I + 1].Kind == kToolbar;
             Y += C->height() + (BarNext ? 1 : 5);

@@ -79,6 +79,7 @@ protected:
 private:
     TFormulField* FieldByName(const QString& Name) const;
     void SetEditFont(QLineEdit* Edit);
+    int EditWidth(const QWidget* Edit) const;
     void LayoutRows();
     void SizeFrame();
     void DoResize();

@@ -34,8 +34,8 @@ public:
     void SetStoringFrameValues(bool V) override { Storing = V; }
     void DoChange() override { ++Changes; }
     void DoChangeValue() override { ++ValueChanges; }
-    std::uint16_t GetToolbarButtons(TFormulField*) override { return 0; }
-    void ExecToolbarButton(QObject*, int, TFormulField*) override {}
+    std::uint16_t GetToolbarButtons(TFormulField*) override { return Buttons; }
+    void ExecToolbarButton(QObject*, int Tag, TFormulField*) override { Clicked.append(Tag); }
     bool StopEdit() override
     {
         ++StopEdits;
@@ -70,6 +70,8 @@ public:
     int StopEdits = 0;
     TFormulField* Current = nullptr;
     QStringList Stored;
+    std::uint16_t Buttons = 0;
+    QList<int> Clicked;
 };
 
 // A designed frame as a form module would make one.
@@ -395,4 +397,25 @@ TEST_F(FormulFieldFrame, StaysInsideThePageWhereverItIsPut)
     EXPECT_EQ(F->y() + F->height(), Window.height());
     F->SetFieldRect(QRect(-50, -80, 10, 10));
     EXPECT_EQ(F->pos(), QPoint(0, 0));
+}
+
+TEST_F(FormulFieldFrame, ToolbarSitsOnTheBottomEdgeWhileTheFieldHasButtons)
+{
+    TestFrame* F = Open();
+    Show();
+    Host.Current = F40;
+    Host.Buttons = ToolbarButton(tbHelp) | ToolbarButton(tbNote);
+    EXPECT_TRUE(F->property("UpdateToolbar").toBool());
+    QPointer<TFrame_FieldToolbar> Bar = F->GetToolbar();
+    ASSERT_TRUE(Bar);
+    EXPECT_EQ(Bar->parentWidget(), F->parentWidget());
+    EXPECT_EQ(Bar->x(), F->x() + 40);
+    EXPECT_EQ(Bar->y() + Bar->height() + 1, F->y() + F->height());
+    EXPECT_EQ(Bar->Field(), F40);
+    EXPECT_TRUE(Bar->isVisible());
+    Bar->ButtonByTag(tbNote)->click();
+    EXPECT_EQ(Host.Clicked, QList<int>({tbNote}));
+    Host.Buttons = 0;
+    F->property("UpdateToolbar");
+    EXPECT_FALSE(Bar);
 }
