@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QAbstractSpinBox>
 #include <QSignalBlocker>
@@ -38,6 +39,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
+#include "formengine/UScaler.h"
 #include "formengine/USourceElements.h"
 #include "formview/AdderGrid_Form.h"
 #include "formview/AutoField_Frame.h"
@@ -183,6 +185,28 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_TimerMenuUpdate->setSingleShot(true);
     m_TimerMenuUpdate->setInterval(10);
     connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
+    m_FieldBalloonTimer = new QTimer(this);
+    m_FieldBalloonTimer->setObjectName(u"FieldBalloonTimer"_s);
+    m_FieldBalloonTimer->setSingleShot(true);
+    m_FieldBalloonTimer->setInterval(300);
+    m_FieldBalloon = new QLabel(this, Qt::ToolTip);
+    m_FieldBalloon->setObjectName(u"FieldBalloon"_s);
+    m_FieldBalloon->setTextFormat(Qt::PlainText);
+    m_FieldBalloon->setWordWrap(true);
+    m_FieldBalloon->setMaximumWidth(400);
+    m_FieldBalloon->setMargin(4);
+    m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
+    m_FieldBalloon->hide();
+    connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] {
+        m_FieldBalloonTimer->stop();
+        if (!m_BalloonControl || m_BalloonText.isEmpty())
+            return;
+        m_FieldBalloon->setText(m_BalloonText);
+        m_FieldBalloon->adjustSize();
+        m_FieldBalloon->move(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0))
+                             - QPoint(0, m_FieldBalloon->height()));
+        m_FieldBalloon->show();
+    });
 
     buildComponents();
     m_UndoCaption = Command(u"menu_UndoData"_s)->text();
@@ -545,6 +569,7 @@ void TFrame_FormulWindow::buildComponents()
     m_IconWindow->SetPanelsCursor(Qt::PointingHandCursor);
     m_IconWindow->SetScale(TFormulScrollBox::FitScale);
     iconLayout->addWidget(m_IconWindow);
+    m_IconWindow->viewport()->installEventFilter(this);
     m_IconPanel->hide();
 
     m_WindowPanel = new QWidget(this);
@@ -874,6 +899,7 @@ void TFrame_FormulWindow::TabControlChange()
     m_ErrPanel->RefreshLater();
     m_ColCountButton->setChecked(m_ColCount > 1);
     m_StatusBar->showMessage(m_Controller->StatusText());
+    m_FieldBalloon->hide();
     ScheduleMenuUpdate(false);
 }
 
@@ -1273,6 +1299,7 @@ void TFrame_FormulWindow::UpdateThumbnails()
 void TFrame_FormulWindow::viewScrolled()
 {
     UpdateThumbnails();
+    ResetFieldBalloon();
     SyncPageCombo();
 }
 
@@ -1343,6 +1370,7 @@ void TFrame_FormulWindow::zoomStep(int Direction)
     UpdateThumbnails();
     m_AdjustW->setChecked(false);
     FocusView();
+    UpdateFieldBalloon();
 }
 
 void TFrame_FormulWindow::b_AdjustWClick()
@@ -1408,6 +1436,7 @@ void TFrame_FormulWindow::LoadIconsSettings()
     ApliParams()->SetParamDefault(u"FieldsHints"_s, true);
     ShowIcons(paramBool(u"IconsVisible"_s, true));
     SetIconsPos(paramInt(u"IconsPos"_s, 1));
+    SetFieldsHints(paramBool(u"FieldsHints"_s, true));
 }
 
 void TFrame_FormulWindow::ShowIcons(bool Visible)
@@ -1738,6 +1767,16 @@ bool TFrame_FormulWindow::focusInEdit() const
 
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == m_IconWindow->viewport()
+        && (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (Event->type() == QEvent::MouseButtonPress)
+                m_IconPress = mouse->position().toPoint();
+            else if ((mouse->position().toPoint() - m_IconPress).manhattanLength() <= 3)
+                IconWindowMouseUp(mouse->position().toPoint());
+        }
+    }
     if (Event->type() == QEvent::FocusIn && Watched == m_Fields) {
         m_FieldBoxText = m_Fields->currentText();
         if (static_cast<QFocusEvent*>(Event)->reason() == Qt::TabFocusReason)
@@ -1860,6 +1899,7 @@ void TFrame_FormulWindow::EditorChanged(TFormulEditManager* Sender)
         return;
     SyncFieldCombo();
     ScheduleMenuUpdate(false);
+    UpdateFieldBalloon();
 }
 
 void TFrame_FormulWindow::EditorValueChanged(TFormulEditManager* Sender)
@@ -2143,4 +2183,86 @@ void TFrame_FormulWindow::menu_NotesClick()
     NoteFieldExec(EditorOpen() ? CurrentField() : nullptr, handled);
     ScheduleMenuUpdate(false);
     FocusView();
+}
+
+void TFrame_FormulWindow::IconWindowMouseUp(QPoint P)
+{
+    FocusView();
+    if (!m_ActiveView)
+        return;
+    const int half = m_IconWindow->DistancePanels() / 2;
+    const bool across = m_IconWindow->Style() == fsbs_Horz;
+    TFormulPanel* thumb = m_IconWindow->PanelAtPoint(P, across ? half : 0, across ? 0 : half);
+    TFormulPanel* page = thumb ? m_ActiveView->FindPanelByPage(thumb->ActivePage()) : nullptr;
+    if (!page)
+        return;
+    QPoint units = thumb->UnrotatePoint(P - QPoint(thumb->Left(), thumb->Top()));
+    thumb->GetScaler()->DeviceToUnitsPoint(units, true);
+    TScaler* scaler = page->GetScaler();
+    const QPoint size = page->UnrotatePoint(QPoint(page->Width(), page->Height()));
+    const double w = std::abs(scaler->DeviceToUnits(size.x(), true, true));
+    const double h = std::abs(scaler->DeviceToUnits(size.y(), false, true));
+    // The spot is pulled a tenth away from the page's centre, so that what lies
+    // near an edge does not end at the edge of the view.
+    QPoint target(int(std::lround(1.1 * units.x() - (1.1 * w - w) / 2)),
+                  int(std::lround(1.1 * units.y() - (1.1 * h - h) / 2)));
+    scaler->UnitsToDevicePoint(target, true);
+    m_ActiveView->ScrollToPoint(page, target, 1);
+    UpdateThumbnails();
+    SyncPageCombo();
+    scaler->UnitsToDevicePoint(units, true);
+    const QPoint spot(std::clamp(units.x(), 0, page->Width()), std::clamp(units.y(), 0, page->Height()));
+    QToolTip::showText(m_ActiveView->viewport()->mapToGlobal(QPoint(page->Left(), page->Top()) + spot),
+                       u"Tutaj"_s, m_ActiveView, QRect(), 1000);
+}
+
+void TFrame_FormulWindow::SetFieldsHints(bool Value)
+{
+    m_FieldsHints = Value;
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::ResetFieldBalloon()
+{
+    m_FieldBalloon->hide();
+    m_FieldBalloonTimer->stop();
+    m_BalloonControl = nullptr;
+    m_BalloonText.clear();
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::UpdateFieldBalloon()
+{
+    if (!m_ActiveManager)
+        return;
+    auto hide = [this] {
+        m_FieldBalloon->hide();
+        m_FieldBalloonTimer->stop();
+    };
+    QWidget* control = EditorOpen() ? m_ActiveManager->Editor()->Control() : nullptr;
+    if (!m_FieldsHints || !control || !m_ActiveView) {
+        hide();
+        return;
+    }
+    const QRect bounds(control->mapTo(m_ActiveView->viewport(), QPoint(0, 0)), control->size());
+    if ((bounds & m_ActiveView->viewport()->rect()).isEmpty()) {
+        hide();
+        return;
+    }
+    TFormulField* field = m_ActiveManager->GetEditedField();
+    if (const TSourceElement* e = field ? field->SourceElement() : nullptr;
+        e && field->FormulData() && (e->Symbol != field->Symbol() || e->SubSymbol != field->SubSymbol()))
+        if (TFormulField* described = field->FormulData()->FindField(e->Symbol, e->SubSymbol))
+            field = described;
+    const QString text = field ? field->GetHint() : QString();
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    if (control != m_BalloonControl || text != m_BalloonText) {
+        m_FieldBalloon->hide();
+        m_FieldBalloonTimer->start();
+    }
+    m_BalloonControl = control;
+    m_BalloonText = text;
 }

@@ -113,6 +113,8 @@ public:
     void SetIconsPos(int Pos);
     int IconsPos() const { return m_IconsPos; }
     TFormulScrollBox* IconWindow() const { return m_IconWindow; }
+    // A click at P (thumbnail viewport pixels): the view shows that spot of the page.
+    void IconWindowMouseUp(QPoint P);
     void FocusView();
     // The scale dialog; replaced in tests. False: cancelled.
     std::function<bool(double& Scale)> OnAskScale;
@@ -132,6 +134,12 @@ public:
     void FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled);
     bool IsFieldLocked(const TFormulField* Field) const;
     void menu_StopEditClick();
+    // Field descriptions in a balloon at the open editor.
+    bool FieldsHints() const { return m_FieldsHints; }
+    void SetFieldsHints(bool Value);
+    void UpdateFieldBalloon();
+    void ResetFieldBalloon();
+    QLabel* FieldBalloon() const { return m_FieldBalloon; }
     // The editor's field: the sub-field focused inside a pop-up frame, else the edited one.
     TFormulField* CurrentField() const;
     bool EditorOpen() const;
@@ -240,6 +248,12 @@ private:
     QToolButton* m_ColCountButton = nullptr;
     QToolButton* m_IconsButton = nullptr;
     QTimer* m_TimerMenuUpdate = nullptr;
+    QTimer* m_FieldBalloonTimer = nullptr;
+    QLabel* m_FieldBalloon = nullptr;
+    QPointer<QWidget> m_BalloonControl;
+    QString m_BalloonText;
+    bool m_FieldsHints = true;
+    QPoint m_IconPress;
 
     QPointer<TFormulScrollBox> m_ActiveView;
     TFormulData* m_ActiveDocument = nullptr;

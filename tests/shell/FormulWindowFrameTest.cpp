@@ -359,6 +359,47 @@ TEST_F(WindowTest, ToolBarLayoutIsStoredOnCloseAndReadAtTheNextShow)
     EXPECT_FALSE(form->findChild<QWidget*>(u"tb_GoToField"_s)->isVisible());
 }
 
+TEST_F(WindowTest, ThumbnailsFollowTheViewAndAClickShowsThatPage)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    ASSERT_TRUE(frame().IconsVisible());
+    frame().UpdateThumbnails();
+    TFormulScrollBox* icons = frame().IconWindow();
+    ASSERT_EQ(icons->FormulData(), frame().ActiveDocument());
+    ASSERT_GE(icons->PanelCount(), 3);
+    EXPECT_FALSE(icons->FindPanelByPage(1)->FrameRect().isEmpty());
+
+    TFormulPanel* third = icons->FindPanelByPage(3);
+    ASSERT_NE(third, nullptr);
+    icons->ScrollToPage(3);
+    const QPoint centre = third->BoundsRect().center();
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+    EXPECT_EQ(frame().PageBox()->currentText(), u"3"_s);
+
+    frame().ShowIcons(false);
+    EXPECT_FALSE(frame().IconsVisible());
+    EXPECT_EQ(icons->FormulData(), nullptr);
+}
+
+TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->FindField(u"11"_s)->AddHintLine(u"Imię podatnika"_s, u"001"_s, true, QString());
+    frame().SetFieldsHints(true);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"11"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(frame().FieldBalloon()->isVisible());
+    EXPECT_TRUE(frame().FieldBalloon()->text().contains(u"Imię podatnika"_s));
+
+    frame().SetFieldsHints(false);
+    EXPECT_FALSE(frame().FieldBalloon()->isVisible());
+}
+
 TEST_F(WindowTest, StartUpOpensOneEmptyWindowOrTheDefinitionGiven)
 {
     delete form.data();
