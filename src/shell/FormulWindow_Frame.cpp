@@ -798,15 +798,15 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
         barVisible = m_TabControl->isVisible();
     }
 
-    // Released documents leave the set at once, so a list of what remains is
-    // walked rather than pointers kept across releases.
+    // A released document is gone at once: a sub-document is used only while the
+    // set still holds it (IDs may be empty, so they cannot name it).
     std::function<void(TFormulData*)> releaseTree = [&](TFormulData* D) {
-        std::vector<QString> subs;
+        std::vector<TFormulData*> subs;
         for (int i = 0; i < D->SubDataCount(); ++i)
-            subs.push_back(D->GetSubData(i)->ID());
+            subs.push_back(D->GetSubData(i));
         for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-            if (TFormulData* s = m_Controller->FindByID(*it); s && s != D)
-                releaseTree(s);
+            if (*it != D && m_Controller->IndexOfDocument(*it) >= 0)
+                releaseTree(*it);
         if (m_Controller->IndexOfDocument(D) >= 0)
             releaseDocument(D);
     };
@@ -1776,6 +1776,12 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
             else if ((mouse->position().toPoint() - m_IconPress).manhattanLength() <= 3)
                 IconWindowMouseUp(mouse->position().toPoint());
         }
+    }
+    if (Event->type() == QEvent::FocusOut && Watched == m_Fields && !m_Fields->view()->isVisible()
+        && static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason
+        && m_Fields->currentText() != m_FieldBoxText) {
+        m_FieldBoxText = m_Fields->currentText();
+        QTimer::singleShot(0, this, [this] { GoToChosenField(); });
     }
     if (Event->type() == QEvent::FocusIn && Watched == m_Fields) {
         m_FieldBoxText = m_Fields->currentText();

@@ -208,12 +208,27 @@ TEST_F(WindowTest, FieldBoxListsEditableFieldsAndOpensTheTypedOne)
     EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
     EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
 
-    // A text that names no field ends the editing.
+    // A text that names no field ends the editing when the box is left.
     QCoreApplication::processEvents();
     fields->setFocus();
     fields->lineEdit()->setText(u"99"_s);
-    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
-    EXPECT_FALSE(manager->IsEditorVisible());
+    frame().ActiveView()->setFocus();
+    QTRY_VERIFY(!manager->IsEditorVisible());
+}
+
+TEST_F(WindowTest, ClosingAMainDocumentWithItsSetClosesEveryAttachment)
+{
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* first = load(u"ZAL_1"_s);
+    TFormulData* second = load(u"ZAL_1"_s);
+    TFormulData* other = load(u"ZAL_1"_s);
+    frame().Controller().CalcManager().AttachForm(first, u"ZAL1"_s, false, main);
+    frame().Controller().CalcManager().AttachForm(second, u"ZAL2"_s, false, main);
+    EXPECT_TRUE(frame().CloseDocument(second, true));
+    ASSERT_EQ(frame().Controller().DocumentCount(), 1);
+    EXPECT_EQ(frame().Controller().GetDocument(0), other);
+    EXPECT_EQ(frame().TabCount(), 1);
+    EXPECT_EQ(frame().ActiveDocument(), other);
 }
 
 TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
