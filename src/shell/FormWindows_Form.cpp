@@ -131,6 +131,13 @@ void TForm_FormWindow::firstShow()
     UpdateAllCaptions();
 }
 
+void TForm_FormWindow::changeEvent(QEvent* Event)
+{
+    TQORForm::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && m_Frame)
+        m_Frame->FocusView();
+}
+
 void TForm_FormWindow::closeEvent(QCloseEvent* Event)
 {
     if (!CanCloseWindow(*m_Frame)) {

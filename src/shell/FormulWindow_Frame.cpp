@@ -326,6 +326,8 @@ void TFrame_FormulWindow::buildMenus()
             ApliParams()->SetParam(u"IconsPos"_s, m_IconsPos);
         });
     }
+    addCommand(view, u"m_Scale"_s, u"Skala"_s);
+    addCommand(view, u"m_GotoPage"_s, u"Pokaż stronę"_s);
     view->addSeparator();
     QAction* hidden = addCommand(view, u"m_HiddenErr"_s, u"Wyświetlanie błędów ukrytych"_s,
                                  u"Ustawia wyświetlanie w okienku błędów wszystkich tekstów, także tych , które "
@@ -393,6 +395,12 @@ void TFrame_FormulWindow::buildMenus()
     connect(calc, &QAction::triggered, this, [this](bool On) { m_Controller->CalcDocClick(On); });
     connect(upper, &QAction::triggered, this, [this] { menu_UpperCaseClick(); });
     connect(Command(u"menu_FontDoc"_s), &QAction::triggered, this, [this] { menu_FontDocClick(); });
+    connect(Command(u"m_Scale"_s), &QAction::triggered, this, [this] {
+        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_Scale"_s));
+    });
+    connect(Command(u"m_GotoPage"_s), &QAction::triggered, this, [this] {
+        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToPage"_s));
+    });
     connect(Command(u"menu_GoToField"_s), &QAction::triggered, this, [this] {
         m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToField"_s));
     });
