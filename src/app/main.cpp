@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <exception>
@@ -17,6 +16,8 @@
 #include "platform/ShellServices.h"
 #include "returns/UOPPChooser.h"
 #include "returns/UReturnModule.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/MessageBoxAnswerer.h"
 #include "shell/UMainFormFormul.h"
 
 namespace {
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
         Questions::setAnswerer(std::make_shared<BatchAnswerer>());
     } else {
         app = std::make_unique<QApplication>(argc, argv);
+        Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
+        InstallSaveFileDialog();
     }
     QGuiApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
     QGuiApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));
@@ -68,7 +71,8 @@ int main(int argc, char** argv)
 
     int rc = 0;
     {
-        TForm_MainFormFormul mainForm(CreateControllerWindow, GetExeDir());
+        // A batch run makes no widget: its window is the document set alone.
+        TForm_MainFormFormul mainForm(batch ? CreateControllerWindow : CreateDocumentWindow, GetExeDir());
         try {
             mainForm.FormCreate();
         } catch (const std::exception& e) {
@@ -77,13 +81,8 @@ int main(int argc, char** argv)
             Questions::message(text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
             rc = batch ? 1 : 0;
         }
-        if (!batch && !mainForm.Terminated()) {
-            QMainWindow window;
-            window.setWindowTitle(QGuiApplication::applicationDisplayName());
-            window.resize(1024, 768);
-            window.show();
+        if (!batch && !mainForm.Terminated() && !FormWindowList().empty())
             rc = app->exec();
-        }
     }
     FreeAutoFreeList();
     return rc;

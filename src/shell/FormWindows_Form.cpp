@@ -1,0 +1,252 @@
+#include "shell/FormWindows_Form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
+#include "foundation/controls/UPlacement.h"
+#include "foundation/UVersionInfo.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/UDataFile.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/UMainFormFormul.h"
+#include "shell/USaveSet.h"
+
+using namespace Qt::StringLiterals;
+
+TFormWindowClass FormWindowClass = &CreateFormWindow;
+
+std::vector<TForm_FormWindow*>& FormWindowList()
+{
+    static std::vector<TForm_FormWindow*> list;
+    return list;
+}
+
+TForm_FormWindow* CreateFormWindow()
+{
+    return new TForm_FormWindow;
+}
+
+TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
+{
+    setObjectName(u"Form_FormWindow"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u"Okno formularza"_s);
+    m_DesignedCaption = windowTitle();
+    resize(640, 440);
+    setSizeGripEnabled(true);
+    FormWindowList().push_back(this);
+
+    // The position only, under the program's settings key.
+    auto* placement = new TFormPlacement(this);
+    placement->setObjectName(u"FormStorage1"_s);
+    placement->SetUseRegistry(true);
+    placement->SetIniFileName(ApliParams()->GetKeyPath());
+    placement->SetIniSection(u"MainForm\\"_s);
+    placement->SetOptions(fpPosition);
+    placement->Loaded();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_Frame = new TFrame_FormulWindow(this);
+    layout->addWidget(m_Frame);
+    m_Frame->ControlBarManager()->SetParentForm(this);
+    m_Frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { RefreshCaption(); };
+
+    // Keys the form maps itself. Inside an edit control the frame lets cut, copy
+    // and select-all reach the control first.
+    auto bind = [this](const QString& Name, const QString& Key) {
+        if (QAction* a = m_Frame->Command(Name))
+            a->setShortcut(QKeySequence(Key));
+    };
+    bind(u"menu_CalcDoc"_s, u"Ctrl+O"_s);
+    bind(u"menu_OpenAdder"_s, u"Ctrl+A"_s);
+    bind(u"menu_Notes"_s, u"Ctrl+N"_s);
+    bind(u"menu_Calendar"_s, u"Ctrl+D"_s);
+    bind(u"menu_ScriptEdit"_s, u"F12"_s);
+    auto* files = new QAction(this);
+    files->setObjectName(u"key_Files"_s);
+    files->setShortcut(QKeySequence(u"Ctrl+X"_s));
+    connect(files, &QAction::triggered, this, [this] {
+        if (auto* bar = m_Frame->findChild<QMenuBar*>(u"tb_Menu"_s))
+            if (auto* menu = m_Frame->findChild<QMenu*>(u"menu_Files"_s))
+                bar->setActiveAction(menu->menuAction());
+    });
+    addAction(files);
+
+    // The form's own handlers of these commands re-caption the window afterwards.
+    for (const QString& name : {u"menu_New"_s, u"menu_Open"_s, u"menu_Add"_s, u"menu_Save"_s, u"menu_SaveAs"_s,
+                                u"menu_CloseDoc"_s, u"menu_DocDelete"_s})
+        if (QAction* a = m_Frame->Command(name))
+            connect(a, &QAction::triggered, this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
+    UpdateCaption();
+}
+
+TForm_FormWindow::~TForm_FormWindow()
+{
+    m_Destroying = true;
+    delete m_Frame;
+    m_Frame = nullptr;
+    auto& list = FormWindowList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    UpdateAllCaptions();
+}
+
+void TForm_FormWindow::showEvent(QShowEvent* Event)
+{
+    TQORForm::showEvent(Event);
+    m_Frame->LoadIconsSettings();
+    if (!m_Shown) {
+        m_Shown = true;
+        firstShow();
+    }
+    m_Frame->ControlBarManager()->SetActive(true);
+}
+
+void TForm_FormWindow::firstShow()
+{
+    // The selected document gets its view and focus once the window is on the screen.
+    QTimer::singleShot(0, this, [this] { m_Frame->TabControlChange(); });
+    m_Frame->DoChangeFormuls();
+    TFormulCalcManager& calc = m_Frame->Controller().CalcManager();
+    calc.SetState(1);
+    calc.CheckAll(false);
+    calc.SetState(0);
+    m_Frame->SetSetChanged(false);
+    m_Frame->Controller().ClearUndo();
+    UpdateAllCaptions();
+}
+
+void TForm_FormWindow::changeEvent(QEvent* Event)
+{
+    TQORForm::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && m_Frame)
+        m_Frame->FocusView();
+}
+
+void TForm_FormWindow::closeEvent(QCloseEvent* Event)
+{
+    if (!CanCloseWindow(*m_Frame)) {
+        Event->ignore();
+        return;
+    }
+    m_Frame->ControlBarManager()->SaveLayout();
+    TQORForm::closeEvent(Event);
+}
+
+void TForm_FormWindow::keyPressEvent(QKeyEvent* Event)
+{
+    // A document window is no dialog: Esc does not close it.
+    if (Event->key() == Qt::Key_Escape) {
+        Event->accept();
+        return;
+    }
+    TQORForm::keyPressEvent(Event);
+}
+
+void TForm_FormWindow::SetReadOnly(bool Value)
+{
+    m_ReadOnly = Value;
+    m_Frame->SetReadOnly(Value);
+    UpdateCaption();
+}
+
+void TForm_FormWindow::RefreshCaption()
+{
+    UpdateCaption();
+}
+
+void TForm_FormWindow::UpdateCaption()
+{
+    if (m_Destroying || !m_Frame)
+        return;
+    QString name = m_Frame->DataFileName();
+    if (name.isEmpty())
+        name = m_Frame->FormulData1().GetDescription(true);
+    const QString ext = u"."_s + DataFileDefaultExt();
+    if (name.endsWith(ext, Qt::CaseInsensitive))
+        name.chop(ext.size());
+    if (!name.isEmpty())
+        name += u" - "_s;
+    QString product = TVersionInfo(QCoreApplication::applicationFilePath()).GetProductName();
+    if (product.isEmpty())
+        product = QCoreApplication::applicationName();
+    name += product;
+    const auto& frames = FormulWindowList();
+    if (frames.size() > 1) {
+        const auto at = std::find(frames.begin(), frames.end(), m_Frame);
+        if (at != frames.end())
+            name += u" ("_s + QString::number(int(at - frames.begin()) + 1) + u')';
+    }
+    if (m_ReadOnly)
+        name += u" (Tylko do przeglądania)"_s;
+    setWindowTitle(name);
+    CaptionUpdated();
+}
+
+void TForm_FormWindow::UpdateAllCaptions()
+{
+    for (TForm_FormWindow* f : FormWindowList())
+        f->UpdateCaption();
+}
+
+namespace {
+// The command line's hold on a window that frees itself when the user closes it.
+class TFormWindowLink : public TCommandLineWindow {
+public:
+    explicit TFormWindowLink(TForm_FormWindow* Form) : m_Form(Form) {}
+    ~TFormWindowLink() override { delete m_Form.data(); }
+
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
+                      bool Calc) override
+    {
+        if (!m_Form)
+            return false;
+        const bool ok = m_Form->Frame().Controller().LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        m_Form->Frame().DoChangeFormuls();
+        return ok;
+    }
+    void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
+    {
+        if (!m_Form)
+            return;
+        m_Form->Frame().Controller().LoadDefinition(FileName, nullptr, Add, Calc, Show);
+        m_Form->Frame().DoChangeFormuls();
+    }
+    bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
+    {
+        return m_Form && ::SaveAll(m_Form->Frame(), Strings, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+    }
+    void Show() override
+    {
+        if (m_Form)
+            m_Form->show();
+    }
+    bool CloseQuery() override { return !m_Form || CanCloseWindow(m_Form->Frame()); }
+
+private:
+    QPointer<TForm_FormWindow> m_Form;
+};
+}
+
+std::unique_ptr<TCommandLineWindow> CreateDocumentWindow()
+{
+    TForm_FormWindow* form = FormWindowClass ? FormWindowClass() : nullptr;
+    if (!form)
+        return nullptr;
+    return std::make_unique<TFormWindowLink>(form);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "foundation/controls/UQORForm.h"
+
+class QCloseEvent;
+class QKeyEvent;
+class QShowEvent;
+class TCommandLineWindow;
+class TFrame_FormulWindow;
+
+// The top-level document window: one frame filling it, the caption, the keys the
+// form maps itself, the close query and the read-only mode.
+class TForm_FormWindow : public TQORForm {
+    Q_OBJECT
+public:
+    explicit TForm_FormWindow(QWidget* Owner = nullptr);
+    ~TForm_FormWindow() override;
+
+    TFrame_FormulWindow& Frame() { return *m_Frame; }
+    bool ReadOnly() const { return m_ReadOnly; }
+    void SetReadOnly(bool Value);
+
+    virtual void RefreshCaption();
+    virtual void UpdateCaption();
+    virtual void CaptionUpdated() {}
+    static void UpdateAllCaptions();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void firstShow();
+
+    TFrame_FormulWindow* m_Frame = nullptr;
+    QString m_DesignedCaption;
+    bool m_ReadOnly = false;
+    bool m_Shown = false;
+    bool m_Destroying = false;
+};
+
+// Every document window in creation order.
+std::vector<TForm_FormWindow*>& FormWindowList();
+
+// Makes the document window of the program; the tax-return window replaces it.
+using TFormWindowClass = TForm_FormWindow* (*)();
+extern TFormWindowClass FormWindowClass;
+TForm_FormWindow* CreateFormWindow();
+
+// A document window for the command line; the window frees itself when closed.
+std::unique_ptr<TCommandLineWindow> CreateDocumentWindow();

@@ -1,0 +1,2282 @@
+#include "shell/FormulWindow_Frame.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QAbstractSpinBox>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolTip>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "formengine/UAliases.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UPITUnitManager.h"
+#include "formengine/UScaler.h"
+#include "formengine/USourceElements.h"
+#include "formview/AdderGrid_Form.h"
+#include "formview/AutoField_Frame.h"
+#include "formview/FieldToolbar_Frame.h"
+#include "formview/Notes_Form.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORFields.h"
+#include "platform/Questions.h"
+#include "shell/FontDoc_Form.h"
+#include "shell/Scale_Form.h"
+#include "shell/SelectMainData_Form.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/UMainFormFormul.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+
+namespace {
+
+const QString kCaption = u"UWAGA !"_s;
+const QString kDefaultScaleDefs = u"30,50,100,125,150,200,300,400"_s;
+
+QVariant param(const QString& Name)
+{
+    return ApliParams()->GetParam(Name);
+}
+
+int paramInt(const QString& Name, int Default = 0)
+{
+    const QVariant v = param(Name);
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? i : Default;
+}
+
+double paramDouble(const QString& Name, double Default = 0)
+{
+    const QVariant v = param(Name);
+    bool ok = false;
+    const double d = v.toString().replace(u',', u'.').toDouble(&ok);
+    return ok ? d : Default;
+}
+
+bool paramBool(const QString& Name, bool Default)
+{
+    const QVariant v = param(Name);
+    if (!v.isValid() || v.toString().isEmpty())
+        return Default;
+    const QString s = v.toString();
+    return s == u"1"_s || s.compare(u"true"_s, Qt::CaseInsensitive) == 0;
+}
+
+// "12,5" for 12.5; whole numbers without decimals.
+QString scaleText(double Scale)
+{
+    QString s = QString::number(Scale, 'g', 10);
+    s.replace(u'.', FieldFormat::DecimalSeparator);
+    return s + u" %"_s;
+}
+
+// The document and every document above and below it, each once.
+void collectSet(TFormulData* Data, std::set<TFormulData*>& Seen)
+{
+    if (!Data || !Seen.insert(Data).second)
+        return;
+    for (int i = 0; i < Data->MainDataCount(); ++i)
+        collectSet(Data->GetMainData(i), Seen);
+    for (int i = 0; i < Data->SubDataCount(); ++i)
+        collectSet(Data->GetSubData(i), Seen);
+}
+
+// Every value of a document in one text, to tell whether any of them changed.
+QString valuesOf(const TFormulData& Data)
+{
+    QString text;
+    for (int i = 0; i < Data.Fields().Count(); ++i) {
+        const TFormulField* f = Data.Fields().GetField(i);
+        text += f->Symbol() + u'\x1f' + f->SubSymbol() + u'\x1f' + f->GetValueText() + u'\x1e';
+    }
+    return text;
+}
+
+bool askYes(const QString& Text, Button Default = Button::Yes)
+{
+    return Questions::ask(Text, kCaption, Button::Yes | Button::No, Default, Questions::Kind::Question)
+           == Button::Yes;
+}
+
+}   // namespace
+
+std::vector<TFrame_FormulWindow*>& FormulWindowList()
+{
+    static std::vector<TFrame_FormulWindow*> list;
+    return list;
+}
+
+QString ScaleTextToLocal(const QString& Text)
+{
+    QString s = Text.trimmed();
+    for (QChar& c : s)
+        if (!c.isDigit())
+            c = FieldFormat::DecimalSeparator;
+    return s;
+}
+
+// --- Creation ---------------------------------------------------------------------------------
+
+TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
+    : QWidget(Parent), m_FormulData1(std::make_unique<TFormulData>())
+{
+    setObjectName(u"FormulWindowFrame"_s);
+    FormulWindowList().push_back(this);
+    m_FormulData1->SetTitle(u"Nowy dokument"_s);
+
+    m_Controller = new TFormulWindowController(this);
+    m_Controller->OnDocumentCreated = [this](TFormulData* D, bool Show) { documentCreated(D, Show); };
+    m_Controller->OnDocumentClosing = [this](TFormulData* D) { documentClosing(D); };
+    m_Controller->OnMenuUpdate = [this](TFormulWindowController*) { ScheduleMenuUpdate(false); };
+    m_Controller->OnChangeFormuls = [this](TFormulWindowController*) {
+        RefreshTabCaptions();
+        if (OnChangeFormuls)
+            OnChangeFormuls(this);
+    };
+    m_Controller->OnEditorsCanClose = [this] { return EditorsCanClose(); };
+    m_Controller->OnQuerySaveChanges = [this] { return QuerySaveChanges(*this) != 2; };
+    m_Controller->OnViewCommand = [this](int Code) { viewCommand(Code); };
+    m_Controller->CalcManager().SetControlWindow(this);
+    m_Controller->CalcManager().SetOnGetFormulWindow(
+        [this](TFormulCalcManager&, TCustomFormulCalc* Calc) -> QObject* {
+            return Calc ? ViewOfDocument(Calc->FormulData()) : nullptr;
+        });
+
+    m_TimerMenuUpdate = new QTimer(this);
+    m_TimerMenuUpdate->setObjectName(u"TimerMenuUpdate"_s);
+    m_TimerMenuUpdate->setSingleShot(true);
+    m_TimerMenuUpdate->setInterval(10);
+    connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
+    m_FieldBalloonTimer = new QTimer(this);
+    m_FieldBalloonTimer->setObjectName(u"FieldBalloonTimer"_s);
+    m_FieldBalloonTimer->setSingleShot(true);
+    m_FieldBalloonTimer->setInterval(300);
+    m_FieldBalloon = new QLabel(this, Qt::ToolTip);
+    m_FieldBalloon->setObjectName(u"FieldBalloon"_s);
+    m_FieldBalloon->setTextFormat(Qt::PlainText);
+    m_FieldBalloon->setWordWrap(true);
+    m_FieldBalloon->setMaximumWidth(400);
+    m_FieldBalloon->setMargin(4);
+    m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
+    m_FieldBalloon->hide();
+    connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] {
+        m_FieldBalloonTimer->stop();
+        if (!m_BalloonControl || m_BalloonText.isEmpty())
+            return;
+        m_FieldBalloon->setText(m_BalloonText);
+        m_FieldBalloon->adjustSize();
+        m_FieldBalloon->move(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0))
+                             - QPoint(0, m_FieldBalloon->height()));
+        m_FieldBalloon->show();
+    });
+
+    buildComponents();
+    m_UndoCaption = Command(u"menu_UndoData"_s)->text();
+    m_RedoCaption = Command(u"menu_RedoData"_s)->text();
+
+    // What the designed properties give, then the settings over them.
+    ApliParams()->SetParamDefault(u"IconsWidth"_s, m_IconsSize.width());
+    ApliParams()->SetParamDefault(u"IconsHeight"_s, m_IconsSize.height());
+    const int errH = paramInt(u"ErrPanelH"_s);
+    if (errH > 0)
+        m_ErrPanel->resize(m_ErrPanel->width(), errH);
+    m_StatusBar->setVisible(!paramBool(u"StatBarHide"_s, false));
+    SetColCount(paramInt(u"ColCount"_s, 1));
+    m_ErrPanel->hide();
+    FillScaleList();
+    l_ScaleClick();
+    FillPageList();
+    FillFieldList();
+    qApp->installEventFilter(this);
+    FormulErrActionHandler() = MakeFormulErrorHandler(
+        [](TFormulData* Data) {
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
+                frame->ShowDocument(Data);
+        },
+        [](TFormulField* Field) {
+            TFormulData* data = Field ? Field->FormulData() : nullptr;
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(data ? data->Window() : nullptr))
+                frame->GoToErrorField(Field);
+        });
+}
+
+TFrame_FormulWindow::~TFrame_FormulWindow()
+{
+    m_Destroying = true;
+    qApp->removeEventFilter(this);
+    // The manager watches the bar: it goes first.
+    delete m_ControlBarManager;
+    m_ControlBarManager = nullptr;
+    m_Controller->OnDocumentClosing = nullptr;
+    CloseAllDocuments();
+    if (m_ErrPanel->height() > 0 && m_ErrPanel->isVisible())
+        ApliParams()->SetParam(u"ErrPanelH"_s, m_ErrPanel->height());
+    auto& list = FormulWindowList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+QAction* TFrame_FormulWindow::addCommand(QMenu* Menu, const QString& Name, const QString& Caption,
+                                         const QString& Hint)
+{
+    auto* a = new QAction(Caption, this);
+    a->setObjectName(Name);
+    if (!Hint.isEmpty())
+        a->setStatusTip(Hint);
+    if (Menu)
+        Menu->addAction(a);
+    else
+        addAction(a);
+    return a;
+}
+
+QAction* TFrame_FormulWindow::Command(const QString& Name) const
+{
+    return findChild<QAction*>(Name, Qt::FindDirectChildrenOnly);
+}
+
+void TFrame_FormulWindow::buildMenus()
+{
+    m_Menu = new QMenuBar(this);
+    m_Menu->setObjectName(u"tb_Menu"_s);
+    m_Menu->setNativeMenuBar(false);
+
+    QMenu* files = m_Menu->addMenu(u"&Plik"_s);
+    files->setObjectName(u"menu_Files"_s);
+    addCommand(files, u"menu_New"_s, u"&Nowy"_s);
+    addCommand(files, u"menu_Open"_s, u"&Otwórz"_s);
+    addCommand(files, u"menu_Add"_s, u"Dołącz"_s);
+    QAction* save = addCommand(files, u"menu_Save"_s, u"&Zapisz"_s);
+    save->setShortcut(QKeySequence(u"Ctrl+S"_s));
+    addCommand(files, u"menu_SaveAs"_s, u"Zapisz jako"_s);
+    addCommand(files, u"menu_CloseDoc"_s, u"Zamknij dokumenty"_s);
+    files->addSeparator();
+    QAction* print = addCommand(files, u"menu_Print"_s, u"Drukuj"_s);
+    print->setShortcut(QKeySequence(u"Ctrl+P"_s));
+    addCommand(files, u"menu_Export"_s, u"Eksportuj"_s);
+    addCommand(files, u"menu_Sendmail"_s, u"Wyślij >>"_s);
+    files->addSeparator();
+    addCommand(files, u"menu_NewWindow"_s, u"Nowe okno"_s, u"Otwiera nowe okno dla dokumentów"_s);
+
+    QMenu* edit = m_Menu->addMenu(u"&Edycja"_s);
+    edit->setObjectName(u"menu_Edit"_s);
+    addCommand(edit, u"menu_UndoData"_s, u"Cofnij dane"_s);
+    addCommand(edit, u"menu_RedoData"_s, u"Przywróć dane"_s);
+    addCommand(edit, u"menu_CopyData"_s, u"Kopiuj dane"_s, u"Kopiuje dane z otwartego formularza do schowka"_s);
+    addCommand(edit, u"menu_PasteData"_s, u"Wklej dane"_s, u"Wkleja ze schowka dane do otwartego formularza"_s);
+
+    QMenu* view = m_Menu->addMenu(u"&Widok"_s);
+    view->setObjectName(u"m_View"_s);
+    addCommand(view, u"m_ZoomIn"_s, u"Powiększ"_s, u"Powiększa widok"_s);
+    addCommand(view, u"m_ZoomOut"_s, u"Pomniejsz"_s, u"Pomniejsza widok"_s);
+    addCommand(view, u"m_AdjustW"_s, u"Dopasuj szerokość"_s, u"Dopasowuje widok do szerokości okna"_s);
+    QAction* cols = addCommand(view, u"m_2Cols"_s, u"Dwie kolumny"_s);
+    cols->setCheckable(true);
+    QMenu* icons = view->addMenu(u"Miniaturki"_s);
+    QAction* iconsVisible = addCommand(icons, u"m_Icons"_s, u"Widoczne"_s);
+    iconsVisible->setCheckable(true);
+    auto* posGroup = new QActionGroup(this);
+    const QList<std::pair<QString, QString>> positions{{u"m_IconLeft"_s, u"Z lewej"_s},
+                                                       {u"m_IconTop"_s, u"U góry"_s},
+                                                       {u"m_IconRight"_s, u"Z prawej"_s},
+                                                       {u"m_IconBottom"_s, u"U dołu"_s}};
+    for (int i = 0; i < positions.size(); ++i) {
+        QAction* a = addCommand(icons, positions[i].first, positions[i].second);
+        a->setCheckable(true);
+        posGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] {
+            SetIconsPos(i + 1);
+            ApliParams()->SetParam(u"IconsPos"_s, m_IconsPos);
+        });
+    }
+    addCommand(view, u"m_Scale"_s, u"Skala"_s);
+    addCommand(view, u"m_GotoPage"_s, u"Pokaż stronę"_s);
+    view->addSeparator();
+    QAction* hidden = addCommand(view, u"m_HiddenErr"_s, u"Wyświetlanie błędów ukrytych"_s,
+                                 u"Ustawia wyświetlanie w okienku błędów wszystkich tekstów, także tych , które "
+                                 u"zostały ukryte."_s);
+    hidden->setCheckable(true);
+    QAction* info = addCommand(view, u"m_InfoErr"_s, u"Informacje w okienku błędów"_s,
+                               u"Powoduje że w okienku błędów będą mogły być wyświetlane także dodatkowe "
+                               u"informacje."_s);
+    info->setCheckable(true);
+    info->setChecked(true);
+    QAction* hideStatus = addCommand(view, u"m_HideStatusbar"_s, u"Ukryj stopkę"_s, u"Ukrywa pasek na dole okna"_s);
+    hideStatus->setCheckable(true);
+
+    QMenu* doc = m_Menu->addMenu(u"&Dokument"_s);
+    doc->setObjectName(u"menu_Doc"_s);
+    addCommand(doc, u"menu_ConnectToMainForm"_s, u"Załącz do głównego"_s);
+    addCommand(doc, u"menu_DisconnectSubForm"_s, u"Odłącz od głównego"_s);
+    addCommand(doc, u"menu_DocDelete"_s, u"Usuń"_s);
+    doc->addSeparator();
+    QAction* calc = addCommand(doc, u"menu_CalcDoc"_s, u"Przeliczaj i wykrywaj wszystkie błędy"_s);
+    calc->setCheckable(true);
+    QAction* upper = addCommand(doc, u"menu_UpperCase"_s, u"Teksty WIELKIMI literami"_s,
+                                u"Powoduje że wszystkie teksty w dokumencie są wyświetlane WIELKIMI literami."_s);
+    upper->setCheckable(true);
+    addCommand(doc, u"menu_FontDoc"_s, u"Właściwości"_s, u"Zmiana czcionki danych, przekreśleń ..."_s);
+    doc->addSeparator();
+    addCommand(doc, u"menu_StopEdit"_s, u"Zakończ edycję pola"_s);
+    addCommand(doc, u"menu_GoToField"_s, u"Idź do pola"_s);
+    addCommand(doc, u"menu_OpenAdder"_s, u"Otwórz sumator"_s);
+    addCommand(doc, u"menu_SetNoCalc"_s, u"Zablokuj obliczanie pola"_s);
+    addCommand(doc, u"menu_Notes"_s, u"Notatka"_s);
+    addCommand(doc, u"menu_Calendar"_s, u"Wybór daty"_s);
+    addCommand(doc, u"menu_HelpToDoc1"_s, u"Pomoc do dokumentu"_s,
+               u"Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"_s);
+    addCommand(doc, u"menu_ScriptEdit"_s, u"Edycja skryptów"_s);
+
+    QMenu* help = m_Menu->addMenu(u"Pomo&c"_s);
+    help->setObjectName(u"m_HelpMenu"_s);
+    addCommand(help, u"menu_HelpToDoc2"_s, u"Pomoc do dokumentu"_s,
+               u"Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"_s);
+
+    // Keys of edit controls (cut, copy, select all, undo) stay theirs: the shortcuts
+    // below are ones no edit control takes, and the form maps the rest itself.
+    Command(u"menu_FontDoc"_s)->setEnabled(false);
+    connect(Command(u"menu_Save"_s), &QAction::triggered, this, [this] { SaveClick(*this); });
+    connect(Command(u"menu_SaveAs"_s), &QAction::triggered, this, [this] { SaveAsClick(*this); });
+    connect(Command(u"menu_CloseDoc"_s), &QAction::triggered, this, [this] { menu_CloseDocClick(); });
+    connect(Command(u"menu_UndoData"_s), &QAction::triggered, this, [this] { m_Controller->Undo(); });
+    connect(Command(u"menu_RedoData"_s), &QAction::triggered, this, [this] { m_Controller->Redo(); });
+    connect(Command(u"m_ZoomIn"_s), &QAction::triggered, this, [this] { b_ZoomInClick(); });
+    connect(Command(u"m_ZoomOut"_s), &QAction::triggered, this, [this] { b_ZoomOutClick(); });
+    connect(Command(u"m_AdjustW"_s), &QAction::triggered, this, [this] { b_AdjustWClick(); });
+    connect(cols, &QAction::triggered, this, [this] { m_2ColsClick(); });
+    connect(iconsVisible, &QAction::triggered, this, [this](bool On) {
+        ShowIcons(On);
+        ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
+    });
+    connect(hideStatus, &QAction::triggered, this, [this](bool On) {
+        m_StatusBar->setVisible(!On);
+        ApliParams()->SetParam(u"StatBarHide"_s, On);
+    });
+    connect(Command(u"menu_ConnectToMainForm"_s), &QAction::triggered, this, [this] { menu_ConnectToMainFormClick(); });
+    connect(Command(u"menu_DisconnectSubForm"_s), &QAction::triggered, this, [this] { menu_DisconnectSubFormClick(); });
+    connect(Command(u"menu_DocDelete"_s), &QAction::triggered, this, [this] { menu_DocDeleteClick(); });
+    connect(calc, &QAction::triggered, this, [this](bool On) { m_Controller->CalcDocClick(On); });
+    connect(upper, &QAction::triggered, this, [this] { menu_UpperCaseClick(); });
+    connect(Command(u"menu_FontDoc"_s), &QAction::triggered, this, [this] { menu_FontDocClick(); });
+    connect(Command(u"m_Scale"_s), &QAction::triggered, this, [this] {
+        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_Scale"_s));
+    });
+    connect(Command(u"m_GotoPage"_s), &QAction::triggered, this, [this] {
+        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToPage"_s));
+    });
+    connect(Command(u"menu_GoToField"_s), &QAction::triggered, this, [this] {
+        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToField"_s));
+    });
+    connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
+    connect(view, &QMenu::aboutToShow, this, [this] { ScheduleMenuUpdate(false); });
+    connect(Command(u"menu_OpenAdder"_s), &QAction::triggered, this, [this] { menu_OpenAdderClick(); });
+    connect(Command(u"menu_Notes"_s), &QAction::triggered, this, [this] { menu_NotesClick(); });
+    connect(Command(u"menu_Calendar"_s), &QAction::triggered, this, [this] {
+        if (EditorOpen() && m_ActiveManager->CanShowCalendar())
+            m_ActiveManager->ShowCalendar(m_ActiveManager->Editor());
+    });
+}
+
+void TFrame_FormulWindow::buildToolBars()
+{
+    m_ControlBar = new TControlBar(this);
+    m_ControlBar->setObjectName(u"ControlBar"_s);
+    auto newBar = [this](const QString& Name, const QString& Caption) {
+        auto* bar = new TQORToolBar(m_ControlBar);
+        bar->setObjectName(Name);
+        bar->setWindowTitle(Caption);
+        return bar;
+    };
+    auto* buttons = newBar(u"tb_Buttons"_s, u"Przyciski"_s);
+    for (const QString& name : {u"menu_Save"_s, u"menu_Print"_s, u"menu_Add"_s, u"menu_Sendmail"_s})
+        buttons->addAction(Command(name));
+    buttons->addSeparator();
+    auto* zoomIn = new QToolButton(buttons);
+    zoomIn->setObjectName(u"b_ZoomIn"_s);
+    zoomIn->setDefaultAction(Command(u"m_ZoomIn"_s));
+    buttons->addWidget(zoomIn);
+    auto* zoomOut = new QToolButton(buttons);
+    zoomOut->setObjectName(u"b_ZoomOut"_s);
+    zoomOut->setDefaultAction(Command(u"m_ZoomOut"_s));
+    buttons->addWidget(zoomOut);
+    m_AdjustW = new QToolButton(buttons);
+    m_AdjustW->setObjectName(u"b_AdjustW"_s);
+    m_AdjustW->setText(u"Dopasuj"_s);
+    m_AdjustW->setToolTip(u"Dopasowuje widok do szerokości okna"_s);
+    m_AdjustW->setCheckable(true);
+    connect(m_AdjustW, &QToolButton::clicked, this, [this] { b_AdjustWClick(); });
+    buttons->addWidget(m_AdjustW);
+    m_ColCountButton = new QToolButton(buttons);
+    m_ColCountButton->setObjectName(u"b_ColCount"_s);
+    m_ColCountButton->setText(u"1/2"_s);
+    m_ColCountButton->setToolTip(u"Przełącza wyświetlanie 1 / 2 kolumny"_s);
+    m_ColCountButton->setCheckable(true);
+    connect(m_ColCountButton, &QToolButton::clicked, this, [this] {
+        QAction* cols = Command(u"m_2Cols"_s);
+        cols->setChecked(!cols->isChecked());
+        m_2ColsClick();
+    });
+    buttons->addWidget(m_ColCountButton);
+    m_IconsButton = new QToolButton(buttons);
+    m_IconsButton->setObjectName(u"b_Icons"_s);
+    m_IconsButton->setText(u"Miniaturki"_s);
+    m_IconsButton->setCheckable(true);
+    connect(m_IconsButton, &QToolButton::clicked, this, [this] {
+        ShowIcons(!IconsVisible());
+        ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
+    });
+    buttons->addWidget(m_IconsButton);
+
+    auto* pages = newBar(u"tb_GoToPage"_s, u"Strona"_s);
+    auto* pagesLabel = new QLabel(u"&Strona: "_s, pages);
+    m_Pages = new QComboBox(pages);
+    m_Pages->setObjectName(u"l_Pages"_s);
+    m_Pages->setToolTip(u"Skok do strony dokumentu"_s);
+    m_Pages->setMinimumContentsLength(3);
+    pagesLabel->setBuddy(m_Pages);
+    pages->addWidget(pagesLabel);
+    pages->addWidget(m_Pages);
+    auto* prev = new QToolButton(pages);
+    prev->setObjectName(u"b_PrevPage"_s);
+    prev->setArrowType(Qt::UpArrow);
+    auto* next = new QToolButton(pages);
+    next->setObjectName(u"b_NextPage"_s);
+    next->setArrowType(Qt::DownArrow);
+    pages->addWidget(prev);
+    pages->addWidget(next);
+    connect(m_Pages, &QComboBox::activated, this, [this] { l_PagesClick(); });
+    connect(prev, &QToolButton::clicked, this, [this] { b_PrevPageClick(); });
+    connect(next, &QToolButton::clicked, this, [this] { b_NextPageClick(); });
+
+    auto* scale = newBar(u"tb_Scale"_s, u"Skala"_s);
+    auto* scaleLabel = new QLabel(u"S&kala: "_s, scale);
+    m_Scale = new QComboBox(scale);
+    m_Scale->setObjectName(u"l_Scale"_s);
+    m_Scale->setToolTip(u"Skalowanie widoku"_s);
+    m_Scale->setMinimumContentsLength(8);
+    scaleLabel->setBuddy(m_Scale);
+    scale->addWidget(scaleLabel);
+    scale->addWidget(m_Scale);
+    connect(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
+
+    auto* fields = newBar(u"tb_GoToField"_s, u"Pole"_s);
+    auto* fieldsLabel = new QLabel(u"P&ole: "_s, fields);
+    m_Fields = new QComboBox(fields);
+    m_Fields->setObjectName(u"l_Fields"_s);
+    m_Fields->setToolTip(u"Wybór pola do edycji"_s);
+    m_Fields->setEditable(true);
+    m_Fields->setInsertPolicy(QComboBox::NoInsert);
+    m_Fields->setMinimumContentsLength(6);
+    fieldsLabel->setBuddy(m_Fields);
+    fields->addWidget(fieldsLabel);
+    fields->addWidget(m_Fields);
+    connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
+    connect(m_Fields->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        m_FieldBoxText = m_Fields->currentText();
+        GoToChosenField();
+        m_Fields->hidePopup();
+    });
+    m_Fields->installEventFilter(this);
+
+    // The standard layout: the menu, the buttons, then the three boxes; the
+    // manager puts back what the user arranged.
+    auto* menuBand = new QWidget(m_ControlBar);
+    menuBand->setObjectName(u"tb_Menu"_s);
+    menuBand->setWindowTitle(u"Menu"_s);
+    auto* menuRow = new QHBoxLayout(menuBand);
+    menuRow->setContentsMargins(0, 0, 0, 0);
+    m_Menu->setParent(menuBand);
+    menuRow->addWidget(m_Menu);
+    const QList<QList<QWidget*>> rows{{menuBand}, {buttons}, {pages, scale, fields}};
+    int top = 2;
+    for (const QList<QWidget*>& row : rows) {
+        int left = 2;
+        int height = 0;
+        for (QWidget* band : row) {
+            const QSize size = band->sizeHint();
+            band->setGeometry(left, top, size.width(), size.height());
+            left += size.width() + 2;
+            height = std::max(height, size.height());
+        }
+        top += height + 2;
+    }
+    RelayoutControlBar(m_ControlBar);
+    m_ControlBar->SetAutoSize(true);
+
+    auto* toolbarsMenu = new QMenu(u"Paski narzędzi"_s, this);
+    toolbarsMenu->setObjectName(u"m_ToolBars"_s);
+    if (auto* view = findChild<QMenu*>(u"m_View"_s))
+        view->insertMenu(view->actions().value(0), toolbarsMenu);
+    m_ControlBarManager = new TControlBarManager(this);
+    m_ControlBarManager->setObjectName(u"ControlBarManager"_s);
+    m_ControlBarManager->SetCaption(u"Narzędzia edytora"_s);
+    m_ControlBarManager->SetApliParams(ApliParams());
+    m_ControlBarManager->SetSectionName(u"WindowParam"_s);
+    m_ControlBarManager->SetParentControl(this);
+    m_ControlBarManager->SetControlBar(m_ControlBar);
+    m_ControlBarManager->SetParentMenu(toolbarsMenu);
+    auto* bar = m_ControlBar;
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
+}
+
+void TFrame_FormulWindow::buildComponents()
+{
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    m_TabControl = new QTabBar(this);
+    m_TabControl->setObjectName(u"TabControl"_s);
+    m_TabControl->setExpanding(false);
+    m_TabControl->hide();
+    connect(m_TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
+
+    m_IconPanel = new QWidget(this);
+    m_IconPanel->setObjectName(u"p_Icon"_s);
+    auto* iconLayout = new QVBoxLayout(m_IconPanel);
+    iconLayout->setContentsMargins(0, 0, 0, 0);
+    m_IconWindow = new TFormulScrollBox(m_IconPanel);
+    m_IconWindow->setObjectName(u"IconWindow"_s);
+    m_IconWindow->SetPanelsCursor(Qt::PointingHandCursor);
+    m_IconWindow->SetScale(TFormulScrollBox::FitScale);
+    iconLayout->addWidget(m_IconWindow);
+    m_IconWindow->viewport()->installEventFilter(this);
+    m_IconPanel->hide();
+
+    m_WindowPanel = new QWidget(this);
+    m_WindowPanel->setObjectName(u"WindowPanel"_s);
+    m_Views = new QStackedLayout(m_WindowPanel);
+    m_FormulWindow1 = new TFormulScrollBox(m_WindowPanel);
+    m_FormulWindow1->setObjectName(u"FormulWindow1"_s);
+    m_FormulWindow1->hide();
+
+    m_IconSplitter = new QSplitter(Qt::Horizontal, this);
+    m_IconSplitter->setObjectName(u"sp_Icon"_s);
+    m_IconSplitter->setChildrenCollapsible(true);
+    m_IconSplitter->addWidget(m_IconPanel);
+    m_IconSplitter->addWidget(m_WindowPanel);
+    m_IconSplitter->setStretchFactor(1, 1);
+    connect(m_IconSplitter, &QSplitter::splitterMoved, this, [this] {
+        if (m_IconPanel->width() > 0)
+            m_IconsSize = m_IconPanel->size();
+        ApliParams()->SetParam(u"IconsWidth"_s, m_IconsSize.width());
+        ApliParams()->SetParam(u"IconsHeight"_s, m_IconsSize.height());
+        const bool visible = m_IconPanel->isVisible() && m_IconPanel->width() > 0 && m_IconPanel->height() > 0;
+        ShowIcons(visible);
+        ApliParams()->SetParam(u"IconsVisible"_s, visible);
+        FocusView();
+    });
+
+    m_ErrPanel = new TFormulErrPanel(this);
+    m_ErrPanel->setObjectName(u"ErrPanel"_s);
+    m_ErrPanel->ListBox()->SetShowInfo(true);
+    m_Timer1 = new QTimer(this);
+    m_Timer1->setObjectName(u"Timer1"_s);
+    m_Timer1->setSingleShot(true);
+    m_Timer1->setInterval(100);
+    connect(m_Timer1, &QTimer::timeout, this, [this] { UpdateErrorPanel(); });
+    connect(m_ErrPanel->ListBox(), &TErrListBox::Changed, m_Timer1, qOverload<>(&QTimer::start));
+
+    m_Splitter1 = new QSplitter(Qt::Vertical, this);
+    m_Splitter1->setObjectName(u"Splitter1"_s);
+    m_Splitter1->addWidget(m_IconSplitter);
+    m_Splitter1->addWidget(m_ErrPanel);
+    m_Splitter1->setStretchFactor(0, 1);
+
+    m_StatusBar = new QStatusBar(this);
+    m_StatusBar->setObjectName(u"StatusBar"_s);
+
+    main->addWidget(m_TabControl);
+    main->addWidget(m_Splitter1, 1);
+    main->addWidget(m_StatusBar);
+
+    buildMenus();
+    buildToolBars();
+}
+
+// --- Documents and tabs --------------------------------------------------------------------------
+
+double TFrame_FormulWindow::initialScale() const
+{
+    double scale = 0;
+    switch (paramInt(u"BeginDocScaleId"_s)) {
+    case 0: scale = TFormulScrollBox::FitScale; break;
+    case 1: scale = paramDouble(u"BeginDocScale"_s); break;
+    case 2: scale = paramDouble(u"LastScale"_s); break;
+    default: scale = 0; break;
+    }
+    if (scale == 0) {
+        switch (paramInt(u"BeginScaleId"_s)) {
+        case 0: scale = TFormulScrollBox::FitScale; break;
+        case 1: scale = paramDouble(u"BeginScale"_s); break;
+        default: break;
+        }
+    }
+    if (scale >= 0)
+        scale = std::clamp(scale, TFormulScrollBox::MinScale, TFormulScrollBox::MaxScale);
+    return scale;
+}
+
+TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
+{
+    auto* view = new TFormulScrollBox(m_WindowPanel);
+    view->setObjectName(u"FormulView"_s);
+    view->SetColCount(m_ColCount);
+    view->SetTopMarg(m_FormulWindow1->TopMarg());
+    view->SetPageNumberTemplate(m_FormulWindow1->PageNumberTemplate());
+    view->SetPageNumberCaption(m_FormulWindow1->PageNumberCaption());
+    view->SetScale(initialScale());
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->SetFormulData(Data);
+    if (Data->Active())
+        view->CreatePanels(false);
+    view->OnScroll = [this](QObject*) { viewScrolled(); };
+    m_Views->addWidget(view);
+    createEditManager(view, Data);
+    m_AllViews.emplace_back(view);
+    {
+        const QSignalBlocker block(m_TabControl);
+        const int i = m_TabControl->addTab(QString::number(m_TabControl->count() + 1));
+        m_TabControl->setTabData(i, QVariant::fromValue(static_cast<QObject*>(view)));
+    }
+    m_TabControl->setVisible(m_TabControl->count() > 1);
+    if (m_TabControl->count() == 1) {
+        m_TabControl->setCurrentIndex(0);
+        TabControlChange();
+    }
+    return view;
+}
+
+void TFrame_FormulWindow::documentCreated(TFormulData* Data, bool Show)
+{
+    Data->SetWindow(this);
+    Data->SetReadOnly(m_ReadOnly);
+    Data->OnAfterActivate = [this](TFormulData*) {
+        FillPageList();
+        FillFieldList();
+        ScheduleMenuUpdate(false);
+    };
+    Data->OnAfterDeactivate = [this](TFormulData*) { ScheduleMenuUpdate(false); };
+    Data->OnSaveParams = [](TFormulData* D, TStringList* Lines) {
+        const QString uc = D->GetVariable(u"UserCaption"_s).toString();
+        const QString usc = D->GetVariable(u"ShortUserCaption"_s).toString();
+        if (!uc.isEmpty())
+            Lines->Add(u"UC="_s + uc);
+        if (!usc.isEmpty())
+            Lines->Add(u"USC="_s + usc);
+    };
+    Data->OnLoadParam = [](TFormulData* D, QString& Key, QString& Value) {
+        if (Key == u"UC"_s)
+            D->SetVariable(u"UserCaption"_s, Value);
+        else if (Key == u"USC"_s)
+            D->SetVariable(u"ShortUserCaption"_s, Value);
+    };
+    if (Show)
+        createView(Data);
+}
+
+TFormulData* TFrame_FormulWindow::NewDocument(bool WithView)
+{
+    return m_Controller->NewDocument(WithView);
+}
+
+TFormulScrollBox* TFrame_FormulWindow::TabView(int Index) const
+{
+    if (Index < 0 || Index >= m_TabControl->count())
+        return nullptr;
+    return qobject_cast<TFormulScrollBox*>(m_TabControl->tabData(Index).value<QObject*>());
+}
+
+TFormulData* TFrame_FormulWindow::TabDocument(int Index) const
+{
+    TFormulScrollBox* v = TabView(Index);
+    return v ? v->FormulData() : nullptr;
+}
+
+int TFrame_FormulWindow::TabCount() const
+{
+    return m_TabControl->count();
+}
+
+int TFrame_FormulWindow::TabIndex() const
+{
+    return m_TabControl->currentIndex();
+}
+
+TFormulScrollBox* TFrame_FormulWindow::ViewOfDocument(const TFormulData* Document) const
+{
+    if (!Document)
+        return nullptr;
+    for (int i = 0; i < TabCount(); ++i)
+        if (TabView(i) && TabView(i)->FormulData() == Document)
+            return TabView(i);
+    return nullptr;
+}
+
+void TFrame_FormulWindow::setActiveNone()
+{
+    m_ActiveManager = nullptr;
+    m_ActiveView = nullptr;
+    m_ActiveDocument = nullptr;
+    m_Controller->SetActiveDocument(nullptr);
+}
+
+void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
+{
+    const QSignalBlocker block(m_TabControl);
+    for (int i = TabCount() - 1; i >= 0; --i) {
+        TFormulScrollBox* v = TabView(i);
+        if (!v || v->FormulData() != Data)
+            continue;
+        m_TabControl->removeTab(i);
+        m_Managers.erase(v);
+        if (m_IconWindow->FormulData() == Data)
+            m_IconWindow->SetFormulData(nullptr);
+        m_Views->removeWidget(v);
+        delete v;
+        setActiveNone();
+    }
+}
+
+void TFrame_FormulWindow::documentClosing(TFormulData* Data)
+{
+    removeViewsOf(Data);
+    if (m_ErrPanel->FormulData() == Data)
+        m_ErrPanel->SetFormulData(nullptr);
+    if (m_ActiveDocument == Data)
+        setActiveNone();
+}
+
+void TFrame_FormulWindow::releaseDocument(TFormulData* Data)
+{
+    removeViewsOf(Data);
+    m_Controller->CloseDocument(Data);
+}
+
+bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
+{
+    if (!Data || Data == m_FormulData1.get() || m_Controller->IndexOfDocument(Data) < 0)
+        return false;
+    const bool hasView = ViewOfDocument(Data) != nullptr;
+    int selected = TabIndex();
+    bool barVisible = false;
+    if (hasView) {
+        if (selected > 0) {
+            const QSignalBlocker block(m_TabControl);
+            m_TabControl->setCurrentIndex(0);
+            TabControlChange();
+        }
+        barVisible = m_TabControl->isVisible();
+    }
+
+    // A released document is gone at once: a sub-document is used only while the
+    // set still holds it (IDs may be empty, so they cannot name it).
+    std::function<void(TFormulData*)> releaseTree = [&](TFormulData* D) {
+        std::vector<TFormulData*> subs;
+        for (int i = 0; i < D->SubDataCount(); ++i)
+            subs.push_back(D->GetSubData(i));
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+            if (*it != D && m_Controller->IndexOfDocument(*it) >= 0)
+                releaseTree(*it);
+        if (m_Controller->IndexOfDocument(D) >= 0)
+            releaseDocument(D);
+    };
+    if (WithMainAndSub && Data->MainDataCount() > 0) {
+        TFormulData* top = Data;
+        std::set<TFormulData*> seen{top};
+        while (top->MainDataCount() > 0 && seen.insert(top->GetMainData(0)).second)
+            top = top->GetMainData(0);
+        releaseTree(top);
+    } else if (WithMainAndSub) {
+        releaseTree(Data);
+    } else {
+        releaseDocument(Data);
+    }
+
+    if (!hasView)
+        return false;
+    if (TabCount() == 0) {
+        m_TabControl->hide();
+        setActiveNone();
+    } else {
+        const QSignalBlocker block(m_TabControl);
+        m_TabControl->setCurrentIndex(std::min(selected, TabCount() - 1));
+    }
+    if (TabCount() > 0) {
+        if (barVisible)
+            m_TabControl->show();
+        ++m_FocusHold;
+        TabControlChange();
+        --m_FocusHold;
+    } else {
+        TabControlChange();
+    }
+    return true;
+}
+
+void TFrame_FormulWindow::CloseAllDocuments()
+{
+    m_TabControl->hide();
+    while (m_Controller->DocumentCount() > 0)
+        CloseDocument(m_Controller->GetDocument(m_Controller->DocumentCount() - 1), false);
+    setActiveNone();
+    m_FormulData1->ClearVariables();
+    m_FormulData1->SetTitle(QString());
+    m_Controller->SetDataFileName(QString());
+    if (m_Destroying)
+        return;
+    if (TabCount() > 0) {
+        m_TabControl->setVisible(TabCount() > 1);
+        TabControlChange();
+    }
+}
+
+void TFrame_FormulWindow::TabControlChange()
+{
+    if (m_Destroying)
+        return;
+    if (m_ActiveManager && m_ActiveManager->IsEditorVisible() && m_ActiveManager->IsModified())
+        m_ActiveManager->CommitIfModified();
+    const int sel = TabIndex();
+    TFormulScrollBox* view = TabView(sel);
+    if (view)
+        m_Views->setCurrentWidget(view);
+    if (!view) {
+        setActiveNone();
+    } else {
+        m_ActiveView = view;
+        m_ActiveDocument = view->FormulData();
+        m_ActiveManager = EditManagerOf(view);
+        m_Controller->SetActiveDocument(m_ActiveDocument);
+        QWidget* focus = QApplication::focusWidget();
+        if ((!focus || !view->isAncestorOf(focus)) && focus != view && m_FocusHold == 0 && window()->isVisible()
+            && view->focusPolicy() != Qt::NoFocus)
+            view->setFocus();
+        if (view->ColCount() != m_ColCount) {
+            view->SetColCount(m_ColCount);
+            if (view->Scale() < 0)
+                view->RescalePanels(0);
+            view->ArrangePanels();
+        }
+        m_Controller->RefreshDocuments(true);
+    }
+    FillPageList();
+    FillFieldList();
+    SyncScaleCombo();
+    SyncFieldCombo();
+    if (IconsVisible())
+        m_Controller->PostDeferredCommand(8);
+    m_ErrPanel->SetFormulData(m_ActiveDocument);
+    m_ErrPanel->RefreshLater();
+    m_ColCountButton->setChecked(m_ColCount > 1);
+    m_StatusBar->showMessage(m_Controller->StatusText());
+    m_FieldBalloon->hide();
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::RefreshTabCaptions()
+{
+    for (int i = 0; i < TabCount(); ++i) {
+        TFormulData* d = TabDocument(i);
+        if (!d)
+            continue;
+        m_TabControl->setTabText(i, d->Active() ? d->GetCaption(true) : QString::number(i + 1));
+    }
+    FillPageList();
+    FillFieldList();
+}
+
+bool TFrame_FormulWindow::ActivateView(TFormulScrollBox* View)
+{
+    if (!View)
+        return false;
+    for (int i = 0; i < TabCount(); ++i) {
+        if (TabView(i) != View)
+            continue;
+        if (TabIndex() != i)
+            m_TabControl->setCurrentIndex(i);
+        return true;
+    }
+    return false;
+}
+
+bool TFrame_FormulWindow::ShowDocument(TFormulData* Document)
+{
+    TFormulScrollBox* v = ViewOfDocument(Document);
+    if (!v)
+        return false;
+    for (int i = 0; i < TabCount(); ++i)
+        if (TabView(i) == v) {
+            const QSignalBlocker block(m_TabControl);
+            m_TabControl->setCurrentIndex(i);
+        }
+    TabControlChange();
+    return true;
+}
+
+void TFrame_FormulWindow::SelectNextTab(bool Forward)
+{
+    const int n = TabCount();
+    if (n == 0)
+        return;
+    int i = TabIndex();
+    i = Forward ? (i >= n - 1 ? 0 : i + 1) : (i <= 0 ? n - 1 : i - 1);
+    {
+        const QSignalBlocker block(m_TabControl);
+        m_TabControl->setCurrentIndex(i);
+    }
+    TabControlChange();
+}
+
+void TFrame_FormulWindow::OrderTabs()
+{
+    for (int i = 0; i < TabCount(); ++i) {
+        TFormulData* main = TabDocument(i);
+        if (!main || main->SubDataCount() == 0)
+            continue;
+        QStringList aliases;
+        if (const TAliases* list = main->Aliases())
+            for (int a = 0; a < list->AliasCount(); ++a) {
+                const QString name = list->GetAliasName(a);
+                for (int s = 0; s < main->SubDataCount(); ++s)
+                    if (main->GetSubData(s)->GetAlias().compare(name, Qt::CaseInsensitive) == 0) {
+                        aliases << name;
+                        break;
+                    }
+            }
+        for (int t = TabCount() - 1; t >= 0; --t) {
+            TFormulData* sub = TabDocument(t);
+            if (!sub || sub == main || main->IndexOfSubData(sub) < 0)
+                continue;
+            if (t < i) {
+                m_TabControl->moveTab(i, t);
+                i = t;
+                continue;
+            }
+            int a = -1;
+            for (int k = 0; k < aliases.size(); ++k)
+                if (aliases[k].compare(sub->GetAlias(), Qt::CaseInsensitive) == 0)
+                    a = k;
+            if (a >= 0 && i + a + 1 < TabCount())
+                m_TabControl->moveTab(t, i + a + 1);
+        }
+    }
+}
+
+// --- Command state -------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::ScheduleMenuUpdate(bool AllWindows)
+{
+    if (AllWindows)
+        for (TFrame_FormulWindow* f : FormulWindowList())
+            if (f != this)
+                f->ScheduleMenuUpdate(false);
+    m_TimerMenuUpdate->start();
+}
+
+bool TFrame_FormulWindow::EditorsCanClose()
+{
+    for (auto& [view, manager] : m_Managers)
+        if (!manager->StopEdit())
+            return false;
+    return true;
+}
+
+bool TFrame_FormulWindow::CalcAllErrors() const
+{
+    return m_Controller->CalcAllErrors();
+}
+
+void TFrame_FormulWindow::UpdateCommands()
+{
+    m_TimerMenuUpdate->stop();
+    const bool docs = TabCount() > 0;
+    const bool ro = m_ReadOnly;
+    const bool doc = m_ActiveDocument != nullptr;
+    const bool ed = m_ActiveManager != nullptr;
+    const bool open = EditorOpen();
+    TFormulField* field = open ? CurrentField() : nullptr;
+    TFormulField* edited = open ? m_ActiveManager->GetEditedField() : nullptr;
+    const bool named = !DataFileName().isEmpty();
+    const int n = m_Controller->UndoCount();
+    const int i = m_Controller->UndoIndex();
+    auto set = [this](const QString& Name, bool Enabled) {
+        if (QAction* a = Command(Name))
+            a->setEnabled(Enabled);
+    };
+
+    QAction* undo = Command(u"menu_UndoData"_s);
+    undo->setEnabled(docs && n > 0 && i > 0);
+    const QString undoLabel = i >= 0 ? TFormulWindowController::UndoLabelOf(m_Controller->UndoEntry(i)) : QString();
+    undo->setText(undoLabel.isEmpty() ? m_UndoCaption : u"Cofnij "_s + undoLabel);
+    QAction* redo = Command(u"menu_RedoData"_s);
+    redo->setEnabled(docs && n > 0 && i < n - 1);
+    const QString redoLabel = i + 1 < n ? TFormulWindowController::UndoLabelOf(m_Controller->UndoEntry(i + 1)) : QString();
+    redo->setText(redoLabel.isEmpty() ? m_RedoCaption : u"Przywróć "_s + redoLabel);
+
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    set(u"menu_CopyData"_s, docs);
+    set(u"menu_PasteData"_s, docs && clip && clip->hasText());
+    set(u"menu_Save"_s, docs && !ro);
+    set(u"menu_CloseDoc"_s, docs);
+    set(u"menu_SaveAs"_s, docs && named && !ro);
+    set(u"menu_Print"_s, docs);
+    set(u"menu_Add"_s, docs && !ro);
+    set(u"menu_Export"_s, docs);
+    set(u"menu_Sendmail"_s, docs);
+    for (const QString& name : {u"menu_ConnectToMainForm"_s, u"menu_DisconnectSubForm"_s, u"menu_DocDelete"_s})
+        set(name, docs && !ro);
+    set(u"menu_GoToField"_s, ed);
+    for (const QString& name : {u"m_ZoomIn"_s, u"m_ZoomOut"_s, u"m_AdjustW"_s})
+        set(name, docs);
+    m_AdjustW->setEnabled(docs);
+    set(u"menu_CalcDoc"_s, ed && !ro);
+    Command(u"menu_CalcDoc"_s)->setChecked(m_Controller->CalcAllErrors());
+    set(u"menu_StopEdit"_s, open);
+    set(u"menu_OpenAdder"_s, open && edited && (edited->Kind() == 1 || edited->Kind() == 5));
+    QAction* upper = Command(u"menu_UpperCase"_s);
+    upper->setEnabled(ed);
+    upper->setChecked(GetUpperCase());
+    set(u"menu_FontDoc"_s, ed);
+    QAction* lock = Command(u"menu_SetNoCalc"_s);
+    lock->setEnabled(ed && !ro && open);
+    const bool locked = lock->isEnabled() && field && field->CalcBlocked();
+    lock->setCheckable(true);
+    lock->setChecked(locked);
+    lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
+    set(u"menu_Notes"_s, doc && !ro);
+    const bool help = doc && !m_ActiveDocument->HelpFileName().isEmpty();
+    set(u"menu_HelpToDoc1"_s, help);
+    set(u"menu_HelpToDoc2"_s, help);
+    set(u"menu_ScriptEdit"_s, ed);
+    set(u"menu_Calendar"_s, open && edited && (edited->Kind() == 0 || edited->Kind() == 4) && !ro);
+    Command(u"m_HideStatusbar"_s)->setChecked(m_StatusBar->isHidden());
+}
+
+// --- Boxes ----------------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::FillPageList()
+{
+    {
+        const QSignalBlocker block(m_Pages);
+        m_Pages->clear();
+        if (m_ActiveView)
+            for (int i = 0; i < m_ActiveView->PanelCount(); ++i)
+                m_Pages->addItem(QString::number(m_ActiveView->GetPanel(i)->ActivePage()));
+    }
+    SyncPageCombo();
+    m_Pages->setEnabled(m_Pages->count() > 0);
+    const bool several = m_Pages->count() > 1;
+    for (const QString& name : {u"b_PrevPage"_s, u"b_NextPage"_s})
+        if (auto* b = findChild<QToolButton*>(name))
+            b->setEnabled(several);
+}
+
+void TFrame_FormulWindow::SyncPageCombo()
+{
+    if (!m_ActiveView)
+        return;
+    m_PageBoxUpdating = true;
+    {
+        const QSignalBlocker block(m_Pages);
+        m_Pages->setCurrentIndex(m_Pages->findText(QString::number(m_ActiveView->GetCurrentPage())));
+    }
+    m_PageBoxUpdating = false;
+}
+
+void TFrame_FormulWindow::l_PagesClick()
+{
+    if (m_PageBoxUpdating || m_Pages->currentIndex() < 0 || !m_ActiveView)
+        return;
+    const int index = m_Pages->currentIndex();
+    {
+        const QSignalBlocker block(m_Pages);
+        m_ActiveView->ScrollToPage(m_Pages->currentText().toInt());
+        m_Pages->setCurrentIndex(index);
+    }
+}
+
+void TFrame_FormulWindow::FillFieldList()
+{
+    {
+        const QSignalBlocker block(m_Fields);
+        const QString typed = m_Fields->hasFocus() ? m_Fields->currentText() : QString();
+        m_Fields->clear();
+        if (m_ActiveDocument) {
+            TStringList names;
+            m_ActiveDocument->GetFieldNames(names);
+            // Items name their field by symbol: a reloaded definition leaves no stale field behind.
+            for (int i = 0; i < names.Count(); ++i) {
+                const auto* f = dynamic_cast<const TFormulField*>(names.Objects(i));
+                m_Fields->addItem(names[i], f ? QStringList{f->Symbol(), f->SubSymbol()} : QStringList());
+            }
+        }
+        m_Fields->setCurrentIndex(-1);
+        m_Fields->setEditText(typed);
+    }
+    m_Fields->setEnabled(m_Fields->count() > 0);
+}
+
+TFormulField* TFrame_FormulWindow::fieldOfItem(int Index) const
+{
+    const QStringList key = m_Fields->itemData(Index).toStringList();
+    if (!m_ActiveDocument || key.size() != 2)
+        return nullptr;
+    return m_ActiveDocument->FindField(key[0], key[1]);
+}
+
+void TFrame_FormulWindow::SyncFieldCombo()
+{
+    if (!EditorOpen())
+        return;
+    TFormulField* edited = m_ActiveManager->GetEditedField();
+    int found = -1;
+    for (int i = 0; i < m_Fields->count() && found < 0; ++i)
+        if (fieldOfItem(i) == edited)
+            found = i;
+    const QSignalBlocker block(m_Fields);
+    m_Fields->setCurrentIndex(found);
+}
+
+void TFrame_FormulWindow::l_FieldsClick()
+{
+    if (m_Fields->currentIndex() >= 0 && !m_IgnoreFieldClick)
+        GoToChosenField();
+    m_IgnoreFieldClick = false;
+}
+
+void TFrame_FormulWindow::GoToChosenField()
+{
+    if (!m_ActiveManager)
+        return;
+    const int i = m_Fields->findText(m_Fields->currentText());
+    TFormulField* field = i >= 0 ? fieldOfItem(i) : nullptr;
+    if (!field) {
+        m_ActiveManager->StopEdit();
+        return;
+    }
+    {
+        const QSignalBlocker block(m_Fields);
+        m_Fields->setCurrentIndex(i);
+    }
+    // A field on a page scrolled out of sight is brought into the view first.
+    const int page = field->GetPage() != 0 ? field->GetPage()
+                                           : (field->SourceElement() ? field->SourceElement()->Page : 0);
+    if (TFormulPanel* panel = m_ActiveView->FindPanelByPage(page);
+        panel && !panel->BoundsRect().intersects(m_ActiveView->viewport()->rect()))
+        m_ActiveView->ScrollToPage(page);
+    try {
+        m_ActiveManager->GoToField(field->Symbol(), field->SubSymbol());
+    } catch (...) {
+        if (m_ActiveManager && m_ActiveManager->Editor())
+            m_ActiveManager->Editor()->SetFocus();
+        throw;
+    }
+}
+
+void TFrame_FormulWindow::l_ScaleClick()
+{
+    if (m_ScaleBoxUpdating || !m_ActiveView)
+        return;
+    const int item = m_Scale->currentIndex();
+    double scale = m_ActiveView->Scale();
+    if (item == 0) {
+        scale = TFormulScrollBox::FitScale;
+        m_AdjustW->setChecked(true);
+    } else if (item == 1) {
+        m_AdjustW->setChecked(false);
+        scale = m_CustomScale;
+        const bool ok = OnAskScale ? OnAskScale(scale) : AskScale(scale, m_Scale);
+        if (!ok) {
+            SyncScaleCombo();
+            return;
+        }
+        SetCustomScale(scale);
+        ApliParams()->SetParam(u"UserScale"_s, scale);
+        if (scale == 0)
+            scale = m_ActiveView->Scale();
+    } else if (item > 1) {
+        m_AdjustW->setChecked(false);
+        QString text = m_Scale->itemText(item);
+        text.chop(2);
+        bool ok = false;
+        const double v = text.replace(FieldFormat::DecimalSeparator, u'.').toDouble(&ok);
+        scale = ok ? v : m_ActiveView->Scale();
+    } else {
+        return;
+    }
+    m_ActiveView->SetScale(scale);
+    storeScale(m_ActiveView->Scale());
+    SyncScaleCombo();
+    UpdateThumbnails();
+    FocusView();
+}
+
+void TFrame_FormulWindow::storeScale(double Scale)
+{
+    if (paramInt(u"BeginDocScaleId"_s) == 3 && m_ActiveDocument)
+        ApliParams()->SetParam(DocScaleKey(m_ActiveDocument->FormSymbol()), Scale);
+    ApliParams()->SetParam(u"LastScale"_s, Scale);
+}
+
+void TFrame_FormulWindow::SyncScaleCombo()
+{
+    if (!m_ActiveView)
+        return;
+    m_ScaleBoxUpdating = true;
+    const QSignalBlocker block(m_Scale);
+    const double s = m_ActiveView->Scale();
+    int item = -1;
+    if (s < 0)
+        item = 0;
+    else {
+        for (int i = 2; i < m_Scale->count() && item < 0; ++i)
+            if (m_Scale->itemText(i) == scaleText(s))
+                item = i;
+        if (item < 0 && s == m_CustomScale)
+            item = 1;
+    }
+    m_Scale->setCurrentIndex(item);
+    m_AdjustW->setChecked(s < 0);
+    m_ScaleBoxUpdating = false;
+}
+
+void TFrame_FormulWindow::UpdateThumbnails()
+{
+    const bool shown = m_IconPanel->isVisible() && m_IconPanel->width() > 0;
+    if (!shown) {
+        m_IconWindow->SetFormulData(nullptr);
+        return;
+    }
+    if (m_IconWindow->FormulData() != m_ActiveDocument) {
+        m_IconWindow->SetFormulData(m_ActiveDocument);
+        if (m_ActiveDocument) {
+            if (m_ActiveDocument->Active())
+                m_IconWindow->CreatePanels(false);
+            m_IconWindow->SetAALevel(2);
+            m_IconWindow->SetScale(TFormulScrollBox::FitScale);
+            m_IconWindow->RepaintPanels();
+        }
+    }
+    for (int i = 0; i < m_IconWindow->PanelCount(); ++i) {
+        TFormulPanel* thumb = m_IconWindow->GetPanel(i);
+        QRect r;
+        if (m_ActiveView)
+            m_ActiveView->GetVisiblePageRect(m_ActiveView->FindPanelByPage(thumb->ActivePage()), r);
+        thumb->SetFrameRect(r);
+    }
+}
+
+void TFrame_FormulWindow::viewScrolled()
+{
+    UpdateThumbnails();
+    ResetFieldBalloon();
+    SyncPageCombo();
+}
+
+// --- View -------------------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::FillScaleList()
+{
+    {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->clear();
+        const double user = paramDouble(u"UserScale"_s);
+        m_CustomScale = -2;   // makes the next call store its value
+        SetCustomScale(user);
+        if (m_CustomScale == 0)
+            SetCustomScale(100);
+        QString defs = param(u"ScaleDefs"_s).toString();
+        if (defs.trimmed().isEmpty())
+            defs = kDefaultScaleDefs;
+        TStringList items;
+        items.SetCommaText(defs);
+        m_Scale->addItem(u"Dopasuj"_s);
+        m_Scale->addItem(u"Dowolna"_s);
+        if (m_CustomScale > 0)
+            m_Scale->setItemText(1, QString::number(m_CustomScale, 'f', 1).replace(u'.', FieldFormat::DecimalSeparator) + u" %"_s);
+        for (int i = 0; i < items.Count(); ++i)
+            if (!items[i].trimmed().isEmpty())
+                m_Scale->addItem(ScaleTextToLocal(items[i]) + u" %"_s);
+    }
+    SyncScaleCombo();
+}
+
+void TFrame_FormulWindow::SetCustomScale(double Scale)
+{
+    if (Scale == m_CustomScale)
+        return;
+    m_CustomScale = Scale;
+    if (m_Scale->count() > 1) {
+        const QSignalBlocker block(m_Scale);
+        const int sel = m_Scale->currentIndex();
+        m_Scale->setItemText(1, QString::number(Scale, 'f', 1).replace(u'.', FieldFormat::DecimalSeparator) + u" %"_s);
+        m_Scale->setCurrentIndex(sel);
+    }
+}
+
+void TFrame_FormulWindow::b_ZoomInClick()
+{
+    zoomStep(1);
+}
+
+void TFrame_FormulWindow::b_ZoomOutClick()
+{
+    zoomStep(-1);
+}
+
+void TFrame_FormulWindow::zoomStep(int Direction)
+{
+    auto selectFree = [this] {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setCurrentIndex(1);
+    };
+    selectFree();
+    if (!m_ActiveView)
+        return;
+    m_ActiveView->ZoomBy(Direction * paramDouble(u"ScaleStep"_s, 15));
+    SetCustomScale(m_ActiveView->Scale());
+    storeScale(m_ActiveView->Scale());
+    selectFree();
+    UpdateThumbnails();
+    m_AdjustW->setChecked(false);
+    FocusView();
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::b_AdjustWClick()
+{
+    FillScaleList();
+    {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setCurrentIndex(0);
+    }
+    if (!m_ActiveView)
+        return;
+    m_ActiveView->SetScale(TFormulScrollBox::FitScale);
+    storeScale(m_ActiveView->Scale());
+    UpdateThumbnails();
+    m_AdjustW->setChecked(true);
+    FocusView();
+}
+
+void TFrame_FormulWindow::b_PrevPageClick()
+{
+    if (m_Pages->currentIndex() > 0) {
+        m_Pages->setCurrentIndex(m_Pages->currentIndex() - 1);
+        l_PagesClick();
+    }
+    FocusView();
+}
+
+void TFrame_FormulWindow::b_NextPageClick()
+{
+    if (m_Pages->currentIndex() < m_Pages->count() - 1) {
+        m_Pages->setCurrentIndex(m_Pages->currentIndex() + 1);
+        l_PagesClick();
+    }
+    FocusView();
+}
+
+void TFrame_FormulWindow::SetColCount(int Value)
+{
+    m_ColCount = std::max(1, Value);
+    m_ColCountButton->setChecked(m_ColCount > 1);
+    Command(u"m_2Cols"_s)->setChecked(m_ColCount > 1);
+}
+
+void TFrame_FormulWindow::m_2ColsClick()
+{
+    const bool two = Command(u"m_2Cols"_s)->isChecked();
+    SetColCount(two ? 2 : 1);
+    if (m_ActiveView) {
+        m_ActiveView->SetColCount(m_ColCount);
+        if (m_ActiveView->Scale() < 0)
+            m_ActiveView->RescalePanels(0);
+        m_ActiveView->ArrangePanels();
+    }
+    UpdateThumbnails();
+    FocusView();
+    ApliParams()->SetParam(u"ColCount"_s, m_ColCount);
+}
+
+void TFrame_FormulWindow::LoadIconsSettings()
+{
+    m_IconsSize = QSize(paramInt(u"IconsWidth"_s, 105), paramInt(u"IconsHeight"_s, 421));
+    ApliParams()->SetParamDefault(u"IconsVisible"_s, true);
+    ApliParams()->SetParamDefault(u"FieldsHints"_s, true);
+    ShowIcons(paramBool(u"IconsVisible"_s, true));
+    SetIconsPos(paramInt(u"IconsPos"_s, 1));
+    SetFieldsHints(paramBool(u"FieldsHints"_s, true));
+}
+
+void TFrame_FormulWindow::ShowIcons(bool Visible)
+{
+    m_IconsButton->setChecked(Visible);
+    Command(u"m_Icons"_s)->setChecked(Visible);
+    if (Visible && !IconsVisible()) {
+        m_IconPanel->show();
+        SetIconsPos(m_IconsPos);
+        QList<int> sizes = m_IconSplitter->sizes();
+        const bool portrait = m_IconSplitter->orientation() == Qt::Horizontal;
+        const int thick = portrait ? m_IconsSize.width() : m_IconsSize.height();
+        const int panelIndex = m_IconSplitter->indexOf(m_IconPanel);
+        const int total = sizes[0] + sizes[1];
+        sizes[panelIndex] = thick;
+        sizes[1 - panelIndex] = std::max(total - thick, 1);
+        m_IconSplitter->setSizes(sizes);
+        UpdateThumbnails();
+    } else if (!Visible && IconsVisible()) {
+        if (m_IconPanel->width() > 0 && m_IconPanel->height() > 0)
+            m_IconsSize = m_IconPanel->size();
+        m_IconPanel->hide();
+        UpdateThumbnails();
+    }
+}
+
+bool TFrame_FormulWindow::IconsVisible() const
+{
+    return !m_IconPanel->isHidden() && m_IconPanel->width() > 0 && m_IconPanel->height() > 0;
+}
+
+void TFrame_FormulWindow::SetIconsPos(int Pos)
+{
+    m_IconsPos = Pos == 0 ? 1 : Pos;
+    if (m_Destroying || m_IconsPos < 1 || m_IconsPos > 4)
+        return;
+    const bool portrait = m_IconsPos == 1 || m_IconsPos == 3;
+    const bool first = m_IconsPos == 1 || m_IconsPos == 2;
+    m_IconSplitter->setOrientation(portrait ? Qt::Horizontal : Qt::Vertical);
+    m_IconSplitter->insertWidget(first ? 0 : 1, m_IconPanel);
+    m_IconWindow->SetDistancePanels(portrait ? 15 : 10);
+    m_IconWindow->SetPagesArrange(portrait ? pa_TopToDown : pa_LeftToRight);
+    m_IconWindow->SetScale(TFormulScrollBox::FitScale);
+    m_IconWindow->ArrangePanels();
+    const QStringList names{u"m_IconLeft"_s, u"m_IconTop"_s, u"m_IconRight"_s, u"m_IconBottom"_s};
+    Command(names[m_IconsPos - 1])->setChecked(true);
+}
+
+void TFrame_FormulWindow::FocusView()
+{
+    if (EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        m_ActiveManager->Editor()->SetFocus();
+        return;
+    }
+    if (m_ActiveView && m_ActiveView->isVisible())
+        m_ActiveView->setFocus();
+}
+
+void TFrame_FormulWindow::viewCommand(int Code)
+{
+    switch (Code) {
+    case 7:
+        m_ColCountButton->setChecked(m_ColCount > 1);
+        m_IconsButton->setChecked(IconsVisible());
+        break;
+    case 8:
+        UpdateThumbnails();
+        break;
+    case 5:
+        if (EditorOpen()) {
+            bool handled = false;
+            AdderFieldExec(CurrentField(), handled);
+        }
+        break;
+    case 10:
+        if (EditorOpen())
+            m_ActiveManager->Editor()->UpdateToolbar();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Attaching, detaching, deleting and closing ---------------------------------------------------------
+
+void TFrame_FormulWindow::menu_ConnectToMainFormClick()
+{
+    TFormulData* doc = m_ActiveDocument;
+    if (!doc || m_ReadOnly)
+        return;
+    if (doc->MainDataCount() > 0) {
+        Questions::message(u"Ten dokument jest już załączony jako załącznik do formularza %1 !"_s.arg(
+                               doc->GetMainDataCaptions()),
+                           kCaption, Questions::Kind::Error);
+        return;
+    }
+    if (doc->IsPrinted()
+        && !askYes(u"Ten dokument został już wydrukowany !\n\nCzy załączyć ten załącznik co może zmienić jego "
+                   u"zawartość ?"_s))
+        return;
+    QString alias;
+    const std::vector<TFormulData*> documents{doc};
+    TFormulData* main = OnSelectMainData ? OnSelectMainData(documents, alias) : SelectMainData(this, documents, alias);
+    // Without an alias the attachment could not be told from its main document.
+    if (!main || alias.isEmpty())
+        return;
+    if (main->IsPrintedDeep(true)
+        && !askYes(u"Niektóre dokumenty w zestawie zostały już wydrukowane.\n\nCzy załączyć ten załącznik co może "
+                   u"zmienić ich zawartość ?"_s))
+        return;
+    m_Controller->CalcManager().AttachForm(doc, alias, true, main);
+    doc->SetPrintedDeep(true, false);
+    m_Controller->RefreshDocuments(true);
+    RefreshTabCaptions();
+    OrderTabs();
+    m_Controller->AddUndo(Command(u"menu_ConnectToMainForm"_s)->text());
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_DisconnectSubFormClick()
+{
+    TFormulData* doc = m_ActiveDocument;
+    if (!doc || m_ReadOnly)
+        return;
+    if (doc->MainDataCount() == 0) {
+        Questions::message(u"Ten dokument nie jest załączony do żadnego dokumentu więc nie można go odłączyć !"_s,
+                           kCaption, Questions::Kind::Error);
+        return;
+    }
+    for (int i = 0; i < doc->MainDataCount(); ++i)
+        if (doc->GetMainData(i)->IsPrintedDeep(true)
+            && !askYes(u"Niektóre dokumenty w zestawie zostały już wydrukowane.\n\nCzy odłączyć ten załącznik co "
+                       u"może zmienić ich zawartość ?"_s))
+            return;
+    doc->SetPrintedDeep(true, false);
+    m_Controller->CalcManager().DetachForm(doc, nullptr);
+    m_Controller->RefreshDocuments(true);
+    RefreshTabCaptions();
+    m_Controller->AddUndo(Command(u"menu_DisconnectSubForm"_s)->text());
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_DocDeleteClick()
+{
+    TFormulData* doc = m_ActiveDocument;
+    if (!doc || m_ReadOnly)
+        return;
+    if (doc->MainDataCount() > 0 || doc->SubDataCount() > 0) {
+        Questions::message(u"Ten dokument należy do zestawu. Aby go usunąć odłącz go od zestawu."_s, kCaption,
+                           Questions::Kind::Error);
+        return;
+    }
+    if (Questions::ask(u"Czy usunąć ten dokument bez zapisania jego danych ?"_s, kCaption, Button::Yes | Button::No,
+                       Button::No, Questions::Kind::Question)
+        == Button::No)
+        return;
+    CloseDocument(doc, false);
+    m_Controller->SetSetChanged(true);
+    m_Controller->RefreshDocuments(true);
+    RefreshTabCaptions();
+    ScheduleMenuUpdate(false);
+    if (TabCount() < 2)
+        m_TabControl->hide();
+    if (TabCount() == 0) {
+        m_Controller->SetSetChanged(false);
+        m_FormulData1->ClearVariables();
+        m_FormulData1->SetTitle(QString());
+        m_Controller->SetDataFileName(QString());
+    }
+    if (OnChangeFormuls)
+        OnChangeFormuls(this);
+}
+
+void TFrame_FormulWindow::menu_CloseDocClick()
+{
+    if (!EditorsCanClose() || QuerySaveChanges(*this) == 2)
+        return;
+    m_Controller->SetCalcAllErrors(false);
+    CloseAllDocuments();
+    FillPageList();
+    FillFieldList();
+    m_Controller->RefreshDocuments(true);
+    ScheduleMenuUpdate(false);
+    if (OnChangeFormuls)
+        OnChangeFormuls(this);
+}
+
+// --- Display properties ------------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::SetUpperCase(bool Value)
+{
+    m_UpperCase = Value;
+    if (m_ActiveDocument)
+        m_ActiveDocument->SetUpperCase(Value);
+}
+
+bool TFrame_FormulWindow::GetUpperCase()
+{
+    if (m_ActiveDocument)
+        m_UpperCase = m_ActiveDocument->UpperCase();
+    return m_UpperCase;
+}
+
+void TFrame_FormulWindow::menu_UpperCaseClick()
+{
+    QAction* item = Command(u"menu_UpperCase"_s);
+    SetUpperCase(item->isChecked());
+    if (m_ActiveView) {
+        m_ActiveView->UpdateFieldLabels();
+        m_ActiveView->RepaintPanels();
+    }
+    m_Controller->AddUndo(item->text());
+    ScheduleMenuUpdate(true);
+}
+
+void TFrame_FormulWindow::menu_FontDocClick()
+{
+    if (!m_ActiveDocument)
+        return;
+    TForm_FontDoc dialog(this);
+    dialog.SetDocument(m_ActiveDocument);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_ActiveView) {
+        m_ActiveView->UpdatePanelControls();
+        m_ActiveView->UpdateFieldLabels();
+        m_ActiveView->RepaintPanels();
+    }
+    m_Controller->AddUndo(Command(u"menu_FontDoc"_s)->text());
+    ScheduleMenuUpdate(true);
+}
+
+// --- Published ------------------------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::SetReadOnly(bool Value)
+{
+    m_ReadOnly = Value;
+    for (int i = 0; i < m_Controller->DocumentCount(); ++i)
+        m_Controller->GetDocument(i)->SetReadOnly(Value);
+    UpdateCommands();
+}
+
+void TFrame_FormulWindow::SetNoSave(bool Value)
+{
+    m_NoSave = Value;
+    Command(u"menu_Save"_s)->setVisible(!Value);
+    Command(u"menu_SaveAs"_s)->setVisible(!Value);
+}
+
+// --- Set file ---------------------------------------------------------------------------------------------------
+
+std::vector<TFormulData*> TFrame_FormulWindow::SavingOrder() const
+{
+    std::vector<TFormulData*> order;
+    for (int i = 0; i < TabCount(); ++i)
+        if (TFormulData* d = TabDocument(i))
+            order.push_back(d);
+    for (TFormulData* d : DocumentList())
+        if (std::find(order.begin(), order.end(), d) == order.end())
+            order.push_back(d);
+    return order;
+}
+
+std::vector<TFormulData*> TFrame_FormulWindow::DocumentList() const
+{
+    std::vector<TFormulData*> list;
+    for (int i = 0; i < m_Controller->DocumentCount(); ++i)
+        list.push_back(m_Controller->GetDocument(i));
+    return list;
+}
+
+QString TFrame_FormulWindow::DataFileName() const
+{
+    return m_Controller->DataFileName();
+}
+
+void TFrame_FormulWindow::SetDataFileName(const QString& Name)
+{
+    m_Controller->SetDataFileName(Name);
+    m_FormulData1->SetVariable(u"DataFileName"_s, Name);
+}
+
+bool TFrame_FormulWindow::SetChanged() const
+{
+    return m_Controller->IsSetChanged();
+}
+
+void TFrame_FormulWindow::SetSetChanged(bool Value)
+{
+    m_Controller->SetSetChanged(Value);
+}
+
+void TFrame_FormulWindow::AfterSave()
+{
+    if (OnAfterSave)
+        OnAfterSave(this);
+}
+
+void TFrame_FormulWindow::MakeFileNameEvent(QString& FileName)
+{
+    if (OnMakeFileName)
+        OnMakeFileName(this, FileName);
+}
+
+QString TFrame_FormulWindow::DefaultDataFileName() const
+{
+    return ::DefaultDataFileName;
+}
+
+void TFrame_FormulWindow::DoChangeFormuls()
+{
+    m_Controller->DoChangeFormuls();
+}
+
+QString TFrame_FormulWindow::StatusText() const
+{
+    return m_Controller->StatusText();
+}
+
+// --- Keyboard ---------------------------------------------------------------------------------------------------
+
+bool TFrame_FormulWindow::focusInEdit() const
+{
+    QWidget* f = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)
+           || qobject_cast<QAbstractSpinBox*>(f);
+}
+
+bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == m_IconWindow->viewport()
+        && (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (Event->type() == QEvent::MouseButtonPress)
+                m_IconPress = mouse->position().toPoint();
+            else if ((mouse->position().toPoint() - m_IconPress).manhattanLength() <= 3)
+                IconWindowMouseUp(mouse->position().toPoint());
+        }
+    }
+    if (Event->type() == QEvent::FocusOut && Watched == m_Fields && !m_Fields->view()->isVisible()
+        && static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason
+        && m_Fields->currentText() != m_FieldBoxText) {
+        m_FieldBoxText = m_Fields->currentText();
+        QTimer::singleShot(0, this, [this] { GoToChosenField(); });
+    }
+    if (Event->type() == QEvent::FocusIn && Watched == m_Fields) {
+        m_FieldBoxText = m_Fields->currentText();
+        if (static_cast<QFocusEvent*>(Event)->reason() == Qt::TabFocusReason)
+            QTimer::singleShot(0, m_Fields, [box = m_Fields] { box->showPopup(); });
+    }
+    // Cut, copy, paste, select-all and undo of an edit control win over any
+    // command that shares their keys.
+    if (Event->type() == QEvent::ShortcutOverride && focusInEdit() && Watched == QApplication::focusWidget()
+        && isAncestorOf(QApplication::focusWidget())) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->modifiers() == Qt::ControlModifier
+            && (key->key() == Qt::Key_X || key->key() == Qt::Key_C || key->key() == Qt::Key_A
+                || key->key() == Qt::Key_V || key->key() == Qt::Key_Z)) {
+            Event->accept();
+            return false;
+        }
+    }
+    if (Event->type() != QEvent::KeyPress || !isVisible() || window() != QApplication::activeWindow())
+        return QWidget::eventFilter(Watched, Event);
+    auto* key = static_cast<QKeyEvent*>(Event);
+    const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QWidget* target = qobject_cast<QWidget*>(Watched);
+    // One key reaches the filter once per widget on its way up; only the first counts.
+    if (!target || target != QApplication::focusWidget())
+        return QWidget::eventFilter(Watched, Event);
+    if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier && m_Fields->isAncestorOf(target)) {
+        m_Fields->hidePopup();
+        if (m_Fields->currentText() != m_FieldBoxText) {
+            m_FieldBoxText = m_Fields->currentText();
+            GoToChosenField();
+            return true;
+        }
+        return QWidget::eventFilter(Watched, Event);
+    }
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
+        SelectNextTab(!(mods & Qt::ShiftModifier) && key->key() == Qt::Key_Tab);
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9 && isEnabled()) {
+        if (m_ActiveView)
+            m_ActiveView->ScrollToPage(key->key() - Qt::Key_0);
+        SyncPageCombo();
+        return true;
+    }
+    if (key->key() == Qt::Key_F1 && Command(u"menu_HelpToDoc1"_s)->isEnabled())
+        Command(u"menu_HelpToDoc1"_s)->trigger();
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// --- Field editing ------------------------------------------------------------------------------------------------
+
+TFormulEditManager* TFrame_FormulWindow::EditManagerOf(const TFormulScrollBox* View) const
+{
+    const auto it = m_Managers.find(View);
+    return it == m_Managers.end() ? nullptr : it->second.get();
+}
+
+void TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData* Data)
+{
+    auto manager = std::make_unique<TFormulEditManager>(this);
+    TFormulEditManager* m = manager.get();
+    m->SetFormulData(Data);
+    m->SetFormulScrollBox(View);
+    m->SetEnterTab(false);
+    m->OnChange = [this](TFormulEditManager* S) { EditorChanged(S); };
+    m->OnChangeValue = [this](TFormulEditManager* S) { EditorValueChanged(S); };
+    m->OnBeforeOpenEditor = [this](TFormulEditManager* S, TFormulPanel*, TFormulField* F, const QRect& R,
+                                   QWidget*& Control) { BeforeOpenEditor(S, F, R, Control); };
+    m->OnAdderFieldExec = [this](TFormulEditManager*, TFormulField* F, bool& Handled) { AdderFieldExec(F, Handled); };
+    m->OnNoteFieldExec = [this](TFormulEditManager*, TFormulField* F, bool& Handled) { NoteFieldExec(F, Handled); };
+    m->OnReadOnlyQuery = [this](TFormulEditManager* S, bool& RO) { EditorReadOnlyQuery(S, RO); };
+    m->OnFieldReadOnlyQuery = [this](TFormulEditManager* S, TFormulField* F, bool& RO, bool Silent) {
+        FieldReadOnlyQuery(S, F, RO, Silent);
+    };
+    m->OnGetFieldFunction = [this](TFormulEditManager*, TFormulField* F, void*& Proc) {
+        Proc = nullptr;
+        TCustomFormulCalc* calc = F ? m_Controller->CalcManager().CalcOfField(F) : nullptr;
+        if (calc && calc->GetFieldProc(F->Symbol(), F->SubSymbol()))
+            Proc = calc;
+    };
+    m->OnFieldFunctionExec = [this](TFormulEditManager*, TFormulField* F, bool& Result) {
+        if (F && F->FormulData())
+            m_Controller->PostDeferredCommand(4, F->FormulData()->ID(), F->Symbol(), F->SubSymbol());
+        Result = true;
+    };
+    m->OnGetFieldSelectList = [this](TFormulEditManager* S, TFormulField* F, TSelectList*& List) {
+        GetFieldSelectList(S, F, List);
+    };
+    m->OnFieldSelectListExec = [this](TFormulEditManager* S, TFormulField* F, bool& Handled) {
+        TCustomFormulCalc* calc = F ? m_Controller->CalcManager().CalcOfField(F) : nullptr;
+        const TFormulInfoProc proc = calc ? FormulInfoProcList().FindProc(F->FormulData()->FormSymbol()) : nullptr;
+        if (proc && !proc(122, this, calc, F, S).IsNil())
+            Handled = true;
+    };
+    m->OnGetToolbarbuttons = [this](TFormulEditManager* S, TFormulField* F, TToolbarButtons& Mask) {
+        Mask = GetToolbarButtons(S, F);
+    };
+    m->OnFieldLockExec = [this](TFormulEditManager* S, TFormulField* F, bool& Handled) { FieldLockExec(S, F, Handled); };
+    m_Managers[View] = std::move(manager);
+}
+
+bool TFrame_FormulWindow::EditorOpen() const
+{
+    return m_ActiveManager && m_ActiveManager->IsEditorVisible() && m_ActiveManager->Editor();
+}
+
+TFormulField* TFrame_FormulWindow::CurrentField() const
+{
+    return m_ActiveManager ? m_ActiveManager->GetCurrentField() : nullptr;
+}
+
+bool TFrame_FormulWindow::IsFieldLocked(const TFormulField* Field) const
+{
+    return Field && (Field->CalcBlocked() || !Field->AdderData().isEmpty());
+}
+
+void TFrame_FormulWindow::EditorChanged(TFormulEditManager* Sender)
+{
+    if (Sender != m_ActiveManager)
+        return;
+    SyncFieldCombo();
+    ScheduleMenuUpdate(false);
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::EditorValueChanged(TFormulEditManager* Sender)
+{
+    TFormulField* changed = Sender ? Sender->LastChangedField() : nullptr;
+    // A printed set loses its print dates only once a value really differs from
+    // what it held when the user agreed to edit it.
+    TFormulData* data = changed ? changed->FormulData() : nullptr;
+    if (const auto it = data ? m_EditPrinted.find(data->ID()) : m_EditPrinted.end();
+        it != m_EditPrinted.end() && it->second != valuesOf(*data)) {
+        std::set<TFormulData*> set;
+        collectSet(data, set);
+        for (TFormulData* d : set)
+            m_EditPrinted.erase(d->ID());
+        data->SetPrintedDeep(true, false);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_Controller->EditorValueChanged(changed);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        m_ErrPanel->RefreshErrors();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    m_ErrPanel->RefreshErrors();
+    RefreshTabCaptions();
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, const QRect& R,
+                                           QWidget*& Control)
+{
+    try {
+        TFormulField* field = Field && Field->LinkedTo() ? Field->LinkedTo() : Field;
+        TCustomFormulCalc* calc = field ? m_Controller->CalcManager().CalcOfField(field) : nullptr;
+        if (!calc || !field->FormulData())
+            return;
+        if (const TFormulInfoProc proc = FormulInfoProcList().FindProc(field->FormulData()->FormSymbol())) {
+            const TFormulInfoAnswer answer = proc(1, this, calc, field, Sender);
+            if (answer.Frame)
+                Control = answer.Frame;
+            return;
+        }
+        if (field->LinkedFieldCount() > 0 && m_ActiveView)
+            Control = TFrame_FormulField::Create<TFrame_AutoField>(m_ActiveView, calc, field, R, Sender);
+    } catch (...) {
+        // The ordinary editor takes the field.
+    }
+}
+
+void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly)
+{
+    TFormulData* doc = Sender ? Sender->FormulData() : nullptr;
+    if (ReadOnly || !doc)
+        return;
+    ReadOnly = m_ReadOnly || doc->ReadOnly();
+    if (ReadOnly || m_EditPrinted.count(doc->ID()))
+        return;
+    bool ask = false;
+    QString text;
+    if (doc->IsPrintedDeep(false)) {
+        ask = true;
+        text = u"Niektóre dokumenty w zestawie zostały już wydrukowane. Czy edytować ten dokument co może zmienić ich "
+               u"zawartość ?"_s;
+    } else if (doc->IsPrinted()) {
+        ask = true;
+        text = u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s;
+    }
+    if (!ask)
+        return;
+    if (!askYes(text)) {
+        ReadOnly = true;
+        return;
+    }
+    std::set<TFormulData*> set;
+    collectSet(doc, set);
+    for (TFormulData* d : set)
+        m_EditPrinted[d->ID()] = valuesOf(*d);
+}
+
+void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* Field, bool& ReadOnly, bool Silent)
+{
+    if (!Field)
+        return;
+    if (m_ReadOnly || (Field->FormulData() && Field->FormulData()->ReadOnly())) {
+        ReadOnly = true;
+        if (!Silent)
+            Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
+        return;
+    }
+    if (Field->CalcBlocked()) {
+        ReadOnly = true;
+        if (!Silent)
+            if (QWidget* focus = QApplication::focusWidget())
+                QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())),
+                                   u"<b>UWAGA !</b><br>Pole jest zablokowane. Aby edytować to pole usuń odblokuj "
+                                   u"obliczenia pola."_s,
+                                   focus, QRect(), 5000);
+    }
+    if (!Field->AdderData().isEmpty()) {
+        ReadOnly = true;
+        if (!Silent
+            && Questions::ask(u"To pole zawiera dane wprowadzone w sumatorze i nie jest dostępne do bezpośredniej "
+                              u"edycji. Czy otworzyć sumator ?"_s,
+                              kCaption, Button::Yes | Button::No, Button::Yes, Questions::Kind::Information)
+                   == Button::Yes)
+            m_Controller->PostDeferredCommand(5, Field->FormulData() ? Field->FormulData()->ID() : QString(),
+                                              Field->Symbol(), Field->SubSymbol());
+    }
+}
+
+void TFrame_FormulWindow::GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, TSelectList*& List)
+{
+    TCustomFormulCalc* calc = Field ? m_Controller->CalcManager().CalcOfField(Field) : nullptr;
+    if (!calc || !List)
+        return;
+    const TFormulInfoProc proc =
+        Field->FormulData() ? FormulInfoProcList().FindProc(Field->FormulData()->FormSymbol()) : nullptr;
+    if (proc && !proc(22, this, calc, Field, Sender).IsNil()) {
+        List->Clear();
+        List->Items.Add(u"ok"_s);
+        return;
+    }
+    if (!calc->FillChoiceList(Field->Symbol(), Field->SubSymbol(), List))
+        List->Clear();
+}
+
+std::uint16_t TFrame_FormulWindow::GetToolbarButtons(TFormulEditManager* Sender, TFormulField* Field)
+{
+    TToolbarButtons mask = 0;
+    if (!Field || !Sender)
+        return mask;
+    if (Sender->GetFieldFunction(Field))
+        mask |= ToolbarButton(tbFieldFunction);
+    if (Sender->GetSelectList(Field))
+        mask |= ToolbarButton(tbSelectList);
+    if (!Field->HelpTopic().isEmpty())
+        mask |= ToolbarButton(tbHelp);
+    if (Field->Kind() == 4 && !Field->CalcBlocked() && !m_ReadOnly)
+        mask |= ToolbarButton(tbCalendar);
+    if (Field->CalcBlocked() && !m_ReadOnly)
+        mask |= ToolbarButton(tbFieldLock);
+    if (!Field->AdderData().isEmpty())
+        mask |= ToolbarButton(tbAdder);
+    if (!Field->Note().isEmpty())
+        mask |= ToolbarButton(tbNote);
+    return mask;
+}
+
+void TFrame_FormulWindow::FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled)
+{
+    Handled = true;
+    if (!Field)
+        return;
+    if (Questions::ask(u"To pole ma zablokowane obliczenia. Czy odblokować ?"_s, u"Pytanie ?"_s,
+                       Button::Yes | Button::No, Button::No, Questions::Kind::Question)
+        != Button::Yes)
+        return;
+    Field->SetCalcBlocked(false);
+    m_Controller->CalcManager().RecalcAll(nullptr, false, m_Controller->CalcAllErrors(), nullptr, true, false);
+    if (Sender && Sender->Editor())
+        Sender->Editor()->SetReadOnly(IsFieldLocked(Field));
+    m_Controller->AddUndo(Command(u"menu_SetNoCalc"_s)->text() + u' ' + Field->GetNumberText());
+    ScheduleMenuUpdate(false);
+    if (Sender && Sender->IsEditorVisible())
+        m_Controller->PostDeferredCommand(10);
+}
+
+void TFrame_FormulWindow::menu_StopEditClick()
+{
+    if (m_ActiveManager)
+        m_ActiveManager->StopEdit();
+    if (m_ActiveView && m_ActiveView->isVisible())
+        m_ActiveView->setFocus();
+}
+
+void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
+{
+    TFormulData* data = Field ? Field->FormulData() : nullptr;
+    if (!data || !ShowDocument(data))
+        return;
+    try {
+        for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it) {
+            TFormulEditManager* m = it->second.get();
+            if (m->FormulData() == data && ActivateView(m->FormulScrollBox()))
+                m->GoToField(Field->Symbol(), Field->SubSymbol());
+        }
+    } catch (...) {
+        // A jump that fails leaves the user where the click was.
+    }
+}
+
+void TFrame_FormulWindow::UpdateErrorPanel()
+{
+    m_Timer1->stop();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    m_ErrPanel->setVisible(m_ErrPanel->ListBox()->count() > 0);
+    if (focus)
+        focus->setFocus();
+}
+
+void TFrame_FormulWindow::AdderFieldExec(TFormulField* Field, bool& Handled)
+{
+    if (!Field || !EditorOpen())
+        return;
+    TFormulEditor* editor = m_ActiveManager->Editor();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TForm_AdderGrid adder(window());
+    adder.SetEditor(editor);
+    adder.SetField(Field);
+    QString name = DataFileName();
+    if (name.isEmpty())
+        name = ::DefaultDataFileName;
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    adder.SetDocumentCaption(u"%1 z: %2"_s.arg(Field->FormulData() ? Field->FormulData()->GetCaption(true) : QString(),
+                                                name));
+    adder.SetReadOnly(Field->CalcBlocked() || m_ReadOnly);
+    if (adder.exec() == QDialog::Accepted && !m_ReadOnly && EditorOpen()) {
+        editor = m_ActiveManager->Editor();
+        editor->SetModified(true);
+        // The adder's own lock would refuse the total it hands over.
+        const int lock = Field->LockCount();
+        Field->SetLockCount(lock - 1);
+        try {
+            editor->StoreValue(Field, adder.FormatValue(adder.Sum()), editor->Control());
+        } catch (...) {
+            Field->SetLockCount(lock);
+            throw;
+        }
+        Field->SetLockCount(lock);
+        editor->SetReadOnly(IsFieldLocked(Field));
+        m_Controller->PostDeferredCommand(10);
+        if (focus)
+            focus->setFocus();
+    }
+    Handled = true;
+}
+
+void TFrame_FormulWindow::NoteFieldExec(TFormulField* Field, bool& Handled)
+{
+    Handled = true;
+    if (!m_ActiveDocument)
+        return;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TForm_Notes notes(window());
+    notes.SetFormulData(m_ActiveDocument);
+    if (EditorOpen())
+        notes.SetEditor(m_ActiveManager->Editor());
+    notes.SetAllNotesView(Field == nullptr);
+    notes.SetField(Field);
+    notes.SetReadOnly(m_ReadOnly);
+    if (notes.exec() != QDialog::Accepted || m_ReadOnly)
+        return;
+    if (EditorOpen()) {
+        m_ActiveManager->Editor()->SetModified(true);
+        m_Controller->PostDeferredCommand(10);
+    }
+    if (focus)
+        focus->setFocus();
+    m_Controller->AddUndo(Command(u"menu_Notes"_s)->text());
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_OpenAdderClick()
+{
+    QAction* item = Command(u"menu_OpenAdder"_s);
+    if (!item->isEnabled() || !EditorOpen())
+        return;
+    bool handled = false;
+    AdderFieldExec(CurrentField(), handled);
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_NotesClick()
+{
+    if (!Command(u"menu_Notes"_s)->isEnabled())
+        return;
+    bool handled = false;
+    NoteFieldExec(EditorOpen() ? CurrentField() : nullptr, handled);
+    ScheduleMenuUpdate(false);
+    FocusView();
+}
+
+void TFrame_FormulWindow::IconWindowMouseUp(QPoint P)
+{
+    FocusView();
+    if (!m_ActiveView)
+        return;
+    const int half = m_IconWindow->DistancePanels() / 2;
+    const bool across = m_IconWindow->Style() == fsbs_Horz;
+    TFormulPanel* thumb = m_IconWindow->PanelAtPoint(P, across ? half : 0, across ? 0 : half);
+    TFormulPanel* page = thumb ? m_ActiveView->FindPanelByPage(thumb->ActivePage()) : nullptr;
+    if (!page)
+        return;
+    QPoint units = thumb->UnrotatePoint(P - QPoint(thumb->Left(), thumb->Top()));
+    thumb->GetScaler()->DeviceToUnitsPoint(units, true);
+    TScaler* scaler = page->GetScaler();
+    const QPoint size = page->UnrotatePoint(QPoint(page->Width(), page->Height()));
+    const double w = std::abs(scaler->DeviceToUnits(size.x(), true, true));
+    const double h = std::abs(scaler->DeviceToUnits(size.y(), false, true));
+    // The spot is pulled a tenth away from the page's centre, so that what lies
+    // near an edge does not end at the edge of the view.
+    QPoint target(int(std::lround(1.1 * units.x() - (1.1 * w - w) / 2)),
+                  int(std::lround(1.1 * units.y() - (1.1 * h - h) / 2)));
+    scaler->UnitsToDevicePoint(target, true);
+    m_ActiveView->ScrollToPoint(page, target, 1);
+    UpdateThumbnails();
+    SyncPageCombo();
+    scaler->UnitsToDevicePoint(units, true);
+    const QPoint spot(std::clamp(units.x(), 0, page->Width()), std::clamp(units.y(), 0, page->Height()));
+    QToolTip::showText(m_ActiveView->viewport()->mapToGlobal(QPoint(page->Left(), page->Top()) + spot),
+                       u"Tutaj"_s, m_ActiveView, QRect(), 1000);
+}
+
+void TFrame_FormulWindow::SetFieldsHints(bool Value)
+{
+    m_FieldsHints = Value;
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::ResetFieldBalloon()
+{
+    m_FieldBalloon->hide();
+    m_FieldBalloonTimer->stop();
+    m_BalloonControl = nullptr;
+    m_BalloonText.clear();
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::UpdateFieldBalloon()
+{
+    if (!m_ActiveManager)
+        return;
+    auto hide = [this] {
+        m_FieldBalloon->hide();
+        m_FieldBalloonTimer->stop();
+    };
+    QWidget* control = EditorOpen() ? m_ActiveManager->Editor()->Control() : nullptr;
+    if (!m_FieldsHints || !control || !m_ActiveView) {
+        hide();
+        return;
+    }
+    const QRect bounds(control->mapTo(m_ActiveView->viewport(), QPoint(0, 0)), control->size());
+    if ((bounds & m_ActiveView->viewport()->rect()).isEmpty()) {
+        hide();
+        return;
+    }
+    TFormulField* field = m_ActiveManager->GetEditedField();
+    if (const TSourceElement* e = field ? field->SourceElement() : nullptr;
+        e && field->FormulData() && (e->Symbol != field->Symbol() || e->SubSymbol != field->SubSymbol()))
+        if (TFormulField* described = field->FormulData()->FindField(e->Symbol, e->SubSymbol))
+            field = described;
+    const QString text = field ? field->GetHint() : QString();
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    if (control != m_BalloonControl || text != m_BalloonText) {
+        m_FieldBalloon->hide();
+        m_FieldBalloonTimer->start();
+    }
+    m_BalloonControl = control;
+    m_BalloonText = text;
+}

@@ -1,0 +1,284 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulScrollBox.h"
+#include "shell/USaveSet.h"
+
+class QAction;
+class TControlBar;
+class TControlBarManager;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QStackedLayout;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFormulData;
+class TFormulDataList;
+class TFormulErrPanel;
+class TFormulField;
+class TFormulPanel;
+class TFormulWindowController;
+
+// The working area of a document window: one tab and one page view per shown
+// document of the set, the page, field and scale boxes, the thumbnails, the menus
+// and tool bars. The set itself (documents, loading, calculation, undo) lives in
+// the controller; this is its view. Commands never enable themselves: every change
+// asks for a command update, which runs once after the burst (UpdateCommands).
+class TFrame_FormulWindow : public QWidget, public TSaveSetHost {
+    Q_OBJECT
+public:
+    explicit TFrame_FormulWindow(QWidget* Parent = nullptr);
+    ~TFrame_FormulWindow() override;
+
+    TFormulWindowController& Controller() { return *m_Controller; }
+    // The template document: its title names a set without a file.
+    TFormulData& FormulData1() { return *m_FormulData1; }
+
+    // --- Documents and tabs ---------------------------------------------------------------
+    TFormulData* NewDocument(bool WithView);
+    // True when a view was removed.
+    bool CloseDocument(TFormulData* Data, bool WithMainAndSub);
+    void CloseAllDocuments();
+    void TabControlChange();
+    void RefreshTabCaptions();
+    bool ActivateView(TFormulScrollBox* View);
+    bool ShowDocument(TFormulData* Document);
+    TFormulScrollBox* ViewOfDocument(const TFormulData* Document) const;
+    void OrderTabs();
+    int TabCount() const;
+    int TabIndex() const;
+    TFormulScrollBox* TabView(int Index) const;
+    TFormulData* TabDocument(int Index) const;
+    // Ctrl+Tab: Forward moves to the next tab, wrapping at the ends.
+    void SelectNextTab(bool Forward);
+
+    TFormulScrollBox* ActiveView() const { return m_ActiveView; }
+    TFormulData* ActiveDocument() const { return m_ActiveDocument; }
+    TFormulEditManager* ActiveEditManager() const { return m_ActiveManager; }
+    TFormulEditManager* EditManagerOf(const TFormulScrollBox* View) const;
+    TFormulScrollBox* TemplateView() const { return m_FormulWindow1; }
+
+    // --- Command state ----------------------------------------------------------------------
+    void ScheduleMenuUpdate(bool AllWindows);
+    void UpdateCommands();
+    // The command by its name ("menu_Save", "m_ZoomIn", ...); nullptr when none.
+    QAction* Command(const QString& Name) const;
+    bool EditorsCanClose();
+
+    // --- Boxes -------------------------------------------------------------------------------
+    QComboBox* PageBox() const { return m_Pages; }
+    QComboBox* FieldBox() const { return m_Fields; }
+    QComboBox* ScaleBox() const { return m_Scale; }
+    void FillPageList();
+    void SyncPageCombo();
+    void l_PagesClick();
+    void FillFieldList();
+    void SyncFieldCombo();
+    void l_FieldsClick();
+    void GoToChosenField();
+    void l_ScaleClick();
+    void SyncScaleCombo();
+    void UpdateThumbnails();
+
+    // --- View ----------------------------------------------------------------------------------
+    void FillScaleList();
+    void SetCustomScale(double Scale);
+    double CustomScale() const { return m_CustomScale; }
+    void b_ZoomInClick();
+    void b_ZoomOutClick();
+    void b_AdjustWClick();
+    void b_PrevPageClick();
+    void b_NextPageClick();
+    int ColCount() const { return m_ColCount; }
+    void SetColCount(int Value);
+    void m_2ColsClick();
+    void LoadIconsSettings();
+    void ShowIcons(bool Visible);
+    bool IconsVisible() const;
+    void SetIconsPos(int Pos);
+    int IconsPos() const { return m_IconsPos; }
+    TFormulScrollBox* IconWindow() const { return m_IconWindow; }
+    // A click at P (thumbnail viewport pixels): the view shows that spot of the page.
+    void IconWindowMouseUp(QPoint P);
+    void FocusView();
+    // The scale dialog; replaced in tests. False: cancelled.
+    std::function<bool(double& Scale)> OnAskScale;
+
+    // --- Field editing ----------------------------------------------------------------------
+    void EditorChanged(TFormulEditManager* Sender);
+    void EditorValueChanged(TFormulEditManager* Sender);
+    void BeforeOpenEditor(TFormulEditManager* Sender, TFormulField* Field, const QRect& R, QWidget*& Control);
+    void AdderFieldExec(TFormulField* Field, bool& Handled);
+    void NoteFieldExec(TFormulField* Field, bool& Handled);
+    void menu_OpenAdderClick();
+    void menu_NotesClick();
+    void EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly);
+    void FieldReadOnlyQuery(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent);
+    void GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, class TSelectList*& List);
+    std::uint16_t GetToolbarButtons(TFormulEditManager* Sender, TFormulField* Field);
+    void FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled);
+    bool IsFieldLocked(const TFormulField* Field) const;
+    void menu_StopEditClick();
+    // Field descriptions in a balloon at the open editor.
+    bool FieldsHints() const { return m_FieldsHints; }
+    void SetFieldsHints(bool Value);
+    void UpdateFieldBalloon();
+    void ResetFieldBalloon();
+    QLabel* FieldBalloon() const { return m_FieldBalloon; }
+    // The editor's field: the sub-field focused inside a pop-up frame, else the edited one.
+    TFormulField* CurrentField() const;
+    bool EditorOpen() const;
+    // Goes to Field of a document of this window: its tab, then its editor.
+    void GoToErrorField(TFormulField* Field);
+    // Shows the error panel when it lists messages, else hides it.
+    void UpdateErrorPanel();
+
+    // --- Documents' commands --------------------------------------------------------------
+    void menu_ConnectToMainFormClick();
+    void menu_DisconnectSubFormClick();
+    void menu_DocDeleteClick();
+    void menu_CloseDocClick();
+    // The dialog that chooses the main document; replaced in tests. nullptr: cancelled.
+    std::function<TFormulData*(const std::vector<TFormulData*>& Documents, QString& Alias)> OnSelectMainData;
+
+    // --- Display properties -----------------------------------------------------------------
+    void SetUpperCase(bool Value);
+    bool GetUpperCase();
+    void menu_UpperCaseClick();
+    void menu_FontDocClick();
+
+    // --- Published --------------------------------------------------------------------------
+    bool ReadOnly() const override { return m_ReadOnly; }
+    void SetReadOnly(bool Value);
+    bool NoSave() const override { return m_NoSave; }
+    void SetNoSave(bool Value);
+    bool CalcAllErrors() const;
+    std::function<void(TFrame_FormulWindow*)> OnChangeFormuls;
+    std::function<void(TFrame_FormulWindow*, QString&)> OnMakeFileName;
+    std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+
+    // --- Set file (TSaveSetHost) ------------------------------------------------------------
+    std::vector<TFormulData*> SavingOrder() const override;
+    std::vector<TFormulData*> DocumentList() const override;
+    QString DataFileName() const override;
+    void SetDataFileName(const QString& Name) override;
+    bool Saving() const override { return m_Saving; }
+    void SetSaving(bool Value) override { m_Saving = Value; }
+    bool SetChanged() const override;
+    void SetSetChanged(bool Value) override;
+    void AfterSave() override;
+    void MakeFileNameEvent(QString& FileName) override;
+    QString DefaultDataFileName() const override;
+    void ScheduleCommandUpdate() override { ScheduleMenuUpdate(false); }
+    void DoChangeFormuls() override;
+    bool EndEditing() override { return EditorsCanClose(); }
+
+    // The status text of the active document.
+    QString StatusText() const;
+    QStatusBar* StatusBar() const { return m_StatusBar; }
+    QTabBar* TabControl() const { return m_TabControl; }
+    TControlBarManager* ControlBarManager() const { return m_ControlBarManager; }
+    TFormulErrPanel* ErrPanel() const { return m_ErrPanel; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildComponents();
+    void buildMenus();
+    void buildToolBars();
+    QAction* addCommand(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = QString());
+    void documentCreated(TFormulData* Data, bool Show);
+    void documentClosing(TFormulData* Data);
+    void releaseDocument(TFormulData* Data);
+    TFormulScrollBox* createView(TFormulData* Data);
+    void createEditManager(TFormulScrollBox* View, TFormulData* Data);
+    void removeViewsOf(TFormulData* Data);
+    void setActiveNone();
+    double initialScale() const;
+    void storeScale(double Scale);
+    void zoomStep(int Direction);
+    void viewScrolled();
+    void viewCommand(int Code);
+    void updateIconsPlacement();
+    bool focusInEdit() const;
+    TFormulField* fieldOfItem(int Index) const;
+
+    TFormulWindowController* m_Controller = nullptr;
+    std::unique_ptr<TFormulData> m_FormulData1;
+
+    QMenuBar* m_Menu = nullptr;
+    TControlBar* m_ControlBar = nullptr;
+    TControlBarManager* m_ControlBarManager = nullptr;
+    QTabBar* m_TabControl = nullptr;
+    QSplitter* m_Splitter1 = nullptr;
+    QSplitter* m_IconSplitter = nullptr;
+    QWidget* m_IconPanel = nullptr;
+    TFormulScrollBox* m_IconWindow = nullptr;
+    QWidget* m_WindowPanel = nullptr;
+    QStackedLayout* m_Views = nullptr;
+    TFormulScrollBox* m_FormulWindow1 = nullptr;
+    TFormulErrPanel* m_ErrPanel = nullptr;
+    QTimer* m_Timer1 = nullptr;
+    std::map<const TFormulScrollBox*, std::unique_ptr<TFormulEditManager>> m_Managers;
+    QPointer<TFormulEditManager> m_ActiveManager;
+    // Documents (by ID) the user agreed to edit although printed, with their
+    // values at that moment; the print marks go only when a value differs.
+    std::map<QString, QString> m_EditPrinted;
+    QStatusBar* m_StatusBar = nullptr;
+    QComboBox* m_Pages = nullptr;
+    QComboBox* m_Fields = nullptr;
+    QComboBox* m_Scale = nullptr;
+    QToolButton* m_AdjustW = nullptr;
+    QToolButton* m_ColCountButton = nullptr;
+    QToolButton* m_IconsButton = nullptr;
+    QTimer* m_TimerMenuUpdate = nullptr;
+    QTimer* m_FieldBalloonTimer = nullptr;
+    QLabel* m_FieldBalloon = nullptr;
+    QPointer<QWidget> m_BalloonControl;
+    QString m_BalloonText;
+    bool m_FieldsHints = true;
+    QPoint m_IconPress;
+
+    QPointer<TFormulScrollBox> m_ActiveView;
+    TFormulData* m_ActiveDocument = nullptr;
+    std::vector<QPointer<TFormulScrollBox>> m_AllViews;
+
+    bool m_Destroying = false;
+    bool m_ReadOnly = false;
+    bool m_NoSave = false;
+    bool m_Saving = false;
+    bool m_UpperCase = false;
+    int m_ColCount = 1;
+    int m_FocusHold = 0;
+    bool m_PageBoxUpdating = false;
+    bool m_ScaleBoxUpdating = false;
+    bool m_IgnoreFieldClick = false;
+    QString m_FieldBoxText;
+    double m_CustomScale = 0;
+    int m_IconsPos = 1;
+    QSize m_IconsSize{105, 421};
+    QString m_UndoCaption;
+    QString m_RedoCaption;
+};
+
+// Every frame in creation order.
+std::vector<TFrame_FormulWindow*>& FormulWindowList();
+
+// Text of a scale-list entry with the decimal separator of the user's locale.
+QString ScaleTextToLocal(const QString& Text);

@@ -1,0 +1,746 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UPITUnitManager.h"
+#include "formview/UErrPanel.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
+#include "formengine/UFormulField.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "platform/Codec1250.h"
+#include "platform/Questions.h"
+#include "shell/FontDoc_Form.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/SelectMainData_Form.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/UMainFormFormul.h"
+#include "foundation/UQORUtils.h"
+#include "formview/AdderGrid_Form.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+
+namespace shelltest {
+void EnterSettingsSandbox(const QString& Root);
+void LeaveSettingsSandbox();
+}
+
+namespace {
+
+// A definition container made from a fixture text of tests/fixtures/window.
+QString WriteDefinition(const QString& Folder, const QString& Symbol)
+{
+    QFile source(QStringLiteral(ZEFO_FIXTURES "/window/") + Symbol + u".txt"_s);
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = QString::fromUtf8(source.readAll()).replace(u"\n"_s, u"\r\n"_s);
+    const QString path = QDir(Folder).filePath(Symbol + u".AFDef"_s);
+    TF3IFile file(path, true);
+    file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+    file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + Codec1250::fromUnicode(text), true,
+                     QString(), false);
+    file.SaveToDisk();
+    return path;
+}
+
+struct WindowTest : ::testing::Test {
+    QTemporaryDir root;
+    QTemporaryDir defs;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    QPointer<TForm_FormWindow> form;
+
+    void SetUp() override
+    {
+        shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
+        WriteDefinition(defs.path(), u"MAIN_1"_s);
+        WriteDefinition(defs.path(), u"ZAL_1"_s);
+        SetDefinitionsDir(defs.path());
+        form = new TForm_FormWindow;
+        form->resize(900, 700);
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        SetDefinitionsDir(QString());
+        shelltest::LeaveSettingsSandbox();
+    }
+
+    TFrame_FormulWindow& frame() { return form->Frame(); }
+    TFormulData* load(const QString& Symbol, bool Add = true)
+    {
+        return frame().Controller().LoadDefinition(QDir(defs.path()).filePath(Symbol + u".AFDef"_s), nullptr, Add,
+                                                   true, true);
+    }
+    void showActive()
+    {
+        form->show();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    QAction* command(const QString& Name) { return frame().Command(Name); }
+};
+
+TEST_F(WindowTest, CaptionNamesTheSetTheProductAndTheWindowNumber)
+{
+    EXPECT_EQ(form->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+
+    QPointer<TForm_FormWindow> second = new TForm_FormWindow;
+    second->Frame().SetDataFileName(u"Davareda.zefo2007ng"_s);
+    second->show();
+    EXPECT_EQ(second->windowTitle(), u"Davareda - Zefo 2007 (2)"_s);
+    EXPECT_EQ(form->windowTitle(), u"Nowy dokument - Zefo 2007 (1)"_s);
+
+    second->SetReadOnly(true);
+    EXPECT_EQ(second->windowTitle(), u"Davareda - Zefo 2007 (2) (Tylko do przeglądania)"_s);
+
+    delete second.data();
+    EXPECT_EQ(form->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+}
+
+TEST_F(WindowTest, TabBarShowsFromTheSecondDocumentAndCtrlTabWraps)
+{
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(frame().TabCount(), 1);
+    EXPECT_FALSE(frame().TabControl()->isVisible());
+    EXPECT_EQ(frame().ActiveDocument(), main);
+
+    TFormulData* att = load(u"ZAL_1"_s);
+    TFormulData* att2 = load(u"ZAL_1"_s);
+    ASSERT_EQ(frame().TabCount(), 3);
+    EXPECT_TRUE(frame().TabControl()->isVisible());
+
+    frame().ShowDocument(att2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(frame().TabIndex(), 0);
+    EXPECT_EQ(frame().ActiveDocument(), main);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame().ActiveDocument(), att2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frame().ActiveDocument(), att);
+    EXPECT_EQ(frame().ActiveView(), frame().ViewOfDocument(att));
+    EXPECT_TRUE(frame().ViewOfDocument(att)->isVisible());
+    EXPECT_FALSE(frame().ViewOfDocument(main)->isVisible());
+}
+
+TEST_F(WindowTest, ClosingTheLastSelectedTabSelectsTheNewLastOne)
+{
+    load(u"MAIN_1"_s, false);
+    TFormulData* att = load(u"ZAL_1"_s);
+    TFormulData* last = load(u"ZAL_1"_s);
+    frame().ShowDocument(last);
+    EXPECT_TRUE(frame().CloseDocument(last, false));
+    EXPECT_EQ(frame().TabCount(), 2);
+    EXPECT_EQ(frame().TabIndex(), 1);
+    EXPECT_EQ(frame().ActiveDocument(), att);
+    EXPECT_EQ(frame().Controller().DocumentCount(), 2);
+}
+
+TEST_F(WindowTest, PageBoxListsThePagesAndFollowsTheView)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    QComboBox* pages = frame().PageBox();
+    ASSERT_EQ(pages->count(), 4);
+    EXPECT_EQ(pages->itemText(0), u"1"_s);
+    EXPECT_EQ(pages->itemText(3), u"4"_s);
+    EXPECT_TRUE(form->findChild<QToolButton*>(u"b_NextPage"_s)->isEnabled());
+
+    pages->setCurrentIndex(2);
+    frame().l_PagesClick();
+    EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+    frame().SyncPageCombo();
+    EXPECT_EQ(pages->currentText(), u"3"_s);
+
+    QTest::keyClick(frame().ActiveView(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 2);
+    EXPECT_EQ(pages->currentText(), u"2"_s);
+
+    frame().ShowDocument(load(u"ZAL_1"_s));
+    EXPECT_EQ(pages->count(), 1);
+    EXPECT_FALSE(form->findChild<QToolButton*>(u"b_PrevPage"_s)->isEnabled());
+    EXPECT_FALSE(form->findChild<QToolButton*>(u"b_NextPage"_s)->isEnabled());
+}
+
+TEST_F(WindowTest, FieldBoxListsEditableFieldsAndOpensTheTypedOne)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    ASSERT_EQ(fields->count(), 3);
+    EXPECT_EQ(fields->itemText(2), u"20"_s);
+
+    fields->setFocus();
+    fields->lineEdit()->setText(u"20"_s);
+    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
+    EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+
+    // A text that names no field ends the editing when the box is left.
+    QCoreApplication::processEvents();
+    fields->setFocus();
+    fields->lineEdit()->setText(u"99"_s);
+    frame().ActiveView()->setFocus();
+    QTRY_VERIFY(!manager->IsEditorVisible());
+}
+
+TEST_F(WindowTest, ClosingAMainDocumentWithItsSetClosesEveryAttachment)
+{
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* first = load(u"ZAL_1"_s);
+    TFormulData* second = load(u"ZAL_1"_s);
+    TFormulData* other = load(u"ZAL_1"_s);
+    frame().Controller().CalcManager().AttachForm(first, u"ZAL1"_s, false, main);
+    frame().Controller().CalcManager().AttachForm(second, u"ZAL2"_s, false, main);
+    EXPECT_TRUE(frame().CloseDocument(second, true));
+    ASSERT_EQ(frame().Controller().DocumentCount(), 1);
+    EXPECT_EQ(frame().Controller().GetDocument(0), other);
+    EXPECT_EQ(frame().TabCount(), 1);
+    EXPECT_EQ(frame().ActiveDocument(), other);
+}
+
+TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
+{
+    RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+        TFormulField* f = Calc->FindField(u"10"_s);
+        if (FieldNo == 10 && f && f->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100)
+            Calc->FormulData()->Errors().Add(u"Kwota nie może przekraczać 100 zł"_s, 7);
+    }, {}, {}, {}, {});
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().Controller().ClearUndo();
+    frame().UpdateCommands();
+    ASSERT_FALSE(command(u"menu_UndoData"_s)->isEnabled());
+    EXPECT_TRUE(frame().ErrPanel()->isHidden());
+
+    QComboBox* fields = frame().FieldBox();
+    fields->setFocus();
+    fields->lineEdit()->setText(u"10"_s);
+    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_TRUE(manager->IsEditorVisible());
+    QWidget* control = manager->Editor()->Control();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    QTest::keyClicks(control, u"150"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+
+    EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+    QTRY_VERIFY(!frame().ErrPanel()->isHidden());
+    EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
+    QTRY_VERIFY(command(u"menu_UndoData"_s)->isEnabled());
+}
+
+// The question comes with the first key typed into a printed document.
+TEST_F(WindowTest, PrintDatesGoOnlyWhenAnAgreedEditChangesAValue)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetPrinted(true);
+    ASSERT_TRUE(doc->IsPrinted());
+    auto open = [this](const QString& Symbol) -> QWidget* {
+        frame().FieldBox()->setFocus();
+        frame().FieldBox()->lineEdit()->setText(Symbol);
+        QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+        TFormulEditor* editor = frame().ActiveEditManager()->Editor();
+        return editor ? editor->Control() : nullptr;
+    };
+
+    answers->enqueue(Button::Yes);
+    QWidget* control = open(u"11"_s);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClick(control, Qt::Key_A);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s);
+    QTest::keyClick(control, Qt::Key_Backspace);
+    QTest::keyClick(control, Qt::Key_Tab);
+    EXPECT_TRUE(doc->FindField(u"11"_s)->GetValueText().isEmpty());
+    EXPECT_TRUE(doc->IsPrinted());
+
+    control = open(u"11"_s);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClicks(control, u"nowy"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+    EXPECT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(doc->FindField(u"11"_s)->GetValueText(), u"nowy"_s);
+    EXPECT_FALSE(doc->IsPrinted());
+}
+
+TEST_F(WindowTest, AnsweringNoKeepsAPrintedDocumentUnchanged)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetPrinted(true);
+    answers->setFallback(Button::No);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"11"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    QWidget* control = frame().ActiveEditManager()->Editor()->Control();
+    QTest::keyClicks(control, u"nowy"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+    EXPECT_FALSE(answers->asked().empty());
+    EXPECT_TRUE(doc->FindField(u"11"_s)->GetValueText().isEmpty());
+    EXPECT_TRUE(doc->IsPrinted());
+}
+
+TEST_F(WindowTest, ErrorMessageLeadsToItsFieldInItsTab)
+{
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    load(u"ZAL_1"_s);
+    ASSERT_EQ(frame().ActiveDocument(), main);
+    TFormulData* att = frame().TabDocument(1);
+    TFormulField* field = att->FindField(u"1"_s);
+    ASSERT_NE(field, nullptr);
+    FormulErrActionHandler()(frame().ErrPanel(), QString(), 0, att, field);
+    EXPECT_EQ(frame().ActiveDocument(), att);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    EXPECT_EQ(frame().ActiveEditManager()->GetEditedField(), field);
+}
+
+TEST_F(WindowTest, AdderTotalGoesIntoTheFieldWhichThenStaysLocked)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"10"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    frame().UpdateCommands();
+    ASSERT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
+
+    QTimer::singleShot(0, [] {
+        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(adder, nullptr);
+        adder->SetRow(1, u"pierwsza"_s, u"100"_s);
+        adder->SetRow(2, u"druga"_s, u"50,5"_s);
+        adder->OKBtnClick();
+    });
+    command(u"menu_OpenAdder"_s)->trigger();
+
+    TFormulField* field = doc->FindField(u"10"_s);
+    EXPECT_EQ(field->GetValueText(), u"150,50"_s);
+    EXPECT_FALSE(field->AdderData().isEmpty());
+    EXPECT_TRUE(frame().IsFieldLocked(field));
+}
+
+TEST_F(WindowTest, ToolBarLayoutIsStoredOnCloseAndReadAtTheNextShow)
+{
+    form->show();
+    auto* fieldBar = form->findChild<QWidget*>(u"tb_GoToField"_s);
+    ASSERT_NE(fieldBar, nullptr);
+    EXPECT_TRUE(fieldBar->isVisible());
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(form.isNull());
+    EXPECT_TRUE(ApliParams()->ReadSectionValue(u"WindowParam"_s, u"tb_GoToField_V"_s).isValid());
+
+    ApliParams()->WriteSectionValue(u"WindowParam"_s, u"tb_GoToField_V"_s, false);
+    form = new TForm_FormWindow;
+    form->show();
+    EXPECT_FALSE(form->findChild<QWidget*>(u"tb_GoToField"_s)->isVisible());
+}
+
+TEST_F(WindowTest, ThumbnailsFollowTheViewAndAClickShowsThatPage)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    ASSERT_TRUE(frame().IconsVisible());
+    frame().UpdateThumbnails();
+    TFormulScrollBox* icons = frame().IconWindow();
+    ASSERT_EQ(icons->FormulData(), frame().ActiveDocument());
+    ASSERT_GE(icons->PanelCount(), 3);
+    EXPECT_FALSE(icons->FindPanelByPage(1)->FrameRect().isEmpty());
+
+    TFormulPanel* third = icons->FindPanelByPage(3);
+    ASSERT_NE(third, nullptr);
+    icons->ScrollToPage(3);
+    const QPoint centre = third->BoundsRect().center();
+    QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+    EXPECT_EQ(frame().PageBox()->currentText(), u"3"_s);
+
+    frame().ShowIcons(false);
+    EXPECT_FALSE(frame().IconsVisible());
+    EXPECT_EQ(icons->FormulData(), nullptr);
+}
+
+TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->FindField(u"11"_s)->AddHintLine(u"Imię podatnika"_s, u"001"_s, true, QString());
+    frame().SetFieldsHints(true);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"11"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(frame().FieldBalloon()->isVisible());
+    EXPECT_TRUE(frame().FieldBalloon()->text().contains(u"Imię podatnika"_s));
+
+    frame().SetFieldsHints(false);
+    EXPECT_FALSE(frame().FieldBalloon()->isVisible());
+}
+
+TEST_F(WindowTest, StartUpOpensOneEmptyWindowOrTheDefinitionGiven)
+{
+    delete form.data();
+    SetParamList({});
+    {
+        TForm_MainFormFormul start(CreateDocumentWindow, defs.path());
+        start.FormCreate();
+        ASSERT_EQ(FormWindowList().size(), 1u);
+        EXPECT_EQ(FormWindowList()[0]->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+        EXPECT_EQ(FormWindowList()[0]->Frame().TabCount(), 0);
+        EXPECT_TRUE(FormWindowList()[0]->isVisible());
+    }
+    EXPECT_TRUE(FormWindowList().empty());
+
+    SetParamList({u"-F="_s + QDir(defs.path()).filePath(u"MAIN_1.AFDef"_s)});
+    TForm_MainFormFormul start(CreateDocumentWindow, defs.path());
+    start.FormCreate();
+    ASSERT_EQ(FormWindowList().size(), 1u);
+    form = FormWindowList()[0];
+    EXPECT_EQ(frame().TabCount(), 1);
+    EXPECT_EQ(frame().ActiveDocument()->FormSymbol(), u"MAIN_1"_s);
+    EXPECT_EQ(form->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+    SetParamList({});
+}
+
+TEST_F(WindowTest, ZoomStepsAreClampedAndRemembered)
+{
+    showActive();
+    ApliParams()->SetParam(u"BeginDocScaleId"_s, 1);
+    ApliParams()->SetParam(u"BeginDocScale"_s, 100);
+    ApliParams()->SetParam(u"ScaleStep"_s, 20);
+    load(u"MAIN_1"_s, false);
+    TFormulScrollBox* view = frame().ActiveView();
+    ASSERT_EQ(view->Scale(), 100);
+
+    frame().b_ZoomInClick();
+    EXPECT_EQ(view->Scale(), 120);
+    EXPECT_EQ(frame().ScaleBox()->currentIndex(), 1);
+    EXPECT_EQ(frame().ScaleBox()->currentText(), u"120,0 %"_s);
+    EXPECT_EQ(ApliParams()->GetParam(u"LastScale"_s).toDouble(), 120);
+
+    ApliParams()->SetParam(u"ScaleStep"_s, 500);
+    frame().b_ZoomInClick();
+    frame().b_ZoomInClick();
+    EXPECT_EQ(view->Scale(), 1000);
+    ApliParams()->SetParam(u"ScaleStep"_s, 2000);
+    frame().b_ZoomOutClick();
+    EXPECT_EQ(view->Scale(), 10);
+
+    frame().b_AdjustWClick();
+    EXPECT_EQ(view->Scale(), TFormulScrollBox::FitScale);
+    EXPECT_EQ(frame().ScaleBox()->currentIndex(), 0);
+    EXPECT_TRUE(form->findChild<QToolButton*>(u"b_AdjustW"_s)->isChecked());
+}
+
+TEST_F(WindowTest, ScaleListChoosesFixedAndFreeScales)
+{
+    showActive();
+    ApliParams()->SetParam(u"ScaleDefs"_s, u"12.5,50,200"_s);
+    frame().FillScaleList();
+    load(u"MAIN_1"_s, false);
+    QComboBox* scale = frame().ScaleBox();
+    ASSERT_EQ(scale->count(), 5);
+    EXPECT_EQ(scale->itemText(0), u"Dopasuj"_s);
+    EXPECT_EQ(scale->itemText(2), u"12,5 %"_s);
+
+    scale->setCurrentIndex(4);
+    frame().l_ScaleClick();
+    EXPECT_EQ(frame().ActiveView()->Scale(), 200);
+    EXPECT_EQ(ApliParams()->GetParam(u"LastScale"_s).toDouble(), 200);
+
+    // "Dowolna" cancelled leaves the scale; accepted, it becomes the free scale.
+    frame().OnAskScale = [](double&) { return false; };
+    scale->setCurrentIndex(1);
+    frame().l_ScaleClick();
+    EXPECT_EQ(frame().ActiveView()->Scale(), 200);
+    EXPECT_EQ(scale->currentIndex(), 4);
+
+    frame().OnAskScale = [](double& S) {
+        S = 40;
+        return true;
+    };
+    scale->setCurrentIndex(1);
+    frame().l_ScaleClick();
+    EXPECT_EQ(frame().ActiveView()->Scale(), 40);
+    EXPECT_EQ(ApliParams()->GetParam(u"UserScale"_s).toDouble(), 40);
+    scale->setCurrentIndex(-1);
+    frame().SyncScaleCombo();
+    EXPECT_EQ(scale->currentIndex(), 1);
+    EXPECT_EQ(scale->currentText(), u"40,0 %"_s);
+}
+
+TEST_F(WindowTest, NewViewStartsAtTheLowestScaleWhenEverySettingGivesZero)
+{
+    ApliParams()->SetParam(u"BeginDocScaleId"_s, 2);
+    ApliParams()->SetParam(u"LastScale"_s, 0);
+    ApliParams()->SetParam(u"BeginScaleId"_s, 1);
+    ApliParams()->SetParam(u"BeginScale"_s, 0);
+    load(u"MAIN_1"_s, false);
+    EXPECT_EQ(frame().ActiveView()->Scale(), TFormulScrollBox::MinScale);
+}
+
+TEST_F(WindowTest, CommandStateFollowsTheSetAndTheReadOnlyMode)
+{
+    frame().UpdateCommands();
+    EXPECT_FALSE(command(u"menu_Save"_s)->isEnabled());
+    EXPECT_FALSE(command(u"menu_Print"_s)->isEnabled());
+
+    load(u"MAIN_1"_s, false);
+    frame().Controller().ClearUndo();
+    frame().UpdateCommands();
+    EXPECT_TRUE(command(u"menu_Save"_s)->isEnabled());
+    EXPECT_FALSE(command(u"menu_SaveAs"_s)->isEnabled());
+    EXPECT_FALSE(command(u"menu_UndoData"_s)->isEnabled());
+    EXPECT_EQ(command(u"menu_UndoData"_s)->text(), u"Cofnij dane"_s);
+
+    frame().ActiveDocument()->SetFieldValue(u"11"_s, QString(), u"abc"_s);
+    frame().Controller().AddUndo(u"Zmiana pola"_s, QChar(TFormulWindowController::UndoBefore));
+    frame().UpdateCommands();
+    EXPECT_TRUE(command(u"menu_UndoData"_s)->isEnabled());
+    EXPECT_EQ(command(u"menu_UndoData"_s)->text(), u"Cofnij Zmiana pola"_s);
+
+    form->SetReadOnly(true);
+    for (const QString& name : {u"menu_Save"_s, u"menu_Add"_s, u"menu_SetNoCalc"_s, u"menu_Notes"_s,
+                                u"menu_Calendar"_s, u"menu_ConnectToMainForm"_s})
+        EXPECT_FALSE(command(name)->isEnabled()) << qPrintable(name);
+    for (const QString& name : {u"menu_Print"_s, u"menu_Export"_s, u"menu_CopyData"_s})
+        EXPECT_TRUE(command(name)->isEnabled()) << qPrintable(name);
+    EXPECT_TRUE(frame().ActiveDocument()->ReadOnly());
+}
+
+TEST_F(WindowTest, CommandsFollowAChangeOnlyThroughTheScheduledUpdate)
+{
+    frame().UpdateCommands();
+    ASSERT_FALSE(command(u"menu_Print"_s)->isEnabled());
+    load(u"MAIN_1"_s, false);
+    EXPECT_FALSE(command(u"menu_Print"_s)->isEnabled());
+    QTRY_VERIFY(command(u"menu_Print"_s)->isEnabled());
+}
+
+TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().UpdateCommands();
+    QSignalSpy calc(command(u"menu_CalcDoc"_s), &QAction::triggered);
+    QSignalSpy adder(command(u"menu_OpenAdder"_s), &QAction::triggered);
+
+    QLineEdit* edit = frame().FieldBox()->lineEdit();
+    frame().FieldBox()->setFocus();
+    edit->setText(u"tekst"_s);
+    edit->deselect();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit->selectedText(), u"tekst"_s);
+    QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"tekst"_s);
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(adder.count(), 0);
+    EXPECT_EQ(calc.count(), 0);
+
+    // In the field editor of an amount the adder is offered, and still Ctrl+A
+    // selects the typed text.
+    edit->setText(u"10"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_TRUE(manager->IsEditorVisible());
+    frame().UpdateCommands();
+    EXPECT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
+    QWidget* memo = manager->Editor()->Control();
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClicks(memo, u"12"_s);
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"12"_s);
+    QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(manager->Editor()->Memo()->toPlainText(), QString());
+    EXPECT_EQ(adder.count(), 0);
+
+    // Outside an edit control the form's own key reaches its command.
+    manager->StopEdit();
+    frame().ActiveView()->setFocus();
+    QTest::keyClick(frame().ActiveView(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(calc.count(), 1);
+    EXPECT_TRUE(frame().CalcAllErrors());
+}
+
+std::vector<TFormulData*> Documents(TFrame_FormulWindow& Frame)
+{
+    return Frame.DocumentList();
+}
+
+TEST_F(WindowTest, AttachDialogOffersOnlyFreeAliasesAndNeedsOne)
+{
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* att = load(u"ZAL_1"_s);
+    TForm_SelectMainData dialog;
+    dialog.SetData(Documents(frame()), att);
+    ASSERT_EQ(dialog.MainDataListBox()->count(), 1);
+    EXPECT_EQ(dialog.SelectedMain(), main);
+    ASSERT_EQ(dialog.AliasListBox()->count(), 2);
+    EXPECT_EQ(dialog.AliasListBox()->item(0)->text(), u"Pierwszy załącznik"_s);
+    EXPECT_TRUE(dialog.SelectedAlias().isEmpty());
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    dialog.AliasListBox()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.SelectedAlias(), u"ZAL2"_s);
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    dialog.AliasListBox()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(dialog.AliasListBox()->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dialog.SelectedAlias(), u"ZAL1"_s);
+
+    // Both aliases taken: nothing can be marked and OK stays off.
+    frame().Controller().CalcManager().AttachForm(att, u"ZAL1"_s, false, main);
+    TFormulData* other = load(u"ZAL_1"_s);
+    frame().Controller().CalcManager().AttachForm(other, u"ZAL2"_s, false, main);
+    TFormulData* third = load(u"ZAL_1"_s);
+    dialog.SetData(Documents(frame()), third);
+    ASSERT_EQ(dialog.AliasListBox()->count(), 2);
+    EXPECT_EQ(dialog.AliasListBox()->item(0)->text(), u"JUŻ ZAŁĄCZONY -> Pierwszy załącznik"_s);
+    EXPECT_FALSE(dialog.AliasListBox()->item(0)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(dialog.SelectedAlias().isEmpty());
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+
+    dialog.SetData({att}, third);
+    EXPECT_EQ(dialog.MainDataListBox()->count(), 0);
+    EXPECT_FALSE(dialog.PanelInfo1()->isHidden());
+}
+
+TEST_F(WindowTest, AttachingPutsTheTabBehindItsMainAndDetachingUndoesTheLink)
+{
+    TFormulData* att = load(u"ZAL_1"_s, false);
+    TFormulData* main = load(u"MAIN_1"_s);
+    ASSERT_EQ(frame().TabDocument(0), att);
+    frame().ShowDocument(att);
+    frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
+        Alias = u"ZAL2"_s;
+        return main;
+    };
+    frame().menu_ConnectToMainFormClick();
+    ASSERT_EQ(att->MainDataCount(), 1);
+    EXPECT_EQ(att->GetMainData(0), main);
+    EXPECT_EQ(att->GetAlias(), u"ZAL2"_s);
+    EXPECT_EQ(frame().TabDocument(0), main);
+    EXPECT_EQ(frame().TabDocument(1), att);
+    EXPECT_EQ(frame().TabControl()->tabText(1), att->GetCaption(true));
+
+    // Attached already: refused with the main document named.
+    frame().ShowDocument(att);
+    frame().menu_ConnectToMainFormClick();
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_TRUE(answers->asked().back().question.text.startsWith(u"Ten dokument jest już załączony"_s));
+
+    frame().menu_DisconnectSubFormClick();
+    EXPECT_EQ(att->MainDataCount(), 0);
+    EXPECT_EQ(main->SubDataCount(), 0);
+
+    frame().menu_DisconnectSubFormClick();
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Ten dokument nie jest załączony do żadnego dokumentu więc nie można go odłączyć !"_s);
+}
+
+TEST_F(WindowTest, AttachingWithoutAnAliasChangesNothing)
+{
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* att = load(u"ZAL_1"_s);
+    frame().ShowDocument(att);
+    frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
+        Alias.clear();
+        return main;
+    };
+    frame().menu_ConnectToMainFormClick();
+    EXPECT_EQ(att->MainDataCount(), 0);
+    EXPECT_EQ(main->SubDataCount(), 0);
+}
+
+TEST_F(WindowTest, DeletingTheLastDocumentLeavesAWindowWithoutTitle)
+{
+    load(u"MAIN_1"_s, false);
+    answers->enqueue(Button::Yes);
+    frame().menu_DocDeleteClick();
+    EXPECT_EQ(frame().TabCount(), 0);
+    EXPECT_EQ(frame().Controller().DocumentCount(), 0);
+    EXPECT_EQ(frame().ActiveDocument(), nullptr);
+    EXPECT_FALSE(frame().SetChanged());
+    EXPECT_EQ(form->windowTitle(), u"Zefo 2007"_s);
+}
+
+TEST_F(WindowTest, DeletingADocumentOfASetIsRefused)
+{
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* att = load(u"ZAL_1"_s);
+    frame().Controller().CalcManager().AttachForm(att, u"ZAL1"_s, false, main);
+    frame().ShowDocument(att);
+    frame().menu_DocDeleteClick();
+    EXPECT_EQ(frame().Controller().DocumentCount(), 2);
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Ten dokument należy do zestawu. Aby go usunąć odłącz go od zestawu."_s);
+}
+
+TEST_F(WindowTest, FontDialogKeepsAColourItDoesNotOffer)
+{
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetOwnFontColor(true);
+    doc->SetFontColor(0x00FF00);
+    doc->SetStrikeOut(4);
+    TForm_FontDoc dialog;
+    dialog.SetDocument(doc);
+    auto* strike = dialog.findChild<QAbstractButton*>(u"c_StrikeOutDoc"_s);
+    ASSERT_TRUE(strike->isChecked());
+    strike->setChecked(false);
+    dialog.BitBtn1Click();
+    EXPECT_EQ(doc->FontColor(), 0x00FF00);
+    EXPECT_TRUE(doc->OwnFontColor());
+    EXPECT_EQ(doc->StrikeOut(), 3);
+}
+
+TEST_F(WindowTest, UpperCaseIsUndoable)
+{
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetUpperCase(false);
+    frame().Controller().ClearUndo();
+    command(u"menu_UpperCase"_s)->setChecked(true);
+    frame().menu_UpperCaseClick();
+    EXPECT_TRUE(doc->UpperCase());
+    frame().Controller().Undo();
+    EXPECT_FALSE(frame().ActiveDocument()->UpperCase());
+}
+
+}   // namespace
