@@ -1,3 +1,19 @@
+# The moc step of an existing build folder does not notice a file that arrives
+# later (its dependency file lists only the files of its last run): when the
+# globbed list changes, its stamp is dropped so that the step runs again.
+function(_zefo_rerun_moc_on_new_files target files)
+  list(SORT files)
+  set(_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  set(_old "")
+  if(EXISTS "${_list}")
+    file(READ "${_list}" _old)
+  endif()
+  if(NOT _old STREQUAL "${files}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${_list}" "${files}")
+  endif()
+endfunction()
+
 # One static library per subsystem folder. Sources are globbed so that a new
 # unit needs no edit of a shared build file.
 function(zefo_subsystem_library name)
@@ -15,6 +31,7 @@ function(zefo_subsystem_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/generated")
   target_link_libraries(${name} PUBLIC ${Z_DEPS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  _zefo_rerun_moc_on_new_files(${name} "${_src}")
 endfunction()
 
 # One test program per folder under tests/.
@@ -31,6 +48,7 @@ function(zefo_test_folder folder)
     ZEFO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     ZEFO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
+  _zefo_rerun_moc_on_new_files(${_exe} "${_src}")
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"

@@ -3,6 +3,8 @@
 # Usage: scripts/screenshot-window.sh [out.png] [program]
 #   out.png  where the picture goes (default: build/screenshot-window.png)
 #   program  the zefo2007 binary to run (default: builds build/release/bin/zefo2007)
+# Environment: FORM=<SYMBOL> opens that built-in definition (e.g. FORM=PIT37_12)
+# instead of the fixture form.
 # Needs Xvfb, xwd and ImageMagick's convert (apt-get install xvfb x11-apps imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,13 +40,19 @@ image += b"\xfd\xfd\xfdF3I_" + b"2".rjust(8, b"0")
 open(sys.argv[2], "wb").write(image)
 PY
 
+definition="$work/MAIN_1.AFDef"
+if [[ -n "${FORM:-}" ]]; then
+    [[ "$FORM" =~ ^[A-Za-z0-9_]+$ ]] || { echo "bad form symbol: $FORM" >&2; exit 1; }
+    definition="$FORM.AFDef"
+fi
+
 display=":$((90 + RANDOM % 400))"
 Xvfb "$display" -screen 0 1100x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 # Settings go to the private folder, never the user's.
 HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-    "$program" "-F=$work/MAIN_1.AFDef" >/dev/null 2>&1 &
+    "$program" "-F=$definition" >/dev/null 2>&1 &
 app=$!
 sleep 4
 mkdir -p "$(dirname "$out")"

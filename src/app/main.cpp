@@ -8,6 +8,7 @@
 #include "ZefoVersion.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
+#include "formview/UFormulEditor.h"
 #include "foundation/UFolders.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
         if (!batch && !mainForm.Terminated() && !FormWindowList().empty())
             rc = app->exec();
     }
+    // Texts deleted or edited from the drop-down are kept only by this save.
+    SaveAutoCompleteDictionary();
     FreeAutoFreeList();
     return rc;
 }

@@ -897,6 +897,9 @@ void LoadAutoCompleteDictionary()
 
 void SaveAutoCompleteDictionary()
 {
+    // Never loaded means nothing to keep: writing now would wipe the stored texts.
+    if (!g_dictionaryLoaded)
+        return;
     TApliParams* params = ApliParams();
     params->SetSectionStore(kDictSection, 0);
     params->WriteSectionValue(kDictSection, kDictValue, GetAutoComplementCommaText());

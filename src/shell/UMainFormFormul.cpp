@@ -7,6 +7,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
+#include "foundation/UResourceMan.h"
 #include "platform/Questions.h"
 #include "shell/UFormulWindowController.h"
 #include "shell/USaveSet.h"
@@ -18,6 +19,18 @@ namespace {
 bool FileExists(const QString& FileName)
 {
     return !FileName.isEmpty() && QFileInfo(FileName).isFile();
+}
+
+// A definition named on the command line: a file on disk (made absolute, as a
+// bare name means the built-in copy) or the name of a built-in definition, so a
+// form can be opened before any other way to choose one exists. Empty: neither.
+QString DefinitionArgument(const QString& FileName)
+{
+    if (FileExists(FileName))
+        return QFileInfo(FileName).absoluteFilePath();
+    if (!FileName.isEmpty() && !FileName.contains(u'/') && ResourceExistsForFile(FileName))
+        return FileName;
+    return QString();
 }
 
 bool StartsWith(const QString& Arg, QLatin1String Prefix)
@@ -88,15 +101,15 @@ void TForm_MainFormFormul::ProcessCommandLine()
                 target->LoadDataFile(file, false, nullptr, false, true, calc);
             dataLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-FN="))) {
-            const QString file = arg.mid(4);
-            if (!FileExists(file))
+            const QString file = DefinitionArgument(arg.mid(4));
+            if (file.isEmpty())
                 continue;
             if (TCommandLineWindow* target = CreateFormWindow())
                 target->LoadDefinition(file, false, false, true);
             definitionLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-F="))) {
-            const QString file = arg.mid(3);
-            if (!FileExists(file))
+            const QString file = DefinitionArgument(arg.mid(3));
+            if (file.isEmpty())
                 continue;
             W->LoadDefinition(file, false, false, true);
             definitionLoaded = true;

@@ -181,6 +181,23 @@ TEST_F(PlacementTest, ShowRestoresAndClosingSaves)
     w.form.hide();
 }
 
+// Two runs that only open and close the window must leave it where it was.
+TEST_F(PlacementTest, PositionSurvivesRepeatedRunsWithoutDrifting)
+{
+    {
+        PlacedWindow w(u"NotesForm"_s);
+        w.form.show();
+        w.form.setGeometry(130, 140, 400, 200);
+        w.form.close();
+    }
+    for (int run = 0; run < 2; ++run) {
+        PlacedWindow w(u"NotesForm"_s);
+        w.form.show();
+        EXPECT_EQ(w.form.geometry(), QRect(130, 140, 400, 200)) << run;
+        w.form.close();
+    }
+}
+
 TEST(FontComboBox, TextSelectsTheFontOfThatNameOrNothing)
 {
     TFontComboBox box;

@@ -110,6 +110,8 @@ TEST_F(MainFormTest, FileArgumentsAndFileSwitches)
         // after a definition a -D= file goes to a new window
         {{u"-F="_s + path("def.AFDef"), u"-D="_s + path("a.dat")},
          {u"1:def:def.AFDef"_s, u"2:data:a.dat:shown"_s, u"1:show"_s, u"2:show"_s}},
+        // a bare name is a built-in definition; one that is not built in is skipped
+        {{u"-F=PIT37_12.AFDef"_s, u"-FN=NOSUCH_1.AFDef"_s}, {u"1:def:PIT37_12.AFDef"_s, u"1:show"_s}},
         // a folder is not an existing file; a bare -HIDE is not the switch
         {{dir.path(), u"-HIDE"_s, u"-CALC"_s, u"-D="_s + path("a.dat")}, {u"1:data:a.dat:shown"_s, u"1:show"_s}},
         // -hide=0 is the switch: nothing is shown

@@ -348,18 +348,28 @@ void TFormPlacement::RestoreFormPlacement()
         return;
     m_restored = true;
     bool okX = false, okY = false, okW = false, okH = false;
+    // Saved as the client rectangle, so put back as one: moving the frame to the
+    // client's corner would shift the window by its border on every run.
+    QRect r = m_form->geometry();
+    bool place = false;
     if (m_options & jfpLocation) {
         const int x = readInt(*storage, kLeft, okX);
         const int y = readInt(*storage, kTop, okY);
-        if (okX && okY)
-            m_form->move(x, y);
+        if (okX && okY) {
+            r.moveTopLeft(QPoint(x, y));
+            place = true;
+        }
     }
     if (m_options & jfpSize) {
         const int w = readInt(*storage, kWidth, okW);
         const int h = readInt(*storage, kHeight, okH);
-        if (okW && okH && w > 0 && h > 0)
-            m_form->resize(w, h);
+        if (okW && okH && w > 0 && h > 0) {
+            r.setSize(QSize(w, h));
+            place = true;
+        }
     }
+    if (place)
+        m_form->setGeometry(r);
     if (m_options & jfpState) {
         bool ok = false;
         if (readInt(*storage, kState, ok) == 2 && ok)
