@@ -504,8 +504,8 @@ void TFormulEditManager::AppMessage(QObject* Receiver, QEvent* Event, bool& Hand
 
 void TFormulEditManager::ReportError(const QString& Message)
 {
-    if (FormulErrorHandler)
-        FormulErrorHandler(Message);
+    if (FormulMessageHandler)
+        FormulMessageHandler(Message);
     else
         Questions::message(Message, u"UWAGA !"_s, Questions::Kind::Error);
 }

@@ -13,11 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-TFormulErrActionHandler& FormulErrActionHandler()
-{
-    static TFormulErrActionHandler handler;
-    return handler;
-}
+TFormulErrActionHandler FormulErrorHandler;
 
 TFormulErrActionHandler MakeFormulErrorHandler(std::function<void(TFormulData* Data)> ShowDocument,
                                                std::function<void(TFormulField* Field)> GoToField)
@@ -57,7 +53,7 @@ QString fieldNumber(const TFormulField* Field)
 
 void FormulErrProc(QObject* Sender, const QString& Id, std::uint8_t Action, const TArrayParams& Params)
 {
-    TFormulErrActionHandler& handler = FormulErrActionHandler();
+    TFormulErrActionHandler& handler = FormulErrorHandler;
     if (!handler || Params.size() < 2)
         return;
     const TFormulErrPanel* panel = panelOf(Sender);

@@ -20,7 +20,7 @@ using TFormulErrActionHandler =
 
 // The program's handler; none at start (a click then does nothing). The document window
 // installs its own.
-TFormulErrActionHandler& FormulErrActionHandler();
+extern TFormulErrActionHandler FormulErrorHandler;
 
 // The usual handler: Action 0 on a field shows its document and moves the editor to the
 // field (exceptions from either are swallowed, as a click must not fail); on a document it

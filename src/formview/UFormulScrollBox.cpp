@@ -23,7 +23,7 @@
 #include "foundation/UQORUtils.h"
 #include "foundation/controls/UQORForm.h"
 
-TFormulErrorHandler FormulErrorHandler;
+TFormulMessageHandler FormulMessageHandler;
 
 namespace {
 
@@ -737,8 +737,8 @@ void TFormulScrollBox::paintEvent(QPaintEvent* Event)
         try {
             p->Paint(painter);
         } catch (const std::exception& e) {
-            if (FormulErrorHandler)
-                FormulErrorHandler(QString::fromUtf8(e.what()));
+            if (FormulMessageHandler)
+                FormulMessageHandler(QString::fromUtf8(e.what()));
         }
         painter.restore();
     }

@@ -20,8 +20,8 @@ class TFormulField;
 
 // Reports errors of the form view that have no caller to go to (painting);
 // none: they are passed over.
-using TFormulErrorHandler = std::function<void(const QString& Message)>;
-extern TFormulErrorHandler FormulErrorHandler;
+using TFormulMessageHandler = std::function<void(const QString& Message)>;
+extern TFormulMessageHandler FormulMessageHandler;
 
 enum TPagesArrange { pa_TopToDown, pa_LeftToRight };
 enum TFormulScrollBoxStyle { fsbs_vert, fsbs_Horz };

@@ -226,7 +226,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     FillPageList();
     FillFieldList();
     qApp->installEventFilter(this);
-    FormulErrActionHandler() = MakeFormulErrorHandler(
+    FormulErrorHandler = MakeFormulErrorHandler(
         [](TFormulData* Data) {
             if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
                 frame->ShowDocument(Data);

@@ -68,14 +68,14 @@ struct HandlerProbe {
         TFormulField* field;
     };
     std::vector<Hit> hits;
-    TFormulErrActionHandler saved = FormulErrActionHandler();
+    TFormulErrActionHandler saved = FormulErrorHandler;
     HandlerProbe()
     {
-        FormulErrActionHandler() = [this](QObject*, const QString&, int, TFormulData* d, TFormulField* f) {
+        FormulErrorHandler = [this](QObject*, const QString&, int, TFormulData* d, TFormulField* f) {
             hits.push_back({d, f});
         };
     }
-    ~HandlerProbe() { FormulErrActionHandler() = saved; }
+    ~HandlerProbe() { FormulErrorHandler = saved; }
 };
 }
 
@@ -299,8 +299,8 @@ TEST(FormulErrPanel, AClickOpensTheEditManagersEditorOnTheField)
     manager.SetFormulScrollBox(&view);
     manager.SetFormulData(doc.get());
 
-    const TFormulErrActionHandler saved = FormulErrActionHandler();
-    FormulErrActionHandler() = MakeFormulErrorHandler(nullptr, [&](TFormulField* f) {
+    const TFormulErrActionHandler saved = FormulErrorHandler;
+    FormulErrorHandler = MakeFormulErrorHandler(nullptr, [&](TFormulField* f) {
         manager.GoToField(f->Symbol(), f->SubSymbol());
     });
     field(*doc, 3)->Errors().Add(u"trzy"_s, 3);
@@ -309,6 +309,6 @@ TEST(FormulErrPanel, AClickOpensTheEditManagersEditorOnTheField)
     panel.RefreshErrors();
     panel.ListBox()->setCurrentRow(0);
     panel.GoToClick();
-    FormulErrActionHandler() = saved;
+    FormulErrorHandler = saved;
     EXPECT_EQ(manager.GetEditedField(), field(*doc, 3));
 }

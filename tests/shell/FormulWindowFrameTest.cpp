@@ -325,7 +325,7 @@ TEST_F(WindowTest, ErrorMessageLeadsToItsFieldInItsTab)
     TFormulData* att = frame().TabDocument(1);
     TFormulField* field = att->FindField(u"1"_s);
     ASSERT_NE(field, nullptr);
-    FormulErrActionHandler()(frame().ErrPanel(), QString(), 0, att, field);
+    FormulErrorHandler(frame().ErrPanel(), QString(), 0, att, field);
     EXPECT_EQ(frame().ActiveDocument(), att);
     ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
     EXPECT_EQ(frame().ActiveEditManager()->GetEditedField(), field);
