@@ -213,7 +213,7 @@ TEST_F(WindowTest, FieldBoxListsEditableFieldsAndOpensTheTypedOne)
     fields->setFocus();
     fields->lineEdit()->setText(u"99"_s);
     frame().ActiveView()->setFocus();
-    QTRY_VERIFY(!manager->IsEditorVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->IsEditorVisible(); }, 5000));
 }
 
 TEST_F(WindowTest, ClosingAMainDocumentWithItsSetClosesEveryAttachment)
@@ -258,9 +258,9 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     QTest::keyClick(control, Qt::Key_Tab);
 
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
-    QTRY_VERIFY(!frame().ErrPanel()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame().ErrPanel()->isHidden(); }, 5000));
     EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
-    QTRY_VERIFY(command(u"menu_UndoData"_s)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }, 5000));
 }
 
 // The question comes with the first key typed into a printed document.
@@ -408,7 +408,7 @@ TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
     frame().FieldBox()->setFocus();
     frame().FieldBox()->lineEdit()->setText(u"11"_s);
     QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
-    QTRY_VERIFY(frame().FieldBalloon()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame().FieldBalloon()->isVisible(); }, 5000));
     EXPECT_TRUE(frame().FieldBalloon()->text().contains(u"Imię podatnika"_s));
 
     frame().SetFieldsHints(false);
@@ -552,7 +552,7 @@ TEST_F(WindowTest, CommandsFollowAChangeOnlyThroughTheScheduledUpdate)
     ASSERT_FALSE(command(u"menu_Print"_s)->isEnabled());
     load(u"MAIN_1"_s, false);
     EXPECT_FALSE(command(u"menu_Print"_s)->isEnabled());
-    QTRY_VERIFY(command(u"menu_Print"_s)->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return command(u"menu_Print"_s)->isEnabled(); }, 5000));
 }
 
 TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)
