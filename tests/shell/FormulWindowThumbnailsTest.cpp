@@ -1,0 +1,162 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "formengine/UFormulData.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulPanel.h"
+#include "foundation/UApliParams.h"
+#include "WindowTestFixture.h"
+
+namespace {
+
+struct ThumbnailWindowTest : WindowTest {
+    QString stored(const QString& Key) { return ApliParams()->GetParam(Key).toString(); }
+    TForm_UniversalForm* iconsForm() { return frame().IconsWindow() ? frame().IconsWindow()->Form() : nullptr; }
+    void expectThumbnailsWork()
+    {
+        frame().UpdateThumbnails();
+        TFormulScrollBox* icons = frame().IconWindow();
+        ASSERT_EQ(icons->FormulData(), frame().ActiveDocument());
+        TFormulPanel* third = icons->FindPanelByPage(3);
+        ASSERT_NE(third, nullptr);
+        icons->ScrollToPage(3);
+        frame().ActiveView()->ScrollToPage(1);
+        QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, third->BoundsRect().center());
+        EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+    }
+};
+
+// Counts the keys that reach a widget.
+struct KeyCounter : QObject {
+    int returns = 0;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Return)
+            ++returns;
+        return false;
+    }
+};
+
+TEST_F(ThumbnailWindowTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    frame().SetIconsInWindow(true);
+    ASSERT_TRUE(frame().IconsInWindow());
+    TForm_UniversalForm* window = iconsForm();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(frame().IconWindow()->window(), window);
+    EXPECT_EQ(window->windowTitle(), u"Miniaturki - "_s + form->windowTitle());
+    QTRY_VERIFY(window->isVisible());
+    EXPECT_TRUE(frame().IconsVisible());
+    EXPECT_TRUE(command(u"m_ToWindow"_s)->isChecked());
+    expectThumbnailsWork();
+
+    window->move(40, 50);
+    window->resize(150, 380);
+    const QPoint at = window->pos();
+    window->close();
+    QTRY_VERIFY(!frame().IconsInWindow());
+    EXPECT_EQ(stored(u"IconsForm"_s), u"FL=%1,FT=%2,FW=150,FH=380"_s.arg(at.x()).arg(at.y()));
+    EXPECT_EQ(frame().IconWindow()->window(), form.data());
+    EXPECT_FALSE(command(u"m_ToWindow"_s)->isChecked());
+    EXPECT_TRUE(frame().IconsVisible());
+    EXPECT_FALSE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+    expectThumbnailsWork();
+
+    // The next window stands where the last one was left.
+    command(u"m_ToWindow"_s)->trigger();
+    ASSERT_NE(iconsForm(), nullptr);
+    EXPECT_EQ(iconsForm()->size(), QSize(150, 380));
+    EXPECT_TRUE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+    command(u"m_ToWindow"_s)->trigger();
+    EXPECT_FALSE(frame().IconsInWindow());
+    EXPECT_EQ(frame().IconWindow()->window(), form.data());
+    EXPECT_FALSE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+}
+
+TEST_F(ThumbnailWindowTest, PopUpMenusFollowTheModeAndTurnTheWindow)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    ASSERT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconMenu"_s);
+
+    command(u"pmIcon_Top"_s)->trigger();
+    QTRY_COMPARE(frame().IconsPos(), 2);
+    EXPECT_TRUE(command(u"m_IconTop"_s)->isChecked());
+    EXPECT_EQ(stored(u"IconsPos"_s), u"2"_s);
+
+    command(u"pm_ToWindow"_s)->trigger();
+    QTRY_VERIFY(frame().IconsInWindow());
+    EXPECT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconWindowMenu"_s);
+    EXPECT_TRUE(command(u"pm_Landscape"_s)->isChecked());
+    command(u"pm_Portrait"_s)->trigger();
+    QTRY_COMPARE(frame().IconsPos(), 1);
+    ASSERT_NE(iconsForm(), nullptr);
+    EXPECT_GE(iconsForm()->height(), iconsForm()->width());
+
+    command(u"pm_IconsHide1"_s)->trigger();
+    QTRY_VERIFY(!frame().IconsVisible());
+    EXPECT_FALSE(ApliParams()->GetParam(u"IconsVisible"_s).toBool());
+
+    command(u"pm_IconsInFormul"_s)->trigger();
+    QTRY_VERIFY(!frame().IconsInWindow());
+    EXPECT_TRUE(frame().IconsVisible());
+    EXPECT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconMenu"_s);
+}
+
+TEST_F(ThumbnailWindowTest, AClosingDocumentWindowKeepsTheThumbnailWindowForTheNextOne)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    frame().SetIconsInWindow(true);
+    ApliParams()->SetParam(u"IconsInForm"_s, true);
+    ASSERT_NE(iconsForm(), nullptr);
+    iconsForm()->resize(160, 300);
+    delete form.data();
+    EXPECT_TRUE(stored(u"IconsForm"_s).endsWith(u",FW=160,FH=300"_s));
+    EXPECT_TRUE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+
+    form = new TForm_FormWindow;
+    form->show();
+    ASSERT_TRUE(frame().IconsInWindow());
+    ASSERT_NE(iconsForm(), nullptr);
+    EXPECT_EQ(iconsForm()->size(), QSize(160, 300));
+}
+
+TEST_F(ThumbnailWindowTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpensTheField)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    frame().ActiveView()->setFocus();
+
+    QTest::mouseClick(fields->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fields->hasFocus());
+    EXPECT_FALSE(fields->view()->isVisible());
+
+    frame().ActiveView()->setFocus();
+    fields->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(fields->view()->isVisible());
+    fields->hidePopup();
+
+    KeyCounter counter;
+    form->installEventFilter(&counter);
+    fields->setFocus();
+    fields->lineEdit()->setText(u"20"_s);
+    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
+    EXPECT_EQ(counter.returns, 0);
+    EXPECT_FALSE(fields->view()->isVisible());
+}
+
+} // namespace
