@@ -49,8 +49,10 @@
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulErrPanel.h"
+#include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
 #include "foundation/controls/UniversalForm_Form.h"
@@ -221,6 +223,11 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     if (errH > 0)
         m_ErrPanel->resize(m_ErrPanel->width(), errH);
     m_StatusBar->setVisible(!paramBool(u"StatBarHide"_s, false));
+    // A ratio of zero or below would squash every page to nothing.
+    const double aspect = paramDouble(u"AspectRatio"_s, 100);
+    FormulAspectRatio = aspect > 0 ? aspect : 100;
+    FormulStrikeoutNoScreen = paramBool(u"StrikeoutNoScreen"_s, false);
+    SetAutoComplementDictSwitch(paramBool(u"AutoDict"_s, true));
     SetColCount(paramInt(u"ColCount"_s, 1));
     m_ErrPanel->hide();
     FillScaleList();
@@ -503,6 +510,7 @@ void TFrame_FormulWindow::buildToolBars()
     scale->addWidget(scaleLabel);
     scale->addWidget(m_Scale);
     connect(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
+    m_Scale->view()->installEventFilter(this);
 
     auto* fields = newBar(u"tb_GoToField"_s, u"Pole"_s);
     auto* fieldsLabel = new QLabel(u"P&ole: "_s, fields);
@@ -1255,6 +1263,7 @@ void TFrame_FormulWindow::l_ScaleClick()
             SyncScaleCombo();
             return;
         }
+        m_CustomScale = -2;   // the item shows the value again even when it did not change
         SetCustomScale(scale);
         ApliParams()->SetParam(u"UserScale"_s, scale);
         if (scale == 0)
@@ -1364,6 +1373,15 @@ void TFrame_FormulWindow::FillScaleList()
                 m_Scale->addItem(ScaleTextToLocal(items[i]) + u" %"_s);
     }
     SyncScaleCombo();
+}
+
+void TFrame_FormulWindow::l_ScaleDropDown()
+{
+    // Choosing the free scale again asks for a new value: the list says so.
+    if (m_Scale->currentIndex() == 1) {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setItemText(1, u"Dowolna"_s);
+    }
 }
 
 void TFrame_FormulWindow::SetCustomScale(double Scale)
@@ -2036,6 +2054,8 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
     if ((Watched == m_IconPanel || Watched == m_IconWindow)
         && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
         UpdateThumbnails();
+    if (Event->type() == QEvent::Show && Watched == m_Scale->view())
+        l_ScaleDropDown();
     if (Event->type() == QEvent::WindowTitleChange && Watched == window())
         UpdateIconsWindowCaption();
     // Cut, copy, paste, select-all and undo of an edit control win over any

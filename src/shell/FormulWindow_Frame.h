@@ -103,6 +103,8 @@ public:
     // --- View ----------------------------------------------------------------------------------
     void FillScaleList();
     void SetCustomScale(double Scale);
+    // The scale list is about to drop down.
+    void l_ScaleDropDown();
     double CustomScale() const { return m_CustomScale; }
     void b_ZoomInClick();
     void b_ZoomOutClick();

@@ -447,6 +447,14 @@ TEST_F(WindowTest, ScaleListChoosesFixedAndFreeScales)
     frame().SyncScaleCombo();
     EXPECT_EQ(scale->currentIndex(), 1);
     EXPECT_EQ(scale->currentText(), u"40,0 %"_s);
+
+    // Opened, the list offers the free scale as a question again; the same answer shows again.
+    scale->showPopup();
+    EXPECT_EQ(scale->itemText(1), u"Dowolna"_s);
+    scale->hidePopup();
+    scale->setCurrentIndex(1);
+    frame().l_ScaleClick();
+    EXPECT_EQ(scale->itemText(1), u"40,0 %"_s);
 }
 
 TEST_F(WindowTest, NewViewStartsAtTheLowestScaleWhenEverySettingGivesZero)

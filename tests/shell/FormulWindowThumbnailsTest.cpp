@@ -5,8 +5,10 @@
 
 #include "formengine/UFormulData.h"
 #include "formview/UFormulEditManager.h"
+#include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 #include "foundation/UApliParams.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "WindowTestFixture.h"
 
 namespace {
@@ -157,6 +159,26 @@ TEST_F(ThumbnailWindowTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpens
     EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
     EXPECT_EQ(counter.returns, 0);
     EXPECT_FALSE(fields->view()->isVisible());
+}
+
+TEST_F(ThumbnailWindowTest, NewWindowTakesTheDisplaySettings)
+{
+    struct Cases {
+        QString aspect;
+        double expected;
+    };
+    for (const Cases& c : {Cases{u"80"_s, 80}, Cases{u"0"_s, 100}, Cases{u"-5"_s, 100}}) {
+        ApliParams()->SetParam(u"AspectRatio"_s, c.aspect);
+        ApliParams()->SetParam(u"StrikeoutNoScreen"_s, c.expected == 80);
+        ApliParams()->SetParam(u"AutoDict"_s, c.expected != 80);
+        TForm_FormWindow window;
+        EXPECT_EQ(FormulAspectRatio, c.expected) << c.aspect.toStdString();
+        EXPECT_EQ(FormulStrikeoutNoScreen, c.expected == 80);
+        EXPECT_EQ(AutoComplementDictSwitch(), c.expected != 80);
+    }
+    FormulAspectRatio = 100;
+    FormulStrikeoutNoScreen = false;
+    SetAutoComplementDictSwitch(true);
 }
 
 } // namespace
