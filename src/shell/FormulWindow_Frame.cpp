@@ -1195,7 +1195,7 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
     // Reached with the keyboard the choice is made there too: the list opens.
     if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
         QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
-            if (box && box->hasFocus())
+            if (box && box->isAncestorOf(box->window()->focusWidget()))
                 box->showPopup();
         });
 }
@@ -2031,6 +2031,46 @@ bool TFrame_FormulWindow::focusInEdit() const
            || qobject_cast<QAbstractSpinBox*>(f);
 }
 
+namespace {
+
+int mnemonicKey(const QString& Text)
+{
+    const QKeySequence seq = QKeySequence::mnemonic(Text);
+    return seq.isEmpty() ? 0 : seq[0].key();
+}
+
+} // namespace
+
+bool TFrame_FormulWindow::forwardMnemonic(int Key)
+{
+    if (!m_ControlBarManager)
+        return false;
+    for (TUniversalForm* tool : m_ControlBarManager->ToolWindows()) {
+        TForm_UniversalForm* form = tool->Form();
+        if (!form || !form->isVisible() || !form->isEnabled())
+            continue;
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->buddy() && label->isVisible() && label->buddy()->isEnabled() && mnemonicKey(label->text()) == Key) {
+                // The box stays the window's focus when the window shows itself again.
+                form->FocusControl = label->buddy();
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+                form->activateWindow();
+                // The window may take the focus only later, with another reason.
+                if (label->buddy() == m_Fields)
+                    l_FieldsEnter(Qt::ShortcutFocusReason);
+                return true;
+            }
+        for (QMenuBar* bar : form->findChildren<QMenuBar*>())
+            for (QAction* item : bar->actions())
+                if (item->isVisible() && item->isEnabled() && mnemonicKey(item->text()) == Key) {
+                    form->activateWindow();
+                    bar->setActiveAction(item);
+                    return true;
+                }
+    }
+    return false;
+}
+
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == m_IconWindow->viewport()
@@ -2088,6 +2128,8 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         return QWidget::eventFilter(Watched, Event);
     }
     if (m_Fields->isAncestorOf(target) && l_FieldsKeyPress(key->key()))
+        return true;
+    if (mods == Qt::AltModifier && forwardMnemonic(key->key()))
         return true;
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
         SelectNextTab(!(mods & Qt::ShiftModifier) && key->key() == Qt::Key_Tab);

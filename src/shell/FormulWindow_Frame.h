@@ -238,6 +238,9 @@ private:
     void iconsPosChosen(int Pos);
     void iconsToWindowChosen(bool InWindow);
     void showIconsMenu(QWidget* Over, const QPoint& P);
+    // Alt+letter of a box or menu on a tool bar floating in its own window: that
+    // window takes the key. True when one did.
+    bool forwardMnemonic(int Key);
     bool focusInEdit() const;
     TFormulField* fieldOfItem(int Index) const;
 

@@ -9,11 +9,13 @@
 #include "formview/UFormulPanel.h"
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UAutoComplement.h"
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
 #include "WindowTestFixture.h"
 
 namespace {
 
-struct ThumbnailWindowTest : WindowTest {
+struct WindowViewTest : WindowTest {
     QString stored(const QString& Key) { return ApliParams()->GetParam(Key).toString(); }
     TForm_UniversalForm* iconsForm() { return frame().IconsWindow() ? frame().IconsWindow()->Form() : nullptr; }
     void expectThumbnailsWork()
@@ -41,7 +43,7 @@ struct KeyCounter : QObject {
     }
 };
 
-TEST_F(ThumbnailWindowTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
+TEST_F(WindowViewTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
 {
     showActive();
     load(u"MAIN_1"_s, false);
@@ -52,7 +54,7 @@ TEST_F(ThumbnailWindowTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(frame().IconWindow()->window(), window);
     EXPECT_EQ(window->windowTitle(), u"Miniaturki - "_s + form->windowTitle());
-    QTRY_VERIFY(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     EXPECT_TRUE(frame().IconsVisible());
     EXPECT_TRUE(command(u"m_ToWindow"_s)->isChecked());
     expectThumbnailsWork();
@@ -61,7 +63,7 @@ TEST_F(ThumbnailWindowTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
     window->resize(150, 380);
     const QPoint at = window->pos();
     window->close();
-    QTRY_VERIFY(!frame().IconsInWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsInWindow(); }));
     EXPECT_EQ(stored(u"IconsForm"_s), u"FL=%1,FT=%2,FW=150,FH=380"_s.arg(at.x()).arg(at.y()));
     EXPECT_EQ(frame().IconWindow()->window(), form.data());
     EXPECT_FALSE(command(u"m_ToWindow"_s)->isChecked());
@@ -80,7 +82,7 @@ TEST_F(ThumbnailWindowTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
     EXPECT_FALSE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
 }
 
-TEST_F(ThumbnailWindowTest, PopUpMenusFollowTheModeAndTurnTheWindow)
+TEST_F(WindowViewTest, PopUpMenusFollowTheModeAndTurnTheWindow)
 {
     showActive();
     load(u"MAIN_1"_s, false);
@@ -88,30 +90,30 @@ TEST_F(ThumbnailWindowTest, PopUpMenusFollowTheModeAndTurnTheWindow)
     ASSERT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconMenu"_s);
 
     command(u"pmIcon_Top"_s)->trigger();
-    QTRY_COMPARE(frame().IconsPos(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsPos() == 2; }));
     EXPECT_TRUE(command(u"m_IconTop"_s)->isChecked());
     EXPECT_EQ(stored(u"IconsPos"_s), u"2"_s);
 
     command(u"pm_ToWindow"_s)->trigger();
-    QTRY_VERIFY(frame().IconsInWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsInWindow(); }));
     EXPECT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconWindowMenu"_s);
     EXPECT_TRUE(command(u"pm_Landscape"_s)->isChecked());
     command(u"pm_Portrait"_s)->trigger();
-    QTRY_COMPARE(frame().IconsPos(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsPos() == 1; }));
     ASSERT_NE(iconsForm(), nullptr);
     EXPECT_GE(iconsForm()->height(), iconsForm()->width());
 
     command(u"pm_IconsHide1"_s)->trigger();
-    QTRY_VERIFY(!frame().IconsVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsVisible(); }));
     EXPECT_FALSE(ApliParams()->GetParam(u"IconsVisible"_s).toBool());
 
     command(u"pm_IconsInFormul"_s)->trigger();
-    QTRY_VERIFY(!frame().IconsInWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsInWindow(); }));
     EXPECT_TRUE(frame().IconsVisible());
     EXPECT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconMenu"_s);
 }
 
-TEST_F(ThumbnailWindowTest, AClosingDocumentWindowKeepsTheThumbnailWindowForTheNextOne)
+TEST_F(WindowViewTest, AClosingDocumentWindowKeepsTheThumbnailWindowForTheNextOne)
 {
     showActive();
     load(u"MAIN_1"_s, false);
@@ -131,7 +133,7 @@ TEST_F(ThumbnailWindowTest, AClosingDocumentWindowKeepsTheThumbnailWindowForTheN
     EXPECT_EQ(iconsForm()->size(), QSize(160, 300));
 }
 
-TEST_F(ThumbnailWindowTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpensTheField)
+TEST_F(WindowViewTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpensTheField)
 {
     showActive();
     load(u"MAIN_1"_s, false);
@@ -145,7 +147,7 @@ TEST_F(ThumbnailWindowTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpens
 
     frame().ActiveView()->setFocus();
     fields->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(fields->view()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->view()->isVisible(); }));
     fields->hidePopup();
 
     KeyCounter counter;
@@ -161,7 +163,27 @@ TEST_F(ThumbnailWindowTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpens
     EXPECT_FALSE(fields->view()->isVisible());
 }
 
-TEST_F(ThumbnailWindowTest, NewWindowTakesTheDisplaySettings)
+TEST_F(WindowViewTest, AltLetterReachesABoxOnAFloatingToolBar)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    frame().ControlBarManager()->FloatToolBar(frame().findChild<QWidget*>(u"tb_GoToField"_s));
+    ASSERT_NE(fields->window(), form.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->window()->isVisible(); }));
+    // The new window took the focus first; the key is pressed in the document window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fields->window()));
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    frame().ActiveView()->setFocus();
+
+    QTest::keyClick(frame().ActiveView(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->window()->focusWidget() == fields; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->view()->isVisible(); }));
+    fields->hidePopup();
+}
+
+TEST_F(WindowViewTest, NewWindowTakesTheDisplaySettings)
 {
     struct Cases {
         QString aspect;
