@@ -155,7 +155,7 @@ TEST_F(WindowTest, FieldBoxListsEditableFieldsAndOpensTheTypedOne)
     fields->setFocus();
     fields->lineEdit()->setText(u"99"_s);
     frame().ActiveView()->setFocus();
-    QTRY_VERIFY(!manager->IsEditorVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->IsEditorVisible(); }));
 }
 
 TEST_F(WindowTest, ClosingAMainDocumentWithItsSetClosesEveryAttachment)
@@ -200,9 +200,9 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     QTest::keyClick(control, Qt::Key_Tab);
 
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
-    QTRY_VERIFY(!frame().ErrPanel()->isHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().ErrPanel()->isHidden(); }));
     EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
-    QTRY_VERIFY(command(u"menu_UndoData"_s)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
 }
 
 // The question comes with the first key typed into a printed document.
@@ -350,7 +350,7 @@ TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
     frame().FieldBox()->setFocus();
     frame().FieldBox()->lineEdit()->setText(u"11"_s);
     QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
-    QTRY_VERIFY(frame().FieldBalloon()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().FieldBalloon()->isVisible(); }));
     EXPECT_TRUE(frame().FieldBalloon()->text().contains(u"Imię podatnika"_s));
 
     frame().SetFieldsHints(false);
@@ -502,7 +502,7 @@ TEST_F(WindowTest, CommandsFollowAChangeOnlyThroughTheScheduledUpdate)
     ASSERT_FALSE(command(u"menu_Print"_s)->isEnabled());
     load(u"MAIN_1"_s, false);
     EXPECT_FALSE(command(u"menu_Print"_s)->isEnabled());
-    QTRY_VERIFY(command(u"menu_Print"_s)->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_Print"_s)->isEnabled(); }));
 }
 
 TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)
