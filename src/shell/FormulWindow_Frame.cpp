@@ -61,6 +61,7 @@
 #include "foundation/UQORFields.h"
 #include "platform/Questions.h"
 #include "shell/FontDoc_Form.h"
+#include "shell/UCommandImages.h"
 #include "shell/Scale_Form.h"
 #include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
@@ -1095,7 +1096,10 @@ void TFrame_FormulWindow::UpdateCommands()
     lock->setCheckable(true);
     lock->setChecked(locked);
     lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
+    lock->setIcon(CommandImage(locked ? 6 : 5));
     set(u"menu_Notes"_s, doc && !ro);
+    const bool noted = doc && (!m_ActiveDocument->Note().isEmpty() || (field && !field->Note().isEmpty()));
+    Command(u"menu_Notes"_s)->setIcon(CommandImage(noted ? 12 : 11));
     const bool help = doc && !m_ActiveDocument->HelpFileName().isEmpty();
     set(u"menu_HelpToDoc1"_s, help);
     set(u"menu_HelpToDoc2"_s, help);

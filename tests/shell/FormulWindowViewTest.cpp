@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
@@ -11,6 +12,7 @@
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
+#include "shell/UCommandImages.h"
 #include "WindowTestFixture.h"
 
 namespace {
@@ -181,6 +183,29 @@ TEST_F(WindowViewTest, AltLetterReachesABoxOnAFloatingToolBar)
     ASSERT_TRUE(QTest::qWaitFor([&] { return fields->window()->focusWidget() == fields; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fields->view()->isVisible(); }));
     fields->hidePopup();
+}
+
+TEST_F(WindowViewTest, LockAndNoteCommandsShowTheStateInTheirPictures)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"10"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    QAction* lock = command(u"menu_SetNoCalc"_s);
+    QAction* note = command(u"menu_Notes"_s);
+    frame().UpdateCommands();
+    EXPECT_EQ(lock->icon().cacheKey(), CommandImage(5).cacheKey());
+    EXPECT_EQ(note->icon().cacheKey(), CommandImage(11).cacheKey());
+
+    doc->FindField(u"10"_s)->SetCalcBlocked(true);
+    doc->SetNote(u"do sprawdzenia"_s);
+    frame().UpdateCommands();
+    EXPECT_EQ(lock->icon().cacheKey(), CommandImage(6).cacheKey());
+    EXPECT_EQ(note->icon().cacheKey(), CommandImage(12).cacheKey());
+    for (int i : {5, 6, 7, 10, 11, 12})
+        EXPECT_FALSE(CommandImage(i).isNull()) << i;
 }
 
 TEST_F(WindowViewTest, NewWindowTakesTheDisplaySettings)
