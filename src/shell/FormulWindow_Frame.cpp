@@ -1674,8 +1674,9 @@ void TFrame_FormulWindow::IconsWindowDestroyed(TUniversalForm* Sender)
     }
     if (m_Destroying)
         return;
-    // The panel is back in the frame: it takes its place beside the pages.
-    const bool shown = !m_IconPanel->isHidden();
+    // The panel is back in the frame: it takes its place beside the pages, shown
+    // as the thumbnails were shown in their window.
+    const bool shown = Sender->Visible();
     m_IconsInForm = false;
     Command(u"m_ToWindow"_s)->setChecked(false);
     SetIconsPos(m_IconsPos);

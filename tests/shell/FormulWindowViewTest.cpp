@@ -109,6 +109,14 @@ TEST_F(WindowViewTest, PopUpMenusFollowTheModeAndTurnTheWindow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsVisible(); }));
     EXPECT_FALSE(ApliParams()->GetParam(u"IconsVisible"_s).toBool());
 
+    // Hidden in their window, the thumbnails stay hidden when they come back.
+    command(u"m_ToWindow"_s)->trigger();
+    EXPECT_FALSE(frame().IconsInWindow());
+    EXPECT_FALSE(frame().IconsVisible());
+
+    command(u"pm_ToWindow"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsInWindow(); }));
+    EXPECT_TRUE(frame().IconsVisible());
     command(u"pm_IconsInFormul"_s)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsInWindow(); }));
     EXPECT_TRUE(frame().IconsVisible());
