@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QCursor>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -48,15 +49,19 @@
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulErrPanel.h"
+#include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
+#include "foundation/controls/UniversalForm_Form.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORFields.h"
 #include "platform/Questions.h"
 #include "shell/FontDoc_Form.h"
+#include "shell/UCommandImages.h"
 #include "shell/Scale_Form.h"
 #include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
@@ -219,6 +224,11 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     if (errH > 0)
         m_ErrPanel->resize(m_ErrPanel->width(), errH);
     m_StatusBar->setVisible(!paramBool(u"StatBarHide"_s, false));
+    // A ratio of zero or below would squash every page to nothing.
+    const double aspect = paramDouble(u"AspectRatio"_s, 100);
+    FormulAspectRatio = aspect > 0 ? aspect : 100;
+    FormulStrikeoutNoScreen = paramBool(u"StrikeoutNoScreen"_s, false);
+    SetAutoComplementDictSwitch(paramBool(u"AutoDict"_s, true));
     SetColCount(paramInt(u"ColCount"_s, 1));
     m_ErrPanel->hide();
     FillScaleList();
@@ -242,6 +252,9 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
 {
     m_Destroying = true;
     qApp->removeEventFilter(this);
+    // The thumbnails come home before the window that holds them goes.
+    if (m_IconsWindow && m_IconsWindow->Form())
+        delete m_IconsWindow->Form();
     // The manager watches the bar: it goes first.
     delete m_ControlBarManager;
     m_ControlBarManager = nullptr;
@@ -321,11 +334,11 @@ void TFrame_FormulWindow::buildMenus()
         QAction* a = addCommand(icons, positions[i].first, positions[i].second);
         a->setCheckable(true);
         posGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] {
-            SetIconsPos(i + 1);
-            ApliParams()->SetParam(u"IconsPos"_s, m_IconsPos);
-        });
+        connect(a, &QAction::triggered, this, [this, i] { iconsPosChosen(i + 1); });
     }
+    QAction* toWindow = addCommand(icons, u"m_ToWindow"_s, u"W osobnym oknie"_s);
+    toWindow->setCheckable(true);
+    connect(toWindow, &QAction::triggered, this, [this](bool On) { iconsToWindowChosen(On); });
     addCommand(view, u"m_Scale"_s, u"Skala"_s);
     addCommand(view, u"m_GotoPage"_s, u"Pokaż stronę"_s);
     view->addSeparator();
@@ -462,6 +475,9 @@ void TFrame_FormulWindow::buildToolBars()
         ShowIcons(!IconsVisible());
         ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
     });
+    m_IconsButton->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_IconsButton, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& P) { showIconsMenu(m_IconsButton, P); });
     buttons->addWidget(m_IconsButton);
 
     auto* pages = newBar(u"tb_GoToPage"_s, u"Strona"_s);
@@ -495,6 +511,7 @@ void TFrame_FormulWindow::buildToolBars()
     scale->addWidget(scaleLabel);
     scale->addWidget(m_Scale);
     connect(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
+    m_Scale->view()->installEventFilter(this);
 
     auto* fields = newBar(u"tb_GoToField"_s, u"Pole"_s);
     auto* fieldsLabel = new QLabel(u"P&ole: "_s, fields);
@@ -508,11 +525,6 @@ void TFrame_FormulWindow::buildToolBars()
     fields->addWidget(fieldsLabel);
     fields->addWidget(m_Fields);
     connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
-    connect(m_Fields->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        m_FieldBoxText = m_Fields->currentText();
-        GoToChosenField();
-        m_Fields->hidePopup();
-    });
     m_Fields->installEventFilter(this);
 
     // The standard layout: the menu, the buttons, then the three boxes; the
@@ -578,6 +590,8 @@ void TFrame_FormulWindow::buildComponents()
     m_IconWindow->SetScale(TFormulScrollBox::FitScale);
     iconLayout->addWidget(m_IconWindow);
     m_IconWindow->viewport()->installEventFilter(this);
+    m_IconWindow->installEventFilter(this);
+    m_IconPanel->installEventFilter(this);
     m_IconPanel->hide();
 
     m_WindowPanel = new QWidget(this);
@@ -629,6 +643,7 @@ void TFrame_FormulWindow::buildComponents()
 
     buildMenus();
     buildToolBars();
+    buildIconMenus();
 }
 
 // --- Documents and tabs --------------------------------------------------------------------------
@@ -1081,7 +1096,10 @@ void TFrame_FormulWindow::UpdateCommands()
     lock->setCheckable(true);
     lock->setChecked(locked);
     lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
+    lock->setIcon(CommandImage(locked ? 6 : 5));
     set(u"menu_Notes"_s, doc && !ro);
+    const bool noted = doc && (!m_ActiveDocument->Note().isEmpty() || (field && !field->Note().isEmpty()));
+    Command(u"menu_Notes"_s)->setIcon(CommandImage(noted ? 12 : 11));
     const bool help = doc && !m_ActiveDocument->HelpFileName().isEmpty();
     set(u"menu_HelpToDoc1"_s, help);
     set(u"menu_HelpToDoc2"_s, help);
@@ -1175,6 +1193,27 @@ void TFrame_FormulWindow::SyncFieldCombo()
     m_Fields->setCurrentIndex(found);
 }
 
+void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
+{
+    m_FieldBoxText = m_Fields->currentText();
+    // Reached with the keyboard the choice is made there too: the list opens.
+    if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
+        QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
+            if (box && box->isAncestorOf(box->window()->focusWidget()))
+                box->showPopup();
+        });
+}
+
+bool TFrame_FormulWindow::l_FieldsKeyPress(int Key)
+{
+    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+        return false;
+    m_FieldBoxText = m_Fields->currentText();
+    GoToChosenField();
+    m_Fields->hidePopup();
+    return true;
+}
+
 void TFrame_FormulWindow::l_FieldsClick()
 {
     if (m_Fields->currentIndex() >= 0 && !m_IgnoreFieldClick)
@@ -1228,6 +1267,7 @@ void TFrame_FormulWindow::l_ScaleClick()
             SyncScaleCombo();
             return;
         }
+        m_CustomScale = -2;   // the item shows the value again even when it did not change
         SetCustomScale(scale);
         ApliParams()->SetParam(u"UserScale"_s, scale);
         if (scale == 0)
@@ -1339,6 +1379,15 @@ void TFrame_FormulWindow::FillScaleList()
     SyncScaleCombo();
 }
 
+void TFrame_FormulWindow::l_ScaleDropDown()
+{
+    // Choosing the free scale again asks for a new value: the list says so.
+    if (m_Scale->currentIndex() == 1) {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setItemText(1, u"Dowolna"_s);
+    }
+}
+
 void TFrame_FormulWindow::SetCustomScale(double Scale)
 {
     if (Scale == m_CustomScale)
@@ -1443,28 +1492,46 @@ void TFrame_FormulWindow::LoadIconsSettings()
     ApliParams()->SetParamDefault(u"IconsVisible"_s, true);
     ApliParams()->SetParamDefault(u"FieldsHints"_s, true);
     ShowIcons(paramBool(u"IconsVisible"_s, true));
+    SetIconsInWindow(paramBool(u"IconsInForm"_s, false));
     SetIconsPos(paramInt(u"IconsPos"_s, 1));
     SetFieldsHints(paramBool(u"FieldsHints"_s, true));
+}
+
+void TFrame_FormulWindow::sizeIconPanel()
+{
+    if (m_IconsInForm || m_IconSplitter->indexOf(m_IconPanel) < 0)
+        return;
+    QList<int> sizes = m_IconSplitter->sizes();
+    if (sizes.size() != 2)
+        return;
+    const bool portrait = m_IconSplitter->orientation() == Qt::Horizontal;
+    const int thick = portrait ? m_IconsSize.width() : m_IconsSize.height();
+    const int panelIndex = m_IconSplitter->indexOf(m_IconPanel);
+    const int total = sizes[0] + sizes[1];
+    sizes[panelIndex] = thick;
+    sizes[1 - panelIndex] = std::max(total - thick, 1);
+    m_IconSplitter->setSizes(sizes);
 }
 
 void TFrame_FormulWindow::ShowIcons(bool Visible)
 {
     m_IconsButton->setChecked(Visible);
     Command(u"m_Icons"_s)->setChecked(Visible);
+    if (auto* hide = findChild<QAction*>(u"pm_IconsHide0"_s))
+        hide->setChecked(!Visible);
+    if (auto* hide = findChild<QAction*>(u"pm_IconsHide1"_s))
+        hide->setChecked(!Visible);
     if (Visible && !IconsVisible()) {
         m_IconPanel->show();
         SetIconsPos(m_IconsPos);
-        QList<int> sizes = m_IconSplitter->sizes();
-        const bool portrait = m_IconSplitter->orientation() == Qt::Horizontal;
-        const int thick = portrait ? m_IconsSize.width() : m_IconsSize.height();
-        const int panelIndex = m_IconSplitter->indexOf(m_IconPanel);
-        const int total = sizes[0] + sizes[1];
-        sizes[panelIndex] = thick;
-        sizes[1 - panelIndex] = std::max(total - thick, 1);
-        m_IconSplitter->setSizes(sizes);
+        sizeIconPanel();
+        if (m_IconsInForm && m_IconsWindow)
+            m_IconsWindow->SetVisible(true);
         UpdateThumbnails();
     } else if (!Visible && IconsVisible()) {
-        if (m_IconPanel->width() > 0 && m_IconPanel->height() > 0)
+        if (m_IconsWindow)
+            m_IconsWindow->SetVisible(false);
+        if (!m_IconsInForm && m_IconPanel->width() > 0 && m_IconPanel->height() > 0)
             m_IconsSize = m_IconPanel->size();
         m_IconPanel->hide();
         UpdateThumbnails();
@@ -1473,6 +1540,8 @@ void TFrame_FormulWindow::ShowIcons(bool Visible)
 
 bool TFrame_FormulWindow::IconsVisible() const
 {
+    if (m_IconsInForm)
+        return m_IconsWindow && m_IconsWindow->Active() && m_IconsWindow->Visible() && !m_IconPanel->isHidden();
     return !m_IconPanel->isHidden() && m_IconPanel->width() > 0 && m_IconPanel->height() > 0;
 }
 
@@ -1483,14 +1552,208 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
         return;
     const bool portrait = m_IconsPos == 1 || m_IconsPos == 3;
     const bool first = m_IconsPos == 1 || m_IconsPos == 2;
-    m_IconSplitter->setOrientation(portrait ? Qt::Horizontal : Qt::Vertical);
-    m_IconSplitter->insertWidget(first ? 0 : 1, m_IconPanel);
+    TForm_UniversalForm* window = m_IconsInForm && m_IconsWindow ? m_IconsWindow->Form() : nullptr;
+    if (!m_IconsInForm) {
+        m_IconSplitter->setOrientation(portrait ? Qt::Horizontal : Qt::Vertical);
+        m_IconSplitter->insertWidget(first ? 0 : 1, m_IconPanel);
+    }
     m_IconWindow->SetDistancePanels(portrait ? 15 : 10);
     m_IconWindow->SetPagesArrange(portrait ? pa_TopToDown : pa_LeftToRight);
     m_IconWindow->SetScale(TFormulScrollBox::FitScale);
     m_IconWindow->ArrangePanels();
     const QStringList names{u"m_IconLeft"_s, u"m_IconTop"_s, u"m_IconRight"_s, u"m_IconBottom"_s};
     Command(names[m_IconsPos - 1])->setChecked(true);
+    const QStringList popup{u"pmIcon_Left"_s, u"pmIcon_Top"_s, u"pmIcon_Right"_s, u"pmIcon_bottom"_s};
+    for (int i = 0; i < popup.size(); ++i)
+        if (auto* a = findChild<QAction*>(popup[i]))
+            a->setChecked(i == m_IconsPos - 1);
+    if (auto* a = findChild<QAction*>(u"pm_Portrait"_s))
+        a->setChecked(portrait);
+    if (auto* a = findChild<QAction*>(u"pm_Landscape"_s))
+        a->setChecked(!portrait);
+    // A window of its own turns with its thumbnails: tall for a column, wide for a row.
+    if (window) {
+        const QSize size = window->size();
+        if ((portrait && size.width() > size.height()) || (!portrait && size.height() > size.width()))
+            window->resize(size.height(), size.width());
+    }
+}
+
+void TFrame_FormulWindow::SetIconsInWindow(bool InWindow)
+{
+    Command(u"m_ToWindow"_s)->setChecked(InWindow);
+    if (InWindow == m_IconsInForm)
+        return;
+    const bool visible = IconsVisible();
+    m_IconsInForm = InWindow;
+    if (m_IconsWindow)
+        m_IconsWindow->SetVisible(visible);
+    if (InWindow) {
+        if (!m_IconsWindow)
+            m_IconsWindow = new TUniversalForm(this);
+        m_IconsMaxSize = m_IconPanel->maximumSize();
+        m_IconPanel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        TStringList placement;
+        placement.SetCommaText(param(u"IconsForm"_s).toString());
+        const auto at = [&placement](const QString& Key) { return placement.Values(Key).toInt(); };
+        if (at(u"FW"_s) != 0 && at(u"FH"_s) != 0) {
+            m_IconsWindow->SetFormLeft(at(u"FL"_s));
+            m_IconsWindow->SetFormTop(at(u"FT"_s));
+            m_IconsWindow->SetFormWidth(at(u"FW"_s));
+            m_IconsWindow->SetFormHeight(at(u"FH"_s));
+            m_IconsWindow->SetUsePosition(true);
+        } else if (!m_IconPanel->isHidden() && m_IconPanel->width() > 0) {
+            // Placed first beside the pages, as big as the panel was.
+            const QPoint corner = mapToGlobal(QPoint(0, 0));
+            m_IconsWindow->SetFormLeft(corner.x());
+            m_IconsWindow->SetFormTop(corner.y());
+            m_IconsWindow->SetFormWidth(m_IconPanel->width());
+            m_IconsWindow->SetFormHeight(m_IconPanel->height());
+            m_IconsWindow->SetUsePosition(true);
+        }
+        m_IconsWindow->SetVisible(visible);
+        m_IconsWindow->SetChildControl(m_IconPanel);
+        m_IconsWindow->SetParent(window());
+        UpdateIconsWindowCaption();
+        m_IconsWindow->OnCreateForm = [this](TUniversalForm* Sender) { IconsWindowCreated(Sender); };
+        m_IconsWindow->OnDestroyForm = [this](TUniversalForm* Sender) { IconsWindowDestroyed(Sender); };
+        m_IconsFormRect = QRect();
+        m_IconsWindow->SetActive(true);
+        // Where the window stood is read while it still stands.
+        if (TForm_UniversalForm* form = m_IconsWindow->Form()) {
+            form->OnDestroying = [this, form, going = std::move(form->OnDestroying)] {
+                m_IconsFormRect = QRect(form->pos(), form->size());
+                if (going)
+                    going();
+            };
+        }
+        SetIconsPos(m_IconsPos);
+    } else if (m_IconsWindow) {
+        if (m_IconsWindow->Form())
+            delete m_IconsWindow->Form();
+        else
+            m_IconsWindow->SetActive(false);
+    }
+    if (m_Destroying)
+        return;
+    m_IconWindow->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_IconsButton->setChecked(IconsVisible());
+}
+
+void TFrame_FormulWindow::SetIconsWindowCaption(const QString& Text)
+{
+    if (m_IconsWindow)
+        m_IconsWindow->SetCaption(Text);
+}
+
+void TFrame_FormulWindow::UpdateIconsWindowCaption()
+{
+    QWidget* form = window();
+    SetIconsWindowCaption(form && form != this ? u"Miniaturki - "_s + form->windowTitle() : u"Miniaturki"_s);
+}
+
+void TFrame_FormulWindow::IconsWindowCreated(TUniversalForm* Sender)
+{
+    if (TForm_UniversalForm* form = Sender->Form())
+        form->setSizeGripEnabled(true);
+}
+
+void TFrame_FormulWindow::IconsWindowDestroyed(TUniversalForm* Sender)
+{
+    m_IconPanel->setMaximumSize(m_IconsMaxSize.isValid() ? m_IconsMaxSize : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    if (!m_IconsFormRect.isEmpty()) {
+        ApliParams()->SetParam(u"IconsForm"_s, u"FL=%1,FT=%2,FW=%3,FH=%4"_s.arg(m_IconsFormRect.left())
+                                                   .arg(m_IconsFormRect.top())
+                                                   .arg(m_IconsFormRect.width())
+                                                   .arg(m_IconsFormRect.height()));
+        m_IconsFormRect = QRect();
+    }
+    if (m_IconsWindow == Sender) {
+        m_IconsWindow = nullptr;
+        Sender->deleteLater();
+    }
+    if (m_Destroying)
+        return;
+    // The panel is back in the frame: it takes its place beside the pages, shown
+    // as the thumbnails were shown in their window.
+    const bool shown = Sender->Visible();
+    m_IconsInForm = false;
+    Command(u"m_ToWindow"_s)->setChecked(false);
+    SetIconsPos(m_IconsPos);
+    sizeIconPanel();
+    ShowIcons(shown);
+    UpdateThumbnails();
+    ApliParams()->SetParam(u"IconsInForm"_s, false);
+}
+
+QMenu* TFrame_FormulWindow::IconsPopupMenu() const
+{
+    return m_IconsInForm ? m_PopupIconWindowMenu : m_PopupIconMenu;
+}
+
+void TFrame_FormulWindow::showIconsMenu(QWidget* Over, const QPoint& P)
+{
+    IconsPopupMenu()->popup(Over->mapToGlobal(P));
+}
+
+void TFrame_FormulWindow::iconsPosChosen(int Pos)
+{
+    SetIconsPos(Pos);
+    ApliParams()->SetParam(u"IconsPos"_s, m_IconsPos);
+}
+
+void TFrame_FormulWindow::iconsToWindowChosen(bool InWindow)
+{
+    SetIconsInWindow(InWindow);
+    ApliParams()->SetParam(u"IconsInForm"_s, m_IconsInForm);
+}
+
+void TFrame_FormulWindow::buildIconMenus()
+{
+    m_PopupIconMenu = new QMenu(this);
+    m_PopupIconMenu->setObjectName(u"PopupIconMenu"_s);
+    m_PopupIconWindowMenu = new QMenu(this);
+    m_PopupIconWindowMenu->setObjectName(u"PopupIconWindowMenu"_s);
+    // The items act after the menu has closed: one of them takes away the window it was opened over.
+    auto item = [this](QMenu* Menu, const QString& Name, const QString& Caption, auto Handler) {
+        QAction* a = addCommand(Menu, Name, Caption);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, Handler, Qt::QueuedConnection);
+        return a;
+    };
+    auto hide = [this] {
+        // The item is ticked while hidden: clicking it shows or hides as its tick was.
+        Command(u"m_Icons"_s)->setChecked(!IconsVisible());
+        ShowIcons(!IconsVisible());
+        ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
+    };
+    auto* group = new QActionGroup(this);
+    group->addAction(item(m_PopupIconMenu, u"pmIcon_Left"_s, u"Z lewej"_s, [this] { iconsPosChosen(1); }));
+    group->addAction(item(m_PopupIconMenu, u"pmIcon_Right"_s, u"Z prawej"_s, [this] { iconsPosChosen(3); }));
+    group->addAction(item(m_PopupIconMenu, u"pmIcon_Top"_s, u"U góry"_s, [this] { iconsPosChosen(2); }));
+    group->addAction(item(m_PopupIconMenu, u"pmIcon_bottom"_s, u"U dołu"_s, [this] { iconsPosChosen(4); }));
+    m_PopupIconMenu->addSeparator();
+    item(m_PopupIconMenu, u"pm_ToWindow"_s, u"W osobnym oknie"_s, [this] {
+        ShowIcons(true);
+        iconsToWindowChosen(true);
+    })->setCheckable(false);
+    m_PopupIconMenu->addSeparator();
+    item(m_PopupIconMenu, u"pm_IconsHide0"_s, u"Ukryj"_s, hide);
+
+    auto* turn = new QActionGroup(this);
+    turn->addAction(item(m_PopupIconWindowMenu, u"pm_Portrait"_s, u"Pionowo"_s, [this] { iconsPosChosen(1); }));
+    turn->addAction(item(m_PopupIconWindowMenu, u"pm_Landscape"_s, u"Poziomo"_s, [this] { iconsPosChosen(2); }));
+    m_PopupIconWindowMenu->addSeparator();
+    item(m_PopupIconWindowMenu, u"pm_IconsInFormul"_s, u"Razem z formularzem"_s, [this] {
+        ShowIcons(true);
+        iconsToWindowChosen(false);
+    })->setCheckable(false);
+    m_PopupIconWindowMenu->addSeparator();
+    item(m_PopupIconWindowMenu, u"pm_IconsHide1"_s, u"Ukryj"_s, hide);
+
+    m_IconWindow->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_IconWindow, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& P) { showIconsMenu(m_IconWindow->viewport(), P); });
 }
 
 void TFrame_FormulWindow::FocusView()
@@ -1773,6 +2036,46 @@ bool TFrame_FormulWindow::focusInEdit() const
            || qobject_cast<QAbstractSpinBox*>(f);
 }
 
+namespace {
+
+int mnemonicKey(const QString& Text)
+{
+    const QKeySequence seq = QKeySequence::mnemonic(Text);
+    return seq.isEmpty() ? 0 : seq[0].key();
+}
+
+} // namespace
+
+bool TFrame_FormulWindow::forwardMnemonic(int Key)
+{
+    if (!m_ControlBarManager)
+        return false;
+    for (TUniversalForm* tool : m_ControlBarManager->ToolWindows()) {
+        TForm_UniversalForm* form = tool->Form();
+        if (!form || !form->isVisible() || !form->isEnabled())
+            continue;
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->buddy() && label->isVisible() && label->buddy()->isEnabled() && mnemonicKey(label->text()) == Key) {
+                // The box stays the window's focus when the window shows itself again.
+                form->FocusControl = label->buddy();
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+                form->activateWindow();
+                // The window may take the focus only later, with another reason.
+                if (label->buddy() == m_Fields)
+                    l_FieldsEnter(Qt::ShortcutFocusReason);
+                return true;
+            }
+        for (QMenuBar* bar : form->findChildren<QMenuBar*>())
+            for (QAction* item : bar->actions())
+                if (item->isVisible() && item->isEnabled() && mnemonicKey(item->text()) == Key) {
+                    form->activateWindow();
+                    bar->setActiveAction(item);
+                    return true;
+                }
+    }
+    return false;
+}
+
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == m_IconWindow->viewport()
@@ -1791,11 +2094,15 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         m_FieldBoxText = m_Fields->currentText();
         QTimer::singleShot(0, this, [this] { GoToChosenField(); });
     }
-    if (Event->type() == QEvent::FocusIn && Watched == m_Fields) {
-        m_FieldBoxText = m_Fields->currentText();
-        if (static_cast<QFocusEvent*>(Event)->reason() == Qt::TabFocusReason)
-            QTimer::singleShot(0, m_Fields, [box = m_Fields] { box->showPopup(); });
-    }
+    if (Event->type() == QEvent::FocusIn && Watched == m_Fields)
+        l_FieldsEnter(static_cast<QFocusEvent*>(Event)->reason());
+    if ((Watched == m_IconPanel || Watched == m_IconWindow)
+        && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+        UpdateThumbnails();
+    if (Event->type() == QEvent::Show && Watched == m_Scale->view())
+        l_ScaleDropDown();
+    if (Event->type() == QEvent::WindowTitleChange && Watched == window())
+        UpdateIconsWindowCaption();
     // Cut, copy, paste, select-all and undo of an edit control win over any
     // command that shares their keys.
     if (Event->type() == QEvent::ShortcutOverride && focusInEdit() && Watched == QApplication::focusWidget()
@@ -1825,6 +2132,10 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         }
         return QWidget::eventFilter(Watched, Event);
     }
+    if (m_Fields->isAncestorOf(target) && l_FieldsKeyPress(key->key()))
+        return true;
+    if (mods == Qt::AltModifier && forwardMnemonic(key->key()))
+        return true;
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
         SelectNextTab(!(mods & Qt::ShiftModifier) && key->key() == Qt::Key_Tab);
         return true;

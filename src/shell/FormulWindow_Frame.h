@@ -11,6 +11,7 @@
 
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UniversalForm_Form.h"
 #include "shell/USaveSet.h"
 
 class QAction;
@@ -90,6 +91,10 @@ public:
     void FillFieldList();
     void SyncFieldCombo();
     void l_FieldsClick();
+    // The box got the focus; from the keyboard its list drops down.
+    void l_FieldsEnter(Qt::FocusReason Reason);
+    // True when the key was taken (Enter opens the typed field).
+    bool l_FieldsKeyPress(int Key);
     void GoToChosenField();
     void l_ScaleClick();
     void SyncScaleCombo();
@@ -98,6 +103,8 @@ public:
     // --- View ----------------------------------------------------------------------------------
     void FillScaleList();
     void SetCustomScale(double Scale);
+    // The scale list is about to drop down.
+    void l_ScaleDropDown();
     double CustomScale() const { return m_CustomScale; }
     void b_ZoomInClick();
     void b_ZoomOutClick();
@@ -112,6 +119,16 @@ public:
     bool IconsVisible() const;
     void SetIconsPos(int Pos);
     int IconsPos() const { return m_IconsPos; }
+    // The thumbnails in a tool window of their own instead of beside the pages.
+    void SetIconsInWindow(bool InWindow);
+    bool IconsInWindow() const { return m_IconsInForm; }
+    TUniversalForm* IconsWindow() const { return m_IconsWindow; }
+    void SetIconsWindowCaption(const QString& Text);
+    void UpdateIconsWindowCaption();
+    void IconsWindowCreated(TUniversalForm* Sender);
+    void IconsWindowDestroyed(TUniversalForm* Sender);
+    // The thumbnails' pop-up menu of the current mode.
+    QMenu* IconsPopupMenu() const;
     TFormulScrollBox* IconWindow() const { return m_IconWindow; }
     // A click at P (thumbnail viewport pixels): the view shows that spot of the page.
     void IconWindowMouseUp(QPoint P);
@@ -216,6 +233,14 @@ private:
     void viewScrolled();
     void viewCommand(int Code);
     void updateIconsPlacement();
+    void sizeIconPanel();
+    void buildIconMenus();
+    void iconsPosChosen(int Pos);
+    void iconsToWindowChosen(bool InWindow);
+    void showIconsMenu(QWidget* Over, const QPoint& P);
+    // Alt+letter of a box or menu on a tool bar floating in its own window: that
+    // window takes the key. True when one did.
+    bool forwardMnemonic(int Key);
     bool focusInEdit() const;
     TFormulField* fieldOfItem(int Index) const;
 
@@ -273,6 +298,13 @@ private:
     double m_CustomScale = 0;
     int m_IconsPos = 1;
     QSize m_IconsSize{105, 421};
+    bool m_IconsInForm = false;
+    QPointer<TUniversalForm> m_IconsWindow;
+    QSize m_IconsMaxSize;
+    // Where the thumbnail window stood when it went; empty while it stands.
+    QRect m_IconsFormRect;
+    QMenu* m_PopupIconMenu = nullptr;
+    QMenu* m_PopupIconWindowMenu = nullptr;
     QString m_UndoCaption;
     QString m_RedoCaption;
 };

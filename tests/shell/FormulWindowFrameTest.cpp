@@ -43,70 +43,12 @@
 #include "shell/UMainFormFormul.h"
 #include "foundation/UQORUtils.h"
 #include "formview/AdderGrid_Form.h"
+#include "WindowTestFixture.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
 
-namespace shelltest {
-void EnterSettingsSandbox(const QString& Root);
-void LeaveSettingsSandbox();
-}
-
 namespace {
-
-// A definition container made from a fixture text of tests/fixtures/window.
-QString WriteDefinition(const QString& Folder, const QString& Symbol)
-{
-    QFile source(QStringLiteral(ZEFO_FIXTURES "/window/") + Symbol + u".txt"_s);
-    if (!source.open(QIODevice::ReadOnly))
-        return QString();
-    const QString text = QString::fromUtf8(source.readAll()).replace(u"\n"_s, u"\r\n"_s);
-    const QString path = QDir(Folder).filePath(Symbol + u".AFDef"_s);
-    TF3IFile file(path, true);
-    file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
-    file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + Codec1250::fromUnicode(text), true,
-                     QString(), false);
-    file.SaveToDisk();
-    return path;
-}
-
-struct WindowTest : ::testing::Test {
-    QTemporaryDir root;
-    QTemporaryDir defs;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QPointer<TForm_FormWindow> form;
-
-    void SetUp() override
-    {
-        shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
-        WriteDefinition(defs.path(), u"MAIN_1"_s);
-        WriteDefinition(defs.path(), u"ZAL_1"_s);
-        SetDefinitionsDir(defs.path());
-        form = new TForm_FormWindow;
-        form->resize(900, 700);
-    }
-    void TearDown() override
-    {
-        delete form.data();
-        SetDefinitionsDir(QString());
-        shelltest::LeaveSettingsSandbox();
-    }
-
-    TFrame_FormulWindow& frame() { return form->Frame(); }
-    TFormulData* load(const QString& Symbol, bool Add = true)
-    {
-        return frame().Controller().LoadDefinition(QDir(defs.path()).filePath(Symbol + u".AFDef"_s), nullptr, Add,
-                                                   true, true);
-    }
-    void showActive()
-    {
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    }
-    QAction* command(const QString& Name) { return frame().Command(Name); }
-};
 
 TEST_F(WindowTest, CaptionNamesTheSetTheProductAndTheWindowNumber)
 {
@@ -213,7 +155,7 @@ TEST_F(WindowTest, FieldBoxListsEditableFieldsAndOpensTheTypedOne)
     fields->setFocus();
     fields->lineEdit()->setText(u"99"_s);
     frame().ActiveView()->setFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !manager->IsEditorVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->IsEditorVisible(); }));
 }
 
 TEST_F(WindowTest, ClosingAMainDocumentWithItsSetClosesEveryAttachment)
@@ -258,9 +200,9 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     QTest::keyClick(control, Qt::Key_Tab);
 
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame().ErrPanel()->isHidden(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().ErrPanel()->isHidden(); }));
     EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
 }
 
 // The question comes with the first key typed into a printed document.
@@ -408,7 +350,7 @@ TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
     frame().FieldBox()->setFocus();
     frame().FieldBox()->lineEdit()->setText(u"11"_s);
     QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame().FieldBalloon()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().FieldBalloon()->isVisible(); }));
     EXPECT_TRUE(frame().FieldBalloon()->text().contains(u"Imię podatnika"_s));
 
     frame().SetFieldsHints(false);
@@ -505,6 +447,14 @@ TEST_F(WindowTest, ScaleListChoosesFixedAndFreeScales)
     frame().SyncScaleCombo();
     EXPECT_EQ(scale->currentIndex(), 1);
     EXPECT_EQ(scale->currentText(), u"40,0 %"_s);
+
+    // Opened, the list offers the free scale as a question again; the same answer shows again.
+    scale->showPopup();
+    EXPECT_EQ(scale->itemText(1), u"Dowolna"_s);
+    scale->hidePopup();
+    scale->setCurrentIndex(1);
+    frame().l_ScaleClick();
+    EXPECT_EQ(scale->itemText(1), u"40,0 %"_s);
 }
 
 TEST_F(WindowTest, NewViewStartsAtTheLowestScaleWhenEverySettingGivesZero)
@@ -552,7 +502,7 @@ TEST_F(WindowTest, CommandsFollowAChangeOnlyThroughTheScheduledUpdate)
     ASSERT_FALSE(command(u"menu_Print"_s)->isEnabled());
     load(u"MAIN_1"_s, false);
     EXPECT_FALSE(command(u"menu_Print"_s)->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return command(u"menu_Print"_s)->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_Print"_s)->isEnabled(); }));
 }
 
 TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)

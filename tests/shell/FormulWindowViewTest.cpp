@@ -1,0 +1,239 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulElements.h"
+#include "formview/UFormulPanel.h"
+#include "foundation/UApliParams.h"
+#include "foundation/controls/UAutoComplement.h"
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
+#include "shell/UCommandImages.h"
+#include "WindowTestFixture.h"
+
+namespace {
+
+struct WindowViewTest : WindowTest {
+    QString stored(const QString& Key) { return ApliParams()->GetParam(Key).toString(); }
+    TForm_UniversalForm* iconsForm() { return frame().IconsWindow() ? frame().IconsWindow()->Form() : nullptr; }
+    void expectThumbnailsWork()
+    {
+        frame().UpdateThumbnails();
+        TFormulScrollBox* icons = frame().IconWindow();
+        ASSERT_EQ(icons->FormulData(), frame().ActiveDocument());
+        TFormulPanel* third = icons->FindPanelByPage(3);
+        ASSERT_NE(third, nullptr);
+        icons->ScrollToPage(3);
+        frame().ActiveView()->ScrollToPage(1);
+        QTest::mouseClick(icons->viewport(), Qt::LeftButton, Qt::NoModifier, third->BoundsRect().center());
+        EXPECT_EQ(frame().ActiveView()->GetCurrentPage(), 3);
+    }
+};
+
+// Counts the keys that reach a widget.
+struct KeyCounter : QObject {
+    int returns = 0;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Return)
+            ++returns;
+        return false;
+    }
+};
+
+TEST_F(WindowViewTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    frame().SetIconsInWindow(true);
+    ASSERT_TRUE(frame().IconsInWindow());
+    TForm_UniversalForm* window = iconsForm();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(frame().IconWindow()->window(), window);
+    EXPECT_EQ(window->windowTitle(), u"Miniaturki - "_s + form->windowTitle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(frame().IconsVisible());
+    EXPECT_TRUE(command(u"m_ToWindow"_s)->isChecked());
+    expectThumbnailsWork();
+
+    window->move(40, 50);
+    window->resize(150, 380);
+    const QPoint at = window->pos();
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsInWindow(); }));
+    EXPECT_EQ(stored(u"IconsForm"_s), u"FL=%1,FT=%2,FW=150,FH=380"_s.arg(at.x()).arg(at.y()));
+    EXPECT_EQ(frame().IconWindow()->window(), form.data());
+    EXPECT_FALSE(command(u"m_ToWindow"_s)->isChecked());
+    EXPECT_TRUE(frame().IconsVisible());
+    EXPECT_FALSE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+    expectThumbnailsWork();
+
+    // The next window stands where the last one was left.
+    command(u"m_ToWindow"_s)->trigger();
+    ASSERT_NE(iconsForm(), nullptr);
+    EXPECT_EQ(iconsForm()->size(), QSize(150, 380));
+    EXPECT_TRUE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+    command(u"m_ToWindow"_s)->trigger();
+    EXPECT_FALSE(frame().IconsInWindow());
+    EXPECT_EQ(frame().IconWindow()->window(), form.data());
+    EXPECT_FALSE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+}
+
+TEST_F(WindowViewTest, PopUpMenusFollowTheModeAndTurnTheWindow)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    ASSERT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconMenu"_s);
+
+    command(u"pmIcon_Top"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsPos() == 2; }));
+    EXPECT_TRUE(command(u"m_IconTop"_s)->isChecked());
+    EXPECT_EQ(stored(u"IconsPos"_s), u"2"_s);
+
+    command(u"pm_ToWindow"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsInWindow(); }));
+    EXPECT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconWindowMenu"_s);
+    EXPECT_TRUE(command(u"pm_Landscape"_s)->isChecked());
+    command(u"pm_Portrait"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsPos() == 1; }));
+    ASSERT_NE(iconsForm(), nullptr);
+    EXPECT_GE(iconsForm()->height(), iconsForm()->width());
+
+    command(u"pm_IconsHide1"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsVisible(); }));
+    EXPECT_FALSE(ApliParams()->GetParam(u"IconsVisible"_s).toBool());
+
+    // Hidden in their window, the thumbnails stay hidden when they come back.
+    command(u"m_ToWindow"_s)->trigger();
+    EXPECT_FALSE(frame().IconsInWindow());
+    EXPECT_FALSE(frame().IconsVisible());
+
+    command(u"pm_ToWindow"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().IconsInWindow(); }));
+    EXPECT_TRUE(frame().IconsVisible());
+    command(u"pm_IconsInFormul"_s)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().IconsInWindow(); }));
+    EXPECT_TRUE(frame().IconsVisible());
+    EXPECT_EQ(frame().IconsPopupMenu()->objectName(), u"PopupIconMenu"_s);
+}
+
+TEST_F(WindowViewTest, AClosingDocumentWindowKeepsTheThumbnailWindowForTheNextOne)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    frame().SetIconsInWindow(true);
+    ApliParams()->SetParam(u"IconsInForm"_s, true);
+    ASSERT_NE(iconsForm(), nullptr);
+    iconsForm()->resize(160, 300);
+    delete form.data();
+    EXPECT_TRUE(stored(u"IconsForm"_s).endsWith(u",FW=160,FH=300"_s));
+    EXPECT_TRUE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+
+    form = new TForm_FormWindow;
+    form->show();
+    ASSERT_TRUE(frame().IconsInWindow());
+    ASSERT_NE(iconsForm(), nullptr);
+    EXPECT_EQ(iconsForm()->size(), QSize(160, 300));
+}
+
+TEST_F(WindowViewTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpensTheField)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    frame().ActiveView()->setFocus();
+
+    QTest::mouseClick(fields->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fields->hasFocus());
+    EXPECT_FALSE(fields->view()->isVisible());
+
+    frame().ActiveView()->setFocus();
+    fields->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->view()->isVisible(); }));
+    fields->hidePopup();
+
+    KeyCounter counter;
+    form->installEventFilter(&counter);
+    fields->setFocus();
+    fields->lineEdit()->setText(u"20"_s);
+    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
+    EXPECT_EQ(counter.returns, 0);
+    EXPECT_FALSE(fields->view()->isVisible());
+}
+
+TEST_F(WindowViewTest, AltLetterReachesABoxOnAFloatingToolBar)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    frame().ControlBarManager()->FloatToolBar(frame().findChild<QWidget*>(u"tb_GoToField"_s));
+    ASSERT_NE(fields->window(), form.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->window()->isVisible(); }));
+    // The new window took the focus first; the key is pressed in the document window.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fields->window()));
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    frame().ActiveView()->setFocus();
+
+    QTest::keyClick(frame().ActiveView(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->window()->focusWidget() == fields; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->view()->isVisible(); }));
+    fields->hidePopup();
+}
+
+TEST_F(WindowViewTest, LockAndNoteCommandsShowTheStateInTheirPictures)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    frame().FieldBox()->setFocus();
+    frame().FieldBox()->lineEdit()->setText(u"10"_s);
+    QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    QAction* lock = command(u"menu_SetNoCalc"_s);
+    QAction* note = command(u"menu_Notes"_s);
+    frame().UpdateCommands();
+    EXPECT_EQ(lock->icon().cacheKey(), CommandImage(5).cacheKey());
+    EXPECT_EQ(note->icon().cacheKey(), CommandImage(11).cacheKey());
+
+    doc->FindField(u"10"_s)->SetCalcBlocked(true);
+    doc->SetNote(u"do sprawdzenia"_s);
+    frame().UpdateCommands();
+    EXPECT_EQ(lock->icon().cacheKey(), CommandImage(6).cacheKey());
+    EXPECT_EQ(note->icon().cacheKey(), CommandImage(12).cacheKey());
+    for (int i : {5, 6, 7, 10, 11, 12})
+        EXPECT_FALSE(CommandImage(i).isNull()) << i;
+}
+
+TEST_F(WindowViewTest, NewWindowTakesTheDisplaySettings)
+{
+    struct Cases {
+        QString aspect;
+        double expected;
+    };
+    for (const Cases& c : {Cases{u"80"_s, 80}, Cases{u"0"_s, 100}, Cases{u"-5"_s, 100}}) {
+        ApliParams()->SetParam(u"AspectRatio"_s, c.aspect);
+        ApliParams()->SetParam(u"StrikeoutNoScreen"_s, c.expected == 80);
+        ApliParams()->SetParam(u"AutoDict"_s, c.expected != 80);
+        TForm_FormWindow window;
+        EXPECT_EQ(FormulAspectRatio, c.expected) << c.aspect.toStdString();
+        EXPECT_EQ(FormulStrikeoutNoScreen, c.expected == 80);
+        EXPECT_EQ(AutoComplementDictSwitch(), c.expected != 80);
+    }
+    FormulAspectRatio = 100;
+    FormulStrikeoutNoScreen = false;
+    SetAutoComplementDictSwitch(true);
+}
+
+} // namespace
