@@ -232,7 +232,6 @@ private:
     void zoomStep(int Direction);
     void viewScrolled();
     void viewCommand(int Code);
-    void updateIconsPlacement();
     void sizeIconPanel();
     void buildIconMenus();
     void iconsPosChosen(int Pos);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -135,6 +137,32 @@ TEST(ControlBarManager, MenuOfBarsAndTheirTwins)
     EXPECT_NE(w.bar->parentWidget(), &w.form);
     whole->trigger();
     EXPECT_EQ(w.bar->parentWidget(), &w.form);
+}
+
+// A floated box bar gives the focus to its box, not to the label in front of it.
+TEST(ControlBarManager, FloatedBarFocusesItsBoxNotItsLabel)
+{
+    TApliParams params;
+    QWidget form;
+    QMenu* menu = new QMenu(&form);
+    auto* bar = new TControlBar(&form);
+    bar->setObjectName(u"ControlBar1"_s);
+    auto* fields = new TQORToolBar(bar);
+    fields->setObjectName(u"tb_Field"_s);
+    fields->setWindowTitle(u"Pole"_s);
+    auto* label = new QLabel(u"P&ole: "_s);
+    auto* box = new QComboBox;
+    fields->addWidget(label);
+    fields->addWidget(box);
+    TControlBarManager manager;
+    manager.SetApliParams(&params);
+    manager.SetSectionName(u"WindowParam"_s);
+    manager.SetParentForm(&form);
+    manager.SetControlBar(bar);
+    manager.SetParentMenu(menu);
+    TUniversalForm* uf = manager.FormOf(fields);
+    ASSERT_NE(uf, nullptr);
+    EXPECT_EQ(uf->FocusedControl(), box);
 }
 
 TEST(ControlBarManager, SavesUnderTheKeysAndRestoresAtTheNextStart)

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QToolBar>
+#include <QLabel>
 #include <QToolButton>
 
 #include <algorithm>
@@ -28,7 +29,8 @@ QWidget* firstWindowedChild(QWidget* Bar)
 {
     for (QObject* o : Bar->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && !qobject_cast<QToolButton*>(w))
+        // Labels and tool buttons cannot hold the focus of a floated bar.
+        if (w && !w->isWindow() && !qobject_cast<QToolButton*>(w) && !qobject_cast<QLabel*>(w))
             return w;
     }
     return nullptr;
