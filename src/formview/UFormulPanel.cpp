@@ -413,7 +413,7 @@ QSize TFormulPanel::SheetUnits() const
     return QSize(w, h);
 }
 
-int TFormulPanel::GetScaledPageWidth()
+QSize TFormulPanel::TurnedSheetUnits()
 {
     GetSheet();
     QSize s = SheetUnits();
@@ -423,20 +423,17 @@ int TFormulPanel::GetScaledPageWidth()
         GetRotationXForm(w, h, t, FAngle);
         s = QSize(w, h);
     }
-    return int(std::floor(FScaleX * s.width() / 100));
+    return s;
+}
+
+int TFormulPanel::GetScaledPageWidth()
+{
+    return int(std::floor(FScaleX * TurnedSheetUnits().width() / 100));
 }
 
 int TFormulPanel::GetScaledPageHeight()
 {
-    GetSheet();
-    QSize s = SheetUnits();
-    if (FAngle != 0) {
-        int w = s.width(), h = s.height();
-        QTransform t;
-        GetRotationXForm(w, h, t, FAngle);
-        s = QSize(w, h);
-    }
-    return int(std::floor(FScaleY * s.height() / 100));
+    return int(std::floor(FScaleY * TurnedSheetUnits().height() / 100));
 }
 
 void TFormulPanel::SetAngle(double Value)

@@ -178,6 +178,8 @@ private:
     void Rescaled();   // after any change of scale: layout and the event
     bool ElementLayerVisible(const TSourceElement* Source) const;
     QSize SheetUnits() const;
+    // The sheet in definition units, as turned by the panel's angle.
+    QSize TurnedSheetUnits();
     void PaintBackground(QPainter& Painter, int W, int H) const;
 
     QPointer<TFormulData> FFormulData;

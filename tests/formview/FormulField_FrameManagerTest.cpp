@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "EditPageFixture.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -67,60 +69,22 @@ public:
     QLineEdit* Edit(const QString& Name) const { return findChild<QLineEdit*>(Name); }
 };
 
-class FrameWithManager : public ::testing::Test {
+class FrameWithManager : public EditPageTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Root.isValid());
-        SettingsStore::setRootFolder(Root.filePath(u"reg"_s));
-        RedirectSpecialFolders(Root.filePath(u"folders"_s));
-        FreeApliParams();
-
-        Doc = std::make_unique<TFormulData>();
-        TStringList Lines;
-        Lines.SetText(kForm);
-        Doc->LoadDefinition(&Lines, 2, 1);
-        Doc->SetTabsQueue(BuildDefaultTabsQueue(Doc->Fields()));
-        Doc->SetActive(true);
-
-        View = std::make_unique<TFormulScrollBox>();
-        View->resize(900, 700);
-        View->SetFormulData(Doc.get());
-        View->show();
-        QApplication::setActiveWindow(View.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(View.get()));
-        View->setFocus();
-
-        Manager = std::make_unique<TFormulEditManager>();
-        Manager->SetFormulScrollBox(View.get());
-        Manager->SetFormulData(Doc.get());
-        Manager->OnBeforeOpenEditor = [this](TFormulEditManager* M, TFormulPanel*, TFormulField* Field,
+        OpenPage(kForm);
+        if (HasFatalFailure())
+            return;
+        manager->OnBeforeOpenEditor = [this](TFormulEditManager* M, TFormulPanel*, TFormulField* Field,
                                              const QRect& R, QWidget*& Control) {
             if (Field->Symbol() != u"20"_s)
                 return;
-            Frame = TFrame_FormulField::Create<TwoEditFrame>(View->viewport(), nullptr, Field, R, M);
+            Frame = TFrame_FormulField::Create<TwoEditFrame>(view->viewport(), nullptr, Field, R, M);
             Control = Frame;
         };
     }
-    void TearDown() override
-    {
-        Manager.reset();
-        View.reset();
-        Doc.reset();
-        FreeApliParams();
-        RedirectSpecialFolders({});
-        SettingsStore::setRootFolder({});
-    }
-    QString Edited() const
-    {
-        const TFormulField* F = Manager->GetEditedField();
-        return F ? F->Symbol() : QString();
-    }
 
-    QTemporaryDir Root;
-    std::unique_ptr<TFormulData> Doc;
-    std::unique_ptr<TFormulScrollBox> View;
-    std::unique_ptr<TFormulEditManager> Manager;
     QPointer<TwoEditFrame> Frame;
 };
 
@@ -128,10 +92,10 @@ protected:
 
 TEST_F(FrameWithManager, TabFromTheLastEditStoresTheFrameAndMovesToTheNextField)
 {
-    Doc->FindField(u"10"_s)->SetValue(u"dziesięć"_s);
-    Manager->GoToField(u"20"_s, QString());
+    doc->FindField(u"10"_s)->SetValue(u"dziesięć"_s);
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Frame);
-    EXPECT_FALSE(Manager->Tabs());
+    EXPECT_FALSE(manager->Tabs());
     Frame->GetUpdateValues();
     EXPECT_EQ(Frame->Edit(u"S_10"_s)->text(), u"dziesięć"_s);
 
@@ -142,20 +106,20 @@ TEST_F(FrameWithManager, TabFromTheLastEditStoresTheFrameAndMovesToTheNextField)
     // Inside the frame: the focus only moves on.
     ASSERT_TRUE(Frame);
     EXPECT_EQ(QApplication::focusWidget(), Frame->Edit(u"S_10"_s));
-    EXPECT_EQ(Doc->FindField(u"20"_s)->GetValueText(), u"abc"_s);
+    EXPECT_EQ(doc->FindField(u"20"_s)->GetValueText(), u"abc"_s);
     QCoreApplication::processEvents();
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(Frame);
-    EXPECT_EQ(Edited(), u"30"_s);
-    EXPECT_TRUE(Manager->Tabs());
+    EXPECT_EQ(edited(), u"30"_s);
+    EXPECT_TRUE(manager->Tabs());
 }
 
 TEST_F(FrameWithManager, EscClosesTheEditorAndKeepsWhatWasTyped)
 {
-    Manager->GoToField(u"20"_s, QString());
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Frame);
     QLineEdit* First = Frame->Edit(u"S_20"_s);
     First->setFocus();
@@ -164,8 +128,8 @@ TEST_F(FrameWithManager, EscClosesTheEditorAndKeepsWhatWasTyped)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(Frame);
-    EXPECT_EQ(Manager->Editor(), nullptr);
-    EXPECT_EQ(Doc->FindField(u"20"_s)->GetValueText(), u"xyz"_s);
+    EXPECT_EQ(manager->Editor(), nullptr);
+    EXPECT_EQ(doc->FindField(u"20"_s)->GetValueText(), u"xyz"_s);
 }
 
 // --- the generated sub-field frame ---------------------------------------------------------
@@ -187,20 +151,20 @@ protected:
     void SetUp() override
     {
         FrameWithManager::SetUp();
-        TFormulField* Master = Doc->FindField(u"20"_s);
-        Sub21 = Doc->CreateLinkedCopy(u"21"_s, QString(), Master, u"20a"_s, u"Pierwsza kwota"_s);
-        Sub22 = Doc->CreateLinkedCopy(u"22"_s, QString(), Master, u"20b"_s, u"Druga kwota"_s);
-        Sub23 = Doc->CreateLinkedCopy(u"23"_s, QString(), Master, u"20c"_s, QString());
+        TFormulField* Master = doc->FindField(u"20"_s);
+        Sub21 = doc->CreateLinkedCopy(u"21"_s, QString(), Master, u"20a"_s, u"Pierwsza kwota"_s);
+        Sub22 = doc->CreateLinkedCopy(u"22"_s, QString(), Master, u"20b"_s, u"Druga kwota"_s);
+        Sub23 = doc->CreateLinkedCopy(u"23"_s, QString(), Master, u"20c"_s, QString());
         Sub23->SetKind(fkSwitch);
-        Doc->SetTabsQueue({{u"10"_s, {}}, {u"22"_s, {}}, {u"21"_s, {}}, {u"30"_s, {}}});
-        Manager->OnBeforeOpenEditor = [this](TFormulEditManager* M, TFormulPanel*, TFormulField* Field,
+        doc->SetTabsQueue({{u"10"_s, {}}, {u"22"_s, {}}, {u"21"_s, {}}, {u"30"_s, {}}});
+        manager->OnBeforeOpenEditor = [this](TFormulEditManager* M, TFormulPanel*, TFormulField* Field,
                                              const QRect& R, QWidget*& Control) {
             if (Field->Symbol() != u"20"_s)
                 return;
-            Auto = TFrame_FormulField::Create<TFrame_AutoField>(View->viewport(), nullptr, Field, R, M);
+            Auto = TFrame_FormulField::Create<TFrame_AutoField>(view->viewport(), nullptr, Field, R, M);
             Control = Auto;
         };
-        Manager->OnGetToolbarbuttons = [this](TFormulEditManager*, TFormulField* Field, TToolbarButtons& Result) {
+        manager->OnGetToolbarbuttons = [this](TFormulEditManager*, TFormulField* Field, TToolbarButtons& Result) {
             Result = Field == Sub21 ? ToolbarButton(tbNote) : 0;
         };
     }
@@ -222,9 +186,9 @@ protected:
 
 TEST_F(AutoFrameWithManager, BuildsOneRowPerSubFieldInEntryOrder)
 {
-    Manager->GoToField(u"20"_s, QString());
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Auto);
-    EXPECT_EQ(Auto->l_Caption->text(), u"Podpola do poz."_s + Doc->FindField(u"20"_s)->GetNumberText());
+    EXPECT_EQ(Auto->l_Caption->text(), u"Podpola do poz."_s + doc->FindField(u"20"_s)->GetNumberText());
     // Not in the entry order: last, and no tab stop.
     EXPECT_EQ(InputOrder(), QStringList({u"22"_s, u"21"_s, u"23"_s}));
     EXPECT_TRUE(qobject_cast<QCheckBox*>(Row(u"23"_s)));
@@ -237,7 +201,7 @@ TEST_F(AutoFrameWithManager, BuildsOneRowPerSubFieldInEntryOrder)
         // Its caption stands right above it.
         QLabel* Caption = nullptr;
         for (QLabel* L : Auto->RowsParent()->findChildren<QLabel*>())
-            if (L->text() == Doc->FindField(S)->LinkName())
+            if (L->text() == doc->FindField(S)->LinkName())
                 Caption = L;
         ASSERT_TRUE(Caption);
         EXPECT_LT(Caption->y(), Edit->y());
@@ -246,7 +210,7 @@ TEST_F(AutoFrameWithManager, BuildsOneRowPerSubFieldInEntryOrder)
 
 TEST_F(AutoFrameWithManager, SubFieldWithButtonsGetsItsToolbarUnderItsControl)
 {
-    Manager->GoToField(u"20"_s, QString());
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Auto);
     QWidget* Edit = Row(u"21"_s);
     auto* Bar = Auto->findChild<TFrame_FieldToolbar*>(u"T21"_s);
@@ -260,23 +224,23 @@ TEST_F(AutoFrameWithManager, SubFieldWithButtonsGetsItsToolbarUnderItsControl)
 
 TEST_F(AutoFrameWithManager, TabInsideIsForgottenSoALaterClickElsewhereMovesNowhere)
 {
-    Manager->GoToField(u"20"_s, QString());
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Auto);
     Row(u"22"_s)->setFocus();
     QTest::keyClick(Row(u"22"_s), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Row(u"21"_s));
     QCoreApplication::processEvents();
     EXPECT_FALSE(Auto->TabPending());
-    View->setFocus();   // the user clicks elsewhere
+    view->setFocus();   // the user clicks elsewhere
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Auto);
-    EXPECT_EQ(Edited(), u"20"_s);
+    EXPECT_EQ(edited(), u"20"_s);
 }
 
 TEST_F(AutoFrameWithManager, NextButtonStoresTheRowsAndLeavesTheFrame)
 {
-    Manager->GoToField(u"20"_s, QString());
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Auto);
     auto* Edit = qobject_cast<QLineEdit*>(Row(u"22"_s));
     Edit->setFocus();
@@ -285,17 +249,17 @@ TEST_F(AutoFrameWithManager, NextButtonStoresTheRowsAndLeavesTheFrame)
     for (int I = 0; I < 4; ++I)
         QCoreApplication::processEvents();
     EXPECT_FALSE(Auto);
-    EXPECT_NE(Edited(), u"20"_s);
+    EXPECT_NE(edited(), u"20"_s);
     EXPECT_EQ(Sub22->GetValueText(), u"15"_s);
 }
 
 TEST_F(AutoFrameWithManager, TallerThanThePageScrollsAndWidens)
 {
-    Manager->GoToField(u"20"_s, QString());
+    manager->GoToField(u"20"_s, QString());
     ASSERT_TRUE(Auto);
     const int Width = Auto->width();
     EXPECT_EQ(Auto->RowsBox()->verticalScrollBar()->maximum(), 0);
-    View->resize(900, 190);
+    view->resize(900, 190);
     Auto->UpdateFrame();
     EXPECT_EQ(Auto->width(), Width + 30);
     EXPECT_GT(Auto->RowsBox()->verticalScrollBar()->maximum(), 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "EditPageFixture.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -83,53 +85,22 @@ SZER=600
 WYS=80
 )"_s;
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public EditPageTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        RedirectSpecialFolders(root.filePath(u"folders"_s));
-        FreeApliParams();
-
-        doc = std::make_unique<TFormulData>();
-        TStringList lines;
-        lines.SetText(kForm);
-        doc->LoadDefinition(&lines, 2, 1);
-        doc->SetTabsQueue(BuildDefaultTabsQueue(doc->Fields()));
-        doc->SetActive(true);
-
-        view = std::make_unique<TFormulScrollBox>();
-        view->resize(900, 700);
-        view->SetFormulData(doc.get());
-        view->show();
-        QApplication::setActiveWindow(view.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        view->setFocus();
-
-        manager = std::make_unique<TFormulEditManager>();
-        manager->SetFormulScrollBox(view.get());
-        manager->SetFormulData(doc.get());
+        OpenPage(kForm);
+        if (HasFatalFailure())
+            return;
         manager->OnChangeValue = [this](TFormulEditManager*) { ++valueChanges; };
     }
-
     void TearDown() override
     {
-        manager.reset();
-        view.reset();
-        doc.reset();
+        EditPageTest::TearDown();
         Clock::setFixed(QDateTime());
-        FreeApliParams();
-        RedirectSpecialFolders({});
-        SettingsStore::setRootFolder({});
     }
 
     TFormulField* field(const QString& Symbol, const QString& Sub = {}) const { return doc->FindField(Symbol, Sub); }
-    QString edited() const
-    {
-        const TFormulField* f = manager->GetEditedField();
-        return f ? f->Symbol() : QString();
-    }
     void open(const QString& Symbol) { manager->GoToField(Symbol, QString()); }
     static QWidget* focus() { return QApplication::focusWidget(); }
     // Replaces the editor's text as the user would.
@@ -155,10 +126,6 @@ protected:
         return r.center() + QPoint(panel->Left(), panel->Top());
     }
 
-    QTemporaryDir root;
-    std::unique_ptr<TFormulData> doc;
-    std::unique_ptr<TFormulScrollBox> view;
-    std::unique_ptr<TFormulEditManager> manager;
     int valueChanges = 0;
 };
 
