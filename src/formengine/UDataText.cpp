@@ -260,6 +260,9 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, bool Ext
     if (ExtSymbols)
         f->SetNumberText(Key);
     f->SetKind(fkText);
+    // No fixed number of decimals: a saved amount (a "dt" tag makes it one) keeps the
+    // decimals it was saved with, as the value fields the calculation makes do.
+    f->SetDecimals(10);
     f->SetOnChange([&Data](TFormulField* Sender) { Data.FieldChanged(Sender); });
     if (const TParamsFields* form = DefFields().FindForm(Data.FormSymbol()))
         ApplyFieldParams(f, form->FindParams(symbol, subSymbol));
@@ -348,8 +351,14 @@ void readFieldLine(TFormulData& Data, const QString& Line, const TReadState& Sta
         f->SetValue(UnescapeLineBreaks(value));
     else if (State.SysValues)
         f->SetStoredValueText(value);
-    else
+    else {
         f->SetValue(value);
+        // Numbers and dates from other programs come as "52340.00" or "6100": they are
+        // shown and saved again in the field's own form. A text that cannot be read keeps
+        // its error and its text.
+        if (!value.isEmpty() && f->ErrorKind() == 0)
+            f->Reformat();
+    }
     f->SetFormula(formula);
     if (hasShownText)
         f->SetShownText(shownText);

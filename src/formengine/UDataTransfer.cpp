@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -240,21 +241,69 @@ bool IsSafeProjectFileName(const QString& FileName)
     return true;
 }
 
+QString DefinitionFileNamePart(const QString& FileName)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < FileName.size(); ++i)
+        if (FileName[i] == u'/' || FileName[i] == u'\\' || FileName[i] == u':')
+            start = i + 1;
+    const QString name = FileName.mid(start);
+    return IsSafeProjectFileName(name) ? name : QString();
+}
+
 QString CheckDataBlockNames(const TStringList& Lines)
 {
-    const auto value = [&](const QString& Name) {
-        const int index = Lines.IndexOfName(Name);
-        return index < 0 ? QString() : Lines.ValueFromIndex(index);
-    };
-    const QString symbol = value(QStringLiteral("ProjectSymbol"));
+    const int index = Lines.IndexOfName(QStringLiteral("ProjectSymbol"));
+    const QString symbol = index < 0 ? QString() : Lines.ValueFromIndex(index);
     if (!IsSafeProjectSymbol(symbol))
         return QStringLiteral("Dane zawierają niedozwolony symbol formularza: \"%1\". Symbol może składać się tylko "
-                              "z liter, cyfr i znaku \"_\". Dokument nie zostanie wczytany.")
+                              "z liter, cyfr i znaku \"_\".")
             .arg(messageValue(symbol));
-    const QString fileName = value(QStringLiteral("ProjectFileName"));
-    if (!IsSafeProjectFileName(fileName))
-        return QStringLiteral("Dane zawierają niedozwoloną nazwę pliku definicji: \"%1\". Dozwolona jest tylko sama "
-                              "nazwa pliku, bez katalogu. Dokument nie zostanie wczytany.")
-            .arg(messageValue(fileName));
     return QString();
+}
+
+namespace {
+bool isBlockLine(const QString& Line, QLatin1StringView Name)
+{
+    return Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
+}
+}
+
+int DataBlockLineCount(const TStringList& Lines)
+{
+    for (int i = 0; i < Lines.Count(); ++i)
+        if (Lines[i].startsWith(u'[') && isBlockLine(Lines[i], QLatin1StringView("[ENDDATA]")))
+            return i + 1;
+    return Lines.Count();
+}
+
+bool DataBlockIsBlank(const TStringList& Lines, int Count)
+{
+    for (int i = 0; i < Count && i < Lines.Count(); ++i)
+        if (!Lines[i].trimmed().isEmpty() && !isBlockLine(Lines[i], QLatin1StringView("[BEGINDATA]"))
+            && !isBlockLine(Lines[i], QLatin1StringView("[ENDDATA]")))
+            return false;
+    return true;
+}
+
+QStringList KeptDocumentText(const TStringList& Lines, int Count)
+{
+    Count = std::min(Count, Lines.Count());
+    int end = Count;
+    if (end > 0 && isBlockLine(Lines[end - 1], QLatin1StringView("[ENDDATA]")))
+        --end;
+    int start = 0;
+    while (start < end && Lines[start].trimmed().isEmpty())
+        ++start;
+    if (start < end && isBlockLine(Lines[start], QLatin1StringView("[BEGINDATA]")))
+        ++start;
+    for (int i = start; i < end; ++i)
+        if (isBlockLine(Lines[i], QLatin1StringView("[Files]"))) {
+            start = i;
+            break;
+        }
+    QStringList text;
+    for (int i = start; i < end; ++i)
+        text << Lines[i];
+    return text;
 }

@@ -109,7 +109,23 @@ private:
 // may be empty.
 bool IsSafeProjectSymbol(const QString& Symbol);
 bool IsSafeProjectFileName(const QString& FileName);
+// Older sets name their definition by the path it had on the machine that saved them
+// ("C:\Program Files\...\PIT37_12.AFDef", "/home/..."). Only the file-name part after
+// the last "\", "/" or drive colon is used, and only when it is a safe bare name; else empty.
+QString DefinitionFileNamePart(const QString& FileName);
 // The loader's check of the block at the front of Lines: it looks at the first
-// "ProjectSymbol" and "ProjectFileName" lines, as the loader does. Empty when the block may
-// be loaded, else the message to show; the block is then not loaded.
+// "ProjectSymbol" line, as the loader does. Empty when the block may be opened, else the
+// reason it cannot be (the block is then kept unopened).
 QString CheckDataBlockNames(const TStringList& Lines);
+
+// The number of lines of the block at the front of Lines: up to and with its "[ENDDATA]"
+// line, else all of them (the count the data reader returns).
+int DataBlockLineCount(const TStringList& Lines);
+// Whether those lines hold nothing but blank lines and the block's own markers: no
+// document, only the end of a text or an empty block.
+bool DataBlockIsBlank(const TStringList& Lines, int Count);
+// The text of a document that cannot be opened, as it is kept and written back: the
+// block's lines from its "[Files]" line on, without the "[ENDDATA]" line. What stands before
+// "[Files]" ("[BEGINDATA]", the set's "[FileInfo]" lines) belongs to the set, not to the
+// document, and is made anew when the set is written.
+QStringList KeptDocumentText(const TStringList& Lines, int Count);

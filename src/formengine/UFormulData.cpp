@@ -668,6 +668,13 @@ void TFormulData::SetNote(const QString& V)
     SetChanged(true);
 }
 
+void TFormulData::SetKeptText(const QStringList& Lines, const QString& Symbol)
+{
+    m_Unopened = true;
+    m_KeptText = Lines;
+    m_KeptSymbol = Symbol;
+}
+
 void TFormulData::AddMemFileName(const QString& Name)
 {
     if (!m_MemFileNames)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -301,6 +302,17 @@ public:
     void AddMemFileName(const QString& Name);
     const TStringList* MemFileNames() const { return m_MemFileNames.get(); }
 
+    // --- A saved document that could not be opened ---------------------------------
+
+    // Its definition was not found or could not be read: the document has no
+    // definition and no fields, and keeps the text it was saved with (from its
+    // "[Files]" line on), which is written back in place of its data, unchanged.
+    bool Unopened() const { return m_Unopened; }
+    const QStringList& KeptText() const { return m_KeptText; }
+    // The form symbol the kept text names, as it stands there.
+    const QString& KeptSymbol() const { return m_KeptSymbol; }
+    void SetKeptText(const QStringList& Lines, const QString& Symbol);
+
     // --- Variables kept with the document -------------------------------------------
 
     // The list's default for a missing name.
@@ -447,4 +459,7 @@ private:
     QString m_ShortUserCaption;
     TFormulField* m_LastChangedField = nullptr;
     std::unique_ptr<TStringList> m_MemFileNames;
+    bool m_Unopened = false;
+    QStringList m_KeptText;
+    QString m_KeptSymbol;
 };

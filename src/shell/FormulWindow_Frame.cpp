@@ -709,20 +709,6 @@ void TFrame_FormulWindow::documentCreated(TFormulData* Data, bool Show)
         ScheduleMenuUpdate(false);
     };
     Data->OnAfterDeactivate = [this](TFormulData*) { ScheduleMenuUpdate(false); };
-    Data->OnSaveParams = [](TFormulData* D, TStringList* Lines) {
-        const QString uc = D->GetVariable(u"UserCaption"_s).toString();
-        const QString usc = D->GetVariable(u"ShortUserCaption"_s).toString();
-        if (!uc.isEmpty())
-            Lines->Add(u"UC="_s + uc);
-        if (!usc.isEmpty())
-            Lines->Add(u"USC="_s + usc);
-    };
-    Data->OnLoadParam = [](TFormulData* D, QString& Key, QString& Value) {
-        if (Key == u"UC"_s)
-            D->SetVariable(u"UserCaption"_s, Value);
-        else if (Key == u"USC"_s)
-            D->SetVariable(u"ShortUserCaption"_s, Value);
-    };
     if (Show)
         createView(Data);
 }
@@ -785,8 +771,11 @@ void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
         if (m_IconWindow->FormulData() == Data)
             m_IconWindow->SetFormulData(nullptr);
         m_Views->removeWidget(v);
+        // Another tab's view stays active when a document without focus goes (one that
+        // could not be opened while a set loads).
+        if (v == m_ActiveView)
+            setActiveNone();
         delete v;
-        setActiveNone();
     }
 }
 

@@ -86,7 +86,7 @@ QStringList DataFileSymbols(const std::vector<TFormulData*>& Docs)
 {
     QStringList symbols;
     for (const TFormulData* doc : Docs)
-        symbols.append(doc->FormSymbol());
+        symbols.append(doc->Unopened() ? doc->KeptSymbol() : doc->FormSymbol());
     return symbols;
 }
 
@@ -98,6 +98,11 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
         symbols.AddStrings(Symbols);
         Lines.Add(u"[FileInfo]"_s);
         Lines.Add(u"UseSymbols="_s + symbols.CommaText());
+    }
+    if (Data.Unopened()) {
+        // Written back as it was read: nothing here may change what we could not open.
+        Lines.AddStrings(Data.KeptText());
+        return;
     }
     Lines.Add(u"[Files]"_s);
     Lines.Add(u"ProjectSymbol="_s + Data.FormSymbol());
@@ -279,6 +284,7 @@ bool TDataFileReader::NextRecord(QStringList& Lines)
     }
     if (!Lines.isEmpty() && Lines.first() == u"[D3I]"_s)
         FStop = true;
+    FLastDamaged = damaged;
     if (damaged)
         Lines.append(DataFileDamageLines());
     return true;

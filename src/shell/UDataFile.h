@@ -30,7 +30,8 @@ void MakeDataFileBackup(const QString& FileName);
 bool DataFileCompressed();
 
 // Appends one document's record lines to Lines. First adds the "[FileInfo]"
-// block naming Symbols (every form symbol of the set, in saving order).
+// block naming Symbols (every form symbol of the set, in saving order). A
+// document that could not be opened gives its kept text unchanged.
 void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Symbols, bool WithEmpty,
                            bool SysValues, bool ExtSymbols, TStringList& Lines);
 // The form symbols of Docs in their order.
@@ -91,6 +92,8 @@ public:
     // its end, or the record handed out last began with "[D3I]". Errors of a
     // damaged container are passed on.
     bool NextRecord(QStringList& Lines);
+    // Whether the record handed out last was damaged (and got the damage lines).
+    bool LastRecordDamaged() const { return FLastDamaged; }
     void Close();
 
     const QString& FileName() const { return FFileName; }
@@ -104,6 +107,7 @@ private:
     bool FFirstDamaged = false;
     bool FFirstPending = false;
     bool FStop = false;
+    bool FLastDamaged = false;
     QString FDedicationId;
     QString FDedicationName;
 };

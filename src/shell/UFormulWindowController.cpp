@@ -24,6 +24,7 @@
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
+#include "platform/QORError.h"
 #include "shell/UDataFile.h"
 #include "platform/Questions.h"
 
@@ -50,6 +51,23 @@ QString firstValue(const TStringList& Lines, const QString& Name)
 {
     const int i = Lines.IndexOfName(Name);
     return i < 0 ? QString() : Lines.ValueFromIndex(i);
+}
+
+// The value of the key Name of the "[PARAM]" block among the first Count lines.
+QString paramValue(const TStringList& Lines, int Count, const QString& Name)
+{
+    bool inParams = false;
+    for (int i = 0; i < Count && i < Lines.Count(); ++i) {
+        const QString& line = Lines[i];
+        if (line.startsWith(u'[')) {
+            inParams = line.trimmed().compare(u"[PARAM]"_s, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inParams && eq > 0 && line.left(eq).compare(Name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
 }
 
 bool isValidDate(const QString& Text)
@@ -180,6 +198,21 @@ TFormulData* TFormulWindowController::NewDocument(bool Show)
 {
     auto doc = std::make_unique<TFormulData>();
     doc->SetWindow(this);
+    // The user's captions travel in the document's parameter block, in a batch run too.
+    doc->OnSaveParams = [](TFormulData* D, TStringList* Lines) {
+        const QString uc = D->GetVariable(u"UserCaption"_s).toString();
+        const QString usc = D->GetVariable(u"ShortUserCaption"_s).toString();
+        if (!uc.isEmpty())
+            Lines->Add(u"UC="_s + uc);
+        if (!usc.isEmpty())
+            Lines->Add(u"USC="_s + usc);
+    };
+    doc->OnLoadParam = [](TFormulData* D, QString& Key, QString& Value) {
+        if (Key == u"UC"_s)
+            D->SetVariable(u"UserCaption"_s, Value);
+        else if (Key == u"USC"_s)
+            D->SetVariable(u"ShortUserCaption"_s, Value);
+    };
     TFormulData* d = doc.get();
     m_Documents.push_back(std::move(doc));
     if (OnDocumentCreated)
@@ -236,12 +269,14 @@ void TFormulWindowController::SetSetChanged(bool Value)
 
 bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded)
 {
+    // Within the load clashing IDs were given new ones; only documents that were
+    // open before can clash now.
     bool clash = false;
     for (TFormulData* d : Loaded) {
         if (d->ID().isEmpty())
             continue;
         for (const auto& other : m_Documents)
-            if (other.get() != d && other->ID() == d->ID())
+            if (!Loaded.contains(other.get()) && other->ID() == d->ID())
                 clash = true;
     }
     if (!clash)
@@ -266,6 +301,10 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     if (!Add)
         CloseAllDocuments();
     QList<TFormulData*> loaded;
+    // The documents of this call are a set of their own while they are read: a saved ID
+    // that an earlier one of them already has is replaced, and the later document's own
+    // links follow, as the data reader does within a set.
+    TFormulDataList reading;
     bool ok = true;
     auto finish = [&](bool Result) {
         RefreshDocuments(true);
@@ -274,7 +313,14 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     };
     if (Lines) {
         while (Lines->Count() > 0) {
+            const int extent = DataBlockLineCount(*Lines);
+            if (DataBlockIsBlank(*Lines, extent)) {
+                for (int i = 0; i < extent; ++i)
+                    Lines->Delete(0);
+                continue;
+            }
             TFormulData* doc = NewDocument(Show);
+            doc->SetDataList(&reading);
             const int used = LoadDocumentText(doc, *Lines, FileName);
             if (used <= 0) {
                 CloseDocument(doc);
@@ -302,7 +348,16 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
                 TStringList text;
                 text.AddStrings(record);
                 doc = NewDocument(Show);
+                doc->SetDataList(&reading);
                 LoadDocumentText(doc, text, FileName);
+                if (doc->Unopened() && reader.LastRecordDamaged()) {
+                    // The damage lines were ours, not the record's.
+                    QStringList kept = doc->KeptText();
+                    const QStringList damage = DataFileDamageLines();
+                    if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
+                        kept.resize(kept.size() - damage.size());
+                    doc->SetKeptText(kept, doc->KeptSymbol());
+                }
                 loaded << doc;
                 doc = nullptr;
             }
@@ -311,14 +366,18 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
             finish(false);
             throw;
         }
-        if (!loaded.isEmpty())
-            SetActiveDocument(loaded.first());
+        // A document that could not be opened shows nothing: the first that opened is active.
+        for (TFormulData* d : std::as_const(loaded))
+            if (!d->Unopened()) {
+                SetActiveDocument(d);
+                break;
+            }
     }
     m_FileName = (Add && hadTabs) ? rememberedName : FileName;
     if (refuseIfAlreadyOpen(loaded))
         return finish(false);
-    // Documents join the set only now: read inside it, a clashing ID would
-    // have been renamed and the clash hidden.
+    // Documents join the window's set only now: read inside it, an ID clashing
+    // with an open document would have been renamed and the clash hidden.
     for (TFormulData* d : std::as_const(loaded))
         d->SetDataList(&m_DataList);
     LinkDocuments();
@@ -348,6 +407,11 @@ QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileNa
         const QString inDir = QDir(dir).filePath(bare);
         if (QFileInfo(inDir).isFile())
             return inDir;
+        // The data name it in capitals, as the system they were saved on ignored letter case.
+        const QStringList files = QDir(dir).entryList(QDir::Files);
+        for (const QString& f : files)
+            if (f.compare(bare, Qt::CaseInsensitive) == 0)
+                return QDir(dir).filePath(f);
     }
     if (ResourceExistsForFile(bare))
         return bare;
@@ -356,19 +420,44 @@ QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileNa
     return OnSelectDefinitionFile(u"Wybierz plik z definicją dokumentu o symbolu %1 ."_s.arg(ProjectSymbol), bare);
 }
 
+int TFormulWindowController::keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason)
+{
+    const int count = DataBlockLineCount(Lines);
+    TFormulDataList* set = Data->DataList();
+    CloseDocument(Data);
+    // No view: there is nothing of it to show.
+    Data = NewDocument(false);
+    const QString symbol = firstValue(Lines, u"ProjectSymbol"_s);
+    Data->SetKeptText(KeptDocumentText(Lines, count), symbol);
+    Data->SetTitle(symbol);
+    Data->SetDataList(set);
+    // Its ID lets the other documents' links to it be kept; a clashing one stays in
+    // its text, the document gets another here.
+    const QString id = paramValue(Lines, count, u"ID"_s);
+    if (!id.isEmpty() && !(set && set->FindByID(id)))
+        Data->SetID(id);
+    Data->SetChanged(false);
+    if (!m_Restoring)
+        Questions::message(Reason + u"\n\nDokument nie zostanie otwarty, a jego dane zostaną zachowane w zestawie bez "
+                                    u"zmian i zapisane razem z nim."_s,
+                           kCaption, Questions::Kind::Warning);
+    return count;
+}
+
 int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName)
 {
     if (!Data)
         return 0;
     const QString refusal = CheckDataBlockNames(Lines);
-    if (!refusal.isEmpty()) {
-        showError(refusal);
-        return 0;
-    }
+    if (!refusal.isEmpty())
+        return keepUnopened(Data, Lines, refusal);
     const QString symbol = firstValue(Lines, u"ProjectSymbol"_s).toUpper();
-    QString projectFile = firstValue(Lines, u"ProjectFileName"_s).toUpper();
+    // A definition named by a path is looked up by its file name alone.
+    QString projectFile = DefinitionFileNamePart(firstValue(Lines, u"ProjectFileName"_s)).toUpper();
     if (projectFile.isEmpty())
         projectFile = symbol + kDefinitionExt;
+    const QString notFound =
+        u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(symbol.isEmpty() ? projectFile : symbol);
     if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {
         const int used = BindCalcAndLoadValues(Data, Lines);
         Data->SetVariable(u"DataFileName"_s, FileName);
@@ -378,10 +467,18 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
         return used;
     }
     Data->SetActive(false);
+    if (symbol.isEmpty() && projectFile.compare(kDefinitionExt, Qt::CaseInsensitive) == 0)
+        return keepUnopened(Data, Lines, u"Dane dokumentu nie wskazują definicji formularza."_s);
     const QString definition = findDefinitionFile(projectFile, symbol);
     if (definition.isEmpty())
-        return 0;
-    LoadDefinition(definition, Data, false, false, m_LoadShow);
+        return keepUnopened(Data, Lines, notFound);
+    try {
+        LoadDefinition(definition, Data, false, false, m_LoadShow);
+    } catch (const EQORError& e) {
+        return keepUnopened(Data, Lines, e.text());
+    }
+    if (Data->Fields().Count() == 0)
+        return keepUnopened(Data, Lines, notFound);
     if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
         showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
     const int used = BindCalcAndLoadValues(Data, Lines);

@@ -161,6 +161,9 @@ private:
     std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
+    // Data gives way to a document without a view that keeps the block's text
+    // unopened; the message says why. The lines the block used.
+    int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     void snapshotLines(QChar Kind, QStringList& Lines);
     void applyDisplaySettings(TFormulData* Data);
 

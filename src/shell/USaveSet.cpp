@@ -87,6 +87,8 @@ QString DocParamsText(const TFormulData& Data)
 
 void WriteDocParams(const TFormulData& Data)
 {
+    if (Data.Unopened())
+        return;
     try {
         TApliParams* params = ApliParams();
         params->SetSectionStore(u"DocParams"_s, 1);

@@ -203,7 +203,8 @@ TEST_F(DataTextTest, LeavingEmptyFieldsOutKeepsWhatTheUserGaveThem)
     TStringList in;
     LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n10=,no=Notatka\r\n22=,nc=1\r\n21=5\r\n"_s), false,
                         false, false);
-    EXPECT_EQ(written(*doc, false, false, false, false), u"[FormulData]\r\n10=,no=Notatka\r\n21=5\r\n22=,nc=1\r\n"_s);
+    EXPECT_EQ(written(*doc, false, false, false, false),
+              u"[FormulData]\r\n10=,no=Notatka\r\n21=\"5,000\"\r\n22=,nc=1\r\n"_s);
 }
 
 TEST_F(DataTextTest, ReadingStopsAfterEndDataSoDocumentsFollowEachOther)
@@ -375,7 +376,49 @@ TEST_F(DataTextTest, AdderDataKeepsItsFieldLockedAcrossLoads)
     LoadDataFromStrings(*doc, linesOf(in, u"[FormulData]\r\n20=7\r\n"_s), true, true, true);
     EXPECT_TRUE(f->AdderData().isEmpty());
     EXPECT_EQ(f->LockCount(), 0);
-    EXPECT_EQ(f->GetValueText(), u"7"_s);
+    EXPECT_EQ(f->GetValueText(), u"7,00"_s);
+}
+
+// The fields the definition lacks (hidden amounts the pop-up frames keep) are made again
+// when read: their amounts keep their grosze in either value form.
+TEST_F(DataTextTest, AFieldTheDefinitionLacksKeepsItsDecimalsThroughSaveAndReload)
+{
+    auto doc = newDocument();
+    TFormulField* hidden = doc->FindOrCreateValueField(u"900"_s, QString(), true, fkAmount, 0);
+    hidden->SetHidden(true);
+    hidden->SetAmount(Currency::fromRaw(12345000));
+    const QString shown = hidden->GetValueText();
+    ASSERT_EQ(shown, u"1 234,5"_s);
+    for (const bool sysValues : {false, true}) {
+        const QString saved = written(*doc, false, sysValues, false, true);
+        auto copy = newDocument();
+        TStringList in;
+        LoadDataFromStrings(*copy, linesOf(in, saved), false, false, false);
+        const TFormulField* f = copy->FindField(u"900"_s);
+        ASSERT_NE(f, nullptr) << saved.toStdString();
+        EXPECT_EQ(f->Kind(), fkAmount);
+        EXPECT_TRUE(f->Hidden());
+        EXPECT_EQ(f->GetAmount(), Currency::fromRaw(12345000)) << saved.toStdString();
+        EXPECT_EQ(f->GetValueText(), shown);
+        EXPECT_EQ(written(*copy, false, sysValues, false, true), saved);
+    }
+}
+
+// Plain numbers as other programs write them are shown and saved in the field's form.
+TEST_F(DataTextTest, PlainNumbersWithoutStorageFormTakeTheFieldsOwnForm)
+{
+    auto doc = newDocument();
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\n[FormulData]\r\n20=52340.00\r\n21=3.142\r\n22=6100\r\n"
+                                          u"23=15.3.2007\r\n"_s),
+                        false, false, false);
+    EXPECT_EQ(fieldText(*doc, u"20"_s), u"52 340,00"_s);
+    EXPECT_EQ(doc->FindField(u"20"_s)->GetAmount(), Currency::fromRaw(523400000));
+    EXPECT_EQ(fieldText(*doc, u"21"_s), u"3,142"_s);
+    EXPECT_EQ(fieldText(*doc, u"22"_s), u"6 100"_s);
+    EXPECT_EQ(fieldText(*doc, u"23"_s), u"15-03-2007"_s);
+    EXPECT_EQ(written(*doc, false, false, false, false),
+              u"[FormulData]\r\n20=\"52 340,00\"\r\n21=\"3,142\"\r\n22=\"6 100\"\r\n23=15-03-2007\r\n"_s);
 }
 
 TEST(DataTextPrintDate, WrittenAndReadInTheDocumentsFormat)

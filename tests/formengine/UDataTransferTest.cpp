@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/QORError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList linesOf(const TStringList& list)
@@ -287,9 +289,64 @@ TEST(DataTransfer, OnlyBareDefinitionNamesFromOutsideAreAccepted)
     EXPECT_EQ(check({"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_12", "[PARAM]", "[ENDDATA]"}), QString());
     const QString badSymbol = check({"[BEGINDATA]", "[Files]", "projectsymbol=..\\..\\x", "ProjectFileName=x.AFDef"});
     EXPECT_TRUE(badSymbol.contains(QStringLiteral("niedozwolony symbol formularza: \"..\\..\\x\""))) << badSymbol.toStdString();
-    const QString badFile = check({"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_12", "PROJECTFILENAME=/tmp/x.AFDef"});
-    EXPECT_TRUE(badFile.contains(QStringLiteral("niedozwoloną nazwę pliku definicji: \"/tmp/x.AFDef\""))) << badFile.toStdString();
     // The first line is the one the loader takes.
-    EXPECT_EQ(check({"ProjectFileName=x.AFDef", "ProjectFileName=../y.AFDef"}), QString());
-    EXPECT_FALSE(check({"ProjectFileName=../y.AFDef", "ProjectFileName=x.AFDef"}).isEmpty());
+    EXPECT_EQ(check({"ProjectSymbol=PIT37_12", "ProjectSymbol=../y"}), QString());
+    EXPECT_FALSE(check({"ProjectSymbol=../y", "ProjectSymbol=PIT37_12"}).isEmpty());
+}
+
+// Older sets carry the path their definition had where they were saved: the name is
+// taken from its end and never used as a path; a block is refused for its symbol only.
+TEST(DataTransfer, DefinitionPathsGiveTheirFileNameAlone)
+{
+    const struct {
+        const char* name;
+        const char* part;
+    } cases[] = {
+        {"C:\\Program Files\\Zefo 2007\\PIT37_12.AFDef", "PIT37_12.AFDef"},
+        {"/home/jan/formularze/PIT37_12.AFDef", "PIT37_12.AFDef"},
+        {"C:PIT37_12.AFDef", "PIT37_12.AFDef"},
+        {"PIT37_12.AFDef", "PIT37_12.AFDef"},
+        {"../../etc/passwd", "passwd"},
+        {"C:\\dane\\..", ""},
+        {"/tmp/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefinitionFileNamePart(QString::fromUtf8(c.name)), QString::fromUtf8(c.part)) << c.name;
+
+    TStringList lines;
+    lines.Add(QStringLiteral("[Files]"));
+    lines.Add(QStringLiteral("ProjectSymbol=PIT37_12"));
+    lines.Add(QStringLiteral("ProjectFileName=C:\\Program Files\\Zefo 2007\\PIT37_12.AFDef"));
+    EXPECT_EQ(CheckDataBlockNames(lines), QString());
+}
+
+// A block that cannot be opened is kept from its "[Files]" line up to its "[ENDDATA]";
+// what stands before belongs to the set.
+TEST(DataTransfer, KeptTextOfABlockIsItsOwnLinesOnly)
+{
+    TStringList lines;
+    for (const char* s : {"", "[BEGINDATA]", "[FileInfo]", "UseSymbols=PIT99_1,PIT37_12", "[Files]",
+                          "ProjectSymbol=PIT99_1", "[PARAM]", "ID=x", "[FormulData]", "1=\"a, b\"", "[enddata] ",
+                          "[BEGINDATA]", "[Files]"})
+        lines.Add(QString::fromUtf8(s));
+    EXPECT_EQ(DataBlockLineCount(lines), 11);
+    EXPECT_EQ(KeptDocumentText(lines, 11),
+              (QStringList{u"[Files]"_s, u"ProjectSymbol=PIT99_1"_s, u"[PARAM]"_s, u"ID=x"_s, u"[FormulData]"_s,
+                           u"1=\"a, b\""_s}));
+    EXPECT_FALSE(DataBlockIsBlank(lines, 11));
+
+    TStringList tail;
+    tail.Add(QString());
+    tail.Add(QStringLiteral("[BEGINDATA]"));
+    tail.Add(QStringLiteral("  "));
+    tail.Add(QStringLiteral("[ENDDATA]"));
+    EXPECT_EQ(DataBlockLineCount(tail), 4);
+    EXPECT_TRUE(DataBlockIsBlank(tail, 4));
+
+    // A record of a set file: no "[BEGINDATA]", no "[ENDDATA]".
+    TStringList record;
+    for (const char* s : {"[Files]", "ProjectSymbol=PIT99_1", "[PARAM]", "ID=y"})
+        record.Add(QString::fromUtf8(s));
+    EXPECT_EQ(KeptDocumentText(record, DataBlockLineCount(record)), record.ToStringList());
 }

@@ -18,6 +18,7 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "shell/UDataFile.h"
 #include "shell/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -195,13 +196,42 @@ TEST_F(ControllerTest, DefinitionIsFoundByBareSymbolOnly)
     ASSERT_TRUE(w.LoadDataFile(writeDataFile({r}), false, nullptr, true, false, false));
     EXPECT_EQ(w.GetDocument(0)->Title(), u"Wzór próbny"_s);
 
+    // A path in the data is never opened: its file name is looked up as a bare name.
     QStringList withPath = Block(u"B-1"_s, u"y"_s);
     withPath.replaceInStrings(u"ProjectFileName="_s, u"ProjectFileName="_s + QDir(other.path()).filePath(u"TST_1.AFDef"_s));
-    EXPECT_FALSE(LoadText(w, withPath, true));
-    EXPECT_EQ(w.DocumentCount(), 1);
+    EXPECT_TRUE(LoadText(w, withPath, true));
+    ASSERT_EQ(w.DocumentCount(), 2);
+    EXPECT_EQ(w.GetDocument(1)->Title(), u"Wzór próbny"_s);
+    EXPECT_EQ(w.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s);
 }
 
-TEST_F(ControllerTest, MissingDefinitionAsksAndCancelStopsLoading)
+// Sets saved elsewhere name their definition by the path it had there; the data stay.
+TEST_F(ControllerTest, RecordNamingItsDefinitionByAPathOpensByTheFileName)
+{
+    const struct {
+        QString symbol, fileName;
+    } cases[] = {
+        {u"TST_1"_s, u"C:\\Program Files\\Zefo 2007\\TST_1.AFDef"_s},
+        {u"TST_1"_s, u"/home/jan/Zefo/TST_1.AFDef"_s},
+        {QString(), u"C:\\Program Files\\Zefo 2007\\TST_1.AFDef"_s},
+        {QString(), u"/home/jan/Zefo/tst_1.afdef"_s},
+    };
+    for (const auto& c : cases) {
+        QStringList r = Block(u"A-1"_s, u"dane"_s);
+        r.removeFirst();
+        r.removeLast();
+        r.replaceInStrings(u"ProjectSymbol=TST_1"_s, u"ProjectSymbol="_s + c.symbol);
+        r.replaceInStrings(u"ProjectFileName="_s, u"ProjectFileName="_s + c.fileName);
+        ASSERT_TRUE(w.LoadDataFile(writeDataFile({r}), false, nullptr, true, false, false)) << qPrintable(c.fileName);
+        ASSERT_EQ(w.DocumentCount(), 1);
+        EXPECT_FALSE(w.GetDocument(0)->Unopened());
+        EXPECT_EQ(w.GetDocument(0)->FormSymbol(), u"TST_1"_s);
+        EXPECT_EQ(w.GetDocument(0)->GetFieldValue(u"1"_s, QString()).toString(), u"dane"_s) << qPrintable(c.fileName);
+    }
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(ControllerTest, MissingDefinitionAsksAndCancelKeepsTheBlockUnopened)
 {
     SetDefinitionsDir(data.path());   // holds no definition
     QString askedTitle;
@@ -209,9 +239,151 @@ TEST_F(ControllerTest, MissingDefinitionAsksAndCancelStopsLoading)
         askedTitle = Title;
         return QString();
     };
-    EXPECT_FALSE(LoadText(w, Block(u"A-1"_s, u"x"_s)));
+    EXPECT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s)));
     EXPECT_EQ(askedTitle, u"Wybierz plik z definicją dokumentu o symbolu TST_1 ."_s);
-    EXPECT_EQ(w.DocumentCount(), 0);
+    ASSERT_EQ(w.DocumentCount(), 1);
+    EXPECT_TRUE(w.GetDocument(0)->Unopened());
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.startsWith(u"Nie znaleziono definicji dokumentu o symbolu TST_1 ."_s));
+}
+
+// A block of a form this program lacks: kept as it was, the rest of the set loads, links
+// and computes, and the set is written with that block unchanged.
+TEST_F(ControllerTest, BlockOfAnUnknownFormIsKeptAndWrittenBackUnchanged)
+{
+    const QStringList unknown{u"[Files]"_s,
+                              u"ProjectSymbol=PIT99_1"_s,
+                              u"ProjectFileName=C:\\Program Files\\Inny\\PIT99_1.AFDef"_s,
+                              u"[PARAM]"_s,
+                              u"ID=U-1"_s,
+                              u"MDID1=A-1"_s,
+                              u"UC=Obcy formularz"_s,
+                              u"[FormulData]"_s,
+                              u"1=\"1 234,56\",dt=1"_s,
+                              u"2=Zażółć  gęślą jaźń "_s};
+    const QStringList text = Block(u"A-1"_s, u"pierwszy"_s) + QStringList{u"[BEGINDATA]"_s} + unknown
+        + QStringList{u"[ENDDATA]"_s} + Block(u"B-1"_s, u"drugi"_s, {u"MDID1=U-1"_s, u"LDID1=A-1"_s});
+    ASSERT_TRUE(LoadText(w, text));
+    ASSERT_EQ(w.DocumentCount(), 3);
+    TFormulData* a = w.GetDocument(0);
+    TFormulData* kept = w.GetDocument(1);
+    TFormulData* b = w.GetDocument(2);
+    EXPECT_TRUE(kept->Unopened());
+    EXPECT_EQ(kept->ID(), u"U-1"_s);
+    EXPECT_EQ(kept->Fields().Count(), 0);
+    EXPECT_EQ(w.CalcManager().CalcOfData(kept), nullptr);
+    EXPECT_EQ(b->GetFieldValue(u"1"_s, QString()).toString(), u"drugi"_s);
+    ASSERT_NE(w.CalcManager().CalcOfData(b), nullptr);
+    EXPECT_GT(CalcCalls, 0);
+    ASSERT_EQ(b->MainDataCount(), 1);
+    EXPECT_EQ(b->GetMainData(0), kept);
+    EXPECT_EQ(b->GetLinkedData(0), a);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"PIT99_1"_s));
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"zachowane"_s));
+    EXPECT_FALSE(w.IsSetChanged());
+
+    TStringList out;
+    w.SaveAllToLines(out);
+    const QStringList written = out.ToStringList();
+    const qsizetype begin = written.indexOf(u"ProjectSymbol=PIT99_1"_s) - 1;
+    ASSERT_GT(begin, 0);
+    EXPECT_EQ(written.mid(begin, unknown.size()), unknown);
+    EXPECT_EQ(written.value(begin + unknown.size()), u"[ENDDATA]"_s);
+    EXPECT_TRUE(written.contains(u"UseSymbols=TST_1,PIT99_1,TST_1"_s));
+    EXPECT_TRUE(written.contains(u"MDID1=U-1"_s));
+
+    // Read again and written again: the same text.
+    TFormulWindowController again;
+    TStringList copy;
+    copy.AddStrings(written);
+    ASSERT_TRUE(again.LoadDataFile(QString(), false, &copy, false, false, false));
+    TStringList out2;
+    again.SaveAllToLines(out2);
+    EXPECT_EQ(out2.ToStringList(), written);
+}
+
+// The same for a record of a set file: its bytes come back as they were.
+TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
+{
+    auto record = [](const QString& Id, const QString& Value) {
+        QStringList r = Block(Id, Value);
+        r.removeFirst();
+        r.removeLast();
+        return r;
+    };
+    const QStringList unknown{u"[Files]"_s, u"ProjectSymbol=PIT99_1"_s, u"ProjectFileName=PIT99_1.AFDef"_s,
+                              u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=U-1"_s, u"[FormulData]"_s,
+                              u"1=\"1 234,56\",dt=1"_s, u"2=Zażółć  gęślą jaźń "_s};
+    const QString path = writeDataFile({QStringList{u"[FileInfo]"_s, u"UseSymbols=TST_1,PIT99_1,TST_1"_s}
+                                            + record(u"A-1"_s, u"x"_s),
+                                        unknown, record(u"B-1"_s, u"y"_s)});
+    ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+    ASSERT_EQ(w.DocumentCount(), 3);
+    EXPECT_TRUE(w.GetDocument(1)->Unopened());
+    EXPECT_EQ(w.GetDocument(2)->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s);
+    EXPECT_EQ(answers->asked().size(), 1u);
+
+    const QString copy = QDir(data.path()).filePath(u"kopia.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0), w.GetDocument(1), w.GetDocument(2)}, false, false, false),
+              TDataFileWriteResult::Saved);
+    auto records = [](const QString& File) {
+        TF3IFile f(File, false);
+        QList<QByteArray> all;
+        while (!f.Eof()) {
+            QByteArray payload;
+            f.ReadRecord(payload);
+            all << payload;
+        }
+        return all;
+    };
+    const QList<QByteArray> before = records(path);
+    const QList<QByteArray> after = records(copy);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=TST_1,PIT99_1,TST_1\r\n[Files]\r\n"));
+}
+
+// IDs that clash inside one text or file are replaced; nothing is refused.
+TEST_F(ControllerTest, ClashingIdsWithinOneLoadGetNewOnes)
+{
+    auto check = [&](const char* How) {
+        ASSERT_EQ(w.DocumentCount(), 3) << How;
+        TFormulData* a = w.GetDocument(0);
+        TFormulData* twin = w.GetDocument(1);
+        EXPECT_EQ(a->ID(), u"A-1"_s) << How;
+        EXPECT_NE(twin->ID(), u"A-1"_s) << How;
+        EXPECT_FALSE(twin->ID().isEmpty()) << How;
+        EXPECT_EQ(w.FindByID(twin->ID()), twin) << How;
+        EXPECT_EQ(twin->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s) << How;
+        ASSERT_EQ(w.GetDocument(2)->MainDataCount(), 1) << How;
+        EXPECT_EQ(w.GetDocument(2)->GetMainData(0), a) << How;
+        EXPECT_TRUE(answers->asked().empty()) << How;
+    };
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s) + Block(u"A-1"_s, u"y"_s) + Block(u"C-1"_s, u"z"_s, {u"MDID1=A-1"_s})));
+    check("text");
+
+    auto record = [](const QString& Id, const QString& Value, const QStringList& Extra = {}) {
+        QStringList r = Block(Id, Value, Extra);
+        r.removeFirst();
+        r.removeLast();
+        return r;
+    };
+    const QString path = writeDataFile({record(u"A-1"_s, u"x"_s), record(u"A-1"_s, u"y"_s),
+                                        record(u"C-1"_s, u"z"_s, {u"MDID1=A-1"_s})});
+    ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+    check("file");
+}
+
+// Without a window the user's captions are read and written all the same.
+TEST_F(ControllerTest, UserCaptionsTravelWithTheDocumentWithoutAWindow)
+{
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s, {u"UC=Zeznanie Jana Kowalskiego"_s, u"USC=Jan"_s})));
+    EXPECT_EQ(w.GetDocument(0)->GetVariable(u"UserCaption"_s).toString(), u"Zeznanie Jana Kowalskiego"_s);
+    TStringList out;
+    w.SaveAllToLines(out);
+    EXPECT_TRUE(out.ToStringList().contains(u"UC=Zeznanie Jana Kowalskiego"_s));
+    EXPECT_TRUE(out.ToStringList().contains(u"USC=Jan"_s));
 }
 
 TEST_F(ControllerTest, NewFromDefinitionMakesEmptyUnchangedDocuments)

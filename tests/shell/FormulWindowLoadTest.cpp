@@ -1,0 +1,77 @@
+// Opening a set in the document window when one of its documents cannot be opened.
+#include "WindowTestFixture.h"
+
+#include "foundation/UQORUtils.h"
+#include "shell/UDataFile.h"
+#include "shell/UMainFormFormul.h"
+#include "shell/USaveSet.h"
+
+namespace {
+
+struct WindowSetLoadTest : WindowTest {};
+
+QList<QByteArray> recordsOf(const QString& File)
+{
+    TF3IFile f(File, false);
+    QList<QByteArray> records;
+    while (!f.Eof()) {
+        QByteArray payload;
+        f.ReadRecord(payload);
+        records << payload;
+    }
+    return records;
+}
+
+// The set's file, opened as the program is started with it: the message names the form,
+// the window shows the rest of the set, and saving writes the record back unchanged.
+TEST_F(WindowSetLoadTest, SetWithAnUnknownFormShowsTheRestAndKeepsThatRecord)
+{
+    const QString path = QDir(defs.path()).filePath(u"zestaw.ZEFO2007NG"_s);
+    {
+        TF3IFile file(path, true);
+        file.WriteStrings({u"[FileInfo]"_s, u"UseSymbols=MAIN_1,PIT99_1,ZAL_1"_s, u"[Files]"_s,
+                           u"ProjectSymbol=MAIN_1"_s, u"ProjectFileName=C:\\Zefo\\MAIN_1.AFDef"_s,
+                           u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=M-1"_s, u"[FormulData]"_s,
+                           u"10=Kowalski"_s},
+                          true, QString(), false);
+        file.WriteStrings({u"[Files]"_s, u"ProjectSymbol=PIT99_1"_s, u"ProjectFileName=PIT99_1.AFDef"_s,
+                           u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=U-1"_s, u"MDID1=M-1"_s,
+                           u"[FormulData]"_s, u"1=\"Zażółć, gęślą\""_s},
+                          true, QString(), false);
+        file.WriteStrings({u"[Files]"_s, u"ProjectSymbol=ZAL_1"_s, u"ProjectFileName="_s,
+                           u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=Z-1"_s, u"MDID1=M-1"_s,
+                           u"alias=ZAL1"_s, u"[FormulData]"_s, u"1=Załącznik"_s},
+                          true, QString(), false);
+        ASSERT_TRUE(file.SaveToDisk());
+    }
+
+    delete form.data();
+    SetParamList({path});
+    TForm_MainFormFormul start(CreateDocumentWindow, defs.path());
+    start.FormCreate();
+    SetParamList({});
+    ASSERT_EQ(FormWindowList().size(), 1u);
+    form = FormWindowList()[0];
+    EXPECT_TRUE(form->isVisible());
+
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"PIT99_1"_s));
+    ASSERT_EQ(frame().TabCount(), 2);
+    EXPECT_EQ(frame().TabDocument(0)->FormSymbol(), u"MAIN_1"_s);
+    EXPECT_EQ(frame().TabDocument(0)->GetFieldValue(u"10"_s, QString()).toString(), u"Kowalski"_s);
+    EXPECT_EQ(frame().TabDocument(1)->FormSymbol(), u"ZAL_1"_s);
+    EXPECT_EQ(frame().ActiveDocument(), frame().TabDocument(0));
+    EXPECT_EQ(frame().Controller().DocumentCount(), 3);
+
+    const QString copy = QDir(defs.path()).filePath(u"kopia.ZEFO2007NG"_s);
+    frame().SetDataFileName(copy);
+    ASSERT_TRUE(SaveAll(frame(), nullptr, false, false, false, false));
+    const QList<QByteArray> before = recordsOf(path);
+    const QList<QByteArray> after = recordsOf(copy);
+    ASSERT_EQ(after.size(), 3);
+    // The tabs come first; the record that was not opened follows them, as it was.
+    EXPECT_EQ(after[2], before[1]);
+    EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=MAIN_1,ZAL_1,PIT99_1\r\n")) << after[0].toStdString();
+}
+
+}   // namespace
