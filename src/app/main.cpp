@@ -17,6 +17,8 @@
 #include "platform/ShellServices.h"
 #include "returns/UOPPChooser.h"
 #include "returns/UReturnModule.h"
+#include "shell/DictParams_Frame.h"
+#include "shell/FoldersParams_Frame.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/UMainFormFormul.h"
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QApplication>(argc, argv);
         Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
+        InstallQtTranslations();   // without them Qt's dialogs speak English
         InstallSaveFileDialog();
     }
     QGuiApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
@@ -67,7 +70,12 @@ int main(int argc, char** argv)
     StartTaxOfficeTables();
     RegisterReturnModules();
     ChooseOPPHook() = ChooseOPP;
-    ShellServices::setAllowedFolders({GetExeDir(), GetAppDataFolder(), GetCommonAppDataFolder()});
+    RegisterDictParamsDefaults();
+    RegisterFoldersParamsDefaults();
+    ShellServices::setAllowedFolders(ProgramOwnFolders());
+    // Texts deleted or edited from the drop-down are kept only by this save, which must
+    // come before the parameters are freed however the program ends.
+    SetAutoFreeListPrologue(SaveAutoCompleteDictionary);
     LoadPortalFiles();
 
     int rc = 0;
@@ -85,8 +93,6 @@ int main(int argc, char** argv)
         if (!batch && !mainForm.Terminated() && !FormWindowList().empty())
             rc = app->exec();
     }
-    // Texts deleted or edited from the drop-down are kept only by this save.
-    SaveAutoCompleteDictionary();
     FreeAutoFreeList();
     return rc;
 }

@@ -126,7 +126,9 @@ const QString kErased = QStringLiteral("!DEL_");
 // so content lives exactly as long as some object on its file does.
 std::shared_ptr<TFastStringList> acquireContent(const QString& fileName)
 {
-    static QHash<QString, std::weak_ptr<TFastStringList>> files;
+    // Never destroyed: files are still written by objects freed at exit.
+    static auto* const shared = new QHash<QString, std::weak_ptr<TFastStringList>>;
+    QHash<QString, std::weak_ptr<TFastStringList>>& files = *shared;
     for (auto it = files.begin(); it != files.end();)
         it = it->expired() ? files.erase(it) : std::next(it);
     // File names differ by case on this system, so the key is the exact path.

@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include "platform/SettingsStore.h"
+
 namespace {
 struct FolderCache {
     QMutex mutex;
@@ -15,10 +17,11 @@ struct FolderCache {
     QString personal;
 };
 
+// Never destroyed: the parameters ask for their folders while they save at exit.
 FolderCache& cache()
 {
-    static FolderCache c;
-    return c;
+    static FolderCache* const c = new FolderCache;
+    return *c;
 }
 
 QString withTrailingSeparator(const QString& path)
@@ -87,6 +90,17 @@ QString GetPersonalFolder()
         &FolderCache::personal, [] { return redirected(u"Personal"); },
         [] { return standardFolder(QStandardPaths::DocumentsLocation); },
         [] { return standardFolder(QStandardPaths::GenericConfigLocation); }, exeDir);
+}
+
+QStringList ProgramOwnFolders()
+{
+    const QString maker = QStringLiteral("QORVA/");
+    QStringList folders{GetExeDir(), GetAppDataFolder() + maker, GetCommonAppDataFolder() + maker,
+                        SettingsStore::folder(SettingsStore::Scope::User),
+                        SettingsStore::folder(SettingsStore::Scope::Local)};
+    folders.removeAll(maker);
+    folders.removeAll(QString());
+    return folders;
 }
 
 void RedirectSpecialFolders(const QString& Root)

@@ -17,15 +17,25 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 struct AutoFreeList {
     std::vector<std::unique_ptr<TObject>> objects;
+    std::function<void()> prologue;
     void freeAll()
     {
+        if (const auto step = std::exchange(prologue, {})) {
+            try {
+                step();
+            } catch (...) {
+                // The objects below are freed, and so saved, all the same.
+            }
+        }
         // An object freed here may add another one; take the list first.
         while (!objects.empty()) {
             auto batch = std::move(objects);
@@ -34,13 +44,18 @@ struct AutoFreeList {
                 o.reset();
         }
     }
-    ~AutoFreeList() { freeAll(); }
 };
 
+// Never destroyed, so that an object freed at exit may still add one; freed from an exit
+// handler when main did not free it (the process ended through exit()).
 AutoFreeList& autoFreeList()
 {
-    static AutoFreeList list;
-    return list;
+    static AutoFreeList* const list = [] {
+        auto* made = new AutoFreeList;
+        std::atexit(FreeAutoFreeList);
+        return made;
+    }();
+    return *list;
 }
 }
 
@@ -53,6 +68,11 @@ void AddToAutoFreeList(TObject* object)
 void FreeAutoFreeList()
 {
     autoFreeList().freeAll();
+}
+
+void SetAutoFreeListPrologue(std::function<void()> Step)
+{
+    autoFreeList().prologue = std::move(Step);
 }
 
 void Abort()

@@ -15,9 +15,14 @@ class QObject;
 // Process-wide objects made on first use join this list and are freed, in the
 // order added, when the program ends. main() calls FreeAutoFreeList() before
 // the Qt application goes, so objects that save themselves still have their
-// services; anything left is freed at exit.
+// services; when the process ends through exit() instead (Qt ends it so when the
+// display goes away), an exit handler frees the list while the application object
+// still exists.
 void AddToAutoFreeList(TObject* object);   // takes ownership; nothing for nullptr
 void FreeAutoFreeList();
+// What must be kept while the objects of the list still live, run once by the first
+// FreeAutoFreeList, whichever way the program ends.
+void SetAutoFreeListPrologue(std::function<void()> Step);
 
 // The silent abort: ends the current action without any message. Handlers that
 // report errors let it pass unreported.

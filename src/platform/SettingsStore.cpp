@@ -1,12 +1,16 @@
 #include "platform/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include "platform/Questions.h"
 
 #include <algorithm>
 #include <map>
@@ -92,16 +96,45 @@ struct Section {
     std::vector<Value> values;
 };
 
-QMutex& registryMutex()
+// One content per file in the process, as the registry has one state for everyone.
+// Never destroyed: settings are saved from exit handlers and static destructors whose
+// order against ours is unknown (Qt ends the process with exit() when the display goes).
+struct Registry {
+    QMutex mutex;
+    QString root;
+    std::map<QString, std::weak_ptr<void>> open;   // SettingsStore::Content, private to the class
+    QSet<QString> damageReported;
+};
+
+Registry& registry()
 {
-    static QMutex m;
-    return m;
+    static Registry* const r = new Registry;
+    return *r;
 }
 
-QString& rootOverride()
+const QString kCaption = QStringLiteral("Uwaga !");
+
+// The user hears of it once the event loop runs: a box shown from inside a store being
+// opened would run events in the middle of whatever opened it.
+void reportDamage(const QString& text)
 {
-    static QString root;
-    return root;
+    qWarning("%s", qPrintable(text));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [text] { Questions::message(text, kCaption, Questions::Kind::Warning); }, Qt::QueuedConnection);
+    else
+        Questions::message(text, kCaption, Questions::Kind::Warning);
+}
+
+// A name beside the file that no file has yet: "settings.unreadable.ini", then "-2", "-3"...
+QString asideName(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral(".unreadable"));
+    QString name = stem + QStringLiteral(".ini");
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = stem + u'-' + QString::number(n) + QStringLiteral(".ini");
+    return name;
 }
 }
 
@@ -110,6 +143,8 @@ struct SettingsStore::Content {
     mutable QMutex mutex;
     std::vector<Section> sections;
     bool dirty = false;
+    bool blocked = false;   // not read whole and still in place: never written
+    QString damage;         // what the user is told about a file not read whole
 
     explicit Content(QString path) : file(std::move(path)) { load(); }
     ~Content() { save(); }
@@ -185,18 +220,32 @@ struct SettingsStore::Content {
         dirty = true;
     }
 
+    // Reads what can be read: a line that is not valid UTF-8 is skipped (under a key line
+    // that is not, the whole key). A file not read whole is put aside first, so the next
+    // save cannot write over what was skipped; when that fails the file is never written.
     void load()
     {
+        if (file.isEmpty() || (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()))
+            return;
         QFile f(file);
-        if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray bytes = f.readAll();
-        QStringDecoder decoder(QStringConverter::Utf8);
-        const QString text = decoder(bytes);
-        if (decoder.hasError())
-            return;
+        QByteArray bytes;
+        bool whole = f.open(QIODevice::ReadOnly);
+        if (whole) {
+            bytes = f.readAll();
+            whole = f.error() == QFileDevice::NoError;
+            f.close();
+        }
         Section* current = nullptr;
-        for (QStringView line : QStringView(text).split(u'\n')) {
+        for (const QByteArray& raw : bytes.split('\n')) {
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString text = decoder(raw);
+            if (decoder.hasError()) {
+                whole = false;
+                if (raw.startsWith('['))
+                    current = nullptr;
+                continue;
+            }
+            QStringView line(text);
             if (line.endsWith(u'\r'))
                 line.chop(1);
             if (line.isEmpty() || line.startsWith(u';'))
@@ -211,6 +260,25 @@ struct SettingsStore::Content {
                 set(*current, unescaped(line.left(eq)), unescaped(line.mid(eq + 1)));
         }
         dirty = false;
+        if (!whole)
+            putAside();
+    }
+
+    void putAside()
+    {
+        const QString aside = asideName(file);
+        if (QFile::rename(file, aside)) {
+            // What was read goes back under the file's own name at the next save.
+            dirty = true;
+            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. Wczytano z niego "
+                                    "to, co było czytelne, a sam plik odłożono bez zmian jako %2.")
+                         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
+        } else {
+            blocked = true;
+            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości ani odłożyć na bok. "
+                                    "Ustawienia nie zostaną w nim zapisane, by nie stracić jego treści.")
+                         .arg(QDir::toNativeSeparators(file));
+        }
     }
 
     QByteArray serialized() const
@@ -227,6 +295,8 @@ struct SettingsStore::Content {
 
     bool save()
     {
+        if (blocked)
+            return false;
         if (!dirty)
             return true;
         if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
@@ -246,19 +316,27 @@ SettingsStore::SettingsStore(Scope scope)
 {
     const QString dir = folder(scope);
     const QString path = dir.isEmpty() ? QString() : QDir::cleanPath(dir + u'/' + kFileName);
-
-    // One content per file in the process, as the registry has one state for everyone.
-    static std::map<QString, std::weak_ptr<Content>> open;
-    QMutexLocker lock(&registryMutex());
-    if (!path.isEmpty()) {
-        if (auto shared = open[path].lock()) {
-            m_content = std::move(shared);
-            return;
+    QString damage;
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        if (!path.isEmpty()) {
+            if (auto shared = r.open[path].lock()) {
+                m_content = std::static_pointer_cast<Content>(std::move(shared));
+                return;
+            }
+        }
+        m_content = std::make_shared<Content>(path);
+        if (!path.isEmpty())
+            r.open[path] = m_content;
+        // A file that stays in place is read again by every store: told once.
+        if (!m_content->damage.isEmpty() && !(m_content->blocked && r.damageReported.contains(path))) {
+            r.damageReported.insert(path);
+            damage = m_content->damage;
         }
     }
-    m_content = std::make_shared<Content>(path);
-    if (!path.isEmpty())
-        open[path] = m_content;
+    if (!damage.isEmpty())
+        reportDamage(damage);
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -267,8 +345,8 @@ QString SettingsStore::folder(Scope scope)
 {
     QString root;
     {
-        QMutexLocker lock(&registryMutex());
-        root = rootOverride();
+        QMutexLocker lock(&registry().mutex);
+        root = registry().root;
     }
     if (!root.isEmpty())
         return QDir::cleanPath(root + (scope == Scope::User ? QStringLiteral("/user") : QStringLiteral("/local")));
@@ -279,8 +357,8 @@ QString SettingsStore::folder(Scope scope)
 
 void SettingsStore::setRootFolder(const QString& root)
 {
-    QMutexLocker lock(&registryMutex());
-    rootOverride() = root;
+    QMutexLocker lock(&registry().mutex);
+    registry().root = root;
 }
 
 QString SettingsStore::filePath() const { return m_content->file; }

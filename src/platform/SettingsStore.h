@@ -18,8 +18,12 @@
 // File form (UTF-8, "\n"): one "[key path]" line per key in the order the keys were made,
 // then its "name=value" lines in the order they were made, then an empty line. "%" and
 // control characters are written as %XX; in names also "=" and a leading "[" or ";".
-// A file that is missing, unreadable or not valid UTF-8 reads as an empty store; lines
-// that are not sections or values are skipped.
+// A missing file reads as an empty store; lines that are not sections or values are
+// skipped. A file that cannot be read whole (unreadable, or lines that are not valid
+// UTF-8) gives what can be read; it is renamed to "settings.unreadable.ini" (or
+// "-2", "-3"...) beside it, so the next flush writes a new file and loses nothing, and the
+// user is told once the event loop runs. When it cannot be renamed it is never written.
+// Stores stay usable until the process ends, also from exit handlers.
 class SettingsStore {
 public:
     enum class Scope { User, Local };

@@ -61,11 +61,42 @@ bool insideAllowedFolder(const QString& path)
     return false;
 }
 
+// Pages, PDF files and pictures: what the desktop shows and never runs. A desktop entry,
+// a script or a program, even under a document's name, is not opened.
+bool isDocument(const QString& canonicalPath)
+{
+    static const QStringList kinds{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("pdf"),
+                                   QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                   QStringLiteral("gif"), QStringLiteral("bmp")};
+    const QFileInfo info(canonicalPath);
+    return info.isFile() && !info.isExecutable() && kinds.contains(info.suffix().toLower());
+}
+
 bool openLocal(const QString& path)
 {
     if (!insideAllowedFolder(path))
         return false;
-    return ShellServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()));
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (!isDocument(canonical))
+        return false;
+    const QUrl url = QUrl::fromLocalFile(canonical);
+    return state().opener ? state().opener(url) : desktopOpen(url);
+}
+
+// Mail programs add the file that "attach=" or "attachment=" names to the message. The
+// address is decoded as often as a mail program might before it is looked at.
+bool asksForAttachment(const QUrl& url)
+{
+    static const QRegularExpression attach(QStringLiteral("[?&;]\\s*attach"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString text = url.toString(QUrl::FullyEncoded);
+    for (int round = 0; round < 8; ++round) {
+        const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
+        if (decoded == text)
+            break;
+        text = decoded;
+    }
+    return text.contains(attach);
 }
 
 bool isPlainAddress(const QString& address)
@@ -115,12 +146,12 @@ bool openUrl(const QUrl& url)
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"file") {
-        if (!insideAllowedFolder(url.toLocalFile()))
-            return false;
-    } else if (!isWebOrMail(scheme) || (scheme != u"mailto" && url.host().isEmpty())) {
+    if (scheme == u"file")
+        return url.isLocalFile() && openLocal(url.toLocalFile());
+    if (!isWebOrMail(scheme) || (scheme != u"mailto" && url.host().isEmpty()))
         return false;
-    }
+    if (scheme == u"mailto" && asksForAttachment(url))
+        return false;
     return state().opener ? state().opener(url) : desktopOpen(url);
 }
 

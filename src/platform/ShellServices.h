@@ -6,9 +6,9 @@
 #include <functional>
 
 // Handing addresses, files and mail to the desktop. Only http, https and mailto
-// addresses and files inside the program's own folders are ever opened, and the
+// addresses and documents inside the program's own folders are ever opened, and the
 // mail program gets its message as an argument list: no text from data can make
-// this start a program of its choice.
+// this start a program of its choice or send a file of its choice.
 namespace ShellServices {
 
 // The step that really opens an address; the desktop's unless replaced (tests
@@ -21,8 +21,10 @@ void setOpener(Opener opener);
 QStringList allowedFolders();
 void setAllowedFolders(const QStringList& folders);
 
-// An http, https or mailto address, a file: address or the path of an existing
-// file or folder at or below an allowed folder (symbolic links resolved first).
+// An http, https or mailto address (a mailto address that asks for an attachment,
+// "attach=" or "attachment=", is refused), or a file: address or the path of a document
+// at or below an allowed folder: an HTML page, a PDF file or a picture (htm, html, pdf,
+// png, jpg, jpeg, gif, bmp) that is not executable, symbolic links resolved first.
 // False, without opening anything, for everything else or when the opener fails.
 bool open(const QString& target);
 bool openUrl(const QUrl& url);

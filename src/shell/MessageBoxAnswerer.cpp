@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
+#include <memory>
 #include <utility>
 
 #include "shell/USaveSet.h"
@@ -93,4 +96,17 @@ void InstallSaveFileDialog()
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     });
+}
+
+bool InstallQtTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(u"qtbase_pl"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    translator.release()->setParent(app);
+    return true;
 }

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
 #include "foundation/UMemIniFile.h"
+#include "foundation/UQORUtils.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShellServices.h"
 
 namespace {
 const QString kKey = QStringLiteral("Software\\QORVA\\ZEFO2007NG");
@@ -371,4 +378,128 @@ TEST_F(ApliParamsTest, SpecialFoldersEndWithASeparatorAndFollowTheRedirection)
     EXPECT_NE(GetAppDataFolder(), GetCommonAppDataFolder());
     EXPECT_TRUE(GetExeDir().endsWith(u'/'));
     EXPECT_TRUE(QFile::exists(GetExeDir()));
+}
+
+// A path typed in another code page once lost the whole history and every setting.
+TEST_F(ApliParamsTest, AStoreNotReadWholeKeepsWhatCanBeReadAndIsNotWrittenOver)
+{
+    const QByteArray damaged = "[Software\\QORVA\\ZEFO2007NG\\History]\n1=/dom/zeznanie.ZEFO2007NG\n"
+                               "2=/dom/\xB3\xF3" "d\xBC.ZEFO2007NG\n3=/dom/stare.ZEFO2007NG\n"
+                               "[Software\\QORVA\\ZEFO2007NG\\Params]\nAspectRatio=80\n";
+    const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    TApliParams* p = restart();
+    EXPECT_EQ(p->HistoryCount(), 2);
+    EXPECT_EQ(p->GetHistory(1), s("/dom/stare.ZEFO2007NG"));
+    EXPECT_EQ(p->GetParam(s("AspectRatio")).toString(), s("80"));
+    p = restart();   // saved at the end, loaded again
+    EXPECT_EQ(p->HistoryCount(), 2);
+    EXPECT_EQ(p->GetParam(s("AspectRatio")).toString(), s("80"));
+    QFile kept(QFileInfo(file).dir().filePath(s("settings.unreadable.ini")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    QCoreApplication::processEvents();   // the message, to the silent answerer
+}
+
+// Links and files handed to the desktop: documents of the program's own folders, never the
+// rest of the user's config and data folders (autostart entries, other programs' files).
+TEST_F(ApliParamsTest, OnlyTheProgramsOwnFoldersAreOpenedOutsideTheProgram)
+{
+    ShellServices::setAllowedFolders(ProgramOwnFolders());
+    QList<QUrl> opened;
+    ShellServices::setOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const auto touch = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        return path;
+    };
+    for (const QString& own : {GetAppDataFolder() + s("QORVA/raport.htm"), GetCommonAppDataFolder() + s("QORVA/pomoc.pdf"),
+                               SettingsStore::folder(SettingsStore::Scope::User) + s("/strona.html"),
+                               SettingsStore::folder(SettingsStore::Scope::Local) + s("/obraz.png")})
+        EXPECT_TRUE(ShellServices::open(touch(own))) << own.toStdString();
+    for (const QString& foreign : {GetAppDataFolder() + s("strona.htm"), GetAppDataFolder() + s("inny/strona.htm"),
+                                   GetCommonAppDataFolder() + s("applications/zefo.pdf"), GetPersonalFolder() + s("a.pdf")})
+        EXPECT_FALSE(ShellServices::open(touch(foreign))) << foreign.toStdString();
+    EXPECT_EQ(opened.size(), 4);
+    ShellServices::setOpener({});
+    ShellServices::setAllowedFolders({});
+}
+
+// Qt ends the process with exit() when the display goes away: main's end never runs and the
+// parameters are saved from the exit handlers, after statics made later than the auto-free
+// list are gone. Each case runs in a fresh process (the death-test child runs this body
+// again and finds the folder through the environment), so its statics are made in the
+// order the program makes them.
+class ApliParamsExitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        const QByteArray inherited = qgetenv(kRootVariable);
+        if (inherited.isEmpty()) {
+            made.emplace();
+            ASSERT_TRUE(made->isValid());
+            rootPath = made->path();
+            qputenv(kRootVariable, rootPath.toLocal8Bit());
+        } else {
+            rootPath = QString::fromLocal8Bit(inherited);
+        }
+    }
+    void TearDown() override
+    {
+        if (made)
+            qunsetenv(kRootVariable);
+        SettingsStore::setRootFolder({});
+        RedirectSpecialFolders({});
+    }
+    void useTheFolders() const
+    {
+        SettingsStore::setRootFolder(rootPath + QStringLiteral("/reg"));
+        RedirectSpecialFolders(rootPath + QStringLiteral("/folders"));
+    }
+    QString stored(const char* name) const
+    {
+        useTheFolders();
+        return SettingsStore(SettingsStore::Scope::User).readValue(key("Params"), QLatin1String(name));
+    }
+
+    static constexpr const char* kRootVariable = "ZEFO_EXIT_TEST_ROOT";
+    std::optional<QTemporaryDir> made;
+    QString rootPath;
+};
+
+TEST_F(ApliParamsExitTest, ParametersAreSavedWhenTheProcessEndsThroughExit)
+{
+    EXPECT_EXIT(
+        {
+            useTheFolders();
+            ApliParams()->SetParam(s("Zapis"), s("przy wyjściu"));
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(stored("Zapis"), s("przy wyjściu"));
+}
+
+TEST_F(ApliParamsExitTest, ThePrologueRunsBeforeTheParametersGoAtExit)
+{
+    EXPECT_EXIT(
+        {
+            useTheFolders();
+            ApliParams()->SetParam(s("Zapis"), s("1"));
+            // What main keeps this way: a value that lives outside the parameters.
+            SetAutoFreeListPrologue([] { ApliParams()->SetParam(s("Prolog"), s("2")); });
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(stored("Zapis"), s("1"));
+    EXPECT_EQ(stored("Prolog"), s("2"));
 }

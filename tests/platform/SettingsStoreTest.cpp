@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <QDir>
 #include <QFile>
@@ -140,11 +146,8 @@ TEST_F(SettingsStoreTest, StoresOnOneFileShareContentAndTheLastOneSaves)
     EXPECT_NE(SettingsStore(SettingsStore::Scope::User).filePath(), SettingsStore(SettingsStore::Scope::Local).filePath());
 }
 
-TEST_F(SettingsStoreTest, DamagedOrMissingFileReadsAsEmpty)
+TEST_F(SettingsStoreTest, MissingFileReadsAsEmptyAndStrayLinesAreSkipped)
 {
-    EXPECT_TRUE(SettingsStore(SettingsStore::Scope::User).subkeys({}).isEmpty());
-
-    writeFile(SettingsStore::Scope::User, QByteArray("[A]\nx=1\n\xC3\x28\xFF\xFE garbage\n"));
     EXPECT_TRUE(SettingsStore(SettingsStore::Scope::User).subkeys({}).isEmpty());
 
     // Readable lines survive stray ones.
@@ -154,4 +157,77 @@ TEST_F(SettingsStoreTest, DamagedOrMissingFileReadsAsEmpty)
     EXPECT_EQ(store.subkeys({}), QStringList{QStringLiteral("A")});
     EXPECT_EQ(store.valueNames(QStringLiteral("A\\B")), (QStringList{QStringLiteral("x"), QStringLiteral("z")}));
     EXPECT_EQ(store.readValue(QStringLiteral("A\\B"), QStringLiteral("z")), QStringLiteral("%zz%4"));
+}
+
+// One byte that is not UTF-8 (a path typed in another code page) costs that line alone,
+// and the file itself is kept aside, never written over.
+TEST_F(SettingsStoreTest, FileNotReadWholeGivesWhatCanBeReadAndIsKeptAside)
+{
+    const QByteArray damaged = "[Soft\\History]\n1=/dom/pierwsze.ZEFO2007NG\n2=/dom/z\xB3" "e.ZEFO2007NG\n"
+                               "3=/dom/trzecie.ZEFO2007NG\n4=urwane \xC5\n"
+                               "[Soft\\Z\xB3y klucz]\nzgubiona=1\n"
+                               "[Soft\\Params]\nAutoSave=1\n";
+    writeFile(SettingsStore::Scope::User, damaged);
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
+    const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
+    const QString aside = QFileInfo(file).dir().filePath(QStringLiteral("settings.unreadable.ini"));
+    {
+        SettingsStore store(SettingsStore::Scope::User);
+        EXPECT_EQ(store.valueNames(QStringLiteral("Soft\\History")), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+        EXPECT_EQ(store.readValue(QStringLiteral("Soft\\History"), QStringLiteral("3")),
+                  QStringLiteral("/dom/trzecie.ZEFO2007NG"));
+        EXPECT_EQ(store.readValue(QStringLiteral("Soft\\Params"), QStringLiteral("AutoSave")), QStringLiteral("1"));
+        // The values of a key whose line is unreadable do not land in the key before it.
+        EXPECT_EQ(store.subkeys(QStringLiteral("Soft")), (QStringList{QStringLiteral("History"), QStringLiteral("Params")}));
+
+        // Told when the event loop runs.
+        EXPECT_TRUE(answers->asked().empty());
+        QCoreApplication::processEvents();
+        SettingsStore(SettingsStore::Scope::Local).flush();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers->asked().size(), 1u);
+        EXPECT_EQ(answers->asked()[0].question.caption, QStringLiteral("Uwaga !"));
+        EXPECT_TRUE(answers->asked()[0].question.text.contains(QDir::toNativeSeparators(aside)));
+        store.writeValue(QStringLiteral("Soft\\History"), QStringLiteral("1"), QStringLiteral("/dom/nowe.ZEFO2007NG"));
+        EXPECT_TRUE(store.flush());
+    }
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    const QByteArray rewritten = fileBytes(SettingsStore::Scope::User);
+    EXPECT_TRUE(rewritten.contains("3=/dom/trzecie.ZEFO2007NG")) << rewritten.toStdString();
+    EXPECT_TRUE(rewritten.contains("1=/dom/nowe.ZEFO2007NG"));
+
+    // A second damaged file does not take the place of the first one kept.
+    writeFile(SettingsStore::Scope::User, "[A]\n\xFF\n");
+    {
+        const SettingsStore again(SettingsStore::Scope::User);
+        EXPECT_TRUE(again.keyExists(QStringLiteral("A")));
+    }
+    EXPECT_TRUE(QFile::exists(QFileInfo(file).dir().filePath(QStringLiteral("settings.unreadable-2.ini"))));
+    QFile first(aside);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), damaged);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers->asked().size(), 2u);
+}
+
+TEST_F(SettingsStoreTest, FileNotReadWholeThatCannotBeKeptAsideIsNeverWritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const QByteArray damaged = "[A]\nx=1\n\xFF\n";
+    writeFile(SettingsStore::Scope::User, damaged);
+    const QString folder = SettingsStore::folder(SettingsStore::Scope::User);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+        SettingsStore store(SettingsStore::Scope::User);
+        EXPECT_EQ(store.readValue(QStringLiteral("A"), QStringLiteral("x")), QStringLiteral("1"));
+        store.writeValue(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
+        EXPECT_FALSE(store.flush());
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(fileBytes(SettingsStore::Scope::User), damaged);
+    QCoreApplication::processEvents();
 }

@@ -57,6 +57,13 @@ TEST_F(ShellServicesTest, OpensOnlyWebAndMailAddresses)
         {u"http://www.example.pl/a?b=1#c"_s, true},
         {u"HTTPS://example.pl"_s, true},
         {u"mailto:biuro@example.pl"_s, true},
+        {u"mailto:biuro@example.pl?subject=Za%C5%82%C4%85cznik%20PIT&body=w%20za%C5%82%C4%85czeniu"_s, true},
+        // The mail program would attach a file of the link's choice.
+        {u"mailto:biuro@example.pl?attach=/home/jan/.ssh/id_rsa"_s, false},
+        {u"mailto:biuro@example.pl?subject=x&Attachment=file:///etc/passwd"_s, false},
+        {u"mailto:biuro@example.pl?subject=x;attach=/etc/passwd"_s, false},
+        {u"mailto:biuro@example.pl?%61ttach=/etc/passwd"_s, false},
+        {u"mailto:biuro@example.pl%3Fattach%3D%252Fetc%252Fpasswd"_s, false},
         {u"http:nohost"_s, false},
         {u"ftp://example.pl/x"_s, false},
         {u"javascript:alert(1)"_s, false},
@@ -146,4 +153,29 @@ TEST_F(ShellServicesTest, MailRefusals)
     EXPECT_EQ(ShellServices::sendMail({}, u"s"_s, {}, {}), ShellServices::MailProgramMissing);
     startResult = ShellServices::StartResult::Failed;
     EXPECT_EQ(ShellServices::sendMail({}, u"s"_s, {}, {}), ShellServices::MailFailure);
+}
+
+// Only documents the desktop shows: never a desktop entry, a script or a program, not even
+// under a document's name or behind a link with one.
+TEST_F(ShellServicesTest, OpensOnlyDocuments)
+{
+    QDir(allowed.path()).mkpath(u"pomoc"_s);
+    for (const QString& name : {u"strona.htm"_s, u"STRONA.HTML"_s, u"zeznanie.pdf"_s, u"obraz.png"_s, u"zdjecie.jpg"_s,
+                                u"zdjecie.jpeg"_s, u"ikona.gif"_s, u"rysunek.bmp"_s}) {
+        opened.clear();
+        EXPECT_TRUE(ShellServices::open(touch(allowed.filePath(name)))) << name.toStdString();
+        EXPECT_EQ(opened.size(), 1) << name.toStdString();
+    }
+    const QString entry = touch(allowed.filePath(u"start.desktop"_s));
+    const QString runnable = touch(allowed.filePath(u"program.pdf"_s));
+    ASSERT_TRUE(QFile::setPermissions(runnable, QFile::permissions(runnable) | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::link(entry, allowed.filePath(u"wyglada.pdf"_s)));
+    opened.clear();
+    for (const QString& target : {entry, touch(allowed.filePath(u"skrypt.sh"_s)), touch(allowed.filePath(u"program"_s)),
+                                  touch(allowed.filePath(u"notatka.txt"_s)), runnable, allowed.filePath(u"wyglada.pdf"_s),
+                                  allowed.filePath(u"pomoc"_s), QUrl::fromLocalFile(entry).toString()}) {
+        EXPECT_FALSE(ShellServices::open(target)) << target.toStdString();
+        EXPECT_FALSE(ShellServices::openUrl(QUrl::fromLocalFile(target))) << target.toStdString();
+    }
+    EXPECT_TRUE(opened.isEmpty());
 }

@@ -35,6 +35,9 @@
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
+#include "foundation/UMemIniFile.h"
+#include "foundation/controls/UAutoComplement.h"
+#include "shell/DictParams_Frame.h"
 #include "shell/FontDoc_Form.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/FormulWindow_Frame.h"
@@ -694,3 +697,27 @@ TEST_F(WindowTest, UpperCaseIsUndoable)
 }
 
 }   // namespace
+
+// With the defaults the start-up registers, texts typed into a field with a dictionary key
+// are remembered: those longer than three characters.
+TEST_F(WindowTest, TypedTextsAreRememberedUnderTheStartUpDefaults)
+{
+    RegisterDictParamsDefaults();
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->FindField(u"11"_s)->SetSymbolList(u"nazwisko_okna"_s);
+    for (const QString& text : {u"Abc"_s, u"Kowalski"_s}) {
+        frame().FieldBox()->setFocus();
+        frame().FieldBox()->lineEdit()->setText(u"11"_s);
+        QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+        TFormulEditor* editor = frame().ActiveEditManager()->Editor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->Control(), text);
+        QTest::keyClick(editor->Control(), Qt::Key_Tab);
+        ASSERT_EQ(doc->FindField(u"11"_s)->GetValueText(), text);
+    }
+    TStringList names;
+    AutoComplementDictionary().ReadSection(u"nazwisko_okna"_s, names);
+    EXPECT_EQ(names.CommaText(), u"Kowalski"_s);
+    AutoComplementDictionary().EraseSection(u"nazwisko_okna"_s);
+}

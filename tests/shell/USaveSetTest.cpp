@@ -13,6 +13,7 @@
 #include "formengine/UFormulData.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "shell/FoldersParams_Frame.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -270,4 +271,16 @@ TEST_F(SaveSetTest, QuestionBeforeClosing)
     window.readOnly = true;
     EXPECT_TRUE(CanCloseWindow(window));
     EXPECT_EQ(answers->asked().size(), 3u);
+}
+
+TEST_F(SaveSetTest, WithNoFolderSetTheSaveDialogStartsInTheDocumentsFolder)
+{
+    SetDocumentsDir({});
+    RegisterFoldersParamsDefaults();   // as the start-up does
+    SaveDataAs(window);
+    ASSERT_EQ(requests.size(), 1u);
+    const QString expected = GetPersonalFolder() + u"Dokumenty ZAv/"_s;
+    EXPECT_TRUE(expected.startsWith(root.path())) << expected.toStdString();
+    EXPECT_EQ(requests[0].Folder, expected);
+    EXPECT_TRUE(QDir(expected).exists());
 }
