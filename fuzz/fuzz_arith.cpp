@@ -21,13 +21,22 @@ void require(bool condition)
         std::abort();
 }
 
-std::optional<Currency> amount(const QString& Text, QChar Separator)
+std::optional<Currency> amount(const QString& Text, QChar Separator, QString* Error = nullptr)
 {
     try {
         return EvaluateArithmeticCurrency(Text, Separator);
-    } catch (const EQORError&) {
+    } catch (const EQORError& e) {
+        if (Error)
+            *Error = e.text();
         return std::nullopt;
     }
+}
+
+// Parentheses and a sign around an expression nest it one or two levels deeper,
+// which may pass the evaluator's limit.
+bool tooDeep(const QString& Error)
+{
+    return Error.startsWith(QStringLiteral("Zbyt wiele zagnieżdżonych"));
 }
 
 std::optional<long double> number(const QString& Text, QChar Separator)
@@ -56,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const long double fromAmount = static_cast<long double>(a->raw()) / Currency::kScale;
     require(std::fabs(fromAmount - *n) <= 0.00005L + std::fabs(*n) * 1e-15L);
 
-    const std::optional<Currency> inParentheses = amount(QStringLiteral("(") + text + u')', separator);
-    require(inParentheses && inParentheses->raw() == a->raw());
-    const std::optional<Currency> negated = amount(QStringLiteral("-(") + text + u')', separator);
-    require(negated && negated->raw() == -a->raw());
+    QString error;
+    const std::optional<Currency> inParentheses = amount(QStringLiteral("(") + text + u')', separator, &error);
+    require(inParentheses ? inParentheses->raw() == a->raw() : tooDeep(error));
+    const std::optional<Currency> negated = amount(QStringLiteral("-(") + text + u')', separator, &error);
+    require(negated ? negated->raw() == -a->raw() : tooDeep(error));
     return 0;
 }

@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Texts are measured with the program's fonts, as when the build runs the generator.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    // Never torn down: at exit the font library's caches would be reported as leaks.
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
     return 0;
 }
 
