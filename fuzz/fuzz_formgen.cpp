@@ -68,13 +68,14 @@ void requireSoundLayout(const TFormulData& Doc)
 }
 }
 
+// The font library keeps its caches to the end of the process: not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // Texts are measured with the program's fonts, as when the build runs the generator.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never torn down: at exit the font library's caches would be reported as leaks.
-    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
-    (void)app;
+    static QGuiApplication app(*argc, *argv);
     return 0;
 }
 
