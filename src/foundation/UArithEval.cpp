@@ -200,7 +200,19 @@ private:
         }
     }
 
+    // Every nesting (a parenthesis, a sign, an exponent) passes through here; a
+    // pasted text of thousands of them must not run the stack out.
     Fraction unary()
+    {
+        if (m_depth >= kMaxDepth)
+            fail(QStringLiteral("Zbyt wiele zagnieżdżonych nawiasów, znaków lub potęg na pozycji %1.").arg(m_pos + 1));
+        ++m_depth;
+        const Fraction value = nested();
+        --m_depth;
+        return value;
+    }
+
+    Fraction nested()
     {
         if (accept(u'-'))
             return -unary();
@@ -256,9 +268,12 @@ private:
         return Fraction::make(num, den);
     }
 
+    static constexpr int kMaxDepth = 100;
+
     QStringView m_text;
     QChar m_sep;
     qsizetype m_pos = 0;
+    int m_depth = 0;
 };
 
 Fraction evaluate(QStringView text, QChar decimalSeparator)

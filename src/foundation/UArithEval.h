@@ -24,7 +24,8 @@
 // A number or intermediate result that does not fit is reported, never rounded.
 //
 // Every fault (bad syntax, unbalanced parentheses, division by zero, a value out of
-// range) throws EQORError with a Polish text that names the position where useful.
+// range, more than 100 levels of parentheses, signs and powers inside each other)
+// throws EQORError with a Polish text that names the position where useful.
 
 // The result rounded half away from zero to four decimals (ten-thousandths).
 Currency EvaluateArithmeticCurrency(QStringView text, QChar decimalSeparator);

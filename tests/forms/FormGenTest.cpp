@@ -278,6 +278,11 @@ TEST(FormGen, RefusesFaultySourcesNamingTheLine)
         {u"field | 1 | date | 4 | A | parts=year yearlen=3"_s, 3, u"2 albo 4"_s},
         {u"field | 1 | date | 4 | A | parts=year max=10 comb div=2-2-4"_s, 3, u"max=4"_s},
         {u"field | 1 | date | 4 | A | max=8 comb"_s, 3, u"max=10"_s},
+        // The engine reads a sub-symbol as a whole number: any other made a definition it refused.
+        {u"switch | 8 | 24 | A | psn1:pierwsza ; 2:druga"_s, 3, u"niewłaściwa opcja przełącznika"_s},
+        {u"switch | 8 | 24 | A | 1:a ; 12345678901:b"_s, 3, u"niewłaściwa opcja przełącznika"_s},
+        {u"field | 3/a | text | 4 | A"_s, 3, u"niewłaściwy numer pola"_s},
+        {u"hidden | 3/1_ | text"_s, 3, u"niewłaściwy numer pola"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Body.toStdString());

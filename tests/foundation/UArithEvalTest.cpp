@@ -113,3 +113,22 @@ TEST(ArithEval, FaultsCarryAPolishText)
     EXPECT_THROW(EvaluateArithmetic(u"1/0", u','), EQORError);
     EXPECT_THROW(EvaluateArithmetic(u"(", u','), EQORError);
 }
+
+// A pasted text of nested parentheses, signs or powers is refused with a message,
+// however deep; it used to run the stack out. Depths anyone types still evaluate.
+TEST(ArithEval, DeepNestingIsRefusedNotCrashed)
+{
+    const int deep = 100000;
+    const QString tooDeep = QStringLiteral("Zbyt wiele zagnieżdżonych nawiasów, znaków lub potęg na pozycji %1.");
+    const QString parentheses = QString(deep, u'(') + u'1' + QString(deep, u')');
+    EXPECT_EQ(evaluationError(parentheses, u','), tooDeep.arg(101));
+    EXPECT_EQ(evaluationError(QString(deep, u'-') + u'1', u','), tooDeep.arg(101));
+    EXPECT_EQ(evaluationError(QStringLiteral("1") + QStringLiteral("^1").repeated(deep), u','), tooDeep.arg(201));
+    EXPECT_THROW(EvaluateArithmetic(parentheses, u','), EQORError);
+
+    EXPECT_EQ(EvaluateArithmeticCurrency(QString(98, u'(') + QStringLiteral("2-3") + QString(98, u')'), u','),
+              Currency::fromRaw(-10000));
+    EXPECT_EQ(EvaluateArithmeticCurrency(QString(99, u'-') + u'7', u','), Currency::fromRaw(-70000));
+    EXPECT_EQ(EvaluateArithmeticCurrency(QStringLiteral("1") + QStringLiteral("^1").repeated(99), u','),
+              Currency::fromRaw(10000));
+}

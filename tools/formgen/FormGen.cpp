@@ -70,6 +70,13 @@ const QRegularExpression& symbolPattern()
     return re;
 }
 
+// The engine reads a sub-symbol (NRPRZEL) as a whole number.
+const QRegularExpression& subPattern()
+{
+    static const QRegularExpression re(u"^[0-9]{1,9}$"_s);
+    return re;
+}
+
 struct Options {
     QMap<QString, QString> Values;   // a flag has an empty value
     bool has(const QString& Key) const { return Values.contains(Key); }
@@ -512,7 +519,7 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
     const qsizetype slash = nr.indexOf(u'/');
     const QString symbol = slash < 0 ? nr : nr.left(slash);
     const QString sub = slash < 0 ? QString() : nr.mid(slash + 1);
-    if (!symbolPattern().match(symbol).hasMatch() || (slash >= 0 && !symbolPattern().match(sub).hasMatch()))
+    if (!symbolPattern().match(symbol).hasMatch() || (slash >= 0 && !subPattern().match(sub).hasMatch()))
         fail(u"niewłaściwy numer pola \"%1\""_s.arg(nr));
 
     static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
@@ -634,7 +641,7 @@ void Generator::itemSwitch(const QStringList& Parts)
         const QString t = option.trimmed();
         const qsizetype colon = t.indexOf(u':');
         const QString sub = colon < 0 ? t : t.left(colon).trimmed();
-        if (colon < 0 || !symbolPattern().match(sub).hasMatch())
+        if (colon < 0 || !subPattern().match(sub).hasMatch())
             fail(u"niewłaściwa opcja przełącznika \"%1\" (oczekiwano <numer>:<etykieta>)"_s.arg(t));
         subs << qMakePair(sub, encodable(t.mid(colon + 1).trimmed()));
     }

@@ -1,0 +1,273 @@
+// Arbitrary bytes loaded as a whole set through the document window's controller, as the
+// program loads them: a data-transfer text, a ".PIT" set-transfer text turned into data
+// blocks, a saved data file made of the bytes' records, or the bytes as the data file
+// itself. Questions are answered by a script, so nothing waits for a person. Whatever
+// loaded is saved into a data file, which must load again and save the same.
+//
+// The first byte chooses: bits 0-1 the source, bit 2 recalculation after loading, bit 3 a
+// second load added to the first, bits 4-5 what the kind question answers, bit 6
+// compressed records.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSet>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulFieldList.h"
+#include "formengine/USetTransferIni.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "foundation/UFolders.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Codec1250.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UReturnModule.h"
+#include "shell/UDataFile.h"
+#include "shell/UFormulWindowController.h"
+
+namespace {
+void require(bool condition, const char* What = "")
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", What);
+        std::abort();
+    }
+}
+
+QTemporaryDir* g_root = nullptr;
+QString g_definitions;
+
+QString rootPath(const char* Name) { return g_root->filePath(QString::fromLatin1(Name)); }
+
+// The test fixtures' small definitions (a main form with attachments, the data-text
+// form, the batch form) beside the built-in ones, as definition containers.
+void makeDefinition(const QString& Fixture)
+{
+    QFile in(QStringLiteral(ZEFO_FIXTURES "/") + Fixture);
+    require(in.open(QIODevice::ReadOnly));
+    TStringList lines;
+    lines.LoadFromBytes(in.readAll());
+    const QString symbol = lines.Values(QStringLiteral("SYMBOL"));
+    require(!symbol.isEmpty());
+    TF3IFile file(QDir(g_definitions).filePath(symbol + QStringLiteral(".AFDef")), true);
+    file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+    QString text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text += lines[i] + QStringLiteral("\r\n");
+    file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + Codec1250::fromUnicode(text), true,
+                     QString(), false);
+    require(file.SaveToDisk());
+}
+
+// The documents that have their form. A record whose form was not found leaves an empty
+// document behind, which has nothing to keep.
+std::vector<TFormulData*> documents(const TFormulWindowController& W)
+{
+    std::vector<TFormulData*> docs;
+    for (int i = 0; i < W.DocumentCount(); ++i) {
+        TFormulData* d = W.GetDocument(i);
+        require(d != nullptr, "document");
+        if (!d->FormSymbol().isEmpty())
+            docs.push_back(d);
+    }
+    return docs;
+}
+
+// What a set keeps of its documents: their links, settings and every field's value and
+// access, in window order. (The data text may spell the same thing in more than one way.)
+QString kept(const std::vector<TFormulData*>& Docs)
+{
+    QString out;
+    for (const TFormulData* d : Docs) {
+        out += QStringLiteral("%1 %2 alias=%3 upper=%4 strike=%5/%6 font=%7/%8/%9 note=%10\n")
+                   .arg(d->FormSymbol(), d->ID(), d->GetAlias())
+                   .arg(d->UpperCase())
+                   .arg(d->StrikeOut())
+                   .arg(d->StrikeOutType())
+                   .arg(d->FontName())
+                   .arg(d->FontStyle())
+                   .arg(d->FontDef())
+                   .arg(d->Note());
+        for (int i = 0; i < d->MainDataCount(); ++i)
+            out += QStringLiteral(" main ") + d->GetMainData(i)->ID() + u'\n';
+        for (int i = 0; i < d->LinkedDataCount(); ++i)
+            out += QStringLiteral(" linked ") + d->GetLinkedData(i)->ID() + u'\n';
+        for (const TFormulField* f : d->Fields()) {
+            if (f->InGroup())
+                continue;
+            out += QStringLiteral(" %1=%2 kind=%3 hidden=%4 ro=%5 notab=%6\n")
+                       .arg(f->GetFullSymbol(), f->GetValueText())
+                       .arg(f->Kind())
+                       .arg(f->Hidden())
+                       .arg(f->ReadOnly())
+                       .arg(f->NoTabStop());
+        }
+    }
+    return out;
+}
+
+// A value kept for a field the form does not have, under the symbol of one it has (read
+// by position label, saved by symbol): read again, it lands in the form's own field.
+bool shadowsAField(const std::vector<TFormulData*>& Docs)
+{
+    for (const TFormulData* d : Docs)
+        for (const TFormulField* f : d->Fields())
+            if (!f->SourceElement())
+                for (const TFormulField* g : d->Fields())
+                    if (g->SourceElement() && g->GetFullSymbol() == f->GetFullSymbol())
+                        return true;
+    return false;
+}
+
+// Saved into a data file and read back into a new window.
+std::unique_ptr<TFormulWindowController> reread(const std::vector<TFormulData*>& Docs)
+{
+    const QString saved = rootPath("saved.ZEFO2007NG");
+    require(WriteDataFile(saved, Docs, false, false, false) == TDataFileWriteResult::Saved, "saving");
+    SetDefinitionsDir(g_definitions);
+    auto w = std::make_unique<TFormulWindowController>();
+    require(w->LoadDataFile(saved, false, nullptr, true, false, false), "loading what was saved");
+    return w;
+}
+
+void requireSame(const QString& Before, const QString& After)
+{
+    if (Before != After)
+        require(false, (Before + QStringLiteral("\n---- read again:\n") + After).toUtf8().constData());
+}
+
+// The bytes' records, split at form feeds, written as a data file.
+QString writeRecords(const QByteArray& Bytes, bool Compress)
+{
+    const QString path = rootPath("records.ZEFO2007NG");
+    QFile::remove(path);
+    TF3IFile file(path, true);
+    for (const QByteArray& record : Bytes.split('\f')) {
+        TStringList lines;
+        lines.LoadFromBytes(record);
+        file.WriteStrings(lines.ToStringList(), Compress, QString(), false);
+    }
+    require(file.SaveToDisk());
+    return path;
+}
+
+QString writeRaw(const QByteArray& Bytes)
+{
+    const QString path = rootPath("raw.ZEFO2007NG");
+    QFile f(path);
+    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(Bytes);
+    return path;
+}
+
+// A failing record passes its error on: the caller shows it, as the window does.
+bool load(TFormulWindowController& W, int Source, const QByteArray& Bytes, bool Add, bool Calc, bool Compress)
+{
+    try {
+        switch (Source) {
+        case 0: {
+            TStringList lines;
+            lines.LoadFromBytes(Bytes);
+            return W.LoadDataFile(QString(), Add, &lines, false, false, Calc);
+        }
+        case 1: {
+            TStringList source;
+            source.LoadFromBytes(Bytes);
+            TStringList blocks;
+            if (FormSetsToDataBlocks(&source, &blocks, true, true) != 1)
+                return false;
+            return W.LoadDataFile(QString(), Add, &blocks, false, false, Calc);
+        }
+        case 2:
+            return W.LoadDataFile(writeRecords(Bytes, Compress), Add, nullptr, true, false, Calc);
+        default:
+            return W.LoadDataFile(writeRaw(Bytes), Add, nullptr, true, false, Calc);
+        }
+    } catch (const EQORError&) {
+        return false;
+    }
+}
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    // Parameters, recent files and special folders stay in a private folder.
+    g_root = new QTemporaryDir();
+    SettingsStore::setRootFolder(rootPath("reg"));
+    RedirectSpecialFolders(rootPath("folders"));
+    ApliParams();
+    std::atexit(FreeAutoFreeList);
+    InitFormUtils();
+    RegisterReturnModules();
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    answers->setRecording(false);
+    Questions::setAnswerer(answers);
+
+    g_definitions = rootPath("definitions");
+    require(QDir().mkpath(g_definitions));
+    for (const char* fixture : {"window/MAIN_1.txt", "window/ZAL_1.txt", "datatext/form.txt", "batch/batch_1.txt"})
+        makeDefinition(QString::fromLatin1(fixture));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t options = data[0];
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const int source = options & 3;
+    const bool calc = options & 4;
+    const bool twice = options & 8;
+    const int action = (options >> 4) & 3;
+    const bool compress = options & 64;
+
+    // Loading a built-in definition forgets the folder of the last one read from disk.
+    SetDefinitionsDir(g_definitions);
+    TFormulWindowController w;
+    w.OnDedication = [action](const QString&, QString&, QString&, const QStringList&, int& Action) {
+        Action = action == 3 ? 2 : action;
+    };
+    load(w, source, bytes, false, calc, compress);
+    if (twice)
+        load(w, source, bytes, true, calc, compress);
+
+    const std::vector<TFormulData*> docs = documents(w);
+    if (docs.empty())
+        return 0;
+    // Documents sharing an ID are refused as a whole when read back. A text whose later
+    // block fails leaves its earlier documents in the window unchecked, so a text that
+    // repeats an ID can leave such a set. Mending that belongs to the loader's handling
+    // of clashing IDs; until then only sets with distinct IDs make the round trip.
+    QSet<QString> ids;
+    for (const TFormulData* d : docs)
+        ids.insert(d->ID());
+    if (ids.size() != qsizetype(docs.size()))
+        return 0;
+
+    // What loaded is kept: saved and read again, it holds the same, and so on.
+    const auto second = reread(docs);
+    const std::vector<TFormulData*> secondDocs = documents(*second);
+    if (!shadowsAField(docs))
+        requireSame(kept(docs), kept(secondDocs));
+    const auto third = reread(secondDocs);
+    requireSame(kept(secondDocs), kept(documents(*third)));
+    return 0;
+}
