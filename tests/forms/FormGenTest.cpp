@@ -370,9 +370,11 @@ section | B.1. DOCHODY | sub
 table | 8:Źródła | 8:Przychody | 8:Zaliczka | h=1
 cells | 1. Praca | 10 | 11 dec=0 round=1
 cells | 2. Renty | - | 12 dec=0 round=1
+cells | 3. Inne |  | 13 dec=0 round=1
 row
 field | 20 | text | 8 | Identyfikator podatkowy NIP | max=13 comb
 field | 220 | text | 8 | Nazwisko | join
+field | 221 | text | 4 |  | join
 hidden | 404 | text
 lead | Pouczenie: | Za podanie nieprawdy grozi odpowiedzialność.
 page
@@ -476,8 +478,8 @@ TEST_F(PaperLook, WholeZlotyAmountsEndInAZlotyCellWithAMargin)
     const TSourceElement* grosze = element(u"3"_s);
     ASSERT_TRUE(whole && grosze);
     const QList<const TSourceElement*> zl = texts(u"zł"_s);
-    // Positions 2, 11 and 12 are whole zloty; 3 and 10 keep grosze.
-    EXPECT_EQ(zl.size(), 3);
+    // Positions 2, 11, 12 and 13 are whole zloty; 3 and 10 keep grosze.
+    EXPECT_EQ(zl.size(), 4);
     const auto cellOf = [&](const TSourceElement* F) {
         return std::find_if(zl.cbegin(), zl.cend(), [&](const TSourceElement* t) {
             return t->X1 > F->X2 && t->X2 <= boxOf(F)->X2 && t->Y2 <= F->Y2 + 10 && t->Y2 >= F->Y1;
@@ -500,6 +502,9 @@ TEST_F(PaperLook, HelpersAndJoinedValuesPrintNoBoxesOfTheirOwn)
     ASSERT_NE(box, nullptr);
     EXPECT_LE(box->X1, nip->X1);
     EXPECT_TRUE(texts(u"220."_s).isEmpty());
+    EXPECT_TRUE(texts(u"221."_s).isEmpty());
+    EXPECT_GE(boxOf(element(u"221"_s))->X1, box->X1);
+    EXPECT_NE(element(u"13"_s), nullptr);
     EXPECT_EQ(texts(u"20."_s).size(), 1);
     EXPECT_FALSE(m_doc->Fields().FindByFullSymbol(u"220"_s)->ReadOnly());
     // A helper the program keeps is hidden: no box, no number, no caption.

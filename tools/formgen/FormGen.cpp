@@ -268,12 +268,8 @@ QStringList Generator::splitParts(const QString& Line) const
         fail(u"niedozwolony znak w wierszu"_s);
     QString work = Line;
     work.replace(u"\\|"_s, QString(hold));
-    QStringList parts = work.split(u" | "_s);
-    // A part left empty at the end of a line ("... | ") keeps its place.
-    if (parts.last().endsWith(u" |"_s)) {
-        parts.last().chop(2);
-        parts << QString();
-    }
+    // Parts are separated by bars; a part may be empty ("| |").
+    QStringList parts = work.split(u'|');
     for (QString& p : parts) {
         p = p.trimmed();
         p.replace(hold, u'|');
