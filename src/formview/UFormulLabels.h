@@ -98,6 +98,9 @@ public:
     void ResetLayout();
     const TLabelMemValues& LayoutCache() const { return FCache; }
 
+    // The label's font as the drawing routines take it.
+    TLogFont LogFont() const;
+
 protected:
     void Paint(QPainter& Painter) override;
     void BoundsChanged() override { ResetLayout(); }
@@ -105,8 +108,6 @@ protected:
     virtual void DoDrawText(QPainter& Painter, QRect R, unsigned Flags, int AALevel);
     void DrawRotated(QPainter& Painter, QRect R, int Level, unsigned Flags, const QString& T, int Angle);
     unsigned AlignmentFlags() const;
-    // The label's font as the drawing routines take it.
-    TLogFont LogFont() const;
 
     QString FText;   // the text being drawn
 

@@ -48,6 +48,46 @@ TEST(BuiltInForms, EveryDefinitionLoadsByBareName)
     }
 }
 
+// Every page of every built-in definition as the program paints it: nothing off
+// the sheet, no entry boxes on top of each other, every text in its place, and
+// sheets filled to their foot as the paper ones are.
+TEST(BuiltInForms, EveryPagePaintsAsThePaperLaysItOut)
+{
+    for (const QString& name : builtDefinitions()) {
+        SCOPED_TRACE(name.toStdString());
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(name, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(PageProblems(*doc).join(u'\n').toStdString(), "");
+        EXPECT_EQ(EmptySheetBottoms(*doc).join(u'\n').toStdString(), "");
+    }
+}
+
+// The page checks see what a person would: a text too long for its place, boxes
+// on top of each other, a box past the edge of the sheet, a sheet half empty.
+TEST(BuiltInForms, PageChecksFindWhatIsWrongOnAPage)
+{
+    const QStringList text{
+        u"[KARTKA]"_s, u"NRSTR=1"_s, u"P1.X=0"_s, u"P1.Y=0"_s, u"SZER=2100"_s, u"WYS=2970"_s,
+        u"[NAPIS]"_s, u"NRSTR=1"_s, u"P1.X=100"_s, u"P1.Y=100"_s, u"SZER=200"_s, u"WYS=30"_s,
+        u"NAPIS=Podstawa obliczenia podatku po zaokrągleniu do pełnych złotych"_s,
+        u"[POLE]"_s, u"NRSTR=1"_s, u"NRP=1"_s, u"TYPPOLA=0"_s, u"P1.X=100"_s, u"P1.Y=200"_s, u"SZER=400"_s, u"WYS=40"_s,
+        u"[POLE]"_s, u"NRSTR=1"_s, u"NRP=2"_s, u"TYPPOLA=0"_s, u"P1.X=300"_s, u"P1.Y=210"_s, u"SZER=400"_s, u"WYS=40"_s,
+        u"[POLE]"_s, u"NRSTR=1"_s, u"NRP=3"_s, u"TYPPOLA=0"_s, u"P1.X=1900"_s, u"P1.Y=400"_s, u"SZER=400"_s, u"WYS=40"_s,
+    };
+    TFormulData doc;
+    TStringList lines;
+    for (const QString& l : text)
+        lines.Add(l);
+    doc.LoadDefinition(&lines, 2, 1);
+    const QString problems = PageProblems(doc).join(u'\n');
+    EXPECT_TRUE(problems.contains(u"napis \"Podstawa obliczenia"_s)) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(u"pola \"1\" i \"2\" nachodzą na siebie"_s)) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(u"\"3\" wychodzi poza stronę"_s)) << problems.toStdString();
+    EXPECT_FALSE(problems.contains(u"\"1\" wychodzi"_s)) << problems.toStdString();
+    EXPECT_EQ(EmptySheetBottoms(doc).size(), 1);
+}
+
 // The first field of a kind that a person can type into and that takes Value whole.
 TFormulField* editableField(const TFormulData& Doc, int Kind, const QString& Value)
 {

@@ -358,3 +358,240 @@ TEST(FormGen, FaultySourceFailsTheBuildStep)
 }
 
 }
+
+namespace {
+
+// A small form with the items that draw the paper's look: tables, office fields,
+// whole-zloty cells, joined values, helpers, section letters, the foot.
+const QString kPaperLook = uR"(form | NOWY_1 | Zeznanie nowe | NOWY(1)
+footer | NOWY(1)
+page
+section | A. DANE ZEZNANIA
+row
+field | 1 | text | 12 | Nr dokumentu | office
+field | 2 | amount | 6 | Podstawa | dec=0 round=1
+field | 3 | amount | 6 | Kwota
+section | B.1. DOCHODY | sub
+table | 8:Źródła | 8:Przychody | 8:Zaliczka | h=1
+cells | 1. Praca | 10 | 11 dec=0 round=1
+cells | 2. Renty | - | 12 dec=0 round=1
+cells | 3. Inne |  | 13 dec=0 round=1
+row
+field | 20 | text | 8 | Identyfikator podatkowy NIP | max=13 comb
+field | 220 | text | 8 | Nazwisko | join
+field | 221 | text | 4 |  | join
+hidden | 404 | text
+lead | Pouczenie: | Za podanie nieprawdy grozi odpowiedzialność.
+page
+note | Druga strona bez wierszy
+)"_s;
+
+class PaperLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_form = FormGen::GenerateDefinition(kPaperLook, u"NOWY_1.form"_s);
+        m_doc = parsed(m_form);
+    }
+    const TSourceElement* element(const QString& Symbol) const
+    {
+        const TFormulField* f = m_doc->Fields().FindByFullSymbol(Symbol);
+        return f ? f->SourceElement() : nullptr;
+    }
+    QList<const TSourceElement*> texts(const QString& Caption) const
+    {
+        QList<const TSourceElement*> out;
+        for (const TSourceElement* e : m_doc->Elements())
+            if (e->Kind() == TSourceKind::Text && e->Caption == Caption)
+                out << e;
+        return out;
+    }
+    // The framed rectangle drawn around a field's value.
+    const TSourceElement* boxOf(const TSourceElement* Field) const
+    {
+        const TSourceElement* best = nullptr;
+        for (const TSourceElement* e : m_doc->Elements())
+            if (e->Kind() == TSourceKind::Rectangle && e->LineWidth > 0 && e->Page == Field->Page
+                && e->X1 <= Field->X1 && e->X2 >= Field->X2 && e->Y1 <= Field->Y1 && e->Y2 >= Field->Y2
+                && (!best || e->X2 - e->X1 < best->X2 - best->X1))
+                best = e;
+        return best;
+    }
+    static TColor color(unsigned Rgb) { return TColor(((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | (Rgb >> 16)); }
+
+    FormGen::TGeneratedForm m_form;
+    std::unique_ptr<TFormulData> m_doc;
+};
+
+TEST_F(PaperLook, TableHasColumnHeadsLettersAndACellPerColumn)
+{
+    for (const QString& head : {u"Źródła"_s, u"Przychody"_s, u"Zaliczka"_s})
+        ASSERT_EQ(texts(head).size(), 1) << head.toStdString();
+    const TSourceElement* headB = texts(u"Przychody"_s).first();
+    const TSourceElement* a = texts(u"a"_s).value(0);
+    const TSourceElement* b = texts(u"b"_s).value(0);
+    const TSourceElement* c = texts(u"c"_s).value(0);
+    ASSERT_TRUE(a && b && c);
+    // The letters stand in a row under the heads, left to right.
+    EXPECT_GT(b->Y1, headB->Y2);
+    EXPECT_EQ(a->Y1, b->Y1);
+    EXPECT_LT(a->X2, b->X1);
+    EXPECT_LT(b->X2, c->X1);
+    // Each position sits in its own column, under its letter, its number in the cell's corner.
+    const TSourceElement* f10 = element(u"10"_s);
+    const TSourceElement* f11 = element(u"11"_s);
+    ASSERT_TRUE(f10 && f11);
+    EXPECT_LT(f10->X1, b->X1);
+    EXPECT_GT(f10->X2, b->X2);
+    EXPECT_GT(f11->X1, f10->X2);
+    EXPECT_EQ(f10->Y1, f11->Y1);
+    const TSourceElement* number = texts(u"10."_s).value(0);
+    ASSERT_NE(number, nullptr);
+    EXPECT_LT(number->Y2, f10->Y1);
+    EXPECT_LE(number->X1, boxOf(f10)->X1 + 10);
+    // The column head and the row's caption describe the position.
+    const QString hints = m_doc->Fields().FindByFullSymbol(u"10"_s)->HintLines().join(u'|');
+    EXPECT_TRUE(hints.contains(u"Przychody"_s)) << hints.toStdString();
+    EXPECT_TRUE(hints.contains(u"1. Praca"_s)) << hints.toStdString();
+    // The form has no position in row 2, column b: a dark cell, no field.
+    const TSourceElement* f12 = element(u"12"_s);
+    ASSERT_NE(f12, nullptr);
+    bool shaded = false;
+    for (const TSourceElement* e : m_doc->Elements())
+        shaded = shaded
+            || (e->Kind() == TSourceKind::Rectangle && e->FillType == 0 && e->FillColor == color(FormGen::kShadeRgb)
+                && e->Y1 <= f12->Y1 && e->Y2 >= f12->Y2 && e->X2 < f12->X1 && e->X1 > f10->X1 - 20);
+    EXPECT_TRUE(shaded);
+}
+
+TEST_F(PaperLook, OfficeFieldsAreShadedAndReadOnly)
+{
+    const TSourceElement* f1 = element(u"1"_s);
+    ASSERT_NE(f1, nullptr);
+    const TSourceElement* box = boxOf(f1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->FillType, 0);
+    EXPECT_EQ(box->FillColor, color(FormGen::kShadeRgb));
+    EXPECT_TRUE(m_doc->Fields().FindByFullSymbol(u"1"_s)->ReadOnly());
+    // A box a person fills in is white on the grey ground of the form.
+    EXPECT_EQ(boxOf(element(u"3"_s))->FillColor, color(FormGen::kWhiteRgb));
+}
+
+TEST_F(PaperLook, WholeZlotyAmountsEndInAZlotyCellWithAMargin)
+{
+    const TSourceElement* whole = element(u"2"_s);
+    const TSourceElement* grosze = element(u"3"_s);
+    ASSERT_TRUE(whole && grosze);
+    const QList<const TSourceElement*> zl = texts(u"zł"_s);
+    // Positions 2, 11, 12 and 13 are whole zloty; 3 and 10 keep grosze.
+    EXPECT_EQ(zl.size(), 4);
+    const auto cellOf = [&](const TSourceElement* F) {
+        return std::find_if(zl.cbegin(), zl.cend(), [&](const TSourceElement* t) {
+            return t->X1 > F->X2 && t->X2 <= boxOf(F)->X2 && t->Y2 <= F->Y2 + 10 && t->Y2 >= F->Y1;
+        });
+    };
+    EXPECT_NE(cellOf(whole), zl.cend());
+    EXPECT_EQ(cellOf(grosze), zl.cend());
+    // The value keeps the margin grosze amounts keep instead of running 1.4 mm to the right.
+    EXPECT_EQ(whole->IndentRight, grosze->IndentRight);
+    EXPECT_GE(whole->IndentRight, 0);
+}
+
+TEST_F(PaperLook, HelpersAndJoinedValuesPrintNoBoxesOfTheirOwn)
+{
+    const TSourceElement* nip = element(u"20"_s);
+    const TSourceElement* name = element(u"220"_s);
+    ASSERT_TRUE(nip && name);
+    // One box holds both values; only the first carries a number.
+    const TSourceElement* box = boxOf(name);
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(box->X1, nip->X1);
+    EXPECT_TRUE(texts(u"220."_s).isEmpty());
+    EXPECT_TRUE(texts(u"221."_s).isEmpty());
+    EXPECT_GE(boxOf(element(u"221"_s))->X1, box->X1);
+    EXPECT_NE(element(u"13"_s), nullptr);
+    EXPECT_EQ(texts(u"20."_s).size(), 1);
+    EXPECT_FALSE(m_doc->Fields().FindByFullSymbol(u"220"_s)->ReadOnly());
+    // A helper the program keeps is hidden: no box, no number, no caption.
+    TFormulField* helper = m_doc->Fields().FindByFullSymbol(u"404"_s);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_TRUE(helper->Hidden());
+    EXPECT_TRUE(texts(u"404."_s).isEmpty());
+}
+
+TEST_F(PaperLook, SectionLettersStandInTheirOwnColumnAndPagesCarryTheirFoot)
+{
+    const TSourceElement* letter = texts(u"A."_s).value(0);
+    const TSourceElement* title = texts(u"DANE ZEZNANIA"_s).value(0);
+    ASSERT_TRUE(letter && title);
+    EXPECT_LT(letter->X2, FormGen::kContentLeft);
+    EXPECT_GT(title->X1, FormGen::kContentLeft);
+    EXPECT_EQ(texts(u"B.1."_s).size(), 1);
+    // Rows start beside the letter column.
+    EXPECT_GT(element(u"1"_s)->X1, FormGen::kContentLeft);
+    for (int page = 1; page <= 2; ++page) {
+        const QList<const TSourceElement*> name = texts(u"NOWY(1)"_s);
+        const QList<const TSourceElement*> number = texts(u"%1/2"_s.arg(page));
+        ASSERT_EQ(number.size(), 1) << page;
+        EXPECT_EQ(number.first()->Page, page);
+        EXPECT_GE(number.first()->Y1, FormGen::kContentBottom);
+        EXPECT_TRUE(std::any_of(name.cbegin(), name.cend(), [&](const TSourceElement* e) { return e->Page == page; }));
+    }
+}
+
+TEST_F(PaperLook, RowsGrowToTheFootOfTheirSheet)
+{
+    // The first sheet's rows share what is left; the second has no row to grow.
+    const QStringList empty = EmptySheetBottoms(*m_doc);
+    ASSERT_EQ(empty.size(), 1) << empty.join(u'|').toStdString();
+    EXPECT_TRUE(empty.first().startsWith(u"strona 2"_s));
+    // The last thing on the first sheet ends at its foot.
+    int lowest = 0;
+    for (const TSourceElement* e : m_doc->Elements())
+        if (e->Page == 1 && e->Kind() == TSourceKind::Rectangle && e->LineWidth > 0)
+            lowest = std::max(lowest, e->Y2);
+    EXPECT_GT(lowest, FormGen::kContentBottom - 120);
+    EXPECT_EQ(PageProblems(*m_doc).join(u'|').toStdString(), "");
+}
+
+TEST_F(FormGenFixture, PagesPaintWithoutProblems)
+{
+    EXPECT_EQ(PageProblems(*m_doc).join(u'|').toStdString(), "");
+}
+
+TEST(FormGen, RefusesFaultyTablesJoinsFootersAndCaptions)
+{
+    const QString head = u"form | X_1 | Tytuł | X\n"_s;
+    struct Case {
+        QString Body;
+        int Line;
+        QString Words;
+    };
+    const Case cases[] = {
+        {u"page\ncells | A | 1 | 2"_s, 3, u"wymaga tabeli"_s},
+        {u"page\ntable | 10:A | 10:B | 10:C"_s, 3, u"szersza"_s},
+        {u"page\ntable | 24:A | h=1"_s, 3, u"dwóch kolumn"_s},
+        {u"page\ntable | 12:A | 12:B\ncells | A"_s, 4, u"2 części"_s},
+        {u"page\ntable | 12:A | 12:B\ncells | A | 1 money"_s, 4, u"nieznana opcja"_s},
+        {u"page\ntable | 12:A | 12:B\ncells | A | 1 join"_s, 4, u"nieznana opcja"_s},
+        {u"page\nrow\nfield | 2 | text | 4 | B | join"_s, 4, u"tuż przed nim"_s},
+        {u"page\nrow\ngap | 2\nfield | 2 | text | 4 | B | join"_s, 5, u"tuż przed nim"_s},
+        {u"footer | A\nfooter | B\npage"_s, 3, u"drugi element"_s},
+        {u"page\nfooter | A"_s, 3, u"przed pierwszą stroną"_s},
+        {u"page\nhidden | 7 | text | office"_s, 3, u"ukrytych"_s},
+        {u"page\nrow\nfield | 1 | text | 1 | Podstawa obliczenia podatku po zaokrągleniu do pełnych złotych"_s, 4,
+         u"nie mieści się"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Body.toStdString());
+        try {
+            FormGen::GenerateDefinition(head + c.Body, u"X_1.form"_s);
+            ADD_FAILURE() << "accepted";
+        } catch (const EQORError& e) {
+            EXPECT_TRUE(e.text().startsWith(u"X_1.form:%1: "_s.arg(c.Line))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.Words)) << e.text().toStdString();
+        }
+    }
+}
+
+}

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <initializer_list>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "FormGen.h"
 #include "formengine/UAliases.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -203,6 +205,87 @@ TEST_F(Pit37Definition, AcceptsTheAttachmentsTheModuleLooksFor)
         EXPECT_FALSE(aliases->GetAliasDescription(alias).isEmpty()) << qPrintable(alias);
     }
     EXPECT_TRUE(aliases->GetAliasTarget(u"PITO_Z21"_s).isEmpty());
+}
+
+}   // namespace
+
+namespace {
+
+// The printed look of the return: the income tables in the paper's columns with
+// their letters, the office's dark fields, whole-zloty cells, no helper boxes.
+TEST_F(Pit37Definition, PagesShowThePapersColumnsShadesAndZlotyCells)
+{
+    const auto textsOnPage = [&](int Page, const QString& Caption) {
+        QList<const TSourceElement*> out;
+        for (const TSourceElement* e : doc->Elements())
+            if (e->Kind() == TSourceKind::Text && e->Page == Page && e->Caption == Caption)
+                out << e;
+        return out;
+    };
+    // Both income tables: heads b to f over the amounts, the letters a to f under the heads.
+    for (const QString& head : {u"Przychody"_s, u"Koszty uzyskania przychodów"_s, u"Dochód (b-c)"_s,
+                                u"Strata (c-b)"_s})
+        EXPECT_EQ(textsOnPage(2, head).size(), 2) << head.toStdString();
+    for (const QString& letter : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s})
+        EXPECT_EQ(textsOnPage(2, letter).size(), 2) << letter.toStdString();
+    // Row 1 of the taxpayer's table: 35 to 39 side by side, each under its letter.
+    const QList<const TSourceElement*> letters = textsOnPage(2, u"b"_s);
+    const TSourceElement* b = *std::min_element(letters.cbegin(), letters.cend(),
+                                                [](auto* x, auto* y) { return x->Y1 < y->Y1; });
+    int previous = 0;
+    for (int n = 35; n <= 39; ++n) {
+        const TSourceElement* e = field(n)->SourceElement();
+        EXPECT_EQ(e->Y1, field(35)->SourceElement()->Y1) << n;
+        EXPECT_GT(e->X1, previous) << n;
+        previous = e->X2;
+    }
+    EXPECT_LT(field(35)->SourceElement()->X1, b->X1);
+    EXPECT_GT(field(35)->SourceElement()->X2, b->X2);
+
+    const TColor shade = TColor(FormGen::kShadeRgb);   // a grey: the same in either byte order
+    const auto shaded = [&](int n) {
+        const TSourceElement* f = field(n)->SourceElement();
+        for (const TSourceElement* e : doc->Elements())
+            if (e->Kind() == TSourceKind::Rectangle && e->Page == f->Page && e->LineWidth > 0 && e->FillType == 0
+                && e->FillColor == shade && e->X1 <= f->X1 && e->X2 >= f->X2 && e->Y1 <= f->Y1 && e->Y2 >= f->Y2)
+                return true;
+        return false;
+    };
+    for (const int n : {3, 4, 129}) {
+        EXPECT_TRUE(shaded(n)) << n;
+        EXPECT_TRUE(field(n)->ReadOnly()) << n;
+    }
+    for (const int n : {1, 7, 35, 126})
+        EXPECT_FALSE(shaded(n)) << n;
+
+    // A "zł" cell beside every whole-zloty amount, none beside amounts with grosze.
+    const auto zlotyCell = [&](int n) {
+        const TSourceElement* f = field(n)->SourceElement();
+        const QList<const TSourceElement*> zl = textsOnPage(f->Page, u"zł"_s);
+        return std::any_of(zl.cbegin(), zl.cend(), [&](const TSourceElement* t) {
+            return t->X1 > f->X2 && t->X1 - f->X2 < 80 && t->Y2 >= f->Y1 && t->Y1 <= f->Y2;
+        });
+    };
+    for (const int n : {39, 42, 47, 52, 57, 61, 66, 69, 74, 79, 84, 88, 100, 112, 113})
+        EXPECT_TRUE(zlotyCell(n)) << n;
+    for (const int n : {35, 36, 37, 60, 99, 101, 114, 115, 126})
+        EXPECT_FALSE(zlotyCell(n)) << n;
+
+    // The program's helpers print no box and no number; 222 and 322 stand in the box of 122.
+    for (const int n : {404, 405, 406, 407}) {
+        EXPECT_TRUE(field(n)->Hidden()) << n;
+        EXPECT_TRUE(textsOnPage(4, u"%1."_s.arg(n)).isEmpty()) << n;
+    }
+    for (const int n : {222, 322}) {
+        EXPECT_FALSE(field(n)->Hidden()) << n;
+        EXPECT_TRUE(textsOnPage(4, u"%1."_s.arg(n)).isEmpty()) << n;
+        EXPECT_EQ(field(n)->SourceElement()->Y2, field(122)->SourceElement()->Y2) << n;
+    }
+    // The foot names the form and the page.
+    for (int page = 1; page <= 4; ++page) {
+        EXPECT_EQ(textsOnPage(page, u"PIT-37(12)"_s).size(), 1) << page;
+        EXPECT_EQ(textsOnPage(page, u"%1/4"_s.arg(page)).size(), 1) << page;
+    }
 }
 
 }   // namespace

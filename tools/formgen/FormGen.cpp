@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "foundation/UF3I.h"
 #include "platform/Clock.h"
@@ -30,12 +33,24 @@ constexpr int kCaptionHeight = 24;
 constexpr int kNumberHeight = 22;
 constexpr int kNoteHeight = 28;
 constexpr int kNoteStep = 34;
-constexpr int kSectionTextHeight = 34;
+constexpr int kSectionTextHeight = 32;
+constexpr int kSectionHeight = 60;
+constexpr int kSubSectionHeight = 50;
 constexpr int kValueHeight = 40;
 constexpr int kSwitchBox = 36;
 constexpr int kSwitchStep = 44;
-constexpr int kBottom = kSheetHeight - kMargin;
-constexpr int kPrintableWidth = kSheetWidth - 2 * kMargin;
+constexpr int kLetterRowHeight = 30;
+constexpr int kFooterTextHeight = 30;
+constexpr int kContentRight = kSheetWidth - kMargin;   // the edge, outside the last column
+// A text a little wider than its room is narrowed unseen; more would show.
+constexpr int kSqueezePercent = 108;
+
+// Colour numbers of the definition's colour table (the order of kColorTable).
+constexpr int kColBackground = 1;
+constexpr int kColBar = 2;
+constexpr int kColShade = 3;
+constexpr int kColWhite = 4;
+constexpr unsigned kColorTable[] = {kBackgroundRgb, kBarRgb, kShadeRgb, kWhiteRgb};
 
 // Texts of a page spread over the width of their element, so an element must
 // be as wide as its text. Arial is measured through its metric twin, the face
@@ -61,7 +76,7 @@ int textWidth(const QString& Text, int Height, bool Bold = false)
 
 int columnX(int Column)
 {
-    return kMargin + (Column * kPrintableWidth + kColumns / 2) / kColumns;
+    return kContentLeft + (Column * (kContentRight - kContentLeft) + kColumns / 2) / kColumns;
 }
 
 const QRegularExpression& symbolPattern()
@@ -77,6 +92,11 @@ const QRegularExpression& subPattern()
     return re;
 }
 
+bool isNumber(const QString& Text)
+{
+    return !Text.isEmpty() && std::all_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 struct Options {
     QMap<QString, QString> Values;   // a flag has an empty value
     bool has(const QString& Key) const { return Values.contains(Key); }
@@ -90,11 +110,77 @@ struct DateParts {
     int YearLength = 0;
 };
 
-struct Row {
-    bool Open = false;
-    int Top = 0;
-    int Height = 0;
+// One field as the source describes it; where it stands comes later.
+struct FieldSpec {
+    QString Symbol, Sub, Caption, NumberText, Round, Division;
+    QStringList Links;
+    DateParts Date;
+    int Kind = 0;
+    int Decimals = 2;
+    int MaxChars = 0;
+    int Lines = 0;
+    int Align = 0;
+    bool Comb = false;
+    bool ReadOnly = false;
+    bool Hidden = false;
+    bool Office = false;
+    bool PrintNumber = true;
+    bool Join = false;
+    int Cols = 0;
+    int Line = 0;
+    // An amount the form asks for in whole zloty: no grosze, a "zł" cell.
+    bool wholeZloty() const { return Kind == 1 && Decimals == 0; }
+    // The number the hint texts of the page name (plain positions only).
+    QString hintSymbol() const { return isNumber(Symbol) && Sub.isEmpty() ? Symbol : QString(); }
+};
+
+struct SwitchSpec {
+    QString Symbol, Caption, NumberText;
+    QList<QPair<QString, QString>> Subs;
+    bool Exclusive = false;
+};
+
+// A cell of a row: a field (with the fields joined into its box), a switch or a gap.
+struct Cell {
+    enum Type { Field, Switch, Gap } Kind = Gap;
+    int Cols = 0;
+    FieldSpec F;
+    QList<FieldSpec> Joined;
+    SwitchSpec S;
+};
+
+struct RowModel {
+    QList<Cell> Cells;
     int Used = 0;   // columns
+    int Nominal = 0;
+};
+
+struct TableColumn {
+    int Cols = 0;
+    QString Head;
+    QStringList Fields;   // hint numbers of the fields below the head
+};
+
+struct TableModel {
+    QList<TableColumn> Columns;
+    bool Letters = true;
+};
+
+// One table row: the caption of its first column and a cell per other column;
+// an empty optional leaves the cell shaded (the form has no position there).
+struct TableRow {
+    QString Caption;
+    QList<std::optional<FieldSpec>> Cells;
+    QList<bool> Blank;
+};
+
+// What stands on a page from top to bottom. Rows grow to fill the sheet, so a
+// block is drawn only when its page is complete.
+struct Block {
+    int Line = 0;
+    int Height = 0;
+    bool Stretch = false;
+    std::function<void(int Top, int Height)> Draw;
 };
 
 class Generator {
@@ -112,6 +198,7 @@ private:
     QStringList splitParts(const QString& Line) const;
     Options takeOptions(const QStringList& Parts, int Fixed, const QSet<QString>& Allowed,
                         const QSet<QString>& Flags) const;
+    Options optionsOf(const QStringList& Words, const QSet<QString>& Allowed, const QSet<QString>& Flags) const;
     int intValue(const QString& Text, const QString& What, int Min, int Max) const;
     int optionInt(const Options& O, const QString& Key, int Default, int Min, int Max) const;
     QString encodable(const QString& Text) const;
@@ -120,43 +207,63 @@ private:
     void expectOnlyParts(const QStringList& Parts, int Count, const QString& Item) const;
 
     DateParts dateParts(const Options& O, bool IsDate, int CombCells) const;
+    FieldSpec fieldSpec(const QString& Number, const QString& KindName, const QString& Caption, const Options& O,
+                        bool Hidden);
     void needPage() const;
-    void advance(int Height);
+    // Adds a block of the page; a page that runs past its foot is refused here.
+    void addBlock(int Height, bool Stretch, std::function<void(int, int)> Draw);
+    void finishPage();
     int rowHeight(const Options& O) const { return optionInt(O, u"h"_s, 1, 1, 36) * kGridRow; }
-    // Left and right edge of the next Cols columns of the current row.
-    std::pair<int, int> takeCells(int Cols);
+    RowModel& currentRow();
     void claim(const QString& Key, QChar Kind);
 
     void itemForm(const QStringList& Parts);
     void itemAlias(const QStringList& Parts);
     void itemHelp(const QStringList& Parts);
+    void itemFooter(const QStringList& Parts);
     void itemPage(const QStringList& Parts);
     void itemTitle(const QStringList& Parts);
     void itemSection(const QStringList& Parts);
     void itemNote(const QStringList& Parts);
+    void itemLead(const QStringList& Parts);
     void itemRow(const QStringList& Parts);
     void itemField(const QStringList& Parts, bool Hidden);
     void itemSwitch(const QStringList& Parts);
     void itemGap(const QStringList& Parts);
+    void itemTable(const QStringList& Parts);
+    void itemCells(const QStringList& Parts);
 
     void rect(int X1, int Y1, int X2, int Y2, int Width, std::optional<int> Fill);
     void line(int X1, int Y1, int X2, int Y2, int Width);
     void text(int X1, int Y1, int X2, int Y2, const QString& Caption, int Align, int Weight,
-              const QString& HintSymbol = QString());
+              const QString& Hints = QString());
     // Caption lines that fit Width, at most MaxLines; the last takes the rest.
     static QStringList wrap(const QString& Text, int Width, int Height, int MaxLines);
+    void wrappedText(int X1, int Y1, int X2, int Y2, const QString& Text, int Height, int Step, int Align,
+                     int Weight, const QString& Hints);
     void cellHead(int X1, int Top, int X2, int Bottom, const QString& Number, const QString& Caption,
-                  const QString& HintSymbol);
+                  const QString& Hints);
+    void drawRow(const RowModel& Row, int Top, int Height);
+    void drawFieldCell(const Cell& C, int Left, int Right, int Top, int Bottom);
+    // The value of a field in its strip; a whole-zloty amount ends in its "zł" cell.
+    void valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom);
+    void drawSwitch(const Cell& C, int Left, int Right, int Top, int Bottom, int Nominal);
+    void emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2);
+    void drawTableHead(const TableModel& Table, int Top, int Height);
+    void drawTableRow(const TableModel& Table, const TableRow& Row, int Top, int Height);
 
     QString m_fileName;
     int m_line = 0;
-    QString m_symbol, m_title, m_shortTitle;
+    QString m_symbol, m_title, m_shortTitle, m_footer;
     QStringList m_aliases;
     QString m_help;
     QStringList m_body;
     int m_page = 0;
+    int m_pages = 0;
     int m_y = kMargin;
-    Row m_row;
+    std::vector<Block> m_blocks;
+    std::shared_ptr<RowModel> m_row;          // the open row, if any
+    std::shared_ptr<TableModel> m_table;      // the table rows join, if any
     QHash<QString, QChar> m_keys;   // full symbol -> 'F' field, 'S' switch
 };
 
@@ -168,7 +275,8 @@ QStringList Generator::splitParts(const QString& Line) const
         fail(u"niedozwolony znak w wierszu"_s);
     QString work = Line;
     work.replace(u"\\|"_s, QString(hold));
-    QStringList parts = work.split(u" | "_s);
+    // Parts are separated by bars; a part may be empty ("| |").
+    QStringList parts = work.split(u'|');
     for (QString& p : parts) {
         p = p.trimmed();
         p.replace(hold, u'|');
@@ -192,28 +300,34 @@ void Generator::expectOnlyParts(const QStringList& Parts, int Count, const QStri
         fail(u"element \"%1\" nie ma opcji"_s.arg(Item));
 }
 
+Options Generator::optionsOf(const QStringList& Words, const QSet<QString>& Allowed, const QSet<QString>& Flags) const
+{
+    Options o;
+    for (const QString& word : Words) {
+        const qsizetype eq = word.indexOf(u'=');
+        const QString key = eq < 0 ? word : word.left(eq);
+        const QString value = eq < 0 ? QString() : word.mid(eq + 1);
+        if (!Allowed.contains(key) && !Flags.contains(key))
+            fail(u"nieznana opcja \"%1\""_s.arg(word));
+        if (Flags.contains(key) && eq >= 0)
+            fail(u"opcja \"%1\" nie przyjmuje wartości"_s.arg(key));
+        if (Allowed.contains(key) && (eq < 0 || value.isEmpty()))
+            fail(u"opcja \"%1\" wymaga wartości"_s.arg(key));
+        if (o.has(key))
+            fail(u"opcja \"%1\" podana dwa razy"_s.arg(key));
+        o.Values.insert(key, value);
+    }
+    return o;
+}
+
 Options Generator::takeOptions(const QStringList& Parts, int Fixed, const QSet<QString>& Allowed,
                                const QSet<QString>& Flags) const
 {
-    Options o;
-    for (int i = Fixed + 1; i < Parts.size(); ++i) {
-        // Several options may share one part, separated by blanks.
-        for (const QString& word : Parts[i].split(u' ', Qt::SkipEmptyParts)) {
-            const qsizetype eq = word.indexOf(u'=');
-            const QString key = eq < 0 ? word : word.left(eq);
-            const QString value = eq < 0 ? QString() : word.mid(eq + 1);
-            if (!Allowed.contains(key) && !Flags.contains(key))
-                fail(u"nieznana opcja \"%1\""_s.arg(word));
-            if (Flags.contains(key) && eq >= 0)
-                fail(u"opcja \"%1\" nie przyjmuje wartości"_s.arg(key));
-            if (Allowed.contains(key) && (eq < 0 || value.isEmpty()))
-                fail(u"opcja \"%1\" wymaga wartości"_s.arg(key));
-            if (o.has(key))
-                fail(u"opcja \"%1\" podana dwa razy"_s.arg(key));
-            o.Values.insert(key, value);
-        }
-    }
-    return o;
+    // Several options may share one part, separated by blanks.
+    QStringList words;
+    for (int i = Fixed + 1; i < Parts.size(); ++i)
+        words << Parts[i].split(u' ', Qt::SkipEmptyParts);
+    return optionsOf(words, Allowed, Flags);
 }
 
 int Generator::intValue(const QString& Text, const QString& What, int Min, int Max) const
@@ -279,34 +393,117 @@ DateParts Generator::dateParts(const Options& O, bool IsDate, int CombCells) con
     return d;
 }
 
+const QSet<QString>& fieldValueOptions()
+{
+    static const QSet<QString> s{u"dec"_s, u"round"_s, u"max"_s, u"div"_s, u"id"_s, u"nrtx"_s,
+                                 u"align"_s, u"lines"_s, u"parts"_s, u"yearlen"_s};
+    return s;
+}
+
+const QSet<QString>& fieldFlags()
+{
+    static const QSet<QString> s{u"comb"_s, u"ro"_s, u"nonum"_s, u"office"_s, u"join"_s};
+    return s;
+}
+
+FieldSpec Generator::fieldSpec(const QString& Number, const QString& KindName, const QString& Caption,
+                               const Options& O, bool Hidden)
+{
+    FieldSpec f;
+    f.Line = m_line;
+    f.Hidden = Hidden;
+    const qsizetype slash = Number.indexOf(u'/');
+    f.Symbol = slash < 0 ? Number : Number.left(slash);
+    f.Sub = slash < 0 ? QString() : Number.mid(slash + 1);
+    if (!symbolPattern().match(f.Symbol).hasMatch() || (slash >= 0 && !subPattern().match(f.Sub).hasMatch()))
+        fail(u"niewłaściwy numer pola \"%1\""_s.arg(Number));
+
+    static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
+    f.Kind = int(kinds.indexOf(KindName));
+    if (f.Kind < 0)
+        fail(u"nieznany rodzaj pola \"%1\""_s.arg(KindName));
+
+    const bool numeric = f.Kind == 1 || f.Kind == 2;
+    if (O.has(u"dec"_s) && !numeric)
+        fail(u"opcja \"dec\" tylko dla pól amount i number"_s);
+    f.Decimals = optionInt(O, u"dec"_s, 2, 0, 9);
+    if (O.has(u"round"_s)) {
+        static const QRegularExpression re(u"^[0-9]+(\\.[0-9]+)?$"_s);
+        f.Round = O.value(u"round"_s);
+        if (!re.match(f.Round).hasMatch() || f.Round.toDouble() <= 0)
+            fail(u"niewłaściwa jednostka zaokrąglenia \"%1\""_s.arg(f.Round));
+        if (!numeric)
+            fail(u"opcja \"round\" tylko dla pól amount i number"_s);
+    }
+    f.MaxChars = optionInt(O, u"max"_s, 0, 1, 1000);
+    f.Comb = O.has(u"comb"_s);
+    if (f.Comb && f.MaxChars == 0)
+        fail(u"opcja \"comb\" wymaga \"max\""_s);
+    f.Division = O.value(u"div"_s);
+    if (!f.Division.isEmpty()) {
+        static const QRegularExpression re(u"^[0-9]+([-/][0-9]+)*$"_s);
+        if (!f.Comb || !re.match(f.Division).hasMatch())
+            fail(u"opcja \"div\" wymaga \"comb\" i postaci np. 2-3"_s);
+        int positions = 0;
+        for (const QString& run : f.Division.split(QRegularExpression(u"[-/]"_s)))
+            positions += run.toInt() + 1;
+        if (positions - 1 != f.MaxChars)
+            fail(u"podział \"%1\" obejmuje %2 pozycji, a max=%3"_s.arg(f.Division).arg(positions - 1).arg(f.MaxChars));
+    }
+    // Link names: the engine reads at most two (SYMBOL1, SYMBOL2) as one comma text.
+    f.Links = O.has(u"id"_s) ? O.value(u"id"_s).split(u',') : QStringList();
+    static const QRegularExpression idRe(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (f.Links.size() > 2)
+        fail(u"opcja \"id\" przyjmuje najwyżej dwie nazwy"_s);
+    for (const QString& link : std::as_const(f.Links))
+        if (!idRe.match(link).hasMatch())
+            fail(u"niewłaściwa nazwa \"id\": \"%1\""_s.arg(link));
+    f.Date = dateParts(O, f.Kind == 4, f.Comb ? f.MaxChars : 0);
+    f.NumberText = O.has(u"nrtx"_s) ? encodable(O.value(u"nrtx"_s)) : f.Symbol;
+    f.Align = numeric || f.Kind == 3 ? 2 : 0;
+    if (O.has(u"align"_s)) {
+        static const QStringList aligns{u"left"_s, u"center"_s, u"right"_s};
+        f.Align = int(aligns.indexOf(O.value(u"align"_s)));
+        if (f.Align < 0)
+            fail(u"niewłaściwe wyrównanie \"%1\""_s.arg(O.value(u"align"_s)));
+    }
+    f.Lines = optionInt(O, u"lines"_s, 0, 1, 50);
+    f.Office = O.has(u"office"_s);
+    // What the office fills in is not for the person filling in the form.
+    f.ReadOnly = O.has(u"ro"_s) || f.Office;
+    f.Join = O.has(u"join"_s);
+    if (Hidden && (f.Office || f.Join || O.has(u"nonum"_s)))
+        fail(u"opcje \"office\", \"join\" i \"nonum\" nie dotyczą pól ukrytych"_s);
+    if (f.Join && f.Office)
+        fail(u"pole dołączone (\"join\") ma wygląd pola, do którego je dołączono"_s);
+    f.PrintNumber = !O.has(u"nonum"_s) && !f.Join && (O.has(u"nrtx"_s) || isNumber(f.Symbol));
+    f.Caption = encodable(Caption);
+    claim(f.Sub.isEmpty() ? f.Symbol : f.Symbol + u'/' + f.Sub, u'F');
+    return f;
+}
+
 void Generator::needPage() const
 {
     if (m_page == 0)
         fail(u"brak elementu \"page\" przed pierwszym elementem strony"_s);
 }
 
-void Generator::advance(int Height)
+void Generator::addBlock(int Height, bool Stretch, std::function<void(int, int)> Draw)
 {
     needPage();
-    m_row.Open = false;
-    if (m_y + Height > kBottom)
-        fail(u"strona %1 wychodzi poza dolny margines (%2 > %3)"_s.arg(m_page).arg(m_y + Height).arg(kBottom));
+    if (m_y + Height > kContentBottom)
+        fail(u"strona %1 wychodzi poza dolny margines (%2 > %3)"_s.arg(m_page).arg(m_y + Height).arg(kContentBottom));
     m_y += Height;
+    m_blocks.push_back(Block{m_line, Height, Stretch, std::move(Draw)});
 }
 
-std::pair<int, int> Generator::takeCells(int Cols)
+RowModel& Generator::currentRow()
 {
-    if (!m_row.Open) {
+    if (!m_row) {
         // A cell with no row before it starts a row of the default height.
-        const int top = m_y;
-        advance(kGridRow);
-        m_row = Row{true, top, kGridRow, 0};
+        itemRow({u"row"_s});
     }
-    if (m_row.Used + Cols > kColumns)
-        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(m_row.Used + Cols));
-    const int x1 = columnX(m_row.Used);
-    m_row.Used += Cols;
-    return {x1, columnX(m_row.Used)};
+    return *m_row;
 }
 
 void Generator::claim(const QString& Key, QChar Kind)
@@ -338,19 +535,22 @@ void Generator::line(int X1, int Y1, int X2, int Y2, int Width)
 }
 
 void Generator::text(int X1, int Y1, int X2, int Y2, const QString& Caption, int Align, int Weight,
-                     const QString& HintSymbol)
+                     const QString& Hints)
 {
     // X1..X2 is the room the text may take; the element is only as wide as the text.
     const int room = X2 - X1 + 1;
-    const int width = std::min(room, textWidth(Caption, Y2 - Y1 + 1, Weight >= 600));
+    const int needed = textWidth(Caption, Y2 - Y1 + 1, Weight >= 600);
+    if (needed * 100 > room * kSqueezePercent)
+        fail(u"napis \"%1\" nie mieści się w swoim miejscu (potrzeba %2, jest %3)"_s.arg(Caption).arg(needed).arg(room));
+    const int width = std::min(room, needed);
     const int x = Align == 1 ? X1 + (room - width) / 2 : Align == 2 ? X2 - width + 1 : X1;
     m_body << u"[NAPIS]"_s << u"NRSTR=%1"_s.arg(m_page) << u"P1.X=%1"_s.arg(x) << u"P1.Y=%1"_s.arg(Y1)
            << u"SZER=%1"_s.arg(width) << u"WYS=%1"_s.arg(Y2 - Y1 + 1) << u"NAPIS="_s + Caption
            << u"WYR=%1"_s.arg(Align);
     if (Weight)
         m_body << u"GR=%1"_s.arg(Weight);
-    if (!HintSymbol.isEmpty())
-        m_body << u"POLA="_s + HintSymbol;
+    if (!Hints.isEmpty())
+        m_body << u"POLA="_s + Hints;
 }
 
 QStringList Generator::wrap(const QString& Text, int Width, int Height, int MaxLines)
@@ -372,23 +572,240 @@ QStringList Generator::wrap(const QString& Text, int Width, int Height, int MaxL
     return lines;
 }
 
+void Generator::wrappedText(int X1, int Y1, int X2, int Y2, const QString& Text, int Height, int Step, int Align,
+                            int Weight, const QString& Hints)
+{
+    const int maxLines = std::max(1, (Y2 - Y1 + 1 - Height) / Step + 1);
+    const QStringList lines = wrap(Text, X2 - X1 + 1, Height, maxLines);
+    // Lines stand in the middle of their room.
+    const int used = Height + (int(lines.size()) - 1) * Step;
+    const int top = Y1 + std::max(0, (Y2 - Y1 + 1 - used) / 2);
+    for (int i = 0; i < lines.size(); ++i) {
+        const int y = top + i * Step;
+        text(X1, y, X2, y + Height - 1, lines[i], Align, Weight, Hints);
+    }
+}
+
 void Generator::cellHead(int X1, int Top, int X2, int Bottom, const QString& Number, const QString& Caption,
-                         const QString& HintSymbol)
+                         const QString& Hints)
 {
     int x = X1 + 8;
     if (!Number.isEmpty()) {
         const QString n = Number + u'.';
         const int w = textWidth(n, kNumberHeight, true);
-        text(x, Top + 4, x + w, Top + 4 + kNumberHeight - 1, n, 0, 700);
+        text(x, Top + 4, x + w, Top + 4 + kNumberHeight - 1, n, 0, 700, Hints);
         x += w + 8;
     }
     if (Caption.isEmpty())
         return;
-    const int maxLines = std::max(1, (Bottom - Top - 8) / kCaptionHeight);
+    const int maxLines = std::max(1, (Bottom - Top - 4) / kCaptionHeight);
     const QStringList lines = wrap(Caption, X2 - 6 - x, kCaptionHeight, maxLines);
     for (int i = 0; i < lines.size(); ++i) {
         const int y = Top + 3 + i * kCaptionHeight;
-        text(x, y, X2 - 6, y + kCaptionHeight - 1, lines[i], 0, 0, HintSymbol);
+        text(x, y, X2 - 6, y + kCaptionHeight - 1, lines[i], 0, 0, Hints);
+    }
+}
+
+void Generator::emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2)
+{
+    m_body << u"[POLE]"_s << u"NRSTR=%1"_s.arg(m_page) << u"NRP="_s + F.Symbol;
+    if (!F.Sub.isEmpty())
+        m_body << u"NRPRZEL="_s + F.Sub;
+    m_body << u"NRTX="_s + (F.ReadOnly ? u"-"_s : QString()) + F.NumberText << u"TYPPOLA=%1"_s.arg(F.Kind);
+    if (F.Kind == 1 || F.Kind == 2)
+        m_body << u"DOKL=%1"_s.arg(F.Decimals);
+    if (!F.Round.isEmpty())
+        m_body << u"ZAOKR="_s + F.Round;
+    if (F.MaxChars > 0)
+        m_body << u"MAXZNAKOW=%1"_s.arg(F.MaxChars);
+    if (F.Comb)
+        m_body << u"CZYROWNO=1"_s << u"GRKRATKI=2"_s;
+    if (!F.Division.isEmpty())
+        m_body << u"PODZ="_s + F.Division;
+    if (F.Lines > 0)
+        m_body << u"MAXLINII=%1"_s.arg(F.Lines);
+    if (F.Date.Parts != 0)
+        m_body << u"SKLADDATY=%1"_s.arg(F.Date.Parts);
+    if (F.Date.YearLength != 0)
+        m_body << u"DLROKU=%1"_s.arg(F.Date.YearLength);
+    if (!F.Links.isEmpty())
+        m_body << u"SYMBOL1="_s + F.Links[0];
+    if (F.Links.size() > 1)
+        m_body << u"SYMBOL2="_s + F.Links[1];
+    if (F.Hidden)
+        m_body << u"UKRYTE=1"_s;
+    // The engine lets a right-aligned whole amount run 1.4 mm past its field
+    // (into the grosze of a zl-gr box); here it keeps the margin other amounts keep.
+    if (F.wholeZloty() && F.Align == 2)
+        m_body << u"WSPMARG=14"_s;
+    m_body << u"WYR=%1"_s.arg(F.Align) << u"P1.X=%1"_s.arg(X1) << u"P1.Y=%1"_s.arg(Y1)
+           << u"SZER=%1"_s.arg(X2 - X1 + 1) << u"WYS=%1"_s.arg(Y2 - Y1 + 1);
+}
+
+void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom)
+{
+    const int y2 = Bottom - 6;
+    const int available = Bottom - Top - 8;
+    const int y1 = y2 - std::max(24, std::min(kValueHeight * std::max(1, F.Lines), available)) + 1;
+    int x2 = Right - 7;
+    if (F.wholeZloty()) {
+        // The form's "zł" cell: whole zloty, no room for grosze.
+        const QString zl = u"zł"_s;
+        const int w = textWidth(zl, kCaptionHeight);
+        text(Right - 14 - w, y2 - kCaptionHeight + 1, Right - 14, y2, zl, 2, 0);
+        line(Right - 22 - w, y2 - kCaptionHeight - 4, Right - 22 - w, Bottom, 2);
+        x2 = Right - 22 - w - 4;
+    }
+    const int x1 = Left + 6;
+    if (F.Comb)
+        rect(x1, y1, x2, y2, 2, std::nullopt);
+    emitField(F, x1, y1, x2, y2);
+}
+
+void Generator::drawFieldCell(const Cell& C, int Left, int Right, int Top, int Bottom)
+{
+    const FieldSpec& f = C.F;
+    rect(Left, Top, Right - 1, Bottom, 2, f.Office ? kColShade : kColWhite);
+    // The value strips of the main field and of the fields joined into its box.
+    QList<std::pair<const FieldSpec*, std::pair<int, int>>> strips;
+    {
+        int used = f.Cols;
+        int total = f.Cols;
+        for (const FieldSpec& j : C.Joined)
+            total += j.Cols;
+        const auto edge = [&](int cols) { return Left + (cols * (Right - Left) + total / 2) / total; };
+        strips.append({&f, {Left, edge(used)}});
+        for (const FieldSpec& j : C.Joined) {
+            const int from = edge(used);
+            used += j.Cols;
+            strips.append({&j, {from, edge(used)}});
+        }
+    }
+    // The lowest line of the caption stands above the tallest value strip.
+    int valueTop = Bottom;
+    for (const auto& s : strips) {
+        const int lines = std::max(1, s.first->Lines);
+        valueTop = std::min(valueTop, Bottom - 6 - std::min(kValueHeight * lines, Bottom - Top - 8));
+    }
+    const bool partCaptions = std::any_of(C.Joined.cbegin(), C.Joined.cend(),
+                                          [](const FieldSpec& j) { return !j.Caption.isEmpty(); });
+    const int headBottom = partCaptions ? valueTop - kCaptionHeight - 4 : valueTop - 2;
+    QString hints = f.hintSymbol();
+    for (const FieldSpec& j : C.Joined)
+        if (!j.hintSymbol().isEmpty())
+            hints += (hints.isEmpty() ? QString() : u","_s) + j.hintSymbol();
+    cellHead(Left, Top, Right - 1, headBottom, f.PrintNumber ? f.NumberText : QString(), f.Caption, hints);
+    for (const auto& s : strips) {
+        const FieldSpec& part = *s.first;
+        if (&part != &f && !part.Caption.isEmpty()) {
+            const int y = valueTop - kCaptionHeight - 2;
+            text(s.second.first + 8, y, s.second.second - 8, y + kCaptionHeight - 1, part.Caption, 0, 0,
+                 part.hintSymbol());
+        }
+        valueStrip(part, s.second.first, s.second.second, Top, Bottom);
+    }
+}
+
+void Generator::drawSwitch(const Cell& C, int Left, int Right, int Top, int Bottom, int Nominal)
+{
+    const SwitchSpec& s = C.S;
+    rect(Left, Top, Right - 1, Bottom, 2, kColWhite);
+    cellHead(Left, Top, Right - 1, Top + 34, s.NumberText, s.Caption, QString());
+    // Options share the lines below the caption, as many to a line as needed; a
+    // row grown to fill its page keeps the arrangement of its own height.
+    const int firstY = Top + (s.Caption.isEmpty() ? 8 : 36);
+    const int lineCount = std::max(1, (Top + Nominal - 1 - 4 - firstY + 1) / kSwitchStep);
+    const int perLine = int((s.Subs.size() + lineCount - 1) / lineCount);
+    const int slot = (Right - Left - 12) / std::max(1, perLine);
+    for (int i = 0; i < s.Subs.size(); ++i) {
+        const int x = Left + 10 + (i % perLine) * slot;
+        const int y = firstY + (i / perLine) * kSwitchStep;
+        m_body << u"[PRZELACZNIK]"_s << u"NRSTR=%1"_s.arg(m_page) << u"NRP="_s + s.Symbol
+               << u"NRPRZEL="_s + s.Subs[i].first << u"NRTX="_s + s.NumberText
+               << u"TYP=%1"_s.arg(s.Exclusive ? 0 : 1) << u"P1.X=%1"_s.arg(x) << u"P1.Y=%1"_s.arg(y)
+               << u"SZER=%1"_s.arg(kSwitchBox) << u"WYS=%1"_s.arg(kSwitchBox);
+        if (!s.Subs[i].second.isEmpty()) {
+            // The small number of the square, as the form prints it, then its label.
+            const QString label = s.Subs[i].first + u". "_s + s.Subs[i].second;
+            const int tx = x + kSwitchBox + 10;
+            const int ty = y + (kSwitchBox - kCaptionHeight) / 2;
+            text(tx, ty, x + slot - 8, ty + kCaptionHeight - 1, label, 0, 0);
+        }
+    }
+}
+
+void Generator::drawRow(const RowModel& Row, int Top, int Height)
+{
+    int used = 0;
+    const int bottom = Top + Height - 1;
+    for (const Cell& c : Row.Cells) {
+        int cols = c.Cols;
+        for (const FieldSpec& j : c.Joined)
+            cols += j.Cols;
+        const int left = columnX(used);
+        const int right = columnX(used + cols);
+        used += cols;
+        m_line = c.Kind == Cell::Field ? c.F.Line : m_line;
+        if (c.Kind == Cell::Field)
+            drawFieldCell(c, left, right, Top, bottom);
+        else if (c.Kind == Cell::Switch)
+            drawSwitch(c, left, right, Top, bottom, Row.Nominal);
+    }
+}
+
+void Generator::drawTableHead(const TableModel& Table, int Top, int Height)
+{
+    int used = 0;
+    const int letters = Table.Letters ? kLetterRowHeight : 0;
+    const int headBottom = Top + Height - 1 - letters;
+    for (int i = 0; i < Table.Columns.size(); ++i) {
+        const TableColumn& c = Table.Columns[i];
+        const int left = columnX(used);
+        used += c.Cols;
+        const int right = columnX(used) - 1;
+        rect(left, Top, right, headBottom, 2, kColBar);
+        if (!c.Head.isEmpty())
+            wrappedText(left + 8, Top + 4, right - 8, headBottom - 4, c.Head, kCaptionHeight, kCaptionHeight, 1, 700,
+                        c.Fields.join(u','));
+        if (Table.Letters) {
+            rect(left, headBottom, right, headBottom + letters, 2, kColBar);
+            const QString letter(QChar(u'a' + i));
+            text(left + 4, headBottom + 4, right - 4, headBottom + letters - 4, letter, 1, 0);
+        }
+    }
+}
+
+void Generator::drawTableRow(const TableModel& Table, const TableRow& Row, int Top, int Height)
+{
+    const int bottom = Top + Height - 1;
+    int used = 0;
+    QStringList hints;
+    for (const auto& cell : Row.Cells)
+        if (cell && !cell->hintSymbol().isEmpty())
+            hints << cell->hintSymbol();
+    for (int i = 0; i < Table.Columns.size(); ++i) {
+        const int left = columnX(used);
+        used += Table.Columns[i].Cols;
+        const int right = columnX(used);
+        if (i == 0) {
+            rect(left, Top, right - 1, bottom, 2, std::nullopt);
+            if (!Row.Caption.isEmpty())
+                wrappedText(left + 8, Top + 4, right - 9, bottom - 4, Row.Caption, kCaptionHeight, kCaptionHeight,
+                            0, 0, hints.join(u','));
+            continue;
+        }
+        const auto& cell = Row.Cells[i - 1];
+        if (!cell) {
+            // The form leaves no position here: a dark cell, or a blank one.
+            rect(left, Top, right - 1, bottom, 2, Row.Blank[i - 1] ? std::nullopt : std::optional<int>(kColShade));
+            continue;
+        }
+        m_line = cell->Line;
+        rect(left, Top, right - 1, bottom, 2, cell->Office ? kColShade : kColWhite);
+        // The position number in the cell's corner; the column head is its caption.
+        cellHead(left, Top, right - 1, bottom, cell->PrintNumber ? cell->NumberText : QString(), QString(),
+                 cell->hintSymbol());
+        valueStrip(*cell, left, right, Top + kNumberHeight + 4, bottom);
     }
 }
 
@@ -429,15 +846,63 @@ void Generator::itemHelp(const QStringList& Parts)
     m_help = Parts[1];
 }
 
+void Generator::itemFooter(const QStringList& Parts)
+{
+    expectOnlyParts(Parts, 1, u"footer"_s);
+    if (!m_footer.isEmpty())
+        fail(u"drugi element \"footer\""_s);
+    if (m_page > 0)
+        fail(u"element \"footer\" stoi przed pierwszą stroną"_s);
+    m_footer = encodable(Parts[1]);
+}
+
+void Generator::finishPage()
+{
+    if (m_page == 0)
+        return;
+    m_row.reset();
+    m_table.reset();
+    const int saved = m_line;
+    // The form's ground, then what stands on it, grown to the foot of the sheet.
+    rect(kMargin, kMargin, kContentRight - 1, kContentBottom - 1, 0, kColBackground);
+    int used = 0;
+    int stretching = 0;
+    for (const Block& b : m_blocks) {
+        used += b.Height;
+        stretching += b.Stretch ? 1 : 0;
+    }
+    const int spare = kContentBottom - kMargin - used;
+    int top = kMargin;
+    int k = 0;
+    for (const Block& b : m_blocks) {
+        int height = b.Height;
+        if (b.Stretch) {
+            height += spare / stretching + (k < spare % stretching ? 1 : 0);
+            ++k;
+        }
+        m_line = b.Line;
+        b.Draw(top, height);
+        top += height;
+    }
+    m_blocks.clear();
+    m_line = saved;
+    // The foot: the form's name and version at the left, the page of the pages at the right.
+    const int y1 = kContentBottom + (kFooterHeight - kFooterTextHeight) / 2;
+    const int y2 = y1 + kFooterTextHeight - 1;
+    if (!m_footer.isEmpty())
+        text(kMargin, y1, kSheetWidth / 2, y2, m_footer, 0, 700);
+    text(kSheetWidth / 2, y1, kContentRight - 1, y2, u"%1/%2"_s.arg(m_page).arg(m_pages), 2, 700);
+}
+
 void Generator::itemPage(const QStringList& Parts)
 {
     if (Parts.size() > 1)
         fail(u"element \"page\" nie ma części ani opcji"_s);
     if (m_symbol.isEmpty())
         fail(u"brak elementu \"form\" przed pierwszą stroną"_s);
+    finishPage();
     ++m_page;
     m_y = kMargin;
-    m_row = Row();
     m_body << u"[KARTKA]"_s << u"NRSTR=%1"_s.arg(m_page) << u"P1.X=0"_s << u"P1.Y=0"_s
            << u"SZER=%1"_s.arg(kSheetWidth) << u"WYS=%1"_s.arg(kSheetHeight);
 }
@@ -447,53 +912,97 @@ void Generator::itemTitle(const QStringList& Parts)
     expectParts(Parts, 1, u"title"_s);
     const Options o = takeOptions(Parts, 1, {u"size"_s, u"h"_s}, {});
     const int size = optionInt(o, u"size"_s, 14, 4, 72);
-    const int top = m_y;
     const int height = rowHeight(o);
-    advance(height);
-    // Points to 0.1 mm, with room for the accents above capitals.
-    const int textHeight = std::min(height, (size * 3528 * 12 / 10 + 500) / 1000);
-    const int y = top + (height - textHeight) / 2;
-    text(kMargin, y, kSheetWidth - kMargin - 1, y + textHeight - 1, encodable(Parts[1]), 1, 700);
+    const QString caption = encodable(Parts[1]);
+    m_row.reset();
+    m_table.reset();
+    addBlock(height, false, [this, size, caption](int Top, int Height) {
+        // Points to 0.1 mm, with room for the accents above capitals.
+        const int textHeight = std::min(Height, (size * 3528 * 12 / 10 + 500) / 1000);
+        const int y = Top + (Height - textHeight) / 2;
+        text(kMargin, y, kContentRight - 1, y + textHeight - 1, caption, 1, 700);
+    });
 }
 
 void Generator::itemSection(const QStringList& Parts)
 {
     expectParts(Parts, 1, u"section"_s);
-    takeOptions(Parts, 1, {}, {});
-    const int top = m_y;
-    advance(kGridRow);
-    const int x2 = kSheetWidth - kMargin - 1;
-    const int bottom = top + kGridRow - 1;
-    rect(kMargin, top, x2, bottom, 2, 2);
-    line(kMargin, top, x2, top, 6);
-    const int y = top + (kGridRow - kSectionTextHeight) / 2;
-    text(kMargin + 10, y, x2 - 10, y + kSectionTextHeight - 1, encodable(Parts[1]), 0, 700);
+    const Options o = takeOptions(Parts, 1, {}, {u"sub"_s});
+    const bool sub = o.has(u"sub"_s);
+    // "A. TITLE" or "B.1. TITLE": the letter stands in the letter column.
+    static const QRegularExpression re(u"^([A-Z](?:\\.[0-9]+)*\\.)\\s+(.+)$"_s);
+    const QRegularExpressionMatch m = re.match(encodable(Parts[1]));
+    const QString letter = m.hasMatch() ? m.captured(1) : QString();
+    const QString title = m.hasMatch() ? m.captured(2) : Parts[1];
+    m_row.reset();
+    m_table.reset();
+    addBlock(sub ? kSubSectionHeight : kSectionHeight, false, [this, sub, letter, title](int Top, int Height) {
+        const int x2 = kContentRight - 1;
+        const int bottom = Top + Height - 1;
+        rect(kMargin, Top, x2, bottom, 2, sub ? kColBackground : kColBar);
+        if (!sub)
+            line(kMargin, Top, x2, Top, 6);
+        line(kContentLeft, Top, kContentLeft, bottom, 2);
+        const int h = sub ? kSectionTextHeight - 4 : kSectionTextHeight;
+        const int y = Top + (Height - h) / 2;
+        if (!letter.isEmpty())
+            text(kMargin + 8, y, kContentLeft - 6, y + h - 1, letter, 0, 700);
+        text(kContentLeft + 10, y, x2 - 10, y + h - 1, title, 0, 700);
+    });
 }
 
 void Generator::itemNote(const QStringList& Parts)
 {
     expectParts(Parts, 1, u"note"_s);
-    const Options o = takeOptions(Parts, 1, {u"h"_s}, {});
-    const int top = m_y;
-    const int height = rowHeight(o);
-    advance(height);
-    const int x1 = kMargin + 10;
-    const int x2 = kSheetWidth - kMargin - 11;
-    const int maxLines = std::max(1, (height - 4) / kNoteStep);
-    const QStringList lines = wrap(encodable(Parts[1]), x2 - x1, kNoteHeight, maxLines);
-    for (int i = 0; i < lines.size(); ++i) {
-        const int y = top + 4 + i * kNoteStep;
-        text(x1, y, x2, y + kNoteHeight - 1, lines[i], 0, 0);
-    }
+    const Options o = takeOptions(Parts, 1, {u"h"_s}, {u"bold"_s});
+    const QString caption = encodable(Parts[1]);
+    const bool bold = o.has(u"bold"_s);
+    m_row.reset();
+    m_table.reset();
+    addBlock(rowHeight(o), false, [this, caption, bold](int Top, int Height) {
+        const int x1 = kContentLeft + 10;
+        const int x2 = kContentRight - 11;
+        const int maxLines = std::max(1, (Height - 4) / kNoteStep);
+        const QStringList lines = wrap(caption, x2 - x1, kNoteHeight, maxLines);
+        for (int i = 0; i < lines.size(); ++i) {
+            const int y = Top + 4 + i * kNoteStep;
+            text(x1, y, x2, y + kNoteHeight - 1, lines[i], 0, bold ? 700 : 0);
+        }
+    });
+}
+
+void Generator::itemLead(const QStringList& Parts)
+{
+    expectParts(Parts, 2, u"lead"_s);
+    const Options o = takeOptions(Parts, 2, {u"h"_s, u"w"_s}, {});
+    const QString label = encodable(Parts[1]);
+    const QString caption = encodable(Parts[2]);
+    const int cols = optionInt(o, u"w"_s, 4, 1, kColumns - 1);
+    m_row.reset();
+    m_table.reset();
+    addBlock(rowHeight(o), false, [this, label, caption, cols](int Top, int Height) {
+        const int x1 = kContentLeft + 10;
+        const int split = columnX(cols);
+        text(x1, Top + 4, split - 10, Top + 4 + kNoteHeight - 1, label, 0, 700);
+        const int x2 = kContentRight - 11;
+        const int maxLines = std::max(1, (Height - 4) / kNoteStep);
+        const QStringList lines = wrap(caption, x2 - split, kNoteHeight, maxLines);
+        for (int i = 0; i < lines.size(); ++i) {
+            const int y = Top + 4 + i * kNoteStep;
+            text(split, y, x2, y + kNoteHeight - 1, lines[i], 0, 0);
+        }
+    });
 }
 
 void Generator::itemRow(const QStringList& Parts)
 {
     const Options o = takeOptions(Parts, 0, {u"h"_s}, {});
-    const int top = m_y;
     const int height = rowHeight(o);
-    advance(height);
-    m_row = Row{true, top, height, 0};
+    m_table.reset();
+    auto row = std::make_shared<RowModel>();
+    row->Nominal = height;
+    m_row = row;
+    addBlock(height, true, [this, row](int Top, int Height) { drawRow(*row, Top, Height); });
 }
 
 void Generator::itemGap(const QStringList& Parts)
@@ -501,130 +1010,49 @@ void Generator::itemGap(const QStringList& Parts)
     expectParts(Parts, 1, u"gap"_s);
     takeOptions(Parts, 1, {}, {});
     needPage();
-    takeCells(intValue(Parts[1], u"kolumny"_s, 1, kColumns));
+    const int cols = intValue(Parts[1], u"kolumny"_s, 1, kColumns);
+    RowModel& row = currentRow();
+    if (row.Used + cols > kColumns)
+        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(row.Used + cols));
+    row.Used += cols;
+    Cell c;
+    c.Kind = Cell::Gap;
+    c.Cols = cols;
+    row.Cells << c;
 }
 
 void Generator::itemField(const QStringList& Parts, bool Hidden)
 {
     const QString item = Hidden ? u"hidden"_s : u"field"_s;
     const int fixed = Hidden ? 2 : 4;
-    expectParts(Parts, fixed, item);
-    const Options o = takeOptions(Parts, fixed,
-                                  {u"dec"_s, u"round"_s, u"max"_s, u"div"_s, u"id"_s, u"nrtx"_s, u"align"_s, u"lines"_s,
-                                   u"parts"_s, u"yearlen"_s},
-                                  {u"comb"_s, u"ro"_s, u"nonum"_s});
+    // A field's caption may be empty (a value joined into another box, a cell of its own).
+    expectParts(Parts, Hidden ? 2 : 3, item);
+    if (!Hidden && Parts.size() < 5)
+        fail(u"element \"field\" wymaga 4 części"_s);
+    const Options o = takeOptions(Parts, fixed, fieldValueOptions(), fieldFlags());
     needPage();
-
-    const QString nr = Parts[1];
-    const qsizetype slash = nr.indexOf(u'/');
-    const QString symbol = slash < 0 ? nr : nr.left(slash);
-    const QString sub = slash < 0 ? QString() : nr.mid(slash + 1);
-    if (!symbolPattern().match(symbol).hasMatch() || (slash >= 0 && !subPattern().match(sub).hasMatch()))
-        fail(u"niewłaściwy numer pola \"%1\""_s.arg(nr));
-
-    static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
-    const int kind = int(kinds.indexOf(Parts[2]));
-    if (kind < 0)
-        fail(u"nieznany rodzaj pola \"%1\""_s.arg(Parts[2]));
-
-    const bool numeric = kind == 1 || kind == 2;
-    if (o.has(u"dec"_s) && !numeric)
-        fail(u"opcja \"dec\" tylko dla pól amount i number"_s);
-    const int dec = optionInt(o, u"dec"_s, 2, 0, 9);
-    QString round;
-    if (o.has(u"round"_s)) {
-        static const QRegularExpression re(u"^[0-9]+(\\.[0-9]+)?$"_s);
-        round = o.value(u"round"_s);
-        if (!re.match(round).hasMatch() || round.toDouble() <= 0)
-            fail(u"niewłaściwa jednostka zaokrąglenia \"%1\""_s.arg(round));
-        if (!numeric)
-            fail(u"opcja \"round\" tylko dla pól amount i number"_s);
+    FieldSpec f = fieldSpec(Parts[1], Parts[2], Hidden ? QString() : Parts[4], o, Hidden);
+    if (Hidden) {
+        // Kept by the program, never printed: no box, no place on the page.
+        m_blocks.push_back(Block{m_line, 0, false, [this, f](int, int) { emitField(f, 0, 0, 9, 9); }});
+        return;
     }
-    const int max = optionInt(o, u"max"_s, 0, 1, 1000);
-    const bool comb = o.has(u"comb"_s);
-    if (comb && max == 0)
-        fail(u"opcja \"comb\" wymaga \"max\""_s);
-    const QString div = o.value(u"div"_s);
-    if (!div.isEmpty()) {
-        static const QRegularExpression re(u"^[0-9]+([-/][0-9]+)*$"_s);
-        if (!comb || !re.match(div).hasMatch())
-            fail(u"opcja \"div\" wymaga \"comb\" i postaci np. 2-3"_s);
-        int positions = 0;
-        for (const QString& run : div.split(QRegularExpression(u"[-/]"_s)))
-            positions += run.toInt() + 1;
-        if (positions - 1 != max)
-            fail(u"podział \"%1\" obejmuje %2 pozycji, a max=%3"_s.arg(div).arg(positions - 1).arg(max));
+    f.Cols = intValue(Parts[3], u"kolumny"_s, 1, kColumns);
+    RowModel& row = currentRow();
+    if (row.Used + f.Cols > kColumns)
+        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(row.Used + f.Cols));
+    row.Used += f.Cols;
+    if (f.Join) {
+        if (row.Cells.isEmpty() || row.Cells.last().Kind != Cell::Field)
+            fail(u"pole dołączone (\"join\") wymaga pola tuż przed nim w wierszu"_s);
+        row.Cells.last().Joined << f;
+        return;
     }
-    // Link names: the engine reads at most two (SYMBOL1, SYMBOL2) as one comma text.
-    const QStringList links = o.has(u"id"_s) ? o.value(u"id"_s).split(u',') : QStringList();
-    static const QRegularExpression idRe(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (links.size() > 2)
-        fail(u"opcja \"id\" przyjmuje najwyżej dwie nazwy"_s);
-    for (const QString& link : links)
-        if (!idRe.match(link).hasMatch())
-            fail(u"niewłaściwa nazwa \"id\": \"%1\""_s.arg(link));
-    const DateParts date = dateParts(o, kind == 4, comb ? max : 0);
-    const QString nrtx = o.has(u"nrtx"_s) ? encodable(o.value(u"nrtx"_s)) : symbol;
-    int align = numeric || kind == 3 ? 2 : 0;
-    if (o.has(u"align"_s)) {
-        static const QStringList aligns{u"left"_s, u"center"_s, u"right"_s};
-        align = int(aligns.indexOf(o.value(u"align"_s)));
-        if (align < 0)
-            fail(u"niewłaściwe wyrównanie \"%1\""_s.arg(o.value(u"align"_s)));
-    }
-    const int lines = optionInt(o, u"lines"_s, 0, 1, 50);
-
-    claim(sub.isEmpty() ? symbol : symbol + u'/' + sub, u'F');
-
-    int x1 = 0, y1 = 0, x2 = 9, y2 = 9;
-    if (!Hidden) {
-        const auto [left, right] = takeCells(intValue(Parts[3], u"kolumny"_s, 1, kColumns));
-        const int top = m_row.Top;
-        const int bottom = m_row.Top + m_row.Height - 1;
-        rect(left, top, right - 1, bottom, 2, std::nullopt);
-        const int valueHeight = std::min(kValueHeight * std::max(1, lines), m_row.Height - 34);
-        x1 = left + 6;
-        x2 = right - 7;
-        y2 = bottom - 6;
-        y1 = y2 - std::max(valueHeight, 24) + 1;
-        const bool numericSymbol = !symbol.isEmpty() && std::all_of(symbol.cbegin(), symbol.cend(), [](QChar c) {
-            return c.isDigit();
-        });
-        const bool printNumber = !o.has(u"nonum"_s) && (o.has(u"nrtx"_s) || numericSymbol);
-        cellHead(left, top, right - 1, y1 - 2, printNumber ? nrtx : QString(),
-                 encodable(Parts[4]), numericSymbol && sub.isEmpty() ? symbol : QString());
-        if (comb)
-            rect(x1, y1, x2, y2, 2, std::nullopt);
-    }
-
-    m_body << u"[POLE]"_s << u"NRSTR=%1"_s.arg(m_page) << u"NRP="_s + symbol;
-    if (!sub.isEmpty())
-        m_body << u"NRPRZEL="_s + sub;
-    m_body << u"NRTX="_s + (o.has(u"ro"_s) ? u"-"_s : QString()) + nrtx << u"TYPPOLA=%1"_s.arg(kind);
-    if (numeric)
-        m_body << u"DOKL=%1"_s.arg(dec);
-    if (!round.isEmpty())
-        m_body << u"ZAOKR="_s + round;
-    if (max > 0)
-        m_body << u"MAXZNAKOW=%1"_s.arg(max);
-    if (comb)
-        m_body << u"CZYROWNO=1"_s << u"GRKRATKI=2"_s;
-    if (!div.isEmpty())
-        m_body << u"PODZ="_s + div;
-    if (lines > 0)
-        m_body << u"MAXLINII=%1"_s.arg(lines);
-    if (date.Parts != 0)
-        m_body << u"SKLADDATY=%1"_s.arg(date.Parts);
-    if (date.YearLength != 0)
-        m_body << u"DLROKU=%1"_s.arg(date.YearLength);
-    if (!links.isEmpty())
-        m_body << u"SYMBOL1="_s + links[0];
-    if (links.size() > 1)
-        m_body << u"SYMBOL2="_s + links[1];
-    if (Hidden)
-        m_body << u"UKRYTE=1"_s;
-    m_body << u"WYR=%1"_s.arg(align) << u"P1.X=%1"_s.arg(x1)
-           << u"P1.Y=%1"_s.arg(y1) << u"SZER=%1"_s.arg(x2 - x1 + 1) << u"WYS=%1"_s.arg(y2 - y1 + 1);
+    Cell c;
+    c.Kind = Cell::Field;
+    c.Cols = f.Cols;
+    c.F = f;
+    row.Cells << c;
 }
 
 void Generator::itemSwitch(const QStringList& Parts)
@@ -632,61 +1060,115 @@ void Generator::itemSwitch(const QStringList& Parts)
     expectParts(Parts, 4, u"switch"_s);
     const Options o = takeOptions(Parts, 4, {u"nrtx"_s}, {u"excl"_s});
     needPage();
-    const QString symbol = Parts[1];
-    if (!symbolPattern().match(symbol).hasMatch())
-        fail(u"niewłaściwy numer przełącznika \"%1\""_s.arg(symbol));
+    SwitchSpec s;
+    s.Symbol = Parts[1];
+    if (!symbolPattern().match(s.Symbol).hasMatch())
+        fail(u"niewłaściwy numer przełącznika \"%1\""_s.arg(s.Symbol));
     const int cols = intValue(Parts[2], u"kolumny"_s, 1, kColumns);
-    QList<QPair<QString, QString>> subs;
     for (const QString& option : Parts[4].split(u';')) {
         const QString t = option.trimmed();
         const qsizetype colon = t.indexOf(u':');
         const QString sub = colon < 0 ? t : t.left(colon).trimmed();
         if (colon < 0 || !subPattern().match(sub).hasMatch())
             fail(u"niewłaściwa opcja przełącznika \"%1\" (oczekiwano <numer>:<etykieta>)"_s.arg(t));
-        subs << qMakePair(sub, encodable(t.mid(colon + 1).trimmed()));
+        s.Subs << qMakePair(sub, encodable(t.mid(colon + 1).trimmed()));
     }
-    claim(symbol, u'S');
-    for (const auto& s : std::as_const(subs))
-        claim(symbol + u'/' + s.first, u'S');
-    const QString nrtx = o.has(u"nrtx"_s) ? encodable(o.value(u"nrtx"_s)) : symbol;
+    claim(s.Symbol, u'S');
+    for (const auto& sub : std::as_const(s.Subs))
+        claim(s.Symbol + u'/' + sub.first, u'S');
+    s.NumberText = o.has(u"nrtx"_s) ? encodable(o.value(u"nrtx"_s)) : s.Symbol;
+    s.Caption = encodable(Parts[3]);
+    s.Exclusive = o.has(u"excl"_s);
+    RowModel& row = currentRow();
+    if (row.Used + cols > kColumns)
+        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(row.Used + cols));
+    row.Used += cols;
+    Cell c;
+    c.Kind = Cell::Switch;
+    c.Cols = cols;
+    c.S = s;
+    row.Cells << c;
+}
 
-    const auto [left, right] = takeCells(cols);
-    const int top = m_row.Top;
-    const int bottom = m_row.Top + m_row.Height - 1;
-    rect(left, top, right - 1, bottom, 2, std::nullopt);
-    const QString caption = encodable(Parts[3]);
-    cellHead(left, top, right - 1, top + 34, nrtx, caption, QString());
+void Generator::itemTable(const QStringList& Parts)
+{
+    expectParts(Parts, 2, u"table"_s);
+    auto table = std::make_shared<TableModel>();
+    int used = 0;
+    int i = 1;
+    static const QRegularExpression columnRe(u"^([0-9]+):(.*)$"_s);
+    for (; i < Parts.size(); ++i) {
+        const QRegularExpressionMatch m = columnRe.match(Parts[i]);
+        if (!m.hasMatch())
+            break;
+        TableColumn c;
+        c.Cols = intValue(m.captured(1), u"kolumny"_s, 1, kColumns);
+        c.Head = encodable(m.captured(2).trimmed());
+        used += c.Cols;
+        table->Columns << c;
+    }
+    if (table->Columns.size() < 2)
+        fail(u"tabela wymaga co najmniej dwóch kolumn <kolumny>:<nagłówek>"_s);
+    if (used > kColumns)
+        fail(u"tabela szersza niż %1 kolumn (%2)"_s.arg(kColumns).arg(used));
+    const Options o = takeOptions(Parts, i - 1, {u"h"_s}, {u"noletters"_s});
+    table->Letters = !o.has(u"noletters"_s);
+    const int height = rowHeight(o) + (table->Letters ? kLetterRowHeight : 0);
+    m_row.reset();
+    m_table = table;
+    addBlock(height, false, [this, table](int Top, int Height) { drawTableHead(*table, Top, Height); });
+}
 
-    // Options share the lines below the caption, as many to a line as needed.
-    const int firstY = top + (caption.isEmpty() ? 8 : 36);
-    const int lineCount = std::max(1, (bottom - 4 - firstY + 1) / kSwitchStep);
-    const int perLine = int((subs.size() + lineCount - 1) / lineCount);
-    const int slot = (right - left - 12) / std::max(1, perLine);
-    for (int i = 0; i < subs.size(); ++i) {
-        const int x = left + 10 + (i % perLine) * slot;
-        const int y = firstY + (i / perLine) * kSwitchStep;
-        m_body << u"[PRZELACZNIK]"_s << u"NRSTR=%1"_s.arg(m_page) << u"NRP="_s + symbol
-               << u"NRPRZEL="_s + subs[i].first << u"NRTX="_s + nrtx
-               << u"TYP=%1"_s.arg(o.has(u"excl"_s) ? 0 : 1) << u"P1.X=%1"_s.arg(x) << u"P1.Y=%1"_s.arg(y)
-               << u"SZER=%1"_s.arg(kSwitchBox) << u"WYS=%1"_s.arg(kSwitchBox);
-        if (!subs[i].second.isEmpty()) {
-            const int tx = x + kSwitchBox + 10;
-            const int ty = y + (kSwitchBox - kCaptionHeight) / 2;
-            text(tx, ty, x + slot - 8, ty + kCaptionHeight - 1, subs[i].second, 0, 0);
+void Generator::itemCells(const QStringList& Parts)
+{
+    needPage();
+    if (!m_table)
+        fail(u"element \"cells\" wymaga tabeli (\"table\") tuż przed nim"_s);
+    const std::shared_ptr<TableModel> table = m_table;
+    const int columns = int(table->Columns.size());
+    if (Parts.size() < columns + 1)
+        fail(u"wiersz tabeli wymaga %1 części (podpis i %2 komórek)"_s.arg(columns).arg(columns - 1));
+    const Options o = takeOptions(Parts, columns, {u"h"_s}, {});
+    auto row = std::make_shared<TableRow>();
+    row->Caption = encodable(Parts[1]);
+    for (int i = 2; i <= columns; ++i) {
+        const QString spec = Parts[i];
+        row->Blank << spec.isEmpty();
+        if (spec.isEmpty() || spec == u"-"_s) {
+            row->Cells << std::nullopt;
+            continue;
         }
+        // "<number> [kind] [options]": an amount unless the kind says otherwise.
+        QStringList words = spec.split(u' ', Qt::SkipEmptyParts);
+        const QString number = words.takeFirst();
+        static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
+        const QString kind = !words.isEmpty() && kinds.contains(words.first()) ? words.takeFirst() : u"amount"_s;
+        QSet<QString> flags = fieldFlags();
+        flags.remove(u"join"_s);
+        FieldSpec f = fieldSpec(number, kind, QString(), optionsOf(words, fieldValueOptions(), flags), false);
+        table->Columns[i - 1].Fields << f.hintSymbol();
+        table->Columns[i - 1].Fields.removeAll(QString());
+        row->Cells << f;
     }
+    addBlock(rowHeight(o), true, [this, table, row](int Top, int Height) { drawTableRow(*table, *row, Top, Height); });
 }
 
 TGeneratedForm Generator::run(const QString& Source)
 {
     const QStringList lines = Source.split(u'\n');
+    // The foot of each page names the number of pages.
+    for (const QString& l : lines)
+        if (l.trimmed() == u"page"_s)
+            ++m_pages;
     using Handler = void (Generator::*)(const QStringList&);
     static const QHash<QString, Handler> handlers{
         {u"form"_s, &Generator::itemForm},       {u"alias"_s, &Generator::itemAlias},
-        {u"help"_s, &Generator::itemHelp},       {u"page"_s, &Generator::itemPage},
-        {u"title"_s, &Generator::itemTitle},     {u"section"_s, &Generator::itemSection},
-        {u"note"_s, &Generator::itemNote},       {u"row"_s, &Generator::itemRow},
+        {u"help"_s, &Generator::itemHelp},       {u"footer"_s, &Generator::itemFooter},
+        {u"page"_s, &Generator::itemPage},       {u"title"_s, &Generator::itemTitle},
+        {u"section"_s, &Generator::itemSection}, {u"note"_s, &Generator::itemNote},
+        {u"lead"_s, &Generator::itemLead},       {u"row"_s, &Generator::itemRow},
         {u"switch"_s, &Generator::itemSwitch},   {u"gap"_s, &Generator::itemGap},
+        {u"table"_s, &Generator::itemTable},     {u"cells"_s, &Generator::itemCells},
     };
     for (m_line = 1; m_line <= lines.size(); ++m_line) {
         QString l = lines[m_line - 1];
@@ -711,6 +1193,7 @@ TGeneratedForm Generator::run(const QString& Source)
         fail(u"brak elementu \"form\""_s);
     if (m_page == 0)
         fail(u"formularz nie ma żadnej strony"_s);
+    finishPage();
 
     TGeneratedForm out;
     out.Symbol = m_symbol;
@@ -719,6 +1202,13 @@ TGeneratedForm Generator::run(const QString& Source)
         out.Lines << u"[ZESTAW]"_s << m_aliases;
     if (!m_help.isEmpty())
         out.Lines << u"[HELPINDEX]"_s << u"NPL="_s + m_help;
+    // The colours the page uses, kept by the definition (TColor: red in the low byte).
+    out.Lines << u"[KOLORY]"_s;
+    for (size_t i = 0; i < std::size(kColorTable); ++i) {
+        const unsigned rgb = kColorTable[i];
+        const unsigned bgr = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+        out.Lines << u"%1=%2"_s.arg(i + 1).arg(bgr);
+    }
     out.Lines << m_body;
     return out;
 }

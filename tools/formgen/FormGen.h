@@ -13,6 +13,19 @@ inline constexpr int kSheetHeight = 2970;
 inline constexpr int kMargin = 60;
 inline constexpr int kColumns = 24;
 inline constexpr int kGridRow = 80;
+// Section letters stand in a column of their own at the left of every page;
+// rows, tables and notes take the width beside it.
+inline constexpr int kLetterColumn = 90;
+inline constexpr int kContentLeft = kMargin + kLetterColumn;
+// The foot of every page carries the form's name and the page number.
+inline constexpr int kFooterHeight = 50;
+inline constexpr int kContentBottom = kSheetHeight - kMargin - kFooterHeight;
+
+// The colours the definitions carry in their colour table, as RGB.
+inline constexpr unsigned kBackgroundRgb = 0xEBEBEB;   // the form's ground
+inline constexpr unsigned kBarRgb = 0xCDCDCD;          // section bars and table heads
+inline constexpr unsigned kShadeRgb = 0xB9B9B9;        // office fields and cells left empty
+inline constexpr unsigned kWhiteRgb = 0xFFFFFF;        // boxes a person fills in
 
 struct TGeneratedForm {
     QString Symbol;
