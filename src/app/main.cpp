@@ -19,6 +19,8 @@
 #include "returns/UReturnModule.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/MessageBoxAnswerer.h"
+#include "shell/OdAutora_Form.h"
+#include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
 
 namespace {
@@ -69,6 +71,8 @@ int main(int argc, char** argv)
     ChooseOPPHook() = ChooseOPP;
     ShellServices::setAllowedFolders({GetExeDir(), GetAppDataFolder(), GetCommonAppDataFolder()});
     LoadPortalFiles();
+    if (!batch)
+        StartHelp();
 
     int rc = 0;
     {
@@ -82,8 +86,10 @@ int main(int argc, char** argv)
             Questions::message(text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
             rc = batch ? 1 : 0;
         }
-        if (!batch && !mainForm.Terminated() && !FormWindowList().empty())
+        if (!batch && !mainForm.Terminated() && !FormWindowList().empty()) {
+            CreateAuthorWindowAtStartup();
             rc = app->exec();
+        }
     }
     // Texts deleted or edited from the drop-down are kept only by this save.
     SaveAutoCompleteDictionary();
