@@ -2,7 +2,8 @@
 # built-in resource <NAME>_HTA (the archive "<name>.hta"), an F3I container whose
 # first, compressed record is the archive; members.txt gives the directory order.
 # Every resources/help/forms/<PAGE>.htm becomes the built-in resource <PAGE>_HTM,
-# the help page a form definition names on its help line, wrapped the same way.
+# the help page a form definition names on its help line, wrapped the same way;
+# its style sheets (forms/*.css) likewise become <NAME>_CSS.
 # Included from resources/CMakeLists.txt so that the outputs belong to its targets.
 add_subdirectory("${PROJECT_SOURCE_DIR}/tools/htapack" "${PROJECT_BINARY_DIR}/tools/htapack")
 set(ZEFO_HELP_DIR "${PROJECT_BINARY_DIR}/help" CACHE INTERNAL "Generated help archives")
@@ -27,19 +28,22 @@ foreach(_list IN LISTS _help_lists)
   string(APPEND _help_qrc "    <file alias=\"${_name}_HTA\">${_out}</file>\n")
   list(APPEND _help_outputs "${_out}")
 endforeach()
-file(GLOB _help_pages CONFIGURE_DEPENDS "${_help_src}/forms/*.htm")
+file(GLOB _help_pages CONFIGURE_DEPENDS "${_help_src}/forms/*.htm" "${_help_src}/forms/*.css")
 list(SORT _help_pages)
 foreach(_page IN LISTS _help_pages)
   get_filename_component(_name "${_page}" NAME_WE)
-  set(_out "${ZEFO_HELP_DIR}/${_name}.htm")
+  get_filename_component(_ext "${_page}" LAST_EXT)
+  string(SUBSTRING "${_ext}" 1 -1 _ext)
+  string(TOUPPER "${_ext}" _EXT)
+  set(_out "${ZEFO_HELP_DIR}/${_name}.${_ext}")
   add_custom_command(OUTPUT "${_out}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${ZEFO_HELP_DIR}"
     COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
             "$<TARGET_FILE:htapack>" --out "${_out}" --page "${_page}"
     DEPENDS htapack "${_page}"
-    COMMENT "Help page ${_name}.htm"
+    COMMENT "Help page ${_name}.${_ext}"
     VERBATIM)
-  string(APPEND _help_qrc "    <file alias=\"${_name}_HTM\">${_out}</file>\n")
+  string(APPEND _help_qrc "    <file alias=\"${_name}_${_EXT}\">${_out}</file>\n")
   list(APPEND _help_outputs "${_out}")
 endforeach()
 add_custom_target(zefo_help DEPENDS ${_help_outputs})
