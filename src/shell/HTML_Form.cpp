@@ -19,6 +19,8 @@ std::vector<QPointer<TForm_HTML>>& windows()
     return list;
 }
 
+int g_opened = 0;
+
 bool isArchiveName(const QString& Name)
 {
     return QFileInfo(Name).suffix().compare(u"hta"_s, Qt::CaseInsensitive) == 0;
@@ -160,6 +162,7 @@ TForm_HTML* ShowHelpWindow(QWidget* Owner, const QString& Archive, const QString
     window->show();
     window->raise();
     window->activateWindow();
+    ++g_opened;
     QApplication::restoreOverrideCursor();
     return window;
 }
@@ -176,8 +179,11 @@ TForm_HTML* ShowHTMLTextWindow(QWidget* Owner, const QString& HTMLText, const QS
         window->showNormal();
     window->show();
     window->raise();
+    ++g_opened;
     return window;
 }
+
+int HelpWindowsOpened() { return g_opened; }
 
 void CloseHelpWindows()
 {

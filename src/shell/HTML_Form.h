@@ -48,5 +48,7 @@ TForm_HTML* ShowHelpWindow(QWidget* Owner, const QString& Archive, const QString
 // Shows a page the program built in the window without an archive.
 TForm_HTML* ShowHTMLTextWindow(QWidget* Owner, const QString& HTMLText, const QString& Anchor,
                                bool NoFrameSet = false);
+// How many times a help page has been put in front of the user so far.
+int HelpWindowsOpened();
 // Closes every help window, the last made first.
 void CloseHelpWindows();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <map>
 
@@ -204,6 +205,7 @@ THelpMan::THelpMan()
         if (QWidget* w = QApplication::activeWindow())
             ActiveFormChanged(w);
     });
+    qApp->installEventFilter(this);
 }
 
 THelpMan::~THelpMan() = default;
@@ -213,9 +215,6 @@ void THelpMan::ActiveFormChanged(QWidget* Window)
     if (!Window || Window->property(kHandled).toBool())
         return;
     Window->setProperty(kHandled, true);
-    Window->installEventFilter(this);
-    for (QMenu* menu : Window->findChildren<QMenu*>())
-        menu->installEventFilter(this);
 
     if (Window->inherits("Tform_New2007")) {
         setContext(Window, 1000);
@@ -293,22 +292,27 @@ int THelpMan::ContextOf(const QAction* Item) { return Item ? Item->property(kCon
 
 bool THelpMan::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_F1
-        && static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier) {
-        // A window sees F1 only when nothing inside it took the key.
-        int context = 0;
-        QWidget* window = nullptr;
-        if (auto* menu = qobject_cast<QMenu*>(Watched)) {
-            context = ContextOf(menu->activeAction());
-            window = menu->window();
-        } else if (auto* widget = qobject_cast<QWidget*>(Watched)) {
-            window = widget->window();
-            QWidget* focus = QApplication::focusWidget();
-            context = ContextOf(focus && window->isAncestorOf(focus) ? focus : widget);
-        }
-        ShowContextHelp(context, window);
-        return true;
-    }
+    if (Event->type() != QEvent::KeyPress || m_pending)
+        return QObject::eventFilter(Watched, Event);
+    auto* key = static_cast<QKeyEvent*>(Event);
+    auto* widget = qobject_cast<QWidget*>(Watched);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier || !widget)
+        return QObject::eventFilter(Watched, Event);
+    // The place's help comes only when nothing on the way (a document's own help)
+    // opened a page for this key: decided once the key has been dealt with.
+    int context = 0;
+    if (auto* menu = qobject_cast<QMenu*>(widget))
+        context = ContextOf(menu->activeAction());
+    else
+        context = ContextOf(widget);
+    QPointer<QWidget> window(widget->window());
+    const int opened = HelpWindowsOpened();
+    m_pending = true;
+    QTimer::singleShot(0, this, [this, context, window, opened] {
+        m_pending = false;
+        if (HelpWindowsOpened() == opened)
+            ShowContextHelp(context, window);
+    });
     return QObject::eventFilter(Watched, Event);
 }
 

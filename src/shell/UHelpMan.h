@@ -45,6 +45,9 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool m_pending = false;
 };
 
 THelpMan* HelpManager();
