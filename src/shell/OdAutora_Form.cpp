@@ -217,7 +217,7 @@ Tform_OdAutora* AuthorWindow() { return authorWindow(); }
 Tform_OdAutora* CreateAuthorWindowAtStartup()
 {
     if (!authorWindow())
-        authorWindow() = new Tform_OdAutora(QORApplication().MainForm());
+        authorWindow() = new Tform_OdAutora();
     authorWindow()->Loaded();
     return authorWindow();
 }
@@ -225,7 +225,7 @@ Tform_OdAutora* CreateAuthorWindowAtStartup()
 Tform_OdAutora* ShowAuthorWindow()
 {
     if (!authorWindow()) {
-        authorWindow() = new Tform_OdAutora(QORApplication().MainForm());
+        authorWindow() = new Tform_OdAutora();
         authorWindow()->c_NoStart->setChecked(ApliParams()->GetParam(kCheck).toBool());
     }
     authorWindow()->show();

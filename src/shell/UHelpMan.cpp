@@ -326,6 +326,9 @@ void StartHelp()
         manager() = new THelpMan;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         CloseHelpWindows();
+        delete TipsWindow();
+        delete AuthorWindow();
+        delete RaportWindow();
         delete manager();
     });
 }
