@@ -45,7 +45,7 @@ QByteArray wrapped(const QByteArray& Content, bool Compress)
 }
 }
 
-TEST(HTAFile, ThePartsExampleGivesItsMember)
+TEST(HTAFile, ASmallArchiveGivesItsMember)
 {
     tHTAFile file;
     file.LoadFromBytes("HTA01" "abc" "a.htm=5,3\r\n" "000011");
