@@ -55,6 +55,11 @@ HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" DISPLAY="
     "$program" "-F=$definition" >/dev/null 2>&1 &
 app=$!
 sleep 4
+# The author's window opens at start-up over the document window; it is not in the picture.
+if command -v xdotool >/dev/null; then
+    DISPLAY="$display" xdotool search --name '^Od autora$' windowunmap >/dev/null 2>&1 || true
+    sleep 0.5
+fi
 mkdir -p "$(dirname "$out")"
 xwd -root -display "$display" -silent | "$converter" xwd:- "$out"
 echo "$out"

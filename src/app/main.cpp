@@ -21,6 +21,8 @@
 #include "shell/FoldersParams_Frame.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/MessageBoxAnswerer.h"
+#include "shell/OdAutora_Form.h"
+#include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
 
 namespace {
@@ -77,6 +79,8 @@ int main(int argc, char** argv)
     // come before the parameters are freed however the program ends.
     SetAutoFreeListPrologue(SaveAutoCompleteDictionary);
     LoadPortalFiles();
+    if (!batch)
+        StartHelp();
 
     int rc = 0;
     {
@@ -90,8 +94,10 @@ int main(int argc, char** argv)
             Questions::message(text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
             rc = batch ? 1 : 0;
         }
-        if (!batch && !mainForm.Terminated() && !FormWindowList().empty())
+        if (!batch && !mainForm.Terminated() && !FormWindowList().empty()) {
+            CreateAuthorWindowAtStartup();
             rc = app->exec();
+        }
     }
     FreeAutoFreeList();
     return rc;

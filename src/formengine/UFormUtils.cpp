@@ -304,7 +304,8 @@ void SetDocumentsDir(const QString& Dir) { kept().documents = withTrailingSepara
 TRaport::TRaport()
 {
     m_added.SetSorted(true);
-    m_added.SetCaseSensitive(true);
+    // "Brak danych" and "BRAK DANYCH" are the same news.
+    m_added.SetCaseSensitive(false);
 }
 
 TRaport::~TRaport()
@@ -336,6 +337,22 @@ int TRaport::Add(const QString& Line)
         // the report must never break the work that reports
     }
     return result;
+}
+
+void TRaport::AddStrings(const QStringList& Lines)
+{
+    try {
+        for (const QString& line : Lines)
+            m_lines.Add(line);
+        if (m_sink) {
+            QStringList pending;
+            for (; m_shown < m_lines.Count(); ++m_shown)
+                pending.append(m_lines[m_shown]);
+            m_sink->ShowLines(*this, pending);
+        }
+    } catch (...) {
+        // the report must never break the work that reports
+    }
 }
 
 void TRaport::Clear()

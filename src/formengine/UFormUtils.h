@@ -155,6 +155,8 @@ public:
     void BeginNewReport() { m_newHeading = true; }
     // -1 for a line already added, else its index. Never throws.
     int Add(const QString& Line);
+    // Appends every line as it is, repeated ones too, and shows them.
+    void AddStrings(const QStringList& Lines);
     void Clear();
 
     const TStringList& Lines() const { return m_lines; }

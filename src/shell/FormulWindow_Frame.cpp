@@ -65,6 +65,7 @@
 #include "shell/Scale_Form.h"
 #include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
+#include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
 
 using namespace Qt::StringLiterals;
@@ -381,6 +382,14 @@ void TFrame_FormulWindow::buildMenus()
     help->setObjectName(u"m_HelpMenu"_s);
     addCommand(help, u"menu_HelpToDoc2"_s, u"Pomoc do dokumentu"_s,
                u"Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"_s);
+    FillHelpMenu(help, this);
+    // The open field's topic when it has one, else the document's help.
+    for (const QString& name : {u"menu_HelpToDoc1"_s, u"menu_HelpToDoc2"_s})
+        connect(Command(name), &QAction::triggered, this, [this] {
+            if (!m_ActiveManager || m_ActiveManager->HelpExec() || !m_ActiveDocument)
+                return;
+            ShowDocumentHelp(this, m_ActiveDocument->HelpFileName(), m_ActiveDocument->HelpIndexPage(), QString());
+        });
 
     // Keys of edit controls (cut, copy, select all, undo) stay theirs: the shortcuts
     // below are ones no edit control takes, and the form maps the rest itself.
@@ -2135,8 +2144,11 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         SyncPageCombo();
         return true;
     }
-    if (key->key() == Qt::Key_F1 && Command(u"menu_HelpToDoc1"_s)->isEnabled())
+    if (key->key() == Qt::Key_F1 && Command(u"menu_HelpToDoc1"_s)->isEnabled()) {
+        // Taken here, so that the window's context help does not open a second page.
         Command(u"menu_HelpToDoc1"_s)->trigger();
+        return true;
+    }
     return QWidget::eventFilter(Watched, Event);
 }
 
@@ -2189,6 +2201,11 @@ void TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData*
         Mask = GetToolbarButtons(S, F);
     };
     m->OnFieldLockExec = [this](TFormulEditManager* S, TFormulField* F, bool& Handled) { FieldLockExec(S, F, Handled); };
+    m->OnFieldHelpExec = [this](TFormulEditManager*, TFormulField* F, bool& Result) {
+        Result = true;
+        if (F && F->FormulData() && !F->HelpTopic().isEmpty())
+            ShowDocumentHelp(this, F->FormulData()->HelpFileName(), F->FormulData()->HelpIndexPage(), F->HelpTopic());
+    };
     m_Managers[View] = std::move(manager);
 }
 

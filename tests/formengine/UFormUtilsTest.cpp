@@ -290,14 +290,18 @@ TEST(Raport, HeadingDuplicatesAndWhatTheWindowGets)
     EXPECT_EQ(r.Heading(), s("Raport: 07-03-2008 09:05:02"));
     EXPECT_FALSE(r.NewHeading());
     EXPECT_EQ(r.Add(s("pierwsza")), -1);
-    EXPECT_EQ(r.Add(s("Pierwsza")), 2);
+    EXPECT_EQ(r.Add(s("PIERWSZA")), -1);   // the same line in capitals is no news either
     ASSERT_EQ(sink->shown.size(), 3u);
     EXPECT_EQ(sink->shown[0], QStringList({s("pierwsza"), s("druga")}));
     EXPECT_EQ(sink->shown[1], QStringList());   // brought to the front all the same
-    EXPECT_EQ(sink->shown[2], QStringList({s("Pierwsza")}));
+    EXPECT_EQ(sink->shown[2], QStringList());
+
+    r.AddStrings({s("dwa razy"), s("dwa razy")});   // taken as they are, repeated ones too
+    EXPECT_EQ(sink->shown.back(), QStringList({s("dwa razy"), s("dwa razy")}));
+    EXPECT_EQ(r.Add(s("dwa razy")), 4);   // never seen by Add
 
     sink->fail = true;
-    EXPECT_EQ(r.Add(s("trzecia")), 3);
+    EXPECT_EQ(r.Add(s("trzecia")), 5);
 
     r.Clear();
     EXPECT_EQ(r.Lines().Count(), 0);

@@ -1,0 +1,109 @@
+// Help reached from the document window: F1 on a field, F1 elsewhere, the Help menu.
+#include "WindowTestFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextBrowser>
+
+#include "formview/UFormulEditManager.h"
+#include "shell/HTML_Form.h"
+#include "shell/HTML_Frame.h"
+#include "shell/Tips_Form.h"
+#include "shell/UHelpMan.h"
+
+namespace {
+struct HelpInWindowTest : WindowTest {
+    void TearDown() override
+    {
+        CloseHelpWindows();
+        if (TipsWindow())
+            delete TipsWindow();
+        WindowTest::TearDown();
+    }
+    void openField(const QString& Number)
+    {
+        frame().FieldBox()->setFocus();
+        frame().FieldBox()->lineEdit()->setText(Number);
+        QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    }
+};
+}
+
+TEST_F(HelpInWindowTest, F1OnAFieldOpensItsFormsPage)
+{
+    THelpMan man;
+    showActive();
+    TFormulData* doc = frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->HelpFileName(), u"PIT37_12.htm"_s);
+    openField(u"35"_s);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_F1);
+    QCoreApplication::processEvents();   // the moment a second page would come
+
+    ASSERT_EQ(HelpWindows().size(), 1u);   // the form's page alone, no second page of context help
+    TForm_HTML* help = HelpWindows()[0];
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->HTML->ArchiveName(), QString());
+    EXPECT_EQ(help->HTML->CurrentPage(), u"PIT37_12.htm"_s);
+    EXPECT_TRUE(help->HTML->Viewer1->toPlainText().startsWith(u"PIT-37 za rok 2007"_s));
+    EXPECT_EQ(help->windowTitle(), u"PIT-37 za rok 2007 \u2013 objaśnienia"_s);
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(HelpInWindowTest, F1ElsewhereOpensTheProgramsPageOfThatPlace)
+{
+    THelpMan man;
+    showActive();
+    man.ActiveFormChanged(form);
+    EXPECT_EQ(THelpMan::ContextOf(frame().FieldBox()), 1006);
+    EXPECT_EQ(THelpMan::ContextOf(command(u"menu_SaveAs"_s)), 1003);
+    EXPECT_EQ(THelpMan::ContextOf(command(u"m_Scale"_s)), 1019);   // the window table comes last
+    EXPECT_EQ(THelpMan::ContextOf(command(u"menu_OpenAdder"_s)), 1017);
+
+    // A document without help of its own: F1 asks the place's context.
+    load(u"MAIN_1"_s, false);
+    frame().FieldBox()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().FieldBox()->isAncestorOf(QApplication::focusWidget())
+                                             || frame().FieldBox()->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FindHelpWindow(u"zefo2007.hta"_s) != nullptr; }));
+    TForm_HTML* help = FindHelpWindow(u"zefo2007.hta"_s);
+    EXPECT_EQ(help->HTML->CurrentPage(), u"okno.htm#pola"_s);
+    EXPECT_EQ(HelpWindows().size(), 1u);
+
+    // A window handled once keeps its numbers; items added later get none.
+    QAction* later = frame().findChild<QMenu*>(u"m_HelpMenu"_s)->addAction(u"Później"_s);
+    later->setObjectName(u"menu_Save"_s);
+    man.ActiveFormChanged(form);
+    EXPECT_EQ(THelpMan::ContextOf(later), 0);
+}
+
+TEST_F(HelpInWindowTest, HelpMenuOpensTipsAndProgramHelp)
+{
+    showActive();
+    QMenu* helpMenu = frame().findChild<QMenu*>(u"m_HelpMenu"_s);
+    ASSERT_NE(helpMenu, nullptr);
+    QStringList texts;
+    for (QAction* a : helpMenu->actions())
+        if (!a->isSeparator())
+            texts.append(a->text());
+    EXPECT_EQ(texts, (QStringList{u"Pomoc do dokumentu"_s, u"Pomoc do programu"_s, u"Czy wiesz, że ... ?"_s,
+                                  u"O podatkach"_s, u"Historia aktualizacji"_s, u"Od autora"_s, u"O programie"_s}));
+    frame().findChild<QAction*>(u"m_czyWiesz"_s)->trigger();
+    ASSERT_NE(TipsWindow(), nullptr);
+    EXPECT_TRUE(TipsWindow()->isVisible());
+    EXPECT_FALSE(TipsWindow()->HTMLFrame->CurrentPage().isEmpty());
+
+    frame().findChild<QAction*>(u"m_Help"_s)->trigger();
+    TForm_HTML* help = FindHelpWindow(u"zefo2007.hta"_s);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->HTML->CurrentPage(), u"index.htm"_s);
+    frame().findChild<QAction*>(u"menu_PDOF"_s)->trigger();
+    ASSERT_NE(FindHelpWindow(u"pdof2007.hta"_s), nullptr);
+    EXPECT_TRUE(answers->asked().empty());
+}

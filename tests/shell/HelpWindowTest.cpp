@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include "foundation/UQORClasses2.h"
+#include "platform/Questions.h"
+#include "platform/Random.h"
+#include "platform/ShellServices.h"
+#include "shell/HTML_Form.h"
+#include "shell/HTML_Frame.h"
+#include "shell/OdAutora_Form.h"
+#include "shell/Raport_Form.h"
+#include "shell/Tips_Form.h"
+#include "foundation/UApliParams.h"
+
+using namespace Qt::StringLiterals;
+
+namespace shelltest {
+void EnterSettingsSandbox(const QString& Root);
+void LeaveSettingsSandbox();
+}
+
+namespace {
+QByteArray archive(const QList<std::pair<QByteArray, QByteArray>>& Members)
+{
+    QByteArray bytes("HTA01");
+    QByteArray dir;
+    for (const auto& [name, data] : Members) {
+        dir += name + '=' + QByteArray::number(bytes.size()) + ',' + QByteArray::number(data.size()) + "\r\n";
+        bytes += data;
+    }
+    return bytes + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
+}
+
+struct HelpTest : ::testing::Test {
+    QTemporaryDir root;
+    QTemporaryDir program;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    QStringList opened;
+
+    void SetUp() override
+    {
+        shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
+        SetHelpProgramFolder(program.path());
+        ShellServices::setOpener([this](const QUrl& Url) {
+            opened.append(Url.toString());
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        CloseHelpWindows();
+        ClearHTMLCommands();
+        ShellServices::setOpener({});
+        SetHelpProgramFolder(QString());
+        shelltest::LeaveSettingsSandbox();
+    }
+    void writeProgramFile(const QString& Name, const QByteArray& Data)
+    {
+        QDir().mkpath(QFileInfo(program.filePath(Name)).absolutePath());
+        QFile f(program.filePath(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Data);
+    }
+    static QString text(TFrame_HTML* Frame) { return Frame->Viewer1->toPlainText(); }
+};
+}
+
+TEST_F(HelpTest, OneWindowPerArchiveWhateverTheCase)
+{
+    TForm_HTML* a = ShowHelpWindow(nullptr, u"pa2007.hta"_s, u"wp_07pa.htm"_s, QString());
+    TForm_HTML* b = ShowHelpWindow(nullptr, u"PA2007.HTA"_s, u"wp_07tt.htm"_s, u"koszty"_s);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(HelpWindows().size(), 1u);
+    EXPECT_TRUE(text(b->HTML).contains(u"1 302,00 zł"_s));
+    EXPECT_EQ(b->windowTitle(), u"Skala podatkowa i kwoty na rok 2007"_s);
+    EXPECT_TRUE(b->HTML->LoadErrors().isEmpty());
+
+    // A page the program builds and a plain page share the window without an archive.
+    TForm_HTML* c = ShowHTMLTextWindow(nullptr, u"<html><body>Wydruk sumatora</body></html>"_s, QString());
+    EXPECT_NE(c, a);
+    const QString first = c->HTML->MemPageName();
+    EXPECT_NE(GetMemFile(first), nullptr);
+    ShowHTMLTextWindow(nullptr, u"<html><body>Nowości</body></html>"_s, QString());
+    EXPECT_EQ(GetMemFile(first), nullptr);   // the previous page is let go
+    EXPECT_NE(c->HTML->MemPageName(), first);
+    EXPECT_EQ(text(c->HTML), u"Nowości"_s);
+    writeProgramFile(u"zefo2007hist.htm"_s, "<html><body>Historia zmian</body></html>");
+    EXPECT_EQ(ShowHelpWindow(nullptr, program.filePath(u"zefo2007hist.htm"_s), QString(), QString()), c);
+    EXPECT_EQ(text(c->HTML), u"Historia zmian"_s);
+}
+
+TEST_F(HelpTest, LinksToAnotherArchiveOpenItsWindow)
+{
+    TForm_HTML* pa = ShowHelpWindow(nullptr, u"pa2007.hta"_s, u"wp_07pa.htm"_s, QString());
+    for (const QString& link : {u"teksty.hta/qaa.html#top"_s, u"teksty.hta\\qaa.html#top"_s}) {
+        Q_EMIT pa->HTML->Viewer1->anchorClicked(PageUrl(link));
+        TForm_HTML* teksty = FindHelpWindow(u"teksty.hta"_s);
+        ASSERT_NE(teksty, nullptr) << link.toStdString();
+        EXPECT_EQ(teksty->HTML->CurrentPage(), u"qaa.html#top"_s);
+        EXPECT_EQ(pa->HTML->CurrentPage(), u"wp_07pa.htm"_s);
+    }
+    EXPECT_EQ(HelpWindows().size(), 2u);
+    // Anything else is a page of the same archive, for the viewer.
+    answers->setFallback(Questions::Button::Ok);
+    Q_EMIT pa->HTML->Viewer1->anchorClicked(PageUrl(u"x.htm/y.htm"_s));
+    EXPECT_EQ(pa->HTML->CurrentPage(), u"x.htm/y.htm"_s);
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text, u"Nie odnaleziono danych x.htm\\y.htm."_s);
+}
+
+TEST_F(HelpTest, OnlyParsedWebAndMailAddressesLeaveTheProgram)
+{
+    TFrame_HTML frame;
+    QStringList args;
+    RegisterHTMLCommand(u"PITHTMLProc"_s, [&](TFrame_HTML* F, const QString& A) {
+        EXPECT_EQ(F, &frame);
+        args.append(A);
+    });
+    RegisterHTMLCommand(u"pithtmlproc"_s, [&](TFrame_HTML*, const QString&) { args.append(u"second"_s); });
+    const struct {
+        QString link;
+        bool handled;
+        QString opened;
+    } cases[] = {
+        {u"http://www.example.com/pit"_s, true, u"http://www.example.com/pit"_s},
+        {u"HTTPS://www.example.com/"_s, true, u"https://www.example.com/"_s},
+        {u"mailto:podatki@example.com"_s, true, u"mailto:podatki@example.com"_s},
+        {u"cmd:PITHTMLProc?cmd=BPW&Nazwa=X"_s, true, {}},
+        {u"cmd:PITHTMLProc?adres=http://www.example.com"_s, true, {}},
+        {u"cmd:Nieznane?x"_s, true, {}},
+        {u"ftp://example.com/plik"_s, true, {}},
+        {u"javascript:alert(1)"_s, true, {}},
+        {u"file:///etc/passwd"_s, true, {}},
+        {u"strona.htm?url=http://example.com"_s, false, {}},
+        {u"http:/bez-hosta"_s, true, {}},
+        {u"teksty.hta/qaa.html"_s, false, {}},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        EXPECT_EQ(frame.Viewer1HotSpotTargetClick(QString(), c.link), c.handled) << c.link.toStdString();
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened}) << c.link.toStdString();
+    }
+    EXPECT_EQ(args, (QStringList{u"cmd=BPW&Nazwa=X"_s, u"adres=http://www.example.com"_s}));
+}
+
+TEST_F(HelpTest, ArchivesComeFromTheProgramNeverFromTheCurrentFolder)
+{
+    QTemporaryDir elsewhere;
+    const QByteArray own = archive({{"index.html", "<html><body>Z folderu programu</body></html>"}});
+    QFile evil(elsewhere.filePath(u"obce.hta"_s));
+    ASSERT_TRUE(evil.open(QIODevice::WriteOnly));
+    evil.write(archive({{"index.html", "<html><body>Obce</body></html>"}}));
+    evil.close();
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+
+    TFrame_HTML frame;
+    frame.OpenPage(nullptr, u"obce.hta"_s, u"index.html"_s, QString());
+    EXPECT_EQ(text(&frame), QString());
+    frame.OpenPage(nullptr, elsewhere.filePath(u"obce.hta"_s), u"index.html"_s, QString());
+    EXPECT_EQ(text(&frame), QString());
+    frame.OpenPage(nullptr, u"../"_s + QFileInfo(elsewhere.path()).fileName() + u"/obce.hta"_s, u"index.html"_s, QString());
+    EXPECT_EQ(text(&frame), QString());
+
+    writeProgramFile(u"HTML/wlasne.hta"_s, own);
+    frame.OpenPage(nullptr, u"wlasne.hta"_s, u"index.html"_s, QString());
+    EXPECT_EQ(text(&frame), u"Z folderu programu"_s);
+    writeProgramFile(u"obce.hta"_s, own);
+    frame.OpenPage(nullptr, program.filePath(u"obce.hta"_s), u"index.html"_s, QString());
+    EXPECT_EQ(text(&frame), u"Z folderu programu"_s);
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(HelpTest, PlainPagesNeverReachOutsideTheirFolder)
+{
+    QTemporaryDir outside;
+    QFile secret(outside.filePath(u"tajne.htm"_s));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("<html><body>tajne</body></html>");
+    secret.close();
+    writeProgramFile(u"strona.htm"_s, "<html><body>strona</body></html>");
+
+    TFrame_HTML frame;
+    frame.OpenPage(nullptr, program.filePath(u"strona.htm"_s), QString(), QString());
+    EXPECT_EQ(text(&frame), u"strona"_s);
+    const QString relative = QDir(program.path()).relativeFilePath(secret.fileName());
+    EXPECT_TRUE(frame.GetStream(relative).isEmpty());
+    EXPECT_TRUE(frame.GetStream(secret.fileName()).isEmpty());
+    frame.OpenPage(nullptr, secret.fileName(), QString(), QString());
+    EXPECT_EQ(text(&frame), QString());
+    // A built-in page by its bare name: the help of a form.
+    frame.ClearLoadLog();
+    frame.OpenPage(nullptr, u"PIT37_12.htm"_s, u"PIT37_12.htm"_s, QString());
+    EXPECT_TRUE(text(&frame).startsWith(u"PIT-37 za rok 2007"_s));
+    EXPECT_TRUE(frame.MissingNames().isEmpty()) << frame.MissingNames().join(u' ').toStdString();
+}
+
+TEST_F(HelpTest, CopyWithoutSelectionAndSelectAndPrintSwitches)
+{
+    answers->setFallback(Questions::Button::Ok);
+    TFrame_HTML frame;
+    frame.OpenPage(nullptr, u"teksty.hta"_s, u"qaa.html"_s, QString());
+    QTest::keyClick(frame.Viewer1, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Zaznacz tekst do zapamiętania w schowku Windows."_s);
+    EXPECT_EQ(answers->asked()[0].question.caption, u"Informacja."_s);
+
+    frame.SetNoSelect(true);
+    frame.SetNoPrint(true);
+    EXPECT_FALSE(frame.Kopiujtekst1->isVisible());
+    EXPECT_FALSE(frame.Drukuj1->isVisible());
+    EXPECT_TRUE(frame.buttonPrint->isHidden());
+    EXPECT_FALSE(frame.Viewer1->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    EXPECT_TRUE(frame.FindText(u"1%"_s, false));
+    EXPECT_FALSE(frame.FindText(u"nie ma takiego tekstu"_s, false));
+    EXPECT_EQ(answers->asked().back().question.text, u"Nie znaleziono tekstu nie ma takiego tekstu !"_s);
+}
+
+TEST_F(HelpTest, ReportWindowShowsTheLinesEscapedAndOnce)
+{
+    InstallReportWindow();
+    ClearReport();
+    AddReportLine(u"Przeniesiono <b>dane</b> & kwoty"_s);
+    AddReportLine(u"Druga linia"_s);
+    AddReportLine(u"DRUGA LINIA"_s);   // the same news in capitals
+    Tform_Raport* window = RaportWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), u"Raport"_s);
+    EXPECT_EQ(window->PageLines(),
+              (QStringList{u"Przeniesiono &lt;b&gt;dane&lt;/b&gt; &amp; kwoty<br>"_s, u"Druga linia<br>"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Reloads() > 0; }));
+    EXPECT_EQ(window->Reloads(), 1);   // a burst is shown by one reload
+    EXPECT_EQ(window->HTMLViewer1->toPlainText().replace(QChar::LineSeparator, u'\n').trimmed(),
+              u"Przeniesiono <b>dane</b> & kwoty\nDruga linia"_s);
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Raport()->Lines().Count(), 0);
+    AddReportLine(u"Po zamknięciu"_s);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->PageLines(), QStringList{u"Po zamknięciu<br>"_s});
+    ClearReport();
+    Raport()->SetSink(nullptr);
+    delete window;
+}
+
+TEST_F(HelpTest, TipsStepThroughThePagesInDirectoryOrder)
+{
+    const QStringList pages{u"bledy.htm"_s, u"blokada.htm"_s, u"dymki.htm"_s, u"notatka.htm"_s,
+                            u"pola.htm"_s, u"sumator.htm"_s, u"wzory.htm"_s, u"zmiana.htm"_s};
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u}) {
+        Random::seed(seed);
+        TForm_Tips* tips = ShowTipsWindow();
+        const QString first = tips->HTMLFrame->CurrentPage();
+        EXPECT_TRUE(pages.contains(first)) << first.toStdString();
+        EXPECT_NE(first, pages.last());   // the last page is reached only by stepping
+        delete tips;
+    }
+    Random::reseedFromSystem();
+
+    TForm_Tips* tips = ShowTipsWindow();
+    EXPECT_EQ(tips->windowTitle(), u"Czy wiesz, że ... ?"_s);
+    tips->HTMLFrame->OpenPage(tips, u"czyWiesz.hta"_s, pages[0], QString());
+    QStringList seen{tips->HTMLFrame->CurrentPage()};
+    for (int i = 0; i < pages.size(); ++i) {
+        QTest::mouseClick(tips->HTMLFrame->buttonNext, Qt::LeftButton);
+        seen.append(tips->HTMLFrame->CurrentPage());
+    }
+    EXPECT_EQ(seen, pages + QStringList{pages[0]});   // pictures and style sheet skipped, round to the first
+    QTest::mouseClick(tips->HTMLFrame->buttonPrev, Qt::LeftButton);
+    EXPECT_EQ(tips->HTMLFrame->CurrentPage(), pages.last());
+    EXPECT_TRUE(tips->HTMLFrame->buttonPrev->isEnabled());
+    EXPECT_TRUE(tips->HTMLFrame->buttonNext->isEnabled());
+    EXPECT_TRUE(tips->HTMLFrame->MissingNames().isEmpty()) << tips->HTMLFrame->MissingNames().join(u' ').toStdString();
+    QTest::mouseClick(tips->HTMLFrame->RxSpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return TipsWindow() == nullptr; }));
+}
+
+TEST(PartnerPage, TheMendNeverWritesPastTheEnd)
+{
+    QByteArray room("<p>Klinika Kardiohirurgii w mieście</p>.................");
+    const qsizetype roomSize = room.size();
+    MendPartnerPage(room);
+    EXPECT_TRUE(room.startsWith("<p>Klinika Kardiochirurgii</font></a></p>"));
+    EXPECT_EQ(room.size(), roomSize);
+    QByteArray tight("..Kardiohirurgii!");
+    const qsizetype size = tight.size();
+    MendPartnerPage(tight);
+    EXPECT_EQ(tight.size(), size);
+    EXPECT_EQ(tight, QByteArray("..Kardiochirurgii"));
+}
+
+TEST_F(HelpTest, AuthorWindowKeepsTheUsersChoiceAtStartUp)
+{
+    ApliParams()->SetParamDefault(u"OdAutora_Check"_s, false);
+    ApliParams()->SetParam(u"OdAutora_Check"_s, true);
+    Tform_OdAutora* w = CreateAuthorWindowAtStartup();
+    QPointer<Tform_OdAutora> guard(w);
+    EXPECT_TRUE(w->c_NoStart->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));   // closed by its own message
+    w = ShowAuthorWindow();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->c_NoStart->isChecked());
+    EXPECT_TRUE(w->Label3->isHidden());   // no list of donation payees
+    EXPECT_EQ(w->Frame_HTML1->height(), 330 + 28);
+    EXPECT_TRUE(w->Frame_HTML1->Viewer1->toPlainText().startsWith(u"Od autora"_s));
+    QTest::mouseClick(w->c_NoStart, Qt::LeftButton);
+    EXPECT_FALSE(ApliParams()->GetParam(u"OdAutora_Check"_s).toBool());
+    delete w;
+}
+
+TEST_F(HelpTest, PartnerPageReplacesTheAuthorsPage)
+{
+    PutMemFile(u"odAutora.hta"_s, archive({{"odAutora.htm", "<html><body>Strona partnera" + QByteArray(500, ' ')
+                                                                 + "</body></html>"}}));
+    Tform_OdAutora* w = ShowAuthorWindow();
+    EXPECT_EQ(w->Frame_HTML1->ArchiveName(), u"odAutora.hta"_s);
+    EXPECT_TRUE(w->Frame_HTML1->Viewer1->toPlainText().startsWith(u"Strona partnera"_s));
+    EXPECT_FALSE(w->b_dalej->isVisible());
+    EXPECT_FALSE(w->b_dalej->isEnabled());
+    delete w;
+    ReleaseMemFile(u"odAutora.hta"_s);
+}
