@@ -12,7 +12,6 @@
 #include "foundation/UFolders.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
-#include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
 #include "returns/UOPPChooser.h"
@@ -27,14 +26,20 @@
 
 namespace {
 // Nobody can answer a box in a batch run: its text goes to the error output and the
-// default button is taken.
+// default button is taken. An error shown means the run did not do all of its work.
 class BatchAnswerer : public Questions::Answerer {
 public:
     Questions::Button answer(const Questions::Question& question) override
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(question.caption), qPrintable(question.text));
+        if (question.kind == Questions::Kind::Error)
+            m_errors = true;
         return question.defaultButton;
     }
+    bool ErrorsShown() const { return m_errors; }
+
+private:
+    bool m_errors = false;
 };
 
 QStringList ArgumentsOf(int argc, char** argv)
@@ -53,10 +58,12 @@ int main(int argc, char** argv)
     SetParamList(ArgumentsOf(argc, argv));
     const bool batch = ParamExists(QStringLiteral("HIDE"));
     std::unique_ptr<QGuiApplication> app;
+    std::shared_ptr<BatchAnswerer> batchAnswerer;
     if (batch) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
-        Questions::setAnswerer(std::make_shared<BatchAnswerer>());
+        batchAnswerer = std::make_shared<BatchAnswerer>();
+        Questions::setAnswerer(batchAnswerer);
     } else {
         app = std::make_unique<QApplication>(argc, argv);
         Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
@@ -86,15 +93,19 @@ int main(int argc, char** argv)
     {
         // A batch run makes no widget: its window is the document set alone.
         TForm_MainFormFormul mainForm(batch ? CreateControllerWindow : CreateDocumentWindow, GetExeDir());
+        bool started = false;
         try {
             mainForm.FormCreate();
+            started = true;
         } catch (const std::exception& e) {
-            const QString text = dynamic_cast<const EQORError*>(&e) ? static_cast<const EQORError&>(e).text()
-                                                                    : QString::fromLocal8Bit(e.what());
-            Questions::message(text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
-            rc = batch ? 1 : 0;
+            // Start-up did not finish, so no window was shown: end rather than run on unseen.
+            Questions::message(ExceptionMessageText(e), QStringLiteral("UWAGA !"), Questions::Kind::Error);
+            rc = 1;
         }
-        if (!batch && !mainForm.Terminated() && !FormWindowList().empty()) {
+        // A batch run says by its status whether it did its work.
+        if (batch && (mainForm.Failed() || batchAnswerer->ErrorsShown()))
+            rc = 1;
+        if (started && !batch && !mainForm.Terminated() && !FormWindowList().empty()) {
             CreateAuthorWindowAtStartup();
             rc = app->exec();
         }

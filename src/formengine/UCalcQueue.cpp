@@ -303,9 +303,10 @@ bool SetLinkedValues(const TFieldLinkList& Own, TFormulData& Data, const TString
 {
     bool result = false;
     for (int i = 0; i < Own.Count(); ++i) {
+        // A link of a field this document lacks must not cost the fields after it their values.
         TFormulField* f = Data.Fields().FindByFullSymbol(Own.GetFieldAt(i));
         if (!f)
-            break;
+            continue;
         int found = -1;
         for (const QString& link : commaEntries(Own.GetLinksAt(i))) {
             int j = List.IndexOfName(link);

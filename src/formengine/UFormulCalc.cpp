@@ -42,6 +42,14 @@ private:
 // A module that keeps changing its own results would never settle.
 constexpr int MaxCalcPasses = 50;
 
+// Left on the document when the bound ends the passes, so the results are not taken as final.
+QString UnsettledText()
+{
+    return QStringLiteral("Obliczenia formularza nie ustaliły się po %1 przeliczeniach - wyniki mogą być "
+                          "nieprawidłowe. Sprawdź dane formularza.")
+        .arg(MaxCalcPasses);
+}
+
 bool sameValueBlock(const TRFF& A, const TRFF& B)
 {
     return A.Value == B.Value && A.Amount == B.Amount && A.Number == B.Number && A.IntValue == B.IntValue
@@ -187,9 +195,13 @@ void TCustomFormulCalc::Calculate(TCalcSender Sender, bool CheckMode, bool Final
     TFormulCalcManager& manager = *m_CalcManager;
     const bool savedCheck = IsCheckMode();
     const bool savedCalculating = manager.Calculating();
+    // A check writes nothing; re-reading a field to show its format errors is no change.
+    const bool keepUnchanged = CheckMode && !m_FormulData->Changed();
     manager.SetCalculating(true);
     m_InCalculate = true;
     TAtExit atExit([&] {
+        if (keepUnchanged && m_FormulData)
+            m_FormulData->SetChanged(false);
         // The manager may be gone when a module closed the window.
         if (m_CalcManager) {
             m_CalcManager->SetCheckMode(savedCheck);
@@ -207,6 +219,7 @@ void TCustomFormulCalc::Calculate(TCalcSender Sender, bool CheckMode, bool Final
     m_ChangedField = Sender.Field;
     m_FinalCheck = FinalCheck;
     m_Full = Full;
+    m_Unsettled = false;
     if (Full) {
         m_FormulData->ResetCheckState(true, false, CalcErrorSource, false);
         if (!CheckMode) {
@@ -215,6 +228,9 @@ void TCustomFormulCalc::Calculate(TCalcSender Sender, bool CheckMode, bool Final
         }
         CalculationPass(true);
         EntryPass(true);
+        // After the checking pass, which clears the calculation's messages.
+        if (m_Unsettled && m_FormulData)
+            m_FormulData->Errors().Add(UnsettledText(), 9, CalcErrorSource);
     } else if (EntryOnly) {
         EntryPass(CheckMode);
     } else {
@@ -270,6 +286,8 @@ void TCustomFormulCalc::CalculationPass(bool Check)
             m_RepeatRequested = m_RepeatRequested || Calc->m_RepeatRequested;
         });
     } while (m_Full && !Check && m_RepeatRequested && ++passes < MaxCalcPasses && m_CalcManager);
+    if (m_Full && !Check && m_RepeatRequested && passes >= MaxCalcPasses)
+        m_Unsettled = true;
 }
 
 void TCustomFormulCalc::EntryPass(bool Check)
@@ -672,9 +690,15 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     }
     TFormulField* const savedCurrent = m_CurrentField;
     TFormulField* const savedMessage = m_MessageField;
+    // A field read on demand inside another's calculation starts from its own
+    // zero rule; the outer field's rule must still hold when it writes.
+    const bool savedZeroAmounts = ZeroAsEmptyAmounts;
+    const bool savedZeroIntegers = ZeroAsEmptyIntegers;
     TAtExit atExit([&] {
         m_CurrentField = savedCurrent;
         m_MessageField = savedMessage;
+        ZeroAsEmptyAmounts = savedZeroAmounts;
+        ZeroAsEmptyIntegers = savedZeroIntegers;
         if (Field) {
             *m_NumberFormat = savedFormat;
             if (Field->Modified() && !m_RepeatRequested)

@@ -232,6 +232,8 @@ protected:
     bool m_InAliasSearch = false;
     bool m_SkipLinkedValues = false;
     bool m_RepeatRequested = false;
+    // The writing pass still changed results when the pass bound stopped it.
+    bool m_Unsettled = false;
     QString m_LastMessageText;
     std::uint8_t m_LastMessageKind = 0;
     bool m_FinalCheck = false;

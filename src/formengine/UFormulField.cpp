@@ -336,6 +336,22 @@ long double valReal(const QString& Text)
     return toLongDouble(*n).value_or(0);
 }
 
+// Whether a storage text reads as a number ("." or "," as point, leading blanks);
+// a blank text is an empty value.
+bool storedTextReadable(const QString& Text, std::uint8_t Kind)
+{
+    QString s = Text;
+    while (s.startsWith(u' '))
+        s.remove(0, 1);
+    if (s.isEmpty())
+        return true;
+    if (Kind == fkInteger)
+        return toInteger(RemoveSpaces(s)).has_value();
+    s.replace(u',', u'.');
+    const auto n = scanNumber(s, u'.');
+    return n && toLongDouble(*n);
+}
+
 // Four decimals of a number, ties to even.
 std::optional<Currency> amountOfNumber(long double X)
 {
@@ -708,6 +724,14 @@ void TFormulField::SetStoredValueText(const QString& Text)
         SetValue(Text);
         return;
     }
+    // Not a number: kept as it stands and reported as a typed text would be, never
+    // taken for zero. A text in the shown form still reads.
+    if (!storedTextReadable(Text, m_Kind)) {
+        SetValue(Text);
+        if (m_ErrorKind == ekNone)
+            Reformat();
+        return;
+    }
     bool changed = false;
     {
         QScopedValueRollback guard(m_InSetValue, true);
@@ -877,6 +901,9 @@ QString TFormulField::GetStoredValueText() const
             s += u'.' + d.frac;
         return s;
     };
+    // What could not be read goes out as it came in, not as a zero.
+    if (HasUnreadableValue())
+        return GetValueText();
     switch (m_Kind) {
     case fkAmount:
         return plain(decimalOf(m_RFF.Amount), m_Decimals == 10 ? generalDecimals(m_RFF.Amount) : m_Decimals);
@@ -900,6 +927,34 @@ QString TFormulField::GetStoredValueText() const
     }
     default:
         return GetValueText();
+    }
+}
+
+bool TFormulField::HasUnreadableValue() const
+{
+    const QString text = GetValueText();
+    if (text.trimmed().isEmpty())
+        return false;
+    switch (m_Kind) {
+    case fkAmount:
+    case fkNumber:
+    case fkNumber2:
+    case fkInteger: {
+        if (!m_RFF.Amount.isZero() || m_RFF.Number != 0 || m_RFF.IntValue != 0)
+            return false;
+        const TNumFormat f = numFormat(false);
+        const QString s = cleanNumberText(text, f);
+        if (s.isEmpty())
+            return false;
+        if (m_Kind == fkInteger)
+            return !toInteger(s);
+        const auto n = scanNumber(s, f.Dec);
+        return !n || (m_Kind == fkAmount ? !toCurrency(*n) : !toLongDouble(*n));
+    }
+    case fkDate:
+        return m_RFF.DateValue == 0;
+    default:
+        return false;
     }
 }
 

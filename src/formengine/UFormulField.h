@@ -107,6 +107,9 @@ public:
     QString GetEditText() const;
     QString GetShownText() const;
     QString GetStoredValueText() const;
+    // A number or date field whose value text reads as none; the text is kept as it
+    // stands (and stored so), never taken for zero.
+    bool HasUnreadableValue() const;
     int GetSymbolNumber() const;
     // NumberText, else Symbol + "\" + SubSymbol.
     QString GetNumberText() const;

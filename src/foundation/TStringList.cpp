@@ -545,8 +545,11 @@ void TStringList::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EQORError(QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(fileName));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // What the file holds when opened, never more: a file that keeps growing
+    // while it is read cannot take all the memory.
+    const qint64 size = file.size();
+    const QByteArray bytes = file.read(size);
+    if (file.error() != QFileDevice::NoError || bytes.size() != size)
         throw EQORError(QStringLiteral("Błąd odczytu pliku \"%1\".").arg(fileName));
     LoadFromBytes(bytes);
 }

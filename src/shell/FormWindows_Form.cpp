@@ -216,8 +216,17 @@ public:
     {
         if (!m_Form)
             return false;
-        const bool ok = m_Form->Frame().Controller().LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
-        m_Form->Frame().DoChangeFormuls();
+        bool ok = false;
+        try {
+            ok = m_Form->Frame().Controller().LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        } catch (...) {
+            // The documents read before a failing record stay open: their tabs get captions too.
+            if (m_Form)
+                m_Form->Frame().DoChangeFormuls();
+            throw;
+        }
+        if (m_Form)
+            m_Form->Frame().DoChangeFormuls();
         return ok;
     }
     void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "formengine/UDataText.h"
 #include "formengine/UFormulData.h"
@@ -69,10 +70,30 @@ QString DataFileBackupName(const QString& FileName)
 void MakeDataFileBackup(const QString& FileName)
 {
     const QString backup = DataFileBackupName(FileName);
-    if (backup == FileName)
+    if (backup == FileName || !QFileInfo(FileName).isFile())
         return;
-    QFile::remove(backup);
-    QFile::copy(FileName, backup);
+    QFile source(FileName);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    // A link in the backup's place is no backup, and writing through it would reach another file.
+    if (QFileInfo(backup).isSymLink())
+        QFile::remove(backup);
+    // The copy is made beside the old backup and takes its name in one step, so
+    // a failure or a crash on the way leaves the old backup as it was.
+    QSaveFile target(backup);
+    if (!target.open(QIODevice::WriteOnly))
+        return;
+    QByteArray chunk;
+    while (!source.atEnd()) {
+        chunk = source.read(1 << 16);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            break;
+        }
+    }
+    if (source.error() != QFileDevice::NoError)
+        target.cancelWriting();
+    target.commit();
 }
 
 bool DataFileCompressed()

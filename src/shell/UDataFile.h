@@ -22,8 +22,9 @@ QString DataFileDialogFilter();
 QString DataFileDefaultExt();     // "ZEFO2007NG"
 // The file name with its extension replaced by the backup extension.
 QString DataFileBackupName(const QString& FileName);
-// Deletes an old backup copy and copies the data file over it; a missing file
-// or a failing copy is passed over (a new set has nothing to copy).
+// Copies the data file over the backup copy. The old backup is replaced only
+// by a complete copy; a missing file or a failing copy leaves it as it was (a
+// new set has nothing to copy).
 void MakeDataFileBackup(const QString& FileName);
 // Records are compressed unless the application parameter "NOZIP" is true or
 // the command line carries -NOZIP=.

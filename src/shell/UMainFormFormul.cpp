@@ -3,11 +3,15 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <new>
 
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "shell/UFormulWindowController.h"
 #include "shell/USaveSet.h"
@@ -37,6 +41,20 @@ bool StartsWith(const QString& Arg, QLatin1String Prefix)
 {
     return Arg.startsWith(Prefix, Qt::CaseInsensitive);
 }
+
+void ShowError(const QString& Text)
+{
+    Questions::message(Text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
+}
+}
+
+QString ExceptionMessageText(const std::exception& E)
+{
+    if (const auto* qor = dynamic_cast<const EQORError*>(&E))
+        return qor->text();
+    if (dynamic_cast<const std::bad_alloc*>(&E))
+        return QStringLiteral("Za mało pamięci, aby wykonać tę operację.");
+    return QString::fromLocal8Bit(E.what());
 }
 
 TForm_MainFormFormul::TForm_MainFormFormul(TWindowFactory CreateFormWindow, const QString& ProgramFolder)
@@ -67,6 +85,18 @@ QString TForm_MainFormFormul::InProgramFolder(const QString& FileName) const
     return FileName.contains(u'/') ? FileName : m_programFolder + FileName;
 }
 
+bool TForm_MainFormFormul::Attempt(const std::function<bool()>& Step)
+{
+    try {
+        if (Step())
+            return true;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessageText(e));
+    }
+    m_failed = true;
+    return false;
+}
+
 void TForm_MainFormFormul::ProcessCommandLine()
 {
     TCommandLineWindow* W = CreateFormWindow();
@@ -77,6 +107,9 @@ void TForm_MainFormFormul::ProcessCommandLine()
     bool dataLoaded = false;
     bool definitionLoaded = false;
     const bool calc = ParamExists(QStringLiteral("CALC"));
+    const bool hide = ParamExists(QStringLiteral("HIDE"));
+    // A file that fails is reported and the others are still opened: a damaged
+    // record must not take the windows of the good ones with it.
     const TStringList& params = GetParamList();
     for (int i = 0; i < params.Count(); ++i) {
         const QString arg = params[i];
@@ -84,12 +117,15 @@ void TForm_MainFormFormul::ProcessCommandLine()
             if (!FileExists(arg))
                 continue;
             if (!dataLoaded) {
-                W->LoadDataFile(arg, false, nullptr, false, true, false);
+                Attempt([&] { return W->LoadDataFile(arg, false, nullptr, false, true, false); });
                 dataLoaded = true;
                 continue;
             }
             // A definition after the data file replaces it; the rest of the line is not read.
-            W->LoadDefinition(arg, false, false, true);
+            Attempt([&] {
+                W->LoadDefinition(arg, false, false, true);
+                return true;
+            });
             break;
         }
         if (StartsWith(arg, QLatin1String("-D="))) {
@@ -98,29 +134,42 @@ void TForm_MainFormFormul::ProcessCommandLine()
                 continue;
             TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
             if (target)
-                target->LoadDataFile(file, false, nullptr, false, true, calc);
+                Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc); });
             dataLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-FN="))) {
             const QString file = DefinitionArgument(arg.mid(4));
             if (file.isEmpty())
                 continue;
             if (TCommandLineWindow* target = CreateFormWindow())
-                target->LoadDefinition(file, false, false, true);
+                Attempt([&] {
+                    target->LoadDefinition(file, false, false, true);
+                    return true;
+                });
             definitionLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-F="))) {
             const QString file = DefinitionArgument(arg.mid(3));
             if (file.isEmpty())
                 continue;
-            W->LoadDefinition(file, false, false, true);
+            Attempt([&] {
+                W->LoadDefinition(file, false, false, true);
+                return true;
+            });
             definitionLoaded = true;
         }
     }
 
     DefaultDataFileName = ParamExists(QStringLiteral("DN")) ? GetParamValue(QStringLiteral("DN")) : QString();
 
-    const bool hide = ParamExists(QStringLiteral("HIDE"));
     if (ParamExists(QStringLiteral("DTX")))
         LoadTransferText(W, calc, hide);
+    // A batch run whose input failed writes nothing: the output could be the
+    // input file itself, and half a set must not take its place.
+    if (hide && m_failed) {
+        m_terminated = true;
+        return;
+    }
+    if (hide)
+        ReportValueErrors();
     if (ParamExists(QStringLiteral("DTXOUT")))
         SaveTransferText(W);
 
@@ -135,21 +184,44 @@ void TForm_MainFormFormul::ProcessCommandLine()
 void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide)
 {
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
-    if (!FileExists(file))
+    if (!FileExists(file)) {
+        // A batch run has nothing else to work on.
+        if (Hide) {
+            ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
+            m_failed = true;
+        }
         return;
-    TStringList lines;
-    lines.LoadFromFile(file);
-    W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
+    }
+    const bool loaded = Attempt([&] {
+        TStringList lines;
+        lines.LoadFromFile(file);
+        return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
+    });
+    if (!loaded && Hide)
+        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+}
+
+void TForm_MainFormFormul::ReportValueErrors()
+{
+    for (const auto& window : m_windows) {
+        const QStringList errors = window->ValueErrors();
+        for (const QString& text : errors)
+            ShowError(text);
+        if (!errors.isEmpty())
+            m_failed = true;
+    }
 }
 
 void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
 {
     TStringList lines;
-    W->SaveAll(&lines, true, true, false, false);
+    if (!Attempt([&] { return W->SaveAll(&lines, true, true, false, false); }))
+        return;
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     try {
         lines.SaveToFile(file);
     } catch (const std::exception&) {
+        m_failed = true;
         Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(file), QStringLiteral("Uwaga !"),
                            Questions::Kind::Error);
     }
@@ -182,6 +254,22 @@ public:
     }
     void Show() override {}
     bool CloseQuery() override { return CanCloseWindow(*this); }
+    QStringList ValueErrors() const override
+    {
+        QStringList errors;
+        for (int i = 0; i < m_controller.DocumentCount(); ++i) {
+            TFormulData* doc = m_controller.GetDocument(i);
+            for (const TFormulField* f : doc->Fields()) {
+                if (!f->HasUnreadableValue())
+                    continue;
+                const QString position = f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText();
+                errors << QStringLiteral("W poz. %1 dokumentu %2 (ID %3) wartość \"%4\" nie została odczytana jako %5.")
+                              .arg(position, doc->FormSymbol(), doc->ID(), f->GetValueText(),
+                                   f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
+            }
+        }
+        return errors;
+    }
 
 private:
     std::vector<TFormulData*> SavingOrder() const override { return DocumentList(); }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,7 +23,13 @@ public:
     virtual void Show() = 0;
     // False refuses the program's close (changed data not to be lost).
     virtual bool CloseQuery() = 0;
+    // One message for every value of the window's documents that could not be read.
+    virtual QStringList ValueErrors() const { return {}; }
 };
+
+// The text to show for an error that ends a step: a Polish text also for the
+// standard exceptions (out of memory above all).
+QString ExceptionMessageText(const std::exception& E);
 
 // Proposed file name of a set without a file; set by the "DN" switch.
 extern QString DefaultDataFileName;
@@ -44,6 +52,9 @@ public:
 
     // A batch run ("HIDE") or no window class: the program ends without showing a window.
     bool Terminated() const { return m_terminated; }
+    // Something named on the command line failed (reported already); a batch run
+    // then ends with a failure status.
+    bool Failed() const { return m_failed; }
     bool ShowHint() const { return m_showHint; }
     // The document windows in creation order.
     const std::vector<std::unique_ptr<TCommandLineWindow>>& FormWindowList() const { return m_windows; }
@@ -51,13 +62,17 @@ public:
 private:
     TCommandLineWindow* CreateFormWindow();
     QString InProgramFolder(const QString& FileName) const;
+    // Runs one step of the command line; an error is shown and noted, and the command line goes on.
+    bool Attempt(const std::function<bool()>& Step);
     void LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide);
+    void ReportValueErrors();
     void SaveTransferText(TCommandLineWindow* W);
 
     TWindowFactory m_factory;
     QString m_programFolder;
     std::vector<std::unique_ptr<TCommandLineWindow>> m_windows;
     bool m_terminated = false;
+    bool m_failed = false;
     bool m_showHint = true;
 };
 

@@ -222,3 +222,15 @@ TEST_F(LinkedPair, LinkedValuesOutAndIn)
     in.Add(u"1@data_ur=jutro"_s);
     EXPECT_THROW(SetLinkedValues(otherLinks, other, in), EQORError);
 }
+
+TEST_F(LinkedPair, SettingLinkedValuesPassesOverALinkWithoutItsField)
+{
+    TFieldLinkList links;
+    links.AddLinks(u"99"_s, u"1@pesel"_s);
+    links.AddLinks(u"3"_s, u"1@nazwisko"_s);
+    TStringList in;
+    in.Add(u"1@pesel=12345678901"_s);
+    in.Add(u"1@nazwisko=NOWAK"_s);
+    EXPECT_TRUE(SetLinkedValues(links, att, in));
+    EXPECT_EQ(attName->GetValueText(), u"NOWAK"_s);
+}

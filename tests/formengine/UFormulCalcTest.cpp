@@ -251,6 +251,55 @@ TEST_F(CalcTest, PassesRepeatUntilStableWithinABound)
     EXPECT_LE(passes, 100);
 }
 
+// Results cut off by the pass bound are not final: the document says so until a
+// calculation settles again.
+TEST_F(CalcTest, AnUnsettledCalculationLeavesAnErrorOnTheDocument)
+{
+    const QString unsettled = u"Obliczenia formularza nie ustaliły się po 50 przeliczeniach - wyniki mogą być "
+                              u"nieprawidłowe. Sprawdź dane formularza."_s;
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    Fake.Unstable = true;
+    Run(doc, false);
+    ASSERT_EQ(doc->Errors().Count(), 1);
+    EXPECT_EQ(doc->Errors().GetText(0), unsettled);
+    EXPECT_EQ(doc->Errors().GetErrType(0), 9);
+
+    Fake.Reset();
+    Run(doc, false);
+    EXPECT_EQ(doc->Errors().Count(), 0);
+}
+
+// Checking a set as loaded leaves it unchanged; a change made before the check stays a change.
+TEST_F(CalcTest, ACheckLeavesUnchangedDocumentsUnchanged)
+{
+    TFormulData* main = AddDoc(u"M"_s);
+    TFormulData* sub = AddDoc(u"Z1"_s, main);
+    for (TFormulData* doc : {main, sub}) {
+        Set(doc, 10, u"5"_s);
+        Set(doc, 20, u"1 234,5"_s);
+    }
+    Run(main, false);
+    main->SetChanged(false);
+    sub->SetChanged(false);
+
+    Manager.CheckAll(false);
+    EXPECT_FALSE(main->Changed());
+    EXPECT_FALSE(sub->Changed());
+    Manager.CheckForm(sub, true);
+    EXPECT_FALSE(sub->Changed());
+    // The check did read every field: a bad text in one is still reported.
+    Set(sub, 20, u"12a"_s);
+    sub->SetChanged(false);
+    Manager.CheckForm(sub, false);
+    EXPECT_EQ(Field(sub, 20)->ErrorKind(), ekBadNumber);
+    EXPECT_FALSE(sub->Changed());
+
+    Set(main, 10, u"6"_s);
+    Manager.CheckAll(false);
+    EXPECT_TRUE(main->Changed());
+}
+
 TEST_F(CalcTest, RelatedDocumentsAreCalculatedOncePerPassAndMode)
 {
     TFormulData* main = AddDoc(u"M"_s);

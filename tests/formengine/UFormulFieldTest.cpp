@@ -341,6 +341,41 @@ TEST(FormulField, StoredValueTexts)
     EXPECT_EQ(i2->GetInteger(), 12345);
 }
 
+// A storage text that is no number stays as it came, marked as unreadable, and goes
+// back out unchanged; one in the shown form still reads.
+TEST(FormulField, StoredTextThatIsNoNumberIsKeptNotZeroed)
+{
+    const struct {
+        std::uint8_t kind;
+        QString stored;
+        std::uint8_t error;
+    } bad[] = {
+        {fkAmount, u"12a"_s, ekBadNumber},
+        {fkNumber, u"1,2,3"_s, ekBadNumber},
+        {fkInteger, u"x1"_s, ekBadNumber},
+        {fkDate, u"jutro"_s, ekBadDate},
+    };
+    for (const auto& c : bad) {
+        auto f = makeField(c.kind);
+        f->SetDateFormat(u"dd-MM-yyyy"_s);
+        f->SetStoredValueText(c.stored);
+        EXPECT_EQ(f->GetValueText(), c.stored) << int(c.kind);
+        EXPECT_EQ(f->ErrorKind(), c.error) << int(c.kind);
+        EXPECT_TRUE(f->HasUnreadableValue()) << int(c.kind);
+        EXPECT_EQ(f->GetStoredValueText(), c.stored) << int(c.kind);
+    }
+    auto typed = makeField(fkAmount);
+    typed->SetValue(u"7x"_s);
+    EXPECT_EQ(typed->GetStoredValueText(), u"7x"_s);
+
+    auto shown = makeField(fkAmount);
+    shown->SetStoredValueText(u"1 234,5"_s);
+    EXPECT_EQ(shown->GetAmount(), amount("1234.5"));
+    EXPECT_EQ(shown->GetValueText(), u"1 234,50"_s);
+    EXPECT_FALSE(shown->HasUnreadableValue());
+    EXPECT_EQ(shown->GetStoredValueText(), u"1234.50"_s);
+}
+
 TEST(FormulField, SwitchGroupsAndBitTexts)
 {
     for (const bool exclusive : {true, false}) {

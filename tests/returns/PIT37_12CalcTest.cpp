@@ -43,6 +43,24 @@ TEST_F(Pit37Calc, OneEmployeeIndividually)
 }
 
 
+// On an individual return the spouse's totals and income after contributions stay
+// empty, also where reading their inputs first calculates those on demand.
+TEST_F(Pit37Calc, SpouseColumnStaysEmptyOnAnIndividualReturn)
+{
+    TFormulData* doc = open(u"PIT37_12"_s);
+    check(doc, 6, 1);
+    set(doc, 35, u"50000"_s);
+    set(doc, 39, u"4000"_s);
+    recalc(doc);
+    ASSERT_EQ(amount(doc, 60), zl(50000));
+    for (const int n : {85, 86, 87, 88, 92})
+        EXPECT_EQ(text(doc, n), QString()) << n;
+    finalCheck(doc);
+    EXPECT_EQ(text(doc, 92), QString());
+    EXPECT_EQ(field(doc, 92)->ErrorKind(), ekNone);
+}
+
+
 // Employment costs by the 2007 limits: one employment 1 302,00, several 1 953,23,
 // one with commuting 1 627,56; the "other" row has no limit.
 TEST_F(Pit37Calc, EmploymentCostLimits)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,6 +86,117 @@ TEST(BatchRun, ConvertsTransferTextWithoutADisplay)
     EXPECT_FALSE(written.contains(QFile::encodeName(dir.path())));
     ASSERT_FALSE(written.isEmpty());
     EXPECT_EQ(written, readAll(QStringLiteral(ZEFO_FIXTURES "/batch/expected.txt")));
+}
+
+
+// A batch run that cannot do its work says so and ends with a failure status.
+class BatchFailure : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeDefinition(dir.filePath(u"BATCH_1.AFDef"_s));
+        scopedEnv.set("HOME", dir.path());
+        scopedEnv.set("XDG_CONFIG_HOME", dir.filePath(u"config"_s));
+        scopedEnv.set("XDG_DATA_HOME", dir.filePath(u"data"_s));
+        ApliParams()->SetSectionStore(u"Folders"_s, 1);
+        ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, dir.path());
+        ASSERT_TRUE(ApliParams()->Save(false));
+        FreeApliParams();
+    }
+    QString write(const QString& Name, const QByteArray& Bytes)
+    {
+        QFile f(dir.filePath(Name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        return f.fileName();
+    }
+    struct Result {
+        int exitCode = -1;
+        QString errors;
+    };
+    Result run(const QString& In, const QString& Out)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + In, u"-CALC="_s, u"-DTXOUT="_s + Out, u"-HIDE="_s});
+        EXPECT_TRUE(app.waitForFinished(120000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        return {app.exitCode(), QString::fromLocal8Bit(app.readAllStandardError())};
+    }
+
+    QTemporaryDir dir;
+    ScopedEnv scopedEnv;
+};
+
+QByteArray block(const QByteArray& Symbol, const QByteArray& Id, const QByteArray& Params, const QByteArray& Fields)
+{
+    return "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=" + Symbol + "\r\nProjectFileName=" + Symbol
+        + ".AFDef\r\n[PARAM]\r\nID=" + Id + "\r\n" + Params + "[FormulData]\r\n" + Fields + "[ENDDATA]\r\n";
+}
+
+TEST_F(BatchFailure, InputThatCannotBeReadEndsWithAMessageAndNoOutput)
+{
+    const QByteArray good = block("BATCH_1", "dobry", "", "10=Jan\r\n20=12,50\r\n");
+    const struct {
+        const char* what;
+        QString in;
+        QString message;
+    } cases[] = {
+        {"missing input", dir.filePath(u"brak.txt"_s), u"Nie znalazłem pliku: "_s + dir.filePath(u"brak.txt"_s)},
+        {"a folder as input", dir.path(), u"Nie znalazłem pliku: "_s + dir.path()},
+        // the second block names a form this program has no definition for
+        {"record without its form", write(u"obcy.txt"_s, good + block("BRAK_1", "obcy", "", "10=Anna\r\n")), {}},
+    };
+    for (const auto& c : cases) {
+        const QString out = dir.filePath(u"out.txt"_s);
+        QFile::remove(out);
+        const Result r = run(c.in, out);
+        EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.errors.toStdString();
+        EXPECT_FALSE(r.errors.trimmed().isEmpty()) << c.what;
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(r.errors.contains(c.message)) << c.what << ": " << r.errors.toStdString();
+        }
+    }
+    // Half a set never takes the place of the output (it may be the input itself).
+    const QString same = write(u"ten_sam.txt"_s, good + block("BRAK_1", "obcy", "", "10=Anna\r\n"));
+    const QByteArray before = readAll(same);
+    EXPECT_EQ(run(same, same).exitCode, 1);
+    EXPECT_EQ(readAll(same), before);
+}
+
+TEST_F(BatchFailure, OutputThatCannotBeWrittenEndsWithAFailureStatus)
+{
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString folder = dir.filePath(u"folder"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Result r = run(in, folder);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + folder)) << r.errors.toStdString();
+}
+
+// A value that is no number is named on the error output and written back as it came,
+// never as 0,00.
+TEST_F(BatchFailure, AmountThatIsNoNumberIsReportedAndKept)
+{
+    const QString in = write(u"kwoty.txt"_s, block("BATCH_1", "pierwszy", "SysValues=1\r\n", "20=12a\r\n21=7.00\r\n")
+                                                 + block("BATCH_1", "drugi", "", "20=\"1 234,50\"\r\n21=7x\r\n"));
+    const QString out = dir.filePath(u"out.txt"_s);
+    const Result r = run(in, out);
+    EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"12a\" nie została odczytana"_s))
+        << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u"W poz. 21 dokumentu BATCH_1 (ID drugi) wartość \"7x\" nie została odczytana"_s))
+        << r.errors.toStdString();
+    const QByteArray written = readAll(out);
+    EXPECT_TRUE(written.contains("\r\n20=12a\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\r\n20=1234.50\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\r\n21=7x\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\r\n21=7.00\r\n")) << written.toStdString();
 }
 
 }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <memory>
 
 #include "formengine/UDIG.h"
@@ -159,6 +161,42 @@ TEST_F(DataFileTest, BackupHoldsThePreviousFile)
     // An old backup is replaced, not kept.
     ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
     EXPECT_NE(fileBytes(backup), first);
+}
+
+// The old backup goes only when a complete new copy takes its place.
+TEST_F(DataFileTest, OldBackupStaysUntilANewCopyReplacesIt)
+{
+    const QString file = path(u"kopia.ZEFO2007NG"_s);
+    const QString backup = path(u"kopia.~ZEFO2007NG"_s);
+    const auto write = [](const QString& Name, const QByteArray& Bytes) {
+        QFile f(Name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+    };
+    write(backup, "stara kopia");
+
+    // Nothing to copy (the data file is gone, or is a folder): the old backup is kept.
+    MakeDataFileBackup(file);
+    EXPECT_EQ(fileBytes(backup), QByteArray("stara kopia"));
+    ASSERT_TRUE(QDir().mkpath(file));
+    MakeDataFileBackup(file);
+    EXPECT_EQ(fileBytes(backup), QByteArray("stara kopia"));
+    ASSERT_TRUE(QDir(file).removeRecursively());
+
+    // A data file that cannot be read leaves the old backup too.
+    write(file, "nowe dane");
+    if (geteuid() != 0) {
+        QFile::setPermissions(file, QFileDevice::WriteOwner);
+        MakeDataFileBackup(file);
+        EXPECT_EQ(fileBytes(backup), QByteArray("stara kopia"));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // A readable one replaces it whole, and no temporary copy is left beside it.
+    const QStringList before = QDir(root.path()).entryList(QDir::Files);
+    MakeDataFileBackup(file);
+    EXPECT_EQ(fileBytes(backup), QByteArray("nowe dane"));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), before);
 }
 
 TEST_F(DataFileTest, RefusedSaveLeavesTheFileAndShowsTheMessage)
