@@ -146,6 +146,8 @@ private:
     QString m_symbol, m_title, m_shortTitle;
     QStringList m_aliases;
     QString m_help;
+    QString m_topicPrefix;
+    QStringList m_shownSymbols;   // in source order, each once
     QStringList m_body;
     int m_page = 0;
     int m_y = kMargin;
@@ -412,9 +414,17 @@ void Generator::itemAlias(const QStringList& Parts)
 
 void Generator::itemHelp(const QStringList& Parts)
 {
-    expectOnlyParts(Parts, 1, u"help"_s);
+    const Options o = takeOptions(Parts, 1, {u"topics"_s}, {});
+    expectParts(Parts, 1, u"help"_s);
     if (!m_help.isEmpty())
         fail(u"drugi element \"help\""_s);
+    // Every shown field's topic is the anchor <prefix><number> of the help page.
+    if (o.has(u"topics"_s)) {
+        static const QRegularExpression prefix(u"^[A-Za-z]{1,16}$"_s);
+        m_topicPrefix = o.value(u"topics"_s);
+        if (!prefix.match(m_topicPrefix).hasMatch())
+            fail(u"niewłaściwy przedrostek tematów pomocy \"%1\""_s.arg(m_topicPrefix));
+    }
     // A bare file name: help pages are looked up by name, never by a path.
     static const QRegularExpression re(u"^[A-Za-z0-9_-]+\\.html?$"_s);
     if (!re.match(Parts[1]).hasMatch())
@@ -514,6 +524,8 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
     const QString sub = slash < 0 ? QString() : nr.mid(slash + 1);
     if (!symbolPattern().match(symbol).hasMatch() || (slash >= 0 && !symbolPattern().match(sub).hasMatch()))
         fail(u"niewłaściwy numer pola \"%1\""_s.arg(nr));
+    if (!Hidden && !m_shownSymbols.contains(symbol))
+        m_shownSymbols << symbol;
 
     static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
     const int kind = int(kinds.indexOf(Parts[2]));
@@ -628,6 +640,8 @@ void Generator::itemSwitch(const QStringList& Parts)
     const QString symbol = Parts[1];
     if (!symbolPattern().match(symbol).hasMatch())
         fail(u"niewłaściwy numer przełącznika \"%1\""_s.arg(symbol));
+    if (!m_shownSymbols.contains(symbol))
+        m_shownSymbols << symbol;
     const int cols = intValue(Parts[2], u"kolumny"_s, 1, kColumns);
     QList<QPair<QString, QString>> subs;
     for (const QString& option : Parts[4].split(u';')) {
@@ -712,6 +726,9 @@ TGeneratedForm Generator::run(const QString& Source)
         out.Lines << u"[ZESTAW]"_s << m_aliases;
     if (!m_help.isEmpty())
         out.Lines << u"[HELPINDEX]"_s << u"NPL="_s + m_help;
+    if (!m_help.isEmpty() && !m_topicPrefix.isEmpty())
+        for (const QString& symbol : m_shownSymbols)
+            out.Lines << symbol + u'=' + m_topicPrefix + symbol;
     out.Lines << m_body;
     return out;
 }
