@@ -179,6 +179,21 @@ std::unique_ptr<TFormulData> oneRow(const QString& Fields)
     return parsed(FormGen::GenerateDefinition(u"form | X_1 | Tytuł | X\npage\nrow\n"_s + Fields, u"X_1.form"_s));
 }
 
+TEST(FormGen, HelpTopicsNameEveryShownFieldsPlace)
+{
+    const auto form = FormGen::GenerateDefinition(
+        u"form | X_1 | Tytuł | X\nhelp | x.htm | topics=poz\npage\nrow\nfield | 3 | text | 4 | A\n"
+        u"switch | 6 | 8 | B | 1:a ; 2:b\nhidden | 1005 | integer\n"_s,
+        u"X_1.form"_s);
+    const qsizetype at = form.Lines.indexOf(u"NPL=x.htm"_s);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(form.Lines.mid(at + 1, 2), (QStringList{u"3=poz3"_s, u"6=poz6"_s}));
+    EXPECT_FALSE(form.Lines.contains(u"1005=poz1005"_s));   // hidden fields have no place on the page
+    auto doc = parsed(form);
+    EXPECT_EQ(doc->Fields().FindByFullSymbol(u"3"_s)->HelpTopic(), u"poz3"_s);
+    EXPECT_EQ(doc->Fields().FindByFullSymbol(u"6/2"_s)->HelpTopic(), u"poz6"_s);
+}
+
 TEST(FormGen, TwoLinkNamesFormOneSymbolList)
 {
     const auto doc = oneRow(u"field | 1 | text | 8 | A | id=imie1,nazwisko\nfield | 2 | text | 8 | B | id=imie1"_s);
@@ -267,6 +282,8 @@ TEST(FormGen, RefusesFaultySourcesNamingTheLine)
         {u"field | 1 | text | 4 | A | dec=2"_s, 3, u"dec"_s},
         {u"note | Zapłać → teraz"_s, 3, u"Windows-1250"_s},
         {u"help | ../inne/pomoc.htm"_s, 3, u"pomocy"_s},
+        {u"help | pomoc.htm | topics=poz1"_s, 3, u"przedrostek"_s},
+        {u"help | pomoc.htm | temat=poz"_s, 3, u"nieznana opcja"_s},
         {u"form | X_2 | Y | Z"_s, 3, u"drugi element"_s},
         {u"field | 1 | text | 4 | A | id=a,b,c"_s, 3, u"dwie nazwy"_s},
         {u"field | 1 | text | 4 | A | id=imie1,"_s, 3, u"niewłaściwa nazwa"_s},

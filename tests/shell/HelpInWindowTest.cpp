@@ -5,8 +5,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
 
+#include "formengine/UFormulField.h"
+#include "formengine/UFormulFieldList.h"
 #include "formview/UFormulEditManager.h"
 #include "shell/HTML_Form.h"
 #include "shell/HTML_Frame.h"
@@ -49,10 +55,34 @@ TEST_F(HelpInWindowTest, F1OnAFieldOpensItsFormsPage)
     TForm_HTML* help = HelpWindows()[0];
     EXPECT_TRUE(help->isVisible());
     EXPECT_EQ(help->HTML->ArchiveName(), QString());
-    EXPECT_EQ(help->HTML->CurrentPage(), u"PIT37_12.htm"_s);
+    EXPECT_EQ(help->HTML->CurrentPage(), u"PIT37_12.htm#poz35"_s);   // at the field's own place
     EXPECT_TRUE(help->HTML->Viewer1->toPlainText().startsWith(u"PIT-37 za rok 2007"_s));
     EXPECT_EQ(help->windowTitle(), u"PIT-37 za rok 2007 \u2013 objaśnienia"_s);
     EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(HelpInWindowTest, EveryPositionOfTheFormHasItsPlaceOnItsPage)
+{
+    TFormulData* doc = frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true);
+    ASSERT_NE(doc, nullptr);
+    TFrame_HTML page;
+    page.OpenPage(nullptr, doc->HelpFileName(), doc->HelpIndexPage(), QString());
+    QSet<QString> anchors;
+    const QTextDocument* text = page.Viewer1->document();
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (const QString& n : it.fragment().charFormat().anchorNames())
+                anchors.insert(n);
+    int shown = 0;
+    for (int i = 0; i < doc->Fields().Count(); ++i) {
+        TFormulField* f = doc->Fields().GetField(i);
+        if (f->Hidden() || f->Symbol().toInt() >= 1000)
+            continue;
+        ++shown;
+        EXPECT_EQ(f->HelpTopic(), u"poz"_s + f->Symbol()) << f->Symbol().toStdString();
+        EXPECT_TRUE(anchors.contains(f->HelpTopic())) << f->Symbol().toStdString();
+    }
+    EXPECT_GT(shown, 120);
 }
 
 TEST_F(HelpInWindowTest, F1ElsewhereOpensTheProgramsPageOfThatPlace)

@@ -257,6 +257,8 @@ private:
     QString m_symbol, m_title, m_shortTitle, m_footer;
     QStringList m_aliases;
     QString m_help;
+    QString m_topicPrefix;
+    QStringList m_shownSymbols;   // in source order, each once
     QStringList m_body;
     int m_page = 0;
     int m_pages = 0;
@@ -417,6 +419,8 @@ FieldSpec Generator::fieldSpec(const QString& Number, const QString& KindName, c
     f.Sub = slash < 0 ? QString() : Number.mid(slash + 1);
     if (!symbolPattern().match(f.Symbol).hasMatch() || (slash >= 0 && !subPattern().match(f.Sub).hasMatch()))
         fail(u"niewłaściwy numer pola \"%1\""_s.arg(Number));
+    if (!Hidden && !m_shownSymbols.contains(f.Symbol))
+        m_shownSymbols << f.Symbol;
 
     static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
     f.Kind = int(kinds.indexOf(KindName));
@@ -836,9 +840,17 @@ void Generator::itemAlias(const QStringList& Parts)
 
 void Generator::itemHelp(const QStringList& Parts)
 {
-    expectOnlyParts(Parts, 1, u"help"_s);
+    const Options o = takeOptions(Parts, 1, {u"topics"_s}, {});
+    expectParts(Parts, 1, u"help"_s);
     if (!m_help.isEmpty())
         fail(u"drugi element \"help\""_s);
+    // Every shown field's topic is the anchor <prefix><number> of the help page.
+    if (o.has(u"topics"_s)) {
+        static const QRegularExpression prefix(u"^[A-Za-z]{1,16}$"_s);
+        m_topicPrefix = o.value(u"topics"_s);
+        if (!prefix.match(m_topicPrefix).hasMatch())
+            fail(u"niewłaściwy przedrostek tematów pomocy \"%1\""_s.arg(m_topicPrefix));
+    }
     // A bare file name: help pages are looked up by name, never by a path.
     static const QRegularExpression re(u"^[A-Za-z0-9_-]+\\.html?$"_s);
     if (!re.match(Parts[1]).hasMatch())
@@ -1064,6 +1076,8 @@ void Generator::itemSwitch(const QStringList& Parts)
     s.Symbol = Parts[1];
     if (!symbolPattern().match(s.Symbol).hasMatch())
         fail(u"niewłaściwy numer przełącznika \"%1\""_s.arg(s.Symbol));
+    if (!m_shownSymbols.contains(s.Symbol))
+        m_shownSymbols << s.Symbol;
     const int cols = intValue(Parts[2], u"kolumny"_s, 1, kColumns);
     for (const QString& option : Parts[4].split(u';')) {
         const QString t = option.trimmed();
@@ -1202,6 +1216,9 @@ TGeneratedForm Generator::run(const QString& Source)
         out.Lines << u"[ZESTAW]"_s << m_aliases;
     if (!m_help.isEmpty())
         out.Lines << u"[HELPINDEX]"_s << u"NPL="_s + m_help;
+    if (!m_help.isEmpty() && !m_topicPrefix.isEmpty())
+        for (const QString& symbol : m_shownSymbols)
+            out.Lines << symbol + u'=' + m_topicPrefix + symbol;
     // The colours the page uses, kept by the definition (TColor: red in the low byte).
     out.Lines << u"[KOLORY]"_s;
     for (size_t i = 0; i < std::size(kColorTable); ++i) {
