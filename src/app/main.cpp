@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 
-#include "ZefoVersion.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "formview/UFormulEditor.h"
@@ -70,9 +69,7 @@ int main(int argc, char** argv)
         InstallQtTranslations();   // without them Qt's dialogs speak English
         InstallSaveFileDialog();
     }
-    QGuiApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
-    QGuiApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zefo 2007 - Rozliczenie podatków za 2007 rok."));
+    SetApplicationIdentity();
 
     // Start-up in a fixed order; nothing registers itself from a static initializer.
     InitFormUtils();

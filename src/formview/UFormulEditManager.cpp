@@ -834,19 +834,27 @@ void TFormulEditManager::ShowSelectList(TFormulEditor* Editor)
     for (int i = 0; i < list->Items.Count(); ++i)
         choices.Add(list->Items.Names(i).isEmpty() ? list->Items.Strings(i) : list->Items.Names(i));
     int index = -1;
+    QPointer<TFormulEditManager> self(this);
+    QPointer<TFormulEditor> editor(Editor);
     try {
         index = ShowListBoxBelowControl(Editor->Control(), list->Title, &choices, list->Kind);
     } catch (...) {
         index = -1;
     }
-    if (index < 0 || index >= list->Items.Count())
+    // The keys go back to the editor, whatever the window system gives the focus
+    // to once the list has gone: Tab then moves on, Esc leaves the field.
+    if (self && editor && FEditor == editor && editor->Control()) {
+        if (QWidget* top = editor->Control()->window(); top && !top->isActiveWindow())
+            top->activateWindow();
+        editor->SetFocus();
+    }
+    if (index < 0 || index >= list->Items.Count() || !self || !editor || FEditor != editor)
         return;
     const QString value = list->Items.ValueFromIndex(index);
     const QString old = field->GetValueText();
     field->SetValue(value);
-    QPointer<TFormulEditManager> self(this);
-    if (self && FEditor == Editor && old != field->GetValueText())
-        Editor->SetModified(true);
+    if (old != field->GetValueText())
+        editor->SetModified(true);
 }
 
 void TFormulEditManager::ShowCalendar(TFormulEditor* Editor)

@@ -1,9 +1,9 @@
 #include "foundation/UApliParams.h"
+#include "foundation/UProduct.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include "foundation/UFolders.h"
 #include "foundation/UMemIniFile.h"
@@ -435,7 +435,7 @@ void TApliParams::WriteHistory(TApliParamsStore& Store) const
 void TApliParams::WriteApplicationInfo(TApliParamsStore& Store) const
 {
     Store.WriteString(kParams, QStringLiteral("LastPath"), programFile());
-    Store.WriteString(kParams, QStringLiteral("AppName"), QGuiApplication::applicationDisplayName());
+    Store.WriteString(kParams, QStringLiteral("AppName"), ProductApplicationTitle());
     Store.WriteString(kParams, QStringLiteral("ToIniFile"), IniBoolText(m_toIniFile));
     Store.WriteString(kParams, QStringLiteral("DefUserIniFile"), IniBoolText(m_iniInUserAppData));
     Store.WriteString(kParams, QStringLiteral("UserIniFileDir"), m_userIniDir);

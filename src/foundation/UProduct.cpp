@@ -2,6 +2,7 @@
 
 #include "foundation/UF3I.h"
 #include "foundation/UQORClasses2.h"
+#include "ZefoVersion.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,6 +14,13 @@
 QString ProductKeyName() { return QStringLiteral("ZEFO2007NG"); }
 QString ProductDataFileExt() { return QStringLiteral(".ZEFO2007NG"); }
 QString ProductBackupFileExt() { return QStringLiteral(".~ZEFO2007NG"); }
+QString ProductApplicationTitle() { return QStringLiteral("Zefo 2007 - Rozliczenie podatków za 2007 rok."); }
+
+void SetApplicationIdentity()
+{
+    QCoreApplication::setApplicationName(QStringLiteral(ZEFO_PRODUCT_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEFO_VERSION_TEXT));
+}
 
 QString ProductOpenFilter()
 {

@@ -10,6 +10,12 @@ QString ProductDataFileExt();    // ".ZEFO2007NG"
 QString ProductBackupFileExt();  // ".~ZEFO2007NG"
 QString ProductOpenFilter();     // "description|*.ext|..." pairs
 QString ProductInfoactURL();     // the update-information file on the update server
+// The application title ("Zefo 2007 - Rozliczenie podatków za 2007 rok."): stored
+// with the settings and named in mails. Not Qt's display name, which the window
+// system would append to every window's own caption.
+QString ProductApplicationTitle();
+// Names the running application (name and version) for Qt and the settings.
+void SetApplicationIdentity();
 
 // Field values are drawn with anti-aliasing (form view).
 extern bool FormulFieldTextAntiAlias;

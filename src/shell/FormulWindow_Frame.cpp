@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QAbstractSpinBox>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -75,6 +76,8 @@ namespace {
 
 const QString kCaption = u"UWAGA !"_s;
 const QString kDefaultScaleDefs = u"30,50,100,125,150,200,300,400"_s;
+// The error panel: never shorter than a line and its buttons' first row.
+constexpr int kMinErrPanelHeight = 40;
 
 QVariant param(const QString& Name)
 {
@@ -150,6 +153,19 @@ std::vector<TFrame_FormulWindow*>& FormulWindowList()
     return list;
 }
 
+QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRect& Area)
+{
+    QPoint p(Corner.x(), Corner.y() - Size.height());
+    if (!Area.isValid())
+        return p;
+    // No room above: below the control instead.
+    if (p.y() < Area.top())
+        p.setY(Corner.y() + ControlHeight);
+    p.setX(std::clamp(p.x(), Area.left(), std::max(Area.left(), Area.right() + 1 - Size.width())));
+    p.setY(std::clamp(p.y(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - Size.height())));
+    return p;
+}
+
 QString ScaleTextToLocal(const QString& Text)
 {
     QString s = Text.trimmed();
@@ -180,6 +196,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_Controller->OnEditorsCanClose = [this] { return EditorsCanClose(); };
     m_Controller->OnQuerySaveChanges = [this] { return QuerySaveChanges(*this) != 2; };
     m_Controller->OnViewCommand = [this](int Code) { viewCommand(Code); };
+    m_Controller->OnStatusChanged = [this](TFormulWindowController* C) {
+        if (m_StatusText)
+            m_StatusText->setText(C->StatusText());
+    };
     m_Controller->CalcManager().SetControlWindow(this);
     m_Controller->CalcManager().SetOnGetFormulWindow(
         [this](TFormulCalcManager&, TCustomFormulCalc* Calc) -> QObject* {
@@ -209,8 +229,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
             return;
         m_FieldBalloon->setText(m_BalloonText);
         m_FieldBalloon->adjustSize();
-        m_FieldBalloon->move(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0))
-                             - QPoint(0, m_FieldBalloon->height()));
+        const QPoint corner = m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0));
+        QScreen* screen = m_BalloonControl->screen();
+        m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(),
+                                        screen ? screen->availableGeometry() : QRect()));
         m_FieldBalloon->show();
     });
 
@@ -223,7 +245,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     ApliParams()->SetParamDefault(u"IconsHeight"_s, m_IconsSize.height());
     const int errH = paramInt(u"ErrPanelH"_s);
     if (errH > 0)
-        m_ErrPanel->resize(m_ErrPanel->width(), errH);
+        m_ErrPanelHeight = errH;
     m_StatusBar->setVisible(!paramBool(u"StatBarHide"_s, false));
     // A ratio of zero or below would squash every page to nothing.
     const double aspect = paramDouble(u"AspectRatio"_s, 100);
@@ -261,8 +283,8 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     m_ControlBarManager = nullptr;
     m_Controller->OnDocumentClosing = nullptr;
     CloseAllDocuments();
-    if (m_ErrPanel->height() > 0 && m_ErrPanel->isVisible())
-        ApliParams()->SetParam(u"ErrPanelH"_s, m_ErrPanel->height());
+    if (m_ErrPanelHeight > 0)
+        ApliParams()->SetParam(u"ErrPanelH"_s, m_ErrPanelHeight);
     auto& list = FormulWindowList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -371,7 +393,9 @@ void TFrame_FormulWindow::buildMenus()
     addCommand(doc, u"menu_StopEdit"_s, u"Zakończ edycję pola"_s);
     addCommand(doc, u"menu_GoToField"_s, u"Idź do pola"_s);
     addCommand(doc, u"menu_OpenAdder"_s, u"Otwórz sumator"_s);
-    addCommand(doc, u"menu_SetNoCalc"_s, u"Zablokuj obliczanie pola"_s);
+    QAction* noCalc = addCommand(doc, u"menu_SetNoCalc"_s, u"Zablokuj obliczanie pola"_s,
+                                 u"Blokuje obliczenia - wymusza zawartość wpisaną przez użytkownika"_s);
+    noCalc->setCheckable(true);
     addCommand(doc, u"menu_Notes"_s, u"Notatka"_s);
     addCommand(doc, u"menu_Calendar"_s, u"Wybór daty"_s);
     addCommand(doc, u"menu_HelpToDoc1"_s, u"Pomoc do dokumentu"_s,
@@ -414,7 +438,18 @@ void TFrame_FormulWindow::buildMenus()
     connect(Command(u"menu_ConnectToMainForm"_s), &QAction::triggered, this, [this] { menu_ConnectToMainFormClick(); });
     connect(Command(u"menu_DisconnectSubForm"_s), &QAction::triggered, this, [this] { menu_DisconnectSubFormClick(); });
     connect(Command(u"menu_DocDelete"_s), &QAction::triggered, this, [this] { menu_DocDeleteClick(); });
-    connect(calc, &QAction::triggered, this, [this](bool On) { m_Controller->CalcDocClick(On); });
+    connect(calc, &QAction::triggered, this, [this](bool On) {
+        m_Controller->CalcDocClick(On);
+        KeepErrorPanelOnScreen();
+    });
+    connect(info, &QAction::triggered, this, [this](bool On) {
+        m_ErrPanel->SetShowInfo(On);
+        m_ErrPanel->UpdateButtons();
+    });
+    connect(hidden, &QAction::triggered, this, [this](bool On) {
+        m_ErrPanel->SetShowHidden(On);
+        m_ErrPanel->UpdateButtons();
+    });
     connect(upper, &QAction::triggered, this, [this] { menu_UpperCaseClick(); });
     connect(Command(u"menu_FontDoc"_s), &QAction::triggered, this, [this] { menu_FontDocClick(); });
     connect(Command(u"m_Scale"_s), &QAction::triggered, this, [this] {
@@ -429,6 +464,7 @@ void TFrame_FormulWindow::buildMenus()
     connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
     connect(view, &QMenu::aboutToShow, this, [this] { ScheduleMenuUpdate(false); });
     connect(Command(u"menu_OpenAdder"_s), &QAction::triggered, this, [this] { menu_OpenAdderClick(); });
+    connect(noCalc, &QAction::triggered, this, [this](bool Checked) { menu_SetNoCalcClick(Checked); });
     connect(Command(u"menu_Notes"_s), &QAction::triggered, this, [this] { menu_NotesClick(); });
     connect(Command(u"menu_Calendar"_s), &QAction::triggered, this, [this] {
         if (EditorOpen() && m_ActiveManager->CanShowCalendar())
@@ -488,6 +524,28 @@ void TFrame_FormulWindow::buildToolBars()
     connect(m_IconsButton, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& P) { showIconsMenu(m_IconsButton, P); });
     buttons->addWidget(m_IconsButton);
+    buttons->addSeparator();
+    // The field commands: tool buttons take no focus, so the open editor stays.
+    auto fieldButton = [this, buttons](const QString& Name, const QString& Caption, const QString& Hint) {
+        auto* b = new QToolButton(buttons);
+        b->setObjectName(Name);
+        b->setText(Caption);
+        b->setToolTip(Hint.isEmpty() ? Caption : Hint);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setEnabled(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    QToolButton* adder = fieldButton(u"btn_adder"_s, u"Sumator"_s, QString());
+    adder->setIcon(CommandImage(7));
+    connect(adder, &QToolButton::clicked, this, [this] { menu_OpenAdderClick(); });
+    QToolButton* lock = fieldButton(u"btn_lock"_s, u"Blokuj"_s, u"Zablokowanie / odblokowanie obliczeń pola"_s);
+    lock->setIcon(CommandImage(5));
+    connect(lock, &QToolButton::clicked, this, [this] { btn_lockClick(); });
+    QToolButton* note = fieldButton(u"b_note"_s, u"Notatki"_s, QString());
+    note->setIcon(CommandImage(11));
+    connect(note, &QToolButton::clicked, this, [this] { menu_NotesClick(); });
 
     auto* pages = newBar(u"tb_GoToPage"_s, u"Strona"_s);
     auto* pagesLabel = new QLabel(u"&Strona: "_s, pages);
@@ -629,7 +687,7 @@ void TFrame_FormulWindow::buildComponents()
 
     m_ErrPanel = new TFormulErrPanel(this);
     m_ErrPanel->setObjectName(u"ErrPanel"_s);
-    m_ErrPanel->ListBox()->SetShowInfo(true);
+    m_ErrPanel->SetShowInfo(true);
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(u"Timer1"_s);
     m_Timer1->setSingleShot(true);
@@ -642,9 +700,22 @@ void TFrame_FormulWindow::buildComponents()
     m_Splitter1->addWidget(m_IconSplitter);
     m_Splitter1->addWidget(m_ErrPanel);
     m_Splitter1->setStretchFactor(0, 1);
+    // A panel dragged down to nothing would hide the messages it is there to show.
+    m_Splitter1->setCollapsible(1, false);
+    m_ErrPanel->setMinimumHeight(kMinErrPanelHeight);
+    connect(m_Splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (m_ErrPanel->isVisible() && m_ErrPanel->height() > 0)
+            m_ErrPanelHeight = m_ErrPanel->height();
+    });
 
     m_StatusBar = new QStatusBar(this);
     m_StatusBar->setObjectName(u"StatusBar"_s);
+    // The document's text stands in a label of its own: the hints of menus and
+    // buttons pass over it for a moment and leave it as it was.
+    m_StatusText = new QLabel(m_StatusBar);
+    m_StatusText->setObjectName(u"StatusText"_s);
+    m_StatusText->setTextFormat(Qt::PlainText);
+    m_StatusBar->addWidget(m_StatusText, 1);
 
     main->addWidget(m_TabControl);
     main->addWidget(m_Splitter1, 1);
@@ -713,6 +784,7 @@ void TFrame_FormulWindow::documentCreated(TFormulData* Data, bool Show)
     Data->SetWindow(this);
     Data->SetReadOnly(m_ReadOnly);
     Data->OnAfterActivate = [this](TFormulData*) {
+        m_StatusText->setText(m_Controller->StatusText());
         FillPageList();
         FillFieldList();
         ScheduleMenuUpdate(false);
@@ -919,7 +991,7 @@ void TFrame_FormulWindow::TabControlChange()
     m_ErrPanel->SetFormulData(m_ActiveDocument);
     m_ErrPanel->RefreshLater();
     m_ColCountButton->setChecked(m_ColCount > 1);
-    m_StatusBar->showMessage(m_Controller->StatusText());
+    m_StatusText->setText(m_Controller->StatusText());
     m_FieldBalloon->hide();
     ScheduleMenuUpdate(false);
 }
@@ -932,6 +1004,7 @@ void TFrame_FormulWindow::RefreshTabCaptions()
             continue;
         m_TabControl->setTabText(i, d->Active() ? d->GetCaption(true) : QString::number(i + 1));
     }
+    m_StatusText->setText(m_Controller->StatusText());
     FillPageList();
     FillFieldList();
 }
@@ -1083,7 +1156,12 @@ void TFrame_FormulWindow::UpdateCommands()
     set(u"menu_CalcDoc"_s, ed && !ro);
     Command(u"menu_CalcDoc"_s)->setChecked(m_Controller->CalcAllErrors());
     set(u"menu_StopEdit"_s, open);
-    set(u"menu_OpenAdder"_s, open && edited && (edited->Kind() == 1 || edited->Kind() == 5));
+    const bool adder = open && edited && (edited->Kind() == 1 || edited->Kind() == 5);
+    set(u"menu_OpenAdder"_s, adder);
+    if (auto* b = findChild<QToolButton*>(u"btn_adder"_s)) {
+        b->setEnabled(adder);
+        b->setIcon(CommandImage(adder && field && !field->AdderData().isEmpty() ? 10 : 7));
+    }
     QAction* upper = Command(u"menu_UpperCase"_s);
     upper->setEnabled(ed);
     upper->setChecked(GetUpperCase());
@@ -1091,18 +1169,27 @@ void TFrame_FormulWindow::UpdateCommands()
     QAction* lock = Command(u"menu_SetNoCalc"_s);
     lock->setEnabled(ed && !ro && open);
     const bool locked = lock->isEnabled() && field && field->CalcBlocked();
-    lock->setCheckable(true);
     lock->setChecked(locked);
     lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
     lock->setIcon(CommandImage(locked ? 6 : 5));
+    if (auto* b = findChild<QToolButton*>(u"btn_lock"_s)) {
+        b->setEnabled(lock->isEnabled());
+        b->setIcon(lock->icon());
+    }
     set(u"menu_Notes"_s, doc && !ro);
     const bool noted = doc && (!m_ActiveDocument->Note().isEmpty() || (field && !field->Note().isEmpty()));
     Command(u"menu_Notes"_s)->setIcon(CommandImage(noted ? 12 : 11));
+    if (auto* b = findChild<QToolButton*>(u"b_note"_s)) {
+        b->setEnabled(doc && !ro);
+        b->setIcon(CommandImage(noted ? 12 : 11));
+    }
     const bool help = doc && !m_ActiveDocument->HelpFileName().isEmpty();
     set(u"menu_HelpToDoc1"_s, help);
     set(u"menu_HelpToDoc2"_s, help);
     set(u"menu_ScriptEdit"_s, ed);
     set(u"menu_Calendar"_s, open && edited && (edited->Kind() == 0 || edited->Kind() == 4) && !ro);
+    Command(u"m_HiddenErr"_s)->setChecked(m_ErrPanel->GetShowHidden());
+    Command(u"m_InfoErr"_s)->setChecked(m_ErrPanel->GetShowInfo());
     Command(u"m_HideStatusbar"_s)->setChecked(m_StatusBar->isHidden());
 }
 
@@ -1311,6 +1398,9 @@ void TFrame_FormulWindow::SyncScaleCombo()
         if (item < 0 && s == m_CustomScale)
             item = 1;
     }
+    // Chosen, the free scale shows its value.
+    if (item == 1)
+        m_Scale->setItemText(1, QString::number(m_CustomScale, 'f', 1).replace(u'.', FieldFormat::DecimalSeparator) + u" %"_s);
     m_Scale->setCurrentIndex(item);
     m_AdjustW->setChecked(s < 0);
     m_ScaleBoxUpdating = false;
@@ -1367,9 +1457,8 @@ void TFrame_FormulWindow::FillScaleList()
         TStringList items;
         items.SetCommaText(defs);
         m_Scale->addItem(u"Dopasuj"_s);
+        // The free scale reads as a question until a view stands at it.
         m_Scale->addItem(u"Dowolna"_s);
-        if (m_CustomScale > 0)
-            m_Scale->setItemText(1, QString::number(m_CustomScale, 'f', 1).replace(u'.', FieldFormat::DecimalSeparator) + u" %"_s);
         for (int i = 0; i < items.Count(); ++i)
             if (!items[i].trimmed().isEmpty())
                 m_Scale->addItem(ScaleTextToLocal(items[i]) + u" %"_s);
@@ -2025,6 +2114,11 @@ QString TFrame_FormulWindow::StatusText() const
     return m_Controller->StatusText();
 }
 
+QString TFrame_FormulWindow::StatusBarText() const
+{
+    return m_StatusText->text();
+}
+
 // --- Keyboard ---------------------------------------------------------------------------------------------------
 
 bool TFrame_FormulWindow::focusInEdit() const
@@ -2102,10 +2196,16 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::WindowTitleChange && Watched == window())
         UpdateIconsWindowCaption();
     // Cut, copy, paste, select-all and undo of an edit control win over any
-    // command that shares their keys.
+    // command that shares their keys, except Ctrl+A while the adder is offered:
+    // then the field editor's key opens the adder.
     if (Event->type() == QEvent::ShortcutOverride && focusInEdit() && Watched == QApplication::focusWidget()
         && isAncestorOf(QApplication::focusWidget())) {
         auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A
+            && Command(u"menu_OpenAdder"_s)->isEnabled()) {
+            Event->ignore();
+            return true;
+        }
         if (key->modifiers() == Qt::ControlModifier
             && (key->key() == Qt::Key_X || key->key() == Qt::Key_C || key->key() == Qt::Key_A
                 || key->key() == Qt::Key_V || key->key() == Qt::Key_Z)) {
@@ -2428,9 +2528,51 @@ void TFrame_FormulWindow::UpdateErrorPanel()
 {
     m_Timer1->stop();
     QPointer<QWidget> focus = QApplication::focusWidget();
-    m_ErrPanel->setVisible(m_ErrPanel->ListBox()->count() > 0);
+    if (m_ErrPanel->ListBox()->count() > 0) {
+        if (m_ErrPanel->isHidden()) {
+            // A hidden splitter child comes back at its size hint, which for the
+            // panel is nothing: it gets the room it had, out of the view's share.
+            m_ErrPanel->show();
+            QList<int> sizes = m_Splitter1->sizes();
+            const int total = sizes.value(0) + sizes.value(1);
+            if (total > 0) {
+                const int h = std::clamp(m_ErrPanelHeight, kMinErrPanelHeight, std::max(kMinErrPanelHeight, total / 2));
+                m_Splitter1->setSizes({total - h, h});
+            } else {
+                m_ErrPanel->resize(m_ErrPanel->width(), m_ErrPanelHeight);
+            }
+        }
+    } else {
+        m_ErrPanel->hide();
+    }
+    KeepErrorPanelOnScreen();
     if (focus)
         focus->setFocus();
+    if (m_ErrPanel->ErrorsChanged())
+        m_ErrPanel->Blink();
+    m_ErrPanel->SaveErrors();
+}
+
+void TFrame_FormulWindow::KeepErrorPanelOnScreen()
+{
+    QWidget* form = window();
+    if (m_ErrPanel->ListBox()->count() == 0 || m_ErrPanel->isHidden() || !form->isVisible() || !form->screen())
+        return;
+    const QRect work = form->screen()->availableGeometry();
+    const QPoint middle = m_ErrPanel->mapToGlobal(QPoint(m_ErrPanel->width() / 2, m_ErrPanel->height() / 2));
+    const int below = middle.y() - work.top();
+    if (below <= work.height())
+        return;
+    const int over = below - work.height();
+    const QRect frame = form->frameGeometry();
+    const int room = frame.top() - work.top();
+    if (over < room) {
+        form->move(frame.left(), frame.top() - over);
+        return;
+    }
+    form->move(frame.left(), work.top());
+    const int shorter = over - std::max(0, room);
+    form->resize(form->width(), std::max(form->minimumHeight(), form->height() - shorter));
 }
 
 void TFrame_FormulWindow::AdderFieldExec(TFormulField* Field, bool& Handled)
@@ -2504,6 +2646,38 @@ void TFrame_FormulWindow::menu_OpenAdderClick()
     bool handled = false;
     AdderFieldExec(CurrentField(), handled);
     ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_SetNoCalcClick(bool Checked)
+{
+    QAction* item = Command(u"menu_SetNoCalc"_s);
+    TFormulField* field = CurrentField();
+    if (!(item->isVisible() || item->isEnabled()) || !field)
+        return;
+    // What was typed and not yet stored goes in first: the lock keeps it.
+    if (Checked && EditorOpen() && m_ActiveManager->IsModified() && !m_ActiveManager->CommitIfModified())
+        return;
+    field = CurrentField();
+    if (!field)
+        return;
+    item->setChecked(Checked);
+    field->SetCalcBlocked(Checked);
+    if (EditorOpen())
+        m_ActiveManager->Editor()->SetReadOnly(IsFieldLocked(field));
+    if (!Checked)
+        m_Controller->CalcManager().RecalcAll(nullptr, false, m_Controller->CalcAllErrors(), nullptr, true, false);
+    m_Controller->AddUndo(item->text() + u' ' + field->GetNumberText());
+    ScheduleMenuUpdate(false);
+    if (EditorOpen())
+        m_Controller->PostDeferredCommand(10);
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::btn_lockClick()
+{
+    QAction* item = Command(u"menu_SetNoCalc"_s);
+    menu_SetNoCalcClick(!item->isChecked());
+    FocusView();
 }
 
 void TFrame_FormulWindow::menu_NotesClick()

@@ -144,6 +144,9 @@ public:
     void NoteFieldExec(TFormulField* Field, bool& Handled);
     void menu_OpenAdderClick();
     void menu_NotesClick();
+    // Locks the current field's calculation (Checked) or unlocks it and recalculates.
+    void menu_SetNoCalcClick(bool Checked);
+    void btn_lockClick();
     void EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly);
     void FieldReadOnlyQuery(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent);
     void GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, class TSelectList*& List);
@@ -164,6 +167,8 @@ public:
     void GoToErrorField(TFormulField* Field);
     // Shows the error panel when it lists messages, else hides it.
     void UpdateErrorPanel();
+    // Moves or shortens the window so that a listed panel is not below the screen.
+    void KeepErrorPanelOnScreen();
 
     // --- Documents' commands --------------------------------------------------------------
     void menu_ConnectToMainFormClick();
@@ -208,6 +213,8 @@ public:
     // The status text of the active document.
     QString StatusText() const;
     QStatusBar* StatusBar() const { return m_StatusBar; }
+    // What the status bar shows of the active document.
+    QString StatusBarText() const;
     QTabBar* TabControl() const { return m_TabControl; }
     TControlBarManager* ControlBarManager() const { return m_ControlBarManager; }
     TFormulErrPanel* ErrPanel() const { return m_ErrPanel; }
@@ -259,12 +266,15 @@ private:
     TFormulScrollBox* m_FormulWindow1 = nullptr;
     TFormulErrPanel* m_ErrPanel = nullptr;
     QTimer* m_Timer1 = nullptr;
+    // The error panel's height while shown: what the user dragged it to, or "ErrPanelH".
+    int m_ErrPanelHeight = 100;
     std::map<const TFormulScrollBox*, std::unique_ptr<TFormulEditManager>> m_Managers;
     QPointer<TFormulEditManager> m_ActiveManager;
     // Documents (by ID) the user agreed to edit although printed, with their
     // values at that moment; the print marks go only when a value differs.
     std::map<QString, QString> m_EditPrinted;
     QStatusBar* m_StatusBar = nullptr;
+    QLabel* m_StatusText = nullptr;
     QComboBox* m_Pages = nullptr;
     QComboBox* m_Fields = nullptr;
     QComboBox* m_Scale = nullptr;
@@ -310,6 +320,11 @@ private:
 
 // Every frame in creation order.
 std::vector<TFrame_FormulWindow*>& FormulWindowList();
+
+// Where a balloon of Size goes at a control whose top-right corner is Corner:
+// above the corner, below the control when there is no room above, and always
+// inside Area (the screen's work area; no limit when it is empty).
+QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRect& Area);
 
 // Text of a scale-list entry with the decimal separator of the user's locale.
 QString ScaleTextToLocal(const QString& Text);

@@ -17,7 +17,8 @@ using namespace Qt::StringLiterals;
 TForm_SelectMainData::TForm_SelectMainData(QWidget* Owner) : TQORForm(Owner)
 {
     setObjectName(u"Form_SelectMainData"_s);
-    setWindowTitle(u"Form_SelectMainData"_s);
+    // The command's name, not the form's.
+    setWindowTitle(u"Załącz do głównego"_s);
     setMinimumWidth(230);
     auto* rows = new QVBoxLayout(this);
     rows->addWidget(new QLabel(u"Wybierz formularz główny:"_s, this));

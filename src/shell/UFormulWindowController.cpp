@@ -877,18 +877,23 @@ void TFormulWindowController::RefreshDocuments(bool Numbered)
     step(false, false);
     step(false, true);
 
+    if (OnStatusChanged)
+        OnStatusChanged(this);
+}
+
+QString TFormulWindowController::StatusText() const
+{
     TFormulData* active = ActiveDocument();
-    if (!active) {
-        m_StatusText.clear();
-        return;
-    }
-    m_StatusText = active->GetDescription(true);
+    if (!active)
+        return QString();
+    QString text = active->GetDescription(true);
     if (active->MainDataCount() > 0) {
         QStringList mains;
         for (int i = 0; i < active->MainDataCount(); ++i)
             mains << active->GetMainData(i)->GetDescription(true);
-        m_StatusText += u" do: "_s + mains.join(u", "_s);
+        text += u" do: "_s + mains.join(u", "_s);
     }
+    return text;
 }
 
 void TFormulWindowController::DoChangeFormuls()

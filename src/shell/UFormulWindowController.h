@@ -100,7 +100,9 @@ public:
     // True: go on with the output.
     bool CheckBeforeOutput();
     void RefreshDocuments(bool Numbered);
-    QString StatusText() const { return m_StatusText; }
+    // The status bar's text: the active document's description, and the
+    // documents it is attached to.
+    QString StatusText() const;
     void DoChangeFormuls();
     void ScheduleMenuUpdate();
 
@@ -143,6 +145,8 @@ public:
 
     std::function<void(TFormulWindowController*)> OnChangeFormuls;
     std::function<void(TFormulWindowController*)> OnMenuUpdate;
+    // The status text changed (after every refresh of the documents).
+    std::function<void(TFormulWindowController*)> OnStatusChanged;
     std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;
     // A data file of a kind this program does not accept.
     TDataFileDedicationHandler OnDedication;
@@ -175,7 +179,6 @@ private:
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
     bool m_LoadShow = false;   // Show of the load in progress
-    QString m_StatusText;
     QList<TDeferredCommand> m_Deferred;
     bool m_DeferredPosted = false;
     QStringList m_UndoList;

@@ -138,6 +138,42 @@ TEST(ListBoxDialog, PickAfterFilteringGivesTheCallersIndex)
     EXPECT_EQ(text, u"Wrocław"_s);
 }
 
+// Typed straight through: Enter comes before the filter's pause, and the one line
+// the search leaves is taken without arrow keys.
+TEST(ListBoxDialog, EnterTakesTheOnlyLineTheSearchLeaves)
+{
+    TStringList items;
+    lines(items, {u"Kraków"_s, u"Warszawa"_s, u"Łódź"_s, u"Wrocław"_s});
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        QTest::keyClicks(f->e_Search, u"WROC"_s);
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+    });
+    QString text;
+    EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), 3);
+    EXPECT_EQ(text, u"Wrocław"_s);
+
+    // Two lines left: nothing is chosen for the user.
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        QTest::keyClicks(f->e_Search, u"w"_s);
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), -1);
+}
+
+TEST(ListBoxDialog, WideEnoughForItsLongestLine)
+{
+    TStringList items;
+    const QString office = u"Pierwszy Urząd Skarbowy 59-700 Bolesławiec ul. Garncarska 10"_s;
+    lines(items, {u"Urząd Skarbowy 58-500 Jelenia Góra"_s, office});
+    TForm_UniversalListBox form;
+    form.SetItems(items);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_GE(form.ListBox->viewport()->width(), form.ListBox->fontMetrics().horizontalAdvance(office));
+    EXPECT_GE(form.e_Search->width(), 150);
+    EXPECT_LE(form.width(), form.screen()->availableGeometry().width());
+}
+
 TEST(ListBoxDialog, BelowControlPreselectsAndNothingChosenIsMinusOne)
 {
     QWidget parent;

@@ -118,6 +118,11 @@ TEST(ControlBarManager, MenuOfBarsAndTheirTwins)
                                u"Przywróć ustawienia standardowe"_s};
     EXPECT_EQ(captions(w.menu), expected);
     EXPECT_EQ(captions(w.popup), expected);
+    // A separator carries no text: some styles would draw it as a heading "-".
+    for (const QMenu* m : {w.menu, w.popup})
+        for (const QAction* a : m->actions())
+            if (a->isSeparator())
+                EXPECT_TRUE(a->text().isEmpty()) << qPrintable(a->text());
     ASSERT_EQ(w.manager.ToolWindows().size(), 3);
     EXPECT_EQ(w.manager.ToolWindows()[0]->objectName(), u"uf_tb_Page"_s);
     EXPECT_EQ(w.manager.ToolWindows()[2]->objectName(), u"uf_ControlBar1"_s);

@@ -124,6 +124,33 @@ TEST(AppMessageHooks, HookMayRemoveAnotherWhileRunning)
     RemoveAppMessageHook(&first);
 }
 
+// Two edit managers hook the same events; the first may close its editor and free
+// the control the key was sent to. The second never sees the freed receiver.
+TEST(AppMessageHooks, ReceiverFreedByAHookReachesNoLaterHook)
+{
+    auto target = std::make_unique<Probe>();
+    QObject* sent = target.get();
+    QObject first, second;
+    int seenBySecond = 0;
+    AddAppMessageHook(
+        [&](QObject* receiver, QEvent* event, bool&) {
+            if (receiver == target.get() && event->type() == probeType)
+                target.reset();
+        },
+        &first);
+    AddAppMessageHook(
+        [&](QObject* receiver, QEvent*, bool&) {
+            if (receiver == sent)
+                ++seenBySecond;
+        },
+        &second);
+    sendProbe(sent);
+    EXPECT_EQ(target, nullptr);
+    EXPECT_EQ(seenBySecond, 0);
+    RemoveAppMessageHook(&first);
+    RemoveAppMessageHook(&second);
+}
+
 TEST(WaitCursor, NestsAndRestoresTheCursorFromBefore)
 {
     ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QListWidget>
 #include <QTimer>
 
 #include <memory>
@@ -453,6 +454,45 @@ TEST_F(EditorTest, SelectListSetsTheChosenValue)
     EXPECT_EQ(field(u"12"_s)->GetValueText(), u"N"_s);
     EXPECT_EQ(manager->Editor()->GetEditText(), u"N"_s);
     EXPECT_TRUE(manager->IsModified());
+}
+
+// The user's path through a long list of names: the list opens from the
+// keyboard, a search leaves one name, Enter takes it, and Tab then moves on
+// to the next field instead of typing into the chosen text.
+TEST_F(EditorTest, PickedNameIsTakenByEnterAndTabMovesOn)
+{
+    const QString office = u"Urząd Skarbowy 59-700 Bolesławiec ul. Garncarska 10 (Pierwszy Urząd)"_s;
+    manager->OnGetFieldSelectList = [office](TFormulEditManager*, TFormulField* F, TSelectList*& List) {
+        if (F->Symbol() != u"12"_s)
+            return;
+        List->Title = u"Urzędy skarbowe"_s;
+        // Description=code, the code being the office text itself.
+        for (const QString& name : {u"Urząd Skarbowy 58-500 Jelenia Góra ul. Bankowa 5"_s, office,
+                                    u"Urząd Skarbowy 59-220 Legnica ul. Wrocławska 8"_s})
+            List->Items.Add(name + u'=' + name);
+    };
+    open(u"12"_s);
+    int listWidth = 0, searchWidth = 0, textWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TForm_UniversalListBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        listWidth = form->ListBox->viewport()->width();
+        searchWidth = form->e_Search->width();
+        textWidth = form->ListBox->fontMetrics().horizontalAdvance(form->FullItems().at(1));
+        EXPECT_EQ(form->FullItems().at(1), office);
+        QTest::keyClicks(form->e_Search, u"boles"_s);
+        QTest::keyClick(form->e_Search, Qt::Key_Return);
+    });
+    key(Qt::Key_F2);
+    EXPECT_GE(listWidth, textWidth);
+    EXPECT_GE(searchWidth, 150);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), office);
+    ASSERT_TRUE(manager->Editor());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus() == manager->Editor()->Control(); }));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"12"_s)->GetValueText(), office);
+    EXPECT_NE(edited(), u"12"_s);
 }
 
 TEST_F(EditorTest, CalendarSetsTheDate)

@@ -126,6 +126,7 @@ TEST_F(ApliParamsTest, FirstStartGivesDefaultsAndTheEndWritesTheKey)
     EXPECT_EQ(local.readValue(key("Params"), s("DefUserIniFile")), s("1"));
     EXPECT_EQ(local.readValue(key("Params"), s("DefLocalIniFile")), s("1"));
     EXPECT_FALSE(local.readValue(key("Params"), s("LastPath")).isEmpty());
+    EXPECT_EQ(local.readValue(key("Params"), s("AppName")), s("Zefo 2007 - Rozliczenie podatków za 2007 rok."));
     EXPECT_FALSE(QFile::exists(userIni()));
 }
 

@@ -27,6 +27,16 @@ TEST(Product, Constants)
     EXPECT_TRUE(FormulFieldTextAntiAlias);
 }
 
+// Qt appends a display name to every window caption; the program's captions are
+// complete as they stand, so it sets none, and the title lives on its own.
+TEST(Product, IdentitySetsNoDisplayNameForCaptions)
+{
+    SetApplicationIdentity();
+    EXPECT_EQ(QCoreApplication::applicationName(), u"Zefo 2007"_s);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(ProductApplicationTitle(), u"Zefo 2007 - Rozliczenie podatków za 2007 rok."_s);
+}
+
 namespace {
 // A program file in a private folder; side files are made next to it. Nobody may
 // be asked anything while side files are read.

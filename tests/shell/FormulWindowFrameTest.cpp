@@ -529,8 +529,8 @@ TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)
     EXPECT_EQ(adder.count(), 0);
     EXPECT_EQ(calc.count(), 0);
 
-    // In the field editor of an amount the adder is offered, and still Ctrl+A
-    // selects the typed text.
+    // In the field editor of an amount the adder is offered (Ctrl+A opens it
+    // there); copy and cut still act on the typed text.
     edit->setText(u"10"_s);
     QTest::keyClick(edit, Qt::Key_Return);
     TFormulEditManager* manager = frame().ActiveEditManager();
@@ -540,7 +540,7 @@ TEST_F(WindowTest, TextEditingKeysStayWithAnEditControl)
     QWidget* memo = manager->Editor()->Control();
     ASSERT_EQ(QApplication::focusWidget(), memo);
     QTest::keyClicks(memo, u"12"_s);
-    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"12"_s);
     QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);

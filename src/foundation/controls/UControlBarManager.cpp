@@ -202,7 +202,8 @@ QAction* TControlBarManager::NewItem(const QString& Caption, TUniversalForm* For
 {
     TMenuRec rec;
     for (QAction** a : {&rec.Item, &rec.Twin}) {
-        *a = new QAction(Caption, this);
+        // A separator's text would show as a heading in some styles.
+        *a = new QAction(Separator ? QString() : Caption, this);
         (*a)->setSeparator(Separator);
         (*a)->setCheckable(!Separator);
         (*a)->setData(Tag);

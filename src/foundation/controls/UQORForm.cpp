@@ -1,5 +1,7 @@
 #include "foundation/controls/UQORForm.h"
 
+#include <QPointer>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -188,11 +190,16 @@ public:
         // A hook may add or remove hooks, its own included, while it runs.
         const auto snapshot = hooks;
         bool handled = false;
+        // A hook may also free the receiver (an editor that closes on Tab): the
+        // event then ends there, for the later hooks and for Qt alike.
+        const QPointer<QObject> alive(receiver);
         for (const auto& hook : snapshot) {
+            if (!alive)
+                return true;
             if (!hook->removed)
                 hook->handler(receiver, event, handled);
         }
-        return handled;
+        return handled || !alive;
     }
 
     void remove(QObject* owner)

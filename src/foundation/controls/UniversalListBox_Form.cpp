@@ -10,9 +10,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "foundation/controls/UQORForm.h"
 
@@ -110,7 +113,7 @@ int showBelow(QWidget* control, const QString& caption, const TStringList* items
 TForm_UniversalListBox::TForm_UniversalListBox(QWidget* Owner) : QDialog(Owner, Qt::Tool)
 {
     setObjectName(u"Form_UniversalListBox"_s);
-    resize(260, 300);
+    resize(360, 300);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     ListBox = new QListWidget(this);
@@ -131,6 +134,7 @@ TForm_UniversalListBox::TForm_UniversalListBox(QWidget* Owner) : QDialog(Owner, 
     b_Cancel = new QPushButton(u"Zamknij"_s, panel);
     b_Cancel->setObjectName(u"b_Cancel"_s);
     bottom->addWidget(Label1);
+    e_Search->setMinimumWidth(160);
     bottom->addWidget(e_Search, 1);
     bottom->addWidget(b_OK);
     bottom->addWidget(b_Cancel);
@@ -159,6 +163,17 @@ void TForm_UniversalListBox::SetItems(const TStringList& Items)
 {
     m_items = Items.ToStringList();
     ApplyFilter();
+    // Wide enough for the longest line (long names such as tax offices), as far
+    // as the screen allows.
+    int widest = 0;
+    const QFontMetrics metrics = ListBox->fontMetrics();
+    for (const QString& line : std::as_const(m_items))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int frame = 2 * ListBox->frameWidth() + ListBox->verticalScrollBar()->sizeHint().width() + 12;
+    int wanted = std::max(width(), widest + frame);
+    if (const QScreen* screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
+    resize(wanted, height());
 }
 
 void TForm_UniversalListBox::ApplyFilter()
@@ -171,6 +186,9 @@ void TForm_UniversalListBox::ApplyFilter()
         auto* item = new QListWidgetItem(m_items[i], ListBox);
         item->setData(Qt::UserRole, i);
     }
+    // One line left by the search is the one meant: Enter takes it.
+    if (!filter.isEmpty() && ListBox->count() == 1)
+        ListBox->setCurrentRow(0);
 }
 
 bool TForm_UniversalListBox::MatchesFilter(const QString& Filter, const QString& Line)
@@ -213,6 +231,11 @@ bool TForm_UniversalListBox::eventFilter(QObject* Watched, QEvent* Event)
             }
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                // Typed faster than the filter's pause: it applies now.
+                if (Timer1->isActive()) {
+                    Timer1->stop();
+                    ApplyFilter();
+                }
                 b_OK->click();
                 return true;
             default:

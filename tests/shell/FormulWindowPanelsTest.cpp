@@ -1,0 +1,288 @@
+// The document window's error panel, status bar, field lock and adder keys, as a
+// user reaches them.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UPITUnitManager.h"
+#include "formview/AdderGrid_Form.h"
+#include "formview/UErrPanel.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
+#include "foundation/UApliParams.h"
+#include "shell/SelectMainData_Form.h"
+#include "WindowTestFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct WindowPanelsTest : WindowTest {
+    // Field 10 above 100 leaves a message on the document.
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+            TFormulField* f = Calc->FindField(u"10"_s);
+            if (FieldNo == 10 && f && f->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100)
+                Calc->FormulData()->Errors().Add(u"Kwota nie może przekraczać 100 zł"_s, 7);
+        }, {}, {}, {}, {});
+    }
+    // Opens field Symbol of the active document and gives its editor the keys.
+    QWidget* openField(const QString& Symbol)
+    {
+        TFormulEditManager* manager = frame().ActiveEditManager();
+        if (!manager)
+            return nullptr;
+        manager->GoToField(Symbol, QString());
+        if (!manager->IsEditorVisible())
+            return nullptr;
+        QWidget* control = manager->Editor()->Control();
+        control->setFocus();
+        return control;
+    }
+    // Replaces the amount of field 10 and leaves it with Tab.
+    void typeAmount(const QString& Text)
+    {
+        QPointer<QWidget> control = openField(u"10"_s);
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_End);
+        QTest::keyClick(control, Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClick(control, Qt::Key_Delete);
+        QTest::keyClicks(control, Text);
+        // Tab may take the editor away with its control: no release to a dead one.
+        QTest::keyPress(control, Qt::Key_Tab);
+        if (control)
+            QTest::keyRelease(control, Qt::Key_Tab);
+    }
+    // The command update that follows every change, without waiting for its timer.
+    void waitForCommands()
+    {
+        QApplication::processEvents();
+        frame().UpdateCommands();
+    }
+};
+
+TEST_F(WindowPanelsTest, ErrorPanelComesWithRoomAndTheViewMenuSwitchesIt)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    TFormulErrPanel* panel = frame().ErrPanel();
+    EXPECT_TRUE(panel->isHidden());
+
+    typeAmount(u"150"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }));
+    // Shown with the room it had by design, not squeezed to nothing by its splitter.
+    EXPECT_GE(panel->height(), 90);
+    EXPECT_GT(panel->ListBox()->height(), 40);
+    EXPECT_GT(frame().ActiveView()->height(), panel->height());
+
+    // A user who drags it larger gets that size back the next time it comes.
+    auto* splitter = frame().findChild<QSplitter*>(u"Splitter1"_s);
+    ASSERT_NE(splitter, nullptr);
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total - 160, 160});
+    Q_EMIT splitter->splitterMoved(total - 160, 1);
+    panel->ListBox()->ClearErrors();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isHidden(); }));
+    panel->RefreshErrors();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }));
+    EXPECT_EQ(panel->height(), 160);
+
+    // The View menu's switches act on the panel and show its state.
+    QAction* info = command(u"m_InfoErr"_s);
+    QAction* hidden = command(u"m_HiddenErr"_s);
+    waitForCommands();
+    EXPECT_TRUE(info->isChecked());
+    EXPECT_TRUE(panel->GetShowInfo());
+    EXPECT_FALSE(hidden->isChecked());
+    info->trigger();
+    EXPECT_FALSE(panel->GetShowInfo());
+    hidden->trigger();
+    EXPECT_TRUE(panel->GetShowHidden());
+    // Switched on the panel's own buttons, the menu follows.
+    panel->InfoButton()->click();
+    waitForCommands();
+    EXPECT_TRUE(panel->GetShowInfo());
+    EXPECT_TRUE(info->isChecked());
+    EXPECT_TRUE(hidden->isChecked());
+}
+
+TEST_F(WindowPanelsTest, ErrorPanelBelowTheScreenMovesTheWindowUp)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    const QRect work = form->screen()->availableGeometry();
+    // The window's lower part, where the panel comes, hangs below the work area.
+    form->resize(600, 400);
+    const int top = work.top() + work.height() - 250;
+    form->move(work.left() + 10, top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry().top() == top && form->height() == 400; }));
+    typeAmount(u"150"_s);
+    TFormulErrPanel* panel = frame().ErrPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }));
+    auto middle = [&] { return panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)).y(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return middle() <= work.top() + work.height(); }))
+        << middle() << " " << form->frameGeometry().top();
+    EXPECT_LT(form->frameGeometry().top(), top);
+    EXPECT_GE(form->frameGeometry().top(), work.top());
+    EXPECT_EQ(form->height(), 400);
+}
+
+TEST_F(WindowPanelsTest, StatusBarFollowsTheActiveDocumentPastHints)
+{
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* att = load(u"ZAL_1"_s);
+    ASSERT_TRUE(main && att);
+    ASSERT_EQ(frame().ActiveDocument(), main);
+    EXPECT_EQ(frame().StatusBarText(), main->GetDescription(true));
+
+    frame().SelectNextTab(true);
+    ASSERT_EQ(frame().ActiveDocument(), att);
+    EXPECT_EQ(frame().StatusBarText(), att->GetDescription(true));
+
+    // A menu's hint passes over the text and leaves it.
+    QStatusBar* bar = frame().StatusBar();
+    bar->showMessage(u"Ukrywa pasek na dole okna"_s);
+    bar->clearMessage();
+    auto* label = bar->findChild<QWidget*>(u"StatusText"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(frame().StatusBarText(), att->GetDescription(true));
+
+    // A caption given to the document shows after the next pass.
+    frame().SelectNextTab(true);
+    main->SetVariable(u"UserCaption"_s, u"Moje zeznanie"_s);
+    typeAmount(u"20"_s);
+    EXPECT_EQ(frame().StatusBarText(), main->GetDescription(true));
+    EXPECT_TRUE(frame().StatusBarText().contains(u"Moje zeznanie"_s)) << qPrintable(frame().StatusBarText());
+}
+
+TEST_F(WindowPanelsTest, LockCommandAndButtonLockAndUnlockTheEditedField)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    TFormulField* field = doc->FindField(u"10"_s);
+    QWidget* control = openField(u"10"_s);
+    ASSERT_NE(control, nullptr);
+    QTest::keyClicks(control, u"70"_s);
+    waitForCommands();
+    QAction* lock = command(u"menu_SetNoCalc"_s);
+    auto* button = frame().findChild<QToolButton*>(u"btn_lock"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(lock->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+
+    // From the menu: what was typed is kept and the field locked.
+    lock->trigger();
+    EXPECT_TRUE(field->CalcBlocked());
+    EXPECT_EQ(field->GetValueText(), u"70,00"_s);
+    EXPECT_TRUE(frame().ActiveEditManager()->Editor()->ReadOnly());
+    const int entries = frame().Controller().UndoCount();
+    EXPECT_EQ(TFormulWindowController::UndoLabelOf(frame().Controller().UndoEntry(entries - 1)),
+              u"Zablokuj obliczanie pola "_s + field->GetNumberText());
+    waitForCommands();
+    EXPECT_TRUE(lock->isChecked());
+    EXPECT_EQ(lock->text(), u"Odblokuj obliczanie pola"_s);
+
+    // The tool button unlocks it again, with the mouse, and the editor stays open.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(field->CalcBlocked());
+    EXPECT_FALSE(frame().ActiveEditManager()->Editor()->ReadOnly());
+    EXPECT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+    waitForCommands();
+    EXPECT_FALSE(lock->isChecked());
+    EXPECT_EQ(lock->text(), u"Zablokuj obliczanie pola"_s);
+}
+
+TEST_F(WindowPanelsTest, CtrlAInAnAmountEditorOpensTheAdderAndTheButtonToo)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    QWidget* control = openField(u"10"_s);
+    ASSERT_NE(control, nullptr);
+    waitForCommands();
+    ASSERT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
+
+    int opened = 0;
+    QTimer::singleShot(0, [&opened] {
+        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(adder, nullptr);
+        ++opened;
+        adder->SetRow(1, u"pierwsza"_s, u"30"_s);
+        adder->SetRow(2, u"druga"_s, u"12,5"_s);
+        adder->OKBtnClick();
+    });
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(doc->FindField(u"10"_s)->GetValueText(), u"42,50"_s);
+
+    // The tool button opens it as well, from the mouse.
+    auto* button = frame().findChild<QToolButton*>(u"btn_adder"_s);
+    ASSERT_NE(button, nullptr);
+    waitForCommands();
+    ASSERT_TRUE(button->isEnabled());
+    QTimer::singleShot(0, [&opened] {
+        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
+        ASSERT_NE(adder, nullptr);
+        ++opened;
+        adder->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(opened, 2);
+}
+
+TEST_F(WindowPanelsTest, FreeScaleReadsAsAQuestionUntilAViewStandsAtIt)
+{
+    ApliParams()->SetParam(u"UserScale"_s, 40);
+    frame().FillScaleList();
+    QComboBox* scale = frame().ScaleBox();
+    EXPECT_EQ(scale->itemText(0), u"Dopasuj"_s);
+    EXPECT_EQ(scale->itemText(1), u"Dowolna"_s);
+    EXPECT_EQ(scale->findText(u"40,0 %"_s), -1);
+}
+
+TEST_F(WindowPanelsTest, AttachDialogIsTitledByItsCommand)
+{
+    TForm_SelectMainData dialog;
+    EXPECT_EQ(dialog.windowTitle(), u"Załącz do głównego"_s);
+}
+
+TEST(FieldBalloon, StaysInsideTheWorkArea)
+{
+    const QRect area(0, 0, 1000, 700);
+    const QSize size(300, 80);
+    struct Case {
+        QPoint corner;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{400, 300}, {400, 220}},   // room above and to the right
+        {{900, 300}, {700, 220}},   // would pass the right edge
+        {{400, 30}, {400, 50}},     // no room above: under the control (20 high)
+        {{990, 690}, {700, 610}},   // bottom right corner
+        {{-50, 300}, {0, 220}},     // left of the screen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitBalloon(c.corner, 20, size, area), c.expected) << c.corner.x() << ',' << c.corner.y();
+    EXPECT_EQ(FitBalloon({400, 30}, 20, size, QRect()), QPoint(400, -50));
+}
+
+} // namespace
