@@ -852,8 +852,8 @@ void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
         if (m_IconWindow->FormulData() == Data)
             m_IconWindow->SetFormulData(nullptr);
         m_Views->removeWidget(v);
-        // Another tab's view stays active when a document without focus goes (one that
-        // could not be opened while a set loads).
+        // Closing a document in another tab (one a loading set could not open) leaves
+        // the active view as it is.
         if (v == m_ActiveView)
             setActiveNone();
         delete v;

@@ -342,6 +342,29 @@ TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=TST_1,PIT99_1,TST_1\r\n[Files]\r\n"));
+
+    // A damaged record of that form: the damage mark the reader adds is not written into it.
+    const QString damaged = QDir(data.path()).filePath(u"uszkodzony.ZEFO2007NG"_s);
+    {
+        TF3IFile file(damaged, true);
+        file.WriteStrings(unknown, false, QString(), false);
+        file.SaveToDisk();
+    }
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("234,56");
+    ASSERT_GT(at, 0);
+    bytes[at + 5] = '7';
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(w.LoadDataFile(damaged, false, nullptr, true, false, false));
+    ASSERT_EQ(w.DocumentCount(), 1);
+    ASSERT_TRUE(w.GetDocument(0)->Unopened());
+    EXPECT_TRUE(w.GetDocument(0)->KeptText().contains(u"1=\"1 234,57\",dt=1"_s));
+    ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0)}, false, false, false), TDataFileWriteResult::Saved);
+    EXPECT_EQ(records(copy).value(0), "[FileInfo]\r\nUseSymbols=PIT99_1\r\n" + records(damaged).value(0));
 }
 
 // IDs that clash inside one text or file are replaced; nothing is refused.
