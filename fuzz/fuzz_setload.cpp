@@ -108,7 +108,9 @@ QString kept(const std::vector<TFormulData*>& Docs)
         for (int i = 0; i < d->LinkedDataCount(); ++i)
             out += QStringLiteral(" linked ") + d->GetLinkedData(i)->ID() + u'\n';
         for (const TFormulField* f : d->Fields()) {
-            if (f->InGroup())
+            // A field the form does not have is made for a saved value; without one it
+            // is not written, and that is no loss.
+            if (f->InGroup() || (!f->SourceElement() && f->GetValueText().isEmpty()))
                 continue;
             out += QStringLiteral(" %1=%2 kind=%3 hidden=%4 ro=%5 notab=%6\n")
                        .arg(f->GetFullSymbol(), f->GetValueText())

@@ -18,6 +18,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/Codec1250.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,19 @@ void splitPair(const QString& Line, QString& Key, QString& Value)
     const qsizetype eq = Line.indexOf(u'=');
     Key = eq < 0 ? QString() : Line.left(eq);
     Value = eq < 0 ? QString() : Line.mid(eq + 1);
+}
+
+// A field key in capitals. A letter whose capital Windows-1250 lacks (the micro sign's
+// is Greek) stays as written: the key must survive the data file's code page.
+QString upperKey(const QString& Key)
+{
+    QString out = Key;
+    for (QChar& c : out) {
+        const QChar upper = c.toUpper();
+        if (Codec1250::charToByte(upper.unicode()) >= 0 || Codec1250::charToByte(c.unicode()) < 0)
+            c = upper;
+    }
+    return out;
 }
 
 // Numbers of the [PARAM] block are read leniently: anything else is 0.
@@ -297,7 +311,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, const TReadState& Sta
 {
     QString key, valuePart;
     splitPair(Line, key, valuePart);
-    key = key.toUpper();
+    key = upperKey(key);
     if (key.isEmpty())
         return;
     TFormulField* f = fieldForKey(Data, key, State);

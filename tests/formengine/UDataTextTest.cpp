@@ -14,6 +14,7 @@
 #include "formengine/USourceElements.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "platform/Codec1250.h"
 #include "platform/SettingsStore.h"
 
 using namespace Qt::StringLiterals;
@@ -263,6 +264,27 @@ TEST_F(DataTextTest, ASavedIdThatTheSetAlreadyHoldsIsReplacedAndItsLinksFollow)
     b->AddLinkedData(c.get());
     const QString text = written(*b, true, false, false, true);
     EXPECT_TRUE(text.contains(u"\r\nMDID1=X\r\nLDID1=Y\r\n"_s)) << text.toStdString();
+}
+
+// Keys are read in capitals, but only in capitals the data file can hold: the micro sign's
+// is Greek, and a value kept under it came back under "?" after a save.
+TEST_F(DataTextTest, UnknownKeysKeepToTheCodePageWhenCapitalised)
+{
+    auto doc = newDocument();
+    TStringList in;
+    linesOf(in, u"[FormulData]\n\u00B5a=jeden\nżb=dwa\nßc=trzy\n"_s);
+    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+    EXPECT_EQ(fieldText(*doc, u"\u00B5A"_s), u"jeden"_s);
+    EXPECT_EQ(fieldText(*doc, u"ŻB"_s), u"dwa"_s);
+    EXPECT_EQ(fieldText(*doc, u"ßC"_s), u"trzy"_s);
+
+    const QString text = written(*doc, false, false, false, false);
+    EXPECT_EQ(Codec1250::toUnicode(Codec1250::fromUnicode(text)), text);
+    auto again = newDocument();
+    TStringList back;
+    linesOf(back, Codec1250::toUnicode(Codec1250::fromUnicode(text)));
+    LoadDataFromStrings(*again, &back, false, false, false);
+    EXPECT_EQ(written(*again, false, false, false, false), text);
 }
 
 TEST_F(DataTextTest, DamagedAndUnknownEntriesBecomeMessagesAndReadingGoesOn)
