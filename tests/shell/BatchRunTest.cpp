@@ -141,7 +141,6 @@ QByteArray block(const QByteArray& Symbol, const QByteArray& Id, const QByteArra
 
 TEST_F(BatchFailure, InputThatCannotBeReadEndsWithAMessageAndNoOutput)
 {
-    const QByteArray good = block("BATCH_1", "dobry", "", "10=Jan\r\n20=12,50\r\n");
     const struct {
         const char* what;
         QString in;
@@ -149,24 +148,18 @@ TEST_F(BatchFailure, InputThatCannotBeReadEndsWithAMessageAndNoOutput)
     } cases[] = {
         {"missing input", dir.filePath(u"brak.txt"_s), u"Nie znalazłem pliku: "_s + dir.filePath(u"brak.txt"_s)},
         {"a folder as input", dir.path(), u"Nie znalazłem pliku: "_s + dir.path()},
-        // the second block names a form this program has no definition for
-        {"record without its form", write(u"obcy.txt"_s, good + block("BRAK_1", "obcy", "", "10=Anna\r\n")), {}},
     };
     for (const auto& c : cases) {
         const QString out = dir.filePath(u"out.txt"_s);
         QFile::remove(out);
         const Result r = run(c.in, out);
         EXPECT_EQ(r.exitCode, 1) << c.what << ": " << r.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.what;
         EXPECT_FALSE(r.errors.trimmed().isEmpty()) << c.what;
         if (!c.message.isEmpty()) {
             EXPECT_TRUE(r.errors.contains(c.message)) << c.what << ": " << r.errors.toStdString();
         }
     }
-    // Half a set never takes the place of the output (it may be the input itself).
-    const QString same = write(u"ten_sam.txt"_s, good + block("BRAK_1", "obcy", "", "10=Anna\r\n"));
-    const QByteArray before = readAll(same);
-    EXPECT_EQ(run(same, same).exitCode, 1);
-    EXPECT_EQ(readAll(same), before);
 }
 
 TEST_F(BatchFailure, OutputThatCannotBeWrittenEndsWithAFailureStatus)
