@@ -421,9 +421,16 @@ TFormulField* TFormulData::CreateLinkedCopy(const QString& Symbol, const QString
     if (!Master)
         return nullptr;
     TFormulField* f = FindOrCreateField(Symbol, SubSymbol, Master, true);
-    // The pair of the master itself: a field is never its own copy.
-    if (f == Master)
+    // The pair of the master itself: a field is never its own copy, but it
+    // stands in its own list, as the last row under its sub-fields' rows.
+    if (f == Master) {
+        Master->AddLinkedField(Master);
+        if (!LinkName.isEmpty()) {
+            QString name = LinkName;
+            Master->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
+        }
         return f;
+    }
     f->SetReadOnly(false);
     f->SetNoTabStop(false);
     f->SetLinkedTo(Master);

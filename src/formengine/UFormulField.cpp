@@ -523,6 +523,7 @@ TFormulField::TFormulField() : m_Errors(std::make_unique<TErrorList>()) {}
 
 TFormulField::~TFormulField()
 {
+    EndLife();
     m_Destroying = true;
     if (m_GroupField)
         m_GroupField->RemoveSwitch(this);

@@ -511,6 +511,16 @@ void TFrame_AutoField::EditEnter(QWidget* Sender)
     FBuilding = false;
 }
 
+bool TFrame_AutoField::FieldIsReadOnly(TFormulField* Field)
+{
+    if (TFrame_FormulField::FieldIsReadOnly(Field))
+        return true;
+    // A position that the form computes from its sub-fields (shown as its own
+    // last row) is typed through them: the next pass would wipe a typed value.
+    return Field == MainField && Field->LinkedFieldCount() > 1 && Field->IndexOfLinkedField(Field) >= 0
+        && Field->CalcAssigned() && !(Manager && Manager->TabResult());
+}
+
 void TFrame_AutoField::SetFocus()
 {
     QWidget* Focus = QApplication::focusWidget();

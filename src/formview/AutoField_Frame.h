@@ -69,6 +69,7 @@ protected:
     TFormulField* GetCurrentField() override;
     bool GetHelpExec() override;
     void EditEnter(QWidget* Sender) override;
+    bool FieldIsReadOnly(TFormulField* Field) override;
     void PlaceFrame() override;
     void RefreshToolbar() override;
     // The frame's message stays the base's: a Tab that stayed inside must be

@@ -129,6 +129,16 @@ bool isTabKey(int Key)
     return Key == Qt::Key_Tab || Key == Qt::Key_Backtab;
 }
 
+// The control that Tab (Backwards: Shift+Tab) moves the focus to from W.
+QWidget* tabTarget(QWidget* W, bool Backwards)
+{
+    for (QWidget* Next = Backwards ? W->previousInFocusChain() : W->nextInFocusChain(); Next && Next != W;
+         Next = Backwards ? Next->previousInFocusChain() : Next->nextInFocusChain())
+        if ((Next->focusPolicy() & Qt::TabFocus) && Next->isEnabled() && Next->isVisible())
+            return Next;
+    return nullptr;
+}
+
 } // namespace
 
 bool IsFrameEdit(const QObject* Control)
@@ -400,11 +410,17 @@ void TFrame_FormulField::LoadValues()
             setTabStop(C, !F->NoTabStop() && F->HasError());
         }
         if (IsFrameEdit(C)) {
-            setPublishedReadOnly(C, F->ReadOnly());
-            if (F->ReadOnly())
+            const bool ReadOnly = FieldIsReadOnly(F);
+            setPublishedReadOnly(C, ReadOnly);
+            if (ReadOnly)
                 setControlColor(C, clSilver);
         }
     }
+}
+
+bool TFrame_FormulField::FieldIsReadOnly(TFormulField* Field)
+{
+    return Field->ReadOnly();
 }
 
 bool TFrame_FormulField::StoreValues()
@@ -550,6 +566,13 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
         if (isVisible() && isAncestorOf(W)) {
             FTabPending = true;
             PendingMsg = {W, K, Key->modifiers(), Key->text(), true};
+            const bool Backwards = K == Qt::Key_Backtab || Key->modifiers().testFlag(Qt::ShiftModifier);
+            if (QWidget* Next = tabTarget(W, Backwards); !Next || !isAncestorOf(Next)) {
+                // The Tab leaves the frame: straight to the form's next field,
+                // not through the window's other controls on the way.
+                FrameExit();
+                return true;
+            }
             QCoreApplication::postEvent(this, new TFrameMessageEvent(TFrameMessageEvent::fmTabInside));
         }
         return false;
@@ -648,7 +671,7 @@ void TFrame_FormulField::EditEnter(QWidget* Sender)
     if (Manager && Manager->HasEditor())
         Manager->SetEditorCurrentField(Current);
     if (Current && Manager)
-        setPublishedReadOnly(Sender, Current->ReadOnly() ? true : Manager->FieldReadOnly(Current, true));
+        setPublishedReadOnly(Sender, FieldIsReadOnly(Current) ? true : Manager->FieldReadOnly(Current, true));
     if (IsFrameEdit(Sender)) {
         SavedColor = controlColor(Sender);
         if (Current)

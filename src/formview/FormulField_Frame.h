@@ -196,6 +196,8 @@ protected:
     virtual void EditEnter(QWidget* Sender);
     virtual void EditExit(QWidget* Sender);
     virtual void LoadValues();
+    // A bound field that takes no typing here.
+    virtual bool FieldIsReadOnly(TFormulField* Field);
     virtual bool StoreValues();
     virtual void SaveDesignedBounds(QWidget* Control);
     virtual void PlaceFrame() {}

@@ -120,6 +120,11 @@ TFormulField* TFormulEditManager::LastChangedField() const
     return FieldAlive(FLastChangedField) ? FLastChangedField : nullptr;
 }
 
+void TFormulEditManager::SetLastChangedField(TFormulField* Field)
+{
+    FLastChangedField = Field;
+}
+
 bool TFormulEditManager::FieldAlive(const TFormulField* Field) const
 {
     return Field && FFormulData && FFormulData->Fields().Contains(Field);
@@ -276,6 +281,8 @@ void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bo
     SetEditorBounds(r);
     FEditor->SetVisible(true);
     FEditor->UpdateToolbar();
+    // Tab, the field box or a message may open a field that the view does not show.
+    FEditor->ScrollIntoView();
     if (FFormulScrollBox && FFormulScrollBox->IsFieldHighlighted(Field))
         FFormulScrollBox->HighlightField(Field, false);
     if (!FEditor->IsFocused())
@@ -544,7 +551,15 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
         // frame hands Esc to itself) is a key of its own.
         if (focus && w != focus && w->isAncestorOf(focus) && (!IsEditorControl(w) || Event == FLastKeyEvent))
             return;
-        FLastKeyEvent = Event;
+        if (Event != FLastKeyEvent) {
+            FLastKeyEvent = Event;
+            // Kept only while the key climbs: a later key may come at the same address.
+            const quint64 serial = ++FLastKeySerial;
+            QTimer::singleShot(0, this, [this, serial] {
+                if (FLastKeySerial == serial)
+                    FLastKeyEvent = nullptr;
+            });
+        }
         auto* key = static_cast<QKeyEvent*>(Event);
         KeyDown(Receiver, key, Handled);
         if (!Handled)

@@ -79,7 +79,7 @@ public:
     void SetStoringFrameValues(bool Value) { FStoringFrameValues = Value; }
     // The field of the last committed change; nullptr once gone.
     TFormulField* LastChangedField() const;
-    void SetLastChangedField(TFormulField* Field) { FLastChangedField = Field; }
+    void SetLastChangedField(TFormulField* Field);
 
     // --- Events -------------------------------------------------------------------
     TEditNotifyEvent OnChange;
@@ -167,15 +167,16 @@ private:
     std::optional<QDateTime> FPressTime;
     bool FEnterTab = false;
     bool FTabs = true;
-    TFormulField* FLastChangedField = nullptr;
+    TGuardedPtr<TFormulField> FLastChangedField;
     bool FTabResult = false;
     bool FReadOnly = false;
     std::unique_ptr<TSelectList> FSelectList;
     QTimer* FHoverTimer = nullptr;
     bool FStoringFrameValues = false;
-    TFormulField* FLastWalkStart = nullptr;
+    TGuardedPtr<TFormulField> FLastWalkStart;
     // The key press last taken where it was sent; compared, never read.
     const QEvent* FLastKeyEvent = nullptr;
+    quint64 FLastKeySerial = 0;
     // A key event the manager itself hands on to the editor's control.
     const QEvent* FForwarding = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UScaler.h"
 #include "formengine/USourceElements.h"
+#include "formview/FormulField_Frame.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
@@ -227,6 +228,16 @@ QPoint TFormulEditor::PanelOrigin() const
     return p ? QPoint(p->Left(), p->Top()) : QPoint();
 }
 
+TFormulField* TFormulEditor::Field() const
+{
+    return FField;
+}
+
+void TFormulEditor::SetCurrentField(TFormulField* F)
+{
+    FCurrentField = F;
+}
+
 TFormulField* TFormulEditor::GetCurrentField() const
 {
     return FCurrentField ? FCurrentField : FField;
@@ -356,7 +367,14 @@ void TFormulEditor::SetVisible(bool Value)
 void TFormulEditor::SetFocus()
 {
     try {
-        if (!FControl || !FControl->isVisible() || FControl->focusPolicy() == Qt::NoFocus || !FControl->isEnabled())
+        if (!FControl || !FControl->isVisible() || !FControl->isEnabled())
+            return;
+        // A frame takes the focus into its first row: typing must reach a field.
+        if (auto* frame = qobject_cast<TFrame_FormulField*>(FControl.data())) {
+            frame->SetFocus();
+            return;
+        }
+        if (FControl->focusPolicy() == Qt::NoFocus)
             return;
         FControl->setFocus(Qt::OtherFocusReason);
         if (FControl == FMemo) {
@@ -558,16 +576,29 @@ void TFormulEditor::ScrollIntoView()
     TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr;
     if (!box || !FControl || FControl->parentWidget() != box->viewport())
         return;
-    const QRect g = FControl->geometry();
+    QRect g = FControl->geometry();
+    if (!IsBuiltIn(FControl) && Panel() && FFieldRect.isValid()) {
+        // Where the frame belongs, under the field: the view may have pushed it
+        // aside to keep it inside.
+        const QRect field = FFieldRect.translated(PanelOrigin());
+        g = field.united(QRect(QPoint(field.left(), field.bottom() + 1), FControl->size()));
+    }
     const QRect v = box->viewport()->rect();
+    // The top and left edges win when the area is larger than the view.
+    int dy = 0;
     if (g.bottom() > v.bottom())
-        box->SetVertPosition(box->VertPosition() + g.bottom() - v.bottom());
-    else if (g.top() < v.top())
-        box->SetVertPosition(box->VertPosition() + g.top() - v.top());
+        dy = g.bottom() - v.bottom();
+    if (g.top() - dy < v.top())
+        dy = g.top() - v.top();
+    int dx = 0;
     if (g.right() > v.right())
-        box->SetHorzPosition(box->HorzPosition() + g.right() - v.right());
-    else if (g.left() < v.left())
-        box->SetHorzPosition(box->HorzPosition() + g.left() - v.left());
+        dx = g.right() - v.right();
+    if (g.left() - dx < v.left())
+        dx = g.left() - v.left();
+    if (dy != 0)
+        box->SetVertPosition(box->VertPosition() + dy);
+    if (dx != 0)
+        box->SetHorzPosition(box->HorzPosition() + dx);
 }
 
 void TFormulEditor::CheckBoxClick()

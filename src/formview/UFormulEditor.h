@@ -77,14 +77,14 @@ public:
 
     TFormulEditManager* Manager() const { return FManager; }
     void SetManager(TFormulEditManager* Manager) { FManager = Manager; }
-    TFormulField* Field() const { return FField; }
+    TFormulField* Field() const;
     void SetField(TFormulField* F);
     TFormulPanel* Panel() const;
     void SetPanel(TFormulPanel* P);
     QWidget* Control() const { return FControl; }
     void SetControl(QWidget* C);
     TFormulField* GetCurrentField() const;
-    void SetCurrentField(TFormulField* F) { FCurrentField = F; }
+    void SetCurrentField(TFormulField* F);
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
     bool Visible() const { return FVisible; }
@@ -97,6 +97,9 @@ public:
     // Forgets the field and hides every control, keeping them alive.
     void Detach();
     void LoadValue();
+    // Scrolls the view so that the field and its control can be seen; a frame
+    // taller than the view shows the field and the frame's top.
+    void ScrollIntoView();
     void PlaceControl(QRect R);
     bool Commit(QWidget* Control = nullptr);
     bool CloseControl();
@@ -135,22 +138,22 @@ private:
     void MemoKeyDown(QKeyEvent* Event, bool& Accepted);
     void CheckBoxClick();
     bool EditReadOnly();
-    void ScrollIntoView();
     void FollowView();
     void ForcedChange(TFormulField* F);
     bool StoreArithmetic(TFormulField* F, const QString& Text, bool Amount);
     void SetColours(const QColor& Colour);
 
-    TFormulField* FField = nullptr;
+    // Guarded: a new definition may free the field while the editor is open.
+    TGuardedPtr<TFormulField> FField;
     QRect FFieldRect;
     bool FVisible = false;
-    TFormulPanel* FPanel = nullptr;
+    TGuardedPtr<TFormulPanel> FPanel;
     std::function<void(TFormulPanel*)> FSavedAfterScale;
     TFormulEditManager* FManager = nullptr;
     bool FModified = false;
     bool FLoading = false;
     QPointer<QWidget> FControl;
-    TFormulField* FCurrentField = nullptr;
+    TGuardedPtr<TFormulField> FCurrentField;
     bool FReadOnly = false;
     QPointer<TEditorMemo> FMemo;
     QPointer<TEditorCheckBox> FCheckBox;

@@ -104,6 +104,7 @@ TFormulPanel::TFormulPanel()
 
 TFormulPanel::~TFormulPanel()
 {
+    EndLife();
     ClearPage();
     if (FFormulData)
         FFormulData->RemoveDataLink(FDataLink.get());

@@ -6,14 +6,61 @@
 #include <QStringView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The common base of objects that lists carry beside their strings.
 class TObject {
 public:
     TObject() = default;
-    TObject(const TObject&) = default;
-    TObject& operator=(const TObject&) = default;
-    virtual ~TObject() = default;
+    // A copy is another object: it has a life of its own.
+    TObject(const TObject&) {}
+    TObject& operator=(const TObject&) { return *this; }
+    virtual ~TObject() { EndLife(); }
+
+    // Shared with every TGuardedPtr to this object; reads nullptr once the
+    // object is being destroyed.
+    const std::shared_ptr<TObject*>& LifeToken() const
+    {
+        if (!m_life)
+            m_life = std::make_shared<TObject*>(const_cast<TObject*>(this));
+        return m_life;
+    }
+
+protected:
+    // Guards read nullptr from here on: a destructor calls it first.
+    void EndLife()
+    {
+        if (m_life)
+            *m_life = nullptr;
+    }
+
+private:
+    mutable std::shared_ptr<TObject*> m_life;
+};
+
+// A pointer that reads nullptr once its object is gone, whatever object later
+// takes the same address: an object is never recognised by its address.
+template <class T> class TGuardedPtr {
+public:
+    TGuardedPtr() = default;
+    TGuardedPtr(T* Object)
+    {
+        if (Object)
+            m_life = static_cast<const TObject*>(Object)->LifeToken();
+    }
+    TGuardedPtr& operator=(T* Object) { return *this = TGuardedPtr(Object); }
+
+    T* get() const
+    {
+        const std::shared_ptr<TObject*> life = m_life.lock();
+        return life && *life ? static_cast<T*>(*life) : nullptr;
+    }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    void clear() { m_life.reset(); }
+
+private:
+    std::weak_ptr<TObject*> m_life;
 };
 
 // What a sorted list does with an item equal to one it already holds.

@@ -2370,13 +2370,16 @@ void TFrame_FormulWindow::BeforeOpenEditor(TFormulEditManager* Sender, TFormulFi
         if (!calc || !field->FormulData())
             return;
         if (const TFormulInfoProc proc = FormulInfoProcList().FindProc(field->FormulData()->FormSymbol())) {
-            const TFormulInfoAnswer answer = proc(1, this, calc, field, Sender);
-            if (answer.Frame)
+            if (const TFormulInfoAnswer answer = proc(1, this, calc, field, Sender); answer.Frame) {
                 Control = answer.Frame;
-            return;
+                return;
+            }
         }
-        if (field->LinkedFieldCount() > 0 && m_ActiveView)
-            Control = TFrame_FormulField::Create<TFrame_AutoField>(m_ActiveView, calc, field, R, Sender);
+        // Every module has a frame procedure, but most fields get no frame of
+        // their own: their sub-fields are still reached through the generated one.
+        TFormulScrollBox* view = Sender && Sender->FormulScrollBox() ? Sender->FormulScrollBox() : m_ActiveView.data();
+        if (field->LinkedFieldCount() > 0 && view)
+            Control = TFrame_FormulField::Create<TFrame_AutoField>(view, calc, field, R, Sender);
     } catch (...) {
         // The ordinary editor takes the field.
     }

@@ -250,3 +250,19 @@ TEST(FormulModule, SubFieldTableMakesLinkedCopiesOfExistingPositions)
     EXPECT_EQ(copy->Kind(), fkAmount);
     EXPECT_EQ(doc.FindField(u"443"_s), nullptr) << "no position 43, no copy";
 }
+
+// A row whose sub-field is its parent puts the parent in its own list, last,
+// with the caption its row gives: the sub-field frame shows it as its last row.
+TEST(FormulModule, ParentRowOfASubFieldTableListsTheParentLast)
+{
+    TFormulData doc;
+    TFormulField* parent = addField(doc, u"89"_s, QString(), fkAmount);
+    const std::vector<TRTabPodpol> table{{89, 299, u"89a"_s, u"89a. Składki"_s},
+                                         {89, 89, u"89"_s, u"89. Składki do wysokości dochodu"_s}};
+    ApplySubFieldTable(&doc, table);
+    ASSERT_EQ(parent->LinkedFieldCount(), 2);
+    EXPECT_EQ(parent->GetLinkedField(0), doc.FindField(u"299"_s));
+    EXPECT_EQ(parent->GetLinkedField(1), parent);
+    EXPECT_EQ(parent->LinkedTo(), nullptr) << "never its own copy";
+    EXPECT_EQ(parent->LinkName(), u"89. Składki do wysokości dochodu"_s);
+}

@@ -302,12 +302,19 @@ TEST_F(FormulFieldFrame, TabFromTheLastControlStoresAndHandsTheTabToTheManager)
     Last->setFocus();
     QTest::keyClicks(Last, u"!"_s);
     KeySpy Spy;
+    QList<QWidget*> Passed;
+    const auto Watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* Now) { Passed += Now; });
     QTest::keyClick(Last, Qt::Key_Tab);
+    QObject::disconnect(Watch);
     EXPECT_EQ(QApplication::focusWidget(), F);   // the frame took the focus back
+    EXPECT_EQ(Passed, QList<QWidget*>{F}) << "the focus went straight back to the frame";
     EXPECT_EQ(F30_40->GetValueText(), u"w panelu!"_s);
     EXPECT_TRUE(Host.TabsValue);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Spy.Count(Last, Qt::Key_Tab), 2);   // the press and its copy for the manager
+    // The press stays in the frame (it would move the focus through the window's
+    // other controls); its copy goes to the manager.
+    EXPECT_EQ(Spy.Count(Last, Qt::Key_Tab), 1);
     EXPECT_FALSE(F->TabPending());
 }
 

@@ -307,6 +307,31 @@ TEST_F(EditorTest, WheelOverTheEditorScrollsThePageOnceAndTheEditorFollows)
     EXPECT_EQ(memo->y(), top - 120);
 }
 
+// An editor opened on a field below the view is seen at once, before any key.
+TEST_F(EditorTest, EditorOpenedOutsideTheViewIsScrolledIntoIt)
+{
+    view->resize(900, 160);
+    QCoreApplication::processEvents();
+    const QRect shown = view->viewport()->rect();
+    auto seen = [&] {
+        QWidget* c = manager->Editor() ? manager->Editor()->Control() : nullptr;
+        return c && c->isVisible() && shown.contains(c->geometry());
+    };
+    open(u"14"_s);   // as the field box and a message do
+    ASSERT_EQ(edited(), u"14"_s);
+    EXPECT_TRUE(seen()) << "field 14 at " << manager->Editor()->Control()->y();
+    EXPECT_GT(view->VertPosition(), 0);
+
+    // From the top, Tab moves down the page field by field.
+    view->SetVertPosition(0);
+    open(u"12"_s);
+    ASSERT_TRUE(seen());
+    key(Qt::Key_Tab);   // 13, the switch
+    key(Qt::Key_Tab);
+    ASSERT_EQ(edited(), u"14"_s);
+    EXPECT_TRUE(seen());
+}
+
 TEST_F(EditorTest, EditorFollowsThePagesScale)
 {
     open(u"12"_s);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <new>
+
 #include "foundation/TStringList.h"
 #include "platform/QORError.h"
 
@@ -318,4 +320,38 @@ TEST(TStringList, SortingAndMovingKeepObjectsWithStrings)
     EXPECT_EQ(list.IndexOfObject(none), -1);
     EXPECT_THROW(list.Strings(3), EQORError);
     EXPECT_THROW(list.Objects(-1), EQORError);
+}
+
+namespace {
+struct TGuardedItem : TObject {
+    int Value = 0;
+};
+} // namespace
+
+// A guard never takes a new object at the old address for the one it guarded.
+TEST(TGuardedPtr, ReadsNothingOnceItsObjectIsGoneEvenWhenTheAddressIsTakenAgain)
+{
+    alignas(TGuardedItem) unsigned char storage[sizeof(TGuardedItem)];
+    auto* first = new (storage) TGuardedItem;
+    first->Value = 1;
+    TGuardedPtr<TGuardedItem> guard(first);
+    TGuardedPtr<TGuardedItem> copy = guard;
+    EXPECT_EQ(guard.get(), first);
+    EXPECT_EQ(guard->Value, 1);
+    first->~TGuardedItem();
+
+    auto* second = new (storage) TGuardedItem;   // the very same address
+    second->Value = 2;
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(guard.get(), nullptr);
+    EXPECT_EQ(copy.get(), nullptr);
+    EXPECT_EQ(TGuardedPtr<TGuardedItem>(second).get(), second);
+
+    // A copy of an object is another object with a life of its own.
+    TGuardedItem third(*second);
+    TGuardedPtr<TGuardedItem> thirdGuard(&third);
+    TGuardedPtr<TGuardedItem> secondGuard(second);
+    second->~TGuardedItem();
+    EXPECT_EQ(secondGuard.get(), nullptr);
+    EXPECT_EQ(thirdGuard.get(), &third);
 }

@@ -1,0 +1,79 @@
+#pragma once
+// A whole set run through the built program with no display (-DTX= -CALC=
+// -DTXOUT= -HIDE=) and the values it wrote.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace batchrun {
+
+using namespace Qt::StringLiterals;
+
+using TValues = QHash<QString, QHash<QString, QString>>;   // document ID -> field -> value
+
+inline QStringList readLines(const QString& FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).remove(u'\r').split(u'\n');
+}
+
+// The field values of every document of a transfer text, by its ID.
+inline TValues transferValues(const QStringList& Lines)
+{
+    TValues values;
+    QString id, section;
+    for (const QString& line : Lines) {
+        if (line.startsWith(u'[')) {
+            section = line;
+            if (line == u"[BEGINDATA]"_s)
+                id.clear();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq);
+        QString value = line.mid(eq + 1);
+        if (section == u"[PARAM]"_s && key == u"ID"_s) {
+            id = value;
+        } else if (section == u"[FormulData]"_s) {
+            if (value.startsWith(u'"'))
+                value = value.mid(1, value.indexOf(u'"', 1) - 1);
+            else if (const qsizetype comma = value.indexOf(u','); comma >= 0)
+                value = value.left(comma);
+            values[id][key] = value;
+        }
+    }
+    return values;
+}
+
+// Runs the program on Input; the values it wrote out, empty when it failed.
+inline TValues runBatch(const QString& Input)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    // Settings of its own, so nothing of this machine's setup takes part.
+    env.insert(u"HOME"_s, dir.path());
+    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
+    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+
+    const QString out = dir.filePath(u"out.txt"_s);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + Input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    EXPECT_TRUE(app.waitForFinished(120000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    return transferValues(readLines(out));
+}
+
+}   // namespace batchrun

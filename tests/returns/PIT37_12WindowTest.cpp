@@ -1,0 +1,261 @@
+// The PIT-37 filled in the document window as a user does it (keys and clicks
+// from the window's top), compared with the same return through the batch run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "BatchRun.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/AutoField_Frame.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UReturnModule.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/UFormulWindowController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the new-return wizard fixes before the user types: an individual return.
+const QStringList kStart{u"[BEGINDATA]"_s, u"[Files]"_s,       u"ProjectSymbol=PIT37_12"_s,
+                         u"ProjectFileName=PIT37_12.AFDef"_s, u"[PARAM]"_s, u"ID=okno"_s,
+                         u"[FormulData]"_s, u"6=01"_s,          u"8=01"_s};
+
+// Typed in the window: income from two employers, their costs in the row for
+// several employments (2 400,00, above its limit), advances, and the social and
+// health contributions in the sub-fields of 89 and 104.
+struct TTyped {
+    QString Field;
+    QString Text;     // as typed
+    QString Stored;   // as the batch input gives it
+};
+const TTyped kTyped[] = {{u"35"_s, u"52340"_s, u"52340.00"_s},
+                         {u"437"_s, u"2400"_s, u"2400.00"_s},
+                         {u"39"_s, u"4150"_s, u"4150"_s},
+                         {u"299"_s, u"7175,81"_s, u"7175.81"_s},
+                         {u"314"_s, u"3500,33"_s, u"3500.33"_s}};
+
+// The computed positions compared with the batch run: costs, income, the
+// contributions, base, tax, tax due and the settlement.
+const char* const kComputed[] = {"36", "37", "60", "89", "91", "99", "100", "101", "103",
+                                 "104", "108", "112", "113", "114", "115", "126"};
+
+struct Pit37Window : ::testing::Test {
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    QPointer<TForm_FormWindow> form;
+    TFormulData* doc = nullptr;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        RegisterReturnModules();
+        form = new TForm_FormWindow;
+        form->resize(1000, 760);
+        form->show();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        TStringList lines;
+        lines.AddStrings(kStart);
+        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        doc = frame().ActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->FormSymbol(), u"PIT37_12"_s);
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+
+    TFrame_FormulWindow& frame() { return form->Frame(); }
+    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
+    TFormulField* field(const QString& Symbol) { return doc->FindField(Symbol); }
+    QString edited()
+    {
+        TFormulField* f = manager() ? manager()->GetEditedField() : nullptr;
+        return f ? f->Symbol() : QString();
+    }
+    static QWidget* focus() { return QApplication::focusWidget(); }
+    TFrame_AutoField* openFrame()
+    {
+        return manager() && manager()->Editor() ? qobject_cast<TFrame_AutoField*>(manager()->Editor()->Control())
+                                                : nullptr;
+    }
+    // The field box of the tool bar: the number typed, then Enter.
+    void goTo(const QString& Number)
+    {
+        QComboBox* box = frame().FieldBox();
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), Number);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        // What the box does once the focus has left it.
+        QCoreApplication::processEvents();
+    }
+    void typeHere(const QString& Text)
+    {
+        QWidget* w = focus();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClicks(w, Text);
+    }
+    void tab() { QTest::keyClick(focus(), Qt::Key_Tab); }
+    // The row edit of a sub-field in the open frame.
+    QLineEdit* row(const QString& Symbol)
+    {
+        TFrame_AutoField* frame = openFrame();
+        return frame ? frame->findChild<QLineEdit*>(u"S_"_s + Symbol) : nullptr;
+    }
+    QString caption(const QString& Symbol)
+    {
+        TFrame_AutoField* frame = openFrame();
+        auto* label = frame ? qobject_cast<QLabel*>(frame->Rows().FindControl(field(Symbol), u"TLabel"_s)) : nullptr;
+        return label ? label->text() : QString();
+    }
+    // Centre of a position on its page, in the view's viewport, once scrolled into view.
+    QPoint showField(const QString& Symbol)
+    {
+        TFormulScrollBox* view = frame().ActiveView();
+        TFormulField* f = field(Symbol);
+        TFormulPanel* panel = view->FindPanelByPage(f->SourceElement()->Page);
+        panel->BuildPage();
+        QRect r;
+        EXPECT_TRUE(panel->GetElementRect(f->SourceElement(), r));
+        view->SetVertPosition(view->VertPosition() + panel->Top() + r.top() - 100);
+        QCoreApplication::processEvents();
+        return r.center() + QPoint(panel->Left(), panel->Top());
+    }
+};
+
+TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
+{
+    // Income, then Tab: the costs of 36 open as their rows, with their captions.
+    goTo(u"35"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+    typeHere(u"52340"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; })) << "edited: " << qPrintable(edited());
+    TFrame_AutoField* costs = openFrame();
+    EXPECT_EQ(costs->l_Caption->text(), u"Podpola do poz.36"_s);
+    for (const QString& sub : {u"436"_s, u"437"_s, u"438"_s, u"439"_s, u"440"_s, u"441"_s})
+        ASSERT_NE(row(sub), nullptr) << qPrintable(sub);
+    EXPECT_TRUE(caption(u"437"_s).startsWith(u"36b. Koszty uzyskania przychodu z wielu stosunków pracy"_s));
+    EXPECT_TRUE(caption(u"441"_s).startsWith(u"36f. Inne koszty nielimitowane"_s));
+    // The frame opened on a field below the view and is shown whole.
+    const QRect shown = frame().ActiveView()->viewport()->rect();
+    EXPECT_TRUE(shown.intersects(costs->geometry()));
+    ASSERT_EQ(focus(), row(u"436"_s));
+
+    // Two employers: the row for several employments.
+    tab();
+    ASSERT_EQ(focus(), row(u"437"_s));
+    typeHere(u"2400"_s);
+    // Through the remaining rows and out of the frame: no other control of the
+    // window is passed on the way.
+    QList<QWidget*> passed;
+    const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
+                                        [&](QWidget*, QWidget* Now) { passed += Now; });
+    for (int i = 0; i < 5 && openFrame(); ++i)
+        tab();
+    QObject::disconnect(watch);
+    for (QWidget* w : std::as_const(passed))
+        EXPECT_TRUE(!w || w == costs || costs->isAncestorOf(w)) << w->metaObject()->className();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
+    EXPECT_EQ(field(u"437"_s)->GetAmount(), Currency::fromDouble(2400));
+    EXPECT_EQ(field(u"36"_s)->GetAmount(), Currency::parse(u"1953.23"_s).value());
+
+    // Out of the last row, Tab passes the computed 37 and 38 to the advances.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; })) << "edited: " << qPrintable(edited());
+    typeHere(u"4150"_s);
+    tab();
+
+    // The social contributions through 89 from the field box: its row 89a takes them,
+    // the position itself shows what the form computes and takes no typing.
+    goTo(u"89"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; }));
+    EXPECT_EQ(openFrame()->l_Caption->text(), u"Podpola do poz.89"_s);
+    EXPECT_TRUE(caption(u"299"_s).startsWith(u"89a. Składki na ubezpieczenia społeczne podatnika"_s));
+    EXPECT_TRUE(caption(u"89"_s).startsWith(u"89. Składki na ubezpieczenia społeczne podatnika - w wysokości"_s));
+    ASSERT_EQ(focus(), row(u"299"_s));
+    typeHere(u"7175,81"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
+    EXPECT_EQ(field(u"89"_s)->GetAmount(), Currency::parse(u"7175.81"_s).value());
+
+    // The health contribution through a click on 104 on the page.
+    const QPoint at = showField(u"104"_s);
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; }));
+    EXPECT_EQ(openFrame()->l_Caption->text(), u"Podpola do poz.104"_s);
+    ASSERT_NE(row(u"104"_s), nullptr);
+    EXPECT_TRUE(row(u"104"_s)->isReadOnly()) << "a computed position is typed through its sub-field";
+    ASSERT_EQ(focus(), row(u"314"_s));
+    typeHere(u"3500,33"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
+    EXPECT_EQ(field(u"104"_s)->GetAmount(), Currency::parse(u"3500.33"_s).value());
+
+    // The same return through the batch run of the program.
+    QTemporaryDir dir;
+    QStringList input = kStart;
+    for (const TTyped& t : kTyped)
+        input += t.Field + u'=' + t.Stored;
+    input += u"[ENDDATA]"_s;
+    const QString inputFile = dir.filePath(u"in.txt"_s);
+    {
+        QFile f(inputFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(input.join(u"\r\n"_s).toLatin1() + "\r\n");
+    }
+    const batchrun::TValues written = batchrun::runBatch(inputFile);
+    ASSERT_TRUE(written.contains(u"okno"_s));
+    for (const TTyped& t : kTyped)
+        EXPECT_EQ(field(t.Field)->GetAmount(), Currency::parse(t.Stored).value()) << qPrintable(t.Field);
+    for (const char* n : kComputed) {
+        const QString number = QString::fromLatin1(n);
+        const QString batch = written[u"okno"_s].value(number);
+        const Currency expected = batch.isEmpty() ? Currency() : Currency::parse(batch).value_or(Currency::min());
+        EXPECT_EQ(field(number)->GetAmount(), expected)
+            << "position " << n << ": window " << qPrintable(field(number)->GetValueText()) << ", batch "
+            << qPrintable(batch);
+    }
+    // And the return itself: 52 340,00 - 1 953,23 - 7 175,81 = 43 210,96, tax
+    // 0,19 x 43 211 - 572,54 = 7 637,55, less 3 500,33 = 4 137,22; 4 150 paid: 13 back.
+    EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(4137));
+    EXPECT_EQ(field(u"115"_s)->GetAmount(), Currency::fromDouble(13));
+}
+
+// An amount typed straight into 89 was wiped by the next pass: the position now
+// opens its rows, and the page keeps what the row gives.
+TEST_F(Pit37Window, ComputedPositionOpensItsRowsInsteadOfTakingTyping)
+{
+    const QPoint at = showField(u"89"_s);
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; }));
+    EXPECT_EQ(focus(), row(u"299"_s));
+    ASSERT_NE(row(u"89"_s), nullptr);
+    EXPECT_TRUE(row(u"89"_s)->isReadOnly());
+    QTest::keyClicks(row(u"89"_s), u"999"_s);
+    EXPECT_TRUE(row(u"89"_s)->text().isEmpty() || !row(u"89"_s)->text().contains(u"999"_s));
+}
+
+}   // namespace
