@@ -121,8 +121,9 @@ TEST(ControlBarManager, MenuOfBarsAndTheirTwins)
     // A separator carries no text: some styles would draw it as a heading "-".
     for (const QMenu* m : {w.menu, w.popup})
         for (const QAction* a : m->actions())
-            if (a->isSeparator())
+            if (a->isSeparator()) {
                 EXPECT_TRUE(a->text().isEmpty()) << qPrintable(a->text());
+            }
     ASSERT_EQ(w.manager.ToolWindows().size(), 3);
     EXPECT_EQ(w.manager.ToolWindows()[0]->objectName(), u"uf_tb_Page"_s);
     EXPECT_EQ(w.manager.ToolWindows()[2]->objectName(), u"uf_ControlBar1"_s);
