@@ -31,7 +31,7 @@ void writeTransferText(const QString& FileName, int Count)
     lines.SaveToFile(FileName);
 }
 
-// The whole batch run in the process: read 100 documents, recalculate, write them out.
+// The whole batch run in the process: read the documents, recalculate, write them out.
 void BM_BatchRun(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -58,7 +58,7 @@ void BM_BatchRun(benchmark::State& state)
     if (written.IndexOf(QStringLiteral("ID=D%1").arg(state.range(0) - 1)) < 0)
         state.SkipWithError("the documents were not written");
 }
-BENCHMARK(BM_BatchRun)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchRun)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -381,7 +381,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     for (TFormulData* d : std::as_const(loaded))
         d->SetDataList(&m_DataList);
     LinkDocuments();
-    BindCalcs();
+    BindCalcs(loaded);
     if (Calc) {
         QList<TCustomFormulCalc*> calcs;
         for (TFormulData* d : std::as_const(loaded)) {
@@ -651,7 +651,7 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
     const QList<TFormulData*> prepared = Data ? QList<TFormulData*>{Data} : made;
     for (TFormulData* d : prepared)
         PrepareLoadedDocument(d);
-    BindCalcs();
+    BindCalcs(prepared);
     if (Calc) {
         RecalcBracket bracket(*m_CalcManager);
         for (TFormulData* d : std::as_const(made))
@@ -699,12 +699,14 @@ void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
     }
 }
 
-void TFormulWindowController::BindCalcs()
+// Binding depends on the document alone, and the documents already open were bound
+// when they came: a load binds its own, or loading a set grows with its square.
+void TFormulWindowController::BindCalcs(const QList<TFormulData*>& Documents)
 {
-    for (const auto& d : m_Documents) {
-        if (d->GetAlias().isEmpty())
+    for (TFormulData* d : Documents) {
+        if (!d || d->GetAlias().isEmpty())
             continue;
-        TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, d.get(), true);
+        TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, d, true);
         calc->SetOnAfterCalc({});
         calc->SetAliasSymbol(d->GetAlias());
         calc->SetCalcManager(m_CalcManager.get());

@@ -77,7 +77,7 @@ public:
     TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc, bool Show);
     void PrepareLoadedDocument(TFormulData* Data);
     int BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines);
-    void BindCalcs();
+    void BindCalcs(const QList<TFormulData*>& Documents);
     void LinkDocuments();
     bool OpenDataFile(const QString& FileName, bool NoQuestion);
     // Bodies of the New and Add commands with the files already chosen.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 #include "formengine/UErrorList.h"
@@ -418,6 +419,45 @@ TEST_F(ControllerTest, NewFromDefinitionMakesEmptyUnchangedDocuments)
     EXPECT_EQ(w.GetDocument(0)->GetVariable(u"ProjectDate"_s).toString(), u"2007-01-15"_s);
     EXPECT_FALSE(w.IsSetChanged());
     EXPECT_EQ(w.UndoCount(), 1);
+}
+
+// A later load binds only what it brought: the documents already open keep their
+// calculation objects as they were, here seen by an after-calculation handler that
+// binding would replace.
+TEST_F(ControllerTest, LaterLoadLeavesTheOpenDocumentsBindingAlone)
+{
+    const QString definition = QDir(defs.path()).filePath(u"TST_1.AFDef"_s);
+    const struct {
+        const char* name;
+        std::function<bool(TFormulWindowController&)> first, later;
+    } cases[] = {
+        {"data text added", [](TFormulWindowController& W) { return LoadText(W, Block(u"A-1"_s, u"x"_s)); },
+         [](TFormulWindowController& W) { return LoadText(W, Block(u"B-1"_s, u"y"_s), true); }},
+        {"definition added",
+         [&](TFormulWindowController& W) { return W.LoadDefinition(definition, nullptr, false, true, false) != nullptr; },
+         [&](TFormulWindowController& W) { return W.LoadDefinition(definition, nullptr, true, true, false) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormulWindowController win;
+        ASSERT_TRUE(c.first(win));
+        ASSERT_EQ(win.DocumentCount(), 1);
+        TFormulData* a = win.GetDocument(0);
+        TCustomFormulCalc* calcA = win.CalcManager().CalcOfData(a);
+        ASSERT_NE(calcA, nullptr);
+        int afterCalcs = 0;
+        calcA->SetOnAfterCalc([&afterCalcs](QObject*) { ++afterCalcs; });
+
+        ASSERT_TRUE(c.later(win));
+        ASSERT_EQ(win.DocumentCount(), 2);
+        TFormulData* b = win.GetDocument(1);
+        ASSERT_NE(win.CalcManager().CalcOfData(b), nullptr);
+        EXPECT_NE(win.CalcManager().CalcOfData(b), calcA);
+        EXPECT_EQ(win.CalcManager().CalcOfData(a), calcA);
+
+        win.CalcManager().CheckForm(a, false);
+        EXPECT_EQ(afterCalcs, 1);
+    }
 }
 
 TEST_F(ControllerTest, DamagedHeaderAndNewerVersionAreNotedOnTheDocument)
