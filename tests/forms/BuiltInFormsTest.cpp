@@ -16,6 +16,7 @@
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
 #include "shell/UFormulWindowController.h"
+#include "../BatchEnvironment.h"
 
 using namespace Qt::StringLiterals;
 
@@ -134,13 +135,7 @@ TEST(BuiltInForms, BatchRunKeepsTheValuesOfPit37)
         f.write(Codec1250::fromUnicode(in.join(u"\r\n"_s) + u"\r\n"_s));
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(u"HOME"_s, dir.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
-    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    const QProcessEnvironment env = BatchEnvironment(dir.path());
     const QString outFile = dir.filePath(u"out.txt"_s);
     QProcess app;
     app.setProcessEnvironment(env);

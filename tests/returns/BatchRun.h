@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "../BatchEnvironment.h"
 
 namespace batchrun {
 
@@ -57,14 +58,7 @@ inline TValues runBatch(const QString& Input)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    // Settings of its own, so nothing of this machine's setup takes part.
-    env.insert(u"HOME"_s, dir.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
-    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    const QProcessEnvironment env = BatchEnvironment(dir.path());
 
     const QString out = dir.filePath(u"out.txt"_s);
     QProcess app;

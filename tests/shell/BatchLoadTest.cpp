@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Codec1250.h"
+#include "../BatchEnvironment.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,14 +64,7 @@ TBatchResult runBatch(const QStringList& Input)
     f.write(bytesOf(Input));
     f.close();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    // Settings of its own, so nothing of this machine's setup takes part.
-    env.insert(u"HOME"_s, dir.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
-    env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    const QProcessEnvironment env = BatchEnvironment(dir.path());
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});

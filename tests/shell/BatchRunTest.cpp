@@ -11,6 +11,7 @@
 
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "../BatchEnvironment.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,10 +69,7 @@ TEST(BatchRun, ConvertsTransferTextWithoutADisplay)
     ASSERT_TRUE(ApliParams()->Save(false));
     FreeApliParams();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+    const QProcessEnvironment env = BatchEnvironment();
 
     const QString out = dir.filePath(u"out.txt"_s);
     QProcess app;
@@ -117,10 +115,7 @@ protected:
     };
     Result run(const QString& In, const QString& Out)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
+        const QProcessEnvironment env = BatchEnvironment();
         QProcess app;
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + In, u"-CALC="_s, u"-DTXOUT="_s + Out, u"-HIDE="_s});

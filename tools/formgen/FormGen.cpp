@@ -1146,14 +1146,14 @@ void Generator::itemCells(const QStringList& Parts)
     auto row = std::make_shared<TableRow>();
     row->Caption = encodable(Parts[1]);
     for (int i = 2; i <= columns; ++i) {
-        const QString spec = Parts[i];
-        row->Blank << spec.isEmpty();
-        if (spec.isEmpty() || spec == u"-"_s) {
+        const QString cellText = Parts[i];
+        row->Blank << cellText.isEmpty();
+        if (cellText.isEmpty() || cellText == u"-"_s) {
             row->Cells << std::nullopt;
             continue;
         }
         // "<number> [kind] [options]": an amount unless the kind says otherwise.
-        QStringList words = spec.split(u' ', Qt::SkipEmptyParts);
+        QStringList words = cellText.split(u' ', Qt::SkipEmptyParts);
         const QString number = words.takeFirst();
         static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
         const QString kind = !words.isEmpty() && kinds.contains(words.first()) ? words.takeFirst() : u"amount"_s;
