@@ -255,15 +255,32 @@ TEST(FormGen, PositionNumberCanBeLeftOffThePage)
     EXPECT_TRUE(doc->Fields().FindByFullSymbol(u"404"_s)->HintLines().join(u' ').contains(u"Telefon"_s));
 }
 
+// Each source (Head + Body) is refused, naming its line and the words given.
+struct RefusalCase {
+    QString Body;
+    int Line;
+    QString Words;
+};
+
+template <size_t N>
+void ExpectRefusedNamingTheLine(const QString& Head, const RefusalCase (&Cases)[N])
+{
+    for (const RefusalCase& c : Cases) {
+        SCOPED_TRACE(c.Body.toStdString());
+        try {
+            FormGen::GenerateDefinition(Head + c.Body, u"X_1.form"_s);
+            ADD_FAILURE() << "accepted";
+        } catch (const EQORError& e) {
+            EXPECT_TRUE(e.text().startsWith(u"X_1.form:%1: "_s.arg(c.Line))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.Words)) << e.text().toStdString();
+        }
+    }
+}
+
 TEST(FormGen, RefusesFaultySourcesNamingTheLine)
 {
     const QString head = u"form | X_1 | Tytuł | X\npage\n"_s;
-    struct Case {
-        QString Body;
-        int Line;
-        QString Words;
-    };
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         {u"row\nfeld | 1 | text | 4 | A"_s, 4, u"nieznany element"_s},
         {u"row\nfield | 1 | text | 4 | A | bold"_s, 4, u"nieznana opcja"_s},
         {u"row\nfield | 1 | amount | 4 | A | dec"_s, 4, u"wymaga wartości"_s},
@@ -301,16 +318,7 @@ TEST(FormGen, RefusesFaultySourcesNamingTheLine)
         {u"field | 3/a | text | 4 | A"_s, 3, u"niewłaściwy numer pola"_s},
         {u"hidden | 3/1_ | text"_s, 3, u"niewłaściwy numer pola"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Body.toStdString());
-        try {
-            FormGen::GenerateDefinition(head + c.Body, u"X_1.form"_s);
-            ADD_FAILURE() << "accepted";
-        } catch (const EQORError& e) {
-            EXPECT_TRUE(e.text().startsWith(u"X_1.form:%1: "_s.arg(c.Line))) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(c.Words)) << e.text().toStdString();
-        }
-    }
+    ExpectRefusedNamingTheLine(head, cases);
 }
 
 TEST(FormGen, RefusesSourcesWithoutFormOrPageOrWithAnotherName)
@@ -579,12 +587,7 @@ TEST_F(FormGenFixture, PagesPaintWithoutProblems)
 TEST(FormGen, RefusesFaultyTablesJoinsFootersAndCaptions)
 {
     const QString head = u"form | X_1 | Tytuł | X\n"_s;
-    struct Case {
-        QString Body;
-        int Line;
-        QString Words;
-    };
-    const Case cases[] = {
+    const RefusalCase cases[] = {
         {u"page\ncells | A | 1 | 2"_s, 3, u"wymaga tabeli"_s},
         {u"page\ntable | 10:A | 10:B | 10:C"_s, 3, u"szersza"_s},
         {u"page\ntable | 24:A | h=1"_s, 3, u"dwóch kolumn"_s},
@@ -599,16 +602,7 @@ TEST(FormGen, RefusesFaultyTablesJoinsFootersAndCaptions)
         {u"page\nrow\nfield | 1 | text | 1 | Podstawa obliczenia podatku po zaokrągleniu do pełnych złotych"_s, 4,
          u"nie mieści się"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Body.toStdString());
-        try {
-            FormGen::GenerateDefinition(head + c.Body, u"X_1.form"_s);
-            ADD_FAILURE() << "accepted";
-        } catch (const EQORError& e) {
-            EXPECT_TRUE(e.text().startsWith(u"X_1.form:%1: "_s.arg(c.Line))) << e.text().toStdString();
-            EXPECT_TRUE(e.text().contains(c.Words)) << e.text().toStdString();
-        }
-    }
+    ExpectRefusedNamingTheLine(head, cases);
 }
 
 }

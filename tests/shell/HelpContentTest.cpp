@@ -21,13 +21,9 @@
 #include "shell/HTML_Frame.h"
 #include "shell/UHTAFile.h"
 #include "shell/UHelpMan.h"
+#include "HelpSandbox.h"
 
 using namespace Qt::StringLiterals;
-
-namespace shelltest {
-void EnterSettingsSandbox(const QString& Root);
-void LeaveSettingsSandbox();
-}
 
 namespace {
 const QStringList kArchives{u"zefo2007.hta"_s, u"pa2007.hta"_s, u"czyWiesz.hta"_s,
@@ -74,29 +70,11 @@ Links linksOf(const QTextDocument* Doc)
     return links;
 }
 
-struct HelpContentTest : ::testing::Test {
-    QTemporaryDir root;
-    QTemporaryDir program;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QStringList opened;
-
+struct HelpContentTest : HelpSandbox {
     void SetUp() override
     {
-        shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
-        SetHelpProgramFolder(program.path());
+        HelpSandbox::SetUp();
         answers->setFallback(Questions::Button::Ok);
-        ShellServices::setOpener([this](const QUrl& Url) {
-            opened.append(Url.toString());
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        CloseHelpWindows();
-        ShellServices::setOpener({});
-        SetHelpProgramFolder(QString());
-        shelltest::LeaveSettingsSandbox();
     }
 
     // Opens Page of Archive ("" for a stand-alone page) and says what went missing.

@@ -22,13 +22,9 @@
 #include "shell/Raport_Form.h"
 #include "shell/Tips_Form.h"
 #include "foundation/UApliParams.h"
+#include "HelpSandbox.h"
 
 using namespace Qt::StringLiterals;
-
-namespace shelltest {
-void EnterSettingsSandbox(const QString& Root);
-void LeaveSettingsSandbox();
-}
 
 namespace {
 QByteArray archive(const QList<std::pair<QByteArray, QByteArray>>& Members)
@@ -42,29 +38,11 @@ QByteArray archive(const QList<std::pair<QByteArray, QByteArray>>& Members)
     return bytes + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
 }
 
-struct HelpTest : ::testing::Test {
-    QTemporaryDir root;
-    QTemporaryDir program;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QStringList opened;
-
-    void SetUp() override
-    {
-        shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
-        SetHelpProgramFolder(program.path());
-        ShellServices::setOpener([this](const QUrl& Url) {
-            opened.append(Url.toString());
-            return true;
-        });
-    }
+struct HelpTest : HelpSandbox {
     void TearDown() override
     {
-        CloseHelpWindows();
         ClearHTMLCommands();
-        ShellServices::setOpener({});
-        SetHelpProgramFolder(QString());
-        shelltest::LeaveSettingsSandbox();
+        HelpSandbox::TearDown();
     }
     void writeProgramFile(const QString& Name, const QByteArray& Data)
     {
