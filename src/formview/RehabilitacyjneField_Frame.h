@@ -1,0 +1,116 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "formview/FormulField_Frame.h"
+#include "platform/Currency.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TCustomFormulCalc;
+class TFormulEditManager;
+class TFormulField;
+
+// What the rehabilitation deductions are limited by in a form year.
+struct TRehabilitacjaLimits {
+    Currency MonthlyLimit;     // medicines: only what a month's spending exceeds this by
+    Currency ItemCap;          // each limited item: at most this much
+    int TaxpayerPosition = 0;  // the taxpayer's position on that year's form; the spouse's is the next
+};
+
+// The limits of Year; a year the frame does not know has no limits.
+TRehabilitacjaLimits RehabilitacjaLimits(int Year);
+
+// Opens a document's help file at its index page and Anchor; raises EQORError when it cannot.
+using TRehabilitacjaHelpProc = std::function<void(QWidget* Owner, const QString& HelpFileName,
+                                                  const QString& IndexPage, const QString& Anchor)>;
+// Installed by the program (the help viewer lives above this layer); empty: the
+// help buttons say that the text is not available.
+TRehabilitacjaHelpProc& RehabilitacyjneHelpHook();
+
+// The pop-up frame of the rehabilitation positions of PIT/O (17 taxpayer, 18
+// spouse): sixteen spending entries, each kept in a field of its own, B+i with
+// B = position x 20 + 500; twelve months of medicines above a monthly lower
+// limit, one unlimited entry and three capped ones. The position receives
+// what may be deducted in total.
+class TFrame_RehabilitacyjneField_2007 : public TFrame_FormulField {
+    Q_OBJECT
+public:
+    static constexpr int EntryCount = 16;
+    static constexpr int UnlimitedEntry = 12;
+
+    explicit TFrame_RehabilitacyjneField_2007(QWidget* AOwner);
+    ~TFrame_RehabilitacyjneField_2007() override;
+
+    // What may be deducted of Spent in Entry under the limits.
+    static Currency Deduction(int Entry, Currency Spent, const TRehabilitacjaLimits& Limits);
+
+    int Base() const { return FBase; }
+    int FormYear() const { return FYear; }
+    const TRehabilitacjaLimits& Limits() const { return FLimits; }
+    QLineEdit* InputEdit(int Entry) const { return FInputs.value(Entry); }
+    // nullptr for the unlimited entry.
+    QLineEdit* OutputEdit(int Entry) const { return FOutputs.value(Entry); }
+    // The sum of the entries' deductions.
+    Currency Total();
+    // The total into the position; nothing deducted empties it.
+    void WriteTotal();
+    bool TabHookActive() const { return FHookActive; }
+
+    // --- designed components ---
+    QLabel* p_Caption = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* ts_Leki = nullptr;
+    QWidget* ts_Inne = nullptr;
+    QLineEdit* e_LekiLim = nullptr;
+    QLabel* p_Razem = nullptr;
+    QLineEdit* e_Razem = nullptr;
+    QPushButton* b_Dalej1 = nullptr;
+    QPushButton* b_Dalej2 = nullptr;
+    std::array<QToolButton*, 4> b_Help{};
+
+protected:
+    void AfterCreate() override;
+    void LoadValues() override;
+    bool StoreValues() override;
+    bool GetUpdateValuesImpl() override;
+    TFormulField* GetCurrentField() override;
+
+private:
+    void SetUp();
+    TFormulField* EntryField(int Entry, bool Create);
+    QString EntrySymbol(int Entry) const { return QString::number(FBase + Entry); }
+    Currency EntryAmount(int Entry);
+    bool TabHook(QObject* Watched, QKeyEvent* Key);
+    void InstallTabHook();
+    void RemoveTabHook();
+    void b_Dalej1Click();
+    void b_Dalej2Click();
+    void HelpClick();
+
+    bool FSetUpDone = false;
+    int FBase = 0;
+    int FYear = 0;
+    TRehabilitacjaLimits FLimits;
+    QString FCaptionFormat;
+    QList<QLineEdit*> FInputs;
+    QList<QLineEdit*> FOutputs;
+    bool FStoring = false;
+    bool FHookActive = false;
+    std::unique_ptr<QObject> FHook;
+};
+
+// The frame of a PIT/O rehabilitation position, ready for the editor: the kind 1
+// answer of the PIT/O field-frame procedure for fields 17 and 18. Its parent is
+// the manager's page view (Owner without one).
+QWidget* CreateRehabilitacyjneFrame(QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
+                                    TFormulEditManager* Manager);
