@@ -9,10 +9,12 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
+#include "shell/HTML_Form.h"
 
 using namespace Qt::StringLiterals;
 using pitoproba::PitoPage;
@@ -181,4 +183,24 @@ TEST_F(ChildRelief, MonthsFollowTheNumberOfChildrenTheDocumentGives)
     EXPECT_EQ(field(2112)->GetInteger(), 1);
     // January, June and December: 95,4233; 190,8466; 286,2699.
     EXPECT_EQ(text(235), u"286,27"_s);
+}
+
+TEST_F(ChildRelief, HelpOpensTheFormsHelpOrSaysThereIsNone)
+{
+    const int before = HelpWindowsOpened();
+    run(34, [](TForm_KalkulatorUlgiNaDzieci& f) {
+        QTest::mouseClick(f.b_help1, Qt::LeftButton);
+        click(f.BitBtn1);
+    });
+    EXPECT_EQ(HelpWindowsOpened(), before + 1);
+    EXPECT_TRUE(answers->asked().empty());
+    CloseHelpWindows();
+
+    doc->SetHelpFileName(QString());
+    run(34, [](TForm_KalkulatorUlgiNaDzieci& f) {
+        QTest::mouseClick(f.b_help1, Qt::LeftButton);
+        click(f.BitBtn1);
+    });
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked().front().question.text.contains(u"tekst jest jeszcze niedostępny"_s));
 }
