@@ -428,7 +428,7 @@ void TFrame_RehabilitacyjneField_2007::HelpClick()
 {
     TFormulData* Doc = GetFormulData();
     const TRehabilitacjaHelpProc& Show = RehabilitacyjneHelpHook();
-    if (!Doc || !Show) {
+    if (!Doc || Doc->HelpFileName().isEmpty() || !Show) {
         ShowTextNotAvailable();
         return;
     }

@@ -33,8 +33,9 @@ TRehabilitacjaLimits RehabilitacjaLimits(int Year);
 // Opens a document's help file at its index page and Anchor; raises EQORError when it cannot.
 using TRehabilitacjaHelpProc = std::function<void(QWidget* Owner, const QString& HelpFileName,
                                                   const QString& IndexPage, const QString& Anchor)>;
-// Installed by the program (the help viewer lives above this layer); empty: the
-// help buttons say that the text is not available.
+// Installed by the program (the help viewer lives above this layer); without it,
+// or for a document without a help file, the help buttons say that the text is
+// not available.
 TRehabilitacjaHelpProc& RehabilitacyjneHelpHook();
 
 // The pop-up frame of the rehabilitation positions of PIT/O (17 taxpayer, 18

@@ -233,7 +233,18 @@ TEST_F(RehabFrame, TheHelpButtonsOpenTheFormsHelpAtTheRehabilitationAnchor)
         throw EQORError(u"brak"_s);
     };
     QTest::mouseClick(frame->b_Help[0], Qt::LeftButton);
-    RehabilitacyjneHelpHook() = nullptr;
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_TRUE(answers->asked().front().question.text.contains(u"tekst jest jeszcze niedostępny"_s));
+
+    // So does a form without help, and the program without a help viewer.
+    RehabilitacyjneHelpHook() = [&opened](QWidget*, const QString&, const QString&, const QString&) {
+        opened << u"?"_s;
+    };
+    doc->SetHelpFileName(QString());
+    QTest::mouseClick(frame->b_Help[0], Qt::LeftButton);
+    RehabilitacyjneHelpHook() = nullptr;
+    doc->SetHelpFileName(u"pito.htm"_s);
+    QTest::mouseClick(frame->b_Help[0], Qt::LeftButton);
+    EXPECT_EQ(answers->asked().size(), 3u);
+    EXPECT_EQ(opened.size(), 4);
 }
