@@ -79,6 +79,7 @@
 #include "foundation/controls/PasteData_Form.h"
 #include "foundation/controls/UMenuHistory.h"
 #include "foundation/controls/UQORForm.h"
+#include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/QORError.h"
 #include "platform/TempDir.h"
@@ -161,6 +162,12 @@ bool askYes(const QString& Text, Button Default = Button::Yes)
 }
 
 }   // namespace
+
+std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook()
+{
+    static std::function<void(TFrame_FormulWindow*)> hook;
+    return hook;
+}
 
 std::vector<TFrame_FormulWindow*>& FormulWindowList()
 {
@@ -346,6 +353,13 @@ void TFrame_FormulWindow::buildMenus()
     buildDataExchangeMenus(files);
     files->addSeparator();
     addCommand(files, u"menu_NewWindow"_s, u"Nowe okno"_s, u"Otwiera nowe okno dla dokumentów"_s);
+    // The options dialog plugs itself in; until then the item stays disabled.
+    QAction* options = addCommand(files, u"menu_ApliParams"_s, u"Właściwości programu"_s);
+    options->setEnabled(bool(OptionsDialogHook()));
+    connect(options, &QAction::triggered, this, [this] {
+        if (OptionsDialogHook())
+            OptionsDialogHook()(this);
+    });
     // The recent files follow at the end of the menu.
     m_MenuHistory = new TMenuHistory(this);
     m_MenuHistory->setObjectName(u"MenuHistory1"_s);
@@ -3092,7 +3106,7 @@ void TFrame_FormulWindow::m_mailWithDataClick()
     }
     SendMapiMail(QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
                  u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
-                     + QGuiApplication::applicationDisplayName() + u'"');
+                     + ProductApplicationTitle() + u'"');
 }
 
 // --- Other commands ------------------------------------------------------------------------------------------

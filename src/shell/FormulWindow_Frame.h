@@ -395,6 +395,11 @@ private:
 // Every frame in creation order.
 std::vector<TFrame_FormulWindow*>& FormulWindowList();
 
+// "Właściwości programu": shows the program's options dialog (made once for the
+// program, not waiting) with the window's ApplyParamsToAllWindows as its apply step.
+// Installed by the options dialog at start-up; windows made before see no item enabled.
+std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
+
 // Where a balloon of Size goes at a control whose top-right corner is Corner:
 // above the corner, below the control when there is no room above, and always
 // inside Area (the screen's work area; no limit when it is empty).

@@ -173,7 +173,11 @@ TEST_F(DataExchangeTest, SetCopiedToTheClipboardIsPastedIntoANewWindowWithTheSam
 {
     fillSet();
     const QStringList before = valuesOf(frame());
+    bool afterSave = false;
+    frame().OnAfterSave = [&](TFrame_FormulWindow*) { afterSave = true; };
     frame().Command(u"menu_ExportClipboard"_s)->trigger();
+    EXPECT_FALSE(afterSave);
+    EXPECT_TRUE(frame().SetChanged());
     EXPECT_TRUE(wasAsked(*answers, u"Export do schowka został wykonany !"_s));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(u"ZEFO2006NG_1_1\r\n[BEGINDATA]"_s));
     // A copy is no save: the documents stay as they were.
@@ -309,6 +313,28 @@ TEST_F(DataExchangeTest, ExportedTransferFileIsImportedWithTheSameValues)
     EXPECT_FALSE(requests[1].Save);
     EXPECT_EQ(valuesOf(second->Frame()), before);
     EXPECT_TRUE(wasAsked(*answers, u"Import został zakończony !"_s));
+
+    // Imported in place of a set: that set's undo steps go with it.
+    frame().Controller().ClearUndo();
+    frame().DocumentList().at(0)->SetFieldValue(u"20"_s, QString(), u"1,00"_s);
+    frame().Controller().AddUndo(u"Zmiana"_s);
+    ASSERT_TRUE(frame().Controller().CanUndo());
+    frame().SetSetChanged(false);
+    frame().Command(u"menu_ImpFormulQOR"_s)->trigger();
+    EXPECT_EQ(valuesOf(frame()), before);
+    EXPECT_FALSE(frame().Controller().CanUndo());
+}
+
+TEST_F(DataExchangeTest, ExportIntoAFolderThatIsNotThereIsReportedNotAnnounced)
+{
+    fillSet();
+    const QString file = root.filePath(u"brak/zestaw.PIT"_s);
+    frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return file; };
+    frame().Command(u"menu_ExpFormulQOR"_s)->trigger();
+    EXPECT_FALSE(wasAsked(*answers, u"Eksport do: \"%1\" został wykonany!"_s.arg(file)));
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.kind, Questions::Kind::Error);
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(DataExchangeTest, ATransferFileOfNoKnownFormatIsReportedAndTheSetStays)
@@ -390,7 +416,10 @@ TEST_F(DataExchangeTest, MailedSetIsACopyAndTheSetKeepsItsFileAndMarks)
         return ShellServices::StartResult::Started;
     });
     ASSERT_TRUE(frame().SetChanged());
+    bool afterSave = false;
+    frame().OnAfterSave = [&](TFrame_FormulWindow*) { afterSave = true; };
     frame().Command(u"m_mailWithData"_s)->trigger();
+    EXPECT_FALSE(afterSave);
     ShellServices::setStarter({});
     EXPECT_TRUE(frame().DataFileName().isEmpty());
     EXPECT_TRUE(frame().SetChanged());
