@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -575,3 +576,67 @@ TEST_F(DataExchangeTest, StatusBarHiddenFromItsMenuStaysHidden)
 
 } // namespace
 
+
+namespace {
+
+// The menu item of Bar's menu Menu named Item, chosen with the mouse.
+bool clickMenuItem(QWidget* Frame, const QString& MenuName, const QString& ItemName)
+{
+    auto* bar = Frame->findChild<QMenuBar*>(u"tb_Menu"_s);
+    auto* menu = Frame->findChild<QMenu*>(MenuName);
+    if (!bar || !menu)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }))
+        return false;
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == ItemName)
+            item = a;
+    if (!item || !item->isEnabled())
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return QTest::qWaitFor([&] { return !menu->isVisible(); });
+}
+
+TEST_F(DataExchangeTest, ValuesCopiedAndPastedThroughTheEditMenuWithTheMouse)
+{
+    showActive();
+    TFormulData* a = load(u"MAIN_1"_s, false);
+    a->SetFieldValue(u"11"_s, QString(), u"Wiśniewska"_s);
+    TFormulData* b = load(u"MAIN_1"_s);
+    frame().ShowDocument(a);
+    frame().UpdateCommands();
+    ASSERT_TRUE(clickMenuItem(&frame(), u"menu_Edit"_s, u"menu_CopyData"_s));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(u"Wiśniewska"_s));
+
+    frame().ShowDocument(b);
+    frame().UpdateCommands();
+    frame().OnPasteDialog = [](TForm_PasteData& Dialog) {
+        QTest::mouseClick(Dialog.b_All, Qt::LeftButton);
+        return true;
+    };
+    ASSERT_TRUE(clickMenuItem(&frame(), u"menu_Edit"_s, u"menu_PasteData"_s));
+    EXPECT_EQ(value(b, u"11"_s), u"Wiśniewska"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExchangeTest, ARecentFileThatIsGoneIsReportedByName)
+{
+    const QString gone = root.filePath(u"usuniety.ZEFO2007NG"_s);
+    ApliParams()->AddHistory(gone);
+    QString reported;
+    frame().OnLoadFileError = [&](TFrame_FormulWindow*, const QString& FileName) { reported = FileName; };
+    frame().RefreshRecentFiles();
+    ASSERT_FALSE(frame().MenuHistory()->Items().isEmpty());
+    frame().MenuHistory()->Items()[0]->trigger();
+    EXPECT_EQ(reported, gone);
+    EXPECT_EQ(frame().TabCount(), 0);
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_TRUE(answers->asked().back().question.text.contains(u"usuniety.ZEFO2007NG"_s));
+}
+
+} // namespace
