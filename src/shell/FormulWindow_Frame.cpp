@@ -3336,7 +3336,18 @@ void TFrame_FormulWindow::FormulMenuPopup(QMenu* Menu)
         else
             QObject::connect(a, &QAction::triggered, Item, [Item] { Item->trigger(); });
     };
-    if (QWidget* edit = FocusedEdit()) {
+    QWidget* edit = FocusedEdit();
+    // The click that opened the menu gave the page the focus; the open field editor
+    // is still the edit control the user works in, and gets the focus back.
+    if (!edit && EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        QWidget* control = m_ActiveManager->Editor()->Control();
+        if (control->isVisible() && (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)
+                                     || qobject_cast<QTextEdit*>(control))) {
+            control->setFocus(Qt::PopupFocusReason);
+            edit = FocusedEdit();
+        }
+    }
+    if (edit) {
         bool readOnly = false;
         if (QLineEdit* e = lineEditOf(edit))
             readOnly = e->isReadOnly();

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -497,11 +498,19 @@ TEST_F(DataExchangeTest, PopupMenuOffersNoCutInAFieldWhoseCalculationIsLocked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }));
     edit->selectAll();
     ASSERT_TRUE(edit->textCursor().hasSelection());
-    QMenu popup;
-    frame().FormulMenuPopup(&popup);
+    // A right click on the page: the pop-up offers the editor's items all the same.
+    QWidget* page = frame().ActiveView()->viewport();
+    const QPoint at(5, page->height() - 5);
+    QTest::mouseClick(page, Qt::RightButton, {}, at);
+    QContextMenuEvent menuKey(QContextMenuEvent::Mouse, at, page->mapToGlobal(at));
+    QApplication::sendEvent(page, &menuKey);
+    QMenu* popup = frame().FormulMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }));
+    popup->hide();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
     QAction* cut = nullptr;
     QAction* copy = nullptr;
-    for (QAction* a : popup.actions()) {
+    for (QAction* a : popup->actions()) {
         if (a->text() == u"Wytnij"_s)
             cut = a;
         if (a->text() == u"Kopiuj"_s)
