@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -23,6 +26,7 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
@@ -68,6 +72,18 @@
 #include "shell/UFormulWindowController.h"
 #include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/MessageBoxAnswerer.h"
+#include "shell/UDataExchange.h"
+#include "shell/UDataFile.h"
+#include "foundation/controls/PasteData_Form.h"
+#include "foundation/controls/UMenuHistory.h"
+#include "foundation/controls/UQORForm.h"
+#include "foundation/UProduct.h"
+#include "foundation/UQORUtils.h"
+#include "platform/QORError.h"
+#include "platform/TempDir.h"
+#include "formengine/UDataText.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -147,6 +163,12 @@ bool askYes(const QString& Text, Button Default = Button::Yes)
 
 }   // namespace
 
+std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook()
+{
+    static std::function<void(TFrame_FormulWindow*)> hook;
+    return hook;
+}
+
 std::vector<TFrame_FormulWindow*>& FormulWindowList()
 {
     static std::vector<TFrame_FormulWindow*> list;
@@ -196,6 +218,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_Controller->OnEditorsCanClose = [this] { return EditorsCanClose(); };
     m_Controller->OnQuerySaveChanges = [this] { return QuerySaveChanges(*this) != 2; };
     m_Controller->OnViewCommand = [this](int Code) { viewCommand(Code); };
+    m_Controller->OnLoadFileError = [this](TFormulWindowController*, const QString& F) { DoLoadFileError(F); };
     m_Controller->OnStatusChanged = [this](TFormulWindowController* C) {
         if (m_StatusText)
             m_StatusText->setText(C->StatusText());
@@ -254,6 +277,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     SetAutoComplementDictSwitch(paramBool(u"AutoDict"_s, true));
     SetColCount(paramInt(u"ColCount"_s, 1));
     m_ErrPanel->hide();
+    ApplyFontParams();
     FillScaleList();
     l_ScaleClick();
     FillPageList();
@@ -326,17 +350,52 @@ void TFrame_FormulWindow::buildMenus()
     files->addSeparator();
     QAction* print = addCommand(files, u"menu_Print"_s, u"Drukuj"_s);
     print->setShortcut(QKeySequence(u"Ctrl+P"_s));
-    addCommand(files, u"menu_Export"_s, u"Eksportuj"_s);
-    addCommand(files, u"menu_Sendmail"_s, u"Wyślij >>"_s);
+    buildDataExchangeMenus(files);
     files->addSeparator();
     addCommand(files, u"menu_NewWindow"_s, u"Nowe okno"_s, u"Otwiera nowe okno dla dokumentów"_s);
+    // The options dialog plugs itself in; until then the item stays disabled.
+    QAction* options = addCommand(files, u"menu_ApliParams"_s, u"Właściwości programu"_s);
+    options->setEnabled(bool(OptionsDialogHook()));
+    connect(options, &QAction::triggered, this, [this] {
+        if (OptionsDialogHook())
+            OptionsDialogHook()(this);
+    });
+    // The recent files follow at the end of the menu.
+    m_MenuHistory = new TMenuHistory(this);
+    m_MenuHistory->setObjectName(u"MenuHistory1"_s);
+    m_MenuHistory->SetApliParams(ApliParams());
+    m_MenuHistory->SetMenu(files);
+    m_MenuHistory->OnHistClick = [this](QAction*, const QString& Entry) { MenuHistory1HistClick(Entry); };
+    m_MenuHistory->OnAllHistClick = [this](TMenuHistory*) { MenuHistory1AllHistClick(); };
+    connect(files, &QMenu::aboutToShow, this, [this] { RefreshRecentFiles(); });
 
     QMenu* edit = m_Menu->addMenu(u"&Edycja"_s);
     edit->setObjectName(u"menu_Edit"_s);
     addCommand(edit, u"menu_UndoData"_s, u"Cofnij dane"_s);
     addCommand(edit, u"menu_RedoData"_s, u"Przywróć dane"_s);
+    edit->addSeparator();
+    // What an edit control with the focus does; the control keeps its own keys.
+    const QList<std::tuple<QString, QString, QString>> editItems{
+        {u"menu_Undo"_s, u"Cofnij"_s, u"Ctrl+Z"_s},   {u"menu_Cut"_s, u"Wytnij"_s, QString()},
+        {u"menu_Copy"_s, u"Kopiuj"_s, u"Ctrl+C"_s},   {u"menu_Paste"_s, u"Wklej"_s, u"Ctrl+V"_s},
+        {u"menu_Del"_s, u"Usuń"_s, QString()},        {u"menu_SelectAll"_s, u"Zaznacz wszystko"_s, QString()}};
+    for (const auto& [name, caption, key] : editItems) {
+        QAction* a = addCommand(edit, name, caption);
+        if (!key.isEmpty())
+            a->setShortcut(QKeySequence(key));
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, name] { editCommand(name); });
+        if (name == u"menu_Undo"_s || name == u"menu_Del"_s)
+            edit->addSeparator();
+    }
+    edit->addSeparator();
     addCommand(edit, u"menu_CopyData"_s, u"Kopiuj dane"_s, u"Kopiuje dane z otwartego formularza do schowka"_s);
     addCommand(edit, u"menu_PasteData"_s, u"Wklej dane"_s, u"Wkleja ze schowka dane do otwartego formularza"_s);
+    connect(edit, &QMenu::aboutToShow, this, [this] { menu_EditClick(); });
+    connect(Command(u"menu_CopyData"_s), &QAction::triggered, this, [this] { menu_CopyDataClick(); });
+    connect(Command(u"menu_PasteData"_s), &QAction::triggered, this, [this] { menu_PasteDataClick(); });
+    connect(Command(u"menu_Open"_s), &QAction::triggered, this, [this] { OpenDataFileByDialog(); });
+    connect(Command(u"menu_NewWindow"_s), &QAction::triggered, this, [this] { OpenNewWindow(); });
 
     QMenu* view = m_Menu->addMenu(u"&Widok"_s);
     view->setObjectName(u"m_View"_s);
@@ -462,7 +521,10 @@ void TFrame_FormulWindow::buildMenus()
         m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToField"_s));
     });
     connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
-    connect(view, &QMenu::aboutToShow, this, [this] { ScheduleMenuUpdate(false); });
+    connect(view, &QMenu::aboutToShow, this, [this] {
+        ScheduleMenuUpdate(false);
+        FillWindowMenu();
+    });
     connect(Command(u"menu_OpenAdder"_s), &QAction::triggered, this, [this] { menu_OpenAdderClick(); });
     connect(noCalc, &QAction::triggered, this, [this](bool Checked) { menu_SetNoCalcClick(Checked); });
     connect(Command(u"menu_Notes"_s), &QAction::triggered, this, [this] { menu_NotesClick(); });
@@ -470,6 +532,37 @@ void TFrame_FormulWindow::buildMenus()
         if (EditorOpen() && m_ActiveManager->CanShowCalendar())
             m_ActiveManager->ShowCalendar(m_ActiveManager->Editor());
     });
+}
+
+void TFrame_FormulWindow::buildDataExchangeMenus(QMenu* Files)
+{
+    auto submenu = [this, Files](const QString& Name, const QString& Caption) {
+        QAction* item = addCommand(Files, Name, Caption);
+        auto* menu = new QMenu(Caption, this);
+        menu->setObjectName(Name + u"Menu"_s);
+        item->setMenu(menu);
+        return menu;
+    };
+    QMenu* exports = submenu(u"menu_Export"_s, u"Eksportuj"_s);
+    addCommand(exports, u"menu_ExportClipboard"_s, u"Do schowka"_s, u"Zapisuje dane w schowku Windows'a"_s);
+    addCommand(exports, u"menu_ExpFormulQOR"_s, u"Do Formularzy QOR"_s);
+    // PDF and EMF come with the printing subsystem.
+    addCommand(exports, u"menu_exportPDF"_s, u"Do PDF"_s)->setEnabled(false);
+    addCommand(exports, u"menu_ExportEMF"_s, u"Do metapliku (EMF)"_s)->setEnabled(false);
+    QMenu* imports = submenu(u"menu_Import"_s, u"Importuj"_s);
+    addCommand(imports, u"menu_ImportClipboard"_s, u"Ze schowka"_s,
+               u"Tworzy nowe dokumenty na podstawie danych ze schowka "_s);
+    addCommand(imports, u"menu_ImpFormulQOR"_s, u"Z Formularzy QOR"_s,
+               u"Tworzy nowe dokumenty na podstawie danych importowanych w Formularzy QOR"_s);
+    QMenu* mail = submenu(u"menu_Sendmail"_s, u"Wyślij >>"_s);
+    addCommand(mail, u"m_mailWithData"_s, u"e-mail z plikiem danych"_s);
+    addCommand(mail, u"m_mailPDF"_s, u"e-mail z PDF"_s)->setEnabled(false);
+
+    connect(Command(u"menu_ExportClipboard"_s), &QAction::triggered, this, [this] { menu_ExportClipboardClick(); });
+    connect(Command(u"menu_ExpFormulQOR"_s), &QAction::triggered, this, [this] { menu_ExpFormulQORClick(); });
+    connect(Command(u"menu_ImportClipboard"_s), &QAction::triggered, this, [this] { menu_ImportClipboardClick(); });
+    connect(Command(u"menu_ImpFormulQOR"_s), &QAction::triggered, this, [this] { menu_ImpFormulQORClick(); });
+    connect(Command(u"m_mailWithData"_s), &QAction::triggered, this, [this] { m_mailWithDataClick(); });
 }
 
 void TFrame_FormulWindow::buildToolBars()
@@ -716,6 +809,16 @@ void TFrame_FormulWindow::buildComponents()
     m_StatusText->setObjectName(u"StatusText"_s);
     m_StatusText->setTextFormat(Qt::PlainText);
     m_StatusBar->addWidget(m_StatusText, 1);
+    m_StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* statusMenu = new QMenu(m_StatusBar);
+    statusMenu->setObjectName(u"pm_StatusBar"_s);
+    QAction* hide = statusMenu->addAction(u"Ukryj stopkę"_s);
+    hide->setObjectName(u"m_Hide"_s);
+    connect(hide, &QAction::triggered, this, [this] { m_HideClick(); });
+    connect(m_StatusBar, &QWidget::customContextMenuRequested, this,
+            [this, statusMenu](const QPoint& P) { statusMenu->popup(m_StatusBar->mapToGlobal(P)); });
+    m_FormulMenu = new QMenu(this);
+    m_FormulMenu->setObjectName(u"FormulMenu"_s);
 
     main->addWidget(m_TabControl);
     main->addWidget(m_Splitter1, 1);
@@ -763,6 +866,13 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
     if (Data->Active())
         view->CreatePanels(false);
     view->OnScroll = [this](QObject*) { viewScrolled(); };
+    // The page view's pop-up menu is built afresh each time it opens.
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& P) {
+        FormulMenuPopup(m_FormulMenu);
+        if (!m_FormulMenu->isEmpty())
+            m_FormulMenu->popup(view->mapToGlobal(P));
+    });
     m_Views->addWidget(view);
     createEditManager(view, Data);
     m_AllViews.emplace_back(view);
@@ -2195,6 +2305,8 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         l_ScaleDropDown();
     if (Event->type() == QEvent::WindowTitleChange && Watched == window())
         UpdateIconsWindowCaption();
+    if (Event->type() == QEvent::LocaleChange && Watched == window() && window() != this)
+        LocaleChanged();
     // Cut, copy, paste, select-all and undo of an edit control win over any
     // command that shares their keys, except Ctrl+A while the adder is offered:
     // then the field editor's key opens the adder.
@@ -2773,4 +2885,603 @@ void TFrame_FormulWindow::UpdateFieldBalloon()
     }
     m_BalloonControl = control;
     m_BalloonText = text;
+}
+
+// --- Data exchange ------------------------------------------------------------------------------------------
+
+std::optional<QString> TFrame_FormulWindow::chooseFile(const TFrameFileRequest& Request)
+{
+    if (OnChooseFile)
+        return OnChooseFile(Request);
+    QFileDialog dialog(window(), Request.Title, Request.Folder, QtFilter(Request.Filter));
+    if (Request.Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!Request.DefaultExt.isEmpty())
+        dialog.setDefaultSuffix(Request.DefaultExt);
+    if (!Request.FileName.isEmpty())
+        dialog.selectFile(Request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void TFrame_FormulWindow::menu_ExportClipboardClick()
+{
+    if (!m_ActiveDocument)
+        return;
+    // Written straight from the documents: a copy on the clipboard is no save of the
+    // set, so no after-save step runs and no changed mark moves.
+    QGuiApplication::clipboard()->setText(SetToClipboardText(SavingOrder()));
+    ScheduleMenuUpdate(false);
+    Questions::message(u"Export do schowka został wykonany !"_s, u"Informacja"_s, Questions::Kind::Information);
+}
+
+void TFrame_FormulWindow::menu_ImportClipboardClick()
+{
+    if (QuerySaveChanges(*this) == 2)
+        return;
+    TStringList lines;
+    const TClipboardSet check = ClipboardTextToSet(QGuiApplication::clipboard()->text(), lines);
+    if (check != TClipboardSet::Ok) {
+        Questions::message(ClipboardSetMessage(check), kCaption, Questions::Kind::Information);
+        return;
+    }
+    const TWaitCursor wait;
+    m_Controller->LoadDataFile(QString(), false, &lines, false, true, true);
+    afterSetReplaced();
+}
+
+void TFrame_FormulWindow::afterSetReplaced()
+{
+    m_FormulData1->SetTitle(u"Nowy dokument"_s);
+    DoChangeFormuls();
+    // The history belongs to the set that went: its steps would bring back documents
+    // this set does not have.
+    m_Controller->ClearUndo();
+    UpdateErrorPanel();
+    ScheduleMenuUpdate(false);
+}
+
+int TFrame_FormulWindow::ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc)
+{
+    return m_Controller->ImportFormSetsText(Lines, Show, Calc);
+}
+
+void TFrame_FormulWindow::menu_CopyDataClick()
+{
+    if (!m_ActiveDocument)
+        return;
+    QGuiApplication::clipboard()->setText(DocumentDataText(*m_ActiveDocument));
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_PasteDataClick()
+{
+    TFormulData* doc = m_ActiveDocument;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!doc || text.isEmpty())
+        return;
+    TStringList all;
+    all.SetText(text);
+    const QStringList lines = all.ToStringList();
+    const TPasteText check = CheckPasteText(lines);
+    if (check != TPasteText::Ok) {
+        Questions::message(PasteTextMessage(check), u"Wklej ze schowka..."_s, Questions::Kind::Error);
+        return;
+    }
+    const QString docId = doc->ID();
+    TStringList names;
+    doc->GetFieldNames(names);
+    const QStringList fieldList = names.ToStringList();
+    TForm_PasteData dialog(window());
+    dialog.SetFieldList(fieldList.join(u"\r\n"_s));
+    if (!fieldList.isEmpty()) {
+        TFormulField* edited = EditorOpen() ? m_ActiveManager->GetEditedField() : nullptr;
+        dialog.SelectField(edited ? (edited->NumberText().isEmpty() ? edited->Symbol() : edited->NumberText())
+                                  : fieldList.constFirst());
+    }
+    dialog.SetDataText(lines.join(u"\r\n"_s));
+    const bool ok = OnPasteDialog ? OnPasteDialog(dialog) : dialog.exec() == QDialog::Accepted;
+    // The document may have gone while the dialog was open.
+    doc = m_Controller->FindByID(docId);
+    if (!doc)
+        return;
+    if (ok) {
+        QString selected;
+        dialog.GetSelectedText(selected);
+        TStringList chosen;
+        chosen.SetText(selected);
+        QString start;
+        dialog.GetStartField(start);
+        // Without a chosen field the lines go from the first field of the list.
+        const int from = std::max(0, int(fieldList.indexOf(start)));
+        // The list shows the fields' numbers; the text names a field by the key its data use.
+        QStringList keys;
+        for (const QString& name : fieldList) {
+            const TFormulField* f = doc->Fields().FindByNumberText(name);
+            if (!f)
+                f = doc->Fields().FindByFullSymbol(name);
+            keys << (f ? f->GetNumberText() : name);
+        }
+        PasteIntoDocument(*doc, PasteLines(chosen.ToStringList(), dialog.GetPasteWithoutNumbers(), keys, from));
+        if (!m_Controller->CalcManager().CalcOfData(doc))
+            return;
+        const TWaitCursor wait;
+        m_Controller->CalculateDocument(doc, nullptr);
+        m_ErrPanel->RefreshErrors();
+        m_Controller->RefreshDocuments(true);
+    }
+    m_Controller->AddUndo(Command(u"menu_PasteData"_s)->text());
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_ImpFormulQORClick()
+{
+    if (QuerySaveChanges(*this) == 2)
+        return;
+    TFrameFileRequest request;
+    request.Title = u"Import formularzy z Formularzy QOR."_s;
+    request.Filter = u"Plik eksportowy programu Zefo'XXXX|*.PIT|Wszystkie pliki|*.*"_s;
+    const std::optional<QString> file = chooseFile(request);
+    if (!file || file->isEmpty())
+        return;
+    int result = -1;
+    try {
+        TStringList lines;
+        lines.LoadFromFile(*file);
+        const TWaitCursor wait;
+        result = ImportFormSetsText(lines, true, false);
+    } catch (const EQORError& e) {
+        Questions::message(e.text(), kCaption, Questions::Kind::Error);
+    }
+    if (result > 0)
+        afterSetReplaced();
+    else
+        Questions::message(u"Plik %1 ma nieznany format lub jest uszkodzony"_s.arg(*file), kCaption,
+                           Questions::Kind::Warning);
+    Questions::message(u"Import został zakończony !"_s, u"Informacja"_s, Questions::Kind::Information);
+}
+
+void TFrame_FormulWindow::menu_ExpFormulQORClick()
+{
+    if (!m_ActiveDocument)
+        return;
+    TFrameFileRequest request;
+    request.Title = u"Export do formularzy QOR"_s;
+    request.Filter = u"Plik dla Formularzy QOR|*.PIT|Wszystkie pliki|*.*"_s;
+    request.DefaultExt = u"PIT"_s;
+    request.Save = true;
+    const std::optional<QString> file = chooseFile(request);
+    if (!file || file->isEmpty())
+        return;
+    TStringList lines;
+    // A text that could not be written is no export: nothing goes to the file.
+    if (ExportFormSetsText(m_ActiveDocument, lines) != 1) {
+        Questions::message(u"Eksport do: \"%1\" nie został wykonany !"_s.arg(*file), kCaption, Questions::Kind::Error);
+        return;
+    }
+    try {
+        lines.SaveToFile(*file);
+    } catch (const EQORError& e) {
+        Questions::message(e.text(), kCaption, Questions::Kind::Error);
+        return;
+    }
+    Questions::message(u"Eksport do: \"%1\" został wykonany!"_s.arg(*file), u"Informacja"_s,
+                       Questions::Kind::Information);
+}
+
+void TFrame_FormulWindow::m_mailWithDataClick()
+{
+    if (OnMailWithData) {
+        OnMailWithData(this);
+        return;
+    }
+    if (!m_ActiveDocument)
+        return;
+    QString name = ::DefaultDataFileName;
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    if (name.isEmpty())
+        name = u"Formularz"_s;
+    name = QFileInfo(ReplaceFileNameChars(name, u'_')).completeBaseName() + u'.' + DataFileDefaultExt();
+    // A copy is sent: the set keeps its file, its name and its changed marks. The copy
+    // stays in the program's private folder, which goes when the program ends, so
+    // the mail program can still read it after the hand-off returns.
+    QString path;
+    try {
+        const QString folder = QDir(PrivateTempDir::path()).filePath(QFileInfo(PrivateTempDir::newFilePath()).fileName());
+        if (!QDir().mkpath(folder))
+            return;
+        path = QDir(folder).filePath(name);
+        if (WriteDataFile(path, SavingOrder(), false, false, false) != TDataFileWriteResult::Saved)
+            return;
+    } catch (const EQORError& e) {
+        Questions::message(e.text(), kCaption, Questions::Kind::Error);
+        return;
+    }
+    SendMapiMail(QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
+                 u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
+                     + ProductApplicationTitle() + u'"');
+}
+
+// --- Other commands ------------------------------------------------------------------------------------------
+
+bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoQuestion)
+{
+    const bool ok = m_Controller->OpenDataFile(FileName, NoQuestion);
+    m_FormulData1->SetTitle(FileName.endsWith(u".AFDef"_s, Qt::CaseInsensitive) ? u"Nowy dokument"_s : FileName);
+    m_ErrPanel->RefreshErrors();
+    UpdateErrorPanel();
+    ScheduleMenuUpdate(false);
+    return ok;
+}
+
+bool TFrame_FormulWindow::OpenDataFileByDialog()
+{
+    if (!EditorsCanClose() || QuerySaveChanges(*this) == 2)
+        return false;
+    TFrameFileRequest request;
+    request.Title = u"Wybierz dane do wczytania"_s;
+    request.Folder = GetDocumentsDir(true);
+    request.Filter = DataFileDialogFilter();
+    request.DefaultExt = DataFileDefaultExt();
+    const std::optional<QString> file = chooseFile(request);
+    if (!file || file->isEmpty())
+        return false;
+    m_Controller->SetCalcAllErrors(false);
+    return OpenDataFile(*file, false);
+}
+
+void TFrame_FormulWindow::RefreshRecentFiles()
+{
+    m_MenuHistory->AddPathPrefix(GetDocumentsDir(false));
+    m_MenuHistory->AddPathPrefix(GetDefinitionsDir(false));
+    m_MenuHistory->UpdateMenu();
+}
+
+void TFrame_FormulWindow::MenuHistory1HistClick(const QString& Entry)
+{
+    if (!Entry.isEmpty())
+        OpenDataFile(Entry, false);
+}
+
+void TFrame_FormulWindow::MenuHistory1AllHistClick()
+{
+    if (!EditorsCanClose() || QuerySaveChanges(*this) == 2)
+        return;
+    QString entry;
+    if (m_MenuHistory->ShowAllHistory(entry) && !entry.isEmpty())
+        OpenDataFile(entry, false);
+}
+
+QWidget* TFrame_FormulWindow::OpenNewWindow()
+{
+    TForm_FormWindow* form = FormWindowClass ? FormWindowClass() : nullptr;
+    if (!form)
+        return nullptr;
+    DoOpenNewWindow(form);
+    form->show();
+    return form;
+}
+
+void TFrame_FormulWindow::DoOpenNewWindow(QWidget* Form)
+{
+    if (OnOpenNewWindow)
+        OnOpenNewWindow(this, Form);
+}
+
+void TFrame_FormulWindow::DoLoadFileError(const QString& FileName)
+{
+    if (OnLoadFileError)
+        OnLoadFileError(this, FileName);
+}
+
+void TFrame_FormulWindow::ApplyParamsToAllWindows()
+{
+    ApplyFontParams();
+    for (TFrame_FormulWindow* frame : std::vector<TFrame_FormulWindow*>(FormulWindowList()))
+        frame->ApplyParams();
+}
+
+void TFrame_FormulWindow::ApplyParams()
+{
+    RefreshTabCaptions();
+    ScheduleMenuUpdate(false);
+    if (QLayout* l = layout())
+        l->invalidate();
+    const double aspect = paramDouble(u"AspectRatio"_s, 100);
+    FormulAspectRatio = aspect > 0 ? aspect : 100;
+    if (m_ActiveView)
+        m_ActiveView->ResetScalers();
+    m_IconWindow->ResetScalers();
+    UpdateThumbnails();
+    FillScaleList();
+    if (OnParamsUse)
+        OnParamsUse(this);
+}
+
+void TFrame_FormulWindow::ApplyFontParams()
+{
+    QFont font = this->font();
+    const QString name = param(u"FontName"_s).toString();
+    if (!name.isEmpty())
+        font.setFamily(name);
+    const int size = paramInt(u"FontSize"_s);
+    if (size > 0)
+        font.setPointSize(std::min(size, 72));
+    if (param(u"FontStyle"_s).isValid()) {
+        const int style = paramInt(u"FontStyle"_s);
+        font.setBold(style & 1);
+        font.setItalic(style & 2);
+        font.setUnderline(style & 4);
+        font.setStrikeOut(style & 8);
+    }
+    setFont(font);
+    RelayoutControlBar(m_ControlBar);
+}
+
+QWidget* TFrame_FormulWindow::FocusedEdit() const
+{
+    QWidget* f = QApplication::focusWidget();
+    return f && focusInEdit() && window()->isAncestorOf(f) ? f : nullptr;
+}
+
+namespace {
+
+QLineEdit* lineEditOf(QWidget* W)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(W))
+        return e;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(W))
+        return spin->findChild<QLineEdit*>();
+    return nullptr;
+}
+
+}   // namespace
+
+void TFrame_FormulWindow::menu_EditClick()
+{
+    const QStringList names{u"menu_Undo"_s, u"menu_Cut"_s, u"menu_Copy"_s,
+                            u"menu_Paste"_s, u"menu_Del"_s, u"menu_SelectAll"_s};
+    for (const QString& n : names)
+        Command(n)->setEnabled(false);
+    QWidget* edit = FocusedEdit();
+    if (!edit)
+        return;
+    bool hasText = false;
+    bool selection = false;
+    bool canUndo = false;
+    if (QLineEdit* e = lineEditOf(edit)) {
+        hasText = !e->text().isEmpty();
+        selection = e->hasSelectedText();
+        canUndo = e->isUndoAvailable();
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(edit)) {
+        hasText = !t->document()->isEmpty();
+        selection = t->textCursor().hasSelection();
+        canUndo = t->document()->isUndoAvailable();
+    } else if (auto* t = qobject_cast<QTextEdit*>(edit)) {
+        hasText = !t->document()->isEmpty();
+        selection = t->textCursor().hasSelection();
+        canUndo = t->document()->isUndoAvailable();
+    }
+    Command(u"menu_SelectAll"_s)->setEnabled(hasText);
+    for (const QString& n : {u"menu_Cut"_s, u"menu_Del"_s, u"menu_Copy"_s})
+        Command(n)->setEnabled(selection);
+    Command(u"menu_Paste"_s)->setEnabled(QGuiApplication::clipboard()->mimeData()
+                                         && QGuiApplication::clipboard()->mimeData()->hasText());
+    Command(u"menu_Undo"_s)->setEnabled(canUndo);
+}
+
+void TFrame_FormulWindow::editCommand(const QString& Name)
+{
+    QWidget* edit = FocusedEdit();
+    if (!edit)
+        return;
+    if (QLineEdit* e = lineEditOf(edit)) {
+        if (Name == u"menu_Undo"_s)
+            e->undo();
+        else if (Name == u"menu_Cut"_s)
+            e->cut();
+        else if (Name == u"menu_Copy"_s)
+            e->copy();
+        else if (Name == u"menu_Paste"_s)
+            e->paste();
+        else if (Name == u"menu_Del"_s)
+            e->del();
+        else if (Name == u"menu_SelectAll"_s)
+            e->selectAll();
+        return;
+    }
+    auto run = [&Name](auto* t) {
+        if (Name == u"menu_Undo"_s)
+            t->undo();
+        else if (Name == u"menu_Cut"_s)
+            t->cut();
+        else if (Name == u"menu_Copy"_s)
+            t->copy();
+        else if (Name == u"menu_Paste"_s)
+            t->paste();
+        else if (Name == u"menu_Del"_s)
+            t->textCursor().removeSelectedText();
+        else if (Name == u"menu_SelectAll"_s)
+            t->selectAll();
+    };
+    if (auto* t = qobject_cast<QPlainTextEdit*>(edit))
+        run(t);
+    else if (auto* t = qobject_cast<QTextEdit*>(edit))
+        run(t);
+}
+
+void TFrame_FormulWindow::FormulMenuPopup(QMenu* Menu)
+{
+    Menu->clear();
+    auto copyItem = [Menu](QAction* Item) {
+        if (Item->isSeparator()) {
+            Menu->addSeparator();
+            return;
+        }
+        QAction* a = Menu->addAction(Item->icon(), Item->text());
+        a->setVisible(Item->isVisible());
+        a->setEnabled(Item->isEnabled());
+        a->setCheckable(Item->isCheckable());
+        a->setChecked(Item->isChecked());
+        a->setStatusTip(Item->statusTip());
+        if (Item->menu())
+            a->setMenu(Item->menu());
+        else
+            QObject::connect(a, &QAction::triggered, Item, [Item] { Item->trigger(); });
+    };
+    QWidget* edit = FocusedEdit();
+    // The click that opened the menu gave the page the focus; the open field editor
+    // is still the edit control the user works in, and gets the focus back.
+    if (!edit && EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        QWidget* control = m_ActiveManager->Editor()->Control();
+        if (control->isVisible() && (qobject_cast<QLineEdit*>(control) || qobject_cast<QPlainTextEdit*>(control)
+                                     || qobject_cast<QTextEdit*>(control))) {
+            control->setFocus(Qt::PopupFocusReason);
+            edit = FocusedEdit();
+        }
+    }
+    if (edit) {
+        bool readOnly = false;
+        if (QLineEdit* e = lineEditOf(edit))
+            readOnly = e->isReadOnly();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(edit))
+            readOnly = t->isReadOnly();
+        else if (auto* t = qobject_cast<QTextEdit*>(edit))
+            readOnly = t->isReadOnly();
+        QWidget* control = EditorOpen() ? m_ActiveManager->Editor()->Control() : nullptr;
+        if (!readOnly && control && (edit == control || control->isAncestorOf(edit))) {
+            const TFormulField* f = CurrentField();
+            readOnly = f && (f->CalcBlocked() || f->ReadOnly());
+        }
+        menu_EditClick();
+        for (const QString& n : {u"menu_Cut"_s, u"menu_Paste"_s, u"menu_Del"_s})
+            if (readOnly)
+                Command(n)->setEnabled(false);
+        if (auto* editMenu = findChild<QMenu*>(u"menu_Edit"_s))
+            for (QAction* item : editMenu->actions())
+                copyItem(item);
+        Menu->addSeparator();
+    }
+    if (auto* docMenu = findChild<QMenu*>(u"menu_Doc"_s))
+        for (QAction* item : docMenu->actions())
+            copyItem(item);
+}
+
+void TFrame_FormulWindow::ClearWindowMenu()
+{
+    for (QAction* a : std::as_const(m_WindowMenuItems))
+        delete a;
+    m_WindowMenuItems.clear();
+}
+
+void TFrame_FormulWindow::FillWindowMenu()
+{
+    auto* view = findChild<QMenu*>(u"m_View"_s);
+    if (!view || view->actions().isEmpty())
+        return;
+    ClearWindowMenu();
+    auto add = [this, view](const QString& Caption, int Tag) {
+        auto* a = new QAction(Caption, this);
+        if (Tag >= 0) {
+            a->setData(Tag);
+            connect(a, &QAction::triggered, this, [this, a] { WindowMenuItemClick(a); });
+        } else {
+            a->setSeparator(true);
+        }
+        view->addAction(a);
+        m_WindowMenuItems << a;
+        return a;
+    };
+    const std::vector<TFrame_FormulWindow*>& frames = FormulWindowList();
+    if (frames.size() > 1) {
+        add(QString(), -1);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            QWidget* form = frames[i]->window();
+            if (form && form != frames[i])
+                add(form->windowTitle(), 10000 + int(i));
+        }
+    }
+    add(QString(), -1);
+    for (int i = 0; i < TabCount(); ++i) {
+        QAction* a = add(m_TabControl->tabText(i), i + 1);
+        a->setCheckable(true);
+        a->setChecked(i == TabIndex());
+    }
+}
+
+void TFrame_FormulWindow::WindowMenuItemClick(QAction* Item)
+{
+    const int tag = Item ? Item->data().toInt() : 0;
+    if (tag <= 0)
+        return;
+    if (tag < 10000) {
+        if (tag - 1 >= TabCount())
+            return;
+        {
+            const QSignalBlocker block(m_TabControl);
+            m_TabControl->setCurrentIndex(tag - 1);
+        }
+        TabControlChange();
+        return;
+    }
+    const std::vector<TFrame_FormulWindow*>& frames = FormulWindowList();
+    const size_t i = size_t(tag - 10000);
+    if (i >= frames.size())
+        return;
+    QWidget* form = frames[i]->window();
+    form->show();
+    if (form->isMinimized())
+        form->showNormal();
+    form->raise();
+    form->activateWindow();
+}
+
+void TFrame_FormulWindow::m_HideClick()
+{
+    m_StatusBar->hide();
+    ApliParams()->SetParam(u"StatBarHide"_s, true);
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::ShowDefinitionHelp(const QString& DefinitionName, QWidget* Owner)
+{
+    if (!Owner)
+        Owner = this;
+    QString symbol = DefinitionName;
+    if (symbol.endsWith(u".AFDef"_s, Qt::CaseInsensitive))
+        symbol.chop(6);
+    for (TFormulData* d : DocumentList())
+        if (d->FormSymbol().compare(DefinitionName, Qt::CaseInsensitive) == 0
+            || d->FormSymbol().compare(symbol, Qt::CaseInsensitive) == 0) {
+            ShowDocumentHelp(Owner, d->HelpFileName(), d->HelpIndexPage(), QString());
+            return;
+        }
+    const TWaitCursor wait;
+    TFormulData temporary;
+    const QString file = DefinitionName.contains(u'.') ? DefinitionName : DefinitionName + u".AFDef"_s;
+    if (m_Controller->ReadDefinitionInto(file, temporary))
+        ShowDocumentHelp(Owner, temporary.HelpFileName(), temporary.HelpIndexPage(), QString());
+}
+
+void TFrame_FormulWindow::LocaleChanged()
+{
+    // Numbers and dates are written in the program's own fixed form, so nothing is
+    // read from the system; the values are applied again all the same.
+    for (TFormulData* d : DocumentList())
+        d->RevalidateFields();
+    RepaintViews();
+}
+
+void TFrame_FormulWindow::RepaintViews()
+{
+    for (const QPointer<TFormulScrollBox>& v : m_AllViews)
+        if (v)
+            v->viewport()->update();
 }

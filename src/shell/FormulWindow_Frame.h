@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -34,6 +35,19 @@ class TFormulErrPanel;
 class TFormulField;
 class TFormulPanel;
 class TFormulWindowController;
+class TMenuHistory;
+class TStringList;
+
+// What a file dialog of the window is asked: an open dialog, or a save dialog that
+// asks itself before an existing file is replaced.
+struct TFrameFileRequest {
+    QString Title;
+    QString Folder;
+    QString FileName;
+    QString Filter;      // "description|pattern|..."
+    QString DefaultExt;
+    bool Save = false;
+};
 
 // The working area of a document window: one tab and one page view per shown
 // document of the set, the page, field and scale boxes, the thumbnails, the menus
@@ -184,6 +198,55 @@ public:
     void menu_UpperCaseClick();
     void menu_FontDocClick();
 
+    // --- Data exchange ----------------------------------------------------------------------
+    void menu_ExportClipboardClick();
+    void menu_ImportClipboardClick();
+    void menu_CopyDataClick();
+    void menu_PasteDataClick();
+    void menu_ImpFormulQORClick();
+    void menu_ExpFormulQORClick();
+    void m_mailWithDataClick();
+    // A *.PIT transfer text loaded as the window's set; the converter's result.
+    int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
+    // The file dialogs of the window; replaced in tests. Nothing: cancelled.
+    std::function<std::optional<QString>(const TFrameFileRequest&)> OnChooseFile;
+    // The paste dialog, shown modally; replaced in tests. False: cancelled.
+    std::function<bool(class TForm_PasteData&)> OnPasteDialog;
+    // "e-mail z plikiem danych": the tax-return window sends its set its own way. Without
+    // a handler the frame sends a copy of the set.
+    std::function<void(TFrame_FormulWindow*)> OnMailWithData;
+
+    // --- Other commands ---------------------------------------------------------------------
+    bool OpenDataFile(const QString& FileName, bool NoQuestion);
+    bool OpenDataFileByDialog();
+    void RefreshRecentFiles();
+    TMenuHistory* MenuHistory() const { return m_MenuHistory; }
+    void MenuHistory1HistClick(const QString& Entry);
+    void MenuHistory1AllHistClick();
+    // A new document window of the program's window class, shown.
+    QWidget* OpenNewWindow();
+    void DoOpenNewWindow(QWidget* Form);
+    void DoLoadFileError(const QString& FileName);
+    void ApplyParamsToAllWindows();
+    void ApplyParams();
+    void ApplyFontParams();
+    // The edit control with the keyboard focus inside this window; nullptr when none.
+    QWidget* FocusedEdit() const;
+    void menu_EditClick();
+    // Fills Menu as the page view's pop-up menu.
+    void FormulMenuPopup(QMenu* Menu);
+    QMenu* FormulMenu() const { return m_FormulMenu; }
+    void FillWindowMenu();
+    void ClearWindowMenu();
+    void WindowMenuItemClick(QAction* Item);
+    // Items FillWindowMenu added to the View menu, in order.
+    const QList<QAction*>& WindowMenuItems() const { return m_WindowMenuItems; }
+    void m_HideClick();
+    void ShowDefinitionHelp(const QString& DefinitionName, QWidget* Owner = nullptr);
+    // The system's regional settings changed: every value is formatted anew.
+    void LocaleChanged();
+    void RepaintViews();
+
     // --- Published --------------------------------------------------------------------------
     bool ReadOnly() const override { return m_ReadOnly; }
     void SetReadOnly(bool Value);
@@ -193,6 +256,9 @@ public:
     std::function<void(TFrame_FormulWindow*)> OnChangeFormuls;
     std::function<void(TFrame_FormulWindow*, QString&)> OnMakeFileName;
     std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+    std::function<void(TFrame_FormulWindow*)> OnParamsUse;
+    std::function<void(TFrame_FormulWindow*, const QString& FileName)> OnLoadFileError;
+    std::function<void(TFrame_FormulWindow*, QWidget* Form)> OnOpenNewWindow;
 
     // --- Set file (TSaveSetHost) ------------------------------------------------------------
     std::vector<TFormulData*> SavingOrder() const override;
@@ -248,6 +314,11 @@ private:
     // window takes the key. True when one did.
     bool forwardMnemonic(int Key);
     bool focusInEdit() const;
+    std::optional<QString> chooseFile(const TFrameFileRequest& Request);
+    void buildDataExchangeMenus(QMenu* Files);
+    void editCommand(const QString& Name);
+    // After a set came from the clipboard or a transfer file in place of the open one.
+    void afterSetReplaced();
     TFormulField* fieldOfItem(int Index) const;
 
     TFormulWindowController* m_Controller = nullptr;
@@ -316,10 +387,18 @@ private:
     QMenu* m_PopupIconWindowMenu = nullptr;
     QString m_UndoCaption;
     QString m_RedoCaption;
+    TMenuHistory* m_MenuHistory = nullptr;
+    QMenu* m_FormulMenu = nullptr;
+    QList<QAction*> m_WindowMenuItems;
 };
 
 // Every frame in creation order.
 std::vector<TFrame_FormulWindow*>& FormulWindowList();
+
+// "Właściwości programu": shows the program's options dialog (made once for the
+// program, not waiting) with the window's ApplyParamsToAllWindows as its apply step.
+// Installed by the options dialog at start-up; windows made before see no item enabled.
+std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
 
 // Where a balloon of Size goes at a control whose top-right corner is Corner:
 // above the corner, below the control when there is no room above, and always

@@ -17,6 +17,7 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formengine/USetTransferIni.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
@@ -786,6 +787,44 @@ void TFormulWindowController::SaveAllToLines(TStringList& Lines)
     for (const auto& d : m_Documents)
         docs.push_back(d.get());
     SaveSetToStrings(docs, Lines, false, false, false);
+}
+
+int TFormulWindowController::ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc)
+{
+    TStringList blocks;
+    const int result = FormSetsToDataBlocks(&Lines, &blocks, true, true);
+    if (result <= 0)
+        return result;
+    LoadDataFile(QString(), false, &blocks, false, Show, Calc);
+    return result;
+}
+
+bool TFormulWindowController::ReadDefinitionInto(const QString& DefinitionName, TFormulData& Data)
+{
+    // Named by its bare file name: the user's definitions folder, else the built-in copy.
+    QString name = DefinitionName;
+    if (!name.contains(u'/')) {
+        const QString dir = GetDefinitionsDir(false);
+        if (!dir.isEmpty()) {
+            const QStringList files = QDir(dir).entryList(QDir::Files);
+            for (const QString& f : files)
+                if (f.compare(name, Qt::CaseInsensitive) == 0) {
+                    name = QDir(dir).filePath(f);
+                    break;
+                }
+        }
+    }
+    const QString definitionsDir = GetDefinitionsDir(false);
+    bool ok = false;
+    try {
+        ok = LoadDefinition(name, &Data, true, false, false) != nullptr;
+    } catch (...) {
+        ok = false;
+    }
+    // Reading a definition for a look does not move the user's definitions folder.
+    SetDefinitionsDir(definitionsDir);
+    delete m_CalcManager->CalcOfData(&Data);
+    return ok && Data.Fields().Count() > 0;
 }
 
 // --- Recalculation and checks ----------------------------------------------------------

@@ -86,6 +86,13 @@ public:
 
     // The whole set as a data-transfer text ("[BEGINDATA]" blocks).
     void SaveAllToLines(TStringList& Lines);
+    // A *.PIT transfer text loaded as the window's set in place of its documents:
+    // the converter's result (the number of sets; 0 or -1 for an unusable text,
+    // which loads nothing).
+    int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
+    // A definition read into Data alone, which stays outside the set (no calculation
+    // object is left behind). False when the definition cannot be read.
+    bool ReadDefinitionInto(const QString& DefinitionName, TFormulData& Data);
 
     // --- Recalculation and checks ---------------------------------------------------
 
