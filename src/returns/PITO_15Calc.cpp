@@ -512,7 +512,8 @@ void deductions(const TCtx& X)
     case 1:
         if (X.Final() && !C->HasParent && !X.Filled(1))
             X.Msg(0, u"Nie wpisano NIP podatnika w poz."_s + X.L(1) + u"."_s);
-        // A wrong NIP was reported already, on every attachment.
+        if (X.Filled(1) && !CheckNIP(X.T(1)) && X.N4() != 1)
+            X.Msg(0, u"Numer NIP podatnika jest nieprawidłowy."_s);
         break;
     case 2:
         if (X.Filled(2) && (X.SeparateSpouse() || X.Is28()))

@@ -95,14 +95,15 @@ TEST(AttachmentHost, ANumberedAttachmentWithoutItsReturn)
     EXPECT_FALSE(host.HasMessage(4, u"W zestawie brak pierwszego PIT/O."_s));
 }
 
-// The itemised rehabilitation amounts behind positions 17 and 18 keep their grosze.
+// The itemised rehabilitation amounts behind positions 17 and 18 keep their grosze
+// when the program writes them (a rounding unit of 100 made 150,55 into 200).
 TEST(AttachmentHost, ItemisedRehabilitationAmountsKeepTheirGrosze)
 {
     TAttachmentHost host(u"PITO_15"_s);
     for (int n : {840, 853, 855, 860, 875}) {
         TFormulField* f = TAttachmentHost::Field(host.Data(), n);
         ASSERT_NE(f, nullptr) << n;
-        f->SetValue(u"150,55"_s);
+        f->SetAmount(zl(150.55));
         EXPECT_EQ(f->GetAmount(), zl(150.55)) << n;
         EXPECT_TRUE(f->Hidden()) << n;
     }
