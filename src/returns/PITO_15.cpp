@@ -176,46 +176,52 @@ void ScanPitOSet(TPITFormulCalc* Calc)
     TPolaFormulPITO_15* C = pitOOf(Calc);
     if (!C)
         return;
-    C->ParentAlias.clear();
-    C->ParentIs36 = C->ParentIs37 = C->ParentIs28 = false;
-    C->AttCount = 0;
+    // Reading the other forms may calculate their fields, and they read this one:
+    // what this form answers meanwhile rests on the last scan, never on half of this one.
+    struct {
+        QString ParentAlias, AttTemplate;
+        int AttNo = 0, AttCount = 0;
+        bool IsTaxpayerAtt, IsSpouseAtt, IsTaxpayer28Att, IsSpouse28Att;
+        bool ParentIs36 = false, ParentIs37 = false, ParentIs28 = false;
+        bool Spouse36, Spouse37, Spouse28, HasSSER = false, HasSSERSpouse = false;
+        bool First28Has1, FirstM28Has1, First36Has1, FirstM36Has1, Joint = false;
+    } s;
     int kind = -1;
-    FindAttachmentNumber(C, kTemplates, 20, C->AttNo, kind);
-    C->IsTaxpayerAtt = kind == 0;
-    C->IsSpouseAtt = kind == 1;
-    C->IsTaxpayer28Att = kind == 2;
-    C->IsSpouse28Att = kind == 3;
-    C->AttTemplate = kind >= 0 ? kTemplates[kind] : QString();
+    FindAttachmentNumber(C, kTemplates, 20, s.AttNo, kind);
+    s.IsTaxpayerAtt = kind == 0;
+    s.IsSpouseAtt = kind == 1;
+    s.IsTaxpayer28Att = kind == 2;
+    s.IsSpouse28Att = kind == 3;
+    s.AttTemplate = kind >= 0 ? kTemplates[kind] : QString();
     if (kind >= 0)
-        C->AttCount = CountAttachments(C, C->AttTemplate, 20);
+        s.AttCount = CountAttachments(C, s.AttTemplate, 20);
 
-    C->Spouse36 = ReturnPresent(C, u"PIT36_12_M"_s);
-    C->Spouse37 = ReturnPresent(C, u"PIT37_12_M"_s);
-    C->Spouse28 = ReturnPresent(C, u"PIT28_13_M"_s);
-    if (C->IsTaxpayerAtt) {
-        if ((C->ParentIs36 = ReturnPresent(C, u"PIT36_12"_s)))
-            C->ParentAlias = u"PIT36_12"_s;
-        if ((C->ParentIs37 = ReturnPresent(C, u"PIT37_12"_s)))
-            C->ParentAlias = u"PIT37_12"_s;
-    } else if (C->IsSpouseAtt) {
-        if ((C->ParentIs36 = C->Spouse36))
-            C->ParentAlias = u"PIT36_12_M"_s;
-        if ((C->ParentIs37 = C->Spouse37))
-            C->ParentAlias = u"PIT37_12_M"_s;
-    } else if (C->IsTaxpayer28Att) {
-        if ((C->ParentIs28 = ReturnPresent(C, u"PIT28_13"_s)))
-            C->ParentAlias = u"PIT28_13"_s;
-    } else if (C->IsSpouse28Att) {
-        if ((C->ParentIs28 = C->Spouse28))
-            C->ParentAlias = u"PIT28_13_M"_s;
+    s.Spouse36 = ReturnPresent(C, u"PIT36_12_M"_s);
+    s.Spouse37 = ReturnPresent(C, u"PIT37_12_M"_s);
+    s.Spouse28 = ReturnPresent(C, u"PIT28_13_M"_s);
+    if (s.IsTaxpayerAtt) {
+        if ((s.ParentIs36 = ReturnPresent(C, u"PIT36_12"_s)))
+            s.ParentAlias = u"PIT36_12"_s;
+        if ((s.ParentIs37 = ReturnPresent(C, u"PIT37_12"_s)))
+            s.ParentAlias = u"PIT37_12"_s;
+    } else if (s.IsSpouseAtt) {
+        if ((s.ParentIs36 = s.Spouse36))
+            s.ParentAlias = u"PIT36_12_M"_s;
+        if ((s.ParentIs37 = s.Spouse37))
+            s.ParentAlias = u"PIT37_12_M"_s;
+    } else if (s.IsTaxpayer28Att) {
+        if ((s.ParentIs28 = ReturnPresent(C, u"PIT28_13"_s)))
+            s.ParentAlias = u"PIT28_13"_s;
+    } else if (s.IsSpouse28Att) {
+        if ((s.ParentIs28 = s.Spouse28))
+            s.ParentAlias = u"PIT28_13_M"_s;
     }
 
-    C->HasSSER = C->HasSSERSpouse = false;
-    if (C->IsTaxpayerAtt && C->ParentIs36) {
-        C->HasSSER = FormExists(C, u"SSER"_s);
-        C->HasSSERSpouse = FormExists(C, u"SSER_MAL"_s);
-    } else if (C->IsSpouseAtt && C->ParentIs36) {
-        C->HasSSER = FormExists(C, u"SSER_MAL"_s);
+    if (s.IsTaxpayerAtt && s.ParentIs36) {
+        s.HasSSER = FormExists(C, u"SSER"_s);
+        s.HasSSERSpouse = FormExists(C, u"SSER_MAL"_s);
+    } else if (s.IsSpouseAtt && s.ParentIs36) {
+        s.HasSSER = FormExists(C, u"SSER_MAL"_s);
     }
 
     const auto firstOf = [C](const QString& Return, const QString& Else, const QString& Template) {
@@ -223,15 +229,36 @@ void ScanPitOSet(TPITFormulCalc* Calc)
         const QString ret = FormExists(C, Return) ? Return : Else;
         return !ret.isEmpty() && returnHolds(C, ret, a) && C->IsOptionSetOf(a, 0, {1});
     };
-    C->First28Has1 = firstOf(u"PIT28_13"_s, QString(), kTemplates[2]);
-    C->FirstM28Has1 = firstOf(u"PIT28_13_M"_s, QString(), kTemplates[3]);
-    C->First36Has1 = firstOf(u"PIT36_12"_s, u"PIT37_12"_s, kTemplates[0]);
-    C->FirstM36Has1 = firstOf(u"PIT36_12_M"_s, u"PIT37_12_M"_s, kTemplates[1]);
+    s.First28Has1 = firstOf(u"PIT28_13"_s, QString(), kTemplates[2]);
+    s.FirstM28Has1 = firstOf(u"PIT28_13_M"_s, QString(), kTemplates[3]);
+    s.First36Has1 = firstOf(u"PIT36_12"_s, u"PIT37_12"_s, kTemplates[0]);
+    s.FirstM36Has1 = firstOf(u"PIT36_12_M"_s, u"PIT37_12_M"_s, kTemplates[1]);
 
-    C->HasParent = C->ParentIs36 || C->ParentIs37 || C->ParentIs28;
-    C->Joint = false;
-    if (C->ParentIs36 || (C->ParentIs37 && C->IsTaxpayerAtt))
-        C->Joint = C->IsOptionSetOf(C->ParentAlias, 6, {2, 3}) || !C->IsOptionSetOf(C->ParentAlias, 6, {1, 2, 3, 4});
+    if (s.ParentIs36 || (s.ParentIs37 && s.IsTaxpayerAtt))
+        s.Joint = C->IsOptionSetOf(s.ParentAlias, 6, {2, 3}) || !C->IsOptionSetOf(s.ParentAlias, 6, {1, 2, 3, 4});
+
+    C->ParentAlias = s.ParentAlias;
+    C->AttTemplate = s.AttTemplate;
+    C->AttNo = s.AttNo;
+    C->AttCount = s.AttCount;
+    C->IsTaxpayerAtt = s.IsTaxpayerAtt;
+    C->IsSpouseAtt = s.IsSpouseAtt;
+    C->IsTaxpayer28Att = s.IsTaxpayer28Att;
+    C->IsSpouse28Att = s.IsSpouse28Att;
+    C->ParentIs36 = s.ParentIs36;
+    C->ParentIs37 = s.ParentIs37;
+    C->ParentIs28 = s.ParentIs28;
+    C->Spouse36 = s.Spouse36;
+    C->Spouse37 = s.Spouse37;
+    C->Spouse28 = s.Spouse28;
+    C->HasSSER = s.HasSSER;
+    C->HasSSERSpouse = s.HasSSERSpouse;
+    C->First28Has1 = s.First28Has1;
+    C->FirstM28Has1 = s.FirstM28Has1;
+    C->First36Has1 = s.First36Has1;
+    C->FirstM36Has1 = s.FirstM36Has1;
+    C->HasParent = s.ParentIs36 || s.ParentIs37 || s.ParentIs28;
+    C->Joint = s.Joint;
 }
 
 // --- Entry pass -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The PIT/O beside its PIT-37, both from the built-in definitions.
 #include "PIT37_12Fixture.h"
 #include "returns/PITO_15.h"
+#include "shell/UFormulWindowController.h"
 
 using namespace pit37test;
 
@@ -186,6 +187,73 @@ TEST_F(PitOSet, InternetExpensesCappedAt760)
     EXPECT_EQ(amount(pitO, 221), zl(1200));
     EXPECT_EQ(amount(pitO, 21), zl(760));
     EXPECT_EQ(amount(ret, 93), zl(760));
+}
+
+}   // namespace
+
+namespace {
+
+// Typing into the PIT/O of a joint return keeps it joint: no check takes the
+// spouse's column for a mistake.
+TEST_F(PitOSet, TypingIntoAJointPitOKeepsItJoint)
+{
+    build(2);
+    set(ret, 35, u"40000"_s);
+    set(ret, 62, u"30000"_s);
+    set(pitO, 222, u"500"_s);
+    settle();
+    typed(pitO, 19, u"1000"_s);
+    manager->BeginRecalc();
+    manager->CalcOfData(pitO)->Calculate(TCalcSender(), true, true, true, false);
+    manager->EndRecalc();
+    auto* c = dynamic_cast<TPolaFormulPITO_15*>(manager->CalcOfData(pitO));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Joint);
+    EXPECT_FALSE(hasMessage(pitO, 22, u"niepotrzebnie wpisano odliczenia małżonka."_s))
+        << messages(pitO, 22).join(u'|').toStdString();
+    EXPECT_EQ(amount(ret, 93), zl(1000));
+    EXPECT_EQ(amount(ret, 94), zl(500));
+}
+
+}   // namespace
+
+
+namespace {
+
+// The set as the window holds it: loaded from a transfer text, a value typed into
+// the PIT/O, both forms checked. Reading the return during the PIT/O's set scan
+// calculates the return, which reads the PIT/O back: that read must not see a
+// scan half done (it took the joint return for one filed alone and named the
+// spouse's column a mistake).
+TEST(PitOWindowSet, TypingIntoThePitOOfAJointSet)
+{
+    RegisterReturnModules();
+    RegisterAttachmentModules();
+    TFormulWindowController window;
+    TStringList lines;
+    QFile f(QStringLiteral(ZEFO_FIXTURES "/batch/pit37_pito_joint.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    lines.SetText(QString::fromLatin1(f.readAll()));
+    ASSERT_TRUE(window.LoadDataFile(QString(), false, &lines, false, false, true));
+    TFormulData* ret = window.FindByID(u"kowalscy"_s);
+    TFormulData* pitO = window.FindByID(u"kowalscy_o"_s);
+    ASSERT_NE(ret, nullptr);
+    ASSERT_NE(pitO, nullptr);
+    window.SetActiveDocument(pitO);
+    TFormulField* f19 = Pit37Set::field(pitO, 19);
+    ASSERT_NE(f19, nullptr);
+    f19->SetValue(u"1000"_s);
+    window.EditorValueChanged(f19);
+    window.SetActiveDocument(ret);
+    window.CalcDocClick(true);
+    window.SetActiveDocument(pitO);
+    window.CalcDocClick(true);
+    auto* c = dynamic_cast<TPolaFormulPITO_15*>(window.CalcManager().CalcOfData(pitO));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->Joint);
+    EXPECT_EQ(Pit37Set::amount(ret, 93), Currency::fromDouble(8611.88));
+    for (int n : {16, 22, 29, 41, 63})
+        EXPECT_TRUE(Pit37Set::messages(pitO, n).isEmpty()) << n << ": " << Pit37Set::messages(pitO, n).join(u'|').toStdString();
 }
 
 }   // namespace
