@@ -257,3 +257,22 @@ TEST(PitOWindowSet, TypingIntoThePitOOfAJointSet)
 }
 
 }   // namespace
+
+namespace {
+
+// A second PIT/O in a set without the first one: the check asks for the first,
+// on the attachment's number (a form-level message of the pass start has no
+// field to stand on).
+TEST_F(PitOSet, ASetWithoutTheFirstPitOAsksForIt)
+{
+    ret = open(u"PIT37_12"_s);
+    check(ret, 6, 1);
+    TFormulData* second = attach(u"PITO_15"_s, u"PITO_Z2"_s, ret);
+    recalc(second);
+    finalCheck(second);
+    EXPECT_EQ(field(second, 4)->GetInteger(), 2);
+    EXPECT_TRUE(hasMessage(second, 4, u"W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."_s))
+        << messages(second, 4).join(u'|').toStdString();
+}
+
+}   // namespace
