@@ -179,3 +179,25 @@ TEST(AttachmentModule, LaterPitOKeepsPartDInItsEntryOrder)
 }
 
 }   // namespace
+
+namespace {
+
+// While a later PIT/O is typed into, parts A to C show empty.
+TEST(AttachmentHost, LaterPitOShowsPartsAToCEmptyWhileTyping)
+{
+    TAttachmentHost host(u"PITO_15"_s, u"PITO_Z2"_s);
+    host.Set(4, u"2"_s);
+    host.Set(17, u"500"_s);
+    host.Set(42, u"FUNDACJA"_s);
+    TCustomFormulCalc* calc = host.Manager().CalcOfData(host.Data());
+    ASSERT_NE(calc, nullptr);
+    host.Manager().BeginRecalc();
+    calc->Calculate(TCalcSender(TAttachmentHost::Field(host.Data(), 17)), false, false, false, true);
+    host.Manager().EndRecalc();
+    TFormulField* f17 = TAttachmentHost::Field(host.Data(), 17);
+    TFormulField* f42 = TAttachmentHost::Field(host.Data(), 42);
+    EXPECT_TRUE(f17->HasShownText() && f17->GetShownText().isEmpty()) << qPrintable(f17->GetShownText());
+    EXPECT_FALSE(f42->HasShownText() && f42->GetShownText().isEmpty()) << "part D is this attachment's own";
+}
+
+}   // namespace
