@@ -36,6 +36,7 @@
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "shell/UDataFile.h"
 #include "shell/UFormulWindowController.h"
@@ -218,6 +219,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::atexit(FreeAutoFreeList);
     InitFormUtils();
     RegisterReturnModules();
+    RegisterAttachmentModules();
     auto answers = std::make_shared<Questions::ScriptedAnswerer>();
     answers->setRecording(false);
     Questions::setAnswerer(answers);

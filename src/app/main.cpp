@@ -13,6 +13,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UOPPChooser.h"
 #include "returns/UReturnModule.h"
 #include "shell/DictParams_Frame.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     InitFormUtils();
     StartTaxOfficeTables();
     RegisterReturnModules();
+    RegisterAttachmentModules();
     ChooseOPPHook() = ChooseOPP;
     RegisterDictParamsDefaults();
     RegisterFoldersParamsDefaults();

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include "../BatchEnvironment.h"
+#include "platform/Currency.h"
 
 namespace batchrun {
 
@@ -68,6 +69,29 @@ inline TValues runBatch(const QString& Input)
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
     return transferValues(readLines(out));
+}
+
+// The hand-worked results: "[ID]" sections of "field=amount" lines, "#" comments.
+inline TValues expectedValues(const QStringList& Lines)
+{
+    TValues values;
+    QString id;
+    for (const QString& line : Lines) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            id = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        values[id][line.left(eq)] = line.mid(eq + 1);
+    }
+    return values;
+}
+
+inline Currency amountOf(const QString& Text)
+{
+    return Text.isEmpty() ? Currency() : Currency::parse(Text).value_or(Currency::min());
 }
 
 }   // namespace batchrun

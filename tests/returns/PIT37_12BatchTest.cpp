@@ -8,29 +8,6 @@ using namespace batchrun;
 
 namespace {
 
-// The hand-worked results: "[ID]" sections of "field=amount" lines, "#" comments.
-TValues expectedValues(const QStringList& Lines)
-{
-    TValues values;
-    QString id;
-    for (const QString& line : Lines) {
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            id = line.mid(1, line.size() - 2);
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        values[id][line.left(eq)] = line.mid(eq + 1);
-    }
-    return values;
-}
-
-Currency amountOf(const QString& Text)
-{
-    return Text.isEmpty() ? Currency() : Currency::parse(Text).value_or(Currency::min());
-}
-
 // Three returns through the built program with no display: read, computed, written out.
 TEST(Pit37Batch, ThreeReturnsComputedByTheProgram)
 {

@@ -16,16 +16,17 @@
 #include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "returns/PIT37_12.h"
+#include "returns/UAttachmentModule.h"
 
 namespace pit37test {
 
 using namespace Qt::StringLiterals;
 
-// The return itself from the generated definitions, its attachments from the fixtures.
+// The return and the PIT/O from the generated definitions, the other attachments from the fixtures.
 inline QString fixtureText(const QString& Name)
 {
-    QFile f((Name == u"PIT37_12"_s ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name
-            + u".txt"_s);
+    const bool built = Name == u"PIT37_12"_s || Name == u"PITO_15"_s;
+    QFile f((built ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name + u".txt"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
@@ -35,7 +36,11 @@ struct Pit37Set : ::testing::Test {
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer scopedAnswers{answers};
 
-    void SetUp() override { RegisterReturnModules(); }
+    void SetUp() override
+    {
+        RegisterReturnModules();
+        RegisterAttachmentModules();
+    }
 
     // The definition Name of fixtures/pit37, opened under Alias.
     TFormulData* open(const QString& Name, const QString& Alias = {})

@@ -81,23 +81,30 @@ TEST_F(Pit37Rules, IdentificationChecks)
 
 // PIT/O deductions from tax shared in proportion within the tax left after the
 // health contributions. By hand: joint, 99 = 100 000 -> 101 = 19 305,82;
-// 104 = 17 305,82 -> room 2 000; PIT/O 40 = 3 000, 41 = 1 000:
+// 104 = 17 305,82 -> room 2 000; the PIT/O's other reliefs 38 = 3 000 and
+// 39 = 1 000 make its totals 40 = 3 000, 41 = 1 000:
 // 106 = 3 000 / 4 000 x 2 000 = 1 500, 107 = 2 000 - 1 500 = 500, 108 = 0.
 TEST_F(Pit37Rules, PitODeductionsFromTaxCappedAndShared)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
     TFormulData* pitO = attach(u"PITO_15"_s, u"PITO_Z1"_s, doc);
-    set(pitO, 40, u"3000"_s);
-    set(pitO, 41, u"1000"_s);
+    set(pitO, 37, u"ulga"_s);
+    set(pitO, 38, u"3000"_s);
+    set(pitO, 39, u"1000"_s);
     check(doc, 6, 2);
     set(doc, 35, u"100000"_s);
     set(doc, 314, u"17305,82"_s);
     recalc(doc);
+    recalc(pitO);
+    recalc(doc);
     ASSERT_EQ(amount(doc, 101), zl(19305.82));
+    EXPECT_EQ(amount(pitO, 40), zl(3000));
+    EXPECT_EQ(amount(pitO, 41), zl(1000)) << "the spouse's column of a joint return";
     EXPECT_EQ(amount(doc, 106), zl(1500));
     EXPECT_EQ(amount(doc, 107), zl(500));
     EXPECT_EQ(amount(doc, 108), Currency());
     EXPECT_EQ(field(doc, 116)->GetInteger(), 1);
+    finalCheck(doc);
     EXPECT_TRUE(hasMessage(doc, 106, u"Przeniesiono odliczenia podatnika z poz.40 zał. PIT/O tak, aby suma odliczeń z poz."_s));
     EXPECT_TRUE(hasMessage(doc, 107, u"Przeniesiono odliczenia małżonka z poz.41"_s));
 }
@@ -107,14 +114,19 @@ TEST_F(Pit37Rules, PitODeductionsFromIncomeCapped)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
     TFormulData* pitO = attach(u"PITO_15"_s, u"PITO_Z1"_s, doc);
-    set(pitO, 28, u"12000"_s);
+    set(pitO, 25, u"ulga"_s);
+    set(pitO, 26, u"12000"_s);
     check(doc, 6, 1);
     set(doc, 35, u"10000"_s);
     set(doc, 94, u"500"_s);
     recalc(doc);
+    recalc(pitO);
+    recalc(doc);
+    EXPECT_EQ(amount(pitO, 28), zl(12000));
     EXPECT_EQ(amount(doc, 93), zl(10000));
     EXPECT_EQ(text(doc, 94), QString()) << "an individual return takes nothing for the spouse";
     EXPECT_EQ(amount(doc, 99), Currency());
+    finalCheck(doc);
     EXPECT_TRUE(hasMessage(doc, 93, u"Przeniesiono odliczenia podatnika z poz.28 zał. PIT/O w wysokości dochodu z poz."_s));
 }
 
@@ -131,15 +143,19 @@ TEST_F(Pit37Rules, TypedPitOAmountsWithoutAttachment)
     EXPECT_TRUE(hasMessage(doc, 116, u"liczby składanych załączników PIT/O pomimo podania kwot odliczenia"_s));
 }
 
-// The scan: numbered PIT/O forms count while they follow each other; the year of a PIT/O is taken.
-TEST_F(Pit37Rules, ScanCountsPitOAndTakesItsYear)
+// The scan: numbered PIT/O forms count while they follow each other; the first
+// PIT/O carries the year of the return, a later one none.
+TEST_F(Pit37Rules, ScanCountsPitOAndTheFirstCarriesTheYear)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
-    for (const QString& alias : {u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z4"_s}) {
-        TFormulData* pitO = attach(u"PITO_15"_s, alias, doc);
-        setDate(pitO, 3, 2006, 12, 31);
-    }
+    QList<TFormulData*> pitO;
+    for (const QString& alias : {u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z4"_s})
+        pitO << attach(u"PITO_15"_s, alias, doc);
     check(doc, 6, 1);
+    setDate(doc, 5, 2006, 12, 31);
+    recalc(doc);
+    for (TFormulData* o : pitO)
+        recalc(o);
     recalc(doc);
     TPolaFormulPIT37_12* c = calcOf(doc);
     ASSERT_NE(c, nullptr);
@@ -147,6 +163,11 @@ TEST_F(Pit37Rules, ScanCountsPitOAndTakesItsYear)
     EXPECT_EQ(c->PitOAlias, u"PITO_Z1"_s);
     EXPECT_EQ(field(doc, 116)->GetInteger(), 2);
     EXPECT_EQ(field(doc, 5)->GetQDate().year(), 2006);
+    EXPECT_EQ(field(pitO[0], 3)->GetQDate().year(), 2006);
+    EXPECT_EQ(text(pitO[1], 3), QString());
+    EXPECT_EQ(field(pitO[1], 4)->GetInteger(), 2);
+    EXPECT_EQ(field(pitO[2], 4)->GetInteger(), 4);
+    finalCheck(doc);
     EXPECT_TRUE(hasMessage(doc, 5, u"wpisano nieprawiłowy rok."_s));
 }
 
