@@ -7,6 +7,7 @@
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
+#include "formview/RehabilitacyjneField_Frame.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/UFolders.h"
 #include "foundation/UProduct.h"
@@ -19,6 +20,7 @@
 #include "shell/DictParams_Frame.h"
 #include "shell/FoldersParams_Frame.h"
 #include "shell/FormWindows_Form.h"
+#include "shell/HTML_Form.h"
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/OdAutora_Form.h"
 #include "shell/UHelpMan.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv)
     RegisterReturnModules();
     RegisterAttachmentModules();
     ChooseOPPHook() = ChooseOPP;
+    RehabilitacyjneHelpHook() = [](QWidget* Owner, const QString& File, const QString& Page, const QString& Anchor) {
+        ShowHelpWindow(Owner, File, Page, Anchor);
+    };
     RegisterDictParamsDefaults();
     RegisterFoldersParamsDefaults();
     ShellServices::setAllowedFolders(ProgramOwnFolders());

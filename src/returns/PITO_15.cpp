@@ -1,6 +1,8 @@
 #include "returns/PITO_15.h"
 
 #include "formengine/UCalcQueue.h"
+#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/UForm_KalkulatorUlgiNaDzieci.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnShared.h"
 
@@ -303,14 +305,11 @@ void InstallPITO_15Module(TAttachmentModuleDef& Def)
         Def.AmountFields << n;
     Def.FrameFields = {17, 18};
 
-    // ---- Child-relief calculator and rehabilitation frame: wired here -----------------
-    // Both are built on their own. Until they are wired, fields 34, 35, 36, 235 and 236
-    // offer no field procedure (code 27 answers nil) and fields 17 and 18 get no frame:
-    //   Def.FieldProcs[u"KalkulatorUlgiNaDzieci"_s] = KalkulatorUlgiNaDzieci;
-    //   Def.MakeFrame = [](QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
-    //                      TFormulEditManager* Manager) -> QWidget* {
-    //       return new TFrame_RehabilitacyjneField_2007(Owner, Calc, Field, QRect(), Manager); };
-    // --------------------------------------------------------------------------------------
+    Def.FieldProcs[u"KalkulatorUlgiNaDzieci"_s] = KalkulatorUlgiNaDzieciProc([](TPITFormulCalc* C) {
+        const auto* pito = dynamic_cast<const TPolaFormulPITO_15*>(C);
+        return pito && pito->Joint;
+    });
+    Def.MakeFrame = CreateRehabilitacyjneFrame;
     const TFormulFieldProcMap* procs = &Def.FieldProcs;
     Def.FieldProcName = [procs](TPITFormulCalc*, int FieldNo) {
         static const QList<int> childFields{34, 35, 36, 235, 236};

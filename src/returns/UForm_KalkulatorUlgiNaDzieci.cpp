@@ -1,5 +1,7 @@
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
 
+#include "returns/PITO_15.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -102,7 +104,7 @@ void WriteBack(TPITFormulCalc* Calc, const TKalkulatorUlgiData& D, bool Joint)
 
 Currency KwotaUlgiNaDziecko()
 {
-    return Currency::fromRaw(11450800);
+    return PitOChildLimit(1);
 }
 
 Currency MonthlyChildRelief(const std::array<int, 12>& Children, Currency AmountPerChild)
