@@ -193,6 +193,9 @@ public:
     std::function<void(TFrame_FormulWindow*)> OnChangeFormuls;
     std::function<void(TFrame_FormulWindow*, QString&)> OnMakeFileName;
     std::function<void(TFrame_FormulWindow*)> OnAfterSave;
+    // Asked before a save writes the file: Handled takes the choice of the name over,
+    // Proceed false stops the save.
+    std::function<void(TFrame_FormulWindow*, bool& Handled, bool& Proceed)> OnSaveForm;
 
     // --- Set file (TSaveSetHost) ------------------------------------------------------------
     std::vector<TFormulData*> SavingOrder() const override;
@@ -204,6 +207,7 @@ public:
     bool SetChanged() const override;
     void SetSetChanged(bool Value) override;
     void AfterSave() override;
+    void SaveForm(bool& Handled, bool& Save) override;
     void MakeFileNameEvent(QString& FileName) override;
     QString DefaultDataFileName() const override;
     void ScheduleCommandUpdate() override { ScheduleMenuUpdate(false); }
