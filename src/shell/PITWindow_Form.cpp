@@ -48,11 +48,22 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+QString& programFileOverride()
+{
+    static QString file;
+    return file;
+}
+
+QString programFile()
+{
+    return programFileOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programFileOverride();
+}
+
 // A side file of the program: its file name without extension followed by Suffix, in
 // the program's own folder only.
 QString programSideFile(const QString& Suffix)
 {
-    const QString program = QCoreApplication::applicationFilePath();
+    const QString program = programFile();
     if (program.isEmpty())
         return QString();
     const QFileInfo info(program);
@@ -63,8 +74,8 @@ QString programSideFile(const QString& Suffix)
 
 QString programFolderFile(const QString& Name)
 {
-    const QString folder = QCoreApplication::applicationDirPath();
-    return folder.isEmpty() ? QString() : folder + u'/' + Name;
+    const QString program = programFile();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath() + u'/' + Name;
 }
 
 // A link of the start panel: bold while the mouse is over it, its handler on a click.
@@ -139,6 +150,8 @@ TFeaturedOPP ParseFeaturedOPP(const QStringList& Lines)
 QString PITSafeFileName(const QString& Name) { return ReplaceFileNameChars(Name, u'_'); }
 
 QString PITDownloadPageURL() { return u"https://www.qorva.pl/zefo2007"_s; }
+
+void SetPITProgramFile(const QString& FileName) { programFileOverride() = FileName; }
 
 void RegisterPITWindowClass() { FormWindowClass = &CreatePITWindow; }
 

@@ -138,6 +138,10 @@ struct TPITWindowServices {
 };
 TPITWindowServices& PITWindowServices();
 
+// The program file whose folder and name the side files follow; the running program
+// unless set (tests).
+void SetPITProgramFile(const QString& FileName);
+
 // The name proposed for a file of the set with every character a file name cannot hold
 // replaced by "_".
 QString PITSafeFileName(const QString& Name);
