@@ -86,8 +86,10 @@ public:
     {
         setObjectName(Name);
         setCursor(Qt::PointingHandCursor);
+        // Blue while it can be followed; a disabled link keeps the greyed text.
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, QColor(0, 0, 160));
+        p.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 0, 160));
+        p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 0, 160));
         setPalette(p);
     }
 
