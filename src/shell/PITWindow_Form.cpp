@@ -271,7 +271,7 @@ void TForm_PITWindow::buildStartPanel()
             ShowTextNotAvailable();
         }
     });
-    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { ShellOpen(u"https://www.qorva.pl/zefo2007"_s); });
+    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { ShellOpen(PITDownloadPageURL()); });
     addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { ShellOpen(u"https://forum.qorva.pl/"_s); });
     QLabel* author = addLink(u"Label5"_s, u"Okno \"od autora\" >>"_s, [] { ShowAuthorWindow(); });
     author->hide();
@@ -437,6 +437,21 @@ void TForm_PITWindow::buildMenus()
             send->setMenu(menu);
             disconnect(send, &QAction::triggered, &frame, nullptr);
             connect(send, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
+        }
+    }
+
+    // Web pages of the program.
+    if (QMenu* help = frame.findChild<QMenu*>(u"m_HelpMenu"_s)) {
+        help->addSeparator();
+        const QList<std::pair<QString, std::pair<QString, QString>>> pages{
+            {u"m_homepage"_s, {u"Strona \"domowa\""_s, PITDownloadPageURL()}},
+            {u"m_Forum1"_s, {u"Forum o programie i podatkach"_s, u"https://forum.qorva.pl/"_s}},
+            {u"m_forum2"_s, {u"Forum podatkowe"_s, u"https://forum.qorva.pl/podatki/"_s}}};
+        for (const auto& [name, page] : pages) {
+            QAction* a = help->addAction(page.first);
+            a->setObjectName(name);
+            const QString address = page.second;
+            connect(a, &QAction::triggered, this, [address] { ShellOpen(address); });
         }
     }
 

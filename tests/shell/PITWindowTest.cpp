@@ -454,6 +454,12 @@ TEST_F(PITWindowTest, MailingTheSetHandsACopyToTheMailProgramAndLeavesTheSetAsIt
     EXPECT_EQ(ApliParams()->History().Text(), historyBefore);
     for (int i = 0; i < ApliParams()->HistoryCount(); ++i)
         EXPECT_NE(ApliParams()->GetHistory(i), attachment);
+
+    // Sending to the tax office is not offered yet, and says so.
+    command(w, u"m_DataToUS"_s)->trigger();
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Wysyłanie zeznań do urzędu skarbowego aktualnie nie jest dostępne."_s);
 }
 
 TEST_F(PITWindowTest, SideFilesGiveTheBannerTheInformationFrameAndTheFeaturedOrganisation)
@@ -488,6 +494,33 @@ TEST_F(PITWindowTest, SideFilesGiveTheBannerTheInformationFrameAndTheFeaturedOrg
         EXPECT_FALSE(author->isVisible());
     }
     EXPECT_FALSE(w->findChild<QLabel*>(u"Label5"_s)->isVisible());
+}
+
+// Imports and transfers put a "[BEGINDATA]" text into the single window as a new set.
+TEST_F(PITWindowTest, ATransferTextBecomesANewUnchangedSetOfTheSingleWindow)
+{
+    TStringList lines;
+    lines.SetText(block(u"PITW_1"_s, u"A-1"_s, {u"20=Jan"_s, u"10=12,50"_s}).join(u"\r\n"_s));
+    TForm_PITWindow* w = OpenBeginDataInPITWindow(lines);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w, PITWindow());
+    ASSERT_EQ(w->Frame().Controller().DocumentCount(), 1);
+    EXPECT_EQ(value(w, u"20"_s), u"Jan"_s);
+    EXPECT_FALSE(IsSetChanged(w->Frame()));
+    EXPECT_EQ(w->Frame().FormulData1().Title(), u"Nowe zeznanie(a) podatkowe"_s);
+    EXPECT_TRUE(w->windowTitle().startsWith(u"Nowe zeznanie(a) podatkowe - "_s)) << w->windowTitle().toStdString();
+    EXPECT_FALSE(w->StartPanel()->isVisible());
+
+    // The same window again: its changed set is asked about, and Cancel keeps it.
+    w->Frame().Controller().GetDocument(0)->SetFieldValue(u"20"_s, QString(), u"Adam"_s);
+    answers->enqueue(Questions::Button::Cancel);
+    TStringList again;
+    again.SetText(block(u"PITW_1"_s, u"B-1"_s, {u"20=Ewa"_s}).join(u"\r\n"_s));
+    EXPECT_EQ(OpenBeginDataInPITWindow(again), nullptr);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
+    EXPECT_EQ(value(w, u"20"_s), u"Adam"_s);
+    EXPECT_EQ(FormWindowList().size(), 1u);
 }
 
 TEST(PITWindowNames, FeaturedOrganisationLines)
