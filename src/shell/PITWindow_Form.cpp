@@ -172,6 +172,18 @@ TForm_PITWindow::TForm_PITWindow(QWidget* Owner) : TForm_FormWindow(Owner)
 TForm_PITWindow::~TForm_PITWindow()
 {
     m_Destroying = true;
+    // The frame outlives this part of the window: nothing of it may call back in here.
+    TFrame_FormulWindow& frame = Frame();
+    frame.OnSaveForm = {};
+    frame.OnAfterSave = {};
+    frame.OnMakeFileName = {};
+    disconnect(frame.TabControl(), nullptr, this, nullptr);
+    if (QWidget* top = frame.findChild<QWidget*>(u"ControlBar"_s))
+        top->removeEventFilter(this);
+    if (auto* history = frame.findChild<TMenuHistory*>()) {
+        history->OnHistClick = {};
+        history->OnAllHistClick = {};
+    }
 }
 
 void TForm_PITWindow::FormCreate()
@@ -553,17 +565,16 @@ void TForm_PITWindow::CaptionUpdated()
 
 void TForm_PITWindow::RecaptionByFilingMode()
 {
-    if (m_Recaptioning || m_Destroying)
+    // Without the captions of the return sets nothing here would change.
+    if (m_Recaptioning || m_Destroying || !PITWindowServices().SetShortCaptionByAlias)
         return;
     m_Recaptioning = true;
     TFormulWindowController& c = Frame().Controller();
-    if (PITWindowServices().SetShortCaptionByAlias) {
-        for (int i = 0; i < c.DocumentCount(); ++i) {
-            TFormulData* doc = c.GetDocument(i);
-            const TFormulField* mode = doc->FindField(u"1005"_s);
-            const int value = mode ? mode->GetInteger() : 0;
-            PITWindowServices().SetShortCaptionByAlias(doc, value == 3 || value == 6, value == 4 || value == 5);
-        }
+    for (int i = 0; i < c.DocumentCount(); ++i) {
+        TFormulData* doc = c.GetDocument(i);
+        const TFormulField* mode = doc->FindField(u"1005"_s);
+        const int value = mode ? mode->GetInteger() : 0;
+        PITWindowServices().SetShortCaptionByAlias(doc, value == 3 || value == 6, value == 4 || value == 5);
     }
     Frame().RefreshTabCaptions();
     m_Recaptioning = false;

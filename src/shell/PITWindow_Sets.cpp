@@ -212,12 +212,18 @@ void TForm_PITWindow::OpenFile(const QString& FileName)
             window->SetReadOnly(true);
         return;
     }
+    // A file that cannot be opened leaves the documents shown for reading as they were:
+    // made editable, last year's set would be saved over its own file.
+    const bool wasReadOnly = ReadOnly();
     SetReadOnly(false);
+    bool ok = false;
     try {
-        Frame().Controller().OpenDataFile(FileName, false);
+        ok = Frame().Controller().OpenDataFile(FileName, false);
     } catch (const std::exception& e) {
         showLoadError(e);
     }
+    if (!ok && wasReadOnly && Frame().Controller().DocumentCount() > 0)
+        SetReadOnly(true);
     UpdateCaption();
     UpdatePanels();
     if (CheckReadOnlyDocuments(this)) {

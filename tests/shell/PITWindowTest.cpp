@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,13 @@ DOKL=2
 P1.X=600
 P1.Y=300
 SZER=800
+WYS=100
+[POLE]
+NRP=1005
+NRSTR=1
+P1.X=1500
+P1.Y=300
+SZER=200
 WYS=100
 [POLE]
 NRP=20
@@ -204,7 +212,8 @@ struct PITWindowTest : ::testing::Test {
         };
         s.AskSaveFormsName = [this](QWidget*, const QString& Proposal) {
             proposals << Proposal;
-            return nameAnswers.isEmpty() ? QString() : nameAnswers.takeFirst();
+            const QString answer = nameAnswers.isEmpty() ? QString() : nameAnswers.takeFirst();
+            return answer == u"*"_s ? Proposal : answer;
         };
         s.UpdateSavedFormsIndex = [this](const QString& File, const QString& Index) { indexed << File + u'|' + Index; };
     }
@@ -310,23 +319,23 @@ TEST_F(PITWindowTest, ANewSetIsSavedUnderTheProposedNameAndThenWithoutAsking)
 {
     TForm_PITWindow* w = newWindow();
     TStringList lines;
-    lines.SetText(block(u"PITW_1"_s, u"A-1"_s,
-                           {u"20=Jan"_s, u"21=Kowalski"_s, u"22=Anna"_s, u"23=Nowak"_s})
-                         .join(u"\r\n"_s));
+    lines.SetText(block(u"PITW_1"_s, u"A-1"_s, {u"20=Jan"_s, u"21=Kowalski"_s, u"22=Anna"_s, u"23=Nowak"_s})
+                      .join(u"\r\n"_s));
     ASSERT_TRUE(w->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
     w->Frame().DoChangeFormuls();
     const QString caption = w->Frame().Controller().GetDocument(0)->GetCaption(true);
+    ASSERT_FALSE(caption.isEmpty());
 
-    // The name typed holds a colon, which a file name cannot.
-    nameAnswers << u"Jan: Kowalski"_s;
+    // The proposal is taken as it is.
+    nameAnswers << u"*"_s;
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(proposals.size(), 1);
     EXPECT_EQ(proposals[0], caption + u", Jan Kowalski, Anna Nowak"_s);
-    const QString saved = QDir(docs.path()).filePath(u"Jan_ Kowalski.ZEFO2007NG"_s);
-    EXPECT_TRUE(QFile::exists(saved));
-    EXPECT_EQ(w->Frame().DataFileName(), saved);
-    EXPECT_EQ(indexed, QStringList{saved + u"|ZEFO2007NG"_s});
-    EXPECT_EQ(ApliParams()->GetHistory(0), saved);
+    const QString proposed = QDir(docs.path()).filePath(proposals[0] + u".ZEFO2007NG"_s);
+    EXPECT_TRUE(QFile::exists(proposed));
+    EXPECT_EQ(w->Frame().DataFileName(), proposed);
+    EXPECT_EQ(indexed, QStringList{proposed + u"|ZEFO2007NG"_s});
+    EXPECT_EQ(ApliParams()->GetHistory(0), proposed);
     EXPECT_EQ(QDir(GetDocumentsDir(false)), QDir(docs.path()));
     EXPECT_FALSE(IsSetChanged(w->Frame()));
 
@@ -335,21 +344,31 @@ TEST_F(PITWindowTest, ANewSetIsSavedUnderTheProposedNameAndThenWithoutAsking)
     QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(proposals.size(), 1);
     EXPECT_EQ(indexed.size(), 2);
+    EXPECT_FALSE(IsSetChanged(w->Frame()));
 
-    // Save as: a "|" is refused, an existing name answered No asks again with that name,
-    // and Cancel in the dialog ends the save without writing.
+    // Save as always asks; a colon, which a file name cannot hold, becomes "_".
+    nameAnswers << u"Jan: Kowalski"_s;
+    command(w, u"menu_SaveAs"_s)->trigger();
+    ASSERT_EQ(proposals.size(), 2);
+    EXPECT_EQ(proposals[1], proposals[0]);
+    const QString saved = QDir(docs.path()).filePath(u"Jan_ Kowalski.ZEFO2007NG"_s);
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(w->Frame().DataFileName(), saved);
+
+    // A "|" is refused, an existing name answered No asks again with that name, and
+    // Cancel in the dialog ends the save without writing.
     nameAnswers << u"a|b"_s << u"Jan_ Kowalski"_s;
     answers->enqueue(Questions::Button::Ok);
     answers->enqueue(Questions::Button::No);
     command(w, u"menu_SaveAs"_s)->trigger();
-    ASSERT_EQ(proposals.size(), 4);
-    EXPECT_EQ(proposals[1], u"Jan_ Kowalski"_s);
-    EXPECT_EQ(proposals[2], u"a|b"_s);
-    EXPECT_EQ(proposals[3], u"Jan_ Kowalski"_s);
+    ASSERT_EQ(proposals.size(), 5);
+    EXPECT_EQ(proposals[2], u"Jan_ Kowalski"_s);
+    EXPECT_EQ(proposals[3], u"a|b"_s);
+    EXPECT_EQ(proposals[4], u"Jan_ Kowalski"_s);
     ASSERT_EQ(answers->asked().size(), 2u);
     EXPECT_TRUE(answers->asked()[0].question.text.endsWith(u"\n jest nieprawidłowa. Proszę poprawić"_s));
     EXPECT_TRUE(answers->asked()[1].question.text.startsWith(u"Plik danych o nazwie: \n"_s + saved));
-    EXPECT_EQ(indexed.size(), 2);
+    EXPECT_EQ(indexed.size(), 3);
     EXPECT_FALSE(QFile::exists(QDir(docs.path()).filePath(u"a|b.ZEFO2007NG"_s)));
 }
 
@@ -367,6 +386,12 @@ TEST_F(PITWindowTest, LastYearsFileOpensForReadingOnlyAndThisYearsInAnyCaseForEd
     EXPECT_TRUE(shown->ReadOnly());
     EXPECT_TRUE(shown->windowTitle().endsWith(u" (Tylko do przeglądania)"_s)) << shown->windowTitle().toStdString();
     EXPECT_FALSE(command(shown, u"menu_Save"_s)->isEnabled());
+
+    // A file of this year that cannot be opened leaves last year's set read-only.
+    shown->OpenFile(QDir(docs.path()).filePath(u"brak.ZEFO2007NG"_s));
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(shown->Frame().Controller().DocumentCount(), 1);
+    EXPECT_TRUE(shown->ReadOnly());
 
     // Closing the documents brings back the start panel and an editable window.
     command(shown, u"menu_CloseDoc"_s)->trigger();
@@ -521,6 +546,24 @@ TEST_F(PITWindowTest, ATransferTextBecomesANewUnchangedSetOfTheSingleWindow)
     EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
     EXPECT_EQ(value(w, u"20"_s), u"Adam"_s);
     EXPECT_EQ(FormWindowList().size(), 1u);
+}
+
+// The short captions follow the filing mode in field "1005" whenever the set changes.
+TEST_F(PITWindowTest, ShortCaptionsFollowTheFilingMode)
+{
+    PITWindowServices().SetShortCaptionByAlias = [](TFormulData* D, bool Joint, bool Separate) {
+        D->SetShortUserCaption(Joint ? u"PIT-W wspólnie"_s : Separate ? u"PIT-W osobno"_s : u"PIT-W"_s);
+    };
+    TForm_PITWindow* w = newWindow();
+    TStringList lines;
+    lines.SetText(block(u"PITW_1"_s, u"A-1"_s, {u"1005=3"_s}).join(u"\r\n"_s));
+    ASSERT_TRUE(w->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+    w->Frame().DoChangeFormuls();
+    ASSERT_EQ(w->Frame().TabCount(), 1);
+    EXPECT_EQ(w->Frame().TabControl()->tabText(0), u"PIT-W wspólnie"_s);
+    w->Frame().Controller().GetDocument(0)->SetFieldValue(u"1005"_s, QString(), u"4"_s);
+    w->Frame().DoChangeFormuls();
+    EXPECT_EQ(w->Frame().TabControl()->tabText(0), u"PIT-W osobno"_s);
 }
 
 TEST(PITWindowNames, FeaturedOrganisationLines)
