@@ -408,8 +408,9 @@ QAction* TForm_PITWindow::takeOver(const QString& Name, const std::function<void
     QAction* a = Frame().findChild<QAction*>(Name);
     if (!a)
         return nullptr;
-    // The window's own handler replaces the frame's generic one.
-    disconnect(a, &QAction::triggered, &Frame(), nullptr);
+    // The window's own handler replaces every other one (the frame's generic command and
+    // the re-captioning, which the window's handlers do themselves).
+    disconnect(a, &QAction::triggered, nullptr, nullptr);
     connect(a, &QAction::triggered, this, [Handler] { Handler(); });
     return a;
 }
