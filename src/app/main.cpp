@@ -16,13 +16,16 @@
 #include "platform/ShellServices.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UOPPChooser.h"
+#include "returns/UOPPList.h"
 #include "returns/UReturnModule.h"
+#include "returns/UReturnShared.h"
 #include "shell/DictParams_Frame.h"
 #include "shell/FoldersParams_Frame.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/HTML_Form.h"
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/OdAutora_Form.h"
+#include "shell/PITWindow_Form.h"
 #include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
 
@@ -85,6 +88,23 @@ int main(int argc, char** argv)
     };
     RegisterDictParamsDefaults();
     RegisterFoldersParamsDefaults();
+    // Every document window is a tax-return window; what its side files say of the
+    // featured organisation reaches the return modules through these.
+    RegisterPITWindowClass();
+    PITWindowServices().ApplyFeaturedOPP = [](const TFeaturedOPP& Featured) {
+        if (!Featured.KRS.isEmpty())
+            FeaturedOPPKRS = Featured.KRS;
+        FeaturedOPPOnly = Featured.Only;
+        OPPFieldsLocked = Featured.FieldsLocked;
+        if (Featured.MinimumSet) {
+            OPPMinimumAmount = Featured.Minimum;
+            OPPMinimumAmountSet = true;
+        }
+    };
+    PITWindowServices().AddExtraOPP = [](const QStringList& KRS) {
+        for (const QString& krs : KRS)
+            AddExtraOPPKRS(krs.trimmed());
+    };
     ShellServices::setAllowedFolders(ProgramOwnFolders());
     // Texts deleted or edited from the drop-down are kept only by this save, which must
     // come before the parameters are freed however the program ends.

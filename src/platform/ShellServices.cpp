@@ -16,6 +16,7 @@ struct State {
     ShellServices::Opener opener;
     ShellServices::Starter starter;
     QStringList folders;
+    QString mailProgram;
 };
 
 State& state()
@@ -34,7 +35,10 @@ bool desktopOpen(const QUrl& url)
 
 ShellServices::StartResult realStart(const QString& program, const QStringList& arguments)
 {
-    const QString path = QStandardPaths::findExecutable(program);
+    const QFileInfo given(program);
+    const QString path = !given.isAbsolute() ? QStandardPaths::findExecutable(program)
+                         : given.isFile() && given.isExecutable() ? program
+                                                                  : QString();
     if (path.isEmpty())
         return ShellServices::StartResult::Missing;
     return QProcess::startDetached(path, arguments) ? ShellServices::StartResult::Started
@@ -157,6 +161,13 @@ bool openUrl(const QUrl& url)
 
 void setStarter(Starter starter) { state().starter = std::move(starter); }
 
+void setMailProgram(const QString& program) { state().mailProgram = program; }
+
+QString mailProgram()
+{
+    return state().mailProgram.isEmpty() ? QStringLiteral("xdg-email") : state().mailProgram;
+}
+
 int sendMail(const QStringList& addresses, const QString& subject, const QString& body,
              const QStringList& attachments)
 {
@@ -176,8 +187,8 @@ int sendMail(const QStringList& addresses, const QString& subject, const QString
             return MailUnknownRecipient;
         arguments << address;
     }
-    const StartResult r = state().starter ? state().starter(QStringLiteral("xdg-email"), arguments)
-                                          : realStart(QStringLiteral("xdg-email"), arguments);
+    const StartResult r = state().starter ? state().starter(mailProgram(), arguments)
+                                          : realStart(mailProgram(), arguments);
     switch (r) {
     case StartResult::Started:
         return MailHandedOver;

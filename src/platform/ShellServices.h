@@ -34,6 +34,11 @@ enum class StartResult { Started, Missing, Failed };
 using Starter = std::function<StartResult(const QString& program, const QStringList& arguments)>;
 void setStarter(Starter starter);   // empty: the real one
 
+// The mail hand-off program: empty for xdg-email from the search path, else the path
+// of a program that takes xdg-email's arguments (tests put a recording stand-in here).
+void setMailProgram(const QString& program);
+QString mailProgram();
+
 // Result codes of sendMail, those of the mail interface the program was made for.
 enum MailResult : int {
     MailHandedOver = 0,

@@ -2203,6 +2203,12 @@ void TFrame_FormulWindow::AfterSave()
         OnAfterSave(this);
 }
 
+void TFrame_FormulWindow::SaveForm(bool& Handled, bool& Save)
+{
+    if (OnSaveForm)
+        OnSaveForm(this, Handled, Save);
+}
+
 void TFrame_FormulWindow::MakeFileNameEvent(QString& FileName)
 {
     if (OnMakeFileName)

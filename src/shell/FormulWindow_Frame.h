@@ -259,6 +259,9 @@ public:
     std::function<void(TFrame_FormulWindow*)> OnParamsUse;
     std::function<void(TFrame_FormulWindow*, const QString& FileName)> OnLoadFileError;
     std::function<void(TFrame_FormulWindow*, QWidget* Form)> OnOpenNewWindow;
+    // Asked before a save writes the file: Handled takes the choice of the name over,
+    // Proceed false stops the save.
+    std::function<void(TFrame_FormulWindow*, bool& Handled, bool& Proceed)> OnSaveForm;
 
     // --- Set file (TSaveSetHost) ------------------------------------------------------------
     std::vector<TFormulData*> SavingOrder() const override;
@@ -270,6 +273,7 @@ public:
     bool SetChanged() const override;
     void SetSetChanged(bool Value) override;
     void AfterSave() override;
+    void SaveForm(bool& Handled, bool& Save) override;
     void MakeFileNameEvent(QString& FileName) override;
     QString DefaultDataFileName() const override;
     void ScheduleCommandUpdate() override { ScheduleMenuUpdate(false); }

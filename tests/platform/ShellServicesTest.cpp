@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -178,4 +180,40 @@ TEST_F(ShellServicesTest, OpensOnlyDocuments)
         EXPECT_FALSE(ShellServices::openUrl(QUrl::fromLocalFile(target))) << target.toStdString();
     }
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The real start, with a stand-in program in place of xdg-email: it gets the message as
+// separate arguments, untouched by any shell.
+TEST(MailProgram, StandInGetsTheArgumentListAndAMissingOneIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(u"args.txt"_s);
+    const QString script = dir.filePath(u"mail-stand-in"_s);
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" \""
+                + QFile::encodeName(record) + "\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QFile attachment(dir.filePath(u"a b.ZEFO2007NG"_s));
+    ASSERT_TRUE(attachment.open(QIODevice::WriteOnly));
+    attachment.close();
+
+    ShellServices::setMailProgram(script);
+    EXPECT_EQ(ShellServices::sendMail({}, u"Temat $(id)"_s, u"x"_s, {attachment.fileName()}),
+              ShellServices::MailHandedOver);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
+    QFile got(record);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(got.readAll()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{u"--utf8"_s, u"--subject"_s, u"Temat $(id)"_s, u"--body"_s, u"x"_s, u"--attach"_s,
+                           QFileInfo(attachment).absoluteFilePath()}));
+
+    ShellServices::setMailProgram(dir.filePath(u"none"_s));
+    EXPECT_EQ(ShellServices::sendMail({}, u"s"_s, {}, {}), ShellServices::MailProgramMissing);
+    ShellServices::setMailProgram({});
+    EXPECT_EQ(ShellServices::mailProgram(), u"xdg-email"_s);
 }

@@ -1,0 +1,589 @@
+#include "shell/PITWindow_Form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "foundation/UFolders.h"
+#include "foundation/UProduct.h"
+#include "foundation/UQORClasses2.h"
+#include "foundation/UQORUtils.h"
+#include "foundation/controls/UMenuHistory.h"
+#include "platform/Codec1250.h"
+#include "platform/Questions.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/HTML_Form.h"
+#include "shell/HTML_Frame.h"
+#include "shell/OdAutora_Form.h"
+#include "shell/Tips_Form.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/UHTAFile.h"
+#include "shell/UMainFormFormul.h"
+#include "shell/USaveSet.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString& programFileOverride()
+{
+    static QString file;
+    return file;
+}
+
+QString programFile()
+{
+    return programFileOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programFileOverride();
+}
+
+// A side file of the program: its file name without extension followed by Suffix, in
+// the program's own folder only.
+QString programSideFile(const QString& Suffix)
+{
+    const QString program = programFile();
+    if (program.isEmpty())
+        return QString();
+    const QFileInfo info(program);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return info.absolutePath() + u'/' + (dot < 0 ? name : name.left(dot)) + Suffix;
+}
+
+QString programFolderFile(const QString& Name)
+{
+    const QString program = programFile();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath() + u'/' + Name;
+}
+
+// A link of the start panel: bold while the mouse is over it, its handler on a click.
+class TLinkLabel : public QLabel {
+public:
+    TLinkLabel(QWidget* Parent, const QString& Name, const QString& Text, std::function<void()> Handler)
+        : QLabel(Text, Parent), m_handler(std::move(Handler))
+    {
+        setObjectName(Name);
+        setCursor(Qt::PointingHandCursor);
+        // Blue while it can be followed; a disabled link keeps the greyed text.
+        QPalette p = palette();
+        p.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 0, 160));
+        p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 0, 160));
+        setPalette(p);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override
+    {
+        QLabel::mouseReleaseEvent(Event);
+        if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && isEnabled()
+            && m_handler)
+            m_handler();
+    }
+    void enterEvent(QEnterEvent* Event) override
+    {
+        QLabel::enterEvent(Event);
+        setBold(true);
+    }
+    void leaveEvent(QEvent* Event) override
+    {
+        QLabel::leaveEvent(Event);
+        setBold(false);
+    }
+
+private:
+    void setBold(bool On)
+    {
+        QFont f = font();
+        f.setBold(On);
+        setFont(f);
+    }
+    std::function<void()> m_handler;
+};
+
+}
+
+// --- Services ---------------------------------------------------------------------------------------
+
+TPITWindowServices& PITWindowServices()
+{
+    static TPITWindowServices services;
+    return services;
+}
+
+TFeaturedOPP ParseFeaturedOPP(const QStringList& Lines)
+{
+    TFeaturedOPP result;
+    result.KRS = Lines.value(0).trimmed();
+    result.Only = Lines.value(1).trimmed() == u"wyłączność"_s;
+    result.FieldsLocked = Lines.value(2).trimmed() == u"blokadaPólOPP"_s;
+    const QString limit = Lines.value(3).trimmed();
+    const qsizetype eq = limit.indexOf(u'=');
+    if (eq > 0 && limit.left(eq).trimmed() == u"dolnyLimitOPP"_s) {
+        if (const std::optional<Currency> amount = Currency::parse(limit.mid(eq + 1))) {
+            result.Minimum = *amount;
+            result.MinimumSet = true;
+        }
+    }
+    return result;
+}
+
+QString PITSafeFileName(const QString& Name) { return ReplaceFileNameChars(Name, u'_'); }
+
+QString PITDownloadPageURL() { return u"https://www.qorva.pl/zefo2007"_s; }
+
+void SetPITProgramFile(const QString& FileName) { programFileOverride() = FileName; }
+
+void RegisterPITWindowClass() { FormWindowClass = &CreatePITWindow; }
+
+TForm_FormWindow* CreatePITWindow() { return new TForm_PITWindow; }
+
+
+// --- Window --------------------------------------------------------------------------------------------
+
+TForm_PITWindow::TForm_PITWindow(QWidget* Owner) : TForm_FormWindow(Owner)
+{
+    setObjectName(u"Form_PITWindow"_s);
+    setWindowTitle(u"Zefo 2007"_s);
+    FormCreate();
+}
+
+TForm_PITWindow::~TForm_PITWindow()
+{
+    m_Destroying = true;
+    // The frame outlives this part of the window: nothing of it may call back in here.
+    TFrame_FormulWindow& frame = Frame();
+    frame.OnSaveForm = {};
+    frame.OnAfterSave = {};
+    frame.OnMakeFileName = {};
+    disconnect(frame.TabControl(), nullptr, this, nullptr);
+    if (QWidget* top = frame.findChild<QWidget*>(u"ControlBar"_s))
+        top->removeEventFilter(this);
+    if (auto* history = frame.findChild<TMenuHistory*>()) {
+        history->OnHistClick = {};
+        history->OnAllHistClick = {};
+    }
+}
+
+void TForm_PITWindow::FormCreate()
+{
+    TFrame_FormulWindow& frame = Frame();
+    frame.OnSaveForm = [this](TFrame_FormulWindow*, bool& Handled, bool& Proceed) { DoSaveForm(Handled, Proceed); };
+    frame.OnAfterSave = [this](TFrame_FormulWindow*) { DoAfterSave(); };
+    if (QWidget* top = frame.findChild<QWidget*>(u"ControlBar"_s))
+        top->installEventFilter(this);
+
+    buildStartPanel();
+    loadBanner();
+    buildMenus();
+    RecaptionByFilingMode();
+    frame.OnMakeFileName = [this](TFrame_FormulWindow*, QString& Name) { DoMakeFileName(Name); };
+    loadInformationFile();
+
+    connect(frame.TabControl(), &QTabBar::currentChanged, this, [this] { UpdatePanels(); });
+    UpdatePanels();
+}
+
+void TForm_PITWindow::buildStartPanel()
+{
+    m_Panel1 = new QFrame(this);
+    m_Panel1->setObjectName(u"Panel1"_s);
+    static_cast<QFrame*>(m_Panel1)->setFrameShape(QFrame::StyledPanel);
+    auto* bannerLayout = new QVBoxLayout(m_Panel1);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    m_Image1 = new QLabel(m_Panel1);
+    m_Image1->setObjectName(u"Image1"_s);
+    bannerLayout->addWidget(m_Image1);
+    m_Panel1->hide();
+
+    m_Panel2 = new QWidget(this);
+    m_Panel2->setObjectName(u"Panel2"_s);
+    m_Panel2->setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(m_Panel2);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_ScrollBox = new QScrollArea(m_Panel2);
+    m_ScrollBox->setObjectName(u"ScrollBox_QOR"_s);
+    m_ScrollBox->setWidgetResizable(true);
+    m_ScrollBox->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(m_ScrollBox);
+
+    auto* content = new QWidget(m_ScrollBox);
+    content->setObjectName(u"StartContent"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 16, 24, 16);
+    column->setSpacing(10);
+
+    auto* heading = new QLabel(u"Zefo 2007 - Rozliczenie podatków za 2007 rok."_s, content);
+    heading->setObjectName(u"l_Title"_s);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    heading->setFont(big);
+    column->addWidget(heading);
+
+    // The information frame stands at the top of the organisation box when the
+    // information file supplies a page.
+    m_InfoBox = new QWidget(content);
+    m_InfoBox->setObjectName(u"p_InfoTop"_s);
+    auto* infoLayout = new QVBoxLayout(m_InfoBox);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    m_InfoTop = new TFrame_HTML(m_InfoBox);
+    m_InfoTop->setObjectName(u"l_InfoTop"_s);
+    m_InfoTop->SetNoToolbar(true);
+    m_InfoTop->setMinimumHeight(160);
+    infoLayout->addWidget(m_InfoTop);
+    m_InfoTop->OnHotSpotTargetClick = [this](TFrame_HTML* Sender, const QString&, const QString& URL, bool& Handled) {
+        if (Handled || !Sender)
+            return;
+        // A link to another frame of the information archive opens in the help window.
+        try {
+            ShowHelpWindow(this, Sender->ArchiveName(), URL, QString());
+            Handled = true;
+        } catch (const std::exception&) {
+        }
+    };
+    m_InfoBox->hide();
+    column->addWidget(m_InfoBox);
+
+    auto addLink = [&](const QString& Name, const QString& Text, const std::function<void()>& Handler) {
+        auto* l = new TLinkLabel(content, Name, Text, Handler);
+        column->addWidget(l);
+        return l;
+    };
+    QLabel* fresh = addLink(u"Label2"_s, u"Twórz nowe PIT-y"_s, {});
+    // Building a set comes with the new-return wizard.
+    fresh->setEnabled(false);
+    fresh->setToolTip(u"Tworzenie nowego zestawu formularzy nie jest jeszcze dostępne."_s);
+    addLink(u"Label3"_s, u"Otwórz zapisane PIT-y"_s, [this] { ChooseAndOpenFile(); });
+    addLink(u"Label14"_s, u"Odpowiedzi na najczęstsze pytania"_s, [this] {
+        try {
+            ShowHelpWindow(this, u"teksty.hta"_s, u"qaa.html"_s, QString());
+        } catch (const std::exception&) {
+            ShowTextNotAvailable();
+        }
+    });
+    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { ShellOpen(PITDownloadPageURL()); });
+    addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { ShellOpen(u"https://forum.qorva.pl/"_s); });
+    QLabel* author = addLink(u"Label5"_s, u"Okno \"od autora\" >>"_s, [] { ShowAuthorWindow(); });
+    author->hide();
+
+    // Help buttons: the tax guides and the tips.
+    auto* buttons = new QWidget(content);
+    buttons->setObjectName(u"p_HelpButtons"_s);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 8, 0, 0);
+    auto helpButton = [&](const QString& Name, const QString& Text, const QString& Archive, const QString& Page) {
+        auto* b = new QPushButton(Text, buttons);
+        b->setObjectName(Name);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [this, Archive, Page] {
+            try {
+                ShowHelpWindow(this, Archive, Page, QString());
+            } catch (const std::exception&) {
+                ShowTextNotAvailable();
+            }
+        });
+        row->addWidget(b);
+    };
+    helpButton(u"b_PDOF"_s, u"PDOF"_s, u"pdof2007.hta"_s, u"index.html"_s);
+    helpButton(u"b_ZPD"_s, u"ZPD"_s, u"zpd2007.hta"_s, u"index.html"_s);
+    auto* tips = new QPushButton(u"Czy wiesz, że ... ?"_s, buttons);
+    tips->setObjectName(u"SpeedButton1"_s);
+    tips->setFocusPolicy(Qt::NoFocus);
+    connect(tips, &QPushButton::clicked, this, [] { ShowTipsWindow(); });
+    row->addWidget(tips);
+    row->addStretch(1);
+    column->addWidget(buttons);
+    column->addStretch(1);
+    m_ScrollBox->setWidget(content);
+}
+
+void TForm_PITWindow::loadBanner()
+{
+    // Any fault of the side file leaves the banner out.
+    try {
+        const QString file = programFolderFile(u"logo.f3i"_s);
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return;
+        TF3IFile container(file);
+        if (container.Eof())
+            return;
+        QByteArray data;
+        container.ReadRecord(data);
+        if (container.LastError() != 0)
+            return;
+        QImage image;
+        if (!image.loadFromData(data) || image.isNull())
+            return;
+        const QRgb corner = image.pixel(0, 0);
+        if ((corner & 0xFFFFFF) != 0xFFFFFF) {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, QColor(corner));
+            setPalette(p);
+            setAutoFillBackground(true);
+            static_cast<QFrame*>(m_Panel1)->setFrameShape(QFrame::NoFrame);
+            if (TFormulScrollBox* view = Frame().TemplateView()) {
+                QPalette vp = view->palette();
+                vp.setColor(QPalette::Window, QColor(corner));
+                view->setPalette(vp);
+            }
+        }
+        m_Banner = QPixmap::fromImage(image);
+        m_Image1->setPixmap(m_Banner);
+        m_Panel1->setFixedSize(m_Banner.size());
+    } catch (const std::exception&) {
+        m_Banner = QPixmap();
+    }
+}
+
+void TForm_PITWindow::loadInformationFile()
+{
+    // Every part of the information file is optional; a fault leaves the default.
+    try {
+        const QString file = programSideFile(u"_html.f3i"_s);
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            return;
+        TF3IFile container(file);
+        QByteArray first;
+        if (!container.Eof()) {
+            container.ReadRecord(first);
+            if (container.LastError() != 0)
+                first.clear();
+        }
+        QByteArray second;
+        if (!container.Eof()) {
+            container.ReadRecord(second);
+            if (container.LastError() != 0)
+                second.clear();
+        }
+        if (!first.isEmpty()) {
+            PutMemFile(u"infoTop.hta"_s, first);
+            tHTAFile archive;
+            archive.LoadFromBytes(first);
+            if (archive.Contains(u"KRS.htm"_s) && PITWindowServices().ApplyFeaturedOPP) {
+                const QString text = Codec1250::toUnicode(archive.ExtractFile(u"KRS.htm"_s));
+                PITWindowServices().ApplyFeaturedOPP(ParseFeaturedOPP(text.split(QRegularExpression(u"\r\n|\r|\n"_s))));
+            }
+            if (m_InfoTop->OpenPage(this, u"infoTop.hta"_s, u"index.html"_s, QString())) {
+                m_InfoBox->show();
+                if (QAction* fns = Frame().findChild<QAction*>(u"m_FNS"_s))
+                    fns->setVisible(false);
+            }
+        }
+        if (!second.isEmpty()) {
+            PutMemFile(u"odAutora.hta"_s, second);
+            const bool show = second.size() > 10;
+            if (QAction* item = Frame().findChild<QAction*>(u"m_OdAutora"_s))
+                item->setVisible(show);
+            if (QLabel* link = findChild<QLabel*>(u"Label5"_s))
+                link->setVisible(show);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+QAction* TForm_PITWindow::takeOver(const QString& Name, const std::function<void()>& Handler)
+{
+    QAction* a = Frame().findChild<QAction*>(Name);
+    if (!a)
+        return nullptr;
+    // The window's own handler replaces every other one (the frame's generic command and
+    // the re-captioning, which the window's handlers do themselves).
+    disconnect(a, &QAction::triggered, nullptr, nullptr);
+    connect(a, &QAction::triggered, this, [Handler] { Handler(); });
+    return a;
+}
+
+void TForm_PITWindow::buildMenus()
+{
+    TFrame_FormulWindow& frame = Frame();
+    takeOver(u"menu_Open"_s, [this] { ChooseAndOpenFile(); });
+    takeOver(u"menu_Save"_s, [this] { FormulWindowmenu_SaveClick(); });
+    takeOver(u"menu_SaveAs"_s, [this] { FormulWindowmenu_SaveAsClick(); });
+    // A new set is built by the new-return wizard, which is not there yet.
+    if (QAction* fresh = takeOver(u"menu_New"_s, [] {}))
+        fresh->setEnabled(false);
+    if (QAction* close = frame.Command(u"menu_CloseDoc"_s)) {
+        close->setText(u"Zamknij formularze"_s);
+        // Runs after the frame's own close of all documents.
+        connect(close, &QAction::triggered, this, [this] { menu_CloseDocClick(); });
+    }
+
+    // "Wyślij >>": the frame's items when it has them, else the window's own.
+    QAction* mail = takeOver(u"m_mailWithData"_s, [this] { m_mailWithDataClick(); });
+    QAction* toOffice = takeOver(u"m_DataToUS"_s, [this] { m_DataToUSClick(); });
+    if (!mail) {
+        if (QAction* send = frame.Command(u"menu_Sendmail"_s)) {
+            send->setToolTip(u"Wysyłanie zeznań podatkowych"_s);
+            send->setStatusTip(u"Wysyłanie zeznań podatkowych"_s);
+            auto* menu = new QMenu(this);
+            menu->setObjectName(u"pm_mail"_s);
+            mail = menu->addAction(u"e-mail z plikiem danych"_s);
+            mail->setObjectName(u"m_mailWithData"_s);
+            connect(mail, &QAction::triggered, this, [this] { m_mailWithDataClick(); });
+            if (!toOffice) {
+                toOffice = menu->addAction(u"Zeznania do Urzędu"_s);
+                toOffice->setObjectName(u"m_DataToUS"_s);
+                connect(toOffice, &QAction::triggered, this, [this] { m_DataToUSClick(); });
+            }
+            send->setMenu(menu);
+            disconnect(send, &QAction::triggered, &frame, nullptr);
+            connect(send, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
+        }
+    }
+
+    // Web pages of the program.
+    if (QMenu* help = frame.findChild<QMenu*>(u"m_HelpMenu"_s)) {
+        help->addSeparator();
+        const QList<std::pair<QString, std::pair<QString, QString>>> pages{
+            {u"m_homepage"_s, {u"Strona \"domowa\""_s, PITDownloadPageURL()}},
+            {u"m_Forum1"_s, {u"Forum o programie i podatkach"_s, u"https://forum.qorva.pl/"_s}},
+            {u"m_forum2"_s, {u"Forum podatkowe"_s, u"https://forum.qorva.pl/podatki/"_s}}};
+        for (const auto& [name, page] : pages) {
+            QAction* a = help->addAction(page.first);
+            a->setObjectName(name);
+            const QString address = page.second;
+            connect(a, &QAction::triggered, this, [address] { ShellOpen(address); });
+        }
+    }
+
+    // The recent-files list opens through this window's rules.
+    if (auto* history = frame.findChild<TMenuHistory*>()) {
+        history->OnHistClick = [this](QAction*, const QString& Caption) { FormulWindowFrameMenuHistory1HistClick(Caption); };
+        history->OnAllHistClick = [this](TMenuHistory*) { FormulWindowFrameMenuHistory1AllHistClick(); };
+    }
+
+    // "Więcej >>" only when the portal archive has its index page.
+    if (QMenu* taxes = frame.findChild<QMenu*>(u"m_Podatki"_s)) {
+        taxes->menuAction()->setVisible(true);
+        QAction* more = taxes->addAction(u"Więcej >>"_s);
+        more->setObjectName(u"m_wiecejOPodatkach"_s);
+        more->setVisible(false);
+        connect(more, &QAction::triggered, this, [this] {
+            try {
+                ShowHelpWindow(this, u"portal.hta"_s, u"index_menu.html"_s, QString());
+            } catch (const std::exception&) {
+                ShowTextNotAvailable();
+            }
+        });
+        try {
+            if (QBuffer* portal = GetMemFile(u"portal.hta"_s)) {
+                tHTAFile archive;
+                archive.LoadFromStream(portal);
+                more->setVisible(archive.Contains(u"index.html"_s) || archive.Contains(u"index_menu.html"_s));
+                if (archive.Contains(u"dodajOPP.txt"_s) && PITWindowServices().AddExtraOPP) {
+                    const QString text = Codec1250::toUnicode(archive.ExtractFile(u"dodajOPP.txt"_s));
+                    PITWindowServices().AddExtraOPP(text.split(QRegularExpression(u"\r\n|\r|\n"_s), Qt::SkipEmptyParts));
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// --- Panels -----------------------------------------------------------------------------------------------
+
+void TForm_PITWindow::UpdatePanels()
+{
+    if (m_Destroying || !m_Panel2)
+        return;
+    const bool noDocuments = Frame().Controller().DocumentCount() == 0;
+    m_Panel2->setVisible(noDocuments);
+    m_Panel1->setVisible(Frame().TabCount() == 0 && !m_Banner.isNull());
+    LayoutStartPanel();
+}
+
+void TForm_PITWindow::LayoutStartPanel()
+{
+    if (m_Destroying || !m_Panel2)
+        return;
+    int top = 0;
+    if (QWidget* bar = Frame().findChild<QWidget*>(u"ControlBar"_s); bar && bar->isVisible())
+        top = bar->mapTo(this, QPoint(0, bar->height())).y();
+    m_Panel2->setGeometry(0, top, width(), std::max(0, height() - top - 1));
+    m_Panel2->raise();
+    if (m_Panel1->isVisible()) {
+        m_Panel1->move((width() - m_Panel1->width()) / 2, (height() - m_Panel1->height()) / 2);
+        m_Panel1->raise();
+    }
+}
+
+void TForm_PITWindow::FormResize(bool FromWindow)
+{
+    if (m_Destroying)
+        return;
+    (void)FromWindow;
+    m_FirstResize = false;
+    // Laid out once the resize has settled, as the frame's top panel may still move.
+    QTimer::singleShot(0, this, [this] { LayoutStartPanel(); });
+    LayoutStartPanel();
+}
+
+void TForm_PITWindow::resizeEvent(QResizeEvent* Event)
+{
+    TForm_FormWindow::resizeEvent(Event);
+    FormResize(true);
+}
+
+bool TForm_PITWindow::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::Resize && Watched->objectName() == u"ControlBar"_s)
+        FormResize(false);
+    return TForm_FormWindow::eventFilter(Watched, Event);
+}
+
+void TForm_PITWindow::RefreshCaption()
+{
+    TForm_FormWindow::RefreshCaption();
+    UpdatePanels();
+}
+
+void TForm_PITWindow::CaptionUpdated()
+{
+    RecaptionByFilingMode();
+}
+
+void TForm_PITWindow::RecaptionByFilingMode()
+{
+    // Without the captions of the return sets nothing here would change.
+    if (m_Recaptioning || m_Destroying || !PITWindowServices().SetShortCaptionByAlias)
+        return;
+    m_Recaptioning = true;
+    TFormulWindowController& c = Frame().Controller();
+    for (int i = 0; i < c.DocumentCount(); ++i) {
+        TFormulData* doc = c.GetDocument(i);
+        const TFormulField* mode = doc->FindField(u"1005"_s);
+        const int value = mode ? mode->GetInteger() : 0;
+        PITWindowServices().SetShortCaptionByAlias(doc, value == 3 || value == 6, value == 4 || value == 5);
+    }
+    Frame().RefreshTabCaptions();
+    m_Recaptioning = false;
+}
+
+void TForm_PITWindow::menu_CloseDocClick()
+{
+    if (Frame().Controller().DocumentCount() == 0 && ReadOnly())
+        SetReadOnly(false);
+    UpdatePanels();
+}

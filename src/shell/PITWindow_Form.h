@@ -1,0 +1,149 @@
+#pragma once
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "platform/Currency.h"
+#include "shell/FormWindows_Form.h"
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class TFormulData;
+class TFrame_HTML;
+class TStringList;
+
+// The window the user works in: the document window with a start panel shown while
+// it holds no document, a banner from "logo.f3i", an information frame from the
+// program's "_html.f3i", and its own rules for opening, saving and mailing a set.
+class TForm_PITWindow : public TForm_FormWindow {
+    Q_OBJECT
+public:
+    explicit TForm_PITWindow(QWidget* Owner = nullptr);
+    ~TForm_PITWindow() override;
+
+    // --- Panels ------------------------------------------------------------------------
+    QWidget* StartPanel() const { return m_Panel2; }
+    QWidget* BannerPanel() const { return m_Panel1; }
+    const QPixmap& Banner() const { return m_Banner; }
+    TFrame_HTML* InfoFrame() const { return m_InfoTop; }
+    // The banner while there is no tab, the start panel while there is no document.
+    void UpdatePanels();
+    // Places the start panel below the frame's top panel, over the rest of the window.
+    void LayoutStartPanel();
+    // Re-captions the documents by their filing mode (field "1005").
+    void RecaptionByFilingMode();
+
+    // --- Opening and saving sets ------------------------------------------------------------
+    void ChooseAndOpenFile();
+    void OpenFile(const QString& FileName);
+    void SetReadOnly(bool Value);
+    // Makes this window read-only when a document of Window has no module of its own.
+    // True when it did.
+    bool CheckReadOnlyDocuments(TForm_FormWindow* Window);
+    void FormulWindowmenu_SaveClick();
+    void FormulWindowmenu_SaveAsClick();
+    bool ChooseSaveFileName(bool SaveAs);
+    void DoMakeFileName(QString& Name);
+    void DoSaveForm(bool& Handled, bool& Proceed);
+    void DoAfterSave();
+    void FormulWindowFrameMenuHistory1HistClick(const QString& Caption);
+    void FormulWindowFrameMenuHistory1AllHistClick();
+    void menu_CloseDocClick();
+    // E-mails a copy of the set; the set itself, its file name and its changed marks
+    // stay as they were. The hand-off's result code (0: handed over), or -1 when the
+    // copy could not be written.
+    int m_mailWithDataClick();
+    void m_DataToUSClick();
+    // The copy the last mail command handed over (kept until the program ends).
+    QString LastMailAttachment() const { return m_LastMailAttachment; }
+
+    void RefreshCaption() override;
+    void CaptionUpdated() override;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void FormCreate();
+    void buildStartPanel();
+    void buildMenus();
+    void loadBanner();
+    void loadInformationFile();
+    void FormResize(bool FromWindow);
+    QAction* takeOver(const QString& Name, const std::function<void()>& Handler);
+
+    QWidget* m_Panel1 = nullptr;
+    QLabel* m_Image1 = nullptr;
+    QPixmap m_Banner;
+    QWidget* m_Panel2 = nullptr;
+    QScrollArea* m_ScrollBox = nullptr;
+    TFrame_HTML* m_InfoTop = nullptr;
+    QWidget* m_InfoBox = nullptr;
+    bool m_FirstResize = true;
+    bool m_SavingAs = false;
+    bool m_Destroying = false;
+    bool m_Recaptioning = false;
+    QString m_LastMailAttachment;
+};
+
+// Every document window the program makes is a tax-return window from this call on.
+void RegisterPITWindowClass();
+TForm_FormWindow* CreatePITWindow();
+
+// The single tax-return window the entry points below address; null when none.
+TForm_PITWindow* PITWindow();
+// Opens a data file in the single window (made when missing); null when the save
+// question was cancelled or the file could not be loaded.
+TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName);
+// Loads "[BEGINDATA]" blocks as a new set of the single window.
+TForm_PITWindow* OpenBeginDataInPITWindow(TStringList& Lines);
+// Null Window: a new tax-return window (not the single one), shown unless NoShow.
+TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow);
+
+// The featured organisation named by the information file ("KRS.htm": the KRS number,
+// "wyłączność", "blokadaPólOPP", "dolnyLimitOPP=<amount>"; lines 2 to 4 optional).
+struct TFeaturedOPP {
+    QString KRS;
+    bool Only = false;
+    bool FieldsLocked = false;
+    bool MinimumSet = false;
+    Currency Minimum = Currency::fromInteger(5);
+};
+TFeaturedOPP ParseFeaturedOPP(const QStringList& Lines);
+
+// What the window asks of the return-set services; each can be replaced (tests, and the
+// return-set dialogs once they are there).
+struct TPITWindowServices {
+    // The chooser of saved sets: the chosen file, or empty; UseFileDialog set when the
+    // user asked for the ordinary file dialog instead. Without a chooser: the file dialog.
+    std::function<QString(QWidget* Owner, bool& UseFileDialog)> ChooseSavedForms;
+    // The open dialog: the chosen file, empty when cancelled.
+    std::function<QString(QWidget* Owner, const QString& Title, const QString& Folder, const QString& FileName)>
+        OpenDataDialog;
+    // The save dialog: the name typed (no folder, no extension), empty when cancelled.
+    std::function<QString(QWidget* Owner, const QString& DefaultName)> AskSaveFormsName;
+    // Puts the saved file into the index of saved sets.
+    std::function<void(const QString& FileName, const QString& IndexName)> UpdateSavedFormsIndex;
+    // The featured organisation of the information file: the lines of its "KRS.htm".
+    std::function<void(const TFeaturedOPP& Featured)> ApplyFeaturedOPP;
+    // KRS numbers the portal archive adds to the organisations offered.
+    std::function<void(const QStringList& KRS)> AddExtraOPP;
+    // The short caption of a document from its alias and filing mode.
+    std::function<void(TFormulData* Document, bool Joint, bool Separate)> SetShortCaptionByAlias;
+};
+TPITWindowServices& PITWindowServices();
+
+// The program file whose folder and name the side files follow; the running program
+// unless set (tests).
+void SetPITProgramFile(const QString& FileName);
+
+// The name proposed for a file of the set with every character a file name cannot hold
+// replaced by "_".
+QString PITSafeFileName(const QString& Name);
+// The address named in the body of a mailed set.
+QString PITDownloadPageURL();
