@@ -402,7 +402,9 @@ int TForm_PITWindow::m_mailWithDataClick()
     name = PITSafeFileName(name).trimmed();
     if (name.isEmpty())
         name = u"Zeznanie"_s;
-    name = changeFileExt(name, ProductDataFileExt());
+    // A name made of the taxpayers' names may hold a dot ("J. Kowalski"): only a data
+    // extension is replaced.
+    name = hasDataExtension(name) ? changeFileExt(name, ProductDataFileExt()) : name + ProductDataFileExt();
 
     // A copy goes with the message: the set keeps its own file, its name and its
     // changed marks, and nothing is recorded as saved. The mail program reads the copy

@@ -480,6 +480,17 @@ TEST_F(PITWindowTest, MailingTheSetHandsACopyToTheMailProgramAndLeavesTheSetAsIt
     for (int i = 0; i < ApliParams()->HistoryCount(); ++i)
         EXPECT_NE(ApliParams()->GetHistory(i), attachment);
 
+    // A name with a dot in it keeps the dot: only a data extension is replaced.
+    ASSERT_TRUE(QFile::remove(record));
+    doc->SetFieldValue(u"21"_s, QString(), u"Zm. Nowy"_s);
+    mail->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000));
+    QFile again(record);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    const QStringList args2 = QString::fromUtf8(again.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QString attachment2 = args2.value(args2.indexOf(u"--attach"_s) + 1);
+    EXPECT_TRUE(attachment2.endsWith(u"/PIT-W, Jan Zm. Nowy.ZEFO2007NG"_s)) << attachment2.toStdString();
+
     // Sending to the tax office is not offered yet, and says so.
     command(w, u"m_DataToUS"_s)->trigger();
     ASSERT_FALSE(answers->asked().empty());
