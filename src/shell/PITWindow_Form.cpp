@@ -433,6 +433,13 @@ void TForm_PITWindow::buildMenus()
     // "Wyślij >>": the frame's items when it has them, else the window's own.
     QAction* mail = takeOver(u"m_mailWithData"_s, [this] { m_mailWithDataClick(); });
     QAction* toOffice = takeOver(u"m_DataToUS"_s, [this] { m_DataToUSClick(); });
+    if (mail && !toOffice) {
+        if (auto* menu = frame.findChild<QMenu*>(u"menu_SendmailMenu"_s)) {
+            toOffice = menu->addAction(u"Zeznania do Urzędu"_s);
+            toOffice->setObjectName(u"m_DataToUS"_s);
+            connect(toOffice, &QAction::triggered, this, [this] { m_DataToUSClick(); });
+        }
+    }
     if (!mail) {
         if (QAction* send = frame.Command(u"menu_Sendmail"_s)) {
             send->setToolTip(u"Wysyłanie zeznań podatkowych"_s);
