@@ -84,6 +84,7 @@ bool TPrinterDevice::BeginDoc(const QString& Title)
         FCanvas.reset();
         return false;
     }
+    FTitle = Title;
     FPrinting = true;
     FPageNumber = 1;
     ++FJobCount;

@@ -45,6 +45,8 @@ public:
     // False when the pages could not be delivered.
     bool EndDoc();
     void Abort();
+    // The title the job was begun with.
+    const QString& Title() const { return FTitle; }
     bool Printing() const { return FPrinting; }
     bool Aborted() const { return FAborted; }
     // The page being printed, origin at the printable area's top left corner;
@@ -63,6 +65,7 @@ protected:
     QPageLayout FLayout;
 
 private:
+    QString FTitle;
     bool FPrinting = false;
     bool FAborted = false;
     int FPageNumber = 0;
