@@ -5,6 +5,7 @@
 
 #include "PrintFixture.h"
 #include "formengine/ULayers.h"
+#include "formengine/UFormulField.h"
 #include "foundation/UPageOrder.h"
 
 using namespace Qt::StringLiterals;
@@ -240,5 +241,261 @@ TEST_F(PageOrderPrint, ABookletPutsTwoPagesSideBySideInFoldingOrder)
     EXPECT_EQ(right->Y, left->Y);
     if (qEnvironmentVariableIsSet("ZEFO_PRINT_DUMP"))
         Image().Pages().first().Image.save(qEnvironmentVariable("ZEFO_PRINT_DUMP") + u"/booklet1.png"_s);
+}
+}
+
+namespace {
+// Boxes of page 1 found on paper printed at 150 dpi: the frame of the cell of
+// position 1 has its left edge at 150 and its top edge at 60 (0.1 mm).
+struct PaperGeometry : PrintFixture {
+    static constexpr int kDpi = 150;
+    static constexpr int kCellLeft = 150;
+    static constexpr int kCellTop = 60;
+
+    // Left and top dark edges of the cell of position 1 for a page whose corner lies at Corner (0.1 mm).
+    static QPoint CellEdges(const QImage& Paper, QPoint Corner)
+    {
+        const int row = Px(Corner.y() + 146, kDpi);
+        const int column = Px(Corner.x() + 300, kDpi);
+        return QPoint(DarkFrom(Paper, Px(Corner.x() + 100, kDpi), row, Px(Corner.x() + 400, kDpi)),
+                      DarkDownFrom(Paper, column, Px(Corner.y() + 20, kDpi), Px(Corner.y() + 120, kDpi)));
+    }
+    TPagesRec* Page(int Id) { return sheet->GetPagesList().FindPage(Id); }
+};
+
+TEST_F(PaperGeometry, APageAtFullSizeHasItsBoxesWhereTheDefinitionPutsThem)
+{
+    UsePrinter(kDpi, Paper());
+    sheet->SetPagesText(u"1"_s);
+    sheet->SetCurrentLogPage(1);
+    sheet->MovePage(Page(1), QPoint(0, 0));
+    ASSERT_TRUE(Print());
+    const QPoint edges = CellEdges(Image().Pages().last().Image, QPoint(0, 0));
+    EXPECT_NEAR(edges.x(), Px(kCellLeft, kDpi), 1);
+    EXPECT_NEAR(edges.y(), Px(kCellTop, kDpi), 1);
+
+    // At half the size every position is halved.
+    sheet->SetScale(50);
+    sheet->MovePage(Page(1), QPoint(0, 0));
+    ASSERT_TRUE(Print());
+    const QImage& half = Image().Pages().last().Image;
+    EXPECT_NEAR(DarkFrom(half, Px(40, kDpi), Px(73, kDpi), Px(200, kDpi)), Px(kCellLeft / 2, kDpi), 1);
+    EXPECT_NEAR(DarkDownFrom(half, Px(150, kDpi), Px(5, kDpi), Px(60, kDpi)), Px(kCellTop / 2, kDpi), 1);
+}
+
+TEST_F(PaperGeometry, APageLaidOutMeetsThePrintableCornerOfThePaper)
+{
+    const struct {
+        const char* What;
+        QMarginsF Margins;   // mm
+    } cases[] = {
+        {"no margins", {0, 0, 0, 0}},
+        {"10 mm left, 15 mm top", {10, 15, 5, 5}},
+    };
+    QList<QPoint> found, offsets;
+    for (const auto& c : cases) {
+        UsePrinter(kDpi, Paper(QPageSize::A4, QPageLayout::Portrait, c.Margins));
+        sheet->SetPagesText(u"1"_s);
+        sheet->SetCurrentLogPage(1);
+        // The printable area begins two printer pixels inside the printer's.
+        const int offX = Image().PhysicalOffsetX(), offY = Image().PhysicalOffsetY();
+        EXPECT_NEAR(offX, Px(c.Margins.left() * 10, kDpi), 2) << c.What;
+        EXPECT_NEAR(offY, Px(c.Margins.top() * 10, kDpi), 2) << c.What;
+        EXPECT_EQ(sheet->UnitPrintArea.left(), std::lround((offX + 2) * 254.0 / kDpi)) << c.What;
+        EXPECT_EQ(sheet->UnitPrintArea.top(), std::lround((offY + 2) * 254.0 / kDpi)) << c.What;
+        offsets << QPoint(offX, offY);
+        EXPECT_EQ(Page(1)->X, sheet->UnitPrintArea.left()) << c.What;
+        EXPECT_EQ(Page(1)->Y, sheet->UnitPrintArea.top()) << c.What;
+        ASSERT_TRUE(Print());
+        const QImage& paper = Image().Pages().last().Image;
+        const QPoint edges = CellEdges(paper, QPoint(Page(1)->X, Page(1)->Y));
+        EXPECT_NEAR(edges.x(), Px(Page(1)->X + kCellLeft, kDpi), 1) << c.What;
+        EXPECT_NEAR(edges.y(), Px(Page(1)->Y + kCellTop, kDpi), 1) << c.What;
+        found << edges;
+        // Nothing lands on the margins the printer cannot print.
+        const int marginRight = offX;
+        for (int y = 0; y < paper.height(); y += 7)
+            for (int x = 0; x < marginRight; ++x)
+                ASSERT_EQ(paper.pixel(x, y), qRgb(255, 255, 255)) << c.What << " at " << x << "," << y;
+    }
+    EXPECT_NEAR(found[1].x() - found[0].x(), offsets[1].x() - offsets[0].x(), 1);
+    EXPECT_NEAR(found[1].y() - found[0].y(), offsets[1].y() - offsets[0].y(), 1);
+}
+
+TEST_F(PaperGeometry, ACorrectionOfThreeMillimetresMovesItsBoxByThreeMillimetres)
+{
+    UsePrinter(kDpi, Paper());
+    sheet->SetPagesText(u"1"_s);
+    sheet->SetCurrentLogPage(1);
+    const TSourceElement* nip = FieldElement(u"1"_s);   // position 1, the NIP
+    ASSERT_NE(nip, nullptr);
+    TStringList lines;
+    lines.SetText(u"[KOREKTA_NIP]\nnazwa=Przesunięcie NIP\nIdLayers=2\n1=%1~%2~%3~%4\n"_s.arg(nip->X1 + 30)
+                      .arg(nip->Y1 + 30)
+                      .arg(nip->X2 - nip->X1)
+                      .arg(nip->Y2 - nip->Y1));
+    sheet->GetCorrections().LoadFromStrings(lines);
+    TFormulField* field = doc->FindField(u"1"_s);
+    ASSERT_NE(field, nullptr);
+
+    // Where the field's value is printed: the bounds of what the value adds to the paper.
+    auto valueBox = [&] {
+        field->SetShownText(QString());
+        Print();
+        const QImage empty = Image().Pages().last().Image;
+        field->SetShownText(u"1234563218"_s);
+        Print();
+        const QImage filled = Image().Pages().last().Image;
+        QRect box;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x)
+                if (Dark(filled.pixel(x, y)) && !Dark(empty.pixel(x, y)))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect before = valueBox();
+    ASSERT_FALSE(before.isEmpty());
+    // Inside the box of position 1.
+    EXPECT_GE(before.left(), Px(Page(1)->X + nip->X1, kDpi));
+    EXPECT_LE(before.right(), Px(Page(1)->X + nip->X2, kDpi));
+    sheet->SelectCorrection(u"KOREKTA_NIP"_s);
+    EXPECT_EQ(sheet->CorrectionName(), u"KOREKTA_NIP"_s);
+    const QRect after = valueBox();
+    EXPECT_NEAR(after.left() - before.left(), Px(30, kDpi), 1);
+    EXPECT_NEAR(after.top() - before.top(), Px(30, kDpi), 1);
+    EXPECT_NEAR(after.right() - before.right(), Px(30, kDpi), 1);
+
+    // A correction that is not there takes every correction off.
+    sheet->SelectCorrection(u"BRAK"_s);
+    EXPECT_EQ(valueBox(), before);
+}
+
+TEST_F(PaperGeometry, APageTurnedHalfRoundPrintsUpsideDown)
+{
+    UsePrinter(kDpi, Paper());
+    sheet->SetPagesText(u"[A=180 1]"_s);
+    sheet->SetCurrentLogPage(1);
+    EXPECT_EQ(Page(1)->Angle, 180);
+    ASSERT_TRUE(Print());
+    const QImage& paper = Image().Pages().last().Image;
+    // The cell of position 1 now lies at the bottom right, its left edge on the right.
+    const int x0 = Page(1)->X, y0 = Page(1)->Y;
+    const int row = Px(y0 + 2970 - 146, kDpi);
+    int edge = -1;
+    for (int x = Px(x0 + 2100 - 100, kDpi); x > Px(x0 + 1700, kDpi); --x)
+        if (Dark(paper.pixel(x, row))) {
+            edge = x;
+            break;
+        }
+    EXPECT_NEAR(edge, Px(x0 + 2100 - kCellLeft, kDpi), 2);
+    // And nothing of it at the top left, where it lies unturned.
+    EXPECT_EQ(DarkFrom(paper, Px(x0 + 100, kDpi), Px(y0 + 146, kDpi), Px(x0 + 149, kDpi)), -1);
+}
+
+TEST_F(PaperGeometry, PagesOfASheetFollowInRowsWithTheirGaps)
+{
+    UsePrinter(kDpi, Paper(QPageSize::A3, QPageLayout::Landscape));
+    sheet->SetCols(2);
+    sheet->SetPagesText(u"[1,2,3]"_s);
+    sheet->SetCurrentLogPage(1);
+    const TPagesRec* p1 = Page(1);
+    const TPagesRec* p2 = Page(2);
+    const TPagesRec* p3 = Page(3);
+    EXPECT_EQ(p1->X, sheet->UnitPrintArea.left());
+    EXPECT_EQ(p1->Y, sheet->UnitPrintArea.top());
+    EXPECT_EQ(p2->X - p1->X, 2100 + 100);
+    EXPECT_EQ(p2->Y, p1->Y);
+    EXPECT_EQ(p3->X, p1->X);
+    EXPECT_EQ(p3->Y - p1->Y, 2970 + 100);
+    EXPECT_TRUE(sheet->PanelVisible(p1) && sheet->PanelVisible(p2) && sheet->PanelVisible(p3));
+
+    // Fitting the width scales the pages to the printable width and puts them at its left edge.
+    const int L = sheet->UnitPrintArea.left(), R = sheet->UnitPrintArea.right();
+    const int spanAtFullSize = p2->X + 2100 - p1->X + 1;
+    sheet->FitWidth(1);
+    EXPECT_DOUBLE_EQ(sheet->GetSheetScale(1), double(R - L) / spanAtFullSize * 100);
+    EXPECT_EQ(std::min(p1->X, p3->X), L);
+    QRect bounds;
+    ASSERT_TRUE(sheet->GetSheetBounds(sheet->PageSet().FindSheet(1), bounds));
+    EXPECT_LE(bounds.right(), R + 1);
+    EXPECT_GE(bounds.right(), R - 3);
+}
+
+TEST_F(PaperGeometry, BlankPagesTakeTheSizeOfTheSheetsFirstPage)
+{
+    UsePrinter(kDpi, Paper());
+    sheet->SetPagesText(u"[0,2,9],[0]"_s);
+    EXPECT_EQ(Page(3)->PageNo, 0);   // beyond the document's pages
+    for (int id : {1, 3}) {
+        TSheetPagePanel* panel = sheet->PagePanel(Page(id));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->IsBlank());
+        EXPECT_EQ(panel->ScaledWidth(), 2100) << id;
+        EXPECT_EQ(panel->ScaledHeight(), 2970) << id;
+    }
+    EXPECT_EQ(sheet->PagePanel(Page(4))->ScaledWidth(), 0);
+    // A blank page prints nothing.
+    ASSERT_TRUE(Print({2}));
+    const QImage& paper = Image().Pages().last().Image;
+    EXPECT_EQ(paper.convertToFormat(QImage::Format_Mono).bits()[0], paper.convertToFormat(QImage::Format_Mono).bits()[0]);
+    bool anyDark = false;
+    for (int y = 0; y < paper.height() && !anyDark; y += 3)
+        for (int x = 0; x < paper.width() && !anyDark; x += 3)
+            anyDark = Dark(paper.pixel(x, y));
+    EXPECT_FALSE(anyDark);
+}
+
+TEST_F(PaperGeometry, AKeptLayoutSurvivesAChangeOfThePageSetWhereTheSheetKeepsItsPages)
+{
+    UsePrinter(kDpi, Paper());
+    sheet->SetPagesText(u"1,2"_s);
+    sheet->SetCurrentLogPage(1);
+    sheet->SetSheetScale(1, 80);
+    sheet->MovePage(Page(1), QPoint(500, 600));
+    Page(1)->SetAngle(90);
+    sheet->SetKeepLayout(true);
+    sheet->SetPagesText(u"1,3"_s);
+    sheet->SetKeepLayout(false);
+    EXPECT_EQ(Page(1)->X, 500);
+    EXPECT_EQ(Page(1)->Y, 600);
+    EXPECT_EQ(Page(1)->Angle, 90);
+    EXPECT_TRUE(Page(1)->Placed);
+    EXPECT_EQ(sheet->GetSheetScale(1), 80);
+    EXPECT_EQ(sheet->PagePanel(Page(1))->ScaleX(), 80);
+    // The sheet that changed is laid out anew.
+    EXPECT_EQ(Page(2)->PageNo, 3);
+    EXPECT_FALSE(Page(2)->Placed);
+    EXPECT_EQ(sheet->GetSheetScale(2), 100);
+
+    // Without keeping, every sheet starts again: the sheet shown is laid out at once.
+    sheet->SetPagesText(u"1,3"_s);
+    EXPECT_EQ(Page(1)->X, sheet->UnitPrintArea.left());
+    EXPECT_EQ(Page(1)->Y, sheet->UnitPrintArea.top());
+    EXPECT_EQ(Page(1)->Angle, 0);
+    EXPECT_EQ(sheet->GetSheetScale(1), 100);
+}
+
+TEST_F(PaperGeometry, TheSelectedPageOfASheetAndTurningIt)
+{
+    UsePrinter(kDpi, Paper(QPageSize::A3, QPageLayout::Landscape));
+    sheet->SetCols(2);
+    sheet->SetPagesText(u"1,[2,3]"_s);
+    sheet->SetCurrentLogPage(1);
+    EXPECT_EQ(sheet->GetSelectedPage(), 1);   // the only page, selected or not
+    sheet->SetCurrentLogPage(2);
+    EXPECT_EQ(sheet->GetSelectedPage(), 0);
+    Page(3)->SetSelected(true);
+    EXPECT_EQ(sheet->GetSelectedPage(), 3);
+    Page(2)->SetSelected(true);   // one selection per sheet
+    EXPECT_FALSE(Page(3)->GetSelected());
+    EXPECT_EQ(sheet->GetSelectedPage(), 2);
+    sheet->RotatePagesBy(false, 2, 90);
+    EXPECT_EQ(Page(2)->Angle, 90);
+    EXPECT_EQ(Page(3)->Angle, 0);
+    sheet->SetPageAngle(true, 0, 270);
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(Page(id)->Angle, 270) << id;
+    sheet->DeselectAllPages();
+    EXPECT_EQ(sheet->GetSelectedPage(), 0);
 }
 }
