@@ -902,8 +902,9 @@ void TFormulPrinterSheet::PanelMoved(TFormulPanel* Panel)
         TFormulPanel* panel = P->Panel();
         if (!panel || panel->ScaleX() == 0 || panel->ScaleY() == 0)
             continue;
-        P->BaseX = Floor(P->X / panel->ScaleX() * 100);
-        P->BaseY = Floor(P->Y / panel->ScaleY() * 100);
+        // Multiplied first: at full size the base is the position itself, not a unit below.
+        P->BaseX = Floor(P->X * 100.0 / panel->ScaleX());
+        P->BaseY = Floor(P->Y * 100.0 / panel->ScaleY());
     }
     update();
     if (OnMovePanel)

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QApplication>
+#include <QTest>
 
 #include "PrintFixture.h"
 #include "formengine/ULayers.h"
@@ -497,5 +499,101 @@ TEST_F(PaperGeometry, TheSelectedPageOfASheetAndTurningIt)
         EXPECT_EQ(Page(id)->Angle, 270) << id;
     sheet->DeselectAllPages();
     EXPECT_EQ(sheet->GetSelectedPage(), 0);
+}
+}
+
+namespace {
+// The sheet as a widget: the paper's proportions, the printable area, the
+// pages of the current sheet, dragging a page.
+struct SheetWidget : PrintFixture {
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        UsePrinter(100, Paper(QPageSize::A4, QPageLayout::Portrait, QMarginsF(10, 10, 10, 10)));
+        sheet->show();
+        sheet->resize(420, 100);
+        QApplication::processEvents();
+    }
+    TPagesRec* Page(int Id) { return sheet->GetPagesList().FindPage(Id); }
+};
+
+TEST_F(SheetWidget, TheSheetHasThePapersProportionsAndOutlinesThePrintableArea)
+{
+    TPrinterDevice& printer = Image();
+    EXPECT_EQ(sheet->width(), 420);
+    EXPECT_EQ(sheet->height(), int(std::floor(printer.PhysicalHeight() * 420.0 / printer.PhysicalWidth())));
+    EXPECT_DOUBLE_EQ(sheet->RatioX, 420.0 / printer.PhysicalWidth());
+    const QRect area = sheet->PixelPrintArea;
+    EXPECT_EQ(area.left(), int(std::floor((printer.PhysicalOffsetX() + 2) * sheet->RatioX)));
+    EXPECT_EQ(area.top(), int(std::floor((printer.PhysicalOffsetY() + 2) * sheet->RatioY)));
+    const QImage shown = sheet->grab().toImage();
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        red += shown.pixelColor(area.left(), y) == QColor(Qt::red);
+        EXPECT_EQ(shown.pixelColor(area.left() - 2, y), QColor(Qt::white)) << y;
+    }
+    // Dashed: red for a good part of the edge, not all of it.
+    EXPECT_GT(red, area.height() / 3);
+    EXPECT_LT(red, area.height());
+}
+
+TEST_F(SheetWidget, TheCurrentSheetShowsItsPagesOnly)
+{
+    int changes = 0;
+    sheet->OnPageChange = [&](TFormulPrinterSheet*) { ++changes; };
+    sheet->SetPagesText(u"1,2"_s);
+    EXPECT_FALSE(sheet->PanelVisible(Page(1)));
+    sheet->SetCurrentLogPage(1);
+    EXPECT_TRUE(sheet->PanelVisible(Page(1)));
+    EXPECT_FALSE(sheet->PanelVisible(Page(2)));
+    const QImage first = sheet->grab().toImage();
+    sheet->SetCurrentLogPage(2);
+    EXPECT_FALSE(sheet->PanelVisible(Page(1)));
+    EXPECT_TRUE(sheet->PanelVisible(Page(2)));
+    EXPECT_EQ(changes, 2);
+    EXPECT_NE(sheet->grab().toImage(), first);
+    if (qEnvironmentVariableIsSet("ZEFO_PRINT_DUMP"))
+        sheet->grab().save(qEnvironmentVariable("ZEFO_PRINT_DUMP") + u"/sheet2.png"_s);
+    // The page lies where the sheet scaler puts its position, within the printable area.
+    TSheetPagePanel* panel = sheet->PagePanel(Page(2));
+    EXPECT_NEAR(panel->Left(), sheet->PixelPrintArea.left(), 1);
+    EXPECT_NEAR(panel->Top(), sheet->PixelPrintArea.top(), 1);
+    // A number beyond the sheets shows none and does no harm.
+    sheet->SetCurrentLogPage(7);
+    EXPECT_FALSE(sheet->PanelVisible(Page(1)) || sheet->PanelVisible(Page(2)));
+}
+
+TEST_F(SheetWidget, DraggingAPageMovesItOnThePaper)
+{
+    sheet->SetPagesText(u"[1,2]"_s);
+    sheet->SetCols(2);
+    sheet->SetCurrentLogPage(1);
+    QList<TFormulPanel*> moved;
+    sheet->OnMovePanel = [&](TFormulPrinterSheet*, TFormulPanel* Panel) { moved << Panel; };
+    TSheetPagePanel* panel = sheet->PagePanel(Page(1));
+    const QPoint start(panel->Left() + 20, panel->Top() + 20);
+    const int left = panel->Left(), top = panel->Top();
+    QTest::mousePress(sheet.get(), Qt::LeftButton, {}, start);
+    EXPECT_TRUE(Page(1)->GetSelected());   // a sheet of two pages selects the one pressed
+    QTest::mouseMove(sheet.get(), start + QPoint(30, 12));
+    QTest::mouseRelease(sheet.get(), Qt::LeftButton, {}, start + QPoint(30, 12));
+    EXPECT_EQ(panel->Left(), left + 30);
+    EXPECT_EQ(panel->Top(), top + 12);
+    ASSERT_FALSE(moved.isEmpty());
+    EXPECT_EQ(moved.last(), panel);
+    EXPECT_EQ(Page(1)->Left, left + 30);
+    // The paper position follows the pixels: 30 sheet pixels are 30 / RatioX printer pixels.
+    const double unitsPerSheetPixel = 254.0 / Image().Resolution() / sheet->RatioX;
+    EXPECT_NEAR(Page(1)->X, (left + 30) * unitsPerSheetPixel, unitsPerSheetPixel + 1);
+    EXPECT_EQ(Page(1)->BaseX, Page(1)->X);   // at full size
+    EXPECT_EQ(sheet->GetSelectedPage(), 1);
+
+    // What is printed lies where the page was dropped: the left edge of the cell of position 1.
+    Image().ClearPages();
+    ASSERT_TRUE(Print({1}));
+    const QImage& paper = Image().Pages().last().Image;
+    const int dpi = Image().Resolution();
+    EXPECT_NEAR(DarkFrom(paper, Px(Page(1)->X + 100, dpi), Px(Page(1)->Y + 146, dpi), paper.width()),
+                Px(Page(1)->X + 150, dpi), 1);
 }
 }
