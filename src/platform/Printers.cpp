@@ -406,9 +406,4 @@ TPrinterDevice& Current()
     }
     return *s.Current;
 }
-
-void SetCurrent(std::unique_ptr<TPrinterDevice> Device)
-{
-    State().Current = std::move(Device);
-}
 }

@@ -184,6 +184,4 @@ int Index();
 void SetIndex(int Value);
 // Made on first use for the current index.
 TPrinterDevice& Current();
-// Printing goes to Device from now on (until the next SetIndex or SetProvider).
-void SetCurrent(std::unique_ptr<TPrinterDevice> Device);
 }

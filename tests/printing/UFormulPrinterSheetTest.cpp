@@ -597,3 +597,117 @@ TEST_F(SheetWidget, DraggingAPageMovesItOnThePaper)
                 Px(Page(1)->X + 150, dpi), 1);
 }
 }
+
+namespace {
+using SheetPrinting = PaperGeometry;
+
+TEST_F(SheetPrinting, ProgressIsToldPerSheetAndPageAndASecondPrinterGetsTheUnturnedPages)
+{
+    TImagePrinter& printer = UsePrinter(50, Paper());
+    TImagePrinter info(50, Paper());
+    sheet->SetPagesText(u"1,[A=180 2],3"_s);
+    QStringList steps;
+    const TSheetProgressEvent progress = [&](TLogPagesRec* S, TPagesRec* P, const QString& Text) {
+        steps << u"%1/%2%3"_s.arg(S->Number).arg(P ? QString::number(P->PageNo) : u"-"_s).arg(Text);
+    };
+    // Without a job begun nothing is printed.
+    sheet->PrintSheets(&printer, &info, {1, 2, 3}, 1, progress);
+    EXPECT_TRUE(steps.isEmpty());
+
+    ASSERT_TRUE(printer.BeginDoc(u"PIT-37"_s));
+    ASSERT_TRUE(info.BeginDoc(u"PIT-37"_s));
+    sheet->PrintSheets(&printer, &info, {1, 2, 3}, 1, progress);
+    ASSERT_FALSE(sheet->Aborted);
+    ASSERT_TRUE(printer.EndDoc());
+    ASSERT_TRUE(info.EndDoc());
+    EXPECT_EQ(steps, QStringList({u"1/-"_s, u"1/1"_s, u"2/-"_s, u"2/2"_s, u"3/-"_s, u"3/3"_s}));
+    EXPECT_EQ(printer.Pages().size(), 3);
+    // The second printer is one canvas that every unturned page is painted onto
+    // where the printer has it, each over the one before: the last is what shows.
+    // The turned page never reaches it.
+    ASSERT_EQ(info.Pages().size(), 1);
+    EXPECT_EQ(info.Pages()[0].Image, printer.Pages()[2].Image);
+    EXPECT_NE(info.Pages()[0].Image, printer.Pages()[1].Image);
+    sheet->SetPagesText(u"[A=180 2]"_s);
+    ASSERT_TRUE(printer.BeginDoc(u"PIT-37"_s));
+    ASSERT_TRUE(info.BeginDoc(u"PIT-37"_s));
+    sheet->PrintSheets(&printer, &info, {1}, 1, {});
+    printer.EndDoc();
+    info.EndDoc();
+    QImage white(info.Pages().last().Image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(info.Pages().last().Image, white);
+}
+
+TEST_F(SheetPrinting, AdjustmentsMarkedOnAllSheetsRunWhenEachSheetIsPrinted)
+{
+    UsePrinter(50, Paper(QPageSize::A4, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5)));
+    sheet->SetCols(2);
+    sheet->SetPagesText(u"[1,2],[3,4]"_s);
+    sheet->MarkAllSheets(ssFitProportional);
+    for (int n : {1, 2})
+        EXPECT_TRUE(sheet->PageSet().FindSheet(n)->HasState(ssFitProportional));
+    ASSERT_TRUE(Print());
+    const QRect area = sheet->UnitPrintArea;
+    for (int n : {1, 2}) {
+        const TLogPagesRec* s = sheet->PageSet().FindSheet(n);
+        EXPECT_FALSE(s->HasState(ssFitProportional)) << n;
+        // Two pages side by side fit the width, which is the narrower way.
+        EXPECT_NEAR(sheet->GetSheetScale(n), double(area.right() - area.left()) / (2100 + 100 + 2100 + 1) * 100, 1e-9);
+        QRect b;
+        ASSERT_TRUE(sheet->GetSheetBounds(s, b));
+        EXPECT_EQ(b.left(), area.left()) << n;
+        EXPECT_EQ(b.top(), area.top()) << n;
+        EXPECT_LE(b.right(), area.right() + 1) << n;
+        EXPECT_LE(b.bottom(), area.bottom()) << n;
+    }
+}
+
+TEST_F(SheetPrinting, FittingsFillThePrintableAreaTheWayTheyAreAskedTo)
+{
+    const struct {
+        const char* What;
+        void (TFormulPrinterSheet::*Fit)(int);
+        bool Width, Height;
+    } cases[] = {
+        {"width", &TFormulPrinterSheet::FitWidth, true, false},
+        {"height", &TFormulPrinterSheet::FitHeight, false, true},
+        {"page", &TFormulPrinterSheet::FitPage, true, true},
+        {"proportional", &TFormulPrinterSheet::FitPageProportional, true, true},
+    };
+    for (const auto& c : cases) {
+        UsePrinter(50, Paper(QPageSize::A4, QPageLayout::Landscape, QMarginsF(5, 5, 5, 5)));
+        sheet->SetRows(2);
+        sheet->SetPagesText(u"[1,2]"_s);
+        sheet->SetCurrentLogPage(1);
+        sheet->ArrangeTopToBottom(1);
+        const TPagesRec* a = sheet->GetPagesList().FindPage(1);
+        const TPagesRec* b = sheet->GetPagesList().FindPage(2);
+        EXPECT_EQ(a->X, b->X) << c.What << ": one column";
+        EXPECT_EQ(b->Y - a->Y, 2970 + 100) << c.What;
+        (sheet.get()->*c.Fit)(1);
+        const QRect area = sheet->UnitPrintArea;
+        QRect r;
+        ASSERT_TRUE(sheet->GetSheetBounds(sheet->PageSet().FindSheet(1), r));
+        if (c.Width) {
+            EXPECT_EQ(r.left(), area.left()) << c.What;
+            EXPECT_LE(r.right(), area.right() + 1) << c.What;
+        }
+        if (c.Height) {
+            EXPECT_EQ(r.top(), area.top()) << c.What;
+            EXPECT_LE(r.bottom(), area.bottom() + 1) << c.What;
+        }
+        // Each fills its own way to the edge: the page fit both, proportional the narrower.
+        const bool fullWidth = r.right() >= area.right() - 3;
+        const bool fullHeight = r.bottom() >= area.bottom() - 3;
+        if (c.Fit == &TFormulPrinterSheet::FitPage)
+            EXPECT_TRUE(fullWidth && fullHeight) << c.What;
+        else if (c.Fit == &TFormulPrinterSheet::FitPageProportional)
+            EXPECT_TRUE(fullHeight && !fullWidth) << c.What;   // a tall column on landscape paper
+        else
+            EXPECT_TRUE(c.Width ? fullWidth : fullHeight) << c.What;
+        // Only the page fit stretches the height apart from the width.
+        EXPECT_EQ(sheet->GetSheetScaleHeight(1) != 100, c.Fit == &TFormulPrinterSheet::FitPage) << c.What;
+    }
+}
+}

@@ -83,6 +83,8 @@ TEST(PageSet, TextsGiveSheetsAndWriteBack)
          u"[0,0,1,2],[3,4,0,0]"},
         {u"[1,,2]", {{{{1, 0}, {0, 0}, {2, 0}}}}, u"[1,0,2]"},
         {u"[3],[1],S [4],[2]", {{{{3, 0}}}, {{{1, 0}}}, {{{4, 0}}, true}, {{{2, 0}}}}, u"3,1,S 4,2"},
+        // A turn that is no number turns nothing.
+        {u"[A= 1,A=x 2]", {{{{1, 0}, {2, 0}}}}, u"[1,2]"},
         {u"", {}, u""},
     };
     for (const TextCase& c : cases) {
