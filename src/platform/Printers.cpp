@@ -345,15 +345,19 @@ TState& State()
 
 QStringList SystemNames()
 {
+    return DefaultFirst(QPrinterInfo::defaultPrinterName(), QPrinterInfo::availablePrinterNames());
+}
+}
+
+QStringList DefaultFirst(const QString& Default, const QStringList& Available)
+{
     QStringList names;
-    const QString def = QPrinterInfo::defaultPrinterName();
-    if (!def.isEmpty())
-        names << def;
-    for (const QString& n : QPrinterInfo::availablePrinterNames())
-        if (n != def)
+    if (!Default.isEmpty())
+        names << Default;
+    for (const QString& n : Available)
+        if (n != Default && !n.isEmpty())
             names << n;
     return names;
-}
 }
 
 void SetProvider(TPrinterProvider Provider)

@@ -178,6 +178,8 @@ struct TPrinterProvider {
 void SetProvider(TPrinterProvider Provider);
 
 QStringList Names();
+// The system's list as Names gives it: the default printer, then the others in their order.
+QStringList DefaultFirst(const QString& Default, const QStringList& Available);
 // The current printer's index in Names(); -1 only when there is no printer.
 int Index();
 // -1 or an index outside the list makes the default printer current.

@@ -119,3 +119,11 @@ TEST(Printers, EachJobOfThePdfPrinterIsAFileOfItsOwnAndAnAbortedOneLeavesNone)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"wydruk-3.pdf"_s)));
     EXPECT_EQ(printer.Files().size(), 2);
 }
+
+TEST(Printers, TheSystemsDefaultPrinterComesFirst)
+{
+    EXPECT_EQ(Printers::DefaultFirst(u"Biuro"_s, {u"Dom"_s, u"Biuro"_s, u"PDF"_s}),
+              QStringList({u"Biuro"_s, u"Dom"_s, u"PDF"_s}));
+    EXPECT_EQ(Printers::DefaultFirst(QString(), {u"Dom"_s, u"PDF"_s}), QStringList({u"Dom"_s, u"PDF"_s}));
+    EXPECT_TRUE(Printers::DefaultFirst(QString(), {}).isEmpty());
+}
