@@ -1,0 +1,149 @@
+#include "printing/UPrintInfo.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+// --- TPrintInfoForm -----------------------------------------------------------------------
+
+TPrintInfoForm::TPrintInfoForm(TPrintInfo* Info)
+    : TQORForm(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FInfo(Info)
+{
+    setObjectName(u"TPrintInfoForm"_s);
+    setWindowTitle(u"Status wyduku"_s);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(356, 154);
+
+    HTMLInfo = new QTextBrowser(this);
+    HTMLInfo->setObjectName(u"HTMLInfo"_s);
+    HTMLInfo->setFrameShape(QFrame::Box);
+    HTMLInfo->setFrameShadow(QFrame::Plain);
+    HTMLInfo->setOpenLinks(false);
+    HTMLInfo->setTextInteractionFlags(Qt::NoTextInteraction);
+    HTMLInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HTMLInfo->setFont(QFont(u"Arial CE"_s, 8));
+    HTMLInfo->document()->setDefaultStyleSheet(u"pre, code, tt, kbd { font-family: \"Courier New\"; }"_s);
+    HTMLInfo->setFocusPolicy(Qt::NoFocus);
+
+    BtnStop = new QPushButton(u"Przerwij"_s, this);
+    BtnStop->setObjectName(u"BtnStop"_s);
+    BtnStop->setCursor(Qt::ArrowCursor);
+    BtnStop->setAutoDefault(false);
+    connect(BtnStop, &QPushButton::clicked, this, [this] {
+        if (FInfo)
+            FInfo->DoBreak();
+    });
+
+    AttachToMainForm(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().width() - width(), 0);
+}
+
+TPrintInfoForm::~TPrintInfoForm() = default;
+
+void TPrintInfoForm::ShowLines(const QStringList& Lines)
+{
+    HTMLInfo->setHtml(Lines.join(QString()));
+    if (QScrollBar* bar = HTMLInfo->verticalScrollBar())
+        bar->setValue(bar->maximum());
+    repaint();
+}
+
+void TPrintInfoForm::ArrangeControls()
+{
+    const QRect client = rect();
+    const int buttonHeight = BtnStop->sizeHint().height();
+    const int buttonWidth = std::max(75, BtnStop->sizeHint().width());
+    BtnStop->setGeometry((client.width() - buttonWidth) / 2, client.height() - 2 - buttonHeight, buttonWidth,
+                         buttonHeight);
+    const int left = 4;
+    HTMLInfo->setGeometry(left, left, client.width() - 2 * left,
+                          std::max(0, BtnStop->geometry().top() - 2 - left));
+}
+
+void TPrintInfoForm::reject()
+{
+    BtnStop->click();
+}
+
+void TPrintInfoForm::closeEvent(QCloseEvent* Event)
+{
+    Event->accept();
+    hide();
+}
+
+void TPrintInfoForm::showEvent(QShowEvent* Event)
+{
+    TQORForm::showEvent(Event);
+    ArrangeControls();
+}
+
+void TPrintInfoForm::resizeEvent(QResizeEvent* Event)
+{
+    TQORForm::resizeEvent(Event);
+    ArrangeControls();
+}
+
+// --- TPrintInfo -------------------------------------------------------------------------------
+
+TPrintInfo::TPrintInfo(QObject* Owner) : QObject(Owner) {}
+
+TPrintInfo::~TPrintInfo()
+{
+    delete FForm.data();
+}
+
+void TPrintInfo::BeginShow()
+{
+    FLinesMade = true;
+    ++FShowCount;
+    if (FShowCount > 1)
+        return;
+    if (!FForm)
+        FForm = new TPrintInfoForm(this);
+    if (!FForm->isVisible()) {
+        FForm->show();
+        FForm->repaint();
+    }
+}
+
+void TPrintInfo::EndShow()
+{
+    --FShowCount;
+    if (FShowCount <= 0 && FForm)
+        FForm->close();
+}
+
+void TPrintInfo::AddLine(const QString& Text)
+{
+    if (!FForm)
+        return;
+    QString line = Text;
+    if (AutoBR)
+        line += u"<br>"_s;
+    if (Center)
+        line = u"<center>"_s + line + u"</center>"_s;
+    FLines << line;
+    FForm->ShowLines(FLines);
+}
+
+void TPrintInfo::Clear()
+{
+    if (!FForm)
+        return;
+    FLines.clear();
+    FForm->ShowLines(FLines);
+}
+
+void TPrintInfo::DoBreak()
+{
+    if (OnBreak)
+        OnBreak(this);
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+#include "foundation/controls/UQORForm.h"
+
+class QPushButton;
+class QTextBrowser;
+class TPrintInfo;
+
+// The small window at the top right corner of the screen that shows the steps
+// of a print job, with a button that asks for the job to be broken off.
+class TPrintInfoForm : public TQORForm {
+    Q_OBJECT
+public:
+    explicit TPrintInfoForm(TPrintInfo* Info);
+    ~TPrintInfoForm() override;
+
+    QTextBrowser* HTMLInfo = nullptr;
+    QPushButton* BtnStop = nullptr;
+    TPrintInfo* Info() const { return FInfo; }
+    void ShowLines(const QStringList& Lines);
+    void ArrangeControls();
+
+public Q_SLOTS:
+    // Esc works the stop button.
+    void reject() override;
+
+protected:
+    // Closing hides the window; it is not freed and breaks nothing off.
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    QPointer<TPrintInfo> FInfo;
+};
+
+// Holds the status window and its lines. Showing nests: the window stays up
+// until every BeginShow has had its EndShow, so jobs in a row share it.
+class TPrintInfo : public QObject {
+    Q_OBJECT
+public:
+    explicit TPrintInfo(QObject* Owner = nullptr);
+    ~TPrintInfo() override;
+
+    std::function<void(TPrintInfo* Sender)> OnBreak;
+    bool AutoBR = false;
+    bool Center = false;
+
+    void BeginShow();
+    void EndShow();
+    // Nothing while there is no window.
+    void AddLine(const QString& Text);
+    void Clear();
+
+    const QStringList& Lines() const { return FLines; }
+    bool LinesMade() const { return FLinesMade; }
+    TPrintInfoForm* Form() const { return FForm; }
+    int ShowCount() const { return FShowCount; }
+    void DoBreak();
+
+private:
+    QStringList FLines;
+    bool FLinesMade = false;
+    QPointer<TPrintInfoForm> FForm;
+    int FShowCount = 0;
+};
