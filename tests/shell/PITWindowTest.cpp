@@ -404,6 +404,22 @@ TEST_F(PITWindowTest, LastYearsFileOpensForReadingOnlyAndThisYearsInAnyCaseForEd
     w->OpenFile(lower);
     ASSERT_EQ(w->Frame().Controller().DocumentCount(), 1);
     EXPECT_FALSE(w->ReadOnly());
+
+    // Chosen from the recent files, last year's set is read-only all the same.
+    command(w, u"menu_CloseDoc"_s)->trigger();
+    ApliParams()->AddHistory(old);
+    w->Frame().RefreshRecentFiles();
+    QAction* recent = nullptr;
+    for (QAction* item : w->Frame().MenuHistory()->Items())
+        if (item->text().contains(u"Stary"_s))
+            recent = item;
+    ASSERT_NE(recent, nullptr);
+    recent->trigger();
+    shown = PITWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->Frame().Controller().DocumentCount(), 1);
+    EXPECT_EQ(value(shown, u"21"_s), u"Kowalski"_s);
+    EXPECT_TRUE(shown->ReadOnly());
 }
 
 TEST_F(PITWindowTest, ASetWithAFormWithoutItsModuleOpensReadOnlyBesideAnEmptyWindow)
