@@ -35,6 +35,9 @@ constexpr double kMinPanelScale = 1;
 constexpr double kMaxPanelScale = 1000;
 // The parser's bound of definition coordinates; corrections from outside keep to it.
 constexpr int kMaxUnits = 100000;
+// Pages larger than this (device pixels, 64 MB of image) are painted without
+// an image: a deep zoom would hold hundreds of megabytes per page.
+constexpr qint64 kMaxImagePixels = qint64(16) * 1024 * 1024;
 
 double boundScale(double Value)
 {
@@ -165,7 +168,7 @@ TFormulPanel::TFormulPanel()
     FDataLink->SetOnActivate([this](TDataLink*) { DataActivate(); });
     FDataLink->SetOnDeactivate([this](TDataLink*) { DataDeactivate(); });
     FDataLink->SetOnChange([this](TDataLink*) {
-        if (FPaintCache && FCacheValid) {
+        if (FPaintCache && FCacheValid && QCoreApplication::instance()) {
             // A recalculation changes field after field: the page follows once.
             FLabelsStale = true;
             PostLookCheck();
@@ -844,7 +847,7 @@ void TFormulPanel::InvalidateCache()
     FLive.clear();
 }
 
-bool TFormulPanel::CanPaintFromCache(const QPainter& Painter) const
+bool TFormulPanel::CanPaintFromCache(const QPainter& Painter)
 {
     if (!FPaintCache || FClientWidth <= 0 || FClientHeight <= 0)
         return false;
@@ -859,6 +862,11 @@ bool TFormulPanel::CanPaintFromCache(const QPainter& Painter) const
     // whole device pixels (its transform holds the device's pixel ratio).
     const QTransform t = Painter.combinedTransform();
     const qreal ratio = device->devicePixelRatio();
+    if (qint64(FClientWidth) * FClientHeight * ratio * ratio > kMaxImagePixels) {
+        FCache = QImage();
+        InvalidateCache();
+        return false;
+    }
     return isWhole(ratio) && t.type() <= QTransform::TxScale && t.m11() == ratio && t.m22() == ratio &&
            isWhole(t.dx()) && isWhole(t.dy());
 }

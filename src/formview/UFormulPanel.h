@@ -211,7 +211,8 @@ private:
     // Background and elements (turned), without the frame box and selection.
     void PaintPage(QPainter& Painter);
     void PaintOverlays(QPainter& Painter);
-    bool CanPaintFromCache(const QPainter& Painter) const;
+    // False also lets a page image too large to keep go.
+    bool CanPaintFromCache(const QPainter& Painter);
     void UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints);
     void BuildCache(qreal PixelRatio, QImage::Format Format);
     // The rectangles (panel pixels) of the elements whose look differs from the image's.

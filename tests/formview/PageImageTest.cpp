@@ -202,6 +202,23 @@ TEST(PageImage, ScaleChangeMakesTheImageAgain)
     EXPECT_EQ(panel->CacheStats().Builds, 5);
 }
 
+// A page zoomed so far that its image would take hundreds of megabytes is
+// painted without one.
+TEST(PageImage, DeepZoomPaintsWithoutAnImage)
+{
+    auto doc = loadRenderFixture();
+    auto panel = makePanel(doc.get(), true, 1, 1000);
+    QImage corner(200, 200, QImage::Format_RGB32);
+    {
+        QPainter painter(&corner);
+        panel->Paint(painter);
+    }
+    EXPECT_EQ(panel->CacheStats().Builds, 0);
+    panel->SetScale(200);
+    paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 1);
+}
+
 // Printed and exported pages go through the elements: a printer, a PDF writer
 // and a picture never get the screen image, nor does a scaling painter.
 TEST(PageImage, PrintedAndScaledPaintingTakesTheElements)
