@@ -33,6 +33,36 @@ bool VariantTrue(const QVariant& V)
 {
     return V.isValid() && V.toBool();
 }
+
+// Anti-aliased edges and pixel-centre rounding reach a pixel or two past the
+// bounds an item is given.
+constexpr int kPaintMargin = 2;
+
+// The pen of a line or shape, which may stand out of its bounds by half its width.
+int PenWidthOf(const TGraphicItem* Control)
+{
+    if (const auto* line = dynamic_cast<const TAdvLine*>(Control))
+        return line->PenWidth();
+    if (const auto* shape = dynamic_cast<const TFormulShape*>(Control))
+        return shape->PenWidth();
+    return 0;
+}
+
+void AddLabelLook(TElementLook& Look, const TLabelForFormulLabel& Label)
+{
+    Look.Text = Label.Caption();
+    Look.Font = Label.Font();
+    Look.Weight = Label.FontWeight();
+    Look.UpperCase = Label.UpperCase();
+}
+
+// Text turned about a corner of its label, or laid out by character advances,
+// may leave its bounds by up to its extent across.
+QRect TextArea(const QRect& Shown, const TLabelForFormulLabel& Label)
+{
+    const int across = Label.Escapement() != 0 ? std::max(Label.Width(), Label.Height()) : Label.Height() / 2;
+    return Shown.adjusted(-across, -across, across, across);
+}
 } // namespace
 
 // ---- TFormulShape -------------------------------------------------------------
@@ -257,6 +287,40 @@ void TFormulElement::Paint(QPainter& Painter)
         FHighlightShape->PaintTo(Painter);
 }
 
+TElementLook TFormulElement::Look() const
+{
+    TElementLook look;
+    if (const TGraphicItem* control = Control()) {
+        look.Shown = control->Visible();
+        look.Bounds = control->BoundsRect();
+    }
+    if (FHighlightShape && FHighlightShape->Visible()) {
+        look.Frame = FHighlightShape->BoundsRect();
+        look.FramePen = FHighlightShape->PenStyle();
+    }
+    return look;
+}
+
+bool TFormulElement::Live() const
+{
+    return FSource && (!FSource->MarkSymbol.isEmpty() || !FSource->MarkSubSymbol.isEmpty());
+}
+
+QRect TFormulElement::ShownArea(int Margin) const
+{
+    QRect r;
+    if (const TGraphicItem* control = Control(); control && control->Visible())
+        r = control->BoundsRect();
+    if (FHighlightShape && FHighlightShape->Visible())
+        r = r.isNull() ? FHighlightShape->BoundsRect() : r.united(FHighlightShape->BoundsRect());
+    return r.isNull() ? r : r.adjusted(-Margin, -Margin, Margin, Margin);
+}
+
+QRect TFormulElement::PaintExtent() const
+{
+    return ShownArea(kPaintMargin + PenWidthOf(Control()));
+}
+
 QRect TFormulElement::Corners() const
 {
     if (!IsEmptyEdges(FCorrection))
@@ -453,6 +517,20 @@ void TFormulLabel::UpdateControl()
     FLabel->SetSqueeze(true);
 }
 
+TElementLook TFormulLabel::Look() const
+{
+    TElementLook look = TFormulElement::Look();
+    if (FLabel)
+        AddLabelLook(look, *FLabel);
+    return look;
+}
+
+QRect TFormulLabel::PaintExtent() const
+{
+    const QRect shown = ShownArea(kPaintMargin);
+    return shown.isNull() || !FLabel ? shown : TextArea(shown, *FLabel);
+}
+
 int TFormulFieldLabel::GetFontHeight() const
 {
     return FLabel ? FLabel->Font().Height : 0;
@@ -554,6 +632,26 @@ void TFormulFieldLabel::UpdateFromFields(TFormulFieldList* Fields)
     FLabel->SetFont(font);
     FLabel->SetUpperCase(doc.UpperCase());
     FLabel->UpdateValue(Fields);
+}
+
+TElementLook TFormulFieldLabel::Look() const
+{
+    TElementLook look = TFormulElement::Look();
+    if (!FLabel)
+        return look;
+    AddLabelLook(look, *FLabel);
+    look.StrikeWidth = FLabel->StrikeLineWidth();
+    if (const TFormulField* f = FLabel->Field())
+        look.Strike = (f->StrikeOut() << 24) | (f->StrikeOutType() << 16) | f->CheckChar().unicode();
+    return look;
+}
+
+QRect TFormulFieldLabel::PaintExtent() const
+{
+    // A value is drawn clipped to its box (cells and strike lines stay in it);
+    // only turned text is drawn from a corner unclipped.
+    const QRect shown = ShownArea(kPaintMargin + (FLabel ? FLabel->StrikeLineWidth() : 0));
+    return shown.isNull() || !FLabel || FLabel->Escapement() == 0 ? shown : TextArea(shown, *FLabel);
 }
 
 // ---- Pictures ------------------------------------------------------------------------------

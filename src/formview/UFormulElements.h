@@ -95,6 +95,23 @@ private:
     std::array<std::unique_ptr<TFormulShape>, 4> FBars;
 };
 
+// What an element's pixels depend on once its page is laid out: two equal looks
+// paint alike. Compared with the look the page was painted with, it tells which
+// elements a change of values or highlights touched.
+struct TElementLook {
+    bool Shown = false;   // a visible control
+    QRect Bounds;
+    QString Text;
+    TLabelFont Font;
+    int Weight = 0;
+    bool UpperCase = false;
+    int StrikeWidth = 0;
+    int Strike = 0;   // the field's strike mode and kind, and its mark character
+    QRect Frame;      // the highlight frame shown, null without one
+    int FramePen = 0;
+    bool operator==(const TElementLook&) const = default;
+};
+
 // One definition element of a page at the page's scale. It has no control until its
 // first UpdateControl, which re-reads the definition, the correction and the scaler.
 class TFormulElement {
@@ -143,7 +160,18 @@ public:
     // The controls at their places, the frame last.
     virtual void Paint(QPainter& Painter);
 
+    virtual TElementLook Look() const;
+    // Its look may change while the page stays laid out: values, switch marks,
+    // highlight frames. Other elements change only with the layout.
+    virtual bool Live() const;
+    // The panel pixels the element may paint (its bounds and frame with what
+    // text and pens may reach past them); null when it paints nothing.
+    virtual QRect PaintExtent() const;
+
 protected:
+    // The bounds and the frame shown, grown by Margin; null when nothing shows.
+    QRect ShownArea(int Margin) const;
+
     void SetHighlightShape(TFormulShape* Shape) { FHighlightShape = Shape; }
     void SetFallbackBounds(const QRect& R) { FFallbackBounds = R; }
     // The correction when not empty, else the definition corners (edges, as stored).
@@ -206,6 +234,8 @@ public:
     TLabelForFormulLabel* Label() const { return FLabel.get(); }
     void FreeControl() override;
     void UpdateControl() override;
+    TElementLook Look() const override;
+    QRect PaintExtent() const override;
 
 private:
     std::unique_ptr<TLabelForFormulLabel> FLabel;
@@ -223,6 +253,9 @@ public:
     void FreeControl() override;
     void UpdateControl() override;
     void UpdateFromFields(TFormulFieldList* Fields) override;
+    TElementLook Look() const override;
+    bool Live() const override { return true; }
+    QRect PaintExtent() const override;
 
 private:
     std::unique_ptr<TLabelForFormulFieldLabel> FLabel;
@@ -238,6 +271,7 @@ public:
     void FreeControl() override;
     void SetVisible(bool Value) override;
     void UpdateControl() override;
+    bool Live() const override { return true; }
 
 private:
     std::unique_ptr<TFormulShape> FFrame;

@@ -1,9 +1,13 @@
 #include "formview/UFormulPanel.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +21,7 @@
 #include "formengine/ULayers.h"
 #include "formview/UFormulElements.h"
 #include "foundation/UApliParams.h"
+#include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/controls/UQORForm.h"
 
@@ -30,6 +35,9 @@ constexpr double kMinPanelScale = 1;
 constexpr double kMaxPanelScale = 1000;
 // The parser's bound of definition coordinates; corrections from outside keep to it.
 constexpr int kMaxUnits = 100000;
+// Pages larger than this (device pixels, 64 MB of image) are painted without
+// an image: a deep zoom would hold hundreds of megabytes per page.
+constexpr qint64 kMaxImagePixels = qint64(16) * 1024 * 1024;
 
 double boundScale(double Value)
 {
@@ -89,6 +97,69 @@ bool edgesEmpty(const QRect& R)
     return R.right() <= R.left() || R.bottom() <= R.top();
 }
 
+bool isWhole(qreal Value)
+{
+    return std::abs(Value - std::round(Value)) < 1e-9;
+}
+
+// The format of the surface a painter paints into, when the page image can be
+// made in it; Format_Invalid otherwise.
+QImage::Format surfaceFormat(const QPaintDevice* Device)
+{
+    QImage::Format format = QImage::Format_Invalid;
+    switch (Device->devType()) {
+    case QInternal::Image:
+        format = static_cast<const QImage*>(Device)->format();
+        break;
+    case QInternal::Pixmap:
+        format = static_cast<const QPixmap*>(Device)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                         : QImage::Format_RGB32;
+        break;
+    case QInternal::Widget: {
+        const QWidget* window = static_cast<const QWidget*>(Device)->window();
+        QBackingStore* store = window ? window->backingStore() : nullptr;
+        const QPaintDevice* target = store ? store->paintDevice() : nullptr;
+        format = target && target->devType() == QInternal::Image ? static_cast<const QImage*>(target)->format()
+                                                                 : QImage::Format_RGB32;
+        break;
+    }
+    default:
+        break;
+    }
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        return format;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+// The image is painted with the hints of the painter it is copied into.
+void takeHints(QPainter& Painter, int Hints)
+{
+    Painter.setRenderHints(Painter.renderHints(), false);
+    Painter.setRenderHints(QPainter::RenderHints::fromInt(Hints), true);
+}
+
+// Overlapping rectangles joined, so that no area is painted twice.
+QList<QRect> joinOverlapping(QList<QRect> Rects)
+{
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < Rects.size() && !joined; ++i)
+            for (qsizetype j = i + 1; j < Rects.size() && !joined; ++j)
+                if (Rects[i].intersects(Rects[j])) {
+                    Rects[i] |= Rects[j];
+                    Rects.removeAt(j);
+                    joined = true;
+                }
+    }
+    return Rects;
+}
+
 }   // namespace
 
 TFormulPanel::TFormulPanel()
@@ -97,6 +168,12 @@ TFormulPanel::TFormulPanel()
     FDataLink->SetOnActivate([this](TDataLink*) { DataActivate(); });
     FDataLink->SetOnDeactivate([this](TDataLink*) { DataDeactivate(); });
     FDataLink->SetOnChange([this](TDataLink*) {
+        if (FPaintCache && FCacheValid && QCoreApplication::instance()) {
+            // A recalculation changes field after field: the page follows once.
+            FLabelsStale = true;
+            PostLookCheck();
+            return;
+        }
         UpdateFieldLabels();
         Invalidate();
     });
@@ -126,6 +203,14 @@ void TFormulPanel::Invalidate() const
 {
     if (OnInvalidate)
         OnInvalidate();
+}
+
+void TFormulPanel::InvalidateRect(const QRect& R) const
+{
+    if (OnInvalidateRect && FAngle == 0)
+        OnInvalidateRect(R);
+    else
+        Invalidate();
 }
 
 // --- Building -------------------------------------------------------------------
@@ -184,6 +269,7 @@ void TFormulPanel::BuildElements(bool SheetOnly, bool AllButSheet)
 {
     if (!FFormulData)
         return;
+    InvalidateCache();
     // Copy: building takes elements off the pending list.
     const QList<TSourceElement*> sources(FFormulData->Elements().begin(), FFormulData->Elements().end());
     for (TSourceElement* e : sources) {
@@ -228,6 +314,8 @@ void TFormulPanel::CreateElement(TSourceElement* Source)
 
 void TFormulPanel::ClearPage()
 {
+    FLabelsStale = false;
+    InvalidateCache();
     FElements->FreeAll();
     FPending.clear();
     FStage = 0;
@@ -236,7 +324,27 @@ void TFormulPanel::ClearPage()
 
 void TFormulPanel::UpdateFieldLabels(TFormulFieldList* Fields)
 {
+    if (FFormulData && Fields == &FFormulData->Fields())
+        FLabelsStale = false;
     FElements->UpdateFromFieldsAll(Fields);
+}
+
+void TFormulPanel::TakeFieldValues() const
+{
+    if (FLabelsStale)
+        const_cast<TFormulPanel*>(this)->UpdateFieldLabels();
+}
+
+TFormulElementList& TFormulPanel::Elements()
+{
+    TakeFieldValues();
+    return *FElements;
+}
+
+const TFormulElementList& TFormulPanel::Elements() const
+{
+    TakeFieldValues();
+    return *FElements;
 }
 
 void TFormulPanel::UpdateFieldLabels()
@@ -247,6 +355,8 @@ void TFormulPanel::UpdateFieldLabels()
 
 void TFormulPanel::UpdateElementControls()
 {
+    TakeFieldValues();
+    InvalidateCache();
     FElements->UpdateControlsAll();
 }
 
@@ -261,6 +371,7 @@ TFormulElement* TFormulPanel::FindElement(const TSourceElement* Source) const
 {
     if (!Source)
         return nullptr;
+    TakeFieldValues();
     for (int i = 0; i < FElements->Count(); ++i)
         if (FElements->GetItem(i)->Source() == Source)
             return FElements->GetItem(i);
@@ -289,6 +400,7 @@ void TFormulPanel::DropIfDocumentGone() const
 TFormulElement* TFormulPanel::ElementAtPoint(QPoint P, int DX, int DY, bool FieldsOnly) const
 {
     DropIfDocumentGone();
+    TakeFieldValues();
     return FElements->FindAtPoint(UnrotatePoint(P), DX, FieldsOnly, DY);
 }
 
@@ -395,6 +507,7 @@ void TFormulPanel::ResetScaler()
 
 void TFormulPanel::ApplyScale()
 {
+    InvalidateCache();
     if (!FScaler)
         return;
     double sx = FScaleX;
@@ -449,6 +562,8 @@ void TFormulPanel::SetAngle(double Value)
 
 void TFormulPanel::RefreshLayout()
 {
+    TakeFieldValues();
+    InvalidateCache();
     FElements->UpdateControlsAll();
     UpdateFieldLabels();
     ResizeToPage();
@@ -456,6 +571,7 @@ void TFormulPanel::RefreshLayout()
 
 void TFormulPanel::ResizeToPage()
 {
+    InvalidateCache();
     if (!FSheet)
         return;
     GetScaler();
@@ -503,6 +619,8 @@ QPoint TFormulPanel::UnrotatePoint(QPoint P) const
 
 void TFormulPanel::SetActiveLayers(const TActiveLayers* Layers)
 {
+    TakeFieldValues();
+    InvalidateCache();
     if (Layers) {
         if (!FActiveLayers)
             FActiveLayers = std::make_unique<TActiveLayers>();
@@ -522,6 +640,8 @@ void TFormulPanel::SetActiveLayers(const TActiveLayers* Layers)
 
 void TFormulPanel::SetCorrections(const TStringList* Lines)
 {
+    TakeFieldValues();
+    InvalidateCache();
     if (Lines) {
         if (!FCorrections)
             FCorrections = std::make_unique<TStringList>();
@@ -583,6 +703,7 @@ void TFormulPanel::SetCanvasTransform(QPainter& Painter, const QTransform& Trans
 
 void TFormulPanel::SetAALevel(int Level)
 {
+    InvalidateCache();
     FAALevel = Level;
     FAALevelSet = true;
 }
@@ -659,21 +780,23 @@ void TFormulPanel::PaintElements(QPainter& Painter)
     DropIfDocumentGone();
     if (FStage < 2)
         BuildPage();
+    TakeFieldValues();
     FElements->PaintAll(Painter);
 }
 
-void TFormulPanel::Paint(QPainter& Painter)
+void TFormulPanel::PaintPage(QPainter& Painter)
 {
-    DropIfDocumentGone();
-    if (FStage < 2)
-        BuildPage();
-    Painter.save();
     PaintBackground(Painter, FClientWidth, FClientHeight);
     if (FAngle != 0) {
         Painter.translate(1, 1);
         SetCanvasTransform(Painter, RotationTransform());
     }
     FElements->PaintAll(Painter);
+}
+
+// Above the page, turned with it.
+void TFormulPanel::PaintOverlays(QPainter& Painter)
+{
     if (FFrameBox)
         FFrameBox->PaintTo(Painter);
     if (FSelected) {
@@ -682,7 +805,204 @@ void TFormulPanel::Paint(QPainter& Painter)
         Painter.setBrush(Qt::NoBrush);
         Painter.drawRoundedRect(QRect(0, 0, FPageWidth, FPageHeight), 8, 8);
     }
+}
+
+void TFormulPanel::Paint(QPainter& Painter)
+{
+    DropIfDocumentGone();
+    if (FStage < 2)
+        BuildPage();
+    TakeFieldValues();
+    Painter.save();
+    if (CanPaintFromCache(Painter)) {
+        UpdateCache(Painter.device()->devicePixelRatio(), surfaceFormat(Painter.device()), Painter.renderHints());
+        Painter.drawImage(QPoint(0, 0), FCache);
+        if (FAngle != 0) {
+            Painter.translate(1, 1);
+            SetCanvasTransform(Painter, RotationTransform());
+        }
+    } else {
+        PaintPage(Painter);
+    }
+    PaintOverlays(Painter);
     Painter.restore();
+}
+
+// --- Screen image ---------------------------------------------------------------------------
+
+void TFormulPanel::SetPaintCache(bool Value)
+{
+    FPaintCache = Value;
+    if (!Value) {
+        InvalidateCache();
+        FCache = QImage();
+    }
+}
+
+void TFormulPanel::InvalidateCache()
+{
+    FCacheValid = false;
+    FCachedLooks.clear();
+    FCachedExtents.clear();
+    FLive.clear();
+}
+
+bool TFormulPanel::CanPaintFromCache(const QPainter& Painter)
+{
+    if (!FPaintCache || FClientWidth <= 0 || FClientHeight <= 0)
+        return false;
+    const QPaintDevice* device = Painter.device();
+    const QPaintEngine* engine = Painter.paintEngine();
+    // Printers, PDF writers and pictures take the elements themselves.
+    if (!device || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    if (surfaceFormat(device) == QImage::Format_Invalid)
+        return false;
+    // The image is copied pixel for pixel: the painter may only move it by
+    // whole device pixels (its transform holds the device's pixel ratio).
+    const QTransform t = Painter.combinedTransform();
+    const qreal ratio = device->devicePixelRatio();
+    if (qint64(FClientWidth) * FClientHeight * ratio * ratio > kMaxImagePixels) {
+        FCache = QImage();
+        InvalidateCache();
+        return false;
+    }
+    return isWhole(ratio) && t.type() <= QTransform::TxScale && t.m11() == ratio && t.m22() == ratio &&
+           isWhole(t.dx()) && isWhole(t.dy());
+}
+
+void TFormulPanel::UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints)
+{
+    const TCacheKey key{QSize(FClientWidth, FClientHeight), PixelRatio, Format, int(Hints.toInt()), GetAALevel(),
+                        FormulFieldTextAntiAlias, FColor.rgba(), BevelOuter};
+    if (!FCacheValid || !(key == FCacheKey) || FCachedExtents.size() != size_t(FElements->Count())) {
+        FCacheKey = key;
+        BuildCache(PixelRatio, Format);
+        return;
+    }
+    QList<QRect> areas;
+    for (size_t k = 0; k < FLive.size(); ++k) {
+        const int i = FLive[k];
+        const TFormulElement* e = FElements->GetItem(i);
+        TElementLook look = e->Look();
+        if (look == FCachedLooks[k])
+            continue;
+        const QRect extent = e->PaintExtent();
+        for (const QRect& r : {FCachedExtents[size_t(i)], extent})
+            if (!r.isEmpty())
+                areas.append(r);
+        FCachedLooks[k] = std::move(look);
+        FCachedExtents[size_t(i)] = extent;
+    }
+    if (areas.isEmpty())
+        return;
+    // A turned page is painted again whole.
+    if (FAngle != 0) {
+        BuildCache(PixelRatio, Format);
+        return;
+    }
+    const QRect client(0, 0, FClientWidth, FClientHeight);
+    for (const QRect& r : joinOverlapping(areas))
+        if (const QRect area = r & client; !area.isEmpty())
+            RepaintCacheArea(area);
+}
+
+void TFormulPanel::BuildCache(qreal PixelRatio, QImage::Format Format)
+{
+    FCacheValid = false;
+    const QSize size(FClientWidth * int(std::lround(PixelRatio)), FClientHeight * int(std::lround(PixelRatio)));
+    if (FCache.size() != size || FCache.format() != Format)
+        FCache = QImage(size, Format);
+    FCache.setDevicePixelRatio(PixelRatio);
+    {
+        QPainter painter(&FCache);
+        takeHints(painter, FCacheKey.Hints);
+        PaintPage(painter);
+    }
+    FCachedLooks.clear();
+    FCachedExtents.clear();
+    FLive.clear();
+    FCachedExtents.reserve(size_t(FElements->Count()));
+    for (int i = 0; i < FElements->Count(); ++i) {
+        const TFormulElement* e = FElements->GetItem(i);
+        FCachedExtents.push_back(e->PaintExtent());
+        if (e->Live()) {
+            FLive.push_back(i);
+            FCachedLooks.push_back(e->Look());
+        }
+    }
+    FCacheValid = true;
+    ++FCacheStats.Builds;
+}
+
+void TFormulPanel::RepaintCacheArea(const QRect& R)
+{
+    // The area painted whole in a part image of its own, background first and
+    // every element reaching into it in page order, then put in place: what
+    // lies outside the part cannot be touched, whatever an element paints.
+    const qreal ratio = FCache.devicePixelRatio();
+    const int scale = int(std::lround(ratio));
+    QImage part(R.size() * scale, FCache.format());
+    part.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&part);
+        takeHints(painter, FCacheKey.Hints);
+        painter.translate(-R.topLeft());
+        PaintBackground(painter, FClientWidth, FClientHeight);
+        for (int i = 0; i < FElements->Count(); ++i)
+            if (FCachedExtents[size_t(i)].intersects(R))
+                FElements->GetItem(i)->Paint(painter);
+    }
+    QPainter painter(&FCache);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(R.topLeft(), part);
+    ++FCacheStats.Repaints;
+}
+
+QList<QRect> TFormulPanel::ChangedAreas() const
+{
+    QList<QRect> areas;
+    if (!FCacheValid || FCachedExtents.size() != size_t(FElements->Count()))
+        return areas;
+    for (size_t k = 0; k < FLive.size(); ++k) {
+        const int i = FLive[k];
+        const TFormulElement* e = FElements->GetItem(i);
+        if (e->Look() == FCachedLooks[k])
+            continue;
+        for (const QRect& r : {FCachedExtents[size_t(i)], e->PaintExtent()})
+            if (!r.isEmpty())
+                areas.append(r);
+    }
+    return joinOverlapping(areas);
+}
+
+void TFormulPanel::InvalidateChangedElements()
+{
+    if (!FPaintCache || !FCacheValid || FAngle != 0) {
+        Invalidate();
+        return;
+    }
+    const QRect client(0, 0, FClientWidth, FClientHeight);
+    for (const QRect& r : ChangedAreas())
+        if (const QRect area = r & client; !area.isEmpty())
+            InvalidateRect(area);
+}
+
+void TFormulPanel::PostLookCheck()
+{
+    if (FLookCheckPosted)
+        return;
+    FLookCheckPosted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [panel = TGuardedPtr<TFormulPanel>(this)] {
+            if (TFormulPanel* p = panel.get()) {
+                p->FLookCheckPosted = false;
+                p->TakeFieldValues();
+                p->InvalidateChangedElements();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // --- Mouse --------------------------------------------------------------------------------
@@ -730,7 +1050,9 @@ TFormulPanelWidget::TFormulPanelWidget(QWidget* Parent)
     : QWidget(Parent), FPanel(std::make_unique<TFormulPanel>())
 {
     FPanel->SetReferenceDevice(this);
+    FPanel->SetPaintCache(true);
     FPanel->OnInvalidate = [this] { update(); };
+    FPanel->OnInvalidateRect = [this](const QRect& R) { update(R); };
 }
 
 TFormulPanelWidget::~TFormulPanelWidget() = default;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -10,8 +12,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "formengine/UFormulData.h"
+#include "formview/UFormulElements.h"
 #include "formview/UFormulLabels.h"
 #include "foundation/TStringList.h"
 
@@ -20,8 +24,6 @@ class QPainter;
 class TActiveLayers;
 class TDataLink;
 class TFormulData;
-class TFormulElement;
-class TFormulElementList;
 class TFormulField;
 class TFormulFieldList;
 class TFormulScrollBox;
@@ -68,8 +70,9 @@ public:
     TSourceSheet* GetSheet();
     TFormulElement* FindElement(const TSourceElement* Source) const;
     bool GetElementRect(const TSourceElement* Source, QRect& R);
-    TFormulElementList& Elements() { return *FElements; }
-    const TFormulElementList& Elements() const { return *FElements; }
+    // The elements with the fields' present values.
+    TFormulElementList& Elements();
+    const TFormulElementList& Elements() const;
     // P in the panel's pixels, unrotated by the page angle.
     TFormulElement* ElementAtPoint(QPoint P, int DX, int DY, bool FieldsOnly) const;
     TFormulField* FieldAtPoint(QPoint P, int DX, int DY) const;
@@ -160,6 +163,30 @@ public:
     // Asks the surface showing the panel to paint it again.
     std::function<void()> OnInvalidate;
     void Invalidate() const;
+    // Asks the surface to paint a rectangle of the panel (panel pixels) again;
+    // a surface without it is asked for the whole panel.
+    std::function<void(const QRect&)> OnInvalidateRect;
+    void InvalidateRect(const QRect& R) const;
+
+    // --- Screen image ---------------------------------------------------------
+    // With the cache on, painting into a screen surface (a widget, image or
+    // pixmap, moved by whole pixels) copies an image of the page kept at the
+    // surface's pixel ratio. The image is made again when the scale, the page or
+    // what the page shows for good changes; elements whose look changed since
+    // (values, marks, highlights) are painted again into it over their own
+    // rectangles. Printers, PDF and pictures always get the elements themselves.
+    bool PaintCache() const { return FPaintCache; }
+    void SetPaintCache(bool Value);
+    // Makes the image again on its next use.
+    void InvalidateCache();
+    // Asks the surface for the rectangles of the elements that look different
+    // from the page image, or for the whole panel when there is no image yet.
+    void InvalidateChangedElements();
+    struct TCacheStats {
+        int Builds = 0;       // whole images made
+        int Repaints = 0;     // rectangles painted again into the image
+    };
+    const TCacheStats& CacheStats() const { return FCacheStats; }
 
     // --- Mouse (a panel outside a page view may be selected and dragged) -----
     void MouseDown(Qt::MouseButton Button, QPoint ScreenPoint);
@@ -181,6 +208,24 @@ private:
     // The sheet in definition units, as turned by the panel's angle.
     QSize TurnedSheetUnits();
     void PaintBackground(QPainter& Painter, int W, int H) const;
+    // Background and elements (turned), without the frame box and selection.
+    void PaintPage(QPainter& Painter);
+    void PaintOverlays(QPainter& Painter);
+    // False also lets a page image too large to keep go.
+    bool CanPaintFromCache(const QPainter& Painter);
+    void UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints);
+    void BuildCache(qreal PixelRatio, QImage::Format Format);
+    // The rectangles (panel pixels) of the elements whose look differs from the image's.
+    QList<QRect> ChangedAreas() const;
+    void RepaintCacheArea(const QRect& R);
+    // Values changed: the surface hears of the changed rectangles once the
+    // current event is done, however many fields the change went through.
+    void PostLookCheck();
+    bool FLookCheckPosted = false;
+    // Field values changed since the labels last took them: they take them
+    // before anything reads or paints the elements.
+    void TakeFieldValues() const;
+    bool FLabelsStale = false;
 
     QPointer<TFormulData> FFormulData;
     std::unique_ptr<TDataLink> FDataLink;
@@ -219,6 +264,26 @@ private:
     bool FMoved = false;
     bool FSelectedByPress = false;
     QPoint FLastPoint;
+    // The page image and what it was made with.
+    bool FPaintCache = false;
+    bool FCacheValid = false;
+    QImage FCache;
+    struct TCacheKey {
+        QSize Size;
+        qreal PixelRatio = 1;
+        QImage::Format Format = QImage::Format_Invalid;
+        int Hints = 0;
+        int AALevel = 0;
+        bool FieldTextSmooth = true;
+        QRgb Color = 0;
+        TPanelBevel Bevel = TPanelBevel::bvNone;
+        bool operator==(const TCacheKey&) const = default;
+    } FCacheKey;
+    // The reach of every element and the look of the live ones as the image shows them.
+    std::vector<QRect> FCachedExtents;
+    std::vector<int> FLive;
+    std::vector<TElementLook> FCachedLooks;
+    TCacheStats FCacheStats;
 };
 
 // Shows one panel as a widget of the page's size; presses go to the panel.

@@ -162,7 +162,11 @@ void TFormulScrollBox::CreatePanels(bool KeepExisting)
         panel->Cursor = FPanelsCursor;
         if (FAALevelSet)
             panel->SetAALevel(FAALevel);
+        panel->SetPaintCache(true);
         panel->OnInvalidate = [this, panel] { viewport()->update(panel->BoundsRect()); };
+        panel->OnInvalidateRect = [this, panel](const QRect& R) {
+            viewport()->update(R.translated(panel->Left(), panel->Top()) & panel->BoundsRect());
+        };
         panel->SetActivePage(page);
         panel->SetLeft(x);
         panel->SetTop(y);
@@ -704,7 +708,7 @@ void TFormulScrollBox::HighlightField(TFormulField* Field, bool On)
         if (e->HighlightState() != before && OnChangeControlFrame)
             OnChangeControlFrame(this, Field, e);
     }
-    panel->Invalidate();
+    panel->InvalidateChangedElements();
 }
 
 void TFormulScrollBox::ClearHighlights()

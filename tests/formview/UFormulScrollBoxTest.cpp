@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTest>
 
@@ -10,6 +12,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UScaler.h"
 #include "formview/UFormulElements.h"
+#include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 
 using namespace Qt::StringLiterals;
@@ -324,6 +327,44 @@ TEST(FormulScrollBox, HighlightsFramesOfFields)
     EXPECT_FALSE(view->IsFieldHighlighted(f20));
     EXPECT_FALSE(view->IsFieldHighlighted(f21));
     EXPECT_EQ(view->GetPanel(2)->Elements().FindByName(u"21"_s)->HighlightState(), 0);
+}
+
+// A value changed on a shown page, and a field highlighted: the view paints
+// their boxes again, not the page.
+TEST(FormulScrollBox, ChangedValueAndHighlightRepaintTheirBoxOnly)
+{
+    struct PaintedRegion : QObject {
+        QRegion Region;
+        bool eventFilter(QObject*, QEvent* Event) override
+        {
+            if (Event->type() == QEvent::Paint)
+                Region += static_cast<QPaintEvent*>(Event)->region();
+            return false;
+        }
+    } painted;
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 3000);
+    view->SetFormulData(doc.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->viewport()->repaint();
+    TFormulPanel* panel = view->FindPanelByPage(2);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->CacheStats().Builds, 1);
+    view->viewport()->installEventFilter(&painted);
+    const QRect box = panel->Elements().FindByName(u"20"_s)->Control()->BoundsRect().translated(panel->Left(),
+                                                                                                panel->Top());
+    const QRect reach = box.adjusted(-4, -4, 4, 4);
+
+    doc->FindField(u"20"_s)->SetValue(u"Jan Kowalski"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
+    EXPECT_TRUE(reach.contains(painted.Region.boundingRect()));
+    EXPECT_TRUE(painted.Region.intersects(box));
+
+    painted.Region = QRegion();
+    view->HighlightField(doc->FindField(u"20"_s), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
+    EXPECT_TRUE(reach.contains(painted.Region.boundingRect()));
+    EXPECT_EQ(panel->CacheStats().Builds, 1);
 }
 
 TEST(FormulScrollBox, ScrollsByDragWheelAndKeys)

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -14,7 +18,9 @@
 #include "BatchRun.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
 #include "formview/AutoField_Frame.h"
+#include "formview/UFormulElements.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulPanel.h"
@@ -259,3 +265,120 @@ TEST_F(Pit37Window, ComputedPositionOpensItsRowsInsteadOfTakingTyping)
 }
 
 }   // namespace
+
+namespace {
+
+struct PaintedRegion : QObject {
+    QRegion Region;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint)
+            Region += static_cast<QPaintEvent*>(Event)->region();
+        return false;
+    }
+};
+
+// What every field shows: its text and, for switches, the tick.
+QStringList shownValues(TFormulData& Doc)
+{
+    QStringList values;
+    for (int i = 0; i < Doc.Fields().Count(); ++i) {
+        TFormulField* f = Doc.Fields().GetField(i);
+        values += f->GetShownText() + (f->GetCheckedShown() ? u"+"_s : u"-"_s);
+    }
+    return values;
+}
+
+// The page image of a shown panel against the page's elements painted by a
+// panel of its own, in the format of the window's surface.
+int pixelsDifferingFromThePaintedElements(TFormulScrollBox& View, TFormulPanel& Shown, TFormulData& Doc)
+{
+    QImage::Format format = QImage::Format_RGB32;
+    if (QBackingStore* store = View.window()->backingStore();
+        store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image)
+        format = static_cast<QImage*>(store->paintDevice())->format();
+    TFormulPanel plain;
+    plain.SetReferenceDevice(View.viewport());
+    plain.SetParentScrollBox(&View);
+    plain.SetAALevel(Shown.GetAALevel());
+    plain.SetActivePage(Shown.ActivePage());
+    plain.SetFormulData(&Doc);
+    plain.SetScaleXY(Shown.ScaleY(), Shown.ScaleX());
+    plain.BuildPage();
+    if (plain.Width() != Shown.Width() || plain.Height() != Shown.Height())
+        return -1;
+    QImage a(Shown.Width(), Shown.Height(), format);
+    QImage b(Shown.Width(), Shown.Height(), format);
+    {
+        QPainter pa(&a);
+        Shown.Paint(pa);
+        QPainter pb(&b);
+        plain.Paint(pb);
+    }
+    EXPECT_GT(Shown.CacheStats().Builds, 0);
+    EXPECT_EQ(plain.CacheStats().Builds, 0);
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+}   // namespace
+
+// Enter stores the amount and recomputes the return: the view paints again
+// only the boxes whose values changed, and every page of the screen shows what
+// painting its elements gives, at 100 % and at another scale.
+TEST_F(Pit37Window, EnterRepaintsTheChangedBoxesAndPagesShowTheirElements)
+{
+    TFormulScrollBox* view = frame().ActiveView();
+    view->SetScale(100);
+    goTo(u"40"_s);
+    ASSERT_EQ(edited(), u"40"_s);
+    showField(u"40"_s);
+    view->viewport()->repaint();
+    PaintedRegion painted;
+    view->viewport()->installEventFilter(&painted);
+    const QStringList before = shownValues(*doc);
+    typeHere(u"18250,40"_s);
+    QCoreApplication::processEvents();
+    painted.Region = QRegion();
+    QTest::keyClick(focus(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field(u"40"_s)->GetAmount(), Currency::parse(u"18250.40"_s).value());
+
+    // The boxes of the positions that show something else now, in the viewport.
+    const QStringList after = shownValues(*doc);
+    ASSERT_EQ(before.size(), after.size());
+    QRegion changed;
+    for (int i = 0; i < after.size(); ++i) {
+        if (before[i] == after[i])
+            continue;
+        const TFormulField* f = doc->Fields().GetField(i);
+        for (int p = 0; p < view->PanelCount(); ++p) {
+            TFormulPanel* panel = view->GetPanel(p);
+            for (int k = 0; k < panel->Elements().Count(); ++k) {
+                TFormulElement* e = panel->Elements().GetItem(k);
+                const TSourceElement* s = e->Source();
+                if (s && (s->Symbol == f->Symbol() || s->MarkSymbol == f->Symbol()) && e->Control())
+                    changed += e->Control()->BoundsRect().adjusted(-4, -4, 4, 4).translated(panel->Left(),
+                                                                                           panel->Top());
+            }
+        }
+    }
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_TRUE((painted.Region - changed).isEmpty()) << "painted outside the changed boxes";
+    qint64 area = 0;
+    for (const QRect& r : painted.Region)
+        area += qint64(r.width()) * r.height();
+    EXPECT_LT(area, qint64(view->viewport()->width()) * view->viewport()->height() / 10);
+
+    for (const double scale : {100.0, 75.0}) {
+        view->SetScale(scale);
+        view->viewport()->repaint();
+        for (int p = 0; p < view->PanelCount(); ++p)
+            EXPECT_EQ(pixelsDifferingFromThePaintedElements(*view, *view->GetPanel(p), *doc), 0)
+                << "page " << p + 1 << " at " << scale << " %";
+    }
+}

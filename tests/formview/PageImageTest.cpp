@@ -1,0 +1,251 @@
+// The page image of screen panels: what it shows is what painting the
+// elements shows, pixel for pixel; a changed value repaints its own box.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QRegion>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/UFormulElements.h"
+#include "formview/UFormulPanel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<TFormulData> loadRenderFixture()
+{
+    auto doc = std::make_unique<TFormulData>();
+    TStringList lines;
+    lines.LoadFromFile(QStringLiteral(ZEFO_FIXTURES "/forms/render.txt"));
+    doc->LoadDefinition(&lines, 2, 1);
+    doc->SetActive(true);
+    doc->FindField(u"10"_s)->SetStoredValueText(u"1234.56"_s);
+    doc->FindField(u"11"_s)->SetValue(u"12345"_s);
+    return doc;
+}
+
+std::unique_ptr<TFormulPanel> makePanel(TFormulData* Doc, bool Cached, int AALevel, double Scale)
+{
+    auto panel = std::make_unique<TFormulPanel>();
+    panel->SetAALevel(AALevel);
+    panel->SetPaintCache(Cached);
+    panel->SetFormulData(Doc);
+    panel->SetScale(Scale);
+    panel->BuildPage();
+    return panel;
+}
+
+// The panel painted at (Offset, Offset) of an image a little larger than it; its area.
+QImage paintInto(TFormulPanel& Panel, QImage::Format Format = QImage::Format_RGB32, int Offset = 0, qreal Ratio = 1)
+{
+    QImage image(QSize(Panel.Width() + 2 * Offset, Panel.Height() + 2 * Offset) * int(Ratio), Format);
+    image.setDevicePixelRatio(Ratio);
+    image.fill(Qt::magenta);
+    {
+        QPainter painter(&image);
+        painter.translate(Offset, Offset);
+        Panel.Paint(painter);
+    }
+    // A view shows a panel inside its bounds only.
+    const int r = int(Ratio);
+    return image.copy(QRect(QPoint(Offset, Offset) * r, QSize(Panel.Width(), Panel.Height()) * r));
+}
+
+// Paints Panel again over Image, only inside Region, as a surface repaints what was asked for.
+void repaintRegion(QImage& Image, TFormulPanel& Panel, const QRegion& Region)
+{
+    QPainter painter(&Image);
+    painter.setClipRegion(Region);
+    Panel.Paint(painter);
+}
+
+int differingPixels(const QImage& A, const QImage& B)
+{
+    if (A.size() != B.size())
+        return -1;
+    const QImage a = A.convertToFormat(QImage::Format_RGB32);
+    const QImage b = B.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++n;
+    return n;
+}
+
+QRect elementRect(TFormulPanel& Panel, const QString& Name)
+{
+    TFormulElement* e = Panel.Elements().FindByName(Name);
+    return e ? e->Control()->BoundsRect() : QRect();
+}
+
+}   // namespace
+
+// Scales, smoothing levels, surface formats, a moved painter and a doubled pixel ratio.
+TEST(PageImage, CopiesWhatPaintingTheElementsGivesPixelForPixel)
+{
+    auto doc = loadRenderFixture();
+    doc->FindField(u"30"_s, u"1"_s)->SetChecked(true);
+    struct Case {
+        double Scale;
+        int AALevel;
+        QImage::Format Format;
+        int Offset;
+        qreal Ratio;
+    };
+    const Case cases[] = {{100, 0, QImage::Format_RGB32, 0, 1},
+                          {100, 1, QImage::Format_RGB32, 7, 1},
+                          {100, 2, QImage::Format_ARGB32_Premultiplied, 0, 1},
+                          {150, 1, QImage::Format_RGB32, 3, 1},
+                          {75, 1, QImage::Format_ARGB32_Premultiplied, 0, 1},
+                          {100, 1, QImage::Format_RGB32, 2, 2},
+                          {100, 0, QImage::Format_ARGB32_Premultiplied, 5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.Scale << " level " << c.AALevel << " ratio " << c.Ratio);
+        auto cached = makePanel(doc.get(), true, c.AALevel, c.Scale);
+        auto plain = makePanel(doc.get(), false, c.AALevel, c.Scale);
+        const QImage expected = paintInto(*plain, c.Format, c.Offset, c.Ratio);
+        const QImage first = paintInto(*cached, c.Format, c.Offset, c.Ratio);
+        const QImage second = paintInto(*cached, c.Format, c.Offset, c.Ratio);
+        EXPECT_EQ(cached->CacheStats().Builds, 1);
+        EXPECT_EQ(plain->CacheStats().Builds, 0);
+        EXPECT_EQ(differingPixels(first, expected), 0);
+        EXPECT_EQ(differingPixels(second, expected), 0);
+    }
+}
+
+// A value typed, a switch ticked: only their boxes are asked for again, the
+// page image is not made again, and what the surface then shows is the full painting.
+TEST(PageImage, ChangedValueRepaintsItsOwnBoxAndMatchesAFullPaint)
+{
+    auto doc = loadRenderFixture();
+    for (const double scale : {100.0, 150.0}) {
+        SCOPED_TRACE(scale);
+        auto panel = makePanel(doc.get(), true, 1, scale);
+        QRegion asked;
+        int whole = 0;
+        panel->OnInvalidateRect = [&](const QRect& R) { asked += R; };
+        panel->OnInvalidate = [&] { ++whole; };
+        QImage shown = paintInto(*panel);
+        ASSERT_EQ(panel->CacheStats().Builds, 1);
+
+        struct Change {
+            const char* Element;
+            std::function<void()> Apply;
+        };
+        const Change changes[] = {
+            {"10", [&] { doc->FindField(u"10"_s)->SetStoredValueText(scale == 100 ? u"98765.43"_s : u"1.00"_s); }},
+            {"11", [&] { doc->FindField(u"11"_s)->SetValue(scale == 100 ? u"54"_s : u"99999"_s); }},
+            {"30/1", [&] { doc->FindField(u"30"_s, u"1"_s)->SetChecked(scale == 100); }},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.Element);
+            asked = QRegion();
+            whole = 0;
+            change.Apply();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(whole, 0);
+            ASSERT_FALSE(asked.isEmpty());
+            // Within the changed box (and what its pixels may reach), clear of the others.
+            const QRect box = elementRect(*panel, QString::fromLatin1(change.Element));
+            const QRect reach = box.adjusted(-box.height(), -box.height(), box.height(), box.height());
+            EXPECT_TRUE(reach.contains(asked.boundingRect())) << "asked for more than the box";
+            for (const char* other : {"10", "11"}) {
+                if (QLatin1String(other) != QLatin1String(change.Element)) {
+                    EXPECT_FALSE(asked.intersects(elementRect(*panel, QString::fromLatin1(other)))) << other;
+                }
+            }
+
+            repaintRegion(shown, *panel, asked);
+            auto plain = makePanel(doc.get(), false, 1, scale);
+            EXPECT_EQ(differingPixels(shown, paintInto(*plain)), 0);
+        }
+        EXPECT_EQ(panel->CacheStats().Builds, 1);
+        EXPECT_GE(panel->CacheStats().Repaints, 3);
+    }
+}
+
+TEST(PageImage, ScaleChangeMakesTheImageAgain)
+{
+    auto doc = loadRenderFixture();
+    auto panel = makePanel(doc.get(), true, 1, 100);
+    paintInto(*panel);
+    paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 1);
+
+    panel->SetScale(150);
+    const QImage larger = paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 2);
+    EXPECT_EQ(differingPixels(larger, paintInto(*makePanel(doc.get(), false, 1, 150))), 0);
+
+    // So do another smoothing level and another page colour.
+    panel->SetAALevel(2);
+    paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 3);
+    panel->SetColor(QColor(Qt::yellow));
+    paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 4);
+    // A definition loaded again: the page is built again, and so is its image.
+    doc->SetActive(false);
+    doc->SetActive(true);
+    paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 5);
+}
+
+// A page zoomed so far that its image would take hundreds of megabytes is
+// painted without one.
+TEST(PageImage, DeepZoomPaintsWithoutAnImage)
+{
+    auto doc = loadRenderFixture();
+    auto panel = makePanel(doc.get(), true, 1, 1000);
+    QImage corner(200, 200, QImage::Format_RGB32);
+    {
+        QPainter painter(&corner);
+        panel->Paint(painter);
+    }
+    EXPECT_EQ(panel->CacheStats().Builds, 0);
+    panel->SetScale(200);
+    paintInto(*panel);
+    EXPECT_EQ(panel->CacheStats().Builds, 1);
+}
+
+// Printed and exported pages go through the elements: a printer, a PDF writer
+// and a picture never get the screen image, nor does a scaling painter.
+TEST(PageImage, PrintedAndScaledPaintingTakesTheElements)
+{
+    auto doc = loadRenderFixture();
+    auto panel = makePanel(doc.get(), true, 1, 100);
+
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        panel->Paint(painter);
+    }
+    EXPECT_FALSE(picture.boundingRect().isEmpty());
+
+    QTemporaryDir dir;
+    QPdfWriter pdf(dir.filePath(u"page.pdf"_s));
+    {
+        QPainter painter(&pdf);
+        panel->Paint(painter);
+    }
+
+    QImage image(panel->Width() * 2, panel->Height() * 2, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        panel->Paint(painter);
+    }
+    EXPECT_EQ(panel->CacheStats().Builds, 0);
+    EXPECT_GT(QFileInfo(dir.filePath(u"page.pdf"_s)).size(), 1000);
+}
