@@ -21,6 +21,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
+#include "foundation/controls/UMenuHistory.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
