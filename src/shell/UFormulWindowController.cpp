@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -272,14 +273,15 @@ bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loa
 {
     // Within the load clashing IDs were given new ones; only documents that were
     // open before can clash now.
-    bool clash = false;
-    for (TFormulData* d : Loaded) {
-        if (d->ID().isEmpty())
-            continue;
-        for (const auto& other : m_Documents)
-            if (!Loaded.contains(other.get()) && other->ID() == d->ID())
-                clash = true;
-    }
+    // Looked up, not compared pair by pair: a load of thousands stays linear.
+    const QSet<const TFormulData*> loaded(Loaded.cbegin(), Loaded.cend());
+    QSet<QString> openBefore;
+    for (const auto& other : m_Documents)
+        if (!loaded.contains(other.get()))
+            openBefore.insert(other->ID());
+    const bool clash = std::any_of(Loaded.cbegin(), Loaded.cend(), [&](const TFormulData* d) {
+        return !d->ID().isEmpty() && openBefore.contains(d->ID());
+    });
     if (!clash)
         return false;
     for (TFormulData* d : Loaded)
