@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "formengine/UFormUtils.h"
@@ -80,7 +82,9 @@ QStringList batchArgs(const QString& In, const QString& Out, bool Calc)
     return args << QStringLiteral("-DTXOUT=") + Out << QStringLiteral("-HIDE=");
 }
 
-// The peak memory of the program's own batch run in a child process, in KiB.
+// The peak memory (VmHWM) of the program's own batch run in a child process, in KiB.
+// Read from the child while it runs: the high-water mark of a forked child's rusage
+// would count this process's memory too.
 long childPeakKiB(const QStringList& Args, const QString& Home)
 {
     std::vector<QByteArray> owned{QByteArray(ZEFO_APP_BINARY)};
@@ -101,11 +105,20 @@ long childPeakKiB(const QStringList& Args, const QString& Home)
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (pid < 0)
         return -1;
-    return usage.ru_maxrss;
+    const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
+    long peak = 0;
+    int result = 0;
+    while (waitpid(pid, &result, WNOHANG) == 0) {
+        QFile f(QString::fromLatin1(status));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toLong());
+        usleep(2000);
+    }
+    return WIFEXITED(result) && WEXITSTATUS(result) == 0 ? peak : -1;
 }
 
 // The whole batch run in this process: read, (compute,) write, set by set.
