@@ -1,64 +1,219 @@
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "formengine/UFormUtils.h"
 #include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "foundation/UQORUtils.h"
 #include "platform/SettingsStore.h"
+#include "returns/UReturnModule.h"
+#include "shell/UDataFile.h"
+#include "shell/UFormulWindowController.h"
 #include "shell/UMainFormFormul.h"
+
+// Run by hand on a Release build:
+//   bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Returns a second is items_per_second; the floor is the same input without -CALC=.
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-const char kDefinition[] = "[OPIS]\r\nSYMBOL=BENCH_1\r\nOPIS=Formularz\r\n[KARTKA]\r\nNRSTR=1\r\n"
-                           "[POLE]\r\nNRP=10\r\n[POLE]\r\nNRP=20\r\nTYPPOLA=1\r\nDOKL=2\r\n"
-                           "[POLE]\r\nNRP=21\r\nTYPPOLA=1\r\nDOKL=2\r\n"
-                           "[PRZELACZNIK]\r\nNRP=30\r\nNRPRZEL=1\r\n[PRZELACZNIK]\r\nNRP=30\r\nNRPRZEL=2\r\n";
+// Three PIT-37 returns: an employee alone, a couple filing jointly, a single parent.
+const QStringList kReturns[] = {
+    {u"6=01"_s, u"8=01"_s, u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s, u"12=44051401359"_s, u"35=52340.00"_s, u"436=1302.00"_s, u"39=4150"_s,
+     u"299=7175.81"_s, u"314=3500.33"_s, u"124=\"FUNDACJA POMOCY DZIECIOM\""_s, u"125=0000012345"_s},
+    {u"6=001"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"PIOTR\""_s, u"22=\"NOWAK\""_s, u"23=\"ANNA\""_s, u"35=48000.00"_s, u"437=2400.00"_s,
+     u"39=3900"_s, u"62=36500.00"_s, u"463=1302.00"_s, u"66=2850"_s, u"299=6580.80"_s, u"300=5004.15"_s, u"314=3077.45"_s,
+     u"315=2340.26"_s},
+    {u"6=00001"_s, u"8=01"_s, u"9=\"WISNIEWSKA\""_s, u"10=\"MARIA\""_s, u"40=18400.00"_s, u"42=1150"_s, u"43=6000.00"_s, u"450=1200.00"_s,
+     u"47=860"_s, u"299=822.60"_s, u"314=1672.18"_s},
+};
 
-// A transfer text of Count documents of one definition, each with its own ID.
-void writeTransferText(const QString& FileName, int Count)
+QStringList pit37Block(int I, const QStringList& Params = {})
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
+                       u"[PARAM]"_s, QStringLiteral("ID=R%1").arg(I)}
+           + Params + QStringList{u"[FormulData]"_s} + kReturns[I % 3] + QStringList{u"[ENDDATA]"_s};
+}
+
+// A transfer text of Count returns, each with its own ID.
+void writeReturns(const QString& FileName, int Count)
 {
     TStringList lines;
     for (int i = 0; i < Count; ++i)
-        lines.AddStrings(QStringList{QStringLiteral("[BEGINDATA]"), QStringLiteral("[Files]"),
-                                     QStringLiteral("ProjectSymbol=BENCH_1"), QStringLiteral("[PARAM]"),
-                                     QStringLiteral("ID=D%1").arg(i), QStringLiteral("[FormulData]"),
-                                     QStringLiteral("10=\"Dokument %1\"").arg(i),
-                                     QStringLiteral("20=%1.25").arg(i * 13), QStringLiteral("30=01"),
-                                     QStringLiteral("[ENDDATA]")});
+        lines.AddStrings(pit37Block(i));
     lines.SaveToFile(FileName);
 }
 
-// The whole batch run in the process: read the documents, recalculate, write them out.
-void BM_BatchRun(benchmark::State& state)
-{
+struct Sandbox {
     QTemporaryDir dir;
-    SettingsStore::setRootFolder(dir.filePath(QStringLiteral("settings")));
+    Sandbox()
     {
-        TF3IFile f3i(dir.filePath(QStringLiteral("BENCH_1.AFDef")), true);
-        f3i.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-12-01##\n") + kDefinition, true, QString(), true,
-                        QStringLiteral("BENCH_1"));
-        f3i.SaveToDisk();
+        SettingsStore::setRootFolder(dir.filePath(QStringLiteral("settings")));
+        FreeApliParams();
     }
-    SetDefinitionsDir(dir.path());
-    const QString in = dir.filePath(QStringLiteral("in.txt"));
-    const QString out = dir.filePath(QStringLiteral("out.txt"));
-    writeTransferText(in, int(state.range(0)));
-    SetParamList({QStringLiteral("-DTX=") + in, QStringLiteral("-CALC="), QStringLiteral("-DTXOUT=") + out,
-                  QStringLiteral("-HIDE=")});
+    ~Sandbox()
+    {
+        SetParamList({});
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+    QString path(const QString& Name) const { return dir.filePath(Name); }
+};
+
+QStringList batchArgs(const QString& In, const QString& Out, bool Calc)
+{
+    QStringList args{QStringLiteral("-DTX=") + In};
+    if (Calc)
+        args << QStringLiteral("-CALC=");
+    return args << QStringLiteral("-DTXOUT=") + Out << QStringLiteral("-HIDE=");
+}
+
+// The peak memory (VmHWM) of the program's own batch run in a child process, in KiB.
+// Read from the child while it runs: the high-water mark of a forked child's rusage
+// would count this process's memory too.
+long childPeakKiB(const QStringList& Args, const QString& Home)
+{
+    std::vector<QByteArray> owned{QByteArray(ZEFO_APP_BINARY)};
+    for (const QString& a : Args)
+        owned.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const QByteArray home = Home.toLocal8Bit();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home.constData(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").constData(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").constData(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("QT_QPA_PLATFORM");
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
+    long peak = 0;
+    int result = 0;
+    while (waitpid(pid, &result, WNOHANG) == 0) {
+        QFile f(QString::fromLatin1(status));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toLong());
+        usleep(2000);
+    }
+    return WIFEXITED(result) && WEXITSTATUS(result) == 0 ? peak : -1;
+}
+
+// The whole batch run in this process: read, (compute,) write, set by set.
+// Args: number of returns, 1 with -CALC= (0: the floor, the same input not computed).
+void BM_BatchPit37(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    const bool calc = state.range(1) != 0;
+    const QString in = box.path(QStringLiteral("in.txt"));
+    const QString out = box.path(QStringLiteral("out.txt"));
+    writeReturns(in, count);
+    const QStringList args = batchArgs(in, out, calc);
+    SetParamList(args);
     for (auto _ : state) {
-        TForm_MainFormFormul mainForm(CreateControllerWindow, dir.path());
+        TForm_MainFormFormul mainForm(CreateControllerWindow, box.dir.path());
         mainForm.ProcessCommandLine();
-        benchmark::DoNotOptimize(mainForm.Terminated());
+        if (mainForm.Failed())
+            state.SkipWithError("the batch run failed");
     }
+    state.SetItemsProcessed(state.iterations() * count);
     TStringList written;
     written.LoadFromFile(out);
-    if (written.IndexOf(QStringLiteral("ID=D%1").arg(state.range(0) - 1)) < 0)
-        state.SkipWithError("the documents were not written");
+    if (written.IndexOf(QStringLiteral("ID=R%1").arg(count - 1)) < 0)
+        state.SkipWithError("the returns were not written");
+    state.counters["peak_MiB"] = double(childPeakKiB(args, box.path(QStringLiteral("home")))) / 1024.0;
 }
-BENCHMARK(BM_BatchRun)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchPit37)
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Heap a document takes beyond the definition it shares: returns opened in one window.
+void BM_DocumentHeap(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    TStringList text;
+    for (int i = 0; i < count; ++i)
+        text.AddStrings(pit37Block(i));
+    double perDocument = 0;
+    for (auto _ : state) {
+        TFormulWindowController window;
+        {
+            // The definition is read and parsed before: it is shared, not counted.
+            TStringList one;
+            one.AddStrings(pit37Block(0));
+            window.LoadDataFile(QString(), false, &one, false, false, true);
+            window.CloseAllDocuments();
+        }
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        TStringList lines;
+        lines.AddStrings(text.ToStringList());
+        window.LoadDataFile(QString(), false, &lines, false, false, true);
+        const size_t after = mallinfo2().uordblks;
+        perDocument = (double(after) - double(before)) / count;
+        if (window.DocumentCount() != count)
+            state.SkipWithError("the returns were not opened");
+    }
+    state.counters["bytes_per_document"] = perDocument;
+}
+BENCHMARK(BM_DocumentHeap)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Opening a saved set in the window: the controller's load of a data file. The
+// largest set the built-in forms make is a couple filing jointly: the taxpayer's
+// PIT-37 and the spouse's, attached to it. Arg: sets in the file.
+void BM_OpenSavedSet(benchmark::State& state)
+{
+    Sandbox box;
+    const int sets = int(state.range(0));
+    const QString file = box.path(QStringLiteral("zestaw.ZEFO2007NG"));
+    {
+        TStringList text;
+        for (int i = 0; i < sets; ++i) {
+            text.AddStrings(pit37Block(2 * i));
+            text.AddStrings(pit37Block(2 * i + 1, {QStringLiteral("MDID1=R%1").arg(2 * i),
+                                                   QStringLiteral("ALIAS=PIT37_12_M")}));
+        }
+        TFormulWindowController window;
+        window.LoadDataFile(QString(), false, &text, false, false, true);
+        std::vector<TFormulData*> docs;
+        for (int i = 0; i < window.DocumentCount(); ++i)
+            docs.push_back(window.GetDocument(i));
+        if (WriteDataFile(file, docs, false, false, false) != TDataFileWriteResult::Saved)
+            state.SkipWithError("the set was not saved");
+    }
+    for (auto _ : state) {
+        TFormulWindowController window;
+        if (!window.LoadDataFile(file, false, nullptr, true, true, true) || window.DocumentCount() != 2 * sets)
+            state.SkipWithError("the set was not opened");
+    }
+    state.SetItemsProcessed(state.iterations() * 2 * sets);
+}
+BENCHMARK(BM_OpenSavedSet)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 
@@ -67,6 +222,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     InitFormUtils();
+    RegisterReturnModules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -45,7 +45,7 @@ std::unique_ptr<TFormulData> newDocument()
     auto doc = std::make_unique<TFormulData>();
     TStringList lines;
     lines.LoadFromBytes(QByteArray(kDefinition));
-    ParseDefinitionText(&lines, &doc->Elements(), 1);
+    ParseDefinitionText(&lines, &doc->OwnElements(), 1);
     BuildFormulFields(doc.get(), &doc->Fields());
     return doc;
 }

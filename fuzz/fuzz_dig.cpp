@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.Messages = &messages;
     options.AddHexPicture = [](const QString&, int, const QString&) {};
     try {
-        ParseDefinitionText(&lines, &document.Elements(), 1, options);
+        ParseDefinitionText(&lines, &document.OwnElements(), 1, options);
         BuildFormulFields(&document, &document.Fields());
     } catch (const EQORError&) {
     }

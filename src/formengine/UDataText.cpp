@@ -121,7 +121,8 @@ TAttributeTags attributeTags(const TFormulField& F, bool WithParams)
     const TSourceElement* e = F.SourceElement();
     if (!e)
         return {F.Kind() != fkText, true, true, true};
-    return {F.Kind() != e->DataType, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (e->ReadOnly != 0),
+    const std::uint8_t kind = F.FormulData() ? F.FormulData()->ElementDataType(*e) : e->DataType;
+    return {F.Kind() != kind, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (e->ReadOnly != 0),
             F.NoTabStop() != (e->NoTabStop != 0)};
 }
 

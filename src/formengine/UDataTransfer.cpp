@@ -1,6 +1,7 @@
 #include "formengine/UDataTransfer.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
@@ -306,4 +307,126 @@ QStringList KeptDocumentText(const TStringList& Lines, int Count)
     for (int i = start; i < end; ++i)
         text << Lines[i];
     return text;
+}
+
+namespace {
+// The key of a document ID as the set looks it up: each character in capitals.
+QString idKey(const QString& Id)
+{
+    QList<uint> points = Id.toUcs4();
+    for (uint& c : points)
+        c = QChar::toUpper(char32_t(c));
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+}
+
+// Parts of a set that must be read together.
+class TUnion {
+public:
+    explicit TUnion(int Count) : m_parent(Count)
+    {
+        for (int i = 0; i < Count; ++i)
+            m_parent[i] = i;
+    }
+    int Find(int I)
+    {
+        while (m_parent[I] != I)
+            I = m_parent[I] = m_parent[m_parent[I]];
+        return I;
+    }
+    void Join(int A, int B) { m_parent[Find(A)] = Find(B); }
+
+private:
+    std::vector<int> m_parent;
+};
+}   // namespace
+
+QList<int> DataSetLineCounts(const TStringList& Lines)
+{
+    struct TBlock {
+        int Start = 0;
+        int End = 0;
+        bool Blank = true;
+        bool HasSymbol = false;
+        bool HasFileName = false;
+    };
+    std::vector<TBlock> blocks;
+    // Every ID a block has or names, and the blocks that do.
+    QHash<QString, int> firstBlockOfId;
+    std::vector<std::pair<int, QString>> idUses;
+    const QString symbolName = QStringLiteral("ProjectSymbol");
+    const QString fileName = QStringLiteral("ProjectFileName");
+    for (int start = 0; start < Lines.Count();) {
+        TBlock block;
+        block.Start = start;
+        block.End = Lines.Count();
+        bool inParams = false;
+        for (int i = start; i < Lines.Count(); ++i) {
+            const QString& line = Lines[i];
+            if (line.startsWith(u'[') && isBlockLine(line, QLatin1StringView("[ENDDATA]"))) {
+                block.End = i + 1;
+                break;
+            }
+            if (!line.trimmed().isEmpty() && !isBlockLine(line, QLatin1StringView("[BEGINDATA]")))
+                block.Blank = false;
+            const qsizetype eq = line.indexOf(u'=');
+            // The loader finds these as the string list finds a name.
+            if (eq >= 0) {
+                const QString name = line.left(eq);
+                block.HasSymbol = block.HasSymbol || Lines.CompareStrings(name, symbolName) == 0;
+                block.HasFileName = block.HasFileName || Lines.CompareStrings(name, fileName) == 0;
+            }
+            // The data reader's sections: "[PARAM]" keys upper-cased.
+            if (!line.trimmed().isEmpty() && line.startsWith(u'[')) {
+                inParams = line.trimmed().toUpper() == QLatin1StringView("[PARAM]");
+                continue;
+            }
+            if (!inParams || eq < 0 || line.trimmed().isEmpty())
+                continue;
+            // Taken loosely: a part joined needlessly is only read with another.
+            const QString key = line.left(eq).trimmed().toUpper();
+            const QString value = line.mid(eq + 1).trimmed();
+            if (key == QLatin1StringView("ID") || key.startsWith(QLatin1StringView("MDID"))
+                || key.startsWith(QLatin1StringView("LDID")))
+                idUses.emplace_back(int(blocks.size()), idKey(value));
+        }
+        start = block.End;
+        blocks.push_back(block);
+    }
+    const int count = int(blocks.size());
+    TUnion parts(count);
+    for (const auto& [block, id] : idUses) {
+        const auto it = firstBlockOfId.constFind(id);
+        if (it == firstBlockOfId.cend())
+            firstBlockOfId.insert(id, block);
+        else
+            parts.Join(block, *it);
+    }
+    // Each part's last block; then every block's reach, as far as its own part
+    // and its look-ups go.
+    std::vector<int> last(count, -1);
+    for (int b = 0; b < count; ++b)
+        last[parts.Find(b)] = b;
+    std::vector<int> reach(count);
+    int nextSymbol = count - 1;
+    int nextFileName = count - 1;
+    for (int b = count - 1; b >= 0; --b) {
+        if (blocks[b].HasSymbol)
+            nextSymbol = b;
+        if (blocks[b].HasFileName)
+            nextFileName = b;
+        reach[b] = last[parts.Find(b)];
+        if (!blocks[b].Blank)
+            reach[b] = std::max({reach[b], nextSymbol, nextFileName});
+    }
+    QList<int> counts;
+    int first = 0;
+    int end = -1;
+    for (int b = 0; b < count; ++b) {
+        end = std::max(end, reach[b]);
+        if (end == b) {
+            counts.append(blocks[b].End - blocks[first].Start);
+            first = b + 1;
+        }
+    }
+    return counts;
 }

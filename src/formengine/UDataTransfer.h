@@ -129,3 +129,10 @@ bool DataBlockIsBlank(const TStringList& Lines, int Count);
 // "[Files]" ("[BEGINDATA]", the set's "[FileInfo]" lines) belongs to the set, not to the
 // document, and is made anew when the set is written.
 QStringList KeptDocumentText(const TStringList& Lines, int Count);
+
+// The documents of a data-transfer text in parts that can be read one after another with
+// the same result as reading the text whole: the line counts of consecutive parts. A part
+// ends where no document before it names one after it (as its main or linked document, or
+// by the same ID), and none of it would look past it for its "ProjectSymbol" or
+// "ProjectFileName" line; a return and its attachments make one part.
+QList<int> DataSetLineCounts(const TStringList& Lines);

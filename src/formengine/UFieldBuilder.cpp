@@ -106,23 +106,25 @@ void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
 {
     if (!Field || !Params)
         return;
-    TSourceElement* element = Field->SourceElement();
+    // The element changes for the field's document only: the definition is shared.
+    const TSourceElement* element = Field->SourceElement();
+    TFormulData* data = element ? Field->FormulData() : nullptr;
     for (const TParamRec& p : Params->Params()) {
         if (p.Name == u"DATATYPE"_s) {
             const auto kind = std::uint8_t(p.Value.toInt());
             Field->SetKind(kind);
-            if (element)
-                element->DataType = kind;
+            if (data)
+                data->SetElementDataType(*element, kind);
         } else if (p.Name == u"DECIMAL"_s) {
             const auto decimals = std::uint8_t(p.Value.toInt());
             Field->SetDecimals(decimals);
-            if (element)
-                element->Decimals = decimals;
+            if (data)
+                data->SetElementDecimals(*element, decimals);
         } else if (p.Name == u"ROUND"_s) {
             const double unit = p.Value.toDouble();
             Field->SetRoundUnit(unit);
-            if (element)
-                element->RoundUnit = unit;
+            if (data)
+                data->SetElementRoundUnit(*element, unit);
         }
     }
 }
@@ -157,7 +159,7 @@ void takeDocumentSettings(TFormulData* Data, const TSourceElement* E)
     Data->SetCorrections(E->Corrections.get());
 }
 
-TFormulField* newField(TFormulData* Data, TFormulFieldList* List, TSourceElement* E)
+TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceElement* E)
 {
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
@@ -231,7 +233,7 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
 {
     if (!Data || !List)
         return;
-    for (TSourceElement* e : Data->Elements()) {
+    for (const TSourceElement* e : Data->Elements()) {
         if (e->Is<TSourceData>()) {
             takeDocumentSettings(Data, e);
             continue;
@@ -266,7 +268,7 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
         });
     }
 
-    for (TSourceElement* e : Data->Elements()) {
+    for (const TSourceElement* e : Data->Elements()) {
         if (e->Caption.isEmpty())
             continue;
         for (const QString& key : std::as_const(e->HintFields)) {

@@ -384,7 +384,7 @@ TCustomFormulCalc* TCustomFormulCalc::FindCalcByAlias(const QString& Alias)
     TAtExit atExit([&] { m_InAliasSearch = false; });
     TFormulCalcManager& manager = *m_CalcManager;
     TCustomFormulCalc* cached = nullptr;
-    if (manager.FindCachedAlias(Alias, cached))
+    if (manager.FindCachedAlias(this, Alias, cached))
         return cached;
 
     const auto isAlias = [&](TFormulData* Doc) {
@@ -426,7 +426,7 @@ TCustomFormulCalc* TCustomFormulCalc::FindCalcByAlias(const QString& Alias)
     if (!result && isAlias(found))
         result = manager.CalcOfData(found);
     if (!result || result->AliasSymbol() == Alias)
-        manager.CacheAlias(Alias, result);
+        manager.CacheAlias(this, Alias, result);
     return result;
 }
 

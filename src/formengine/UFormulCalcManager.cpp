@@ -202,7 +202,7 @@ void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)
     for (auto& done : m_PassDone)
         done.remove(Calc);
     for (auto it = m_AliasCache.begin(); it != m_AliasCache.end();)
-        it = it.value() == Calc ? m_AliasCache.erase(it) : std::next(it);
+        it = it.value() == Calc || it.key().first == Calc ? m_AliasCache.erase(it) : std::next(it);
     if (static_cast<const TCustomFormulCalc*>(m_ActiveCalc) == Calc)
         m_ActiveCalc = nullptr;
 }
@@ -283,18 +283,19 @@ void TFormulCalcManager::AddPropagated(TFormulField* Field)
         m_PropagatedFields.insert(Field);
 }
 
-bool TFormulCalcManager::FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const
+bool TFormulCalcManager::FindCachedAlias(const TCustomFormulCalc* Asker, const QString& Alias,
+                                         TCustomFormulCalc*& Calc) const
 {
-    const auto it = m_AliasCache.constFind(Alias.toUpper());
+    const auto it = m_AliasCache.constFind(qMakePair(Asker, Alias.toUpper()));
     if (it == m_AliasCache.cend())
         return false;
     Calc = it.value();
     return true;
 }
 
-void TFormulCalcManager::CacheAlias(const QString& Alias, TCustomFormulCalc* Calc)
+void TFormulCalcManager::CacheAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc* Calc)
 {
-    m_AliasCache.insert(Alias.toUpper(), Calc);
+    m_AliasCache.insert(qMakePair(Asker, Alias.toUpper()), Calc);
 }
 
 // --- Whole-set recalculations ---------------------------------------------------------

@@ -94,9 +94,11 @@ public:
     // Fields that took a linked value in this cycle.
     bool IsPropagated(const TFormulField* Field) const;
     void AddPropagated(TFormulField* Field);
-    // Answers of the alias search in this cycle (Calc may be nullptr).
-    bool FindCachedAlias(const QString& Alias, TCustomFormulCalc*& Calc) const;
-    void CacheAlias(const QString& Alias, TCustomFormulCalc* Calc);
+    // Answers of the alias search in this cycle (Calc may be nullptr), kept for the object
+    // that searched: a window may hold the returns of several taxpayers, each with
+    // attachments of the same aliases.
+    bool FindCachedAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc*& Calc) const;
+    void CacheAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc* Calc);
     QList<TFormulData*>& TempForms() { return m_TempForms; }
 
     // --- Whole-set recalculations ----------------------------------------------------
@@ -148,5 +150,5 @@ private:
     bool m_CheckMode = false;
     TPITFormulCalc* m_ActiveCalc = nullptr;
     int m_Nesting = 0;
-    QHash<QString, TCustomFormulCalc*> m_AliasCache;   // key upper-cased
+    QHash<QPair<const TCustomFormulCalc*, QString>, TCustomFormulCalc*> m_AliasCache;   // alias upper-cased
 };

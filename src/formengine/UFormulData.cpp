@@ -108,8 +108,7 @@ TFormulData::TFormulData(QObject* Owner)
       m_DecimalSeparator(u','),
       m_ThousandSeparator(u' '),
       m_Corrections(std::make_unique<TCorrectList>()),
-      m_Errors(std::make_unique<TErrorList>()),
-      m_Elements(std::make_unique<TSourceElementList>())
+      m_Errors(std::make_unique<TErrorList>())
 {
     m_Layers = std::make_unique<TLayerList>(this);
 }
@@ -288,6 +287,43 @@ void TFormulData::SetChanged(bool Value)
 
 // --- Definition -----------------------------------------------------------------------
 
+namespace {
+const TSourceElementList& noElements()
+{
+    static const TSourceElementList none;
+    return none;
+}
+}   // namespace
+
+TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo)
+{
+    // Pictures of the definition live in the program's picture manager, counted
+    // by use; an element that goes gives its use back.
+    SetReleasePictureProc(ReleasePicture);
+    TParseOptions options;
+    options.AddHexPicture = AddHexPicture;
+    auto definition = std::make_shared<TFormDefinition>();
+    ParseDefinitionText(Lines, &definition->Elements(), PageNo, options);
+    // What the parser kept for itself is of no use to the documents.
+    definition->Elements().FreeParseData();
+    return definition;
+}
+
+const TSourceElementList& TFormulData::Elements() const
+{
+    return m_Definition ? m_Definition->Elements() : noElements();
+}
+
+TSourceElementList& TFormulData::OwnElements()
+{
+    if (!m_OwnDefinition) {
+        ClearDefinition();
+        m_OwnDefinition = std::make_shared<TFormDefinition>();
+        m_Definition = m_OwnDefinition;
+    }
+    return m_OwnDefinition->Elements();
+}
+
 void TFormulData::LoadDefinitionFromStream(QIODevice* Stream, int Mode, int PageNo)
 {
     TStringList lines;
@@ -304,15 +340,25 @@ void TFormulData::LoadDefinition(const TStringList* Lines, int Mode, int PageNo)
     ParseDefinition(Lines, Mode, PageNo);
 }
 
+void TFormulData::LoadDefinition(TFormDefinitionPtr Definition)
+{
+    BeginUpdate();
+    const auto done = qScopeGuard([this] { EndUpdate(); });
+    ClearDefinition();
+    m_Definition = std::move(Definition);
+    if (m_Definition)
+        BuildFormulFields(this, &m_Fields);
+    RefreshLayers();
+}
+
 void TFormulData::ParseDefinition(const TStringList* Lines, int Mode, int PageNo)
 {
     if (Mode == 2) {
-        // Pictures of the definition live in the program's picture manager, counted
-        // by use; an element that goes gives its use back.
+        // The document's own elements, parsed after any it already has.
         SetReleasePictureProc(ReleasePicture);
         TParseOptions options;
         options.AddHexPicture = AddHexPicture;
-        ParseDefinitionText(Lines, m_Elements.get(), PageNo, options);
+        ParseDefinitionText(Lines, &OwnElements(), PageNo, options);
         BuildFormulFields(this, &m_Fields);
     }
     RefreshLayers();
@@ -321,14 +367,63 @@ void TFormulData::ParseDefinition(const TStringList* Lines, int Mode, int PageNo
 void TFormulData::ClearDefinition()
 {
     m_LastChangedField = nullptr;
+    // Fields point at the elements: they go first.
     m_Fields.FreeFields();
-    m_Elements->FreeElements();
+    m_ElementStates.clear();
+    m_OwnDefinition.reset();
+    m_Definition.reset();
     if (m_Layers)
         m_Layers->Clear();
     m_Corrections->Clear();
 }
 
-int TFormulData::GetPageCount() const { return m_Elements->MaxPage(); }
+TFormulData::TElementState* TFormulData::elementState(const TSourceElement& E)
+{
+    if (!m_Definition || !m_Definition->Holds(&E))
+        return nullptr;
+    return &m_ElementStates[E.Index];
+}
+
+std::uint8_t TFormulData::ElementDataType(const TSourceElement& E) const
+{
+    const auto it = m_ElementStates.constFind(E.Index);
+    return it != m_ElementStates.cend() && it->DataType && m_Definition && m_Definition->Holds(&E) ? *it->DataType
+                                                                                                   : E.DataType;
+}
+
+std::uint8_t TFormulData::ElementDecimals(const TSourceElement& E) const
+{
+    const auto it = m_ElementStates.constFind(E.Index);
+    return it != m_ElementStates.cend() && it->Decimals && m_Definition && m_Definition->Holds(&E) ? *it->Decimals
+                                                                                                   : E.Decimals;
+}
+
+double TFormulData::ElementRoundUnit(const TSourceElement& E) const
+{
+    const auto it = m_ElementStates.constFind(E.Index);
+    return it != m_ElementStates.cend() && it->RoundUnit && m_Definition && m_Definition->Holds(&E) ? *it->RoundUnit
+                                                                                                    : E.RoundUnit;
+}
+
+void TFormulData::SetElementDataType(const TSourceElement& E, std::uint8_t Value)
+{
+    if (TElementState* state = elementState(E))
+        state->DataType = Value;
+}
+
+void TFormulData::SetElementDecimals(const TSourceElement& E, std::uint8_t Value)
+{
+    if (TElementState* state = elementState(E))
+        state->Decimals = Value;
+}
+
+void TFormulData::SetElementRoundUnit(const TSourceElement& E, double Value)
+{
+    if (TElementState* state = elementState(E))
+        state->RoundUnit = Value;
+}
+
+int TFormulData::GetPageCount() const { return Elements().MaxPage(); }
 
 QString TFormulData::GetPageListText() const
 {

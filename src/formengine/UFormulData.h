@@ -1,5 +1,6 @@
 #pragma once
 #include <QChar>
+#include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QObject>
@@ -11,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "formengine/UFormulFieldList.h"
+#include "formengine/USourceElements.h"
 #include "formengine/USetTransferIni.h"
 #include "foundation/TStringList.h"
 
@@ -28,7 +31,6 @@ class TLinkedDataIDs;
 class TLinkedDatas;
 class TMainDataIDs;
 class TMainDatas;
-class TSourceElementList;
 class TSubDatas;
 class TVariantList;
 
@@ -41,6 +43,10 @@ struct TTabsQueueItem {
     QString SubSymbol;
 };
 using TTabsQueue = QList<TTabsQueueItem>;
+
+// Parses a definition text into a definition to share: pictures go to the
+// program's picture manager. A number key whose value is no number raises EQORError.
+TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo);
 
 // A view that follows a document. Made and owned by the view; a link that goes
 // first leaves the documents it is registered with, a document that goes first
@@ -137,16 +143,35 @@ public:
 
     // --- Definition ----------------------------------------------------------------
 
-    TSourceElementList& Elements() { return *m_Elements; }
-    const TSourceElementList& Elements() const { return *m_Elements; }
+    // The elements of the document's definition, shared with the other documents
+    // made from it: never changed through a document.
+    const TSourceElementList& Elements() const;
+    // The elements of a definition the document makes for itself; a shared
+    // definition is let go first, with the fields.
+    TSourceElementList& OwnElements();
+    const TFormDefinitionPtr& Definition() const { return m_Definition; }
     // Windows-1250 definition text, read whole.
     void LoadDefinitionFromStream(QIODevice* Stream, int Mode, int PageNo);
     // Replaces elements and fields; a parse error leaves none and propagates.
     void LoadDefinition(const TStringList* Lines, int Mode, int PageNo);
+    // The same with a definition already parsed: the document shares it and
+    // builds its own fields from it. nullptr leaves none.
+    void LoadDefinition(TFormDefinitionPtr Definition);
     // Mode 2 is the definition text; other modes parse nothing.
     void ParseDefinition(const TStringList* Lines, int Mode, int PageNo);
-    // Frees the fields and the elements; layers and corrections are emptied.
+    // Frees the fields and lets the definition go; layers and corrections are emptied.
     void ClearDefinition();
+
+    // --- What the document changed of its definition's elements ----------------------
+    // A field's default parameters change its element for this document alone;
+    // the element itself stays as the definition has it.
+    std::uint8_t ElementDataType(const TSourceElement& E) const;
+    std::uint8_t ElementDecimals(const TSourceElement& E) const;
+    double ElementRoundUnit(const TSourceElement& E) const;
+    // Elements of another definition are left alone.
+    void SetElementDataType(const TSourceElement& E, std::uint8_t Value);
+    void SetElementDecimals(const TSourceElement& E, std::uint8_t Value);
+    void SetElementRoundUnit(const TSourceElement& E, double Value);
     int GetPageCount() const;
     // "1,2,3"; empty without pages.
     QString GetPageListText() const;
@@ -449,7 +474,17 @@ private:
     std::unique_ptr<TLayerList> m_Layers;
     std::unique_ptr<TCorrectList> m_Corrections;
     std::unique_ptr<TErrorList> m_Errors;
-    std::unique_ptr<TSourceElementList> m_Elements;
+    TFormDefinitionPtr m_Definition;
+    // Set while the definition is the document's own and being made.
+    std::shared_ptr<TFormDefinition> m_OwnDefinition;
+    // What the document changed of an element, by the element's index.
+    struct TElementState {
+        std::optional<std::uint8_t> DataType;
+        std::optional<std::uint8_t> Decimals;
+        std::optional<double> RoundUnit;
+    };
+    QHash<int, TElementState> m_ElementStates;
+    TElementState* elementState(const TSourceElement& E);
     TFormulFieldList m_Fields;
     QList<TDataLink*> m_DataLinks;
     QString m_Title;

@@ -1051,7 +1051,9 @@ int TFormulField::TextToInteger(const QString& Text)
 template <class T> QString TFormulField::formatCurrencyStyle(T X) const
 {
     const TNumFormat f = numFormat(false);
-    const int elementDecimals = m_SourceElement ? m_SourceElement->Decimals : m_Decimals;
+    const int elementDecimals = !m_SourceElement ? m_Decimals
+        : m_FormulData                            ? m_FormulData->ElementDecimals(*m_SourceElement)
+                                                  : m_SourceElement->Decimals;
     const int decimals = elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
     TDecimal d = decimalOf(X);
     roundDecimal(d, decimals);

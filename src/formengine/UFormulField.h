@@ -215,8 +215,9 @@ public:
     bool ChangedFlag() const { return m_ChangedFlag; }
     void SetChangedFlag(bool V) { m_ChangedFlag = V; }
     // The element the field was built from; gives separators and formats.
-    TSourceElement* SourceElement() const { return m_SourceElement; }
-    void SetSourceElement(TSourceElement* V) { m_SourceElement = V; }
+    // An element of the document's definition, shared with other documents.
+    const TSourceElement* SourceElement() const { return m_SourceElement; }
+    void SetSourceElement(const TSourceElement* V) { m_SourceElement = V; }
     const TChangeEvent& OnChange() const { return m_OnChange; }
     void SetOnChange(TChangeEvent V) { m_OnChange = std::move(V); }
     TFormulData* FormulData() const { return m_FormulData; }
@@ -317,7 +318,7 @@ private:
     QString m_DateLayout;
     QString m_SubSymbol;
     bool m_ChangedFlag = false;
-    TSourceElement* m_SourceElement = nullptr;
+    const TSourceElement* m_SourceElement = nullptr;
     TChangeEvent m_OnChange;
     TFormulData* m_FormulData = nullptr;
     bool m_Exclusive = false;

@@ -116,6 +116,7 @@ int TSourceElementList::AddElement(TSourceElement* E)
 {
     if (!E)
         return -1;
+    E->Index = int(m_items.size());
     m_items.append(E);
     m_maxPage = std::max(m_maxPage, E->Page);
     if (!E->Symbol.isEmpty())
@@ -151,4 +152,14 @@ void TSourceElementList::FreeElements()
     for (TSourceElement* e : items) {
         const std::unique_ptr<TSourceElement> owned(e);
     }
+}
+
+TFormDefinition::~TFormDefinition()
+{
+    m_elements.FreeElements();
+}
+
+bool TFormDefinition::Holds(const TSourceElement* E) const
+{
+    return E && E->Index >= 0 && E->Index < m_elements.Count() && m_elements[E->Index] == E;
 }

@@ -173,6 +173,8 @@ public:
     QString HintGroup;
     std::uint8_t StrikeEmpty = 0;
     std::unique_ptr<TParseData> ParseData;
+    // Its place in the list that holds it; -1 outside a list.
+    int Index = -1;
 
 protected:
     explicit TSourceElement(TSourceKind kind);
@@ -240,3 +242,24 @@ private:
     TStringList m_symbols;
     int m_maxPage = 0;
 };
+
+// A parsed definition: its elements, which it owns. Once made it is read-only and
+// shared by every document made from it; what a document changes of its elements
+// the document keeps itself.
+class TFormDefinition {
+public:
+    TFormDefinition() = default;
+    ~TFormDefinition();
+    TFormDefinition(const TFormDefinition&) = delete;
+    TFormDefinition& operator=(const TFormDefinition&) = delete;
+
+    // Only while the definition is being made.
+    TSourceElementList& Elements() { return m_elements; }
+    const TSourceElementList& Elements() const { return m_elements; }
+    // Whether E is one of its elements.
+    bool Holds(const TSourceElement* E) const;
+
+private:
+    TSourceElementList m_elements;
+};
+using TFormDefinitionPtr = std::shared_ptr<const TFormDefinition>;

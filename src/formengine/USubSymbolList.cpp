@@ -2,6 +2,8 @@
 
 #include "formengine/UFormulData.h"
 
+#include <QVarLengthArray>
+
 using namespace Qt::StringLiterals;
 
 TSubSymbolList::TSubSymbolList()
@@ -17,7 +19,13 @@ QString TSubSymbolList::MakeKey(const QString& Symbol, const QString& SubSymbol)
 
 bool TSubSymbolList::FindSymbol(const QString& Symbol, const QString& SubSymbol, int& Index) const
 {
-    return Find(MakeKey(Symbol, SubSymbol), Index);
+    // Every field a calculation reads is looked up here: the key is made on the
+    // stack, not on the heap.
+    QVarLengthArray<QChar, 64> key;
+    key.append(Symbol.constData(), Symbol.size());
+    key.append(u'!');
+    key.append(SubSymbol.constData(), SubSymbol.size());
+    return Find(QString::fromRawData(key.constData(), key.size()), Index);
 }
 
 QString TSubSymbolList::GetSymbol(int Index) const

@@ -36,6 +36,19 @@ int compareIgnoringCase(QStringView a, QStringView b)
 {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
+        // Field symbols and keys are mostly plain ASCII, compared in every look-up:
+        // two such characters need no case table.
+        const char16_t ua = a[i].unicode();
+        const char16_t ub = b[j].unicode();
+        if (ua < 0x80 && ub < 0x80) {
+            const char16_t ca = ua >= u'a' && ua <= u'z' ? char16_t(ua - 32) : ua;
+            const char16_t cb = ub >= u'a' && ub <= u'z' ? char16_t(ub - 32) : ub;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            ++i;
+            ++j;
+            continue;
+        }
         const char32_t ca = QChar::toUpper(nextCodePoint(a, i));
         const char32_t cb = QChar::toUpper(nextCodePoint(b, j));
         if (ca != cb)

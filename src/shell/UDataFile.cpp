@@ -14,6 +14,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
+#include "platform/TempDir.h"
 
 using namespace Qt::StringLiterals;
 
@@ -146,6 +147,74 @@ void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& String
         Strings.AddStrings(lines);
         Strings.Add(u"[ENDDATA]"_s);
     }
+}
+
+TSetTextWriter::TSetTextWriter()
+    : m_body(std::make_unique<QFile>(PrivateTempDir::newFilePath(u"set-"_s, u".txt"_s, true)))
+{
+    if (!m_body->open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(m_body->fileName()));
+}
+
+TSetTextWriter::~TSetTextWriter()
+{
+    m_body->remove();
+}
+
+void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpty, bool SysValues, bool ExtSymbols)
+{
+    m_symbols.append(DataFileSymbols(Docs));
+    TStringList text;
+    for (TFormulData* doc : Docs) {
+        TStringList lines;
+        AppendDataRecordLines(*doc, false, {}, WithEmpty, SysValues, ExtSymbols, lines);
+        // The very first record is opened when the text is written, with the
+        // file-info lines; it stands even without lines of its own.
+        if (m_documents++ == 0) {
+            text.AddStrings(lines);
+            text.Add(u"[ENDDATA]"_s);
+            continue;
+        }
+        if (lines.Count() == 0)
+            continue;
+        text.Add(u"[BEGINDATA]"_s);
+        text.AddStrings(lines);
+        text.Add(u"[ENDDATA]"_s);
+    }
+    const QByteArray bytes = text.SaveToBytes();
+    if (m_body->write(bytes) != bytes.size())
+        throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName()));
+}
+
+void TSetTextWriter::SaveToFile(const QString& FileName)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(FileName));
+    if (m_documents > 0) {
+        TStringList head;
+        TStringList symbols;
+        symbols.AddStrings(m_symbols);
+        head.Add(u"[BEGINDATA]"_s);
+        head.Add(u"[FileInfo]"_s);
+        head.Add(u"UseSymbols="_s + symbols.CommaText());
+        file.write(head.SaveToBytes());
+        if (!m_body->flush() || !m_body->seek(0))
+            throw EQORError(u"Błąd odczytu pliku \"%1\"."_s.arg(m_body->fileName()));
+        const qint64 size = m_body->size();
+        qint64 copied = 0;
+        while (copied < size) {
+            const QByteArray chunk = m_body->read(1 << 16);
+            if (chunk.isEmpty() || file.write(chunk) != chunk.size())
+                break;
+            copied += chunk.size();
+        }
+        // Half a text must not take the place of the file.
+        if (copied != size)
+            file.cancelWriting();
+    }
+    if (!file.commit())
+        throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(FileName));
 }
 
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,

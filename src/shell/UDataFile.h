@@ -43,6 +43,30 @@ QStringList DataFileSymbols(const std::vector<TFormulData*>& Docs);
 void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& Strings, bool WithEmpty, bool SysValues,
                       bool ExtSymbols);
 
+// A data-transfer text written set by set, so that only one set need be open at a time.
+// The records of each set go at once to a private temporary file; the text is written
+// whole at the end, opened by the "[FileInfo]" lines that name the symbols of every set.
+// The result is what SaveSetToStrings makes of all the documents in one list.
+class TSetTextWriter {
+public:
+    // Throws EQORError when the temporary file cannot be made.
+    TSetTextWriter();
+    ~TSetTextWriter();
+    TSetTextWriter(const TSetTextWriter&) = delete;
+    TSetTextWriter& operator=(const TSetTextWriter&) = delete;
+
+    // The records of the next set's documents, in saving order. Throws EQORError.
+    void AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpty, bool SysValues, bool ExtSymbols);
+    // Writes the whole text to FileName through a temporary file renamed into place.
+    // Throws EQORError.
+    void SaveToFile(const QString& FileName);
+
+private:
+    std::unique_ptr<class QFile> m_body;
+    QStringList m_symbols;
+    int m_documents = 0;
+};
+
 enum class TDataFileWriteResult {
     Saved,            // renamed into place
     WriteProtected,   // refused before anything was written (message shown)

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "formengine/UDataText.h"
+#include "formengine/UDefinitionCache.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormUtils.h"
@@ -272,14 +274,15 @@ bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loa
 {
     // Within the load clashing IDs were given new ones; only documents that were
     // open before can clash now.
-    bool clash = false;
-    for (TFormulData* d : Loaded) {
-        if (d->ID().isEmpty())
-            continue;
-        for (const auto& other : m_Documents)
-            if (!Loaded.contains(other.get()) && other->ID() == d->ID())
-                clash = true;
-    }
+    // Looked up, not compared pair by pair: a load of thousands stays linear.
+    const QSet<const TFormulData*> loaded(Loaded.cbegin(), Loaded.cend());
+    QSet<QString> openBefore;
+    for (const auto& other : m_Documents)
+        if (!loaded.contains(other.get()))
+            openBefore.insert(other->ID());
+    const bool clash = std::any_of(Loaded.cbegin(), Loaded.cend(), [&](const TFormulData* d) {
+        return !d->ID().isEmpty() && openBefore.contains(d->ID());
+    });
     if (!clash)
         return false;
     for (TFormulData* d : Loaded)
@@ -517,21 +520,37 @@ std::unique_ptr<QIODevice> TFormulWindowController::openDefinitionContainer(cons
     return buffer;
 }
 
+TDefinitionFileStamp TFormulWindowController::definitionFileStamp(const QString& FileName)
+{
+    // As openDefinitionContainer picks: a file by its path, else the built-in copy,
+    // which stays as it is for the whole run.
+    if (FileName.contains(u'/')) {
+        const std::optional<FileStamp> file = StampOfFile(FileName);
+        if (!file)
+            return {};
+        return {u"file:"_s + QFileInfo(FileName).absoluteFilePath(), *file};
+    }
+    if (!ResourceExistsForFile(FileName))
+        return {};
+    return {u"built-in:"_s + FileName.toUpper(), {}};
+}
+
 TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc,
                                                      bool Show)
 {
     SetDefinitionsDir(FileName.contains(u'/') ? QFileInfo(FileName).absolutePath() : QString());
     const FlagScope showScope(m_LoadShow, Show);
-    std::unique_ptr<QIODevice> source = openDefinitionContainer(FileName);
-    if (!source)
+    // Read and parsed once; every document made from it shares what it holds.
+    const std::shared_ptr<const TDefinitionContainer> container =
+        DefinitionCache().Container(definitionFileStamp(FileName), [&] { return openDefinitionContainer(FileName); });
+    if (!container)
         return nullptr;
-    std::unique_ptr<TF3IFile> container = TF3IFile::CreateFromStream(source.get());
 
     TFormulData* result = nullptr;
     TFormulData* current = Data;
     QList<TFormulData*> made;
     QList<QPair<QString, std::uint8_t>> noted;
-    QList<QByteArray> putAside;
+    QList<QPair<QByteArray, int>> putAside;
 
     auto note = [&](const QString& Text, std::uint8_t Kind) {
         if (current)
@@ -555,7 +574,8 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
                 return d;
         return nullptr;
     };
-    auto handleBlock = [&](const QByteArray& Payload, const QString& RecordName, bool Damaged, bool SecondPass) {
+    auto handleBlock = [&](const QByteArray& Payload, const QString& RecordName, bool Damaged, bool SecondPass,
+                           int RecordIndex) {
         if (Damaged)
             note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
                  8);
@@ -596,9 +616,15 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
             doc->SetVariable(u"DataFileName"_s, QString());
             if (!Add)
                 m_FileName.clear();
-            QBuffer content(&block.Content);
-            content.open(QIODevice::ReadOnly);
-            doc->LoadDefinitionFromStream(&content, 2, 0);
+            TFormDefinitionPtr definition;
+            try {
+                definition = container->Definition(RecordIndex, block.Content);
+            } catch (...) {
+                // A definition that does not parse leaves the document none.
+                doc->LoadDefinition(nullptr);
+                throw;
+            }
+            doc->LoadDefinition(std::move(definition));
             const bool user = block.Fields.Values(u"U"_s) == u"1"_s;
             doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
             doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
@@ -621,7 +647,7 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
             }
             if (!all) {
                 if (!SecondPass)
-                    putAside << Payload;
+                    putAside << qMakePair(Payload, RecordIndex);
                 return;
             }
             const QString date = block.Fields.Values(u"D"_s);
@@ -639,13 +665,13 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
         }
     };
 
-    while (!container->Eof()) {
-        QByteArray payload;
-        const QString name = container->ReadRecord(payload);
-        handleBlock(payload, name, container->LastError() == 30, false);
-    }
-    for (const QByteArray& p : std::as_const(putAside))
-        handleBlock(p, QString(), false, true);
+    const QList<TDefinitionRecord>& records = container->Records();
+    for (int i = 0; i < records.size(); ++i)
+        handleBlock(records[i].Payload, records[i].Name, records[i].Damaged, false, i);
+    // A container that could not be read to its end fails here, as its reading did.
+    container->RethrowFailure();
+    for (const auto& p : std::as_const(putAside))
+        handleBlock(p.first, QString(), false, true, p.second);
 
     for (TFormulData* d : std::as_const(made))
         d->SetDataList(&m_DataList);

@@ -170,6 +170,7 @@ public:
 
 private:
     std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
+    static struct TDefinitionFileStamp definitionFileStamp(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
     // Data gives way to a document without a view that keeps the block's text

@@ -9,10 +9,12 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
+#include "formengine/UDataTransfer.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
+#include "shell/UDataFile.h"
 #include "shell/UFormulWindowController.h"
 #include "shell/USaveSet.h"
 
@@ -160,6 +162,13 @@ void TForm_MainFormFormul::ProcessCommandLine()
 
     DefaultDataFileName = ParamExists(QStringLiteral("DN")) ? GetParamValue(QStringLiteral("DN")) : QString();
 
+    // A batch run that only converts a transfer text need not hold more than one set.
+    if (hide && ParamExists(QStringLiteral("DTX")) && ParamExists(QStringLiteral("DTXOUT")) && !dataLoaded
+        && !definitionLoaded && m_windows.size() == 1 && W->SavesSetBySet()) {
+        ConvertTransferTextSetBySet(W, calc);
+        m_terminated = true;
+        return;
+    }
     if (ParamExists(QStringLiteral("DTX")))
         LoadTransferText(W, calc, hide);
     // A batch run whose input failed writes nothing: the output could be the
@@ -199,6 +208,61 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
     });
     if (!loaded && Hide)
         ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+}
+
+void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc)
+{
+    // The same steps, messages and outcome as reading the input whole, saving it whole.
+    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
+    if (!FileExists(file)) {
+        ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
+        m_failed = true;
+        return;
+    }
+    TStringList lines;
+    QList<int> sets;
+    if (!Attempt([&] {
+            lines.LoadFromFile(file);
+            sets = DataSetLineCounts(lines);
+            return true;
+        })) {
+        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+        return;
+    }
+    std::unique_ptr<TSetTextWriter> writer;
+    bool saving = Attempt([&] {
+        writer = std::make_unique<TSetTextWriter>();
+        return true;
+    });
+    QStringList valueErrors;
+    for (const int count : std::as_const(sets)) {
+        TStringList set;
+        for (int i = 0; i < count; ++i) {
+            set.Add(lines[0]);
+            lines.Delete(0);
+        }
+        if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc); })) {
+            ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+            return;
+        }
+        valueErrors << W->ValueErrors();
+        // Saving that fails writes nothing; the rest is still read for its messages.
+        saving = saving && Attempt([&] { return W->SaveAllTo(*writer, true, true, false, false); });
+    }
+    for (const QString& text : std::as_const(valueErrors))
+        ShowError(text);
+    if (!valueErrors.isEmpty())
+        m_failed = true;
+    if (!saving)
+        return;
+    const QString out = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
+    try {
+        writer->SaveToFile(out);
+    } catch (const std::exception&) {
+        m_failed = true;
+        Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(out), QStringLiteral("Uwaga !"),
+                           Questions::Kind::Error);
+    }
 }
 
 void TForm_MainFormFormul::ReportValueErrors()
@@ -251,6 +315,11 @@ public:
     bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
     {
         return ::SaveAll(*this, Strings, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+    }
+    bool SavesSetBySet() const override { return true; }
+    bool SaveAllTo(TSetTextWriter& Writer, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
+    {
+        return ::SaveAll(*this, Writer, WithEmpty, SysValues, ExtSymbols, KeepChanged);
     }
     void Show() override {}
     bool CloseQuery() override { return CanCloseWindow(*this); }

@@ -25,6 +25,16 @@ public:
     virtual bool CloseQuery() = 0;
     // One message for every value of the window's documents that could not be read.
     virtual QStringList ValueErrors() const { return {}; }
+    // Whether the window can add its documents to a text written set by set; a batch
+    // run then holds one set at a time.
+    virtual bool SavesSetBySet() const { return false; }
+    // SaveAll with the window's documents as the next set of Writer's text.
+    virtual bool SaveAllTo(class TSetTextWriter& Writer, bool WithEmpty, bool SysValues, bool ExtSymbols,
+                           bool KeepChanged)
+    {
+        (void)Writer, (void)WithEmpty, (void)SysValues, (void)ExtSymbols, (void)KeepChanged;
+        return false;
+    }
 };
 
 // The text to show for an error that ends a step: a Polish text also for the
@@ -65,6 +75,9 @@ private:
     // Runs one step of the command line; an error is shown and noted, and the command line goes on.
     bool Attempt(const std::function<bool()>& Step);
     void LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide);
+    // A batch run's whole conversion, one set of the input at a time: read, computed,
+    // written; the output is the file the whole input read at once gives.
+    void ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc);
     void ReportValueErrors();
     void SaveTransferText(TCommandLineWindow* W);
 

@@ -108,8 +108,9 @@ bool IsSetChanged(const TSaveSetHost& Host)
     return false;
 }
 
-bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,
-             bool KeepChanged)
+namespace {
+bool saveAll(TSaveSetHost& Host, TStringList* Strings, TSetTextWriter* Part, bool WithEmpty, bool SysValues,
+             bool ExtSymbols, bool KeepChanged)
 {
     if (Host.Saving())
         return false;
@@ -121,7 +122,7 @@ bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysV
     bool result = false;
     {
         TSavingScope scope(Host);
-        if (!Strings) {
+        if (!Strings && !Part) {
             bool handled = false;
             bool save = true;
             const bool noName = Host.DataFileName().isEmpty();
@@ -134,7 +135,9 @@ bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysV
                 return false;
         }
         const std::vector<TFormulData*> docs = Host.SavingOrder();
-        if (Strings)
+        if (Part)
+            Part->AddSet(docs, WithEmpty, SysValues, ExtSymbols);
+        else if (Strings)
             SaveSetToStrings(docs, *Strings, WithEmpty, SysValues, ExtSymbols);
         else if (WriteDataFile(Host.DataFileName(), docs, WithEmpty, SysValues, ExtSymbols)
                  != TDataFileWriteResult::Saved)
@@ -148,6 +151,19 @@ bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysV
     }
     Host.AfterSave();
     return result;
+}
+}   // namespace
+
+bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,
+             bool KeepChanged)
+{
+    return saveAll(Host, Strings, nullptr, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+}
+
+bool SaveAll(TSaveSetHost& Host, TSetTextWriter& Part, bool WithEmpty, bool SysValues, bool ExtSymbols,
+             bool KeepChanged)
+{
+    return saveAll(Host, nullptr, &Part, WithEmpty, SysValues, ExtSymbols, KeepChanged);
 }
 
 void SaveDataAs(TSaveSetHost& Host)

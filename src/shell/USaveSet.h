@@ -83,6 +83,9 @@ void WriteDocParams(const TFormulData& Data);
 // KeepChanged) only after the file is in place.
 bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,
              bool KeepChanged);
+// The same with the set's documents as the next set of a text written set by set.
+bool SaveAll(TSaveSetHost& Host, class TSetTextWriter& Part, bool WithEmpty, bool SysValues, bool ExtSymbols,
+             bool KeepChanged);
 // Lets the user choose a name, then saves there.
 void SaveDataAs(TSaveSetHost& Host);
 // The Save and Save as commands.

@@ -350,3 +350,56 @@ TEST(DataTransfer, KeptTextOfABlockIsItsOwnLinesOnly)
         record.Add(QString::fromUtf8(s));
     EXPECT_EQ(KeptDocumentText(record, DataBlockLineCount(record)), record.ToStringList());
 }
+
+// A transfer text read set by set must give what reading it whole gives: documents tied
+// together, or looking past their own block, are kept in one part.
+TEST(DataTransfer, SetsOfATransferTextKeepTiedDocumentsTogether)
+{
+    // One block: an ID, further [PARAM] lines, and whether it names its form.
+    const auto block = [](const QString& Id, const QStringList& Params = {}, bool Named = true) {
+        QStringList lines{u"[BEGINDATA]"_s, u"[Files]"_s};
+        if (Named)
+            lines << u"ProjectSymbol=PIT37_12"_s << u"ProjectFileName=PIT37_12.AFDef"_s;
+        lines << u"[PARAM]"_s << u"ID="_s + Id;
+        lines << Params << u"[FormulData]"_s << u"9=\"KOWALSKI\""_s << u"[ENDDATA]"_s;
+        return lines;
+    };
+    const int n = int(block(u"A"_s).size());
+    const struct {
+        const char* what;
+        QList<QStringList> blocks;
+        QList<int> parts;   // in blocks
+    } cases[] = {
+        {"independent returns", {block(u"A"_s), block(u"B"_s), block(u"C"_s)}, {1, 1, 1}},
+        {"a return and its attachments", {block(u"A"_s), block(u"A-O"_s, {u"MDID1=A"_s}), block(u"A-D"_s, {u"MDID1=A"_s}), block(u"B"_s)}, {3, 1}},
+        {"an attachment after another return", {block(u"A"_s), block(u"B"_s), block(u"A-O"_s, {u"MDID1=A"_s}), block(u"C"_s)}, {3, 1}},
+        {"an attachment before its return", {block(u"A-O"_s, {u"MDID1=A"_s}), block(u"A"_s), block(u"B"_s)}, {2, 1}},
+        {"linked documents", {block(u"A"_s, {u"LDID1=B"_s}), block(u"C"_s), block(u"B"_s), block(u"D"_s)}, {3, 1}},
+        {"an ID named in other letters", {block(u"A"_s), block(u"z"_s, {u"mdid1=a"_s}), block(u"B"_s)}, {2, 1}},
+        {"an ID given twice", {block(u"A"_s), block(u"B"_s), block(u"A"_s), block(u"C"_s)}, {3, 1}},
+        {"a block that names no form looks on to the next", {block(u"A"_s), block(u"B"_s, {}, false), block(u"C"_s), block(u"D"_s)}, {1, 2, 1}},
+        {"no form named to the end", {block(u"A"_s), block(u"B"_s, {}, false), block(u"C"_s, {}, false)}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        TStringList lines;
+        for (const QStringList& b : c.blocks)
+            lines.AddStrings(b);
+        QList<int> expected;
+        qsizetype next = 0;
+        for (int blocks : c.parts) {
+            int count = 0;
+            for (int i = 0; i < blocks; ++i)
+                count += int(c.blocks[next++].size());
+            expected << count;
+        }
+        EXPECT_EQ(DataSetLineCounts(lines), expected) << c.what;
+    }
+
+    // Blank blocks and a last block without its end marker.
+    TStringList lines;
+    lines.AddStrings(block(u"A"_s));
+    lines.AddStrings(QStringList{u"[BEGINDATA]"_s, u""_s, u"[ENDDATA]"_s});
+    lines.AddStrings(block(u"B"_s).mid(0, n - 1));
+    EXPECT_EQ(DataSetLineCounts(lines), QList<int>({n, 3, n - 1}));
+    EXPECT_EQ(DataSetLineCounts(TStringList()), QList<int>());
+}

@@ -15,7 +15,7 @@ void load(TFormulData& doc, const QString& text)
 {
     TStringList lines;
     lines.SetText(text);
-    ParseDefinitionText(&lines, &doc.Elements(), 1);
+    ParseDefinitionText(&lines, &doc.OwnElements(), 1);
     BuildFormulFields(&doc, &doc.Fields());
 }
 
@@ -201,14 +201,19 @@ TEST(FieldBuilder, DefaultParametersOfTheForm)
     TFormulField* f45 = doc.Fields().FindField(u"45"_s);
     EXPECT_EQ(f45->Decimals(), 0);
     EXPECT_EQ(f45->RoundUnit(), 1.0);
-    EXPECT_EQ(f45->SourceElement()->Decimals, 0);
-    EXPECT_EQ(f45->SourceElement()->RoundUnit, 1.0);
+    // The document's view of the element changes; the element, which other documents
+    // of the definition share, stays as the definition has it.
+    EXPECT_EQ(doc.ElementDecimals(*f45->SourceElement()), 0);
+    EXPECT_EQ(doc.ElementRoundUnit(*f45->SourceElement()), 1.0);
+    EXPECT_EQ(f45->SourceElement()->Decimals, 2);
+    EXPECT_EQ(f45->SourceElement()->RoundUnit, 0.0);
     f45->SetValue(u"10,5"_s);
     f45->Reformat();
     EXPECT_EQ(f45->GetValueText(), u"11"_s);
     TFormulField* f10 = doc.Fields().FindField(u"10"_s);
     EXPECT_EQ(f10->Kind(), fkInteger);
-    EXPECT_EQ(f10->SourceElement()->DataType, fkInteger);
+    EXPECT_EQ(doc.ElementDataType(*f10->SourceElement()), fkInteger);
+    EXPECT_EQ(f10->SourceElement()->DataType, fkText);
 
     ApplyFieldParams(f10, nullptr);
     ApplyFieldParams(nullptr, DefFields().FindForm(u"BUD_2"_s)->GetParams(0));

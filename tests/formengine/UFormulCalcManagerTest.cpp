@@ -198,17 +198,18 @@ TEST_F(Window, CycleResetsObjectsAndEmptiesItsLists)
     EXPECT_EQ(calc->Resets, 1);
     manager->SetPassDone(TCalcPass::EntryCheck, calc);
     manager->AddPropagated(field);
-    manager->CacheAlias(u"x"_s, nullptr);
+    manager->CacheAlias(calc, u"x"_s, nullptr);
     TCustomFormulCalc* cached = calc;
     EXPECT_TRUE(manager->IsPassDone(CalcPassOf(true, true), calc));
     EXPECT_FALSE(manager->IsPassDone(TCalcPass::EntryWrite, calc));
     EXPECT_TRUE(manager->IsPropagated(field));
-    EXPECT_TRUE(manager->FindCachedAlias(u"X"_s, cached));
+    EXPECT_TRUE(manager->FindCachedAlias(calc, u"X"_s, cached));
     EXPECT_EQ(cached, nullptr);
+    EXPECT_FALSE(manager->FindCachedAlias(nullptr, u"X"_s, cached)) << "kept for the object that searched";
     manager->EndRecalc();
     EXPECT_FALSE(manager->IsPassDone(TCalcPass::EntryCheck, calc));
     EXPECT_FALSE(manager->IsPropagated(field));
-    EXPECT_FALSE(manager->FindCachedAlias(u"X"_s, cached));
+    EXPECT_FALSE(manager->FindCachedAlias(calc, u"X"_s, cached));
 
     // One cycle around Calculate, as after typing: the module sees every field
     // once writing and once checking; the shared flags are down afterwards.

@@ -55,7 +55,7 @@ protected:
         RegisterFormulUnitNamed(u"SRVTEST_1"_s, srvCalc, {}, {}, {}, {});
         TStringList lines;
         lines.SetText(kDefinition);
-        ParseDefinitionText(&lines, &Doc->Elements(), 1);
+        ParseDefinitionText(&lines, &Doc->OwnElements(), 1);
         BuildFormulFields(Doc.get(), &Doc->Fields());
         Calc = Manager.CreateCalc(&Window, Doc.get(), false);
     }

@@ -111,7 +111,7 @@ protected:
         auto doc = std::make_unique<TFormulData>();
         TStringList lines;
         lines.SetText(kDefinition);
-        ParseDefinitionText(&lines, &doc->Elements(), 1);
+        ParseDefinitionText(&lines, &doc->OwnElements(), 1);
         BuildFormulFields(doc.get(), &doc->Fields());
         doc->SetAlias(Alias);
         if (Main)

@@ -128,6 +128,51 @@ DANE=0A0B
     EXPECT_EQ(FindPicture(u"proba_2_logo"_s), nullptr);
 }
 
+// Documents made from one parsed definition share its elements. What one of them
+// changes of an element (a field's default parameters do) stays with that document:
+// the other goes on with the element as the definition has it.
+TEST(FormulData, DocumentsShareOneDefinitionEachWithWhatItChangedOfIt)
+{
+    TStringList lines;
+    lines.SetText(QString(kForm).replace(u"DOKL=2"_s, u"DOKL=10"_s));
+    auto a = std::make_unique<TFormulData>();
+    TFormulData b;
+    {
+        const TFormDefinitionPtr definition = ParseFormDefinition(&lines, 1);
+        a->LoadDefinition(definition);
+        b.LoadDefinition(definition);
+    }
+    ASSERT_TRUE(a->Definition());
+    EXPECT_EQ(a->Definition(), b.Definition());
+    TFormulField* fa = a->FindField(u"10"_s);
+    TFormulField* fb = b.FindField(u"10"_s);
+    ASSERT_TRUE(fa && fb);
+    ASSERT_EQ(fa->SourceElement(), fb->SourceElement());
+    const TSourceElement& element = *fa->SourceElement();
+
+    TParamsRec params;
+    params.SetParams({{u"DECIMAL"_s, 2}, {u"DATATYPE"_s, fkInteger}, {u"ROUND"_s, 0.01}});
+    ApplyFieldParams(fa, &params);
+    EXPECT_EQ(a->ElementDecimals(element), 2);
+    EXPECT_EQ(a->ElementDataType(element), fkInteger);
+    EXPECT_EQ(a->ElementRoundUnit(element), 0.01);
+    EXPECT_EQ(b.ElementDecimals(element), 10);
+    EXPECT_EQ(b.ElementDataType(element), fkAmount);
+    EXPECT_EQ(b.ElementRoundUnit(element), 0.0);
+    EXPECT_EQ(element.Decimals, 10);
+    EXPECT_EQ(element.DataType, fkAmount);
+    // An amount whose element fixes no decimals shows those it has.
+    EXPECT_EQ(fa->FormatNumberText(1234.5L), u"1 234,50"_s);
+    EXPECT_EQ(fb->FormatNumberText(1234.5L), u"1 234,5"_s);
+
+    // The definition lives as long as a document made from it.
+    a.reset();
+    EXPECT_EQ(b.Fields().FindField(u"10"_s)->SourceElement()->Symbol, u"10"_s);
+    EXPECT_GT(b.Elements().Count(), 0);
+    b.ClearDefinition();
+    EXPECT_EQ(b.Elements().Count(), 0);
+}
+
 TEST(FormulData, DefinitionThatFailsToParseLeavesNothing)
 {
     TFormulData doc;

@@ -246,7 +246,8 @@ TEST_F(EditorTest, ReadOnlyFieldDropsTyping)
 
 TEST_F(EditorTest, EnterInAMultiLineFieldAddsALine)
 {
-    field(u"12"_s)->SourceElement()->MaxLines = 2;
+    // The fixture's definition is the document's own, so its element may be changed.
+    doc->OwnElements()[field(u"12"_s)->SourceElement()->Index]->MaxLines = 2;
     open(u"12"_s);
     ASSERT_TRUE(manager->Editor()->Memo()->WordWrap());
     type(u"ab"_s);

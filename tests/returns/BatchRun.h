@@ -54,6 +54,23 @@ inline TValues transferValues(const QStringList& Lines)
     return values;
 }
 
+// Runs the program on Input; the bytes it wrote out, empty when it failed.
+inline QByteArray runBatchOutput(const QString& Input)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    const QProcessEnvironment env = BatchEnvironment(dir.path());
+    const QString out = dir.filePath(u"out.txt"_s);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + Input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    EXPECT_TRUE(app.waitForFinished(120000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    QFile f(out);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Runs the program on Input; the values it wrote out, empty when it failed.
 inline TValues runBatch(const QString& Input)
 {

@@ -24,4 +24,12 @@ TEST(Pit37Batch, ThreeReturnsComputedByTheProgram)
     }
 }
 
+// The file the program writes for the three returns stays as it was, byte for byte.
+TEST(Pit37Batch, OutputOfTheThreeReturnsIsUnchanged)
+{
+    QFile expected(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_output.txt"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runBatchOutput(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt")), expected.readAll());
+}
+
 }   // namespace

@@ -49,7 +49,7 @@ struct Pit37Set : ::testing::Test {
         TStringList lines;
         lines.SetText(fixtureText(Name));
         EXPECT_GT(lines.Count(), 0) << qPrintable(Name);
-        ParseDefinitionText(&lines, &doc->Elements(), 1);
+        ParseDefinitionText(&lines, &doc->OwnElements(), 1);
         BuildFormulFields(doc, &doc->Fields());
         for (TFormulField* f : doc->Fields())
             f->SetOnChange([doc](TFormulField* sender) { doc->FieldChanged(sender); });

@@ -35,7 +35,7 @@ TFormulData* load(QObject* Owner, const QString& Text)
     auto* doc = new TFormulData(Owner);
     TStringList lines;
     lines.SetText(Text);
-    ParseDefinitionText(&lines, &doc->Elements(), 1);
+    ParseDefinitionText(&lines, &doc->OwnElements(), 1);
     BuildFormulFields(doc, &doc->Fields());
     for (TFormulField* f : doc->Fields())
         f->SetOnChange([doc](TFormulField* sender) { doc->FieldChanged(sender); });

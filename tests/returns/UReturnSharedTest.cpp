@@ -145,7 +145,7 @@ protected:
         RegisterFormulUnitNamed(u"OPPTEST_1"_s, OppCalc, {}, {}, {}, {});
         TStringList Lines;
         Lines.SetText(kDefinition);
-        ParseDefinitionText(&Lines, &Doc->Elements(), 1);
+        ParseDefinitionText(&Lines, &Doc->OwnElements(), 1);
         BuildFormulFields(Doc.get(), &Doc->Fields());
         Calc = Manager.CreateCalc(&Window, Doc.get(), false);
         ASSERT_NE(Calc, nullptr);

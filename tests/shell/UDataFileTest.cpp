@@ -31,7 +31,7 @@ std::unique_ptr<TFormulData> newDocument(const QString& Symbol, const QString& V
     auto doc = std::make_unique<TFormulData>();
     TStringList lines;
     lines.LoadFromFile(QStringLiteral(ZEFO_FIXTURES "/datatext/form.txt"));
-    ParseDefinitionText(&lines, &doc->Elements(), 1);
+    ParseDefinitionText(&lines, &doc->OwnElements(), 1);
     BuildFormulFields(doc.get(), &doc->Fields());
     TStringList data;
     data.SetText(u"[PARAM]\nID=id-"_s + Symbol + u"\n[FormulData]\n10="_s + Value + u'\n');

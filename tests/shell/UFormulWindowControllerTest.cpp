@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -458,6 +459,47 @@ TEST_F(ControllerTest, LaterLoadLeavesTheOpenDocumentsBindingAlone)
         win.CalcManager().CheckForm(a, false);
         EXPECT_EQ(afterCalcs, 1);
     }
+}
+
+// A definition file is read and parsed once: every document made from it shares that,
+// whether made from the file or from data naming it, until the file changes.
+TEST_F(ControllerTest, DocumentsOfADefinitionFileShareOneReadingOfItUntilTheFileChanges)
+{
+    const QString path = QDir(defs.path()).filePath(u"TST_1.AFDef"_s);
+    TFormulData* first = w.LoadDefinition(path, nullptr, false, false, false);
+    TFormulData* second = w.LoadDefinition(path, nullptr, true, false, false);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->Definition());
+    EXPECT_EQ(first->Definition(), second->Definition());
+    ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s) + Block(u"B-1"_s, u"y"_s), true));
+    ASSERT_EQ(w.DocumentCount(), 4);
+    EXPECT_EQ(w.GetDocument(2)->Definition(), first->Definition());
+    EXPECT_EQ(w.GetDocument(3)->Definition(), first->Definition());
+
+    // Written again to the same size: read again all the same.
+    const auto rewrite = [&path](const QString& Title) {
+        TF3IFile file(path, true);
+        file.WriteRecord(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=TST_1\r\nOPIS="
+                             + Codec1250::fromUnicode(Title) + "\r\n[KARTKA]\r\nNRSTR=1\r\n[POLE]\r\nNRP=1\r\n",
+                         false, QString(), false);
+        file.SaveToDisk();
+        return QFileInfo(path).size();
+    };
+    const qint64 size = rewrite(u"Wzór raz"_s);
+    TFormulData* between = w.LoadDefinition(path, nullptr, true, false, false);
+    ASSERT_NE(between, nullptr);
+    EXPECT_EQ(between->Title(), u"Wzór raz"_s);
+    ASSERT_EQ(rewrite(u"Wzór dwa"_s), size);
+    TFormulData* third = w.LoadDefinition(path, nullptr, true, false, false);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->Title(), u"Wzór dwa"_s);
+    EXPECT_NE(third->Definition(), between->Definition());
+    EXPECT_NE(third->Definition(), first->Definition());
+    // The documents made before keep what they were made from, fields and all.
+    EXPECT_EQ(first->Title(), u"Wzór próbny"_s);
+    first->SetFieldValue(u"1"_s, QString(), u"abc"_s);
+    EXPECT_EQ(first->FindField(u"1"_s)->SourceElement()->Symbol, u"1"_s);
+    EXPECT_EQ(first->GetFieldValue(u"1"_s, QString()).toString(), u"abc"_s);
 }
 
 TEST_F(ControllerTest, DamagedHeaderAndNewerVersionAreNotedOnTheDocument)

@@ -1,0 +1,72 @@
+#include "formengine/UDefinitionCache.h"
+
+#include "formengine/UFormulData.h"
+#include "foundation/UF3I.h"
+#include "foundation/UQORUtils.h"
+
+TDefinitionContainer::TDefinitionContainer(QIODevice* Source)
+{
+    try {
+        const std::unique_ptr<TF3IFile> file = TF3IFile::CreateFromStream(Source);
+        while (!file->Eof()) {
+            TDefinitionRecord record;
+            record.Name = file->ReadRecord(record.Payload);
+            record.Damaged = file->LastError() == 30;
+            m_records.append(std::move(record));
+        }
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+void TDefinitionContainer::RethrowFailure() const
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+TFormDefinitionPtr TDefinitionContainer::Definition(int Index, const QByteArray& Text) const
+{
+    if (const auto it = m_parsed.constFind(Index); it != m_parsed.cend())
+        return *it;
+    TStringList lines;
+    lines.LoadFromBytes(Text);
+    TFormDefinitionPtr definition = ParseFormDefinition(&lines, 0);
+    m_parsed.insert(Index, definition);
+    return definition;
+}
+
+std::shared_ptr<const TDefinitionContainer>
+TDefinitionCache::Container(const TDefinitionFileStamp& Stamp, const std::function<std::unique_ptr<QIODevice>()>& Open)
+{
+    if (!Stamp.Key.isEmpty())
+        if (const auto it = m_entries.constFind(Stamp.Key); it != m_entries.cend() && it->Stamp == Stamp)
+            return it->Container;
+    const std::unique_ptr<QIODevice> source = Open ? Open() : nullptr;
+    if (!source)
+        return nullptr;
+    auto container = std::make_shared<const TDefinitionContainer>(source.get());
+    // Documents made from an older state of the file keep what they share of it.
+    if (!Stamp.Key.isEmpty())
+        m_entries.insert(Stamp.Key, TEntry{Stamp, container});
+    return container;
+}
+
+namespace {
+TDefinitionCache* g_definitionCache = nullptr;
+}
+
+TDefinitionCache::~TDefinitionCache()
+{
+    if (g_definitionCache == this)
+        g_definitionCache = nullptr;
+}
+
+TDefinitionCache& DefinitionCache()
+{
+    if (!g_definitionCache) {
+        g_definitionCache = new TDefinitionCache;
+        AddToAutoFreeList(g_definitionCache);
+    }
+    return *g_definitionCache;
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "formengine/UDataTransfer.h"
+#include "formengine/UFormUtils.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Codec1250.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UReturnModule.h"
+#include "BatchRun.h"
+#include "shell/UMainFormFormul.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& FileName)
+{
+    QFile f(FileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The attachments' definitions come from the fixtures, the return is the built-in one.
+void writeDefinition(const QString& Folder, const QString& Symbol)
+{
+    const QString text = QString::fromUtf8(readAll(QStringLiteral(ZEFO_FIXTURES "/pit37/") + Symbol + u".txt"_s));
+    ASSERT_FALSE(text.isEmpty()) << qPrintable(Symbol);
+    TF3IFile f3i(QDir(Folder).filePath(Symbol + u".AFDef"_s), true);
+    f3i.WriteRecord(".DIG_V_1.0.0#U=0#D=2007-12-01##\n" + Codec1250::fromUnicode(text), true, QString(), true,
+                    Symbol);
+    ASSERT_TRUE(f3i.SaveToDisk());
+}
+
+QStringList block(const QString& Symbol, const QString& Id, const QStringList& Params, const QStringList& Fields)
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
+                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID="_s + Id}
+           + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
+}
+
+QStringList employee(const QString& Id, const QString& Name, const QString& Income, const QStringList& Params = {})
+{
+    return block(u"PIT37_12"_s, Id, Params,
+                 {u"6=01"_s, u"8=01"_s, u"9=\""_s + Name + u'"', u"10=\"JAN\""_s, u"35="_s + Income,
+                  u"436=1302.00"_s, u"39=4150"_s, u"299=7175.81"_s, u"314=3500.33"_s});
+}
+
+// Settings, definitions and the program's steps as a batch run has them, in this process.
+struct BatchSetBySet : ::testing::Test {
+    QTemporaryDir dir;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        RegisterReturnModules();
+        SettingsStore::setRootFolder(dir.filePath(u"settings"_s));
+        FreeApliParams();
+        const QString defs = dir.filePath(u"defs"_s);
+        ASSERT_TRUE(QDir().mkpath(defs));
+        for (const char* symbol : {"PITO_15", "PITD_15", "NIP3_7"})
+            writeDefinition(defs, QString::fromLatin1(symbol));
+        ApliParams()->SetSectionStore(u"Folders"_s, 1);
+        ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, defs);
+        SetDefinitionsDir(QString());
+    }
+    void TearDown() override
+    {
+        SetParamList({});
+        SetDefinitionsDir(QString());
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+};
+
+// The set-by-set batch run writes, byte for byte, what reading and writing the whole
+// input at once gives; returns with attachments, links and an attachment placed
+// after another return come out as they do then.
+TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
+{
+    QStringList input;
+    input << employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
+          << block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
+                   {u"28=1200.00"_s, u"29=300.00"_s})
+          << block(u"NIP3_7"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
+          << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
+          << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
+          // The attachment of the return before the one above.
+          << block(u"PITD_15"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"32=500.00"_s})
+          << employee(u"wisniewska"_s, u"WISNIEWSKA"_s, u"18400.00"_s, {u"LDID1=wisniewski"_s})
+          << employee(u"wisniewski"_s, u"WISNIEWSKI"_s, u"22100.00"_s)
+          << block(u"PIT99_1"_s, u"nieznany"_s, {}, {u"1=\"bez definicji\""_s})
+          << employee(u"lis"_s, u"LIS"_s, u"12a"_s);
+    TStringList lines;
+    lines.AddStrings(input);
+    const QString in = dir.filePath(u"in.txt"_s);
+    lines.SaveToFile(in);
+    ASSERT_EQ(DataSetLineCounts(lines).size(), 5) << "the input reads in parts";
+
+    // The whole input at once, as a batch run read it before.
+    QByteArray whole;
+    {
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        TStringList text;
+        text.LoadFromFile(in);
+        ASSERT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true));
+        TStringList out;
+        ASSERT_TRUE(window->SaveAll(&out, true, true, false, false));
+        whole = out.SaveToBytes();
+    }
+    ASSERT_TRUE(whole.contains("ID=nowak-d\r\n"));
+    ASSERT_TRUE(whole.contains("1=\"bez definicji\"\r\n"));
+    const size_t askedBefore = answers->asked().size();
+
+    const QString out = dir.filePath(u"out.txt"_s);
+    SetParamList({u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    TForm_MainFormFormul run(CreateControllerWindow, dir.path());
+    run.ProcessCommandLine();
+    EXPECT_TRUE(run.Terminated());
+    // The amount that is no number is reported and fails the run, as before; the output is written.
+    EXPECT_TRUE(run.Failed());
+    EXPECT_EQ(readAll(out), whole);
+    // Each message once, in the order of the input: the form without a definition, then
+    // the value that is no number.
+    QStringList messages;
+    for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+        messages << answers->asked()[i].question.text;
+    ASSERT_EQ(messages.size(), 2) << qPrintable(messages.join(u'\n'));
+    EXPECT_TRUE(messages[0].contains(u"PIT99_1"_s)) << qPrintable(messages[0]);
+    EXPECT_TRUE(messages[1].contains(u"(ID lis)"_s)) << qPrintable(messages[1]);
+}
+
+// The returns of several taxpayers read into one window each compute from their own
+// attachments: one return's PIT/O or missing PIT/D never reaches another's.
+TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
+{
+    const QStringList kowalski =
+        employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
+        + block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
+                {u"28=1200.00"_s, u"29=300.00"_s});
+    const QStringList nowak = employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
+        + block(u"PITD_15"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"32=500.00"_s});
+    const auto computed = [](const QStringList& Input) {
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        TStringList text;
+        text.AddStrings(Input);
+        EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true));
+        TStringList out;
+        EXPECT_TRUE(window->SaveAll(&out, true, true, false, false));
+        return batchrun::transferValues(out.ToStringList());
+    };
+    const batchrun::TValues together = computed(kowalski + nowak);
+    const batchrun::TValues alone = computed(nowak);
+    ASSERT_TRUE(alone.contains(u"nowak"_s));
+    EXPECT_EQ(together[u"nowak"_s], alone[u"nowak"_s]);
+    EXPECT_EQ(together[u"nowak-d"_s], alone[u"nowak-d"_s]);
+    EXPECT_EQ(together[u"kowalski"_s], computed(kowalski)[u"kowalski"_s]);
+}
+
+}   // namespace
