@@ -17,6 +17,7 @@
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
 #include "BatchRun.h"
+#include "returns/UAttachmentModule.h"
 #include "shell/UMainFormFormul.h"
 
 using namespace Qt::StringLiterals;
@@ -29,7 +30,7 @@ QByteArray readAll(const QString& FileName)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The attachments' definitions come from the fixtures, the return is the built-in one.
+// PIT/D and NIP-3 come from the fixtures; the return and PIT/O are built in.
 void writeDefinition(const QString& Folder, const QString& Symbol)
 {
     const QString text = QString::fromUtf8(readAll(QStringLiteral(ZEFO_FIXTURES "/pit37/") + Symbol + u".txt"_s));
@@ -64,11 +65,12 @@ struct BatchSetBySet : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         RegisterReturnModules();
+        RegisterAttachmentModules();
         SettingsStore::setRootFolder(dir.filePath(u"settings"_s));
         FreeApliParams();
         const QString defs = dir.filePath(u"defs"_s);
         ASSERT_TRUE(QDir().mkpath(defs));
-        for (const char* symbol : {"PITO_15", "PITD_15", "NIP3_7"})
+        for (const char* symbol : {"PITD_15", "NIP3_7"})
             writeDefinition(defs, QString::fromLatin1(symbol));
         ApliParams()->SetSectionStore(u"Folders"_s, 1);
         ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, defs);
@@ -91,7 +93,7 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
     QStringList input;
     input << employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
           << block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
-                   {u"28=1200.00"_s, u"29=300.00"_s})
+                   {u"19=1200.00"_s})
           << block(u"NIP3_7"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
           << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
           << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
@@ -147,7 +149,7 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
     const QStringList kowalski =
         employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
         + block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
-                {u"28=1200.00"_s, u"29=300.00"_s});
+                {u"19=1200.00"_s});
     const QStringList nowak = employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
         + block(u"PITD_15"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"32=500.00"_s});
     const auto computed = [](const QStringList& Input) {
