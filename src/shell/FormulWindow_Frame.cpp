@@ -3089,30 +3089,40 @@ void TFrame_FormulWindow::m_mailWithDataClick()
     }
     if (!m_ActiveDocument)
         return;
-    QString name = ::DefaultDataFileName;
+    QString name = QFileInfo(::DefaultDataFileName).fileName();
     if (name.isEmpty())
         name = MakeDataFileName();
-    if (name.isEmpty())
-        name = u"Formularz"_s;
-    name = QFileInfo(ReplaceFileNameChars(name, u'_')).completeBaseName() + u'.' + DataFileDefaultExt();
-    // A copy is sent: the set keeps its file, its name and its changed marks. The copy
-    // stays in the program's private folder, which goes when the program ends, so
-    // the mail program can still read it after the hand-off returns.
-    QString path;
-    try {
-        const QString folder = QDir(PrivateTempDir::path()).filePath(QFileInfo(PrivateTempDir::newFilePath()).fileName());
-        if (!QDir().mkpath(folder))
-            return;
-        path = QDir(folder).filePath(name);
-        if (WriteDataFile(path, SavingOrder(), false, false, false) != TDataFileWriteResult::Saved)
-            return;
-    } catch (const EQORError& e) {
-        Questions::message(e.text(), kCaption, Questions::Kind::Error);
+    const QString path = WriteMailCopy(name, u"Formularz"_s);
+    if (path.isEmpty())
         return;
-    }
     SendMapiMail(QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
                  u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
                      + ProductApplicationTitle() + u'"');
+}
+
+QString TFrame_FormulWindow::WriteMailCopy(const QString& Name, const QString& Fallback)
+{
+    QString name = ReplaceFileNameChars(Name, u'_').trimmed();
+    if (name.isEmpty())
+        name = Fallback;
+    // A name made of the taxpayers' names may hold a dot ("J. Kowalski"): only a data
+    // extension is replaced.
+    const QString ext = u'.' + DataFileDefaultExt();
+    if (name.endsWith(ext, Qt::CaseInsensitive))
+        name.chop(ext.size());
+    name += ext;
+    try {
+        const QString folder = PrivateTempDir::newFilePath(u"mail-"_s);
+        if (!QDir().mkpath(folder))
+            return QString();
+        const QString path = QDir(folder).filePath(name);
+        if (WriteDataFile(path, SavingOrder(), false, false, false) != TDataFileWriteResult::Saved)
+            return QString();
+        return path;
+    } catch (const std::exception& e) {
+        Questions::message(ExceptionMessageText(e), kCaption, Questions::Kind::Error);
+        return QString();
+    }
 }
 
 // --- Other commands ------------------------------------------------------------------------------------------

@@ -206,6 +206,10 @@ public:
     void menu_ImpFormulQORClick();
     void menu_ExpFormulQORClick();
     void m_mailWithDataClick();
+    // Writes a copy of the set for a message into a fresh private folder, kept until the
+    // program ends (the mail program reads it after the hand-off returns), and gives its
+    // path; the set keeps its file, its name and its changed marks. Empty on failure.
+    QString WriteMailCopy(const QString& Name, const QString& Fallback);
     // A *.PIT transfer text loaded as the window's set; the converter's result.
     int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
     // The file dialogs of the window; replaced in tests. Nothing: cancelled.

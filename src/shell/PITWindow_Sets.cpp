@@ -399,31 +399,12 @@ int TForm_PITWindow::m_mailWithDataClick()
     QString name = QFileInfo(::DefaultDataFileName).fileName();
     if (name.isEmpty())
         name = frame.MakeDataFileName();
-    name = PITSafeFileName(name).trimmed();
-    if (name.isEmpty())
-        name = u"Zeznanie"_s;
-    // A name made of the taxpayers' names may hold a dot ("J. Kowalski"): only a data
-    // extension is replaced.
-    name = hasDataExtension(name) ? changeFileExt(name, ProductDataFileExt()) : name + ProductDataFileExt();
-
-    // A copy goes with the message: the set keeps its own file, its name and its
-    // changed marks, and nothing is recorded as saved. The mail program reads the copy
-    // after this returns, so it stays in the private folder until the program ends.
-    QString path;
-    try {
-        const QString folder = PrivateTempDir::newFilePath(u"mail-"_s);
-        if (!QDir().mkpath(folder))
-            return -1;
-        path = folder + u'/' + name;
-        if (WriteDataFile(path, frame.SavingOrder(), false, false, false) != TDataFileWriteResult::Saved)
-            return -1;
-    } catch (const std::exception& e) {
-        showLoadError(e);
+    const QString path = frame.WriteMailCopy(name, u"Zeznanie"_s);
+    if (path.isEmpty())
         return -1;
-    }
     m_LastMailAttachment = path;
 
-    const QString subject = u"Zeznanie(a) "_s + changeFileExt(name, QString());
+    const QString subject = u"Zeznanie(a) "_s + QFileInfo(path).completeBaseName();
     const QString body = u"To jest plik danych z zeznaniem podatkowym, który może być otwarty przy pomocy programu "_s
                          + u'"' + ProductApplicationTitle() + u'"' + u" do pobrania z "_s + PITDownloadPageURL()
                          + u" ."_s;
