@@ -4,6 +4,7 @@
 
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
+#include "returns/PIT2K_4.h"
 #include "returns/PITD_19.h"
 #include "returns/PITO_15.h"
 #include "returns/UReturnShared.h"
@@ -108,6 +109,7 @@ void RegisterAttachmentModules()
     InstallPITO_15Module(*def);
     registered().push_back(std::move(def));
     InstallPITD_19Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPIT2K_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

@@ -206,7 +206,7 @@ TEST_F(Pit37Rules, PitDAmountsAndCount)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
     TFormulData* pitD = attach(u"PITD_19"_s, u"PITD"_s, doc);
-    attach(u"PIT2K_1"_s, u"PIT2K"_s, doc);
+    attach(u"PIT2K_4"_s, u"PIT2K"_s, doc);
     check(doc, 6, 1);
     set(doc, 35, u"30000"_s);
     // Interest 2 000 and 30% of 1 000 paid into the savings bank, all for the PIT-37,

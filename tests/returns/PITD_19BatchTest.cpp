@@ -7,10 +7,10 @@ using namespace batchrun;
 
 namespace {
 
-// A PIT-37 with its PIT/D through the built program with no display: the loan
+// A PIT-37 with its PIT/D and PIT-2K through the built program with no display: the loan
 // interest and the savings-bank deduction worked out in the attachment and carried
 // into the return, as worked out by hand beside the fixture.
-TEST(PitDBatch, ReturnAndItsPitDComputedByTheProgram)
+TEST(PitDBatch, ReturnItsPitDAndPit2KComputedByTheProgram)
 {
     const TValues expected = expectedValues(readLines(QStringLiteral(ZEFO_FIXTURES "/batch/pit37_pitd_expected.txt")));
     const TValues written = runBatch(QStringLiteral(ZEFO_FIXTURES "/batch/pit37_pitd.txt"));
