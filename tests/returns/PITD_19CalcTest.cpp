@@ -334,4 +334,35 @@ TEST_F(PitDSet, JointFilingColumns)
     EXPECT_FALSE(excluded.test(33));
 }
 
+// A single parent's PIT/D: spouse data and the spouse's shares are reported, and the
+// spouse's columns leave the entry order.
+TEST_F(PitDSet, SingleParentSpouseData)
+{
+    TFormulData* ret = open(u"PIT37_12"_s);
+    check(ret, 6, 4);
+    TFormulData* d = attach(u"PITD_19"_s, u"PITD"_s, ret);
+    set(d, 330, u"1000"_s);
+    set(d, 31, u"1000"_s);
+    set(d, 34, u"100"_s);
+    set(d, 36, u"50"_s);
+    recalc(ret);
+    recalc(d);
+    TPolaformulPITD_19* c = pitDOf(d);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->SingleParent);
+    EXPECT_FALSE(c->JointFiling);
+    EXPECT_TRUE(hasMessage(d, 34, u"Wypełniono poz.34. W rozliczeniu osoby samotnie wychowującej dziecko nie należy "
+                                  u"wpisywać danych małżonka."_s))
+        << messages(d, 34).join(u'|').toStdString();
+    EXPECT_TRUE(hasMessage(d, 34, u"Wypełniono poz.34, mimo że rozliczenie jest osoby samotnie wychowującej dzieci "
+                                  u"(zaznaczony kwadrat 4 w poz.6 na zeznaniu)."_s));
+    EXPECT_TRUE(hasMessage(d, 36, u"Wypełniono poz.36, mimo że rozliczenie jest osoby samotnie wychowującej dzieci "
+                                  u"(zaznaczony kwadrat 4 w poz.6 na zeznaniu)."_s))
+        << messages(d, 36).join(u'|').toStdString();
+    const TSwitchSet excluded = FindAttachmentModuleDef(u"PITD_19"_s)->ExcludedFromTabOrder(c);
+    for (int n : {2, 17, 29, 33, 36, 43, 46, 52, 55})
+        EXPECT_TRUE(excluded.test(std::size_t(n))) << n;
+    EXPECT_FALSE(excluded.test(31));
+}
+
 }   // namespace
