@@ -251,6 +251,9 @@ void ScanPitDSet(TPITFormulCalc* Calc)
     C->OtherPIT28Alias = s.OtherPIT28Alias;
     C->PIT2KAlias = s.PIT2KAlias;
     C->Swapped = s.Swapped;
+    // Set again from the return at the start of the pass; without one they stay off.
+    C->JointFiling = false;
+    C->SingleParent = false;
 }
 
 // --- Module -----------------------------------------------------------------------------------

@@ -363,6 +363,17 @@ TEST_F(PitDSet, SingleParentSpouseData)
     for (int n : {2, 17, 29, 33, 36, 43, 46, 52, 55})
         EXPECT_TRUE(excluded.test(std::size_t(n))) << n;
     EXPECT_FALSE(excluded.test(31));
+
+    // Without a return nothing of a filing variant stays from an earlier pass.
+    TPolaformulPITD_19* alone = nullptr;
+    TAttachmentHost host(u"PITD_19"_s, u"PITD"_s);
+    alone = dynamic_cast<TPolaformulPITD_19*>(host.Calc());
+    ASSERT_NE(alone, nullptr);
+    alone->SingleParent = true;
+    alone->JointFiling = true;
+    host.Recalc();
+    EXPECT_FALSE(alone->SingleParent);
+    EXPECT_FALSE(alone->JointFiling);
 }
 
 }   // namespace
