@@ -4,6 +4,8 @@
 
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
+#include "returns/PIT2K_4.h"
+#include "returns/PITD_19.h"
 #include "returns/PITO_15.h"
 #include "returns/UReturnShared.h"
 
@@ -23,6 +25,7 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
                                        int Arg)
 {
     using TA = TDescriptorAnswer;
+    if (Def.FamilySwitches.contains(Code)) return TA::Number(1);
     switch (Code) {
     case 0: return TA::Text(u"01"_s);
     case 1:
@@ -105,6 +108,8 @@ void RegisterAttachmentModules()
     auto def = std::make_unique<TAttachmentModuleDef>();
     InstallPITO_15Module(*def);
     registered().push_back(std::move(def));
+    InstallPITD_19Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPIT2K_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

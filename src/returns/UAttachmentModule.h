@@ -32,6 +32,7 @@ struct TAttachmentModuleDef {
     int FormInteger = 0;  // code 14
     int KindInteger = 3;  // code 28: 3 the PIT attachments, 2 registration forms and slips
     bool FlagA = false;   // the entry order also lists each field's linked copies
+    QList<int> FamilySwitches;   // the per-family switch codes (50, 53, 60, 65) answering 1
     int YearField = 0;    // code 10: the year part of this date field; 0 answers nil
 
     // Code 11; empty answers nil.

@@ -91,7 +91,7 @@ TEST_F(Pit37Procs, PitDPlacementReachesTheSpouseReturn)
     TFormulData* doc = open(u"PIT37_12"_s);
     check(doc, 6, 1);
     TFormulData* spouse = attach(u"PIT37_12"_s, u"PIT37_12_M"_s, doc);
-    attach(u"PITD_15"_s, u"PITD"_s, doc);
+    attach(u"PITD_19"_s, u"PITD"_s, doc);
     check(doc, 120, 1);
     recalc(doc, 120);
     EXPECT_TRUE(field(spouse, 120, 2)->GetChecked());

@@ -205,13 +205,19 @@ TEST_F(Pit37Rules, ScanDecidesTheRole)
 TEST_F(Pit37Rules, PitDAmountsAndCount)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
-    TFormulData* pitD = attach(u"PITD_15"_s, u"PITD"_s, doc);
-    attach(u"PIT2K_1"_s, u"PIT2K"_s, doc);
-    set(pitD, 35, u"2000"_s);
-    set(pitD, 32, u"9999"_s);
-    set(pitD, 54, u"300"_s);
+    TFormulData* pitD = attach(u"PITD_19"_s, u"PITD"_s, doc);
+    attach(u"PIT2K_4"_s, u"PIT2K"_s, doc);
     check(doc, 6, 1);
     set(doc, 35, u"30000"_s);
+    // Interest 2 000 and 30% of 1 000 paid into the savings bank, all for the PIT-37,
+    // the taxpayer's own.
+    set(pitD, 330, u"2000"_s);
+    set(pitD, 347, u"1000"_s);
+    recalc(pitD);
+    ASSERT_EQ(amount(pitD, 32), zl(2000));
+    ASSERT_EQ(amount(pitD, 51), zl(300));
+    typed(pitD, 35, u"2000"_s);
+    typed(pitD, 54, u"300"_s);
     recalc(doc);
     EXPECT_EQ(amount(doc, 95), zl(2000)) << "box 1 takes the person's own column";
     EXPECT_EQ(amount(doc, 109), zl(300));

@@ -1,0 +1,309 @@
+#include "returns/PIT2K_4.h"
+
+#include "formengine/UCalcQueue.h"
+#include "formengine/UIdentifiers.h"
+#include "returns/PITD_19.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnShared.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TPolaformulPIT2K_4* pit2KOf(TPITFormulCalc* Calc)
+{
+    return dynamic_cast<TPolaformulPIT2K_4*>(Calc);
+}
+
+QString text(TPITFormulCalc* Calc, int FieldNo)
+{
+    QString t;
+    Calc->GetText(FieldNo, t);
+    return t;
+}
+
+QString caption(TPITFormulCalc* Calc)
+{
+    const QString head = u"PIT-2K - "_s;
+    if (text(Calc, 17).isEmpty())
+        return head + text(Calc, 4) + u" "_s + text(Calc, 3);
+    if (text(Calc, 3).compare(text(Calc, 16), Qt::CaseInsensitive) != 0)
+        return head + text(Calc, 4) + u" "_s + text(Calc, 3) + u" i "_s + text(Calc, 17) + u" "_s + text(Calc, 16);
+    return head + text(Calc, 4) + u" i "_s + text(Calc, 17) + u" "_s + text(Calc, 3);
+}
+
+std::vector<std::uint16_t> tabOrder()
+{
+    std::vector<std::uint16_t> list;
+    for (int n = 1; n <= 38; ++n)
+        list.push_back(std::uint16_t(n));
+    return list;
+}
+
+bool hasMainReturn(const TPolaformulPIT2K_4* C)
+{
+    return C->HasPIT36 || C->HasPIT37;
+}
+
+bool mainOption(TPolaformulPIT2K_4* C, const QList<int>& Options)
+{
+    return hasMainReturn(C) && C->IsOptionSetOf(C->MainReturnAlias, 6, Options);
+}
+
+TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
+{
+    TSwitchSet set;
+    TPolaformulPIT2K_4* C = pit2KOf(Calc);
+    if (!C)
+        return set;
+    if (mainOption(C, {4})) {
+        set.set(2);
+        for (int n = 16; n <= 28; ++n)
+            set.set(std::size_t(n));
+        set.set(37);
+    }
+    if (mainOption(C, {3}))
+        set.set(37);
+    return set;
+}
+
+}   // namespace
+
+// --- Calculation object -------------------------------------------------------------------
+
+void TPolaformulPIT2K_4::SetupFieldLinks()
+{
+    if (LinkingGuard || (FieldLinks().Count() != 0 && Swapped == LinkedSwapped))
+        return;
+    LinkingGuard = true;
+    ClearFieldLinks();
+    const bool joint = !TaxpayerOwn && !SpouseOwn;
+    const QString group = TaxpayerOwn || (joint && !Swapped) ? u"1"_s : u"2"_s;
+    QList<int> own{1};
+    for (int n = 3; n <= 15; ++n)
+        own << n;
+    AddFieldLinks(own, group);
+    if (joint) {
+        QList<int> spouse{2};
+        for (int n = 16; n <= 28; ++n)
+            spouse << n;
+        AddFieldLinks(spouse, Swapped ? u"1"_s : u"2"_s);
+    }
+    if (HasPITD)
+        RelinkCompanion(this, PITDAlias);
+    LinkedSwapped = Swapped;
+    LinkingGuard = false;
+}
+
+// --- Set scan -------------------------------------------------------------------------------
+
+void ScanPit2KSet(TPITFormulCalc* Calc)
+{
+    TPolaformulPIT2K_4* C = pit2KOf(Calc);
+    if (!C)
+        return;
+    // Reading the other forms may calculate their fields, and they read this one:
+    // what this form answers meanwhile rests on the last scan, never on half of this one.
+    struct {
+        bool TaxpayerOwn = false, SpouseOwn = false, HasPIT36 = false, HasPIT37 = false, HasPIT28 = false;
+        bool HasPITD = false, OtherHasPIT36 = false, OtherHasPIT37 = false, OtherHasPIT28 = false, Swapped = false;
+        QString MainReturnAlias, MainPIT28Alias, OtherReturnAlias, OtherPIT28Alias, PITDAlias;
+    } s;
+    s.TaxpayerOwn = IsAlias(C, u"PIT2K_P"_s);
+    s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PIT2K_M"_s);
+    s.PITDAlias = s.TaxpayerOwn ? u"PITD_P"_s : s.SpouseOwn ? u"PITD_M"_s : u"PITD"_s;
+    s.HasPITD = ReturnPresent(C, s.PITDAlias);
+    const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
+    const auto returns = [C](const QString& Suffix, bool& Has36, bool& Has37, bool& Has28, QString& Main,
+                             QString& Main28) {
+        Has36 = ReturnPresent(C, u"PIT36_12"_s + Suffix);
+        Has37 = ReturnPresent(C, u"PIT37_12"_s + Suffix);
+        if (Has37)
+            Main = u"PIT37_12"_s + Suffix;
+        else if (Has36)
+            Main = u"PIT36_12"_s + Suffix;
+        if ((Has28 = ReturnPresent(C, u"PIT28_13"_s + Suffix)))
+            Main28 = u"PIT28_13"_s + Suffix;
+    };
+    if (s.TaxpayerOwn || joint)
+        returns(QString(), s.HasPIT36, s.HasPIT37, s.HasPIT28, s.MainReturnAlias, s.MainPIT28Alias);
+    if (s.SpouseOwn || joint)
+        returns(u"_M"_s, s.OtherHasPIT36, s.OtherHasPIT37, s.OtherHasPIT28, s.OtherReturnAlias, s.OtherPIT28Alias);
+    const auto exchange = [&s] {
+        std::swap(s.MainReturnAlias, s.OtherReturnAlias);
+        std::swap(s.MainPIT28Alias, s.OtherPIT28Alias);
+        std::swap(s.HasPIT36, s.OtherHasPIT36);
+        std::swap(s.HasPIT37, s.OtherHasPIT37);
+        std::swap(s.HasPIT28, s.OtherHasPIT28);
+    };
+    if (s.SpouseOwn) {
+        exchange();
+        s.OtherHasPIT36 = s.OtherHasPIT37 = s.OtherHasPIT28 = false;
+    }
+    s.Swapped = joint && HousingSwapped(C);
+    if (s.Swapped)
+        exchange();
+
+    C->TaxpayerOwn = s.TaxpayerOwn;
+    C->SpouseOwn = s.SpouseOwn;
+    C->HasPIT36 = s.HasPIT36;
+    C->HasPIT37 = s.HasPIT37;
+    C->HasPIT28 = s.HasPIT28;
+    C->HasPITD = s.HasPITD;
+    C->OtherHasPIT36 = s.OtherHasPIT36;
+    C->OtherHasPIT37 = s.OtherHasPIT37;
+    C->OtherHasPIT28 = s.OtherHasPIT28;
+    C->MainReturnAlias = s.MainReturnAlias;
+    C->MainPIT28Alias = s.MainPIT28Alias;
+    C->OtherReturnAlias = s.OtherReturnAlias;
+    C->OtherPIT28Alias = s.OtherPIT28Alias;
+    C->PITDAlias = s.PITDAlias;
+    C->Swapped = s.Swapped;
+}
+
+// --- Calculation ------------------------------------------------------------------------------
+
+namespace {
+
+struct TCtx {
+    TPolaformulPIT2K_4* C;
+    int F;
+
+    QString T(int N) const { return text(C, N); }
+    bool Empty(int N) const { return C->IsFieldEmpty(N); }
+    QString L(int N) const
+    {
+        QString t;
+        C->GetFieldLabel(N, t);
+        return t;
+    }
+    void Msg(int Severity, const QString& Text) const { C->AddMessage(Severity, Text); }
+    bool Main() const { return hasMainReturn(C); }
+};
+
+// Without a return to say whether the couple files together, the spouse's data are
+// asked for once some of them are given.
+bool spouseDataGiven(const TCtx& X)
+{
+    for (int n = 16; n <= 28; ++n)
+        if (!X.T(n).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+int yearOf(const TCtx& X, int N)
+{
+    return X.Empty(N) || X.C->GetDate(N) == 0 ? 0 : X.C->GetDatePart(N, 1);
+}
+
+void finalChecks(const TCtx& X)
+{
+    TPolaformulPIT2K_4* C = X.C;
+    const int F = X.F;
+    static const QList<int> required{3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 29, 30, 31, 34};
+    static const QList<int> spouseRequired{16, 17, 18, 19, 20, 21, 22, 24, 26, 27};
+    if ((required.contains(F) || (spouseRequired.contains(F) && !X.Main() && spouseDataGiven(X))) && X.Empty(F))
+        X.Msg(0, u"Nie wypełniono poz."_s + X.L(F) + u"."_s);
+    switch (F) {
+    case 32:
+        // Field 32 holds only the year: the dates are compared by their years.
+        if (!X.Empty(32) && !X.Empty(31) && yearOf(X, 31) > yearOf(X, 32))
+            X.Msg(0, u"Data w poz."_s + X.L(32) + u" jest wcześniejsza od daty z poz."_s + X.L(31) + u"."_s);
+        break;
+    case 33:
+        if (!C->IsOptionSet(33, {1, 2, 3, 4}))
+            X.Msg(0, u"Nie zaznaczono żadnego przełącznika w poz."_s + X.L(33) + u"."_s);
+        if (X.Empty(32) && C->IsOptionSet(33, {1, 4})) {
+            X.Msg(0, u"W poz."_s + X.L(32) + u" należy wpisać rok zakończenia budowy."_s);
+            C->MoveLastMessage(32);
+        }
+        break;
+    case 35:
+        if (C->GetAmount(35) - C->GetAmount(34) > 0.001L)
+            X.Msg(0, u"Kwota w poz."_s + X.L(35) + u" jest większa od kwoty z poz."_s + X.L(34) + u"."_s);
+        break;
+    default: break;
+    }
+}
+
+}   // namespace
+
+void CalcPIT2K(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    TPolaformulPIT2K_4* C = pit2KOf(Calc);
+    if (!C)
+        return;
+    const TCtx X{C, FieldNo & 0xFFFF};
+    const int F = X.F;
+    switch (F) {
+    case 0: C->UpdateTabOrder(); return;
+    case 1:
+    case 2:
+        if (!X.T(F).isEmpty() && !CheckNIP(X.T(F)) && (F == 2 || !C->HasPIT28))
+            X.Msg(0, u"Numer NIP w poz."_s + X.L(F) + u" jest błędny! Proszę poprawić."_s);
+        if (F == 2 && !X.T(2).isEmpty() && X.T(2) == X.T(1))
+            X.Msg(0, u"Numer NIP małżonka jest identyczny jak numer podatnika. Proszę poprawić."_s);
+        break;
+    case 17:
+        if (!X.T(17).isEmpty() && (X.T(16) + X.T(17)).compare(X.T(3) + X.T(4), Qt::CaseInsensitive) == 0)
+            X.Msg(0, u"Imiona i nazwiska podatnika i małżonka są takie same. Proszę poprawić."_s);
+        break;
+    case 29:
+        if (!X.Empty(29) && C->GetDate(29) != 0) {
+            const int year = yearOf(X, 29);
+            if (year < 2002 || year > 2006)
+                X.Msg(1, u"Odliczenie stosuje się, jeżeli kredyt (pożyczka) został udzielony w latach 2002-2006."_s);
+        }
+        break;
+    case 32:
+        if (yearOf(X, 32) < 2002 && C->IsOptionSet(33, {1, 4}))
+            X.Msg(1, u"Odliczenie stosuje się, jeżeli inwestycja dotyczy budynku mieszkalnego lub lokalumieszkalnego, "
+                     u"którego budowa została zakończona nie wcześniej niż w 2002 r."_s);
+        break;
+    case 5: C->CheckPesel(5, 6, true, u"podatnika"_s); break;
+    case 18: C->CheckPesel(18, 19, !X.Main() && spouseDataGiven(X), u"małżonka"_s); break;
+    case 36:
+        if (!X.T(36).isEmpty())
+            X.Msg(1, u"W poz."_s + X.L(36) + u" podatnik powinien złożyć własnoręczny podpis."_s);
+        break;
+    case 37:
+        if (!X.T(37).isEmpty()) {
+            if (mainOption(C, {2}))
+                X.Msg(1, u"W poz."_s + X.L(37) + u" małżonek powinien złożyć własnoręczny podpis."_s);
+            else if (mainOption(C, {1, 3, 4}))
+                X.Msg(0, u"Nie należy wypełniać poz."_s + X.L(37) + u"."_s);
+        }
+        break;
+    default: break;
+    }
+    if (C->FinalCheck())
+        finalChecks(X);
+}
+
+void Pit2KEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    if (Calc && (FieldNo == 36 || FieldNo == 37))
+        Calc->SetResultText(u" "_s);
+}
+
+// --- Module -----------------------------------------------------------------------------------
+
+void InstallPIT2K_4Module(TAttachmentModuleDef& Def)
+{
+    Def.UnitName = u"PIT2K_4"_s;
+    Def.ShortName = u"PIT2K"_s;
+    Def.ShortTitle = u"PIT-2K(4)"_s;
+    Def.OfficialName = u"Oświadczenie o wysokości wydatków związanych z inwestycją służącą zaspokojeniu potrzeb "
+                       u"mieszkaniowych"_s;
+    Def.Catalogue = u"Podatek dochodowy - PIT\\Oświadczenia"_s;
+    Def.FormInteger = -40;
+    Def.KindInteger = 3;
+    Def.Caption = caption;
+    Def.FieldOrder = {{1, 38}};
+    Def.TabOrder = tabOrder();
+    Def.ExcludedFromTabOrder = excludedFromTabOrder;
+    Def.SetScan = ScanPit2KSet;
+    Def.CalcProc = CalcPIT2K;
+    Def.EntryProc = Pit2KEntryProc;
+    Def.CalcClass = FormulCalcClassOf<TPolaformulPIT2K_4>();
+}
