@@ -28,6 +28,7 @@
 #include "formengine/UScaler.h"
 #include "formengine/USourceElements.h"
 #include "formview/UFormulPanel.h"
+#include "foundation/UQORUtils.h"
 #include "foundation/UVersionInfo.h"
 #include "platform/Printers.h"
 #include "platform/Questions.h"
@@ -389,8 +390,14 @@ std::function<std::unique_ptr<TForm_ExportPDF0>()>& ExportPDFDialogClass()
 
 TForm_ExportPDF0& ExportPDFDialog()
 {
-    if (!DialogInstance())
+    if (!DialogInstance()) {
+        // The dialog must go before the application object does.
+        struct TReleaser : TObject {
+            ~TReleaser() override { FreeExportPDFDialog(); }
+        };
         DialogInstance() = ExportPDFDialogClass()();
+        AddToAutoFreeList(new TReleaser);
+    }
     return *DialogInstance();
 }
 

@@ -206,6 +206,11 @@ public:
     void menu_ImpFormulQORClick();
     void menu_ExpFormulQORClick();
     void m_mailWithDataClick();
+    void m_mailPDFClick();
+    void menu_exportPDFClick();
+    void menu_ExportEMFClick();
+    // The documents of all tabs, in tab order.
+    std::vector<TFormulData*> TabDocuments() const;
     // A *.PIT transfer text loaded as the window's set; the converter's result.
     int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
     // The file dialogs of the window; replaced in tests. Nothing: cancelled.
@@ -403,6 +408,17 @@ std::vector<TFrame_FormulWindow*>& FormulWindowList();
 // program, not waiting) with the window's ApplyParamsToAllWindows as its apply step.
 // Installed by the options dialog at start-up; windows made before see no item enabled.
 std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
+
+// The exports the printing subsystem plugs in; until then their items stay
+// disabled. Each takes the current document, the control its page view lies in
+// and the documents of all tabs.
+struct TDocumentExports {
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)> ExportToPDF;
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName)>
+        ExportToPDFForMail;
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)> ExportToEMF;
+};
+TDocumentExports& DocumentExportsHook();
 
 // Where a balloon of Size goes at a control whose top-right corner is Corner:
 // above the corner, below the control when there is no room above, and always

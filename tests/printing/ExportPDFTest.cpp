@@ -5,6 +5,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -163,4 +170,100 @@ TEST(ExportFileName, Validity)
     EXPECT_FALSE(IsValidExportFileName(QString()));
     for (const QString& c : {u"<"_s, u">"_s, u"\""_s, u"*"_s, u"|"_s})
         EXPECT_FALSE(IsValidExportFileName(u"/tmp/a"_s + c + u".pdf"_s));
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+namespace {
+
+struct ExportPDFDialogTest : PrintFixture {
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        FreeExportPDFDialog();
+        ExportPDFDialogClass() = [] { return std::make_unique<TForm_ExportPDF>(); };
+    }
+    void TearDown() override
+    {
+        FreeExportPDFDialog();
+        ExportPDFDialogClass() = [] { return std::make_unique<TForm_ExportPDF0>(); };
+        PrintFixture::TearDown();
+    }
+    // Runs Step once the modal dialog stands on the screen.
+    static void WhenShown(std::function<void(TForm_ExportPDF0&)> Step)
+    {
+        QTimer::singleShot(0, [Step] {
+            if (!QTest::qWaitFor([] { return ExportPDFDialog().isVisible(); }, 5000))
+                return;
+            Step(ExportPDFDialog());
+        });
+    }
+};
+
+}   // namespace
+
+TEST_F(ExportPDFDialogTest, NamesAreCheckedBeforeTheDialogCloses)
+{
+    TForm_ExportPDF0& d = ExportPDFDialog();
+    int chooserCalls = 0;
+    d.OnChooseFile = [&](QWidget*, const QString&) {
+        ++chooserCalls;
+        return QString();
+    };
+    d.FilenameEdit->clear();
+    d.Button1Click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(chooserCalls, 1);
+    d.FilenameEdit->setText(root.filePath(u"zle?.pdf"_s));
+    d.Button1Click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Wprowadź nazwę pliku !"_s);
+    EXPECT_EQ(answers->asked()[1].question.text, u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s);
+    EXPECT_EQ(answers->asked()[1].question.caption, u"UWAGA !"_s);
+    EXPECT_EQ(chooserCalls, 1);
+
+    // The program's dialog offers the visible document and all open documents.
+    EXPECT_EQ(d.rg_Items->buttons().size(), 2);
+    d.rg_Items->button(1)->setChecked(true);
+    EXPECT_EQ(d.What(), 2);
+    d.rg_Items->button(0)->setChecked(true);
+    EXPECT_EQ(d.What(), 0);
+}
+
+TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
+{
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    const QString sent = root.filePath(u"wyslij.pdf"_s);
+    QString file = sent;
+    bool sendShown = false;
+    WhenShown([&](TForm_ExportPDF0& d) {
+        sendShown = d.windowTitle() == u"Wyślij jako *.PDF"_s && !d.p_ToFile->isVisible() && d.b_ShowPDF->isVisible()
+                    && !d.c_AutoLaunch->isVisible() && d.Button1->text() == u"Wyślij"_s;
+        d.reject();
+    });
+    EXPECT_FALSE(ExportToPDFForMail(doc, nullptr, {doc, second}, file));
+    EXPECT_TRUE(sendShown);
+    EXPECT_FALSE(QFile::exists(sent));
+
+    // The next ordinary export shows the file field and the viewer option again; an
+    // empty name opens the save dialog at once.
+    const QString exported = root.filePath(u"wszystkie.pdf"_s);
+    ExportPDFDialog().FilenameEdit->clear();
+    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString&) { return exported; };
+    bool exportShown = false;
+    WhenShown([&](TForm_ExportPDF0& d) {
+        (void)QTest::qWaitFor([&] { return d.FilenameEdit->text() == exported; }, 5000);
+        exportShown = d.windowTitle() == u"Eksport do *.PDF"_s && d.p_ToFile->isVisible() && !d.b_ShowPDF->isVisible()
+                      && d.c_AutoLaunch->isVisible() && d.FilenameEdit->text() == exported;
+        d.rg_Items->button(1)->setChecked(true);
+        d.Button1->click();
+    });
+    EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}));
+    EXPECT_TRUE(exportShown);
+    QFile out(exported);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray pdf = out.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_EQ(pdf.count("/Type /Page\n"), doc->GetPageCount() + second->GetPageCount());
 }
