@@ -1,5 +1,6 @@
 #include "printing/UExportCommands.h"
 
+#include "printing/UExportEMF.h"
 #include "printing/UExportPDF.h"
 #include "shell/FormulWindow_Frame.h"
 
@@ -9,4 +10,6 @@ void RegisterDocumentExports()
     TDocumentExports& hook = DocumentExportsHook();
     hook.ExportToPDF = ExportToPDF;
     hook.ExportToPDFForMail = ExportToPDFForMail;
+    ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF>(); };
+    hook.ExportToEMF = ExportToEMF;
 }
