@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QPainter>
 #include <QtEndian>
@@ -203,4 +210,75 @@ TEST_F(ExportEMFTest, FolderThatCannotBeWrittenLeavesNoFile)
     EXPECT_TRUE(answers->asked()[0].question.text.startsWith(u"Nie można zapisać pliku"_s));
     if (!privileged)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+namespace {
+
+struct ExportEMFDialogTest : ExportEMFTest {
+    void SetUp() override
+    {
+        ExportEMFTest::SetUp();
+        FreeExportEMFDialog();
+        ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF>(); };
+    }
+    void TearDown() override
+    {
+        FreeExportEMFDialog();
+        ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF0>(); };
+        ExportEMFTest::TearDown();
+    }
+};
+
+}   // namespace
+
+TEST_F(ExportEMFDialogTest, ScaleStartsAt200AndFollowsTheArrows)
+{
+    TForm_ExportEMF0& d = ExportEMFDialog();
+    EXPECT_EQ(d.l_Scale->currentText(), u"200 %"_s);
+    EXPECT_EQ(d.UpDown_Scale->value(), 4);
+    d.UpDown_Scale->setValue(0);
+    EXPECT_EQ(d.Scale(), 30);
+    d.l_Scale->setCurrentIndex(6);
+    EXPECT_EQ(d.UpDown_Scale->value(), 6);
+    EXPECT_EQ(d.Scale(), 400);
+    d.SetScale(75);   // not an item
+    EXPECT_EQ(d.Scale(), 200);
+    EXPECT_EQ(d.rg_Items->buttons().size(), 2);
+}
+
+TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
+{
+    const std::vector<TFormulData*> set = Two();
+    const QString file = root.filePath(u"okno.emf"_s);
+    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString&) { return file; };
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000))
+            return;
+        TForm_ExportEMF0& d = ExportEMFDialog();
+        shown = QTest::qWaitFor([&] { return d.FilenameEdit->text() == file; }, 5000);
+        d.rg_Items->button(1)->setChecked(true);   // all open documents
+        d.rg_ToItems->button(2)->setChecked(true);   // each document in a file
+        d.l_Scale->setCurrentIndex(2);
+        d.Button1->click();
+    });
+    EXPECT_TRUE(ExportToEMF(doc, nullptr, set));
+    EXPECT_TRUE(shown);
+    const TEmfContents first = ReadEmf(EMFNumberedFileName(file, false, 1));
+    ASSERT_TRUE(first.Valid);
+    EXPECT_TRUE(ReadEmf(EMFNumberedFileName(file, false, 2)).Valid);
+    // The scale chosen in the dialog, on the listed printer chosen at start: as wide
+    // as a page written alone at 100 % for that printer.
+    EXPECT_TRUE(ExportEMFDialog().UsePrinter);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, {doc}, root.filePath(u"p.emf"_s), 100, 0, false, 0, true));
+    EXPECT_EQ(first.Device.width(), ReadEmf(root.filePath(u"p_s001.emf"_s)).Device.width());
+
+    // Cancelled: nothing written.
+    QTimer::singleShot(0, [] {
+        if (QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000))
+            ExportEMFDialog().reject();
+    });
+    EXPECT_FALSE(ExportToEMF(doc, nullptr, set));
 }
