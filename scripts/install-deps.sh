@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core xdg-utils
+  poppler-utils   # tests only: reading exported PDF files
 )
 missing=()
 for p in "${packages[@]}"; do

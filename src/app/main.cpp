@@ -14,6 +14,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
+#include "printing/UExportCommands.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UOPPChooser.h"
 #include "returns/UOPPList.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     // Every document window is a tax-return window; what its side files say of the
     // featured organisation reaches the return modules through these.
     RegisterPITWindowClass();
+    RegisterDocumentExports();
     PITWindowServices().ApplyFeaturedOPP = [](const TFeaturedOPP& Featured) {
         if (!Featured.KRS.isEmpty())
             FeaturedOPPKRS = Featured.KRS;

@@ -169,6 +169,12 @@ std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook()
     return hook;
 }
 
+TDocumentExports& DocumentExportsHook()
+{
+    static TDocumentExports hook;
+    return hook;
+}
+
 std::vector<TFrame_FormulWindow*>& FormulWindowList()
 {
     static std::vector<TFrame_FormulWindow*> list;
@@ -546,7 +552,7 @@ void TFrame_FormulWindow::buildDataExchangeMenus(QMenu* Files)
     QMenu* exports = submenu(u"menu_Export"_s, u"Eksportuj"_s);
     addCommand(exports, u"menu_ExportClipboard"_s, u"Do schowka"_s, u"Zapisuje dane w schowku Windows'a"_s);
     addCommand(exports, u"menu_ExpFormulQOR"_s, u"Do Formularzy QOR"_s);
-    // PDF and EMF come with the printing subsystem.
+    // PDF and EMF come with the printing subsystem (DocumentExportsHook).
     addCommand(exports, u"menu_exportPDF"_s, u"Do PDF"_s)->setEnabled(false);
     addCommand(exports, u"menu_ExportEMF"_s, u"Do metapliku (EMF)"_s)->setEnabled(false);
     QMenu* imports = submenu(u"menu_Import"_s, u"Importuj"_s);
@@ -563,6 +569,9 @@ void TFrame_FormulWindow::buildDataExchangeMenus(QMenu* Files)
     connect(Command(u"menu_ImportClipboard"_s), &QAction::triggered, this, [this] { menu_ImportClipboardClick(); });
     connect(Command(u"menu_ImpFormulQOR"_s), &QAction::triggered, this, [this] { menu_ImpFormulQORClick(); });
     connect(Command(u"m_mailWithData"_s), &QAction::triggered, this, [this] { m_mailWithDataClick(); });
+    connect(Command(u"m_mailPDF"_s), &QAction::triggered, this, [this] { m_mailPDFClick(); });
+    connect(Command(u"menu_exportPDF"_s), &QAction::triggered, this, [this] { menu_exportPDFClick(); });
+    connect(Command(u"menu_ExportEMF"_s), &QAction::triggered, this, [this] { menu_ExportEMFClick(); });
 }
 
 void TFrame_FormulWindow::buildToolBars()
@@ -1257,6 +1266,10 @@ void TFrame_FormulWindow::UpdateCommands()
     set(u"menu_Add"_s, docs && !ro);
     set(u"menu_Export"_s, docs);
     set(u"menu_Sendmail"_s, docs);
+    const TDocumentExports& exports = DocumentExportsHook();
+    set(u"menu_exportPDF"_s, docs && bool(exports.ExportToPDF));
+    set(u"menu_ExportEMF"_s, docs && bool(exports.ExportToEMF));
+    set(u"m_mailPDF"_s, docs && bool(exports.ExportToPDFForMail));
     for (const QString& name : {u"menu_ConnectToMainForm"_s, u"menu_DisconnectSubForm"_s, u"menu_DocDelete"_s})
         set(name, docs && !ro);
     set(u"menu_GoToField"_s, ed);
@@ -3100,29 +3113,82 @@ void TFrame_FormulWindow::m_mailWithDataClick()
                      + ProductApplicationTitle() + u'"');
 }
 
+namespace {
+
+// A file named after the set in a fresh private folder, kept until the program ends:
+// the mail program reads it after the hand-off returns. A name made of the taxpayers'
+// names may hold a dot ("J. Kowalski"): only the extension Ext itself is replaced.
+QString mailFilePath(QString Name, const QString& Fallback, const QString& Ext)
+{
+    Name = ReplaceFileNameChars(Name, u'_').trimmed();
+    if (Name.endsWith(Ext, Qt::CaseInsensitive))
+        Name.chop(Ext.size());
+    if (Name.isEmpty())
+        Name = Fallback;
+    const QString folder = PrivateTempDir::newFilePath(u"mail-"_s);
+    if (!QDir().mkpath(folder))
+        return QString();
+    return QDir(folder).filePath(Name + Ext);
+}
+
+}   // namespace
+
 QString TFrame_FormulWindow::WriteMailCopy(const QString& Name, const QString& Fallback)
 {
-    QString name = ReplaceFileNameChars(Name, u'_').trimmed();
-    if (name.isEmpty())
-        name = Fallback;
-    // A name made of the taxpayers' names may hold a dot ("J. Kowalski"): only a data
-    // extension is replaced.
-    const QString ext = u'.' + DataFileDefaultExt();
-    if (name.endsWith(ext, Qt::CaseInsensitive))
-        name.chop(ext.size());
-    name += ext;
     try {
-        const QString folder = PrivateTempDir::newFilePath(u"mail-"_s);
-        if (!QDir().mkpath(folder))
-            return QString();
-        const QString path = QDir(folder).filePath(name);
-        if (WriteDataFile(path, SavingOrder(), false, false, false) != TDataFileWriteResult::Saved)
+        const QString path = mailFilePath(Name, Fallback, u'.' + DataFileDefaultExt());
+        if (path.isEmpty() || WriteDataFile(path, SavingOrder(), false, false, false) != TDataFileWriteResult::Saved)
             return QString();
         return path;
     } catch (const std::exception& e) {
         Questions::message(ExceptionMessageText(e), kCaption, Questions::Kind::Error);
         return QString();
     }
+}
+
+std::vector<TFormulData*> TFrame_FormulWindow::TabDocuments() const
+{
+    std::vector<TFormulData*> out;
+    for (int i = 0; i < TabCount(); ++i)
+        if (TFormulData* d = TabDocument(i))
+            out.push_back(d);
+    return out;
+}
+
+void TFrame_FormulWindow::m_mailPDFClick()
+{
+    const auto& exportForMail = DocumentExportsHook().ExportToPDFForMail;
+    if (!exportForMail || !m_ActiveDocument || m_ActiveDocument->GetPageCount() < 1)
+        return;
+    QString name = QFileInfo(::DefaultDataFileName).completeBaseName();
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    const QString path = mailFilePath(name, u"Formularz"_s, u".PDF"_s);
+    if (path.isEmpty())
+        return;
+    QWidget* parent = m_ActiveView ? m_ActiveView->parentWidget() : this;
+    if (!exportForMail(m_ActiveDocument, parent, TabDocuments(), path))
+        return;
+    SendMapiMail(QString(), QString(), u"Formularz(e) w PDF"_s, nullptr, true, u'"' + path + u'"',
+                 u"To jest list wysłany przez użytkownika programu \""_s + ProductApplicationTitle()
+                     + u"\" z plikiem PDF zawierającym formularze, "_s
+                     + u"który może być otwarty m.in. przy pomocy programu Acrobat Reader."_s);
+}
+
+void TFrame_FormulWindow::menu_exportPDFClick()
+{
+    const auto& exportToPDF = DocumentExportsHook().ExportToPDF;
+    if (!exportToPDF || !m_ActiveDocument || m_ActiveDocument->GetPageCount() < 1)
+        return;
+    exportToPDF(m_ActiveDocument, m_ActiveView ? m_ActiveView->parentWidget() : this, TabDocuments());
+}
+
+void TFrame_FormulWindow::menu_ExportEMFClick()
+{
+    const auto& exportToEMF = DocumentExportsHook().ExportToEMF;
+    if (!exportToEMF || !m_ActiveDocument || m_ActiveDocument->GetPageCount() < 1)
+        return;
+    exportToEMF(m_ActiveDocument, m_ActiveView ? m_ActiveView->parentWidget() : this, TabDocuments());
 }
 
 // --- Other commands ------------------------------------------------------------------------------------------

@@ -210,6 +210,11 @@ public:
     // program ends (the mail program reads it after the hand-off returns), and gives its
     // path; the set keeps its file, its name and its changed marks. Empty on failure.
     QString WriteMailCopy(const QString& Name, const QString& Fallback);
+    void m_mailPDFClick();
+    void menu_exportPDFClick();
+    void menu_ExportEMFClick();
+    // The documents of all tabs, in tab order.
+    std::vector<TFormulData*> TabDocuments() const;
     // A *.PIT transfer text loaded as the window's set; the converter's result.
     int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
     // The file dialogs of the window; replaced in tests. Nothing: cancelled.
@@ -407,6 +412,17 @@ std::vector<TFrame_FormulWindow*>& FormulWindowList();
 // program, not waiting) with the window's ApplyParamsToAllWindows as its apply step.
 // Installed by the options dialog at start-up; windows made before see no item enabled.
 std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
+
+// The exports the printing subsystem plugs in; until then their items stay
+// disabled. Each takes the current document, the control its page view lies in
+// and the documents of all tabs.
+struct TDocumentExports {
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)> ExportToPDF;
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName)>
+        ExportToPDFForMail;
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)> ExportToEMF;
+};
+TDocumentExports& DocumentExportsHook();
 
 // Where a balloon of Size goes at a control whose top-right corner is Corner:
 // above the corner, below the control when there is no room above, and always

@@ -32,6 +32,7 @@
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/TStringList.h"
+#include "platform/TempDir.h"
 #include "foundation/UApliParams.h"
 #include "foundation/controls/PasteData_Form.h"
 #include "foundation/controls/UMenuHistory.h"
@@ -649,3 +650,68 @@ TEST_F(DataExchangeTest, ARecentFileThatIsGoneIsReportedByName)
 }
 
 } // namespace
+
+// --- PDF and EMF exports ----------------------------------------------------------------------
+
+TEST_F(DataExchangeTest, ExportCommandsGoToTheExportsWithTheActiveDocumentAndAllTabs)
+{
+    fillSet();
+    frame().UpdateCommands();
+    for (const QString& name : {u"menu_exportPDF"_s, u"menu_ExportEMF"_s, u"m_mailPDF"_s})
+        EXPECT_FALSE(command(name)->isEnabled()) << qPrintable(name);   // nothing plugged in
+
+    struct TCall {
+        QString Export;
+        TFormulData* Data;
+        std::vector<TFormulData*> Set;
+        QString FileName;
+    };
+    std::vector<TCall> calls;
+    TDocumentExports& hook = DocumentExportsHook();
+    hook.ExportToPDF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set) {
+        calls.push_back({u"PDF"_s, Data, Set, {}});
+        return true;
+    };
+    hook.ExportToEMF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set) {
+        calls.push_back({u"EMF"_s, Data, Set, {}});
+        return true;
+    };
+    hook.ExportToPDFForMail = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set, QString& File) {
+        calls.push_back({u"mail"_s, Data, Set, File});
+        QFile f(File);
+        return f.open(QIODevice::WriteOnly) && f.write("%PDF-1.4\n") > 0;
+    };
+    struct TReset {
+        ~TReset() { DocumentExportsHook() = {}; }
+    } reset;
+    QStringList started;
+    ShellServices::setStarter([&](const QString& Program, const QStringList& Arguments) {
+        started = QStringList{Program} + Arguments;
+        return ShellServices::StartResult::Started;
+    });
+    frame().UpdateCommands();
+    for (const QString& name : {u"menu_exportPDF"_s, u"menu_ExportEMF"_s, u"m_mailPDF"_s})
+        EXPECT_TRUE(command(name)->isEnabled()) << qPrintable(name);
+
+    const std::vector<TFormulData*> tabs = frame().TabDocuments();
+    ASSERT_EQ(tabs.size(), 2u);
+    command(u"menu_exportPDF"_s)->trigger();
+    command(u"menu_ExportEMF"_s)->trigger();
+    command(u"m_mailPDF"_s)->trigger();
+    ShellServices::setStarter({});
+    ASSERT_EQ(calls.size(), 3u);
+    for (const TCall& c : calls) {
+        EXPECT_EQ(c.Data, frame().ActiveDocument());
+        EXPECT_EQ(c.Set, tabs);
+    }
+    EXPECT_EQ(calls[0].Export, u"PDF"_s);
+    EXPECT_EQ(calls[1].Export, u"EMF"_s);
+    // The mailed PDF is named as the set's file would be and sits in the program's private folder.
+    EXPECT_EQ(QFileInfo(calls[2].FileName).suffix(), u"PDF"_s);
+    EXPECT_FALSE(QFileInfo(calls[2].FileName).completeBaseName().isEmpty());
+    EXPECT_TRUE(calls[2].FileName.startsWith(PrivateTempDir::path()));
+    const qsizetype attach = started.indexOf(u"--attach"_s);
+    ASSERT_GE(attach, 0) << qPrintable(started.join(u' '));
+    EXPECT_EQ(started.value(attach + 1), calls[2].FileName);
+    EXPECT_TRUE(started.contains(u"Formularz(e) w PDF"_s)) << qPrintable(started.join(u' '));
+}

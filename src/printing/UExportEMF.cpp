@@ -1,0 +1,407 @@
+#include "printing/UExportEMF.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UScaler.h"
+#include "formview/UFormulPanel.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Printers.h"
+#include "platform/Questions.h"
+#include "printing/UEmfWriter.h"
+#include "printing/UExportPDF.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kWarning = u"UWAGA !"_s;
+const int kScales[] = {30, 50, 100, 150, 200, 300, 400};
+
+bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
+{
+    const QByteArray data = Device.Data();
+    QSaveFile file(FileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    file.cancelWriting();
+    Questions::message(u"Nie można zapisać pliku \""_s + FileName
+                           + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s,
+                       kWarning, Questions::Kind::Error);
+    return false;
+}
+
+}   // namespace
+
+QString EMFNumberedFileName(const QString& FileName, bool Page, int N)
+{
+    const QString name = QFileInfo(FileName).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 ? name.mid(dot) : QString();
+    const QString base = FileName.left(FileName.size() - ext.size());
+    return base + (Page ? u"_s"_s : u"_d"_s) + QString::number(N).rightJustified(3, u'0') + ext;
+}
+
+bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
+              int Scale, int What, bool AAFont, int Where, bool UsePrinter)
+{
+    if (Parent)
+        Parent->update();
+    const std::vector<TFormulData*> documents = ExportDocuments(Data, Set, What);
+    int resolution = 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resolution = std::max(1, qRound(screen->logicalDotsPerInchX()));
+    TFormulPanel panel;
+    panel.SetAALevel(AAFont ? 1 : 0);
+    panel.SetBuildAllAtOnce(true);
+    panel.BevelOuter = TPanelBevel::bvNone;
+    panel.DoubleBuffered = false;
+    if (UsePrinter && !Printers::Names().isEmpty()) {
+        panel.SetReferenceDevice(&Printers::Current().Device());
+        resolution = Printers::Current().Resolution();
+    }
+    const int gap = RoundToInt(Scale * 50 / 100.0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TCursorGuard {
+        ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
+    } cursorGuard;
+
+    auto showPage = [&](TFormulData* D, int K) {
+        panel.SetActivePage(0);
+        panel.SetFormulData(D);
+        panel.SetScale(Scale);
+        panel.SetActivePage(K);
+        panel.SetLeft(0);
+        panel.SetTop(0);
+        panel.RefreshLayout();
+        return QSize(panel.Width(), panel.Height());
+    };
+    int maxW = 0, totalH = 0;
+    auto sizeDocument = [&](TFormulData* D) {
+        for (int k = 1; k <= D->GetPageCount(); ++k) {
+            const QSize s = showPage(D, k);
+            maxW = std::max(maxW, s.width());
+            totalH += gap + s.height();
+        }
+        totalH += 50;
+    };
+    std::unique_ptr<TEmfPaintDevice> device;
+    QPainter painter;
+    auto open = [&] {
+        device = std::make_unique<TEmfPaintDevice>(QSize(maxW, totalH), resolution);
+        return painter.begin(device.get());
+    };
+    int y = 0, pc = 0, dc = 0;
+    auto paintAt = [&](int Y) {
+        painter.save();
+        painter.translate(0, Y);
+        panel.SetBuildAllFlag(true);
+        panel.Paint(painter);
+        painter.restore();
+    };
+
+    if (Where == 1) {
+        maxW = totalH = 0;
+        for (TFormulData* d : documents)
+            sizeDocument(d);
+        if (!open())
+            return false;
+    }
+    const bool numbered = What != 0;
+    for (TFormulData* d : documents) {
+        if (Where == 2) {
+            maxW = totalH = 0;
+            sizeDocument(d);
+            if (!open())
+                return false;
+            y = 0;
+        }
+        for (int k = 1; k <= d->GetPageCount(); ++k) {
+            ++pc;
+            const QSize s = showPage(d, k);
+            if (Where == 1 || Where == 2) {
+                paintAt(y);
+                y += gap + s.height();
+            } else {
+                maxW = s.width();
+                totalH = s.height();
+                if (!open())
+                    return false;
+                paintAt(0);
+                painter.end();
+                if (!SaveEMF(*device, EMFNumberedFileName(FileName, true, pc)))
+                    return false;
+            }
+        }
+        if (Where == 2) {
+            painter.end();
+            ++dc;
+            if (!SaveEMF(*device, numbered ? EMFNumberedFileName(FileName, false, dc) : FileName))
+                return false;
+        }
+    }
+    if (Where == 1) {
+        painter.end();
+        if (!SaveEMF(*device, FileName))
+            return false;
+    }
+    return true;
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+TForm_ExportEMF0::TForm_ExportEMF0(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(u"Form_ExportEMF"_s);
+    setWindowTitle(u"Eksport do metapliku (EMF)"_s);
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    auto* fileLabel = new QLabel(u"&Do pliku:"_s, this);
+    FilenameEdit = new QLineEdit(this);
+    FilenameEdit->setObjectName(u"FilenameEdit"_s);
+    fileLabel->setBuddy(FilenameEdit);
+    FilenameButton = new QPushButton(u"..."_s, this);
+    FilenameButton->setObjectName(u"FilenameButton"_s);
+    grid->addWidget(fileLabel, 0, 0);
+    grid->addWidget(FilenameEdit, 0, 1);
+    grid->addWidget(FilenameButton, 0, 2);
+    auto* printerLabel = new QLabel(u"&Optymalizuj na drukarkę:"_s, this);
+    c_PrinterList = new QComboBox(this);
+    c_PrinterList->setObjectName(u"c_PrinterList"_s);
+    c_PrinterList->setMaxVisibleItems(20);
+    printerLabel->setBuddy(c_PrinterList);
+    grid->addWidget(printerLabel, 1, 0);
+    grid->addWidget(c_PrinterList, 1, 1, 1, 2);
+    auto* scaleLabel = new QLabel(u"&Skala:"_s, this);
+    l_Scale = new QComboBox(this);
+    l_Scale->setObjectName(u"l_Scale"_s);
+    for (int s : kScales)
+        l_Scale->addItem(QString::number(s) + u" %"_s);
+    scaleLabel->setBuddy(l_Scale);
+    UpDown_Scale = new QSpinBox(this);
+    UpDown_Scale->setObjectName(u"UpDown_Scale"_s);
+    UpDown_Scale->setRange(0, l_Scale->count() - 1);
+    UpDown_Scale->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    UpDown_Scale->setFixedWidth(UpDown_Scale->sizeHint().height());
+    grid->addWidget(scaleLabel, 2, 0);
+    grid->addWidget(l_Scale, 2, 1);
+    grid->addWidget(UpDown_Scale, 2, 2);
+    layout->addLayout(grid);
+    c_AAFont = new QCheckBox(u"Wygładzaj fonty (powstanie duży plik !)"_s, this);
+    c_AAFont->setObjectName(u"c_AAFont"_s);
+    layout->addWidget(c_AAFont);
+
+    auto group = [this, layout](const QString& Name, const QString& Title, const QStringList& Items,
+                                QButtonGroup*& Buttons) {
+        auto* box = new QGroupBox(Title, this);
+        box->setObjectName(Name);
+        box->setStyleSheet(u"QGroupBox { background: white; }"_s);
+        auto* l = new QVBoxLayout(box);
+        Buttons = new QButtonGroup(this);
+        for (const QString& item : Items) {
+            auto* b = new QRadioButton(item, box);
+            l->addWidget(b);
+            Buttons->addButton(b, int(Buttons->buttons().size()));
+        }
+        Buttons->button(0)->setChecked(true);
+        layout->addWidget(box);
+        return box;
+    };
+    rg_CoEksportowac = group(u"rg_CoEksportowac"_s, u" Co eksportować ? "_s,
+                             {u"&1. Tylko widoczny dokument"_s, u"&2. Wszystkie otwarte dokumenty"_s,
+                              u"&3. Jeśli to dokument należący do zestawu to cały zestaw"_s},
+                             rg_Items);
+    rg_To = group(u"rg_To"_s, u" Do kąd ? "_s,
+                  {u"&A. Każda strona w osobnym pliku"_s, u"&B. Wszystkie strony w jednym pliku"_s,
+                   u"&C. Jeden dokument w jednym pliku"_s},
+                  rg_ToItems);
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(u"&Eksportuj"_s, this);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(u"Anuluj"_s, this);
+    Button2->setObjectName(u"Button2"_s);
+    Button3 = new QPushButton(u"&Pomoc"_s, this);
+    Button3->setObjectName(u"Button3"_s);
+    Button3->hide();
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+    layout->addLayout(buttons);
+
+    const QStringList printers = Printers::Names();
+    c_PrinterList->addItem(u"Bez drukarki"_s);
+    if (printers.isEmpty()) {
+        UsePrinter = false;
+    } else {
+        c_PrinterList->addItems(printers);
+        c_PrinterList->setCurrentIndex(Printers::Index() + 1);
+        UsePrinter = true;
+    }
+    connect(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
+        UsePrinter = Index > 0;
+        if (UsePrinter)
+            Printers::SetIndex(Index - 1);
+    });
+    connect(l_Scale, &QComboBox::currentIndexChanged, UpDown_Scale, &QSpinBox::setValue);
+    connect(UpDown_Scale, &QSpinBox::valueChanged, l_Scale, &QComboBox::setCurrentIndex);
+    SetScale(200);
+    connect(FilenameButton, &QPushButton::clicked, this, [this] { OpenFileChooser(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    OnChooseFile = [](QWidget* Owner, const QString& Current) {
+        QString name = QFileDialog::getSaveFileName(Owner, u"Eksportuj do metapliku (EMF):"_s, Current,
+                                                    u"Metaplik EMF (*.EMF *.emf);;Wszystkie pliki (*)"_s);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += u".EMF"_s;
+        return name;
+    };
+}
+
+void TForm_ExportEMF0::SetScale(int Percent)
+{
+    const int i = l_Scale->findText(QString::number(Percent) + u" %"_s);
+    l_Scale->setCurrentIndex(i >= 0 ? i : 4);
+    UpDown_Scale->setValue(l_Scale->currentIndex());
+}
+
+int TForm_ExportEMF0::Scale() const
+{
+    const int i = l_Scale->currentIndex();
+    return i >= 0 && i < int(std::size(kScales)) ? kScales[i] : 200;
+}
+
+int TForm_ExportEMF0::What() const
+{
+    switch (rg_Items->checkedId()) {
+    case 1: return 2;
+    case 2: return 1;
+    default: return 0;
+    }
+}
+
+int TForm_ExportEMF0::Where() const
+{
+    return std::max(0, rg_ToItems->checkedId());
+}
+
+void TForm_ExportEMF0::OpenFileChooser()
+{
+    FilenameEdit->setFocus();
+    if (!OnChooseFile)
+        return;
+    const QString name = OnChooseFile(this, FilenameEdit->text());
+    if (!name.isEmpty())
+        FilenameEdit->setText(name);
+}
+
+void TForm_ExportEMF0::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            OpenFileChooser();
+    });
+}
+
+void TForm_ExportEMF0::Button1Click()
+{
+    const QString name = FilenameEdit->text();
+    if (name.isEmpty()) {
+        Questions::message(u"Wprowadź nazwę pliku !"_s, kWarning, Questions::Kind::Error);
+        OpenFileChooser();
+        return;
+    }
+    if (!IsValidExportFileName(name)) {
+        Questions::message(u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s, kWarning, Questions::Kind::Error);
+        return;
+    }
+    accept();
+}
+
+TForm_ExportEMF::TForm_ExportEMF(QWidget* Parent) : TForm_ExportEMF0(Parent)
+{
+    QAbstractButton* set = rg_Items->button(2);
+    rg_Items->removeButton(set);
+    delete set;
+}
+
+namespace {
+std::unique_ptr<TForm_ExportEMF0>& DialogInstance()
+{
+    static std::unique_ptr<TForm_ExportEMF0> dialog;
+    return dialog;
+}
+}   // namespace
+
+std::function<std::unique_ptr<TForm_ExportEMF0>()>& ExportEMFDialogClass()
+{
+    static std::function<std::unique_ptr<TForm_ExportEMF0>()> make = [] {
+        return std::make_unique<TForm_ExportEMF0>();
+    };
+    return make;
+}
+
+TForm_ExportEMF0& ExportEMFDialog()
+{
+    if (!DialogInstance()) {
+        // The dialog must go before the application object does.
+        struct TReleaser : TObject {
+            ~TReleaser() override { FreeExportEMFDialog(); }
+        };
+        DialogInstance() = ExportEMFDialogClass()();
+        AddToAutoFreeList(new TReleaser);
+    }
+    return *DialogInstance();
+}
+
+void FreeExportEMFDialog()
+{
+    DialogInstance().reset();
+}
+
+bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont, int& Where, bool& UsePrinter)
+{
+    TForm_ExportEMF0& d = ExportEMFDialog();
+    FileName.clear();
+    d.FilenameEdit->clear();
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    FileName = d.FilenameEdit->text();
+    Scale = d.Scale();
+    What = d.What();
+    AAFont = d.c_AAFont->isChecked();
+    Where = d.Where();
+    UsePrinter = d.UsePrinter;
+    return true;
+}
+
+bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)
+{
+    QString fileName;
+    int scale = 200, what = 0, where = 0;
+    bool aaFont = false, usePrinter = false;
+    if (!ShowExportEMFDialog(fileName, scale, what, aaFont, where, usePrinter))
+        return false;
+    WriteEMF(Data, Parent, Set, fileName, scale, what, aaFont, where, usePrinter);
+    return true;
+}

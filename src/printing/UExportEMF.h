@@ -1,0 +1,72 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+class TFormulData;
+
+// The file of page N (Page) or of document N: the name's base, "_s" or "_d", N
+// with at least three digits, the name's extension.
+QString EMFNumberedFileName(const QString& FileName, bool Page, int N);
+
+// Writes the documents' pages as enhanced metafiles at Scale percent: Where 0 each
+// page in a file of its own, 1 all pages one under the other in FileName, 2 each
+// document in a file. Every file appears whole or not at all; False, after a
+// message, when one cannot be written.
+bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
+              int Scale, int What, bool AAFont, int Where, bool UsePrinter);
+
+class TForm_ExportEMF0 : public QDialog {
+public:
+    explicit TForm_ExportEMF0(QWidget* Parent = nullptr);
+
+    QLineEdit* FilenameEdit;
+    QPushButton* FilenameButton;
+    QComboBox* c_PrinterList;
+    QComboBox* l_Scale;
+    QSpinBox* UpDown_Scale;
+    QCheckBox* c_AAFont;
+    QGroupBox* rg_CoEksportowac;
+    QButtonGroup* rg_Items;
+    QGroupBox* rg_To;
+    QButtonGroup* rg_ToItems;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+
+    bool UsePrinter = false;
+    std::function<QString(QWidget* Owner, const QString& Current)> OnChooseFile;
+
+    int What() const;
+    int Where() const;
+    int Scale() const;
+    void SetScale(int Percent);
+    void Button1Click();
+    void OpenFileChooser();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+};
+
+class TForm_ExportEMF : public TForm_ExportEMF0 {
+public:
+    explicit TForm_ExportEMF(QWidget* Parent = nullptr);
+};
+
+std::function<std::unique_ptr<TForm_ExportEMF0>()>& ExportEMFDialogClass();
+TForm_ExportEMF0& ExportEMFDialog();
+void FreeExportEMFDialog();
+
+bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont, int& Where, bool& UsePrinter);
+bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set);

@@ -1,0 +1,469 @@
+#include "printing/UExportPDF.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "formengine/UFormulData.h"
+#include "formengine/UScaler.h"
+#include "formengine/USourceElements.h"
+#include "formview/UFormulPanel.h"
+#include "foundation/UQORUtils.h"
+#include "foundation/UVersionInfo.h"
+#include "platform/Printers.h"
+#include "platform/Questions.h"
+#include "printing/PdfOutline.h"
+#include "printing/UFormulPrinterSheet.h"
+
+using namespace Qt::StringLiterals;
+
+bool AutoLaunch = false;
+
+namespace {
+
+const QString kWarning = u"UWAGA !"_s;
+constexpr int kMinPdfResolution = 600;
+
+void AppendSubDocuments(std::vector<TFormulData*>& Out, TFormulData* Main, const std::vector<TFormulData*>& Set)
+{
+    Out.push_back(Main);
+    for (TFormulData* d : Set)
+        if (d && d != Main && Main->IndexOfSubData(d) >= 0)
+            Out.push_back(d);
+}
+
+}   // namespace
+
+std::vector<TFormulData*> ExportDocuments(TFormulData* Data, const std::vector<TFormulData*>& Set, int What)
+{
+    std::vector<TFormulData*> out;
+    if (What == 2) {
+        for (TFormulData* d : Set)
+            if (d)
+                out.push_back(d);
+        return out;
+    }
+    if (!Data)
+        return out;
+    if (What == 0)
+        out.push_back(Data);
+    else if (Data->MainDataCount() == 0)
+        AppendSubDocuments(out, Data, Set);
+    else
+        for (int i = 0; i < Data->MainDataCount(); ++i)
+            if (TFormulData* m = Data->GetMainData(i))
+                AppendSubDocuments(out, m, Set);
+    return out;
+}
+
+int ExportPageCount(TFormulData* Data, const std::vector<TFormulData*>& Set, int What)
+{
+    int n = 0;
+    for (TFormulData* d : ExportDocuments(Data, Set, What))
+        n += d->GetPageCount();
+    return n;
+}
+
+bool IsValidExportFileName(const QString& FileName)
+{
+    const QString name = QFileInfo(FileName).fileName();
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (u"<>\"?*|\\"_s.contains(c))
+            return false;
+    return true;
+}
+
+// --- Writing -----------------------------------------------------------------------------------
+
+bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
+              bool AutoLaunch, bool UsePrinter, int What)
+{
+    if (Parent)
+        Parent->update();
+    const std::vector<TFormulData*> documents = ExportDocuments(Data, Set, What);
+
+    // Pixels per inch of the reference: the printer's, or the screen's. The page
+    // is drawn on a finer grid than a screen's: glyphs placed on whole screen
+    // pixels come apart, and the file's text no longer reads as words.
+    int resolution = 96;
+    if (UsePrinter && !Printers::Names().isEmpty())
+        resolution = Printers::Current().Resolution();
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resolution = std::max(1, qRound(screen->logicalDotsPerInchX()));
+    resolution = std::max(resolution, kMinPdfResolution);
+
+    // The whole file is made in memory, the outline added, and only then written:
+    // a failure leaves no partial file behind.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QList<TPdfOutlineEntry> outline;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(resolution);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
+        TVersionInfo& version = GetVersionInfo();
+        writer.setCreator((version.GetProductName() + u' ' + version.GetProductVersion()).trimmed());
+        writer.setTitle(QFileInfo(FileName).completeBaseName());
+        QPainter painter;
+        const std::unique_ptr<TScaler> scaler = CreateDeviceScaler(writer, true, PrinterAspectRatio());
+        scaler->SetAspectFactor(1.0);
+        TFormulPanel panel;
+        panel.SetAALevel(0);
+        panel.SetBuildAllAtOnce(true);
+        panel.BevelOuter = TPanelBevel::bvNone;
+        panel.DoubleBuffered = false;
+        int pageIndex = 0;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct TCursorGuard {
+            ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
+        } cursorGuard;
+        for (TFormulData* d : documents) {
+            panel.SetActivePage(0);
+            panel.SetFormulData(d);
+            const int pages = d->GetPageCount();
+            for (int k = 1; k <= pages; ++k) {
+                panel.SetActivePage(k);
+                const TSourceSheet* sheet = panel.GetSheet();
+                QSizeF mm(210, 297);
+                if (sheet)
+                    mm = QSizeF((sheet->X2 - sheet->X1 + 1) / 10.0, (sheet->Y2 - sheet->Y1 + 1) / 10.0);
+                const bool landscape = mm.width() > mm.height();
+                const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(),
+                                     QPageSize::FuzzyMatch);
+                writer.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                                 QMarginsF(), QPageLayout::Millimeter));
+                if (pageIndex == 0) {
+                    if (!painter.begin(&writer))
+                        break;
+                } else {
+                    writer.newPage();
+                }
+                if (k == 1)
+                    outline.append({d->ShortUserCaption().isEmpty() ? d->GetCaption(true) : d->ShortUserCaption(),
+                                    pageIndex});
+                outline.append({u" Strona:"_s + QString::number(k), pageIndex});
+                ++pageIndex;
+                if (!sheet)
+                    continue;
+                panel.SetScaler(scaler.get());
+                panel.SetScale(100);
+                panel.SetLeft(0);
+                panel.SetTop(0);
+                panel.RefreshLayout();
+                panel.SetBuildAllFlag(true);
+                painter.save();
+                panel.Paint(painter);
+                painter.restore();
+            }
+        }
+        if (painter.isActive())
+            painter.end();
+    }
+    if (outline.isEmpty())
+        return false;   // nothing to write
+    QByteArray pdf = buffer.data();
+    AddPdfOutline(pdf, outline);
+
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
+        file.cancelWriting();
+        Questions::message(u"Nie można zapisać pliku \""_s + FileName
+                               + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s,
+                           kWarning, Questions::Kind::Error);
+        return false;
+    }
+    if (AutoLaunch)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+    return true;
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(u"Form_ExportPDF"_s);
+    setWindowTitle(u"Eksport do *.PDF"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    p_ToFile = new QWidget(this);
+    p_ToFile->setObjectName(u"p_ToFile"_s);
+    auto* fileRow = new QHBoxLayout(p_ToFile);
+    Label1 = new QLabel(u"&Do pliku:"_s, p_ToFile);
+    FilenameEdit = new QLineEdit(p_ToFile);
+    FilenameEdit->setObjectName(u"FilenameEdit"_s);
+    FilenameEdit->setMinimumWidth(300);
+    Label1->setBuddy(FilenameEdit);
+    FilenameButton = new QPushButton(u"..."_s, p_ToFile);
+    FilenameButton->setObjectName(u"FilenameButton"_s);
+    fileRow->addWidget(Label1);
+    fileRow->addWidget(FilenameEdit, 1);
+    fileRow->addWidget(FilenameButton);
+    layout->addWidget(p_ToFile);
+
+    p_PrinterList = new QWidget(this);
+    p_PrinterList->setObjectName(u"p_PrinterList"_s);
+    auto* printerRow = new QHBoxLayout(p_PrinterList);
+    auto* printerLabel = new QLabel(u"&Optymalizuj na drukarkę:"_s, p_PrinterList);
+    c_PrinterList = new QComboBox(p_PrinterList);
+    c_PrinterList->setObjectName(u"c_PrinterList"_s);
+    c_PrinterList->setMaxVisibleItems(20);
+    printerLabel->setBuddy(c_PrinterList);
+    printerRow->addWidget(printerLabel);
+    printerRow->addWidget(c_PrinterList, 1);
+    layout->addWidget(p_PrinterList);
+    p_PrinterList->hide();
+
+    auto* p_main = new QWidget(this);
+    p_main->setObjectName(u"p_main"_s);
+    auto* mainLayout = new QVBoxLayout(p_main);
+    rg_CoEksportowac = new QGroupBox(u" Co eksportować ? "_s, p_main);
+    rg_CoEksportowac->setObjectName(u"rg_CoEksportowac"_s);
+    rg_CoEksportowac->setStyleSheet(u"QGroupBox { background: white; }"_s);
+    new QVBoxLayout(rg_CoEksportowac);
+    rg_Items = new QButtonGroup(this);
+    AddItem(u"&1. Tylko widoczny dokument"_s);
+    AddItem(u"&2. Wszystkie otwarte dokumenty"_s);
+    AddItem(u"&3. Jeśli to dokument należący do zestawu to cały zestaw"_s);
+    rg_Items->button(0)->setChecked(true);
+    mainLayout->addWidget(rg_CoEksportowac);
+    b_ShowPDF = new QPushButton(u"Pokaż formularz(e) w domyślnej przeglądarce PDF"_s, p_main);
+    b_ShowPDF->setObjectName(u"b_ShowPDF"_s);
+    b_ShowPDF->setToolTip(u"Pozwala na przeglądanie dokumentu przed wysłaniem."_s);
+    b_ShowPDF->hide();
+    mainLayout->addWidget(b_ShowPDF);
+    c_AutoLaunch = new QCheckBox(u"Po eksporcie uruchom domyślną przeglądarkę pliku PDF"_s, p_main);
+    c_AutoLaunch->setObjectName(u"c_AutoLaunch"_s);
+    mainLayout->addWidget(c_AutoLaunch);
+    auto* buttons = new QHBoxLayout;
+    Button1 = new QPushButton(u"&Eksportuj"_s, p_main);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(u"Anuluj"_s, p_main);
+    Button2->setObjectName(u"Button2"_s);
+    Button3 = new QPushButton(u"&Pomoc"_s, p_main);
+    Button3->setObjectName(u"Button3"_s);
+    Button3->hide();
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+    mainLayout->addLayout(buttons);
+    layout->addWidget(p_main);
+
+    const QStringList printers = Printers::Names();
+    c_PrinterList->addItem(u"Bez drukarki"_s);
+    if (printers.isEmpty()) {
+        c_PrinterList->setCurrentIndex(0);
+        UsePrinter = false;
+    } else {
+        c_PrinterList->addItems(printers);
+        c_PrinterList->setCurrentIndex(Printers::Index() + 1);
+        UsePrinter = true;
+    }
+    c_AutoLaunch->setChecked(::AutoLaunch);
+    connect(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
+        UsePrinter = Index > 0;
+        if (UsePrinter)
+            Printers::SetIndex(Index - 1);
+    });
+    connect(FilenameButton, &QPushButton::clicked, this, [this] { OpenFileChooser(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(b_ShowPDF, &QPushButton::clicked, this, [this] { b_ShowPDFClick(); });
+    OnChooseFile = [](QWidget* Owner, const QString& Current) {
+        QString name = QFileDialog::getSaveFileName(Owner, u"Eksportuj do pliku PDF:"_s, Current,
+                                                    u"Plik PDF (*.PDF *.pdf);;Wszystkie pliki (*)"_s);
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += u".PDF"_s;
+        return name;
+    };
+}
+
+void TForm_ExportPDF0::AddItem(const QString& Caption)
+{
+    auto* item = new QRadioButton(Caption, rg_CoEksportowac);
+    rg_CoEksportowac->layout()->addWidget(item);
+    rg_Items->addButton(item, int(rg_Items->buttons().size()));
+}
+
+int TForm_ExportPDF0::What() const
+{
+    switch (rg_Items->checkedId()) {
+    case 1: return 2;
+    case 2: return 1;
+    default: return 0;
+    }
+}
+
+void TForm_ExportPDF0::OpenFileChooser()
+{
+    FilenameEdit->setFocus();
+    if (!OnChooseFile)
+        return;
+    const QString name = OnChooseFile(this, FilenameEdit->text());
+    if (!name.isEmpty())
+        FilenameEdit->setText(name);
+}
+
+void TForm_ExportPDF0::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    // Asked for once the dialog stands on the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && FilenameEdit->text().isEmpty() && p_ToFile->isVisible())
+            OpenFileChooser();
+    });
+}
+
+void TForm_ExportPDF0::Button1Click()
+{
+    const QString name = FilenameEdit->text();
+    if (name.isEmpty()) {
+        Questions::message(u"Wprowadź nazwę pliku !"_s, kWarning, Questions::Kind::Error);
+        OpenFileChooser();
+        return;
+    }
+    if (!IsValidExportFileName(name)) {
+        Questions::message(u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s, kWarning, Questions::Kind::Error);
+        return;
+    }
+    ::AutoLaunch = c_AutoLaunch->isChecked();
+    accept();
+}
+
+void TForm_ExportPDF0::b_ShowPDFClick()
+{
+    const QString name = FilenameEdit->text();
+    if (!IsValidExportFileName(name))
+        return;
+    if (WritePDF(Data, ParentControl, Set, name, false, UsePrinter, What()))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
+}
+
+TForm_ExportPDF::TForm_ExportPDF(QWidget* Parent) : TForm_ExportPDF0(Parent)
+{
+    QAbstractButton* set = rg_Items->button(2);
+    rg_Items->removeButton(set);
+    delete set;
+}
+
+// --- Entry points ---------------------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TForm_ExportPDF0>& DialogInstance()
+{
+    static std::unique_ptr<TForm_ExportPDF0> dialog;
+    return dialog;
+}
+}   // namespace
+
+std::function<std::unique_ptr<TForm_ExportPDF0>()>& ExportPDFDialogClass()
+{
+    static std::function<std::unique_ptr<TForm_ExportPDF0>()> make = [] {
+        return std::make_unique<TForm_ExportPDF0>();
+    };
+    return make;
+}
+
+TForm_ExportPDF0& ExportPDFDialog()
+{
+    if (!DialogInstance()) {
+        // The dialog must go before the application object does.
+        struct TReleaser : TObject {
+            ~TReleaser() override { FreeExportPDFDialog(); }
+        };
+        DialogInstance() = ExportPDFDialogClass()();
+        AddToAutoFreeList(new TReleaser);
+    }
+    return *DialogInstance();
+}
+
+void FreeExportPDFDialog()
+{
+    DialogInstance().reset();
+}
+
+bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter)
+{
+    TForm_ExportPDF0& d = ExportPDFDialog();
+    d.p_ToFile->show();
+    d.setWindowTitle(u"Eksport do *.PDF"_s);
+    d.Button1->setText(u"&Eksportuj"_s);
+    d.rg_CoEksportowac->setTitle(u" Co eksportować ? "_s);
+    d.b_ShowPDF->hide();
+    d.c_AutoLaunch->show();
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    FileName = d.FilenameEdit->text();
+    What = d.What();
+    UsePrinter = d.UsePrinter;
+    return true;
+}
+
+bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std::vector<TFormulData*>& Set,
+                       QWidget* Parent, TFormulData* Data)
+{
+    TForm_ExportPDF0& d = ExportPDFDialog();
+    d.FilenameEdit->setText(FileName);
+    d.Data = Data;
+    d.Set = Set;
+    d.ParentControl = Parent;
+    d.p_ToFile->setVisible(FileName.isEmpty());
+    d.setWindowTitle(u"Wyślij jako *.PDF"_s);
+    d.Button1->setText(u"Wyślij"_s);
+    d.rg_CoEksportowac->setTitle(u"Co wysłać ?"_s);
+    d.b_ShowPDF->show();
+    d.c_AutoLaunch->hide();
+    const bool ok = d.exec() == QDialog::Accepted;
+    d.Data = nullptr;
+    d.Set.clear();
+    d.ParentControl = nullptr;
+    if (!ok)
+        return false;
+    FileName = d.FilenameEdit->text();
+    What = d.What();
+    UsePrinter = d.UsePrinter;
+    return true;
+}
+
+bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)
+{
+    QString fileName;
+    int what = 0;
+    bool usePrinter = false;
+    if (!ShowExportPDFDialog(fileName, what, usePrinter))
+        return false;
+    return WritePDF(Data, Parent, Set, fileName, ::AutoLaunch, usePrinter, what);
+}
+
+bool ExportToPDFForMail(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName)
+{
+    int what = 0;
+    bool usePrinter = false;
+    if (!ShowSendPDFDialog(FileName, what, usePrinter, Set, Parent, Data))
+        return false;
+    return WritePDF(Data, Parent, Set, FileName, false, usePrinter, what);
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+class TFormulData;
+
+// What an export takes: 0 the visible document, 1 the set it belongs to,
+// 2 every open document.
+std::vector<TFormulData*> ExportDocuments(TFormulData* Data, const std::vector<TFormulData*>& Set, int What);
+int ExportPageCount(TFormulData* Data, const std::vector<TFormulData*>& Set, int What);
+
+// A name the file edit accepts: the file's own name is not empty and holds none of
+// < > " ? * | (the folder part is a path and may hold slashes).
+bool IsValidExportFileName(const QString& FileName);
+
+// Writes the documents as one PDF, each page on a PDF page of its sheet's size,
+// with the fonts embedded and an outline: the document's short caption, then
+// " Strona:" and the page number for each of its pages. The file appears whole
+// or not at all; False, after a message, when it cannot be written.
+bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
+              bool AutoLaunch, bool UsePrinter, int What);
+
+class TForm_ExportPDF0 : public QDialog {
+public:
+    explicit TForm_ExportPDF0(QWidget* Parent = nullptr);
+
+    QWidget* p_ToFile;
+    QLabel* Label1;
+    QLineEdit* FilenameEdit;
+    QPushButton* FilenameButton;
+    QWidget* p_PrinterList;
+    QComboBox* c_PrinterList;
+    QGroupBox* rg_CoEksportowac;
+    QButtonGroup* rg_Items;
+    QPushButton* b_ShowPDF;
+    QCheckBox* c_AutoLaunch;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+
+    bool UsePrinter = false;
+    TFormulData* Data = nullptr;
+    std::vector<TFormulData*> Set;
+    QWidget* ParentControl = nullptr;
+
+    // The save dialog of the file edit; empty result: nothing chosen.
+    std::function<QString(QWidget* Owner, const QString& Current)> OnChooseFile;
+
+    virtual int What() const;
+    void Button1Click();
+    void b_ShowPDFClick();
+    void OpenFileChooser();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void AddItem(const QString& Caption);
+};
+
+// The program's dialog: the visible document or all open documents.
+class TForm_ExportPDF : public TForm_ExportPDF0 {
+public:
+    explicit TForm_ExportPDF(QWidget* Parent = nullptr);
+};
+
+// The dialog class the export is made from; start-up puts TForm_ExportPDF in.
+std::function<std::unique_ptr<TForm_ExportPDF0>()>& ExportPDFDialogClass();
+// The one dialog of the program's run, made on first use.
+TForm_ExportPDF0& ExportPDFDialog();
+void FreeExportPDFDialog();
+// The viewer option of the last accepted export.
+extern bool AutoLaunch;
+
+bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter);
+bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std::vector<TFormulData*>& Set,
+                       QWidget* Parent, TFormulData* Data);
+bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set);
+bool ExportToPDFForMail(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName);

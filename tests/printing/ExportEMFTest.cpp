@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QFile>
+#include <QPainter>
+#include <QtEndian>
+
+#include <unistd.h>
+
+#include "PrintFixture.h"
+#include "printing/UEmfWriter.h"
+#include "printing/UExportEMF.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a metafile holds, read as the format lays it out.
+struct TEmfContents {
+    bool Valid = false;
+    QRect Bounds;      // inclusive edges as stored
+    QSize Device;
+    quint32 Records = 0;   // as the header counts them
+    int Walked = 0;        // as found walking the file
+    QStringList Texts;
+    int Bitmaps = 0;
+};
+
+quint32 U32(const QByteArray& B, qsizetype At)
+{
+    return qFromLittleEndian<quint32>(B.constData() + At);
+}
+qint32 I32(const QByteArray& B, qsizetype At)
+{
+    return qFromLittleEndian<qint32>(B.constData() + At);
+}
+
+TEmfContents ReadEmf(const QString& File)
+{
+    TEmfContents c;
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly))
+        return c;
+    const QByteArray b = f.readAll();
+    if (b.size() < 108 || U32(b, 0) != 1 || U32(b, 40) != 0x464D4520 || U32(b, 48) != quint32(b.size()))
+        return c;
+    c.Bounds = QRect(QPoint(I32(b, 8), I32(b, 12)), QPoint(I32(b, 16), I32(b, 20)));
+    c.Records = U32(b, 52);
+    c.Device = QSize(I32(b, 72), I32(b, 76));
+    qsizetype at = 0;
+    quint32 last = 0;
+    while (at + 8 <= b.size()) {
+        const quint32 type = U32(b, at), size = U32(b, at + 4);
+        if (size < 8 || size % 4 || at + size > b.size())
+            return c;
+        if (type == 84) {   // text: UTF-16 at offString, Chars long
+            const quint32 chars = U32(b, at + 44), off = U32(b, at + 48);
+            if (off + chars * 2 > size)
+                return c;
+            c.Texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData() + at + off), chars);
+        }
+        if (type == 81)
+            ++c.Bitmaps;
+        ++c.Walked;
+        last = type;
+        at += size;
+    }
+    c.Valid = at == b.size() && last == 14;
+    return c;
+}
+
+struct ExportEMFTest : PrintFixture {
+    std::vector<TFormulData*> Two()
+    {
+        TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+        return {doc, second};
+    }
+};
+
+}   // namespace
+
+TEST(EMFNumberedFileName, Cases)
+{
+    struct {
+        QString File;
+        bool Page;
+        int N;
+        QString Expected;
+    } cases[] = {
+        {u"/a/doc.emf"_s, true, 1, u"/a/doc_s001.emf"_s},
+        {u"/a/doc.emf"_s, false, 12, u"/a/doc_d012.emf"_s},
+        {u"/a/doc.emf"_s, true, 1000, u"/a/doc_s1000.emf"_s},
+        {u"/a/doc"_s, true, 2, u"/a/doc_s002"_s},
+        {u"/a.b/doc"_s, false, 3, u"/a.b/doc_d003"_s},
+        {u"/a/100%.x.EMF"_s, true, 4, u"/a/100%.x_s004.EMF"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EMFNumberedFileName(c.File, c.Page, c.N), c.Expected) << qPrintable(c.File);
+}
+
+TEST(EmfPaintDevice, RecordsReadBack)
+{
+    TEmfPaintDevice device(QSize(200, 100), 96);
+    QPainter p(&device);
+    p.setPen(Qt::black);
+    p.drawLine(10, 10, 190, 10);
+    p.fillRect(QRect(20, 20, 30, 30), Qt::red);
+    p.setFont(QFont(u"Liberation Sans"_s, 10));
+    p.drawText(QPointF(40, 80), u"Zażółć gęślą jaźń"_s);
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    p.drawImage(QPoint(150, 50), picture);
+    p.end();
+    QTemporaryDir dir;
+    QFile f(dir.filePath(u"a.emf"_s));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(device.Data());
+    f.close();
+    const TEmfContents c = ReadEmf(f.fileName());
+    ASSERT_TRUE(c.Valid);
+    EXPECT_EQ(int(c.Records), c.Walked);
+    EXPECT_EQ(c.Walked, device.RecordCount());
+    EXPECT_EQ(c.Device, QSize(200, 100));
+    EXPECT_EQ(c.Texts, QStringList{u"Zażółć gęślą jaźń"_s});
+    EXPECT_EQ(c.Bitmaps, 1);
+    EXPECT_EQ(c.Bounds.left(), 10);
+    EXPECT_EQ(c.Bounds.top(), 10);
+    EXPECT_GE(c.Bounds.right(), 190);
+    EXPECT_LE(c.Bounds.right(), 199);
+}
+
+TEST_F(ExportEMFTest, EachPageInAFileOfItsOwn)
+{
+    doc->SetFieldValue(u"9"_s, QString(), u"Żółkiewska-Łęcka"_s);
+    const QString file = root.filePath(u"doc.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, {doc}, file, 100, 0, false, 0, false));
+    const int pages = doc->GetPageCount();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(EMFNumberedFileName(file, true, pages + 1)));
+    for (int k = 1; k <= pages; ++k) {
+        const TEmfContents c = ReadEmf(EMFNumberedFileName(file, true, k));
+        ASSERT_TRUE(c.Valid) << k;
+        EXPECT_EQ(int(c.Records), c.Walked);
+        EXPECT_GT(c.Device.width(), 700);                   // A4 at 96 ppi: 794 × 1123
+        EXPECT_NEAR(double(c.Device.height()) / c.Device.width(), 297.0 / 210.0, 0.01);
+        EXPECT_TRUE(QRect(QPoint(0, 0), c.Device).contains(c.Bounds.normalized())) << k;
+        if (k == 1) {
+            const QString all = c.Texts.join(u'\n');
+            EXPECT_TRUE(all.contains(u"PIT-37"_s)) << qPrintable(all.left(800));
+            EXPECT_TRUE(all.contains(u"Nazwisko"_s));
+            EXPECT_TRUE(c.Texts.contains(u"Żółkiewska-Łęcka"_s)) << qPrintable(all.left(500));
+        }
+    }
+}
+
+TEST_F(ExportEMFTest, AllPagesStackedInOneFile)
+{
+    const std::vector<TFormulData*> set = Two();
+    const QString file = root.filePath(u"razem.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, file, 100, 2, false, 1, false));
+    const TEmfContents one = ReadEmf(file);
+    ASSERT_TRUE(one.Valid);
+    // Each page followed by a gap of 50 pixels at 100 %, each document by 50 more.
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, root.filePath(u"s.emf"_s), 100, 0, false, 0, false));
+    const TEmfContents page = ReadEmf(root.filePath(u"s_s001.emf"_s));
+    ASSERT_TRUE(page.Valid);
+    int pages = 0;
+    for (TFormulData* d : set)
+        pages += d->GetPageCount();
+    EXPECT_EQ(one.Device, QSize(page.Device.width(), pages * (50 + page.Device.height()) + 2 * 50));
+    EXPECT_GT(page.Texts.count(u"PIT-37"_s), 0);
+    EXPECT_EQ(one.Texts.count(u"PIT-37"_s), page.Texts.count(u"PIT-37"_s) * 2);
+}
+
+TEST_F(ExportEMFTest, EachDocumentInAFile)
+{
+    const std::vector<TFormulData*> set = Two();
+    const QString file = root.filePath(u"dok.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, file, 50, 2, false, 2, false));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(ReadEmf(EMFNumberedFileName(file, false, 1)).Valid);
+    EXPECT_TRUE(ReadEmf(EMFNumberedFileName(file, false, 2)).Valid);
+    EXPECT_FALSE(QFile::exists(EMFNumberedFileName(file, false, 3)));
+
+    const QString alone = root.filePath(u"sam.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, alone, 50, 0, false, 2, false));
+    EXPECT_TRUE(ReadEmf(alone).Valid);
+    EXPECT_FALSE(QFile::exists(EMFNumberedFileName(alone, false, 1)));
+}
+
+TEST_F(ExportEMFTest, FolderThatCannotBeWrittenLeavesNoFile)
+{
+    const bool privileged = ::geteuid() == 0;
+    const QString folder = privileged ? u"/proc"_s : root.filePath(u"zamkniety"_s);
+    if (!privileged) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(WriteEMF(doc, nullptr, {doc}, folder + u"/a.emf"_s, 100, 0, false, 1, false));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.startsWith(u"Nie można zapisać pliku"_s));
+    if (!privileged)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+namespace {
+
+struct ExportEMFDialogTest : ExportEMFTest {
+    void SetUp() override
+    {
+        ExportEMFTest::SetUp();
+        FreeExportEMFDialog();
+        ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF>(); };
+    }
+    void TearDown() override
+    {
+        FreeExportEMFDialog();
+        ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF0>(); };
+        ExportEMFTest::TearDown();
+    }
+};
+
+}   // namespace
+
+TEST_F(ExportEMFDialogTest, ScaleStartsAt200AndFollowsTheArrows)
+{
+    TForm_ExportEMF0& d = ExportEMFDialog();
+    EXPECT_EQ(d.l_Scale->currentText(), u"200 %"_s);
+    EXPECT_EQ(d.UpDown_Scale->value(), 4);
+    d.UpDown_Scale->setValue(0);
+    EXPECT_EQ(d.Scale(), 30);
+    d.l_Scale->setCurrentIndex(6);
+    EXPECT_EQ(d.UpDown_Scale->value(), 6);
+    EXPECT_EQ(d.Scale(), 400);
+    d.SetScale(75);   // not an item
+    EXPECT_EQ(d.Scale(), 200);
+    EXPECT_EQ(d.rg_Items->buttons().size(), 2);
+}
+
+TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
+{
+    const std::vector<TFormulData*> set = Two();
+    const QString file = root.filePath(u"okno.emf"_s);
+    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString&) { return file; };
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000))
+            return;
+        TForm_ExportEMF0& d = ExportEMFDialog();
+        shown = QTest::qWaitFor([&] { return d.FilenameEdit->text() == file; }, 5000);
+        d.rg_Items->button(1)->setChecked(true);   // all open documents
+        d.rg_ToItems->button(2)->setChecked(true);   // each document in a file
+        d.l_Scale->setCurrentIndex(2);
+        d.Button1->click();
+    });
+    EXPECT_TRUE(ExportToEMF(doc, nullptr, set));
+    EXPECT_TRUE(shown);
+    const TEmfContents first = ReadEmf(EMFNumberedFileName(file, false, 1));
+    ASSERT_TRUE(first.Valid);
+    EXPECT_TRUE(ReadEmf(EMFNumberedFileName(file, false, 2)).Valid);
+    // The scale chosen in the dialog, on the listed printer chosen at start: as wide
+    // as a page written alone at 100 % for that printer.
+    EXPECT_TRUE(ExportEMFDialog().UsePrinter);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, {doc}, root.filePath(u"p.emf"_s), 100, 0, false, 0, true));
+    EXPECT_EQ(first.Device.width(), ReadEmf(root.filePath(u"p_s001.emf"_s)).Device.width());
+
+    // Cancelled: nothing written.
+    QTimer::singleShot(0, [] {
+        if (QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000))
+            ExportEMFDialog().reject();
+    });
+    EXPECT_FALSE(ExportToEMF(doc, nullptr, set));
+}

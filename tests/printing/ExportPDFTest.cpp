@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "PrintFixture.h"
+#include "printing/PdfOutline.h"
+#include "printing/UExportPDF.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs a poppler tool; nullopt when it is not installed or fails.
+std::optional<QString> Poppler(const QString& Tool, const QStringList& Args)
+{
+    const QString exe = QStandardPaths::findExecutable(Tool);
+    if (exe.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(exe, Args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool HavePoppler()
+{
+    for (const QString& tool : {u"pdfinfo"_s, u"pdftotext"_s, u"pdftohtml"_s, u"pdffonts"_s})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+    return true;
+}
+
+// The outline as poppler reads it: titles with their page numbers, in order.
+QList<QPair<QString, int>> Outline(const QString& File)
+{
+    QList<QPair<QString, int>> items;
+    const auto xml = Poppler(u"pdftohtml"_s, {u"-xml"_s, u"-i"_s, u"-stdout"_s, u"-q"_s, File});
+    if (!xml)
+        return items;
+    static const QRegularExpression item(u"<item page=\"(\\d+)\">([^<]*)</item>"_s);
+    auto it = item.globalMatch(*xml);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        items.append({m.captured(2), m.captured(1).toInt()});
+    }
+    return items;
+}
+
+struct ExportPDFTest : PrintFixture {
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        if (!HavePoppler())
+            GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext, pdftohtml, pdffonts) not installed";
+    }
+    QString File(const QString& Name) const { return root.filePath(Name); }
+};
+
+}   // namespace
+
+TEST_F(ExportPDFTest, SetWithOutlineFontsAndPolishText)
+{
+    doc->SetFieldValue(u"9"_s, QString(), u"Żółkiewska-Łęcka"_s);
+    doc->SetShortUserCaption(u"PIT-37 żony"_s);
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    ASSERT_NE(second, nullptr);
+    second->SetShortUserCaption(u"PIT-37 męża"_s);
+    const int pages1 = doc->GetPageCount();
+    const int pages2 = second->GetPageCount();
+    ASSERT_GE(pages1, 2);
+
+    const QString file = File(u"zestaw.pdf"_s);
+    ASSERT_TRUE(WritePDF(doc, nullptr, {doc, second}, file, false, false, 2));
+
+    const auto info = Poppler(u"pdfinfo"_s, {file});
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains(QRegularExpression(u"Pages:\\s+"_s + QString::number(pages1 + pages2) + u"\\n"_s)))
+        << info->toStdString();
+    EXPECT_TRUE(info->contains(u"(A4)"_s)) << info->toStdString();
+
+    const auto text = Poppler(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, file, u"-"_s});
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(u"Żółkiewska-Łęcka"_s)) << text->left(2000).toStdString();
+    EXPECT_TRUE(text->contains(u"Nazwisko"_s));
+    EXPECT_TRUE(text->contains(u"PIT-37"_s));
+
+    const auto fonts = Poppler(u"pdffonts"_s, {file});
+    ASSERT_TRUE(fonts);
+    const QStringList rows = fonts->split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(rows.isEmpty());
+    for (const QString& row : rows)
+        EXPECT_TRUE(row.contains(QRegularExpression(u"TrueType\\s+\\S+\\s+yes\\s"_s))) << row.toStdString();   // embedded
+
+    QList<QPair<QString, int>> expected;
+    expected.append({u"PIT-37 żony"_s, 1});
+    for (int k = 1; k <= pages1; ++k)
+        expected.append({u" Strona:"_s + QString::number(k), k});
+    expected.append({u"PIT-37 męża"_s, pages1 + 1});
+    for (int k = 1; k <= pages2; ++k)
+        expected.append({u" Strona:"_s + QString::number(k), pages1 + k});
+    EXPECT_EQ(Outline(file), expected);
+}
+
+TEST_F(ExportPDFTest, VisibleDocumentAlone)
+{
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    const QString file = File(u"jeden.pdf"_s);
+    ASSERT_TRUE(WritePDF(doc, nullptr, {second, doc}, file, false, false, 0));
+    const auto info = Poppler(u"pdfinfo"_s, {file});
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->contains(QRegularExpression(u"Pages:\\s+"_s + QString::number(doc->GetPageCount()) + u"\\n"_s)));
+    EXPECT_EQ(Outline(file).size(), doc->GetPageCount() + 1);
+}
+
+TEST_F(ExportPDFTest, FolderThatCannotBeWrittenLeavesNoFile)
+{
+    // A folder closed to the user; for a user whom permissions do not stop, a
+    // folder of the kernel's that takes no files.
+    const bool privileged = ::geteuid() == 0;
+    const QString folder = privileged ? u"/proc"_s : File(u"zamkniety"_s);
+    if (!privileged) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QString file = folder + u"/zeznanie.pdf"_s;
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(WritePDF(doc, nullptr, {doc}, file, false, false, 0));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.startsWith(u"Nie można zapisać pliku"_s));
+    if (!privileged)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ExportPDFTest, MissingFolderGivesMessage)
+{
+    const QString file = File(u"nie-ma/zeznanie.pdf"_s);
+    EXPECT_FALSE(WritePDF(doc, nullptr, {doc}, file, false, false, 0));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST(PdfOutline, DamagedFileIsLeftAlone)
+{
+    QByteArray pdf("%PDF-1.4\nnot really\n");
+    const QByteArray before = pdf;
+    EXPECT_FALSE(AddPdfOutline(pdf, {{u"x"_s, 0}}));
+    EXPECT_EQ(pdf, before);
+}
+
+TEST(ExportFileName, Validity)
+{
+    EXPECT_TRUE(IsValidExportFileName(u"/tmp/a/zeznanie%1.pdf"_s));
+    EXPECT_FALSE(IsValidExportFileName(u"/tmp/a/zezn?anie.pdf"_s));
+    EXPECT_FALSE(IsValidExportFileName(u"/tmp/a/"_s));
+    EXPECT_FALSE(IsValidExportFileName(QString()));
+    for (const QString& c : {u"<"_s, u">"_s, u"\""_s, u"*"_s, u"|"_s})
+        EXPECT_FALSE(IsValidExportFileName(u"/tmp/a"_s + c + u".pdf"_s));
+}
+
+// --- The dialog -------------------------------------------------------------------------------
+
+namespace {
+
+struct ExportPDFDialogTest : PrintFixture {
+    void SetUp() override
+    {
+        PrintFixture::SetUp();
+        FreeExportPDFDialog();
+        ExportPDFDialogClass() = [] { return std::make_unique<TForm_ExportPDF>(); };
+    }
+    void TearDown() override
+    {
+        FreeExportPDFDialog();
+        ExportPDFDialogClass() = [] { return std::make_unique<TForm_ExportPDF0>(); };
+        PrintFixture::TearDown();
+    }
+    // Runs Step once the modal dialog stands on the screen.
+    static void WhenShown(std::function<void(TForm_ExportPDF0&)> Step)
+    {
+        QTimer::singleShot(0, [Step] {
+            if (!QTest::qWaitFor([] { return ExportPDFDialog().isVisible(); }, 5000))
+                return;
+            Step(ExportPDFDialog());
+        });
+    }
+};
+
+}   // namespace
+
+TEST_F(ExportPDFDialogTest, NamesAreCheckedBeforeTheDialogCloses)
+{
+    TForm_ExportPDF0& d = ExportPDFDialog();
+    int chooserCalls = 0;
+    d.OnChooseFile = [&](QWidget*, const QString&) {
+        ++chooserCalls;
+        return QString();
+    };
+    d.FilenameEdit->clear();
+    d.Button1Click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(chooserCalls, 1);
+    d.FilenameEdit->setText(root.filePath(u"zle?.pdf"_s));
+    d.Button1Click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Wprowadź nazwę pliku !"_s);
+    EXPECT_EQ(answers->asked()[1].question.text, u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s);
+    EXPECT_EQ(answers->asked()[1].question.caption, u"UWAGA !"_s);
+    EXPECT_EQ(chooserCalls, 1);
+
+    // The program's dialog offers the visible document and all open documents.
+    EXPECT_EQ(d.rg_Items->buttons().size(), 2);
+    d.rg_Items->button(1)->setChecked(true);
+    EXPECT_EQ(d.What(), 2);
+    d.rg_Items->button(0)->setChecked(true);
+    EXPECT_EQ(d.What(), 0);
+}
+
+TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
+{
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    const QString sent = root.filePath(u"wyslij.pdf"_s);
+    QString file = sent;
+    bool sendShown = false;
+    WhenShown([&](TForm_ExportPDF0& d) {
+        sendShown = d.windowTitle() == u"Wyślij jako *.PDF"_s && !d.p_ToFile->isVisible() && d.b_ShowPDF->isVisible()
+                    && !d.c_AutoLaunch->isVisible() && d.Button1->text() == u"Wyślij"_s;
+        d.reject();
+    });
+    EXPECT_FALSE(ExportToPDFForMail(doc, nullptr, {doc, second}, file));
+    EXPECT_TRUE(sendShown);
+    EXPECT_FALSE(QFile::exists(sent));
+
+    // The next ordinary export shows the file field and the viewer option again; an
+    // empty name opens the save dialog at once.
+    const QString exported = root.filePath(u"wszystkie.pdf"_s);
+    ExportPDFDialog().FilenameEdit->clear();
+    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString&) { return exported; };
+    bool exportShown = false;
+    WhenShown([&](TForm_ExportPDF0& d) {
+        (void)QTest::qWaitFor([&] { return d.FilenameEdit->text() == exported; }, 5000);
+        exportShown = d.windowTitle() == u"Eksport do *.PDF"_s && d.p_ToFile->isVisible() && !d.b_ShowPDF->isVisible()
+                      && d.c_AutoLaunch->isVisible() && d.FilenameEdit->text() == exported;
+        d.rg_Items->button(1)->setChecked(true);
+        d.Button1->click();
+    });
+    EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}));
+    EXPECT_TRUE(exportShown);
+    QFile out(exported);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray pdf = out.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_EQ(pdf.count("/Type /Page\n"), doc->GetPageCount() + second->GetPageCount());
+}
