@@ -4,6 +4,7 @@
 
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
+#include "returns/PITM_4.h"
 #include "returns/PITO_15.h"
 #include "returns/UReturnShared.h"
 
@@ -64,6 +65,7 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
             Def.SetScan(Calc);
         return TA::Nil();
     case 202: return Def.DisplayName.isEmpty() ? TA::Nil() : TA::Text(Def.DisplayName);
+    case 50: case 53: case 60: case 65: return Def.OnCodes.contains(Code) ? TA::Number(1) : TA::Nil();
     default: return TA::Nil();
     }
 }
@@ -105,6 +107,7 @@ void RegisterAttachmentModules()
     auto def = std::make_unique<TAttachmentModuleDef>();
     InstallPITO_15Module(*def);
     registered().push_back(std::move(def));
+    registered().push_back(std::make_unique<TAttachmentModuleDef>()); InstallPITM_4Module(*registered().back());
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

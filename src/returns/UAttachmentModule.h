@@ -33,6 +33,7 @@ struct TAttachmentModuleDef {
     int KindInteger = 3;  // code 28: 3 the PIT attachments, 2 registration forms and slips
     bool FlagA = false;   // the entry order also lists each field's linked copies
     int YearField = 0;    // code 10: the year part of this date field; 0 answers nil
+    QList<int> OnCodes;   // per-family switches (50, 53, 60, 65) this module answers 1
 
     // Code 11; empty answers nil.
     std::function<QString(TPITFormulCalc*)> Caption;
