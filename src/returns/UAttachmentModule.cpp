@@ -4,6 +4,7 @@
 
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
+#include "returns/PITB_10.h"
 #include "returns/PITM_4.h"
 #include "returns/PITO_15.h"
 #include "returns/UReturnShared.h"
@@ -108,6 +109,7 @@ void RegisterAttachmentModules()
     InstallPITO_15Module(*def);
     registered().push_back(std::move(def));
     registered().push_back(std::make_unique<TAttachmentModuleDef>()); InstallPITM_4Module(*registered().back());
+    registered().push_back(std::make_unique<TAttachmentModuleDef>()); InstallPITB_10Module(*registered().back());
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }
