@@ -230,11 +230,10 @@ void TPolaFormulPITb_10::SetupFieldLinks()
 
 // --- Set scan ------------------------------------------------------------------------------------
 
-void ScanPitBSet(TPITFormulCalc* Calc)
+namespace {
+
+void scanPitB(TPolaFormulPITb_10* C)
 {
-    TPolaFormulPITb_10* C = pitBOf(Calc);
-    if (!C)
-        return;
     C->HasPIT36 = C->HasPIT36L = C->SpouseHasPIT36 = C->SpouseHasPIT36L = false;
     C->Number = 0;
     C->SpouseSide = false;
@@ -287,6 +286,20 @@ void ScanPitBSet(TPITFormulCalc* Calc)
     }
     if (C->SpouseHasPIT36 || C->SpouseHasPIT36L)
         C->IsSpousesFirst = false;
+}
+
+}   // namespace
+
+void ScanPitBSet(TPITFormulCalc* Calc)
+{
+    TPolaFormulPITb_10* C = pitBOf(Calc);
+    if (!C)
+        return;
+    scanPitB(C);
+    // A pass start clears it without a return; a scan in the middle of the pass
+    // (another form was calculated) must not bring it back.
+    if (C->ParentKind == 0)
+        C->IsFirst = false;
 }
 
 // --- Entry pass ------------------------------------------------------------------------------------

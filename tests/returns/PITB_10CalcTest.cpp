@@ -141,6 +141,7 @@ TEST(PitB, NoParentKeepsTheYear)
         host.Recalc();
         host.FinalCheck();
         EXPECT_EQ(pitB(host)->ParentKind, 0) << qPrintable(alias);
+        EXPECT_FALSE(pitB(host)->IsFirst) << "without a return no PIT/B is the first: " << qPrintable(alias);
         EXPECT_EQ(host.Field(host.Data(), 2)->GetQDate().year(), 2007) << qPrintable(alias);
         EXPECT_TRUE(host.Messages(2).isEmpty()) << host.Messages(2).join(u'|').toStdString();
     }
