@@ -5,7 +5,9 @@
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
 #include "returns/PIT2K_4.h"
+#include "returns/PITB_10.h"
 #include "returns/PITD_19.h"
+#include "returns/PITM_4.h"
 #include "returns/PITO_15.h"
 #include "returns/UReturnShared.h"
 
@@ -110,6 +112,8 @@ void RegisterAttachmentModules()
     registered().push_back(std::move(def));
     InstallPITD_19Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallPIT2K_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPITM_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPITB_10Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }
