@@ -5,6 +5,8 @@
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
 #include "returns/PITO_15.h"
+#include "returns/BPW_KOD.h"
+#include "returns/USPW0_2.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -29,7 +31,7 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
     case 201: return TA::Text(Def.UnitName);
     case 2: return TA::Text(Def.ShortName);
     case 3: return TA::Text(Def.ShortTitle);
-    case 4: return TA::Text(Def.ShortTitle + u' ' + Def.OfficialName);
+    case 4: return TA::Text(Def.LongTitle.isEmpty() ? Def.ShortTitle + u' ' + Def.OfficialName : Def.LongTitle);
     case 9: return TA::Text(Def.Addressees);
     case 10:
         return Calc && Def.YearField ? TA::Number(Calc->GetDatePart(Def.YearField, 1)) : TA::Nil();
@@ -63,8 +65,14 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
         if (Calc && Def.SetScan && (Def.ScanAlways || Calc->RescanSet))
             Def.SetScan(Calc);
         return TA::Nil();
+    case 22:
+        return Calc && Def.ChoiceTable && Def.ChoiceTable(Calc, Arg) ? TA::Number(1) : TA::Nil();
     case 202: return Def.DisplayName.isEmpty() ? TA::Nil() : TA::Text(Def.DisplayName);
-    default: return TA::Nil();
+    default:
+        for (const auto& [code, value] : Def.NumberAnswers)
+            if (code == Code)
+                return TA::Number(value);
+        return TA::Nil();
     }
 }
 
@@ -105,6 +113,16 @@ void RegisterAttachmentModules()
     auto def = std::make_unique<TAttachmentModuleDef>();
     InstallPITO_15Module(*def);
     registered().push_back(std::move(def));
+    for (int variant : {1, 4, 5}) {
+        auto uspw = std::make_unique<TAttachmentModuleDef>();
+        InstallUSPWModule(*uspw, variant);
+        registered().push_back(std::move(uspw));
+    }
+    for (int variant : {2, 4, 5}) {
+        auto bpw = std::make_unique<TAttachmentModuleDef>();
+        InstallBPWModule(*bpw, variant);
+        registered().push_back(std::move(bpw));
+    }
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formengine/UFormulCalc.h"
@@ -26,6 +27,7 @@ struct TAttachmentModuleDef {
     QString ShortName;    // code 2
     QString ShortTitle;   // code 3
     QString OfficialName; // code 4 follows the short title with a blank and this
+    QString LongTitle;    // code 4 when given, in place of the two above
     QString DisplayName;  // code 202; empty answers nil
     QString Catalogue = QStringLiteral("Podatek dochodowy - PIT\\Załączniki");   // code 13
     QString Addressees = QStringLiteral("01. US - Urząd skarbowy");              // code 9
@@ -57,6 +59,11 @@ struct TAttachmentModuleDef {
     // Info kind 1: the pop-up frame of one of FrameFields; empty or nullptr: none.
     QList<int> FrameFields;
     std::function<QWidget*(QWidget* Owner, TCustomFormulCalc*, TFormulField*, TFormulEditManager*)> MakeFrame;
+
+    // Code 22: puts the choice list of FieldNo into the object's table; false when it has none.
+    std::function<bool(TPITFormulCalc*, int FieldNo)> ChoiceTable;
+    // Further codes answered with a number (50, 65 ...).
+    QList<std::pair<int, int>> NumberAnswers;
 
     // Amount fields of the form that keep grosze ("DATATYPE" 1, "DECIMAL" 2).
     QList<int> AmountFields;

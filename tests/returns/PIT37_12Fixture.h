@@ -25,7 +25,8 @@ using namespace Qt::StringLiterals;
 // The return and the PIT/O from the generated definitions, the other attachments from the fixtures.
 inline QString fixtureText(const QString& Name)
 {
-    const bool built = Name == u"PIT37_12"_s || Name == u"PITO_15"_s;
+    const bool built = Name == u"PIT37_12"_s || Name == u"PITO_15"_s || Name.startsWith(u"USP"_s)
+                       || Name.startsWith(u"BPW"_s);
     QFile f((built ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name + u".txt"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
