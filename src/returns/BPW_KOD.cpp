@@ -392,7 +392,7 @@ void InstallBPWModule(TAttachmentModuleDef& Def, int Variant)
     Def.Caption = [](TPITFormulCalc* C) { return u"BPW "_s + text(C, 1).left(25) + u" / "_s + text(C, 11); };
     const auto one = [](int a, int b) { return TFieldRange{std::uint16_t(a), std::uint16_t(b)}; };
     Def.FieldOrder = {one(1, 24), one(101, 124), one(201, 224), one(301, 323), one(1, 24), one(101, 124),
-                      one(201, 224), one(301, 324)};
+                      one(201, 224), one(301, 324), one(25, 25)};
     Def.TabOrder = {1, 4, 6, 3, 7, 8, 9, 11, 23, 13, 14, 114, 313};
     Def.ExcludedFromTabOrder = [](TPITFormulCalc* C) {
         TSwitchSet set;
