@@ -12,6 +12,7 @@
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 #include "returns/UAttachmentModule.h"
+#include "returns/UFrame_KwotaField.h"
 #include "returns/USPW0_2.h"
 
 using namespace Qt::StringLiterals;
@@ -404,4 +405,6 @@ void InstallBPWModule(TAttachmentModuleDef& Def, int Variant)
     Def.EntryProc = BPWEntryProc;
     Def.CalcClass = FormulCalcClassOf<TPolaFormulBPW_1>();
     Def.NumberAnswers = {{50, 1}, {65, 1}};
+    Def.FrameFields = {7, 8};
+    Def.MakeFrame = CreateKwotaBPWFrame;
 }

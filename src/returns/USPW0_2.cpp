@@ -12,6 +12,7 @@
 #include "formengine/UUrzedySkarbowe.h"
 #include "foundation/UApliParams.h"
 #include "returns/UAttachmentModule.h"
+#include "returns/UFrame_KwotaField.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -877,4 +878,6 @@ void InstallUSPWModule(TAttachmentModuleDef& Def, int Variant)
     Def.CalcClass = FormulCalcClassOf<TPolaformulUSPW_2>();
     Def.NumberAnswers = {{50, 1}};
     Def.AmountFields = {5, 105, 205, 305, 910};
+    Def.FrameFields = {5, 6};
+    Def.MakeFrame = CreateKwotaUSPFrame;
 }
