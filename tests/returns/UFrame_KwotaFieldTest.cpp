@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -64,6 +65,15 @@ struct KwotaFrame : Pit37Set {
     }
     void TearDown() override
     {
+        qDeleteAll(owner.findChildren<TFrame_FormulField*>(Qt::FindDirectChildrenOnly));
+        // An order stores its choices in the parameters when it goes: while this
+        // test's settings are still in place.
+        QList<QPointer<QObject>> children;
+        for (QObject* c : window.children())
+            if (c != manager)
+                children << c;
+        for (const QPointer<QObject>& c : children)
+            delete c.data();
         FreeApliParams();
         SettingsStore::setRootFolder({});
     }

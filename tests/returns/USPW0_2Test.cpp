@@ -5,6 +5,7 @@
 #include "formengine/UIdentifiers.h"
 #include "platform/SettingsStore.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace pit37test;
@@ -62,6 +63,14 @@ struct UspwSet : Pit37Set {
     }
     void TearDown() override
     {
+        // An order stores its choices in the parameters when it goes: while this
+        // test's settings are still in place.
+        QList<QPointer<QObject>> children;
+        for (QObject* c : window.children())
+            if (c != manager)
+                children << c;
+        for (const QPointer<QObject>& c : children)
+            delete c.data();
         FreeApliParams();
         SettingsStore::setRootFolder({});
     }
