@@ -27,14 +27,19 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
     using TA = TDescriptorAnswer;
     switch (Code) {
     case 0: return TA::Text(u"01"_s);
-    case 1:
-    case 201: return TA::Text(Def.UnitName);
+    case 1: return TA::Text(Def.UnitName);
+    case 201:
+        if (!Def.SecondName)
+            return TA::Text(Def.UnitName);
+        return Def.SecondName->isNull() ? TA::Nil() : TA::Text(*Def.SecondName);
     case 2: return TA::Text(Def.ShortName);
     case 3: return TA::Text(Def.ShortTitle);
     case 4: return TA::Text(Def.LongTitle.isEmpty() ? Def.ShortTitle + u' ' + Def.OfficialName : Def.LongTitle);
     case 9: return TA::Text(Def.Addressees);
     case 10:
         return Calc && Def.YearField ? TA::Number(Calc->GetDatePart(Def.YearField, 1)) : TA::Nil();
+    case 12:
+        return Calc && Def.MonthField ? TA::Number(Calc->GetDatePart(Def.MonthField, 2)) : TA::Nil();
     case 11:
         return Calc && Def.Caption ? TA::Text(KeepResultText(Calc, Def.Caption(Calc))) : TA::Nil();
     case 13: return TA::Text(Def.Catalogue);

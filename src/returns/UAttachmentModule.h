@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -24,6 +25,9 @@ class TFormulField;
 
 struct TAttachmentModuleDef {
     QString UnitName;     // codes 1 and 201, the registry key
+    // Code 201 when it is not the unit name: a text (which may differ in letter
+    // case), or a null text for nil.
+    std::optional<QString> SecondName;
     QString ShortName;    // code 2
     QString ShortTitle;   // code 3
     QString OfficialName; // code 4 follows the short title with a blank and this
@@ -35,6 +39,7 @@ struct TAttachmentModuleDef {
     int KindInteger = 3;  // code 28: 3 the PIT attachments, 2 registration forms and slips
     bool FlagA = false;   // the entry order also lists each field's linked copies
     int YearField = 0;    // code 10: the year part of this date field; 0 answers nil
+    int MonthField = 0;   // code 12: the month part of this date field; 0 answers nil
 
     // Code 11; empty answers nil.
     std::function<QString(TPITFormulCalc*)> Caption;

@@ -10,7 +10,9 @@
 #include "formengine/UFormulFieldList.h"
 #include "formengine/UIdentifiers.h"
 #include "formengine/UUrzedySkarbowe.h"
+#include "formview/UFormulEditManager.h"
 #include "foundation/UApliParams.h"
+#include "platform/Questions.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UFrame_KwotaField.h"
 #include "returns/UReturnShared.h"
@@ -770,6 +772,41 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
     }
 }
 
+// --- Field procedures ---------------------------------------------------------------------------
+
+void Pytanie1USPW_2(THostQueryProc Query, void* Reserved, int, const THostQueryHandler& Handler, int)
+{
+    if (!Query)
+        return;
+    Query(Reserved, u"WH"_s, Handler);
+    Query(Reserved, u"GPF"_s, Handler);
+}
+
+void Pytanie2USPW_2(THostQueryProc Query, void* Reserved, int, const THostQueryHandler& Handler, int)
+{
+    if (!Query || !Query(Reserved, u"GFWH"_s, Handler).AsWindow())
+        return;
+    TPolaformulUSPW_2* C = uspwOf(Query(Reserved, u"GPF"_s, Handler).AsCalc());
+    if (!C)
+        return;
+    const Questions::Button answer =
+        Questions::ask(u"Czy zastosować \"pełną\" kwotę słownie?"_s, u"UWAGA !"_s,
+                       Questions::Button::Yes | Questions::Button::No,
+                       C->FullWords ? Questions::Button::Yes : Questions::Button::No, Questions::Kind::Question);
+    C->FullWords = answer == Questions::Button::Yes;
+    C->SetText(901, C->FullWords ? u"1"_s : u"0"_s);
+    if (TApliParams* params = ApliParams()) {
+        params->SetParam(u"uspw_pw"_s, C->Mode);
+        params->SetParam(u"uspw_tks"_s, C->FullWords ? 1 : 0);
+    }
+    // An open editor would write its old text back over the recalculated field.
+    if (TFormulEditManager* editor = TFormulEditManagerList::Instance().FindByFormulData(C->FormulData()))
+        editor->StopEdit();
+    BeginFieldUpdate(C);
+    C->Calculate(TCalcSender(), false, false, true, false);
+    EndFieldUpdate(C);
+}
+
 // --- Module -----------------------------------------------------------------------------------
 
 namespace {
@@ -831,6 +868,7 @@ std::vector<TFieldRange> ranges(std::initializer_list<std::pair<int, int>> List)
 void InstallUSPWModule(TAttachmentModuleDef& Def, int Variant)
 {
     Def.UnitName = u"USP%1_2"_s.arg(Variant);
+    Def.SecondName = Variant == 5 ? QString() : u"Usp%1_2"_s.arg(Variant);
     Def.ShortName = u"USPW"_s;
     Def.Addressees = u"01. US - Urząd skarbowy;05. Przelewy, przekazy, dowody wpłaty"_s;
     Def.Catalogue = u"Przelewy;Dowody wplaty"_s;
@@ -855,6 +893,7 @@ void InstallUSPWModule(TAttachmentModuleDef& Def, int Variant)
     }
     Def.KindInteger = 2;
     Def.YearField = 14;
+    Def.MonthField = 14;
     const bool shortCaption = Variant == 5;
     Def.Caption = [shortCaption](TPITFormulCalc* C) { return caption(C, shortCaption); };
     Def.FieldOrder = ranges({{1, 36}, {801, 805}, {810, 811}, {101, 136}, {201, 236}, {301, 337}});
@@ -880,4 +919,7 @@ void InstallUSPWModule(TAttachmentModuleDef& Def, int Variant)
     Def.AmountFields = {5, 105, 205, 305, 910};
     Def.FrameFields = {5, 6};
     Def.MakeFrame = CreateKwotaUSPFrame;
+    // Published by name only: no field names them, the engine finds them by name.
+    Def.FieldProcs[u"Pytanie1USPW_2"_s] = Pytanie1USPW_2;
+    Def.FieldProcs[u"Pytanie2USPW_2"_s] = Pytanie2USPW_2;
 }

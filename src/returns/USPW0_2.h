@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "formengine/UFormulCalc.h"
+#include "formengine/UFormulModule.h"
 
 struct TAttachmentModuleDef;
 
@@ -38,6 +39,13 @@ QString TaxOfficeAccountWithSub(const QString& Account, const QString& Symbol, b
 // The first line of a name of Limit characters a line, and the rest for the second.
 QString NameFirstLine(const QString& S, int Limit);
 QString NameSecondLine(const QString& S, int Limit);
+
+// The field procedures every layout publishes: the first only asks the host; the
+// second asks whether the amount is written in full words and recalculates.
+void Pytanie1USPW_2(THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler,
+                    int Reserved2);
+void Pytanie2USPW_2(THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler,
+                    int Reserved2);
 
 void USPWReadModeFlags(TPolaformulUSPW_2* C);
 void CalcUSPW(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc);

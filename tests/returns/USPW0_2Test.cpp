@@ -3,6 +3,7 @@
 #include "foundation/UApliParams.h"
 #include "returns/USPW0_2.h"
 #include "formengine/UIdentifiers.h"
+#include "formengine/UPITUnitManager.h"
 #include "platform/SettingsStore.h"
 
 #include <QPointer>
@@ -194,6 +195,121 @@ TEST_F(UspwSet, PeriodAndAccountChecks)
     finalCheck(uspw);
     EXPECT_TRUE(hasMessage(uspw, 3, u"Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."_s))
         << messages(uspw, 3).join(u'|').toStdString();
+}
+
+// Code 201 keeps the layouts' own spelling, and the short layout has none; codes 10
+// and 12 are the year and month of the order's date.
+TEST_F(UspwSet, DescriptorNamesAndDateParts)
+{
+    const struct {
+        QString unit;
+        QString second;   // null: nil
+    } cases[] = {
+        {u"USP1_2"_s, u"Usp1_2"_s},
+        {u"USP4_2"_s, u"Usp4_2"_s},
+        {u"USP5_2"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        const TRPITUnitManager* unit = PITUnitManager()->FindUnit(c.unit);
+        ASSERT_NE(unit, nullptr) << qPrintable(c.unit);
+        const TDescriptorAnswer second = unit->DescriptorProc(201, nullptr, 0);
+        if (c.second.isNull())
+            EXPECT_TRUE(second.IsNil()) << qPrintable(c.unit);
+        else
+            EXPECT_EQ(second.AsText(), c.second);
+        EXPECT_EQ(unit->Name2, c.second.isNull() ? c.unit : c.second);
+    }
+
+    uspw = open(u"USP1_2"_s);
+    const TRPITUnitManager* unit = PITUnitManager()->FindUnit(u"USP1_2"_s);
+    EXPECT_FALSE(unit->DescriptorProc(12, calc(), 0).IsNil());
+    EXPECT_EQ(unit->DescriptorProc(12, calc(), 0).AsNumber(), 0) << "no date yet";
+    setDate(uspw, 14, 2008, 3, 31);
+    EXPECT_EQ(unit->DescriptorProc(10, calc(), 0).AsNumber(), 2008);
+    EXPECT_EQ(unit->DescriptorProc(12, calc(), 0).AsNumber(), 3);
+}
+
+// The host as a field procedure sees it: the order's window (or none) and the order.
+struct UspwHost {
+    QObject* window = nullptr;
+    TPITFormulCalc* calc = nullptr;
+    QStringList asked;
+    THostQueryHandler handler()
+    {
+        return [this](int, const QString& Query, THostAnswer& Answer) {
+            asked << Query;
+            if (Query == u"GFWH"_s || Query == u"WH"_s)
+                Answer = THostAnswer::Window(window);
+            else if (Query == u"GPF"_s)
+                Answer = THostAnswer::Calc(calc);
+        };
+    }
+};
+
+TEST_F(UspwSet, FieldProceduresArePublishedByEveryLayoutAndNamedByNoField)
+{
+    for (const QString& name : {u"USP1_2"_s, u"USP4_2"_s, u"USP5_2"_s}) {
+        const TRPITUnitManager* unit = PITUnitManager()->FindUnit(name);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_TRUE(FindFieldProc(unit, u"Pytanie1USPW_2"_s)) << qPrintable(name);
+        EXPECT_TRUE(FindFieldProc(unit, u"Pytanie2USPW_2"_s)) << qPrintable(name);
+    }
+    uspw = open(u"USP5_2"_s);
+    for (int n : {5, 6, 26})
+        EXPECT_FALSE(calc()->GetFieldProc(QString::number(n), QString())) << n;
+
+    // The first only asks the host.
+    UspwHost host{&window, calc(), {}};
+    const TFormulFieldProc first = FindFieldProc(PITUnitManager()->FindUnit(u"USP5_2"_s), u"Pytanie1USPW_2"_s);
+    first(&HostQuery, nullptr, 6, host.handler(), 0);
+    EXPECT_EQ(host.asked, (QStringList{u"WH"_s, u"GPF"_s}));
+    first(nullptr, nullptr, 6, host.handler(), 0);
+    EXPECT_EQ(host.asked.size(), 2) << "without a host call nothing is asked";
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(UspwSet, FullWordsQuestionSetsTheWordsAndRecalculates)
+{
+    uspw = open(u"USP1_2"_s);
+    set(uspw, 5, u"123,45"_s);
+    check(uspw, 4, 2);
+    recalc(uspw, 4);
+    recalc(uspw);
+    ASSERT_EQ(text(uspw, 6), u"jed*dwa*trz*zł*czt*pię*gr"_s);
+
+    const TFormulFieldProc ask = FindFieldProc(PITUnitManager()->FindUnit(u"USP1_2"_s), u"Pytanie2USPW_2"_s);
+    UspwHost host{nullptr, calc(), {}};
+    ask(&HostQuery, nullptr, 6, host.handler(), 0);
+    EXPECT_TRUE(answers->asked().empty()) << "without a window nothing is asked";
+    EXPECT_FALSE(calc()->FullWords);
+
+    host.window = &window;
+    answers->enqueue(Questions::Button::Yes);
+    ask(&HostQuery, nullptr, 6, host.handler(), 0);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    const Questions::Question& q = answers->asked()[0].question;
+    EXPECT_EQ(q.text, u"Czy zastosować \"pełną\" kwotę słownie?"_s);
+    EXPECT_EQ(q.caption, u"UWAGA !"_s);
+    EXPECT_EQ(q.buttons, Questions::Button::Yes | Questions::Button::No);
+    EXPECT_EQ(q.defaultButton, Questions::Button::No);
+    EXPECT_EQ(q.kind, Questions::Kind::Question);
+    EXPECT_TRUE(calc()->FullWords);
+    EXPECT_EQ(text(uspw, 901), u"1"_s);
+    // 27 characters: the words go to the long line.
+    EXPECT_EQ(text(uspw, 26), u"sto dwadzieścia trzy 45/100"_s) << "recalculated at once";
+    EXPECT_EQ(text(uspw, 6), QString());
+    EXPECT_EQ(ApliParams()->GetParam(u"uspw_tks"_s).toInt(), 1);
+    EXPECT_EQ(ApliParams()->GetParam(u"uspw_pw"_s).toInt(), 2);
+
+    answers->enqueue(Questions::Button::No);
+    ask(&HostQuery, nullptr, 6, host.handler(), 0);
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[1].question.defaultButton, Questions::Button::Yes) << "full words already set";
+    EXPECT_FALSE(calc()->FullWords);
+    EXPECT_EQ(text(uspw, 901), u"0"_s);
+    EXPECT_EQ(text(uspw, 6), u"jed*dwa*trz*zł*czt*pię*gr"_s);
+    EXPECT_EQ(text(uspw, 26), QString());
+    EXPECT_EQ(ApliParams()->GetParam(u"uspw_tks"_s).toInt(), 0);
 }
 
 }   // namespace
