@@ -4,11 +4,13 @@
 
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
+#include "returns/BPW_KOD.h"
 #include "returns/PIT2K_4.h"
 #include "returns/PITB_10.h"
 #include "returns/PITD_19.h"
 #include "returns/PITM_4.h"
 #include "returns/PITO_15.h"
+#include "returns/USPW0_2.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -30,14 +32,19 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
     if (Def.FamilySwitches.contains(Code)) return TA::Number(1);
     switch (Code) {
     case 0: return TA::Text(u"01"_s);
-    case 1:
-    case 201: return TA::Text(Def.UnitName);
+    case 1: return TA::Text(Def.UnitName);
+    case 201:
+        if (!Def.SecondName)
+            return TA::Text(Def.UnitName);
+        return Def.SecondName->isNull() ? TA::Nil() : TA::Text(*Def.SecondName);
     case 2: return TA::Text(Def.ShortName);
     case 3: return TA::Text(Def.ShortTitle);
-    case 4: return TA::Text(Def.ShortTitle + u' ' + Def.OfficialName);
+    case 4: return TA::Text(Def.LongTitle.isEmpty() ? Def.ShortTitle + u' ' + Def.OfficialName : Def.LongTitle);
     case 9: return TA::Text(Def.Addressees);
     case 10:
         return Calc && Def.YearField ? TA::Number(Calc->GetDatePart(Def.YearField, 1)) : TA::Nil();
+    case 12:
+        return Calc && Def.MonthField ? TA::Number(Calc->GetDatePart(Def.MonthField, 2)) : TA::Nil();
     case 11:
         return Calc && Def.Caption ? TA::Text(KeepResultText(Calc, Def.Caption(Calc))) : TA::Nil();
     case 13: return TA::Text(Def.Catalogue);
@@ -68,8 +75,14 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
         if (Calc && Def.SetScan && (Def.ScanAlways || Calc->RescanSet))
             Def.SetScan(Calc);
         return TA::Nil();
+    case 22:
+        return Calc && Def.ChoiceTable && Def.ChoiceTable(Calc, Arg) ? TA::Number(1) : TA::Nil();
     case 202: return Def.DisplayName.isEmpty() ? TA::Nil() : TA::Text(Def.DisplayName);
-    default: return TA::Nil();
+    default:
+        for (const auto& [code, value] : Def.NumberAnswers)
+            if (code == Code)
+                return TA::Number(value);
+        return TA::Nil();
     }
 }
 
@@ -114,6 +127,16 @@ void RegisterAttachmentModules()
     InstallPIT2K_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallPITM_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallPITB_10Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    for (int variant : {1, 4, 5}) {
+        auto uspw = std::make_unique<TAttachmentModuleDef>();
+        InstallUSPWModule(*uspw, variant);
+        registered().push_back(std::move(uspw));
+    }
+    for (int variant : {2, 4, 5}) {
+        auto bpw = std::make_unique<TAttachmentModuleDef>();
+        InstallBPWModule(*bpw, variant);
+        registered().push_back(std::move(bpw));
+    }
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

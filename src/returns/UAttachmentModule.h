@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formengine/UFormulCalc.h"
@@ -23,9 +25,13 @@ class TFormulField;
 
 struct TAttachmentModuleDef {
     QString UnitName;     // codes 1 and 201, the registry key
+    // Code 201 when it is not the unit name: a text (which may differ in letter
+    // case), or a null text for nil.
+    std::optional<QString> SecondName;
     QString ShortName;    // code 2
     QString ShortTitle;   // code 3
     QString OfficialName; // code 4 follows the short title with a blank and this
+    QString LongTitle;    // code 4 when given, in place of the two above
     QString DisplayName;  // code 202; empty answers nil
     QString Catalogue = QStringLiteral("Podatek dochodowy - PIT\\Załączniki");   // code 13
     QString Addressees = QStringLiteral("01. US - Urząd skarbowy");              // code 9
@@ -34,6 +40,7 @@ struct TAttachmentModuleDef {
     bool FlagA = false;   // the entry order also lists each field's linked copies
     QList<int> FamilySwitches;   // the per-family switch codes (50, 53, 60, 65) answering 1
     int YearField = 0;    // code 10: the year part of this date field; 0 answers nil
+    int MonthField = 0;   // code 12: the month part of this date field; 0 answers nil
 
     // Code 11; empty answers nil.
     std::function<QString(TPITFormulCalc*)> Caption;
@@ -58,6 +65,11 @@ struct TAttachmentModuleDef {
     // Info kind 1: the pop-up frame of one of FrameFields; empty or nullptr: none.
     QList<int> FrameFields;
     std::function<QWidget*(QWidget* Owner, TCustomFormulCalc*, TFormulField*, TFormulEditManager*)> MakeFrame;
+
+    // Code 22: puts the choice list of FieldNo into the object's table; false when it has none.
+    std::function<bool(TPITFormulCalc*, int FieldNo)> ChoiceTable;
+    // Further codes answered with a number (50, 65 ...).
+    QList<std::pair<int, int>> NumberAnswers;
 
     // Amount fields of the form that keep grosze ("DATATYPE" 1, "DECIMAL" 2).
     QList<int> AmountFields;

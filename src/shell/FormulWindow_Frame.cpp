@@ -3163,7 +3163,7 @@ void TFrame_FormulWindow::m_mailPDFClick()
     QString name = QFileInfo(::DefaultDataFileName).completeBaseName();
     if (name.isEmpty())
         name = MakeDataFileName();
-    const QString path = mailFilePath(name, u"Formularz"_s, u".PDF"_s);
+    QString path = mailFilePath(name, u"Formularz"_s, u".PDF"_s);
     if (path.isEmpty())
         return;
     QWidget* parent = m_ActiveView ? m_ActiveView->parentWidget() : this;

@@ -72,7 +72,8 @@ inline QByteArray runBatchOutput(const QString& Input)
 }
 
 // Runs the program on Input; the values it wrote out, empty when it failed.
-inline TValues runBatch(const QString& Input)
+// Written, when given, receives the lines of the file the program wrote.
+inline TValues runBatch(const QString& Input, QStringList* Written = nullptr)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
@@ -85,7 +86,10 @@ inline TValues runBatch(const QString& Input)
     EXPECT_TRUE(app.waitForFinished(120000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-    return transferValues(readLines(out));
+    const QStringList lines = readLines(out);
+    if (Written)
+        *Written = lines;
+    return transferValues(lines);
 }
 
 // The hand-worked results: "[ID]" sections of "field=amount" lines, "#" comments.

@@ -22,10 +22,11 @@ namespace pit37test {
 
 using namespace Qt::StringLiterals;
 
-// The return, the PIT/O, PIT/D and PIT-2K from the generated definitions, the other attachments from the fixtures.
+// The return, its attachments and payment forms from the generated definitions, the other forms from the fixtures.
 inline QString fixtureText(const QString& Name)
 {
-    const bool built = Name == u"PIT37_12"_s || Name == u"PITO_15"_s || Name == u"PITD_19"_s || Name == u"PIT2K_4"_s;
+    const bool built = Name == u"PIT37_12"_s || Name == u"PITO_15"_s || Name == u"PITD_19"_s || Name == u"PIT2K_4"_s
+                       || Name.startsWith(u"USP"_s) || Name.startsWith(u"BPW"_s);
     QFile f((built ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name + u".txt"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
