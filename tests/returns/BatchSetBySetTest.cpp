@@ -30,7 +30,7 @@ QByteArray readAll(const QString& FileName)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// PIT/D and NIP-3 come from the fixtures; the return and PIT/O are built in.
+// NIP-3 comes from the fixtures; the return and its attachments are built in.
 void writeDefinition(const QString& Folder, const QString& Symbol)
 {
     const QString text = QString::fromUtf8(readAll(QStringLiteral(ZEFO_FIXTURES "/pit37/") + Symbol + u".txt"_s));
@@ -70,7 +70,7 @@ struct BatchSetBySet : ::testing::Test {
         FreeApliParams();
         const QString defs = dir.filePath(u"defs"_s);
         ASSERT_TRUE(QDir().mkpath(defs));
-        for (const char* symbol : {"PITD_15", "NIP3_7"})
+        for (const char* symbol : {"NIP3_7"})
             writeDefinition(defs, QString::fromLatin1(symbol));
         ApliParams()->SetSectionStore(u"Folders"_s, 1);
         ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, defs);
@@ -98,7 +98,7 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
           << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
           << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
           // The attachment of the return before the one above.
-          << block(u"PITD_15"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"32=500.00"_s})
+          << block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s})
           << employee(u"wisniewska"_s, u"WISNIEWSKA"_s, u"18400.00"_s, {u"LDID1=wisniewski"_s})
           << employee(u"wisniewski"_s, u"WISNIEWSKI"_s, u"22100.00"_s)
           << block(u"PIT99_1"_s, u"nieznany"_s, {}, {u"1=\"bez definicji\""_s})
@@ -151,7 +151,7 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
         + block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
                 {u"19=1200.00"_s});
     const QStringList nowak = employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
-        + block(u"PITD_15"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"32=500.00"_s});
+        + block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s});
     const auto computed = [](const QStringList& Input) {
         const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
         TStringList text;
