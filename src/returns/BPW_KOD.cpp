@@ -32,26 +32,10 @@ TPolaFormulBPW_1* bpwOf(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaFormulBPW_1*>(Calc);
 }
 
-QString text(TPITFormulCalc* C, int N)
-{
-    QString t;
-    C->GetText(N, t);
-    return t;
-}
-
-QString digits(const QString& S)
-{
-    QString d;
-    for (QChar c : S)
-        if (c >= u'0' && c <= u'9')
-            d += c;
-    return d;
-}
-
 long double amountOf7(TPITFormulCalc* C)
 {
     int code = 0;
-    const Currency v = C->ParseAmountText(QString(text(C, 7)).remove(u' ').remove(u'*'), code);
+    const Currency v = C->ParseAmountText(QString(FieldText(C, 7)).remove(u' ').remove(u'*'), code);
     return code == 0 ? v.toLongDouble() : 0;
 }
 
@@ -214,34 +198,34 @@ void BPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     switch (c) {
     case 1:
     case 9:
-    case 11: result(firstLine(text(C, c), text(C, c + 1))); break;
+    case 11: result(firstLine(FieldText(C, c), FieldText(C, c + 1))); break;
     case 2:
     case 10:
-    case 12: result(secondLine(text(C, c - 1), text(C, c))); break;
+    case 12: result(secondLine(FieldText(C, c - 1), FieldText(C, c))); break;
     case 15:
-    case 16: result(longHalf(text(C, 1), text(C, 2), c - 14)); break;
+    case 16: result(longHalf(FieldText(C, 1), FieldText(C, 2), c - 14)); break;
     case 18:
-    case 19: result(longHalf(text(C, 9), text(C, 10), c - 17)); break;
+    case 19: result(longHalf(FieldText(C, 9), FieldText(C, 10), c - 17)); break;
     case 20:
-    case 21: result(longHalf(text(C, 11), text(C, 12), c - 19)); break;
+    case 21: result(longHalf(FieldText(C, 11), FieldText(C, 12), c - 19)); break;
     case 4: {
-        const QString d = digits(text(C, 4));
+        const QString d = DigitsOnly(FieldText(C, 4));
         result(d.size() >= 35 ? d.left(10) : d);
         break;
     }
     case 5: {
-        const QString d = digits(text(C, 4));
+        const QString d = DigitsOnly(FieldText(C, 4));
         result(d.size() > 34 ? QString() : d.mid(26, 8));
         break;
     }
     case 22: {
-        const QString d = digits(text(C, 4));
+        const QString d = DigitsOnly(FieldText(C, 4));
         result(d.size() >= 35 ? d.mid(10) : QString());
         break;
     }
     case 6: break;
     case 7: {
-        QString t = QString(text(C, 7)).remove(u' ').left(50);
+        QString t = QString(FieldText(C, 7)).remove(u' ').left(50);
         if (C->FillWithStars && !t.isEmpty())
             while (t.size() < 12)
                 t += u'*';
@@ -253,14 +237,14 @@ void BPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
             const QString w = wordsLine(C);
             result(w.size() < 27 ? w : QString());
         } else {
-            QString d = digits(text(C, 8));
-            if (text(C, 8) == BPWAmountText(2, C->FullWords, amountOf7(C)))
+            QString d = DigitsOnly(FieldText(C, 8));
+            if (FieldText(C, 8) == BPWAmountText(2, C->FullWords, amountOf7(C)))
                 d.clear();
             result(d.size() < 27 ? d : d.left(10));
         }
         break;
     case 17: {
-        const QString d = digits(text(C, 8));
+        const QString d = DigitsOnly(FieldText(C, 8));
         result(!cash(C) && d.size() >= 27 ? d.mid(10) : QString());
         break;
     }
@@ -271,16 +255,16 @@ void BPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     }
     case 14:
         if (FieldNo == 214)
-            result(text(C, 14));
+            result(FieldText(C, 14));
         else if (FieldNo == 314)
-            result(text(C, 114).isEmpty() ? text(C, 14) : text(C, 114));
+            result(FieldText(C, 114).isEmpty() ? FieldText(C, 14) : FieldText(C, 114));
         else if (FieldNo == 114)
             return;
         break;
-    case 25: result(BPWGroszeText(text(C, 25))); break;
+    case 25: result(BPWGroszeText(FieldText(C, 25))); break;
     default:
         if (FieldNo != c)
-            result(text(C, c));
+            result(FieldText(C, c));
         break;
     }
 }
@@ -300,25 +284,25 @@ void CalcBPW(int N, int E, TPITFormulCalc* Calc)
         C->UpdateTabOrder();
         break;
     case 1:
-        if (fin && text(C, 1).isEmpty())
+        if (fin && FieldText(C, 1).isEmpty())
             message(C, 0, u"Brak nazwy odbiorcy !"_s, 1);
         break;
     case 4: {
         const TPayeeList& list = PayeeList();
         if (E == 1) {
             for (const TPayee& p : list.Payees)
-                if (p.Name.compare(text(C, 1), Qt::CaseInsensitive) == 0) {
+                if (p.Name.compare(FieldText(C, 1), Qt::CaseInsensitive) == 0) {
                     C->SetResultText(p.Account);
                     break;
                 }
         } else if (E == 4) {
             for (const TPayee& p : list.Payees)
-                if (p.Account.compare(text(C, 4), Qt::CaseInsensitive) == 0) {
+                if (p.Account.compare(FieldText(C, 4), Qt::CaseInsensitive) == 0) {
                     C->SetText(1, p.Name);
                     break;
                 }
         }
-        const QString account = text(C, 4);
+        const QString account = FieldText(C, 4);
         if (fin && account.isEmpty())
             message(C, 1, u"Brak numeru rachunku odbiorcy !"_s, 4);
         else if (fin && !CheckBankAccount(account))
@@ -344,7 +328,7 @@ void CalcBPW(int N, int E, TPITFormulCalc* Calc)
             const QString w = wordsLine(C);
             C->SetResultText(w.size() < 27 ? w : QString());
         } else if (fin) {
-            const QString account = text(C, 8);
+            const QString account = FieldText(C, 8);
             if (C->IsOptionSet(6, {1}) && account.isEmpty())
                 message(C, 1, u"Brak numeru rachunku zleceniodawcy !"_s, 8);
             else if (!account.isEmpty() && !CheckBankAccount(account))
@@ -357,15 +341,15 @@ void CalcBPW(int N, int E, TPITFormulCalc* Calc)
         break;
     }
     case 6:
-        if (text(C, 100).isEmpty())
+        if (FieldText(C, 100).isEmpty())
             C->SetText(100, u"1"_s);
         break;
     case 9:
-        if (fin && text(C, 9).isEmpty())
+        if (fin && FieldText(C, 9).isEmpty())
             message(C, 0, u"Brak nazwy zleceniodawcy !"_s, 9);
         break;
     case 23:
-        if (fin && text(C, 23).isEmpty())
+        if (fin && FieldText(C, 23).isEmpty())
             message(C, 0, u"Brak daty wpłaty / przelewu !"_s, 23);
         break;
     default:
@@ -390,7 +374,7 @@ void InstallBPWModule(TAttachmentModuleDef& Def, int Variant)
     Def.FormInteger = 10;
     Def.KindInteger = 2;
     Def.YearField = 23;
-    Def.Caption = [](TPITFormulCalc* C) { return u"BPW "_s + text(C, 1).left(25) + u" / "_s + text(C, 11); };
+    Def.Caption = [](TPITFormulCalc* C) { return u"BPW "_s + FieldText(C, 1).left(25) + u" / "_s + FieldText(C, 11); };
     const auto one = [](int a, int b) { return TFieldRange{std::uint16_t(a), std::uint16_t(b)}; };
     Def.FieldOrder = {one(1, 24), one(101, 124), one(201, 224), one(301, 323), one(1, 24), one(101, 124),
                       one(201, 224), one(301, 324), one(25, 25)};

@@ -15,21 +15,14 @@ TPolaformulPIT2K_4* pit2KOf(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaformulPIT2K_4*>(Calc);
 }
 
-QString text(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString t;
-    Calc->GetText(FieldNo, t);
-    return t;
-}
-
 QString caption(TPITFormulCalc* Calc)
 {
     const QString head = u"PIT-2K - "_s;
-    if (text(Calc, 17).isEmpty())
-        return head + text(Calc, 4) + u" "_s + text(Calc, 3);
-    if (text(Calc, 3).compare(text(Calc, 16), Qt::CaseInsensitive) != 0)
-        return head + text(Calc, 4) + u" "_s + text(Calc, 3) + u" i "_s + text(Calc, 17) + u" "_s + text(Calc, 16);
-    return head + text(Calc, 4) + u" i "_s + text(Calc, 17) + u" "_s + text(Calc, 3);
+    if (FieldText(Calc, 17).isEmpty())
+        return head + FieldText(Calc, 4) + u" "_s + FieldText(Calc, 3);
+    if (FieldText(Calc, 3).compare(FieldText(Calc, 16), Qt::CaseInsensitive) != 0)
+        return head + FieldText(Calc, 4) + u" "_s + FieldText(Calc, 3) + u" i "_s + FieldText(Calc, 17) + u" "_s + FieldText(Calc, 16);
+    return head + FieldText(Calc, 4) + u" i "_s + FieldText(Calc, 17) + u" "_s + FieldText(Calc, 3);
 }
 
 std::vector<std::uint16_t> tabOrder()
@@ -169,7 +162,7 @@ struct TCtx {
     TPolaformulPIT2K_4* C;
     int F;
 
-    QString T(int N) const { return text(C, N); }
+    QString T(int N) const { return FieldText(C, N); }
     bool Empty(int N) const { return C->IsFieldEmpty(N); }
     QString L(int N) const
     {

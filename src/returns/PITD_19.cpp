@@ -13,19 +13,12 @@ TPolaformulPITD_19* pitDOf(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaformulPITD_19*>(Calc);
 }
 
-QString text(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString t;
-    Calc->GetText(FieldNo, t);
-    return t;
-}
-
 QString caption(TPITFormulCalc* Calc)
 {
-    const QString head = u"PIT/D - "_s + text(Calc, 3) + u" "_s + text(Calc, 4) + u" "_s + text(Calc, 5) + u" "_s;
-    if (text(Calc, 4).compare(text(Calc, 17), Qt::CaseInsensitive) == 0)
-        return head + text(Calc, 18);
-    return head + text(Calc, 17) + u" "_s + text(Calc, 18);
+    const QString head = u"PIT/D - "_s + FieldText(Calc, 3) + u" "_s + FieldText(Calc, 4) + u" "_s + FieldText(Calc, 5) + u" "_s;
+    if (FieldText(Calc, 4).compare(FieldText(Calc, 17), Qt::CaseInsensitive) == 0)
+        return head + FieldText(Calc, 18);
+    return head + FieldText(Calc, 17) + u" "_s + FieldText(Calc, 18);
 }
 
 const std::vector<TFieldRange> kFieldOrder{{1, 29},    {230, 230}, {330, 330}, {430, 430}, {530, 530}, {30, 37},

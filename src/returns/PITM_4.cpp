@@ -33,13 +33,6 @@ bool isOneOfFirstTwo(TPITFormulCalc* Calc, const QString& Template)
     return false;
 }
 
-QString text(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString t;
-    Calc->GetText(FieldNo, t);
-    return t;
-}
-
 QString label(TPITFormulCalc* Calc, int FieldNo)
 {
     QString t;
@@ -68,7 +61,7 @@ void passMessage(TPITFormulCalc* Calc, int Severity, const QString& Text)
 
 QString caption(TPITFormulCalc* Calc)
 {
-    return u"PIT/M "_s + text(Calc, 3) + u" "_s + text(Calc, 4);
+    return u"PIT/M "_s + FieldText(Calc, 3) + u" "_s + FieldText(Calc, 4);
 }
 
 // Half of a total, to the grosz, a half grosz away from zero.
@@ -125,7 +118,7 @@ void CalcPITM(int FieldNo, int, TPITFormulCalc* Calc)
     const int F = FieldNo & 0xFFFF;
     QString own;
     if ((F >= 1 && F <= 4) || F == 6)
-        own = text(C, F);
+        own = FieldText(C, F);
     if (F == 2 && !C->ParentAlias.isEmpty()) {
         QString parent;
         C->GetTextOf(C->ParentAlias, 5, parent);

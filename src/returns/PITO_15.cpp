@@ -31,19 +31,12 @@ bool returnHolds(TPITFormulCalc* Calc, const QString& ReturnAlias, const QString
     return ret && HasSubForm(ret, SubAlias);
 }
 
-QString text(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString t;
-    Calc->GetText(FieldNo, t);
-    return t;
-}
-
 QString caption(TPITFormulCalc* Calc)
 {
-    const QString head = u"PIT/O nr "_s + text(Calc, 4) + u", "_s + text(Calc, 5) + u" "_s + text(Calc, 6) + u" "_s;
-    if (text(Calc, 5).toUpper() != text(Calc, 9).toUpper())
-        return head + text(Calc, 9) + u" "_s + text(Calc, 10);
-    return head + text(Calc, 10);
+    const QString head = u"PIT/O nr "_s + FieldText(Calc, 4) + u", "_s + FieldText(Calc, 5) + u" "_s + FieldText(Calc, 6) + u" "_s;
+    if (FieldText(Calc, 5).toUpper() != FieldText(Calc, 9).toUpper())
+        return head + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
+    return head + FieldText(Calc, 10);
 }
 
 const std::vector<TFieldRange> kFieldOrder{

@@ -114,6 +114,22 @@ void RegisterAttachmentModule(const TAttachmentModuleDef& Def)
                                    {{u"DATATYPE"_s, 1}, {u"DECIMAL"_s, 2}, {u"ROUND"_s, 0.01}});
 }
 
+QString FieldText(TPITFormulCalc* Calc, int FieldNo)
+{
+    QString t;
+    Calc->GetText(FieldNo, t);
+    return t;
+}
+
+QString DigitsOnly(const QString& S)
+{
+    QString d;
+    for (QChar c : S)
+        if (c >= u'0' && c <= u'9')
+            d += c;
+    return d;
+}
+
 void RegisterAttachmentModules()
 {
     static bool done = false;

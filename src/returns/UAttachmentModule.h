@@ -86,6 +86,11 @@ void RegisterAttachmentModule(const TAttachmentModuleDef& Def);
 
 // Every attachment module, once; later calls do nothing.
 void RegisterAttachmentModules();
+
+// The text of a field as the calculation reads it.
+QString FieldText(TPITFormulCalc* Calc, int FieldNo);
+// The decimal digits of S, in order (an account or identifier without its separators).
+QString DigitsOnly(const QString& S);
 // The definition of a registered attachment module; nullptr for any other name.
 const TAttachmentModuleDef* FindAttachmentModuleDef(const QString& UnitName);
 

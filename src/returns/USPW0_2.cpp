@@ -79,22 +79,6 @@ TPolaformulUSPW_2* uspwOf(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaformulUSPW_2*>(Calc);
 }
 
-QString text(TPITFormulCalc* C, int N)
-{
-    QString t;
-    C->GetText(N, t);
-    return t;
-}
-
-QString digits(const QString& S)
-{
-    QString d;
-    for (QChar c : S)
-        if (c >= u'0' && c <= u'9')
-            d += c;
-    return d;
-}
-
 QString without(QString S, const QString& Chars)
 {
     for (QChar c : Chars)
@@ -141,7 +125,7 @@ QString caption(TPITFormulCalc* C, bool Short)
 {
     const QString head = Short ? u"PRZELEW/WPŁATA - "_s : u"USPW - "_s;
     const QString sep = Short ? u" "_s : u", "_s;
-    return head + text(C, 12) + sep + text(C, 11) + u" "_s + text(C, 1) + text(C, 2);
+    return head + FieldText(C, 12) + sep + FieldText(C, 11) + u" "_s + FieldText(C, 1) + FieldText(C, 2);
 }
 
 // An office found by the account: written into field 1 and into the return's office field.
@@ -226,7 +210,7 @@ void periodCheck(TPITFormulCalc* C, const QString& P)
 
 void accountChecks(TPITFormulCalc* C)
 {
-    const QString account = text(C, 3);
+    const QString account = FieldText(C, 3);
     if (account.isEmpty())
         return;
     const QString wrongSub = u"Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."_s;
@@ -240,12 +224,12 @@ void accountChecks(TPITFormulCalc* C)
                     u"pozostałych dochodów z tyt. podatkowych i niepodat. należności budżet.."_s,
                     3);
         } else {
-            const QString suffix = TaxSubAccountSuffix(text(C, 12), false);
+            const QString suffix = TaxSubAccountSuffix(FieldText(C, 12), false);
             if (!suffix.isEmpty() && suffix != account.right(2))
                 message(C, 1, wrongSub, 3);
         }
     } else if (account.size() == 26) {
-        const QString suffix = TaxSubAccountSuffix(text(C, 12), true);
+        const QString suffix = TaxSubAccountSuffix(FieldText(C, 12), true);
         if (!suffix.isEmpty() && suffix != account.right(7))
             message(C, 1, wrongSub, 3);
     }
@@ -398,7 +382,7 @@ QString NameSecondLine(const QString& S, int Limit)
 
 void USPWReadModeFlags(TPolaformulUSPW_2* C)
 {
-    const QString mode = text(C, 900);
+    const QString mode = FieldText(C, 900);
     TApliParams* params = ApliParams();
     if (!mode.isEmpty()) {
         if (mode == u"1"_s)
@@ -411,7 +395,7 @@ void USPWReadModeFlags(TPolaformulUSPW_2* C)
         if (C->Mode == 1 || C->Mode == 2)
             C->SetText(900, QString::number(C->Mode));
     }
-    const QString words = text(C, 901);
+    const QString words = FieldText(C, 901);
     if (words == u"0"_s)
         C->FullWords = false;
     else if (words == u"1"_s)
@@ -466,7 +450,7 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     case 0: USPWReadModeFlags(C); break;
     case 1:
     case 7: {
-        const QString line = text(C, n), next = text(C, n + 1);
+        const QString line = FieldText(C, n), next = FieldText(C, n + 1);
         if (!next.isEmpty())
             result(line.size() <= kLine && next.size() < kLine + 1 ? line : QString());
         else
@@ -475,7 +459,7 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     }
     case 2:
     case 8: {
-        const QString line = text(C, n), first = text(C, n - 1);
+        const QString line = FieldText(C, n), first = FieldText(C, n - 1);
         if (!line.isEmpty())
             result(line.size() <= kLine && first.size() < kLine + 1 ? line : QString());
         else
@@ -484,7 +468,7 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     }
     case 21:
     case 27: {
-        const QString s = cleanUpper(text(C, n - 20)), t = JoinLineBreaks(text(C, n - 19));
+        const QString s = cleanUpper(FieldText(C, n - 20)), t = JoinLineBreaks(FieldText(C, n - 19));
         if (!t.isEmpty())
             result(s.size() <= kLine && t.size() < kLine + 1 ? QString() : s);
         else
@@ -493,7 +477,7 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     }
     case 22:
     case 28: {
-        const QString s = cleanUpper(text(C, n - 21)), t = cleanUpper(text(C, n - 20));
+        const QString s = cleanUpper(FieldText(C, n - 21)), t = cleanUpper(FieldText(C, n - 20));
         if (!t.isEmpty())
             result(s.size() > kLine || t.size() > kLine ? t : QString());
         else
@@ -501,28 +485,28 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
         break;
     }
     case 3: {
-        const QString d = digits(text(C, 3));
+        const QString d = DigitsOnly(FieldText(C, 3));
         result(d.size() >= 35 ? d.left(10) : d);
         break;
     }
     case 23: {
-        const QString d = digits(text(C, 3));
+        const QString d = DigitsOnly(FieldText(C, 3));
         result(d.size() >= 35 ? d.mid(10) : QString());
         break;
     }
     case 5:
         if (copy)
-            result(without(text(C, 5), u" "_s));
+            result(without(FieldText(C, 5), u" "_s));
         break;
     case 6:
         if (C->Mode == 1) {
-            QString d = digits(text(C, 6));
-            if (text(C, 6) == words())
+            QString d = DigitsOnly(FieldText(C, 6));
+            if (FieldText(C, 6) == words())
                 d.clear();
             result(d.size() < 27 ? d : d.left(10));
         } else {
             const QString w = words();
-            if (!text(C, 26).isEmpty() && w.size() <= 26)
+            if (!FieldText(C, 26).isEmpty() && w.size() <= 26)
                 break;
             result(w.size() <= 26 ? w : QString());
         }
@@ -533,23 +517,23 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
         break;
     }
     case 36: {
-        const QString d = digits(text(C, 6));
+        const QString d = DigitsOnly(FieldText(C, 6));
         result(C->Mode == 1 && d.size() >= 27 ? d.mid(10) : QString());
         break;
     }
-    case 9: result(without(text(C, 9), u" -./"_s)); break;
+    case 9: result(without(FieldText(C, 9), u" -./"_s)); break;
     case 10:
     case 11:
     case 12:
     case 14:
-    case 15: result(text(C, n).toUpper()); break;
+    case 15: result(FieldText(C, n).toUpper()); break;
     // Texts up to 21 characters fit the box of position 13; longer ones go to 33.
-    case 13: result(text(C, 13).size() <= 21 ? text(C, 13).toUpper() : QString()); break;
-    case 33: result(text(C, 13).size() >= 22 ? text(C, 13).toUpper() : QString()); break;
-    case 16: result(digits(text(C, 16))); break;
+    case 13: result(FieldText(C, 13).size() <= 21 ? FieldText(C, 13).toUpper() : QString()); break;
+    case 33: result(FieldText(C, 13).size() >= 22 ? FieldText(C, 13).toUpper() : QString()); break;
+    case 16: result(DigitsOnly(FieldText(C, 16))); break;
     default:
         if (copy)
-            result(text(C, n));
+            result(FieldText(C, n));
         break;
     }
 }
@@ -574,46 +558,46 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
         break;
     }
     case 1: {
-        const QString handed = text(C, 810) + text(C, 811);
-        if (!handed.isEmpty() && text(C, 1).isEmpty()) {
-            C->SetText(1, text(C, 810));
-            C->SetText(3, text(C, 811));
+        const QString handed = FieldText(C, 810) + FieldText(C, 811);
+        if (!handed.isEmpty() && FieldText(C, 1).isEmpty()) {
+            C->SetText(1, FieldText(C, 810));
+            C->SetText(3, FieldText(C, 811));
         }
         if (main) {
             const QString office = mainText(C, mainField(C, &TMainRow::Office));
-            if (!office.isEmpty() && office != text(C, 1)) {
+            if (!office.isEmpty() && office != FieldText(C, 1)) {
                 C->SetResultText(office);
                 const QString account = AccountByTaxOffice(office);
                 // The directory may know no account: then the one typed stays.
                 if (!account.isEmpty())
-                    C->SetText(3, TaxOfficeAccountWithSub(account, text(C, 12), AccountNoStatus(account) != -2));
+                    C->SetText(3, TaxOfficeAccountWithSub(account, FieldText(C, 12), AccountNoStatus(account) != -2));
             }
         }
         if (E == 3) {
-            QString account = text(C, 3);
+            QString account = FieldText(C, 3);
             if (account.size() >= 2 && account.at(account.size() - 2) == u'-')
                 account.chop(2);
             else if (account.endsWith(u'-'))
                 account.chop(1);
             takeOfficeOfAccount(C, without(account, u" -"_s));
         }
-        if (fin && text(C, 1).isEmpty())
+        if (fin && FieldText(C, 1).isEmpty())
             message(C, 0, u"Nie wpisano nazwy organu podatkowego - zgodnie z właściwością miejscową."_s, 1);
         break;
     }
     case 3: {
-        QString account = without(text(C, 3), u" -"_s);
+        QString account = without(FieldText(C, 3), u" -"_s);
         if (E == 1) {
-            const QString a = AccountByTaxOffice(text(C, 1));
+            const QString a = AccountByTaxOffice(FieldText(C, 1));
             if (!a.isEmpty())
-                account = TaxOfficeAccountWithSub(a, text(C, 12), AccountNoStatus(a) != -2);
+                account = TaxOfficeAccountWithSub(a, FieldText(C, 12), AccountNoStatus(a) != -2);
         }
         C->SetResultText(account);
         // An old-form account gets its sub-account: written over what was typed.
         if (account.size() == 17) {
             if (E == 3)
                 takeOfficeOfAccount(C, account);
-            account = TaxOfficeAccountWithSub(account, text(C, 12), true);
+            account = TaxOfficeAccountWithSub(account, FieldText(C, 12), true);
             C->SetText(3, account);
         }
         if (fin) {
@@ -652,7 +636,7 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
         break;
     case 6:
         if (C->Mode == 1) {
-            const QString account = without(text(C, 6), u" -"_s);
+            const QString account = without(FieldText(C, 6), u" -"_s);
             C->SetResultText(account);
             if (fin && account.isEmpty())
                 message(C, 0, u"Nie wpisano numeru rachunku bankowego zobowiązanego."_s, 6);
@@ -687,26 +671,26 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
             if (!without(s, u" -./"_s).isEmpty())
                 C->SetResultText(s);
         }
-        if (fin && text(C, 7).isEmpty())
+        if (fin && FieldText(C, 7).isEmpty())
             message(C, 0, u"Nie wpisano nazwy i adresu zobowiązanego."_s, 7);
         break;
     }
     case 9: {
-        const QString handed = text(C, 801) + text(C, 802) + text(C, 803) + text(C, 804) + text(C, 805);
+        const QString handed = FieldText(C, 801) + FieldText(C, 802) + FieldText(C, 803) + FieldText(C, 804) + FieldText(C, 805);
         if (!handed.isEmpty()) {
             static const struct {
                 int Field;
                 const char16_t* Kind;
             } ids[] = {{801, u"N"}, {802, u"P"}, {803, u"R"}, {804, u"1"}};
             for (const auto& id : ids)
-                if (!text(C, id.Field).isEmpty()) {
-                    C->SetText(9, text(C, id.Field));
+                if (!FieldText(C, id.Field).isEmpty()) {
+                    C->SetText(9, FieldText(C, id.Field));
                     C->SetText(10, QString::fromUtf16(id.Kind));
                     break;
                 }
-            if (!text(C, 805).isEmpty() && text(C, 801).isEmpty() && text(C, 802).isEmpty()
-                && text(C, 803).isEmpty()) {
-                C->SetText(9, text(C, 805));
+            if (!FieldText(C, 805).isEmpty() && FieldText(C, 801).isEmpty() && FieldText(C, 802).isEmpty()
+                && FieldText(C, 803).isEmpty()) {
+                C->SetText(9, FieldText(C, 805));
                 C->SetText(10, u"2"_s);
             }
         }
@@ -721,13 +705,13 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
                 C->SetText(10, u"P"_s);
             }
         }
-        if (fin && text(C, 9).isEmpty())
+        if (fin && FieldText(C, 9).isEmpty())
             message(C, 0, u"Nie wpisano numeru NIP lub identyfikatora uzupełniającego zobowiązanego."_s, 9);
         break;
     }
     case 10: {
-        const QString kind = text(C, 10).left(1).toUpper();
-        const QString id = text(C, 9);
+        const QString kind = FieldText(C, 10).left(1).toUpper();
+        const QString id = FieldText(C, 9);
         if (!kind.isEmpty()) {
             if (!u"123NPR"_s.contains(kind))
                 message(C, 1, u"Niepoprawny typ identyfikatora dokumentu."_s, 10);
@@ -752,13 +736,13 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
                 yearText = QString::number(QDate(1899, 12, 30).addDays(qint64(d)).year());
             C->SetResultText(yearText.mid(2, 2) + u"R"_s);
         } else {
-            periodCheck(C, text(C, 11));
+            periodCheck(C, FieldText(C, 11));
         }
         break;
     case 12:
         if (main)
             C->SetResultText(formSymbolOfRow(C->MainIndex));
-        if (fin && (text(C, 12).isEmpty() || text(C, 12) == u"?"_s))
+        if (fin && (FieldText(C, 12).isEmpty() || FieldText(C, 12) == u"?"_s))
             message(C, 0, u"Nie wpisano symbolu formularza lub płatności."_s, 12);
         break;
     case 801:
