@@ -61,20 +61,9 @@ TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
     return set;
 }
 
-// The byte 0xFF of a caption breaks the line.
-QString lines(const char16_t* Caption)
-{
-    return QString::fromUtf16(Caption).replace(u" / "_s, QString(QChar(0x02D9)));
-}
-
 std::vector<TRTabPodpol> subFields()
 {
-    struct TRow {
-        std::uint16_t Parent, Sub;
-        const char16_t* Label;
-        const char16_t* Caption;
-    };
-    static const TRow rows[] = {
+    static const TSubFieldRow rows[] = {
         {30, 230, u"30a",
          u"30a. Kwota zaciągniętego kredytu (pożyczki) udzielonego podatnikowi / po dniu 1 stycznia 2002 r. a przed "
          u"dniem 1 stycznia 2007 r. przeznaczona na własne potrzeby mieszkaniowe"},
@@ -104,10 +93,7 @@ std::vector<TRTabPodpol> subFields()
         {47, 47, u"47",
          u"47. Kwota przysługującego odliczenia z tytułu systematycznego  / gromadzenia w 2007 r. oszczędności"},
     };
-    std::vector<TRTabPodpol> table;
-    for (const TRow& r : rows)
-        table.push_back({r.Parent, r.Sub, QString::fromUtf16(r.Label), lines(r.Caption)});
-    return table;
+    return SubFieldTable(rows);
 }
 
 }   // namespace

@@ -59,20 +59,9 @@ std::vector<std::uint16_t> tabOrder()
     return list;
 }
 
-// The byte 0xFF of a caption breaks the line.
-QString lines(const char16_t* Caption)
-{
-    return QString::fromUtf16(Caption).replace(u" / "_s, QString(QChar(0x02D9)));
-}
-
 std::vector<TRTabPodpol> subFields()
 {
-    struct TRow {
-        std::uint16_t Parent, Sub;
-        const char16_t* Label;
-        const char16_t* Caption;
-    };
-    static const TRow rows[] = {
+    static const TSubFieldRow rows[] = {
         {13, 213, u"13a", u"13a. Darowizny podatnika, o których mowa w art.26 ust.1 pkt 9 ustawy"},
         {13, 13, u"13", u"13. Darowizny podatnika - nie może przekroczyć kwoty stanowiącej 6% dochodu"},
         {14, 214, u"14a", u"14a. Darowizny małżonka, o których mowa w art.26 ust.1 pkt 9 ustawy"},
@@ -102,10 +91,7 @@ std::vector<TRTabPodpol> subFields()
         {63, 263, u"63a", u"63a. Kwota przekazanej darowizny małżonka, o której mowa w art.26 ust.1 pkt 9 ustawy"},
         {63, 363, u"63b", u"63b. Kwota przekazanej darowizny małżonka wynikająca z odrębnych ustaw (bez limitu)"},
     };
-    std::vector<TRTabPodpol> table;
-    for (const TRow& r : rows)
-        table.push_back({r.Parent, r.Sub, QString::fromUtf16(r.Label), lines(r.Caption)});
-    return table;
+    return SubFieldTable(rows);
 }
 
 // The spouse's columns are not used: the parent is PIT-28, or a PIT-36 or PIT-37 filed alone.

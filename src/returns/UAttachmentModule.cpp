@@ -114,6 +114,16 @@ void RegisterAttachmentModule(const TAttachmentModuleDef& Def)
                                    {{u"DATATYPE"_s, 1}, {u"DECIMAL"_s, 2}, {u"ROUND"_s, 0.01}});
 }
 
+std::vector<TRTabPodpol> SubFieldTable(std::span<const TSubFieldRow> Rows)
+{
+    // The byte 0xFF of a caption breaks the line.
+    std::vector<TRTabPodpol> table;
+    for (const TSubFieldRow& r : Rows)
+        table.push_back({r.Parent, r.Sub, QString::fromUtf16(r.Label),
+                         QString::fromUtf16(r.Caption).replace(u" / "_s, QString(QChar(0x02D9)))});
+    return table;
+}
+
 QString FieldText(TPITFormulCalc* Calc, int FieldNo)
 {
     QString t;

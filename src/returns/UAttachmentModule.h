@@ -87,6 +87,14 @@ void RegisterAttachmentModule(const TAttachmentModuleDef& Def);
 // Every attachment module, once; later calls do nothing.
 void RegisterAttachmentModules();
 
+// A sub-field row as a module writes it; " / " in a caption breaks the line.
+struct TSubFieldRow {
+    std::uint16_t Parent, Sub;
+    const char16_t* Label;
+    const char16_t* Caption;
+};
+std::vector<TRTabPodpol> SubFieldTable(std::span<const TSubFieldRow> Rows);
+
 // The text of a field as the calculation reads it.
 QString FieldText(TPITFormulCalc* Calc, int FieldNo);
 // The decimal digits of S, in order (an account or identifier without its separators).
