@@ -931,7 +931,9 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
         rescan(C);
         const QLatin1StringView name(Row.Procedure);
         if (name == QLatin1StringView("CzyAdres37"))
-            return (C->TaxpayerRole && C->Nip3Present && hasAddressText(C, kNip3))
+            // The text is looked for in the NIP-3 the procedure copies from (a lone
+            // spouse's return copies from "NIP3_MAL").
+            return (C->TaxpayerRole && C->Nip3Present && hasAddressText(C, C->Nip3Alias))
                     || (C->SpouseRole && C->PartnerNip3Present && hasAddressText(C, kNip3Mal))
                 ? 1
                 : 0;

@@ -11,6 +11,8 @@
 #include "returns/PITM_4.h"
 #include "returns/PITO_15.h"
 #include "returns/USPW0_2.h"
+#include "returns/NIP3_4.h"
+#include "returns/NIP1_4.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,8 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
             const TSwitchSet excluded = Def.ExcludedFromTabOrder ? Def.ExcludedFromTabOrder(Calc) : TSwitchSet();
             Calc->SetTabOrder(FilterTabOrder(Def.TabOrder, excluded));
         }
+        if (Calc && !Def.TabOrderRanges.empty())
+            Calc->SetFieldOrderRanges(Def.TabOrderRanges);
         return TA::Nil();
     case 23: return NoFieldTableCalc(Calc, nullptr, -1);
     case 24:
@@ -163,6 +167,8 @@ void RegisterAttachmentModules()
         InstallBPWModule(*bpw, variant);
         registered().push_back(std::move(bpw));
     }
+    InstallNIP3_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallNIP1_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

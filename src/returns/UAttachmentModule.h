@@ -49,6 +49,8 @@ struct TAttachmentModuleDef {
     // Code 18: the list, less the fields ExcludedFromTabOrder names now (numbers 0..255).
     std::vector<std::uint16_t> TabOrder;
     std::function<TSwitchSet(TPITFormulCalc*)> ExcludedFromTabOrder;
+    // Code 18 given as ranges of the fields the form holds, in place of the list.
+    std::vector<TFieldRange> TabOrderRanges;
     // Code 24.
     std::vector<TRTabPodpol> SubFields;
     // Code 27: the name of the field procedure of FieldNo, empty for none.

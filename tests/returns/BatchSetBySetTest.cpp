@@ -30,17 +30,6 @@ QByteArray readAll(const QString& FileName)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// NIP-3 comes from the fixtures; the return and its attachments are built in.
-void writeDefinition(const QString& Folder, const QString& Symbol)
-{
-    const QString text = QString::fromUtf8(readAll(QStringLiteral(ZEFO_FIXTURES "/pit37/") + Symbol + u".txt"_s));
-    ASSERT_FALSE(text.isEmpty()) << qPrintable(Symbol);
-    TF3IFile f3i(QDir(Folder).filePath(Symbol + u".AFDef"_s), true);
-    f3i.WriteRecord(".DIG_V_1.0.0#U=0#D=2007-12-01##\n" + Codec1250::fromUnicode(text), true, QString(), true,
-                    Symbol);
-    ASSERT_TRUE(f3i.SaveToDisk());
-}
-
 QStringList block(const QString& Symbol, const QString& Id, const QStringList& Params, const QStringList& Fields)
 {
     return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
@@ -70,8 +59,6 @@ struct BatchSetBySet : ::testing::Test {
         FreeApliParams();
         const QString defs = dir.filePath(u"defs"_s);
         ASSERT_TRUE(QDir().mkpath(defs));
-        for (const char* symbol : {"NIP3_7"})
-            writeDefinition(defs, QString::fromLatin1(symbol));
         ApliParams()->SetSectionStore(u"Folders"_s, 1);
         ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, defs);
         SetDefinitionsDir(QString());
@@ -94,7 +81,7 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
     input << employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
           << block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
                    {u"19=1200.00"_s})
-          << block(u"NIP3_7"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
+          << block(u"NIP3_4"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
           << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
           << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
           // The attachment of the return before the one above.

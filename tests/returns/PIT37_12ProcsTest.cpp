@@ -17,7 +17,7 @@ TEST_F(Pit37Procs, AddressFromTheNip3)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
     check(doc, 6, 1);
-    TFormulData* nip3 = attach(u"NIP3_7"_s, u"NIP3"_s, doc);
+    TFormulData* nip3 = attach(u"NIP3_4"_s, u"NIP3"_s, doc);
     recalc(doc);
     TPolaFormulPIT37_12* c = calcOf(doc);
     EXPECT_EQ(procName(c, 13), QString()) << "an empty NIP-3 offers nothing";
@@ -36,6 +36,30 @@ TEST_F(Pit37Procs, AddressFromTheNip3)
     ASSERT_GE(answers->asked().size(), 3u);
     EXPECT_EQ(answers->asked().back().question.text, u"Do PIT-37 przepisano adres podatnika z załącznika NIP."_s);
     EXPECT_EQ(answers->asked().back().question.caption, u"Adres"_s);
+}
+
+// A spouse who files a PIT-37 alone with the spouse's NIP-3: the address comes from that NIP-3.
+TEST_F(Pit37Procs, LoneSpousesAddressFromTheSpousesNip3)
+{
+    TFormulData* doc = open(u"PIT37_12"_s, u"PIT37_12_M"_s);
+    check(doc, 6, 1);
+    TFormulData* nip3 = attach(u"NIP3_4"_s, u"NIP3_MAL"_s, doc);
+    recalc(doc);
+    TPolaFormulPIT37_12* c = calcOf(doc);
+    EXPECT_EQ(procName(c, 13), QString()) << "an empty NIP-3 offers nothing";
+    for (int n = 28; n <= 36; ++n)
+        set(nip3, n, u"M"_s + QString::number(n));
+    EXPECT_EQ(procName(c, 13), u"CzyAdres37"_s);
+    answers->enqueue(Button::Yes);
+    EXPECT_TRUE(c->RunFieldProc(u"13"_s, QString()));
+    for (int n = 13; n <= 21; ++n)
+        EXPECT_EQ(text(doc, n), u"M"_s + QString::number(n + 15));
+    // The NIP-3 reads the spouse's own return, where the address starts at 13.
+    auto* app = manager->CalcOfData(nip3);
+    answers->enqueue(Button::Yes);
+    set(doc, 13, u"NOWE"_s);
+    EXPECT_TRUE(app->RunFieldProc(u"28"_s, QString()));
+    EXPECT_EQ(text(nip3, 28), u"NOWE"_s);
 }
 
 // A joint return without the spouse's NIP-3 offers to copy the taxpayer's address.

@@ -247,15 +247,18 @@ TEST_F(Pit37Rules, TypedAttachmentCounts)
 TEST_F(Pit37Rules, Nip3OfficeAndCount)
 {
     TFormulData* doc = open(u"PIT37_12"_s);
-    TFormulData* nip3 = attach(u"NIP3_7"_s, u"NIP3"_s, doc);
+    TFormulData* nip3 = attach(u"NIP3_4"_s, u"NIP3"_s, doc);
     check(doc, 6, 1);
-    set(doc, 7, u"URZĄD SKARBOWY W BOLESŁAWCU"_s);
+    set(doc, 7, u"Urząd Skarbowy w Bolesławcu"_s);
     recalc(doc);
-    EXPECT_EQ(text(doc, 7), u"URZĄD SKARBOWY W BOLESŁAWCU"_s) << "an empty NIP-3 office takes nothing";
+    EXPECT_EQ(text(doc, 7), u"Urząd Skarbowy w Bolesławcu"_s) << "an empty NIP-3 office takes nothing";
+    EXPECT_EQ(text(nip3, 5), QString());
     EXPECT_EQ(field(doc, 119)->GetInteger(), 1);
-    typed(nip3, 5, u"URZĄD SKARBOWY W LUBANIU"_s);
+    typed(nip3, 5, u"Naczelnik Urzędu Skarbowego w Lubaniu"_s);
     recalc(doc);
-    EXPECT_EQ(text(doc, 7), u"URZĄD SKARBOWY W LUBANIU"_s);
+    EXPECT_EQ(text(doc, 7), u"Naczelnik Urzędu Skarbowego w Lubaniu"_s) << "the directory links no account";
+    recalc(nip3);
+    EXPECT_EQ(text(nip3, 5), u"Naczelnik Urzędu Skarbowego w Lubaniu"_s) << "the two agree and stay";
 }
 
 }   // namespace

@@ -1,0 +1,109 @@
+#include "returns/NIP1_4Shared.h"
+
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UUrzedySkarbowe.h"
+#include "platform/Questions.h"
+#include "returns/UAttachmentModule.h"
+
+using namespace Qt::StringLiterals;
+
+namespace nipforms {
+
+bool ReturnFound(TPITFormulCalc* Calc, const QString& Alias)
+{
+    return HasMainForm(Calc, Alias) && Calc->IsOptionSetOf(Alias, 0, {1});
+}
+
+void PassMessage(TPITFormulCalc* Calc, int Severity, const QString& Text)
+{
+    if (Calc->MessageField())
+        Calc->AddMessage(Severity, Text);
+    else if (Calc->IsCheckMode() && Calc->FormulData())
+        Calc->FormulData()->Errors().Add(Text, Severity == 0 ? 7 : 8, CalcErrorSource);
+}
+
+QString Label(TPITFormulCalc* Calc, int FieldNo)
+{
+    QString t = QString::number(FieldNo);
+    Calc->GetFieldLabel(FieldNo, t);
+    return t;
+}
+
+QString Text(TPITFormulCalc* Calc, int FieldNo)
+{
+    return FieldText(Calc, FieldNo);
+}
+
+bool Filled(TPITFormulCalc* Calc, int FieldNo)
+{
+    return !FieldText(Calc, FieldNo).isEmpty();
+}
+
+bool Box(TPITFormulCalc* Calc, int FieldNo, int Box)
+{
+    return Calc->IsOptionSet(FieldNo, {Box});
+}
+
+bool AnyFilled(TPITFormulCalc* Calc, int First, int Last)
+{
+    for (int n = First; n <= Last; ++n)
+        if (Filled(Calc, n))
+            return true;
+    return false;
+}
+
+bool IsPoland(TPITFormulCalc* Calc, int CountryField)
+{
+    return FieldText(Calc, CountryField).toUpper() == u"POLSKA"_s;
+}
+
+void AddresseeFromReturn(TPITFormulCalc* Calc, const QString& ReturnAlias, int OfficeField)
+{
+    const QString own = FieldText(Calc, 5);
+    const QString account = AccountByTaxOfficeHead(own).left(40);
+    const QString ownOffice = account.isEmpty() ? QString() : TaxOfficeByAccount(account);
+    QString returnOffice;
+    Calc->GetTextOf(ReturnAlias, OfficeField, returnOffice);
+    if (ownOffice == returnOffice)
+        return;
+    if (returnOffice.isEmpty()) {
+        Calc->SetText(5, QString());
+        return;
+    }
+    const QString officeAccount = AccountByTaxOffice(returnOffice).left(40);
+    if (officeAccount.isEmpty())
+        return;
+    const QString head = TaxOfficeHeadByAccount(officeAccount);
+    if (own != head)
+        Calc->SetResultText(head);
+}
+
+void CopyAddressFromReturn(TPITFormulCalc* Calc, const TAddressSource& Source)
+{
+    using Questions::Button;
+    if (Questions::ask(u"Czy adres "_s + Source.Whose + u" jest taki jak w zeznaniu rocznym?"_s, u"Pytanie o adres"_s,
+                       Button::Yes | Button::No | Button::Cancel, Button::Cancel, Questions::Kind::Question)
+        != Button::Yes)
+        return;
+    if (Source.CountryField != 999 && Source.Found) {
+        QString country;
+        Calc->GetTextOf(Source.ReturnAlias, Source.CountryField, country);
+        Calc->SetText(27, country);
+    }
+    for (int n = 28; n <= 36 && Source.Found; ++n) {
+        QString text;
+        Calc->GetTextOf(Source.ReturnAlias, Source.FirstAddressField + n - 28, text);
+        Calc->SetText(n, text);
+    }
+    Questions::message(u"Przepisano adres "_s + Source.Whose + u" z zeznania rocznego."_s, u"Adres"_s,
+                       Questions::Kind::Information);
+    Calc->Calculate(TCalcSender(), false, false, true, false);
+}
+
+void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo)
+{
+    Calc->SetResultText(DigitsOnly(FieldText(Calc, FieldNo)));
+}
+
+}   // namespace nipforms

@@ -1,0 +1,44 @@
+#pragma once
+// What the two registration forms of a natural person (NIP-1 and NIP-3) do alike:
+// the head of the tax office taken from the annual return, the copy of the address
+// from the return, and the small readers their checks use.
+#include <QList>
+#include <QString>
+
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulModule.h"
+
+namespace nipforms {
+
+// The annual return Alias is this form's main form and is not being detached.
+bool ReturnFound(TPITFormulCalc* Calc, const QString& Alias);
+// A message of the pass start, before any field: on the form's own list.
+void PassMessage(TPITFormulCalc* Calc, int Severity, const QString& Text);
+QString Label(TPITFormulCalc* Calc, int FieldNo);
+QString Text(TPITFormulCalc* Calc, int FieldNo);
+bool Filled(TPITFormulCalc* Calc, int FieldNo);
+bool Box(TPITFormulCalc* Calc, int FieldNo, int Box);
+// Any of the fields holds text.
+bool AnyFilled(TPITFormulCalc* Calc, int First, int Last);
+bool IsPoland(TPITFormulCalc* Calc, int CountryField);
+
+// Field 5: the head of the office that the return names in its field OfficeField. A
+// head of another office gives way to it; an empty return office empties the field.
+void AddresseeFromReturn(TPITFormulCalc* Calc, const QString& ReturnAlias, int OfficeField);
+
+// The address procedure ("CzyAdresN1", "CzyAdresN3"): asks whether the person's
+// address is the one of the annual return and copies it on Yes into fields 27 (the
+// country, unless CountryField is 999) and 28 to 36 (from FirstAddressField on).
+struct TAddressSource {
+    bool Found = false;
+    QString ReturnAlias;
+    int CountryField = 999;
+    int FirstAddressField = 0;
+    QString Whose;
+};
+void CopyAddressFromReturn(TPITFormulCalc* Calc, const TAddressSource& Source);
+
+// Every character but the digits 0-9 dropped, as the entry pass shows it.
+void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo);
+
+}   // namespace nipforms

@@ -1,0 +1,379 @@
+#include "returns/NIP3_4.h"
+
+#include "formengine/UCalcQueue.h"
+#include "formengine/UFormulField.h"
+#include "formengine/UIdentifiers.h"
+#include "formengine/UUrzedySkarbowe.h"
+#include "formview/PodpisNIPField_Frame.h"
+#include "returns/NIP1_4Shared.h"
+#include "returns/UAttachmentModule.h"
+
+using namespace Qt::StringLiterals;
+using namespace nipforms;
+
+namespace {
+
+TPolaFormulNIP3_4* nip3Of(TPITFormulCalc* Calc)
+{
+    return dynamic_cast<TPolaFormulNIP3_4*>(Calc);
+}
+
+bool isOneOf(const QString& Alias, std::initializer_list<const char16_t*> List)
+{
+    for (const char16_t* a : List)
+        if (Alias.compare(QString::fromUtf16(a), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void readOnlyFirstSwitch(TPITFormulCalc* Calc, int FieldNo)
+{
+    if (TFormulField* f = FieldByNumberSub(Calc, FieldNo, 1))
+        f->SetReadOnly(true);
+}
+
+const std::vector<TFieldRange> kFieldOrder{{1, 1}, {101, 102}, {4, 65}, {105, 106}, {66, 68}, {301, 301}};
+const std::vector<TFieldRange> kTabOrder{{1, 63}, {64, 67}, {68, 69}};
+
+QString msgNotFilled(TPITFormulCalc* C, int N, bool UseLabel = true)
+{
+    return u"Nie wypełniono poz."_s + (UseLabel ? Label(C, N) : QString::number(N)) + u"."_s;
+}
+
+// The checks of the final check.
+void finalChecks(TPolaFormulNIP3_4* C, int F)
+{
+    const auto msg = [C](const QString& Text) { C->AddMessage(0, Text); };
+    const bool filled = F > 0 && Filled(C, F);
+    switch (F) {
+    case 1:
+        if (!filled && !Box(C, 4, 1))
+            msg(msgNotFilled(C, 1, false));
+        else if (filled && Box(C, 4, 1))
+            msg(u"W poz.1 wpisano numer NIP mimo zaznaczenia kwadratu 1 w poz.4."_s);
+        break;
+    case 4:
+        if (!Box(C, 4, 1) && !Box(C, 4, 2)) {
+            if (Filled(C, 5))
+                msg(u"Nie zaznaczony kwadrat w poz.4."_s);
+            break;
+        }
+        if (Box(C, 4, 1)) {
+            for (int k = 1; k <= 12; ++k)
+                if (Box(C, 21, k)) {
+                    msg(u"W poz.4 zaznaczono niewłaściwy kwadrat, ponieważ zaznaczono kwadrat(-y) w części B.2."_s);
+                    break;
+                }
+        }
+        break;
+    case 5: case 9: case 10: case 12: case 13: case 14: case 15: case 18: case 19: case 20: case 65:
+        if (!filled)
+            msg(msgNotFilled(C, F, false));
+        break;
+    case 6:
+        if (!Box(C, 6, 1) && !Box(C, 6, 2) && Box(C, 4, 2))
+            msg(u"W poz.6 nie zaznaczono kwadratu."_s);
+        else if ((Box(C, 6, 1) || Box(C, 6, 2)) && Box(C, 4, 1))
+            msg(u"Zaznaczono kwadrat w poz.6 pomimo zaznaczenia kwadratu 1 w poz.4."_s);
+        break;
+    case 7:
+        if (filled) {
+            if (Box(C, 4, 1))
+                msg(u"Wypełniono poz.7 pomimo zaznaczenia kwadratu 1 w poz.4."_s);
+            if (Box(C, 6, 1))
+                msg(u"Wypełniono poz.7 pomimo zaznaczenia kwadratu 1 w poz.6."_s);
+            if (Text(C, 7).toUpper() == Text(C, 5).toUpper())
+                msg(u"Nazwa naczelnika urzędu skarbowego wpisana w poz.7 jest taka sama jak w poz.5."_s);
+        } else if (Box(C, 4, 2) && Box(C, 6, 2)) {
+            msg(u"W poz."_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
+        }
+        break;
+    case 16:
+        if (!Box(C, 16, 1) && !Box(C, 16, 2) && Filled(C, 9))
+            msg(u"Nie zaznaczono kwadratu w poz."_s + Label(C, 16) + u"."_s);
+        break;
+    case 22: case 24:
+        if (!filled && Filled(C, F + 1))
+            msg(msgNotFilled(C, F));
+        break;
+    case 23: case 25:
+        if (!filled && Filled(C, F - 1))
+            msg(msgNotFilled(C, F));
+        break;
+    case 26:
+        if (!filled && !Box(C, 6, 1))
+            msg(msgNotFilled(C, F));
+        break;
+    case 27: case 32: case 34: case 35:
+        if (!filled)
+            msg(msgNotFilled(C, F));
+        break;
+    case 37:
+        if (Box(C, 38, 1) && Box(C, 37, 1))
+            msg(u"Zaznaczono jednocześnie kwadrat w poz."_s + Label(C, 37) + u" i "_s + Label(C, 38) + u"."_s);
+        break;
+    case 39:
+        if (!filled && Box(C, 4, 1) && Box(C, 38, 1) && !Box(C, 37, 1))
+            msg(msgNotFilled(C, F));
+        else if (filled && Box(C, 37, 1) && !Box(C, 38, 1))
+            msg(u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
+        break;
+    default: break;
+    }
+    if (F == 28 || F == 29 || F == 30 || F == 36) {
+        if (IsPoland(C, 27) && !filled)
+            msg(msgNotFilled(C, F));
+    }
+    if (F >= 40 && F <= 49) {
+        const bool needed = !Box(C, 37, 1) && (AnyFilled(C, 39, 49) || Box(C, 38, 1));
+        if ((F == 40 || F == 45 || F == 47 || F == 48) && !filled && needed)
+            msg(msgNotFilled(C, F));
+        if (filled && Box(C, 37, 1))
+            msg(u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
+        if ((F == 41 || F == 42 || F == 43 || F == 49) && IsPoland(C, 40) && !filled && !Box(C, 37, 1))
+            msg(msgNotFilled(C, F));
+    }
+    if (F >= 54 && F <= 56 && !filled && (AnyFilled(C, 53, 56) || Box(C, 57, 1)))
+        msg(u"Nie wypełniono poz."_s + Label(C, F) + u" pomimo podania innych danych w części B.7."_s);
+    if (F >= 61 && F <= 64) {
+        if (!filled && Box(C, 105, 1))
+            msg(msgNotFilled(C, F));
+        else if (filled && Box(C, 106, 1))
+            msg(u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
+    }
+    if (F == 67 && !filled && Filled(C, 68))
+        msg(u"Nie wypełniono poz."_s + Label(C, 67) + u" pomimo wypełnienia poz."_s + Label(C, 68) + u"."_s);
+    if (F == 68 && !filled && Filled(C, 67))
+        msg(u"Nie wypełniono poz."_s + Label(C, 68) + u" pomimo wypełnienia poz."_s + Label(C, 67) + u"."_s);
+    if (F == 102 && Box(C, 102, 1) && Box(C, 101, 1)) {
+        msg(u"Skreślono obie możliwości \"ZGŁOSZENIE IDENTYFIKACYJNE\" i \"ZGŁOSZENIE AKTUALIZACYJNE\"."_s);
+        C->MoveLastMessage(4);
+    }
+    if (F == 106) {
+        if (Box(C, 106, 1) && Box(C, 105, 1)) {
+            msg(u"Skreślono obie możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s);
+            C->MoveLastMessage(67);
+        } else if (!Box(C, 106, 1) && !Box(C, 105, 1)) {
+            msg(u"Nie skreślono żadnej możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s);
+            C->MoveLastMessage(66);
+        }
+    }
+}
+
+void everyPass(TPolaFormulNIP3_4* C, int F)
+{
+    switch (F) {
+    case 0:
+        if (C->ReturnFound && C->IsNIP3Spouse && isOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT37_12"})
+            && !C->Pit36SpouseFound && !C->Pit37SpouseFound && !C->Pit38SpouseFound && !C->Pit36LSpouseFound
+            && C->IsOptionSetOf(C->ReturnAlias, 6, {1, 4}))
+            PassMessage(C, 0, u"Załączono NIP-3 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
+                              u"kwadrat w poz.6 zeznania."_s);
+        break;
+    case 1:
+    case 63:
+        if (Filled(C, F) && !CheckNIP(Text(C, F)))
+            C->AddMessage(1, u"W poz."_s + Label(C, F) + u" wpisano błędny numer NIP."_s);
+        break;
+    case 5:
+        if (C->ReturnFound)
+            AddresseeFromReturn(C, C->ReturnAlias, NIP3ReturnField(C, 6));
+        break;
+    case 8: C->CheckPesel(8, 14, true, C->IsNIP3Spouse ? u"małżonka"_s : u"podatnika"_s); break;
+    case 16: {
+        const QString sex = Text(C, 301);
+        if (sex == u"K"_s)
+            C->SetText(16, u"010"_s);
+        else if (sex == u"M"_s)
+            C->SetText(16, u"001"_s);
+        C->SetText(301, QString());
+        break;
+    }
+    case 35:
+    case 48:
+        if (Filled(C, F) && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
+            C->AddMessage(0, u"Niepoprawny kod pocztowy w poz."_s + Label(C, F) + u"."_s);
+        break;
+    case 56:
+        if (Filled(C, 56) && !CheckBankAccount(Text(C, 56)))
+            C->AddMessage(1, u"Numer rachunku w poz."_s + Label(C, 56) + u" wydaje się niepoprawny."_s);
+        break;
+    case 67:
+        if (Filled(C, 67) && !CheckNIP(Text(C, 67)))
+            C->AddMessage(1, u"W poz."_s + Label(C, 67) + u" wpisano błędny numer NIP."_s);
+        break;
+    case 101: C->SetText(101, Box(C, 4, 2) ? u"01"_s : QString()); break;
+    case 102: C->SetText(102, Box(C, 4, 1) ? u"01"_s : QString()); break;
+    case 170: C->StopRecalc(); break;
+    default: break;
+    }
+}
+
+QString caption(TPITFormulCalc* Calc)
+{
+    return u"NIP-3 - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
+}
+
+void CzyAdresN3(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
+{
+    TPolaFormulNIP3_4* C = Query ? nip3Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
+    if (!C)
+        return;
+    TAddressSource source;
+    source.Found = C->ReturnFound;
+    source.ReturnAlias = C->ReturnAlias;
+    source.CountryField = NIP3ReturnField(C, 7);
+    source.FirstAddressField = NIP3ReturnField(C, 8);
+    source.Whose = C->IsNIP3Spouse || C->IsNIP3For28Spouse ? u"małżonka"_s : u"podatnika"_s;
+    CopyAddressFromReturn(C, source);
+}
+
+}   // namespace
+
+int NIP3ReturnField(TPolaFormulNIP3_4* Calc, int Kind, const QString& Alias)
+{
+    if (!Calc || !Calc->ReturnFound)
+        return 0;
+    const QString a = Alias.isEmpty() ? Calc->ReturnAlias : Alias;
+    switch (Kind) {
+    case 6:
+        if (isOneOf(a, {u"PIT36_12", u"PIT36_12_M", u"PIT37_12", u"PIT37_12_M"}))
+            return 7;
+        if (isOneOf(a, {u"PIT38_4", u"PIT38_4_M", u"PIT36L_4", u"PIT36L_4_M", u"PIT28_13", u"PIT28_13_M"}))
+            return 5;
+        return 0;
+    case 7: return isOneOf(a, {u"PIT28_13", u"PIT28_13_M"}) ? 11 : 999;
+    case 8:
+        if (isOneOf(a, {u"PIT36_12", u"PIT37_12"}))
+            return IsAlias(Calc, u"NIP3_MAL"_s) ? 26 : 13;
+        if (isOneOf(a, {u"PIT36_12_M", u"PIT37_12_M"}))
+            return 13;
+        if (isOneOf(a, {u"PIT38_4", u"PIT38_4_M", u"PIT36L_4", u"PIT36L_4_M"}))
+            return 11;
+        if (isOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
+            return 12;
+        return 0;
+    default: return 0;
+    }
+}
+
+void TPolaFormulNIP3_4::SetupFieldLinks()
+{
+    if (FieldLinks().Count() != 0)
+        return;
+    if (IsNIP3 || IsNIP3For28)
+        AddFieldLinks({1, 8, 9, 10, 14}, u"1"_s);
+    else if (IsNIP3Spouse || IsNIP3For28Spouse)
+        AddFieldLinks({1, 8, 9, 10, 14}, u"2"_s);
+}
+
+void ScanNip3Set(TPITFormulCalc* Calc)
+{
+    TPolaFormulNIP3_4* C = nip3Of(Calc);
+    if (!C)
+        return;
+    readOnlyFirstSwitch(C, 101);
+    readOnlyFirstSwitch(C, 102);
+    C->Pit36Found = C->Pit36SpouseFound = C->Pit37Found = C->Pit37SpouseFound = false;
+    C->Pit38Found = C->Pit38SpouseFound = C->Pit36LFound = C->Pit36LSpouseFound = false;
+    C->Pit28Found = C->Pit28SpouseFound = false;
+    C->ReturnAlias.clear();
+    C->Pit36Alias.clear();
+    C->Pit36LAlias.clear();
+    C->Pit37Alias.clear();
+    C->Pit38Alias.clear();
+    C->Pit28Alias.clear();
+    C->IsNIP3 = IsAlias(C, u"NIP3"_s);
+    C->IsNIP3Spouse = IsAlias(C, u"NIP3_MAL"_s);
+    C->IsNIP3For28 = IsAlias(C, u"NIP3_28"_s);
+    C->IsNIP3For28Spouse = IsAlias(C, u"NIP3_28_MAL"_s);
+
+    // The taxpayer's return, then the spouse's; a spouse's application takes the
+    // spouse's return when there is one.
+    const auto pair = [C](const QString& Own, bool& Found, bool& SpouseFound, QString& Alias, bool SpouseDocument) {
+        if (ReturnFound(C, Own)) {
+            Found = true;
+            Alias = Own;
+        }
+        const QString spouse = Own + u"_M"_s;
+        if (ReturnFound(C, spouse)) {
+            SpouseFound = true;
+            if (SpouseDocument) {
+                Found = true;
+                Alias = spouse;
+            }
+        }
+    };
+    pair(u"PIT36L_4"_s, C->Pit36LFound, C->Pit36LSpouseFound, C->Pit36LAlias, C->IsNIP3Spouse);
+    pair(u"PIT36_12"_s, C->Pit36Found, C->Pit36SpouseFound, C->Pit36Alias, C->IsNIP3Spouse);
+    pair(u"PIT37_12"_s, C->Pit37Found, C->Pit37SpouseFound, C->Pit37Alias, C->IsNIP3Spouse);
+    pair(u"PIT38_4"_s, C->Pit38Found, C->Pit38SpouseFound, C->Pit38Alias, C->IsNIP3Spouse);
+    pair(u"PIT28_13"_s, C->Pit28Found, C->Pit28SpouseFound, C->Pit28Alias, C->IsNIP3For28Spouse);
+
+    if (C->Pit36LFound)
+        C->ReturnAlias = C->Pit36LAlias;
+    if (C->Pit36Found)
+        C->ReturnAlias = C->Pit36Alias;
+    if (C->Pit37Found)
+        C->ReturnAlias = C->Pit37Alias;
+    if (C->Pit38Found)
+        C->ReturnAlias = C->Pit38Alias;
+    if (C->Pit28Found)
+        C->ReturnAlias = C->Pit28Alias;
+    C->ReturnFound = C->Pit36LFound || C->Pit36Found || C->Pit37Found || C->Pit38Found || C->Pit28Found;
+    C->ReturnFound2 = C->ReturnFound;
+}
+
+void Nip3EntryProc(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc)
+{
+    const int F = FieldNo & 0xFFFF;
+    if (Calc && F == EditedFieldNo && (F == 56 || F == 63 || F == 67))
+        KeepOnlyDigits(Calc, F);
+}
+
+void CalcNIP3(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    TPolaFormulNIP3_4* C = nip3Of(Calc);
+    if (!C)
+        return;
+    const int F = FieldNo & 0xFFFF;
+    if (C->FinalCheck())
+        finalChecks(C, F);
+    everyPass(C, F);
+}
+
+void InstallNIP3_4Module(TAttachmentModuleDef& Def)
+{
+    Def.UnitName = u"NIP3_4"_s;
+    Def.ShortName = u"NIP3"_s;
+    Def.ShortTitle = u"NIP-3(4)"_s;
+    Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej nieprowadzącej "
+                       u"samodzielnie działalności gospodarczej"_s;
+    Def.Catalogue = u"Rejestracyjne NIP"_s;
+    Def.FormInteger = 40;
+    Def.KindInteger = 2;
+    Def.YearField = 65;
+    Def.MonthField = 65;
+    Def.NumberAnswers = {{36, PackDate(2006, 1, 9)}};
+    Def.Caption = caption;
+    Def.FieldOrder = kFieldOrder;
+    Def.TabOrderRanges = kTabOrder;
+    Def.ChoiceTable = [](TPITFormulCalc* Calc, int FieldNo) {
+        if (FieldNo != 5 && FieldNo != 7)
+            return false;
+        Calc->SetChoiceTable(GetTaxOfficeHeadsTable());
+        return true;
+    };
+    Def.FieldProcName = [](TPITFormulCalc* Calc, int FieldNo) {
+        TPolaFormulNIP3_4* C = nip3Of(Calc);
+        return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? u"CzyAdresN3"_s : QString();
+    };
+    Def.FieldProcs[u"CzyAdresN3"_s] = CzyAdresN3;
+    Def.SetScan = ScanNip3Set;
+    Def.ScanAlways = true;
+    Def.CalcProc = CalcNIP3;
+    Def.EntryProc = Nip3EntryProc;
+    Def.CalcClass = FormulCalcClassOf<TPolaFormulNIP3_4>();
+    Def.FrameFields = {66, 105, 106, 167};
+    Def.MakeFrame = CreatePodpisNIP3Frame;
+}
