@@ -13,6 +13,8 @@
 #include "returns/USPW0_2.h"
 #include "returns/NIP3_4.h"
 #include "returns/NIP1_4.h"
+#include "returns/NIPB_4.h"
+#include "returns/NIPC_4.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -169,6 +171,8 @@ void RegisterAttachmentModules()
     }
     InstallNIP3_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallNIP1_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallNIPB_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallNIPC_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }
