@@ -27,7 +27,7 @@ inline QString fixtureText(const QString& Name)
 {
     const bool built = Name == u"PIT37_12"_s || Name == u"PITO_15"_s || Name == u"PITD_19"_s || Name == u"PIT2K_4"_s
                        || Name.startsWith(u"USP"_s) || Name.startsWith(u"BPW"_s)
-                       || Name == u"NIP3_4"_s;
+                       || Name.startsWith(u"NIP"_s);
     QFile f((built ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name + u".txt"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
