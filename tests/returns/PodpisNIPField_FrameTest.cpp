@@ -59,6 +59,12 @@ struct SignatureFrame : ::testing::Test {
         frame->show();
         return frame;
     }
+    // Ticked or unticked from the keyboard, as the user does.
+    static void press(QCheckBox* Box)
+    {
+        Box->setFocus();
+        QTest::keyClick(Box, Qt::Key_Space);
+    }
     static bool ticked(TAttachmentHost& Host, int FieldNo) { return Host.Calc()->IsOptionSet(FieldNo, {1}); }
 };
 
@@ -72,15 +78,15 @@ TEST_F(SignatureFrame, Nip3FrameStoresTheSigner)
         ASSERT_NE(host.Calc(), nullptr);
         auto* frame = open<TFrame_PodpisNIP3Field>(host, from);
         EXPECT_EQ(frame->Label1->text(), u"66. Podpis (i pieczątka):"_s);
-        frame->c_s->click();
+        press(frame->c_s);
         EXPECT_TRUE(ticked(host, 106)) << from;
         EXPECT_FALSE(ticked(host, 105));
-        frame->c_or->click();
+        press(frame->c_or);
         EXPECT_TRUE(ticked(host, 105)) << from;
         EXPECT_FALSE(ticked(host, 106)) << "the representative replaces the applicant";
         EXPECT_FALSE(frame->c_s->isChecked());
         EXPECT_EQ(host.Text(106), QString());
-        frame->c_or->click();
+        press(frame->c_or);
         EXPECT_FALSE(ticked(host, 105));
         EXPECT_FALSE(ticked(host, 106)) << "nothing ticked, both empty";
         delete frame;
@@ -98,7 +104,7 @@ TEST_F(SignatureFrame, Nip1FrameShowsPosition130AndLoadsTheStoredSigner)
     EXPECT_EQ(frame->Label1->text(), u"130. Podpis (i pieczątka):"_s);
     EXPECT_TRUE(frame->c_or->isChecked());
     EXPECT_FALSE(frame->c_s->isChecked());
-    frame->c_s->click();
+    press(frame->c_s);
     EXPECT_TRUE(ticked(host, 206));
     EXPECT_FALSE(ticked(host, 205));
     delete frame;
