@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulField.h"
 #include "formengine/UIdentifiers.h"
 #include "returns/PIT28_13.h"
 #include "returns/UReturnShared.h"
@@ -88,8 +89,11 @@ void identificationSwitch(int N, const TX& X)
     }
     case 135: {
         QString text;
+        // The carriers are read as they stand: reading them through the
+        // calculation would compute them, and that empties them first.
         for (int n : {401, 402, 403}) {
-            const QString part = X.T(n);
+            const TFormulField* carrier = C->FieldByNumber(n);
+            const QString part = carrier ? carrier->GetValueText() : QString();
             if (part.isEmpty())
                 continue;
             text += n == 403 ? part : part + u", "_s;
