@@ -247,3 +247,71 @@ TEST(Pit28Groups, PartnershipAndCoOwnerGroups)
 }
 
 }   // namespace
+
+namespace {
+
+// A PIT/D filed with the PIT-28: the loan interest it works out is deducted from the
+// revenue (68), the return counts one PIT/D and marks its placement.
+// By hand: PIT/D 30a = 200 000 (loan), 30b = 10 000 (interest) -> 30 = 10 000 x 189 000 /
+// 200 000 = 9 450,00, all of it for the PIT-28 (31); revenue 221 = 100 000 -> 67 = 100 000.
+TEST_F(Pit28, PitDWithTheLumpSumReturnDeductsTheLoanInterest)
+{
+    buildReturn();
+    set(ret, 221, u"100000"_s);
+    TFormulData* d = attachBuilt(u"PITD_19"_s, u"PITD"_s, ret);
+    set(d, 230, u"200000"_s);
+    set(d, 330, u"10000"_s);
+    settle({d});
+    EXPECT_EQ(amount(d, 31), zl(9450.00));
+    EXPECT_EQ(amount(ret, 68), zl(9450.00));
+    EXPECT_EQ(amount(ret, 69), zl(100000 - 9450.00));
+    EXPECT_EQ(amount(ret, 73), zl(9450.00));
+    EXPECT_EQ(text(ret, 125), u"1"_s);
+    EXPECT_EQ(text(ret, 702), u"2"_s);
+    EXPECT_EQ(amount(ret, 81), zl(100000 - 9450));
+}
+
+// The spouse files a PIT-28 and marks that the PIT/D is with the taxpayer's return:
+// the spouse's data of part L come from the taxpayer's PIT-28.
+TEST_F(Pit28, SpouseDataOfThePitDComeFromTheOtherPit28)
+{
+    buildReturn();
+    set(ret, 1, u"1234563218"_s);
+    set(ret, 5, u"Urząd Skarbowy Warszawa-Bemowo"_s);
+    TFormulData* spouse = attachBuilt(u"PIT28_13"_s, u"PIT28_13_M"_s, ret);
+    check(spouse, 131, 2);
+    for (int i = 0; i < 2; ++i) {
+        recalc(ret);
+        recalc(spouse);
+    }
+    EXPECT_EQ(text(spouse, 133), u"1234563218"_s);
+    EXPECT_EQ(text(spouse, 433), u"KUPIEC JAN"_s);
+    EXPECT_EQ(text(spouse, 434), u"Urząd Skarbowy Warszawa-Bemowo"_s);
+    auto* calc = dynamic_cast<TPolaFormulPIT28_13*>(manager->CalcOfData(spouse));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_TRUE(calc->SpouseRole);
+}
+
+// Checks of the identification and of the attachment counts, word for word.
+TEST_F(Pit28, IdentificationAndCountChecksWordForWord)
+{
+    buildReturn();
+    set(ret, 1, u"1234563219"_s);
+    set(ret, 11, u"POLSKA"_s);
+    set(ret, 19, u"0012"_s);
+    set(ret, 139, u"x"_s);
+    set(ret, 125, u"2"_s);
+    set(ret, 107, QString());
+    recalc(ret);
+    finalCheck(ret);
+    EXPECT_TRUE(hasMessage(ret, 1, u"Numer NIP w poz.1 jest nieprawidłowy."_s)) << messages(ret, 1).join(u'|').toStdString();
+    EXPECT_TRUE(hasMessage(ret, 12, u"Nie wypełniono poz.12."_s));
+    EXPECT_TRUE(hasMessage(ret, 19, u"Niepoprawny kod pocztowy w poz.19."_s));
+    EXPECT_TRUE(hasMessage(ret, 19, u"W poz.19 wpisano niepoprawny kod pocztowy."_s));
+    EXPECT_TRUE(hasMessage(ret, 6, u"Nie zaznaczono żadnego z kwadratów w poz.6."_s));
+    EXPECT_TRUE(hasMessage(ret, 125, u"Liczba załączników PIT/D w poz.125 jest większa niż 1."_s));
+    EXPECT_TRUE(hasMessage(ret, 139, u"W poz.139 podatnik powinien złożyć swój podpis!"_s));
+    EXPECT_EQ(text(ret, 4).right(4), u"2007"_s);
+}
+
+}   // namespace
