@@ -315,3 +315,39 @@ TEST_F(Pit28, IdentificationAndCountChecksWordForWord)
 }
 
 }   // namespace
+
+namespace {
+
+// Field 108 offers to take the sum of the monthly lump sums: No leaves it, Yes
+// writes the formatted sum and recomputes what is to pay.
+TEST_F(Pit28, MonthlyLumpSumsAreSummedIntoTheirPositionOnYes)
+{
+    using Questions::Button;
+    buildReturn();
+    set(ret, 221, u"100000"_s);
+    check(ret, 107, 3);
+    for (int n = 111; n <= 121; ++n)
+        set(ret, n, u"250"_s);
+    recalc(ret);
+    TCustomFormulCalc* c = manager->CalcOfData(ret);
+    const QString question = u"Czy przenieść do poz.108 sumę kwot ryczałtu wykazanych za miesiące od stycznia do "
+                             u"listopada w pozycjach od 111 do 121 lub kwot kwartalnych wykazanych w pozycjach 113, "
+                             u"116 i 119?"_s;
+    answers->enqueue(Button::No);
+    EXPECT_TRUE(c->RunFieldProc(u"108"_s, QString()));
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text, question);
+    EXPECT_EQ(answers->asked().back().question.caption, u"Czy sumować?"_s);
+    EXPECT_EQ(text(ret, 108), QString());
+
+    answers->enqueue(Button::Yes);
+    EXPECT_TRUE(c->RunFieldProc(u"108"_s, QString()));
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Przeniesiono do poz.108 sumę kwot ryczałtu od stycznia do listopada lub kwot ryczałtu kwartalnego."_s);
+    EXPECT_EQ(answers->asked().back().question.caption, u"Potwierdzenie sumowania"_s);
+    EXPECT_EQ(amount(ret, 108), zl(2750));
+    // 89 = 3 000 = 104; 3 000 - 2 750 = 250 to pay.
+    EXPECT_EQ(amount(ret, 109), zl(250));
+}
+
+}   // namespace
