@@ -6,6 +6,9 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "returns/PIT37_12.h"
+#include "returns/PIT28_13.h"
+#include "returns/P28A_11.h"
+#include "returns/P28B_10.h"
 
 using namespace Qt::StringLiterals;
 
@@ -319,6 +322,9 @@ void RegisterReturnModules()
         return;
     done = true;
     InstallPIT37_12Module(*FindReturnModuleDef(u"PIT37_12"_s));
+    InstallPIT28_13Module(*FindReturnModuleDef(u"PIT28_13"_s));
+    InstallP28A_11Module(*FindReturnModuleDef(u"P28A_11"_s));
+    InstallP28B_10Module(*FindReturnModuleDef(u"P28B_10"_s));
     for (const TReturnModuleDef& d : ReturnModuleDefs())
         RegisterReturnModule(d);
 }

@@ -1,0 +1,242 @@
+#include "returns/P28B_10.h"
+
+#include <cmath>
+
+#include "formengine/UFormulCalc.h"
+#include "formengine/UIdentifiers.h"
+#include "platform/Currency.h"
+#include "returns/UReturnShared.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr Currency kTol = Currency::fromRaw(10);
+
+TPolaformulP28B_10* p28bOf(TPITFormulCalc* Calc)
+{
+    return dynamic_cast<TPolaformulP28B_10*>(Calc);
+}
+
+QString labelOf(TPITFormulCalc* C, int N)
+{
+    QString text = QString::number(N);
+    C->GetFieldLabel(N, text);
+    return text;
+}
+
+QString textOf(TPITFormulCalc* C, int N)
+{
+    QString text;
+    C->GetText(N, text);
+    return text;
+}
+
+QString twoDigits(int N) { return QString::number(N).rightJustified(2, u'0'); }
+
+// The taxpayer's share in percent; attachments for years before 2006 took it to two decimals.
+long double shareOf(TPITFormulCalc* C, int Field)
+{
+    long double share = C->GetNumber(Field);
+    if (!textOf(C, 2).isEmpty() && C->GetDatePart(2, 1) < 2006)
+        share = std::round(share * 100.0L) / 100.0L;
+    return share;
+}
+
+void writeBlankZero(TPITFormulCalc* C, Currency V) { C->SetResultAmount(V.toLongDouble(), true); }
+
+void compute(int N, TPITFormulCalc* C)
+{
+    if (N == 24 || N == 66) {
+        writeBlankZero(C, C->SumAmounts(FieldSpan(N + 1, N + 12)));
+    } else if ((N >= 25 && N <= 30) || (N >= 67 && N <= 72) || (N >= 92 && N <= 97)) {
+        writeBlankZero(C, C->SumAmounts({N + 200, N + 300}));
+    } else if ((N >= 37 && N <= 49) || (N >= 238 && N <= 243) || (N >= 338 && N <= 343)
+               || (N >= 79 && N <= 91) || (N >= 280 && N <= 285) || (N >= 380 && N <= 385)) {
+        const bool first = (N >= 37 && N <= 49) || (N >= 238 && N <= 243) || (N >= 338 && N <= 343);
+        const int shareField = first ? 23 : 65;
+        const long double part = shareOf(C, shareField) * C->GetAmount(N - 13) / 100.0L;
+        writeBlankZero(C, Currency::fromLongDouble(part));
+    } else if ((N >= 98 && N <= 103) || (N >= 292 && N <= 297) || (N >= 392 && N <= 397)) {
+        writeBlankZero(C, C->SumAmounts({N - 54, N - 12}));
+    }
+}
+
+}   // namespace
+
+QString PartnershipGroupP28B(const QString& Person, int K, int J)
+{
+    return Person + u"_SPDG"_s + twoDigits(J + 2 * K - 2);
+}
+
+QString CoOwnerGroupP28B(const QString& Person, int K, int J)
+{
+    return Person + u"_WSP"_s + twoDigits(J + 10 * K - 10);
+}
+
+void ScanSetP28B(TPITFormulCalc* Calc)
+{
+    TPolaformulP28B_10* C = p28bOf(Calc);
+    if (!C)
+        return;
+    C->AttachmentNumber = 0;
+    C->IsTaxpayerAttachment = false;
+    for (int n = 1; n <= 10; ++n) {
+        QString own, spouse;
+        FormatSymbolNumber(u"PIT28B_Z%n"_s, n, own);
+        FormatSymbolNumber(u"PIT28B_MAL_Z%n"_s, n, spouse);
+        if (IsAlias(C, own)) {
+            C->AttachmentNumber = n;
+            C->IsTaxpayerAttachment = true;
+            break;
+        }
+        if (IsAlias(C, spouse)) {
+            C->AttachmentNumber = n;
+            break;
+        }
+    }
+    C->MainAlias = C->IsTaxpayerAttachment ? u"PIT28_13"_s : u"PIT28_13_M"_s;
+    C->MainPresent = FormExists(C, C->MainAlias) && C->IsOptionSetOf(C->MainAlias, 0, {});
+    C->CountField = 130;
+}
+
+void EntryP28B(int N, int, TPITFormulCalc* Calc)
+{
+    if (!Calc || (N != 23 && N != 65))
+        return;
+    const QString typed = textOf(Calc, N);
+    if (typed.isEmpty())
+        return;
+    QString shown = QString::number(double(Calc->GetNumber(N)), 'f', 2);
+    shown[shown.size() - 3] = u',';
+    Calc->SetResultText(shown);
+}
+
+void CalcP28B(int N, int, TPITFormulCalc* Calc)
+{
+    TPolaformulP28B_10* C = p28bOf(Calc);
+    if (!C)
+        return;
+    if (N == 2 && C->MainPresent) {
+        QString theirs;
+        C->GetTextOf(C->MainAlias, 4, theirs);
+        if (!theirs.isEmpty() && theirs != textOf(C, 2))
+            C->SetResultDate(C->GetDateOf(C->MainAlias, 4));
+    } else if (N == 7 && C->MainPresent) {
+        C->SetSuppressMismatch(true);
+        C->SetResultInteger(C->GetIntegerOf(C->MainAlias, C->CountField));
+    }
+    compute(N, C);
+
+    const auto empty = [C](int F) { return textOf(C, F).isEmpty(); };
+    switch (N) {
+    case 1:
+    case 19:
+    case 61:
+        if (!empty(N) && !CheckNIP(textOf(C, N)))
+            C->AddMessage(0, u"Numer NIP w poz."_s + labelOf(C, N) + u" jest błędny."_s);
+        break;
+    case 6:
+        if (!empty(6)) {
+            if (!CheckPESEL(textOf(C, 6)))
+                C->AddMessage(0, u"Numer PESEL w poz."_s + labelOf(C, 6) + u" jest błędny."_s);
+            if (!empty(5) && !PeselMatchesDate(textOf(C, 6), C->GetDate(5)))
+                C->AddMessage(0, u"W poz."_s + labelOf(C, 6) + u" wpisano numer PESEL niezgodny z datą urodzenia z poz."_s
+                                     + labelOf(C, 5) + u"."_s);
+        }
+        break;
+    case 20:
+    case 62:
+        if (!empty(N) && !CheckREGON(textOf(C, N)))
+            C->AddMessage(0, u"Numer REGON w poz."_s + labelOf(C, N) + u" jest błędny."_s);
+        break;
+    case 23:
+    case 65:
+        if (Currency::fromLongDouble(C->GetNumber(N)) > Currency::fromInteger(100))
+            C->AddMessage(0, u"Procent w poz."_s + labelOf(C, N) + u" jest większy od 100."_s);
+        if (empty(N) && Currency::fromLongDouble(C->GetAmount(N + 1)) > Currency())
+            C->AddMessage(0, u"Nie podano udziału podatnika w poz."_s + labelOf(C, N) + u"."_s);
+        break;
+    default: break;
+    }
+
+    if (!C->IsCheckMode())
+        return;
+    const QString notFilled = u"Nie wypełniono poz."_s + QString::number(N) + u"."_s;
+    const auto anyText = [&empty](std::initializer_list<int> Fs) {
+        for (int f : Fs)
+            if (!empty(f))
+                return true;
+        return false;
+    };
+    switch (N) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        if (empty(N))
+            C->AddMessage(0, notFilled);
+        break;
+    case 2:
+        if (!C->MainPresent && C->GetDatePart(2, 1) == 0)
+            C->AddMessage(0, u"Brak roku w poz."_s + labelOf(C, 2) + u"."_s);
+        break;
+    case 7:
+        if (C->GetInteger(7) == 0)
+            C->AddMessage(0, u"W poz."_s + labelOf(C, 7) + u" nie wpisano ilości składanych załączników PIT-28/B."_s);
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+        if (empty(N)
+            && (C->SumAmounts({23, 24}) > kTol || anyText({8, 9, 11, 15, 17, 19, 20, 21, 22, 23})))
+            C->AddMessage(0, notFilled);
+        break;
+    case 50:
+    case 51:
+    case 52:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+        if (empty(N) && (C->SumAmounts({65, 66}) > kTol || anyText({50, 51, 52, 61, 62, 63, 64})))
+            C->AddMessage(0, notFilled);
+        break;
+    case 11:
+    case 13:
+    case 15:
+    case 17:
+    case 53:
+    case 55:
+    case 57:
+    case 59:
+        if (empty(N) && !empty(N + 1))
+            C->AddMessage(0, u"Nie wpisano nazwiska w poz."_s + labelOf(C, N) + u"."_s);
+        break;
+    case 12:
+    case 14:
+    case 16:
+    case 18:
+    case 54:
+    case 56:
+    case 58:
+    case 60:
+        if (empty(N) && !empty(N - 1))
+            C->AddMessage(0, u"Nie wpisano imienia w poz."_s + labelOf(C, N) + u"."_s);
+        break;
+    default: break;
+    }
+}
+
+void InstallP28B_10Module(TReturnModuleDef& Def)
+{
+    Def.CalcProc = CalcP28B;
+    Def.EntryProc = EntryP28B;
+    Def.CalcClass = FormulCalcClassOf<TPolaformulP28B_10>();
+    Def.SetScan = ScanSetP28B;
+}
