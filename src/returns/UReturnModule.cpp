@@ -6,6 +6,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "returns/PIT37_12.h"
+#include "returns/PIT36_12.h"
 
 using namespace Qt::StringLiterals;
 
@@ -319,6 +320,7 @@ void RegisterReturnModules()
         return;
     done = true;
     InstallPIT37_12Module(*FindReturnModuleDef(u"PIT37_12"_s));
+    InstallPIT36_12Module(*FindReturnModuleDef(u"PIT36_12"_s));
     for (const TReturnModuleDef& d : ReturnModuleDefs())
         RegisterReturnModule(d);
 }
