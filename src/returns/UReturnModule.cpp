@@ -9,6 +9,7 @@
 #include "returns/PIT28_13.h"
 #include "returns/P28A_11.h"
 #include "returns/P28B_10.h"
+#include "returns/PIT36_12.h"
 
 using namespace Qt::StringLiterals;
 
@@ -325,6 +326,7 @@ void RegisterReturnModules()
     InstallPIT28_13Module(*FindReturnModuleDef(u"PIT28_13"_s));
     InstallP28A_11Module(*FindReturnModuleDef(u"P28A_11"_s));
     InstallP28B_10Module(*FindReturnModuleDef(u"P28B_10"_s));
+    InstallPIT36_12Module(*FindReturnModuleDef(u"PIT36_12"_s));
     for (const TReturnModuleDef& d : ReturnModuleDefs())
         RegisterReturnModule(d);
 }

@@ -255,6 +255,33 @@ TEST(FormGen, PositionNumberCanBeLeftOffThePage)
     EXPECT_TRUE(doc->Fields().FindByFullSymbol(u"404"_s)->HintLines().join(u' ').contains(u"Telefon"_s));
 }
 
+// A table cell with an entry field: the field typed into stands above the
+// cell's own value, inside the same box, without overlapping it.
+TEST(FormGen, TableCellTakesAnEntryFieldAboveItsValue)
+{
+    const QString source = u"form | X_1 | Tytuł | X\npage\ntable | 12:Źródło | 12:Przychód | h=1\n"
+                           u"cells | Praca | 41 ro entry=541 | h=2\ncells | Inne | 46 | h=2\nrow | h=20"_s;
+    const auto doc = parsed(FormGen::GenerateDefinition(source, u"X_1.form"_s));
+    TFormulField* shown = doc->Fields().FindByFullSymbol(u"41"_s);
+    TFormulField* typed = doc->Fields().FindByFullSymbol(u"541"_s);
+    ASSERT_TRUE(shown && typed);
+    EXPECT_TRUE(shown->ReadOnly());
+    EXPECT_FALSE(typed->ReadOnly());
+    const TSourceElement* a = shown->SourceElement();
+    const TSourceElement* b = typed->SourceElement();
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(b->Y2, a->Y1);
+    EXPECT_EQ(b->X1, a->X1);
+    EXPECT_EQ(b->X2, a->X2);
+    try {
+        FormGen::GenerateDefinition(u"form | X_1 | Tytuł | X\npage\ntable | 12:A | 12:B | h=1\ncells | C | 1 entry=2 | h=1"_s,
+                                    u"X_1.form"_s);
+        ADD_FAILURE() << "an entry field needs a row of two";
+    } catch (const EQORError& e) {
+        EXPECT_TRUE(e.text().contains(u"entry"_s)) << e.text().toStdString();
+    }
+}
+
 // Each source (Head + Body) is refused, naming its line and the words given.
 struct RefusalCase {
     QString Body;

@@ -27,11 +27,10 @@ TPolaFormulPITb_10* pitB(const TAttachmentHost& Host, TFormulData* Doc = nullptr
     return dynamic_cast<TPolaFormulPITb_10*>(Host.Manager().CalcOfData(Doc ? Doc : Host.Data()));
 }
 
-// The PIT-36 is not built yet; the PIT-37 of the same year carries the year in
-// the same position (5), which is what PIT/B reads of it.
+// The PIT-36 the attachment hangs on, of the year 2007.
 TFormulData* addParent(TAttachmentHost& Host, const QString& Alias)
 {
-    TFormulData* ret = Host.Add(u"PIT37_12"_s, Alias);
+    TFormulData* ret = Host.Add(u"PIT36_12"_s, Alias);
     EXPECT_NE(ret, nullptr);
     if (ret) {
         TAttachmentHost::Field(ret, 5)->SetDate(DateTimeSerial::fromDate(QDate(2007, 1, 1)));

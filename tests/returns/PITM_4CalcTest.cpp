@@ -28,11 +28,10 @@ TPolaFormulPITM_4* pitM(const TAttachmentHost& Host, TFormulData* Doc = nullptr)
     return dynamic_cast<TPolaFormulPITM_4*>(Host.Manager().CalcOfData(Doc ? Doc : Host.Data()));
 }
 
-// The PIT-36 is not built yet; the PIT-37 of the same year carries the year (5)
-// and the filing variant (6) in the same positions, which is all PIT/M reads.
+// The PIT-36 the attachment hangs on, of the year 2007.
 TFormulData* addParent(TAttachmentHost& Host, const QString& Alias)
 {
-    TFormulData* ret = Host.Add(u"PIT37_12"_s, Alias);
+    TFormulData* ret = Host.Add(u"PIT36_12"_s, Alias);
     EXPECT_NE(ret, nullptr);
     if (ret) {
         TAttachmentHost::Field(ret, 5)->SetDate(DateTimeSerial::fromDate(QDate(2007, 1, 1)));
@@ -138,7 +137,7 @@ TEST(PitM, MessagesOfTheCheck)
 TEST(PitM, YearFromTheReturnAndTheSpousesAttachmentOnAJointReturn)
 {
     {
-        // The stand-in return keeps its first square (filed alone).
+        // The taxpayer's return filed alone.
         TAttachmentHost host(u"PITM_4"_s, u"PITM_M_Z1"_s);
         TFormulData* ret = addParent(host, u"PIT36_12"_s);
         host.Check(6, 1, true, ret);
@@ -154,6 +153,21 @@ TEST(PitM, YearFromTheReturnAndTheSpousesAttachmentOnAJointReturn)
         EXPECT_EQ(host.Messages(0).filter(u"PIT/M małżonka"_s),
                   QStringList{u"Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
                               u"kwadrat w poz.6 zeznania."_s});
+    }
+
+    {
+        // A joint return: the spouse's PIT/M belongs there, the return keeps its
+        // joint square and nothing is said.
+        TAttachmentHost host(u"PITM_4"_s, u"PITM_M_Z1"_s);
+        TFormulData* ret = addParent(host, u"PIT36_12"_s);
+        host.Check(6, 2, true, ret);
+        host.Recalc(0, ret);
+        host.Recalc();
+        host.FinalCheck();
+        EXPECT_TRUE(host.Field(ret, 6, 2)->GetChecked()) << "the joint square sticks";
+        EXPECT_FALSE(host.Field(ret, 6, 1)->GetChecked());
+        EXPECT_TRUE(pitM(host)->SpouseOnJointReturn);
+        EXPECT_TRUE(host.Messages(0).filter(u"PIT/M małżonka"_s).isEmpty()) << host.Messages(0).join(u'|').toStdString();
     }
 
     // With the spouse's own PIT-36 that one is the parent, and nothing is said.

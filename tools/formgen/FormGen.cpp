@@ -171,6 +171,7 @@ struct TableModel {
 struct TableRow {
     QString Caption;
     QList<std::optional<FieldSpec>> Cells;
+    QList<std::optional<FieldSpec>> Entries;   // the field typed into, above the cell's own value
     QList<bool> Blank;
 };
 
@@ -809,6 +810,9 @@ void Generator::drawTableRow(const TableModel& Table, const TableRow& Row, int T
         // The position number in the cell's corner; the column head is its caption.
         cellHead(left, Top, right - 1, bottom, cell->PrintNumber ? cell->NumberText : QString(), QString(),
                  cell->hintSymbol());
+        const int valueTop = bottom - 6 - kValueHeight;
+        if (const auto& entry = Row.Entries[i - 1])
+            valueStrip(*entry, left, right, Top + kNumberHeight + 4, valueTop - 2);
         valueStrip(*cell, left, right, Top + kNumberHeight + 4, bottom);
     }
 }
@@ -1150,10 +1154,15 @@ void Generator::itemCells(const QStringList& Parts)
         row->Blank << cellText.isEmpty();
         if (cellText.isEmpty() || cellText == u"-"_s) {
             row->Cells << std::nullopt;
+            row->Entries << std::nullopt;
             continue;
         }
         // "<number> [kind] [options]": an amount unless the kind says otherwise.
         QStringList words = cellText.split(u' ', Qt::SkipEmptyParts);
+        QString entryNumber;
+        for (int w = int(words.size()) - 1; w >= 0; --w)
+            if (words[w].startsWith(u"entry="_s))
+                entryNumber = words.takeAt(w).mid(6);
         const QString number = words.takeFirst();
         static const QStringList kinds{u"text"_s, u"amount"_s, u"number"_s, u"integer"_s, u"date"_s};
         const QString kind = !words.isEmpty() && kinds.contains(words.first()) ? words.takeFirst() : u"amount"_s;
@@ -1162,6 +1171,16 @@ void Generator::itemCells(const QStringList& Parts)
         FieldSpec f = fieldSpec(number, kind, QString(), optionsOf(words, fieldValueOptions(), flags), false);
         table->Columns[i - 1].Fields << f.hintSymbol();
         table->Columns[i - 1].Fields.removeAll(QString());
+        if (!entryNumber.isEmpty()) {
+            if (rowHeight(o) < 2 * kGridRow)
+                fail(u"komórka z polem wpisywanym (\"entry\") wymaga wiersza o wysokości co najmniej 2"_s);
+            QStringList entryWords = words;
+            entryWords.removeAll(u"ro"_s);
+            row->Entries << fieldSpec(entryNumber, kind, QString(), optionsOf(entryWords, fieldValueOptions(), flags),
+                                      false);
+        } else {
+            row->Entries << std::nullopt;
+        }
         row->Cells << f;
     }
     addBlock(rowHeight(o), true, [this, table, row](int Top, int Height) { drawTableRow(*table, *row, Top, Height); });
