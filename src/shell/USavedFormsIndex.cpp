@@ -50,14 +50,19 @@ int hexValue(QChar c)
     return -1;
 }
 
-// The text of a field: the value of the record's first line named by its number.
+// The text of a field: the value of the record's first line named by its number. The
+// line holds the value as the first item of a comma text (quoted when it holds a blank,
+// followed by the field's notes and marks), so the value is read as the loader reads it.
 QString fieldText(const QStringList& Lines, int Field)
 {
     const QString name = QString::number(Field);
     for (const QString& line : Lines) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq) == name)
-            return line.mid(eq + 1);
+        if (eq < 0 || QStringView(line).left(eq) != name)
+            continue;
+        TStringList items;
+        items.SetCommaText(line.mid(eq + 1));
+        return items.Count() > 0 ? items[0] : QString();
     }
     return QString();
 }

@@ -77,8 +77,12 @@ struct SavedFormsChooser : ::testing::Test {
         const QString path = folder + Name;
         QDir().mkpath(QFileInfo(path).absolutePath());
         TF3IFile file(path, true);
+        // As the data text keeps them: a value with a blank in quotes.
+        const auto stored = [](const QString& Value) {
+            return Value.contains(u' ') ? u'"' + Value + u'"' : Value;
+        };
         file.WriteStrings({u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"[FormulData]"_s, u"12="_s + Pesel,
-                           u"9="_s + Surname, u"10="_s + First},
+                           u"9="_s + stored(Surname), u"10="_s + stored(First)},
                           true, QString(), false);
         file.SaveToDisk();
         if (Index)

@@ -95,10 +95,10 @@ TEST(TitleCaseWords, FirstLetterOfEveryWordAndPartIsUpperCase)
 TEST_F(SavedFormsIndex, ThreeSetsOfTwoTaxpayersGiveTheirEntries)
 {
     save(u"a.ZEFO2007NG"_s,
-         {record(u"PIT37_12"_s, {u"12=70010112345"_s, u"9=KOWALSKA-NOWAK"_s, u"10=JAN MARIA"_s}),
+         {record(u"PIT37_12"_s, {u"12=70010112345"_s, u"9=KOWALSKA-NOWAK"_s, u"10=\"JAN MARIA\""_s}),
           record(u"PITO_15"_s, {u"9=INNY"_s})});
     save(u"lata/b.ZEFO2007NG"_s, {record(u"PIT37_12"_s, {u"12=70010112345"_s, u"9=KOWALSKA-NOWAK"_s,
-                                                         u"10=JAN MARIA"_s})});
+                                                         u"10=\"JAN MARIA\""_s})});
     save(u"c.ZEFO2007NG"_s, {record(u"PIT38_4"_s, {u"10=80020254321"_s, u"7=DAVAREDA"_s, u"8=JAN"_s})});
     EXPECT_EQ(indexText(index),
               u"[podatnicy]|70010112345_KOWALSKA-NOWAK_JAN MARIA=Kowalska-Nowak Jan Maria|"
@@ -122,6 +122,9 @@ TEST_F(SavedFormsIndex, KeysOfEmptyAndSpouseFields)
         // The spouse from the same record.
         {record(u"PIT37_12"_s, {u"12=1"_s, u"9=A"_s, u"10=B"_s, u"25=2"_s, u"22=C"_s, u"23=D"_s}),
          u"[podatnicy]|1_A_B=A B|2_C_D=C D|[formul_1_A_B]|s.ZEFO2007NG=s|[formul_2_C_D]|s.ZEFO2007NG=s"_s},
+        // A name with a blank is stored quoted, and a field may carry a note after its value.
+        {record(u"PIT37_12"_s, {u"12=1"_s, u"9=\"DE LA CRUZ\",no=uwaga"_s, u"10=\"JAN MARIA\""_s}),
+         u"[podatnicy]|1_DE LA CRUZ_JAN MARIA=De La Cruz Jan Maria|[formul_1_DE LA CRUZ_JAN MARIA]|s.ZEFO2007NG=s"_s},
         // A form without a spouse part reads no spouse fields.
         {record(u"PIT28_13"_s, {u"10=3"_s, u"7=E"_s, u"8=F"_s, u"25=2"_s, u"22=C"_s, u"23=D"_s}),
          u"[podatnicy]|3_E_F=E F|[formul_3_E_F]|s.ZEFO2007NG=s"_s},
