@@ -273,6 +273,9 @@ void ShowParamsDialogFor(TFrame_FormulWindow* Frame)
         TFrame_FormulWindow* target = frame;
         if (!target && !FormulWindowList().empty())
             target = FormulWindowList().front();
+        // The frame's own step sets the font of its own window only.
+        for (TFrame_FormulWindow* each : FormulWindowList())
+            each->ApplyFontParams();
         if (target)
             target->ApplyParamsToAllWindows();
         RepaintAllDocumentViews();

@@ -70,7 +70,8 @@ TFrame_DocParams::TFrame_DocParams(QWidget* Owner) : TParamsFrame(Owner)
     c_UpperCaseDef->setChecked(ParamBool(u"UpperCaseDef"_s, true));
     c_UpperCaseDoc->setChecked(ParamBool(u"UpperCaseDoc"_s, false));
     c_FontsDocDoc->setChecked(ParamBool(u"FontDoc"_s, false));
-    e_FontsDoc->SetText(ParamText(u"FontNameDoc"_s, u"Arial"_s));
+    m_StoredFontName = ParamText(u"FontNameDoc"_s, u"Arial"_s);
+    e_FontsDoc->SetText(m_StoredFontName);
     const int style = ParamInt(u"FontStyleDoc"_s, 0);
     b_FontsBDoc->setChecked(style & 1);
     b_FontsIDoc->setChecked(style & 2);
@@ -88,7 +89,8 @@ bool TFrame_DocParams::OnUse()
     params->SetParam(u"UpperCaseDef"_s, c_UpperCaseDef->isChecked());
     params->SetParam(u"UpperCaseDoc"_s, c_UpperCaseDoc->isChecked());
     params->SetParam(u"FontDoc"_s, c_FontsDocDoc->isChecked());
-    const QString name = e_FontsDoc->Text();
+    // A stored font this system does not have stays as it was.
+    const QString name = e_FontsDoc->Text().isEmpty() ? m_StoredFontName : e_FontsDoc->Text();
     const int style = (b_FontsIDoc->isChecked() ? 2 : 0) + (b_FontsBDoc->isChecked() ? 1 : 0);
     params->SetParam(u"FontNameDoc"_s, name);
     params->SetParam(u"FontStyleDoc"_s, style);

@@ -21,6 +21,9 @@ public:
     QToolButton* b_FontsIDoc = nullptr;
     QRadioButton* r_Black = nullptr;
     QRadioButton* r_Blue = nullptr;
+
+private:
+    QString m_StoredFontName;
 };
 
 // Blue as the settings keep a colour.
