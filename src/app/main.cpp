@@ -20,15 +20,19 @@
 #include "returns/UOPPList.h"
 #include "returns/UReturnModule.h"
 #include "returns/UReturnShared.h"
+#include "shell/ApliParams_Form.h"
 #include "shell/DictParams_Frame.h"
 #include "shell/FoldersParams_Frame.h"
 #include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
 #include "shell/HTML_Form.h"
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/OdAutora_Form.h"
 #include "shell/PITWindow_Form.h"
 #include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
+#include "shell/UParamsPages.h"
+#include "shell/WyborFormularza_Form.h"
 
 namespace {
 // Nobody can answer a box in a batch run: its text goes to the error output and the
@@ -89,6 +93,8 @@ int main(int argc, char** argv)
     };
     RegisterDictParamsDefaults();
     RegisterFoldersParamsDefaults();
+    RegisterParamsPages();
+    OptionsDialogHook() = ShowParamsDialogFor;
     // Every document window is a tax-return window; what its side files say of the
     // featured organisation reaches the return modules through these.
     RegisterPITWindowClass();
@@ -107,6 +113,7 @@ int main(int argc, char** argv)
         for (const QString& krs : KRS)
             AddExtraOPPKRS(krs.trimmed());
     };
+    InstallSavedFormsServices();
     ShellServices::setAllowedFolders(ProgramOwnFolders());
     // Texts deleted or edited from the drop-down are kept only by this save, which must
     // come before the parameters are freed however the program ends.

@@ -1,0 +1,41 @@
+#pragma once
+#include <QFont>
+#include <QObject>
+
+#include "foundation/controls/UQORForm.h"
+
+// Gives every ordinary window of the program the font of the settings "FontName2",
+// "FontSize2" and "FontStyle2" (bit 0 bold, bit 1 italic) when it is made and when it
+// becomes active. Document and print windows keep their own.
+class TFormFontManager : public QObject {
+    Q_OBJECT
+public:
+    TFormFontManager();
+    ~TFormFontManager() override;
+
+    const QFont& Font() const { return m_Font; }
+    bool FontLoaded() const { return m_Loaded; }
+
+    // Reads the font from the settings and gives it to every window on the screen.
+    void Reload();
+    void ApplyFont(QWidget* Form);
+    void FormCreated(TQORForm* Form);
+    void ActiveFormChanged();
+
+private:
+    QFont m_Font;
+    bool m_Loaded = false;
+    TCreateFormEvent m_Previous;
+};
+
+// The single manager, made (and hooked into window creation) on first use; none
+// without a widget application.
+TFormFontManager* FormFontManager();
+
+// The font of a name, size and style as the settings keep them.
+QFont SettingsFont(const QString& Name, int Size, int Style);
+// Whether tool tips are shown ("ShowHint"); the switch holds for the whole program.
+bool ApplicationShowHint();
+void SetApplicationShowHint(bool Value);
+// Unhooks and frees the manager (tests).
+void FreeFormFontManager();

@@ -1,0 +1,408 @@
+// The options dialog "Właściwości programu" and its pages: each page loads its settings,
+// takes changes by clicks, stores them and the open document windows take them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include "WindowTestFixture.h"
+#include "formengine/UFormulData.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "foundation/UMemIniFile.h"
+#include "foundation/controls/UAutoComplement.h"
+#include "foundation/controls/UPlacement.h"
+#include "foundation/controls/USpinFloatEdit.h"
+#include "platform/QORError.h"
+#include "shell/ApliParams_Form.h"
+#include "shell/DictParams_Frame.h"
+#include "shell/DocParams_Frame.h"
+#include "shell/FoldersParams_Frame.h"
+#include "shell/GraphParams_Frame.h"
+#include "shell/InternetParams_Frame.h"
+#include "shell/ScaleParams_Frame.h"
+#include "shell/Scale_Form.h"
+#include "shell/UFormFontManager.h"
+#include "shell/UParamsPages.h"
+#include "shell/UniversalParams_Frame.h"
+
+namespace {
+
+// A section another subsystem adds to the "Internet" page.
+class TTestSection : public TParamsFrame {
+public:
+    explicit TTestSection(QWidget* Owner) : TParamsFrame(Owner)
+    {
+        setObjectName(u"TestSection"_s);
+        box = new QCheckBox(u"Sekcja"_s, this);
+    }
+    bool OnUse() override
+    {
+        ApliParams()->SetParam(u"TestSection"_s, box->isChecked());
+        return true;
+    }
+    QCheckBox* box = nullptr;
+};
+
+// A page that cannot store.
+class TFailingPage : public TParamsFrame {
+public:
+    explicit TFailingPage(QWidget* Owner) : TParamsFrame(Owner)
+    {
+        if (auto* d = qobject_cast<TForm_ApliParams*>(Owner))
+            AddParamsPage(d, this, u"Zepsuta"_s);
+    }
+    bool OnUse() override { throw EQORError(u"Nie można zapisać ustawień strony."_s); }
+};
+
+struct OptionsDialog : ::testing::Test {
+    QTemporaryDir root;
+    QTemporaryDir defs;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    QPointer<TForm_FormWindow> first;
+    QPointer<TForm_FormWindow> second;
+
+    void SetUp() override
+    {
+        shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        WriteDefinition(defs.path(), u"MAIN_1"_s);
+        SetDefinitionsDir(defs.path());
+        ClearParamsPages();
+        RegisterParamsPages();
+        for (QPointer<TForm_FormWindow>* w : {&first, &second}) {
+            *w = new TForm_FormWindow;
+            (*w)->resize(800, 600);
+            (*w)->show();
+            ASSERT_NE((*w)->Frame().Controller().LoadDefinition(QDir(defs.path()).filePath(u"MAIN_1.AFDef"_s),
+                                                                nullptr, true, true, true),
+                      nullptr);
+            (*w)->Frame().DoChangeFormuls();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    }
+    void TearDown() override
+    {
+        delete ApliParamsDialog();
+        delete first.data();
+        delete second.data();
+        FreeFormFontManager();
+        SetApplicationShowHint(true);
+        ClearParamsPages();
+        ParamsPagesDialogs() = {};
+        SetDefinitionsDir(QString());
+        RedirectSpecialFolders({});
+        shelltest::LeaveSettingsSandbox();
+    }
+
+    // The dialog as "Właściwości programu" of the first window opens it.
+    TForm_ApliParams* open()
+    {
+        ShowParamsDialogFor(&first->Frame());
+        TForm_ApliParams* d = ApliParamsDialog();
+        EXPECT_NE(d, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        return d;
+    }
+    template <class T>
+    T* page(TForm_ApliParams* D)
+    {
+        T* p = D->findChild<T*>();
+        EXPECT_NE(p, nullptr);
+        if (p)
+            D->PageControl->setCurrentWidget(D->PageControl->widget(D->PageControl->count() - 1));
+        for (int i = 0; p && i < D->PageControl->count(); ++i)
+            if (D->PageControl->widget(i)->isAncestorOf(p))
+                D->PageControl->setCurrentIndex(i);
+        return p;
+    }
+    void ok(TForm_ApliParams* D)
+    {
+        QPointer<TForm_ApliParams> d = D;
+        QTest::mouseClick(D->b_OK, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.isNull(); }));
+    }
+    static void click(QAbstractButton* B) { QTest::mouseClick(B, Qt::LeftButton, {}, QPoint(4, B->height() / 2)); }
+    QString param(const QString& Name) { return ApliParams()->GetParam(Name).toString(); }
+};
+
+TEST_F(OptionsDialog, PagesInTheirOrderAndASectionRegisteredFromOutside)
+{
+    RegisterParamsSection<TFrame_InternetParams, TTestSection>();
+    TForm_ApliParams* d = open();
+    EXPECT_EQ(d->windowTitle(), u"Właściwości programu"_s);
+    QStringList tabs;
+    for (int i = 0; i < d->PageControl->count(); ++i)
+        tabs << d->PageControl->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{u"Ogólne"_s, u"Jakość grafiki"_s, u"Skalowanie"_s, u"Słownik"_s, u"Foldery"_s,
+                                 u"Internet"_s, u"Dokumenty"_s}));
+    auto* section = static_cast<TTestSection*>(d->findChild<TParamsFrame*>(u"TestSection"_s));
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(page<TFrame_InternetParams>(d)->isAncestorOf(section));
+    d->SelectPage(&TFrame_FoldersParams::staticMetaObject);
+    EXPECT_EQ(d->PageControl->tabText(d->PageControl->currentIndex()), u"Foldery"_s);
+
+    section->box->setChecked(true);
+    click(d->b_Use);
+    EXPECT_EQ(param(u"TestSection"_s), u"true"_s);
+    EXPECT_TRUE(d->isVisible());
+
+    // With no page at all the dialog stands with an empty page control.
+    delete d;
+    ClearParamsPages();
+    EXPECT_EQ(open()->PageControl->count(), 0);
+}
+
+TEST_F(OptionsDialog, OkReportsAPageThatCannotStoreAndStaysOpen)
+{
+    RegisterParamsPage<TFailingPage>();
+    TForm_ApliParams* d = open();
+    QTest::mouseClick(d->b_OK, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Nie można zapisać ustawień strony."_s);
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
+    EXPECT_EQ(ApliParamsDialog(), d);
+    EXPECT_TRUE(d->isVisible());
+    // The pages before it stored all the same; "Anuluj" closes.
+    EXPECT_EQ(param(u"FontName"_s), u"MS Sans Serif"_s);
+    QPointer<TForm_ApliParams> gone = d;
+    QTest::mouseClick(d->b_Cancel, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+}
+
+TEST_F(OptionsDialog, GeneralFontsReachEveryWindowAtOnce)
+{
+    TForm_Scale other;   // an ordinary window of the program
+    other.show();
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_UniversalParams>(d);
+    EXPECT_TRUE(p->c_ShowHint->isChecked());
+    EXPECT_EQ(p->c_Fonts->text(), u"MS Sans Serif"_s);
+    EXPECT_EQ(p->l_FontsSize->text(), u"8"_s);
+
+    ParamsPagesDialogs().AskFont = [](QWidget*, QFont& Font) {
+        Font = QFont(u"DejaVu Serif"_s, 30);
+        return true;
+    };
+    click(p->c_FontsButton);
+    EXPECT_EQ(p->c_Fonts->text(), u"DejaVu Serif"_s);
+    EXPECT_EQ(p->l_FontsSize->text(), u"12"_s);   // the largest size offered
+    EXPECT_EQ(param(u"FontName"_s), u"DejaVu Serif"_s);
+    EXPECT_EQ(first->Frame().font().family(), u"DejaVu Serif"_s);
+    EXPECT_EQ(second->Frame().font().family(), u"DejaVu Serif"_s);
+
+    click(p->b_FontsB2);
+    EXPECT_EQ(param(u"FontStyle2"_s), u"1"_s);
+    EXPECT_TRUE(other.font().bold());
+    EXPECT_TRUE(d->font().bold());
+    EXPECT_FALSE(first->font().bold());
+    EXPECT_FALSE(second->Frame().font().bold());
+
+    click(p->c_ShowHint);
+    ok(d);
+    EXPECT_FALSE(ApplicationShowHint());
+    EXPECT_EQ(param(u"ShowHint"_s), u"false"_s);
+}
+
+TEST_F(OptionsDialog, GraphicsLevelIsStoredAndDrawnWith)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_GraphParams>(d);
+    EXPECT_EQ(p->tb_AliasLevel->value(), 1);
+    EXPECT_FALSE(p->c_AliasPrint->isChecked());
+    p->tb_AliasLevel->setFocus();
+    QTest::keyClick(p->tb_AliasLevel, Qt::Key_End);
+    ok(d);
+    EXPECT_EQ(param(u"AALevel"_s), u"4"_s);
+    for (TForm_FormWindow* w : {first.data(), second.data()})
+        EXPECT_EQ(w->Frame().ActiveView()->GetPanel(0)->GetAALevel(), 4);
+}
+
+TEST_F(OptionsDialog, ZoomListAndZoomsAreStoredAndListedInEveryWindow)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_ScaleParams>(d);
+    QStringList items;
+    for (int i = 0; i < p->l_Scale->count(); ++i)
+        items << p->l_Scale->item(i)->text();
+    EXPECT_EQ(items.join(u','), u"30,50,100,125,150,200,300,400"_s);
+    EXPECT_TRUE(p->sd_Adjust->isChecked());
+    EXPECT_FALSE(p->p_BeginScale->isEnabled());
+
+    // "&Usuń" without a choice says so and deletes nothing.
+    click(p->b_Del);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Wskaż w spisie skalę do usunięcia !"_s);
+    EXPECT_EQ(p->l_Scale->count(), 8);
+
+    double next = 150;
+    ParamsPagesDialogs().AskNewScale = [&](double& Scale, QAbstractButton*) {
+        Scale = next;
+        return true;
+    };
+    click(p->b_Add);
+    EXPECT_EQ(p->l_Scale->count(), 8);
+    EXPECT_EQ(p->l_Scale->currentItem()->text(), u"150"_s);
+    next = 87.5;
+    click(p->b_Add);
+    EXPECT_EQ(p->l_Scale->item(8)->text(), u"87,5"_s);
+    click(p->b_up);
+    EXPECT_EQ(p->l_Scale->item(7)->text(), u"87,5"_s);
+
+    click(p->sd_LastUse);
+    EXPECT_TRUE(p->p_BeginScale->isEnabled());
+    click(p->bs_other);
+    p->bs_eOther->SetValue(5);
+    click(p->sd_other);
+    p->sd_eOther->SetValue(2000);
+    ok(d);
+    EXPECT_EQ(param(u"ScaleDefs"_s), u"30,50,100,125,150,200,300,\"87,5\",400"_s);
+    EXPECT_EQ(param(u"BeginScale"_s).toDouble(), 10);
+    EXPECT_EQ(param(u"BeginScaleId"_s), u"1"_s);
+    EXPECT_EQ(param(u"BeginDocScale"_s).toDouble(), 1000);
+    EXPECT_EQ(param(u"BeginDocScaleId"_s), u"1"_s);
+    for (TForm_FormWindow* w : {first.data(), second.data()})
+        EXPECT_GE(w->Frame().ScaleBox()->findText(u"87,5 %"_s), 0);
+
+    // Reopened, the stored values show; "Anuluj" after a change leaves the list stored.
+    d = open();
+    p = page<TFrame_ScaleParams>(d);
+    EXPECT_TRUE(p->sd_other->isChecked());
+    EXPECT_EQ(double(p->sd_eOther->Value()), 1000);
+    p->l_Scale->setCurrentRow(0);
+    click(p->b_Del);
+    QPointer<TForm_ApliParams> gone = d;
+    click(d->b_Cancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(param(u"ScaleDefs"_s), u"30,50,100,125,150,200,300,\"87,5\",400"_s);
+}
+
+TEST_F(OptionsDialog, DictionaryTextsSwitchesAndLocks)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_DictParams>(d);
+    EXPECT_EQ(p->cbSymbole->currentText(), u"Nazwiska"_s);
+    EXPECT_EQ(p->cbSymbole->count(), 23);
+    click(p->c_AutoDict);
+    EXPECT_FALSE(p->c_AutoFill->isEnabled());
+    EXPECT_FALSE(p->c_AutoSave->isEnabled());
+    EXPECT_FALSE(p->e_CharCount->isEnabled());
+    click(p->c_AutoDict);
+    click(p->c_AutoSave);
+    EXPECT_TRUE(p->c_AutoFill->isEnabled());
+    EXPECT_FALSE(p->e_CharCount->isEnabled());
+
+    // A surname added and "Anuluj": offered in this run, not stored.
+    ParamsPagesDialogs().InputQuery = [](const QString& Caption, const QString& Prompt, QString& Value) {
+        EXPECT_EQ(Caption, u"Dodawanie tekstu dla \"Nazwiska\""_s);
+        EXPECT_EQ(Prompt, u"Wpisz nowy tekst:"_s);
+        Value = u"Wiśniewska"_s;
+        return true;
+    };
+    click(p->bAdd);
+    EXPECT_EQ(p->lb_Texts->count(), 1);
+    QPointer<TForm_ApliParams> gone = d;
+    click(d->b_Cancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+    EXPECT_TRUE(AutoComplementDictionary().ValueExists(u"nazwisko"_s, u"Wiśniewska"_s));
+    EXPECT_FALSE(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString().contains(u"Wiśniewska"_s));
+
+    // "PESEL" switched off and applied: the stored dictionary holds the lock.
+    d = open();
+    p = page<TFrame_DictParams>(d);
+    p->cbSymbole->setCurrentIndex(p->cbSymbole->findText(u"PESEL"_s));
+    EXPECT_FALSE(p->c_KeyLock->isChecked());
+    click(p->c_KeyLock);
+    click(p->c_AutoFill);
+    ok(d);
+    TStringList stored;
+    stored.SetCommaText(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString());
+    EXPECT_GE(stored.IndexOf(u"[KeyLock]"_s), 0);
+    EXPECT_GE(stored.IndexOf(u"pesel=1"_s), 0);
+    EXPECT_GE(stored.IndexOf(u"Wiśniewska="_s), 0);
+    EXPECT_TRUE(IsAutoComplementKeyLocked(u"pesel"_s));
+    EXPECT_FALSE(AutoComplementFillSwitch());
+    EXPECT_EQ(param(u"AutoFill"_s), u"false"_s);
+}
+
+TEST_F(OptionsDialog, FoldersAndWhereTheParametersAreKept)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_FoldersParams>(d);
+    EXPECT_EQ(p->e_DocDir->text(), GetPersonalFolder() + u"Dokumenty ZAv/"_s);
+    EXPECT_FALSE(p->e_DefDir->isVisible());
+    click(p->b_advenced);
+    EXPECT_TRUE(p->p_Advenced->isVisible());
+    EXPECT_FALSE(p->c_DefUserAppDataDir->isEnabled());
+    click(p->rg_parApp_Files);
+    EXPECT_TRUE(p->c_DefUserAppDataDir->isEnabled());
+    EXPECT_FALSE(p->e_UserAppDataDir->isEnabled());
+    click(p->c_DefUserAppDataDir);
+    EXPECT_TRUE(p->e_UserAppDataDir->isEnabled());
+    EXPECT_FALSE(p->e_LocalAppDataDir->isEnabled());
+    click(p->rg_parApp_Registry);
+
+    QTemporaryDir docs;
+    p->e_DocDir->setText(docs.path());
+    p->e_BRDir->setText(u"/opt/biuro"_s);
+    ok(d);
+    EXPECT_EQ(ReadDocumentsDir(false), docs.path() + u'/');
+    QString br;
+    GetBRDirSetting(br);
+    EXPECT_EQ(br, u"/opt/biuro"_s);
+    EXPECT_FALSE(ApliParams()->IniFileInUserAppDataFolder());
+}
+
+TEST_F(OptionsDialog, UpdateCheckBoxKeepsAnUndecidedSetting)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_InternetParams>(d);
+    EXPECT_EQ(p->c_AutoUpdate->checkState(), Qt::PartiallyChecked);
+    click(d->b_Use);
+    EXPECT_FALSE(ApliParams()->GetParam(u"AutoUpdate"_s).isValid());
+    p->c_AutoUpdate->setCheckState(Qt::Checked);
+    click(d->b_Use);
+    EXPECT_EQ(param(u"AutoUpdate"_s), u"2"_s);
+    p->c_AutoUpdate->setCheckState(Qt::Unchecked);
+    ok(d);
+    EXPECT_EQ(param(u"AutoUpdate"_s), u"1"_s);
+}
+
+TEST_F(OptionsDialog, DocumentDefaultsReachEveryOpenDocumentThatFollowsThem)
+{
+    TFormulData* own = second->Frame().Controller().GetDocument(0);
+    own->SetOwnFontColor(true);
+    own->SetFontColor(0x00FF00);
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_DocParams>(d);
+    EXPECT_TRUE(p->c_UpperCaseDef->isChecked());
+    EXPECT_TRUE(p->e_FontsDoc->Text().isEmpty() || p->e_FontsDoc->Text() == u"Arial"_s);
+    EXPECT_FALSE(p->r_Blue->isChecked());
+    click(p->r_Blue);
+    click(p->b_FontsBDoc);
+    click(p->c_UpperCaseDef);
+    ok(d);
+    EXPECT_EQ(param(u"FontColorDoc"_s), QString::number(DocFontBlue));
+    EXPECT_EQ(param(u"FontStyleDoc"_s), u"1"_s);
+    EXPECT_EQ(param(u"FontNameDoc"_s), u"Arial"_s);
+    EXPECT_EQ(param(u"UpperCaseDef"_s), u"false"_s);
+    TFormulData* follows = first->Frame().Controller().GetDocument(0);
+    EXPECT_EQ(follows->FontColor(), DocFontBlue);
+    EXPECT_EQ(follows->FontStyle(), 1);
+    EXPECT_TRUE(follows->Changed());
+    EXPECT_EQ(own->FontColor(), 0x00FF00);
+    EXPECT_EQ(own->FontStyle(), 1);
+}
+
+} // namespace
