@@ -657,13 +657,15 @@ void TFrame_FormulPrint::SetFormulData(TFormulData* Data)
     ShowPagePosition();
     ShowPageAngle();
     RelayoutPreview();
+    // What the document opens with is what a later change is measured against.
+    if (Data)
+        FManager->ResetChanged(false);
 }
 
 void TFrame_FormulPrint::ReloadSettings()
 {
-    if (!LoadDocumentProfile() || FormulPrinterSheet1->PageSet().Count() == 0)
-        if (GetFormulData() && FormulPrinterSheet1->PageSet().Count() == 0)
-            FormulPrinterSheet1->SetPagesText(QString());
+    if (!LoadDocumentProfile() && GetFormulData())
+        FormulPrinterSheet1->SetPagesText(QString());
     c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
     SetOrientation(Printers::Index() >= 0 && Printers::Current().Orientation() == QPageLayout::Landscape ? 1 : 0);
     RelayoutPreview();

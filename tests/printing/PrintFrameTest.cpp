@@ -21,7 +21,11 @@
 #include "platform/Printers.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "printing/FormulPrint_Form.h"
 #include "printing/FormulPrint_Frame.h"
+#include "formview/AdderGrid_Form.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
 #include "printing/UFormulPrinterSheet.h"
 #include "printing/UPrintInfo.h"
 #include "printing/UPrintSettingMan.h"
@@ -180,6 +184,9 @@ TEST_F(PrintFrameTest, PreviewPagesEqualPrintedPages)
 
 TEST_F(PrintFrameTest, ProfileSavedAndReloadedGivesTheSameOutput)
 {
+    // A first start knows no profile: the simplified view.
+    EXPECT_TRUE(frame->IsSimpleView());
+    EXPECT_EQ(frame->c_ProfileList->count(), 0);
     frame->SetSimpleView(false);
     frame->c_Pages->setEditText(u"[1,2],[3,4]"_s);
     frame->b_PagesApply->click();
@@ -191,6 +198,26 @@ TEST_F(PrintFrameTest, ProfileSavedAndReloadedGivesTheSameOutput)
     QTest::mouseClick(frame->b_Print, Qt::LeftButton);
     const QStringList first = Printed();
     ASSERT_EQ(first.size(), 2);
+    // The print stored the settings under a profile of the default name, made the chosen one.
+    TPrintSettingMan& man = *frame->Manager();
+    EXPECT_EQ(man.ProfileName, u"Bez nazwy"_s);
+    EXPECT_EQ(ApliParams()->ReadSectionValue(u"PrintProfiles"_s, u"Select"_s).toString(), man.ProfileId);
+    TStringList stored;
+    stored.SetCommaText(
+        ApliParams()->ReadSectionValue(u"PrintProfiles\\"_s + man.ProfileId + u"\\Drukarka testowa"_s, u"PIT37_12"_s)
+            .toString());
+    EXPECT_EQ(stored.Values(u"P"_s), u"[1,2],[3,4]"_s);
+    EXPECT_EQ(stored.Values(u"O"_s), u"1"_s);
+    EXPECT_EQ(stored.Values(u"CC"_s), u"2"_s);
+    EXPECT_EQ(stored.Values(u"C"_s), u"2"_s);
+    TStringList sheet2;
+    sheet2.SetCommaText(stored.Values(u"P2"_s));
+    EXPECT_EQ(sheet2.Values(u"S"_s), u"70.00000"_s);
+    EXPECT_EQ(sheet2.Values(u"SH"_s), u"100.00000"_s);
+    TStringList page3;
+    page3.SetCommaText(sheet2.Values(u"P1"_s));
+    EXPECT_EQ(page3.Values(u"N"_s), u"3"_s);
+    EXPECT_EQ(page3.Values(u"A"_s), u"0.00"_s);
     QList<QImage> firstImages;
     for (const QString& f : first)
         firstImages << QImage(f);
@@ -262,6 +289,25 @@ TEST_F(PrintFrameTest, AbortedJobLeavesThePrintDatesUntouched)
     EXPECT_GT(doc->LastPrintDate(), 0);
 }
 
+TEST_F(PrintFrameTest, StopWithJobsWaitingAsksWhetherToDropThem)
+{
+    // Yes drops the waiting job too; No breaks off the running one and prints the next.
+    for (const bool dropWaiting : {true, false}) {
+        SCOPED_TRACE(dropWaiting);
+        ClearPrinted();
+        answers->enqueue(dropWaiting ? Questions::Button::Yes : Questions::Button::No);
+        QTimer::singleShot(0, frame.get(), [this] {
+            frame->b_PrintClick();   // a second job waits
+            QTest::mouseClick(frame->PrintInfo->Form()->BtnStop, Qt::LeftButton);
+        });
+        frame->b_PrintClick();
+        EXPECT_TRUE(Asked(u"Czy anulować także wszystkie oczekujące wydruki ?"_s));
+        EXPECT_TRUE(StatusSays(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s));
+        EXPECT_EQ(Printed().size(), dropWaiting ? 0 : 4);
+        EXPECT_EQ(frame->QueueCount(), 0);
+    }
+}
+
 TEST_F(PrintFrameTest, ProgressIsShownWhileTheSetPrints)
 {
     frame->c_Pages->setEditText(u"[1,2],3,4"_s);
@@ -298,6 +344,32 @@ TEST_F(PrintFrameTest, PrintRangeAndTheJobTitle)
     EXPECT_EQ(frame->LastSheet(), 4);
 }
 
+TEST_F(PrintFrameTest, AnotherPrinterAsksAboutUnsavedSettingsFirst)
+{
+    frame->StoreSettings();
+    frame->e_Copies->setValue(3);
+    answers->enqueue(Questions::Button::Cancel);
+    frame->c_PrinterList->setCurrentIndex(1);
+    frame->c_PrinterListClick();
+    EXPECT_TRUE(Asked(u"Czy zapisać w profilu \"Bez nazwy\" zmienione ustawienia wydruku ?"_s));
+    EXPECT_EQ(Printers::Index(), 0);
+    EXPECT_EQ(frame->c_PrinterList->currentIndex(), 0);
+
+    answers->enqueue(Questions::Button::Yes);
+    frame->c_PrinterList->setCurrentIndex(1);
+    frame->c_PrinterListClick();
+    EXPECT_EQ(Printers::Current().Name(), u"Druga drukarka"_s);
+    EXPECT_EQ(frame->Manager()->PrinterName, u"Druga drukarka"_s);
+    // What was answered Yes to went into the profile under the first printer.
+    TStringList stored;
+    stored.SetCommaText(ApliParams()
+                            ->ReadSectionValue(u"PrintProfiles\\"_s + frame->Manager()->ProfileId
+                                                   + u"\\Drukarka testowa"_s,
+                                               u"PIT37_12"_s)
+                            .toString());
+    EXPECT_EQ(stored.Values(u"CC"_s), u"3"_s);
+}
+
 TEST(PrintProfileNames, SecondAndThirdOfANameAreNumbered)
 {
     QTemporaryDir root;
@@ -312,4 +384,75 @@ TEST(PrintProfileNames, SecondAndThirdOfANameAreNumbered)
     EXPECT_EQ(PrinterKeyName(u"\\\\serwer\\hp"_s), u"//serwer/hp"_s);
     FreeApliParams();
     SettingsStore::setRootFolder({});
+}
+
+namespace {
+// The document window's "Drukuj" with the print window of the program.
+struct PrintWindowTest : PrintFrameTest {
+    QPointer<TForm_FormWindow> form;
+    TFormulData* shown = nullptr;
+
+    void SetUp() override
+    {
+        PrintFrameTest::SetUp();
+        frame.reset();
+        RegisterPrintWindow();
+        form = new TForm_FormWindow;
+        form->resize(900, 700);
+        form->show();
+        shown = form->Frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, true, true);
+        ASSERT_NE(shown, nullptr);
+        shown->SetTitle(u"Zeznanie Nowaka"_s);
+        form->Frame().ShowDocument(shown);
+        ASSERT_EQ(form->Frame().ActiveDocument(), shown);
+    }
+    void TearDown() override
+    {
+        for (TForm_FormulPrint* w : PrintWindows())
+            delete w;
+        delete form.data();
+        PrintWindowHook() = {};
+        AdderPrintProc() = {};
+        PrintFrameTest::TearDown();
+    }
+    TForm_FormulPrint* Window() const { return FormulPrintWindow(); }
+};
+}   // namespace
+
+TEST_F(PrintWindowTest, PrintCommandShowsThePreviewAndItsPrintButtonPrints)
+{
+    EXPECT_TRUE(bool(AdderPrintProc()));
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Window()->GetFormulData(), shown);
+    EXPECT_TRUE(Window()->windowTitle().startsWith(u"Wydruk: "_s)) << Window()->windowTitle().toStdString();
+    EXPECT_EQ(Window()->FormulPrint->Sheet()->SheetCount(), 4);
+
+    QPushButton* print = Window()->FormulPrint->b_Print2;
+    Window()->FormulPrint->SetSimpleView(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_EQ(Printed().size(), 4);
+    EXPECT_TRUE(shown->IsPrinted());
+
+    // The same window serves the next print; a document closed in its window leaves it.
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    EXPECT_TRUE(Window()->isVisible());
+    form->Frame().CloseDocument(shown, false);
+    EXPECT_EQ(Window()->GetFormulData(), nullptr);
+    EXPECT_FALSE(Window()->isVisible());
+}
+
+TEST_F(PrintWindowTest, DocumentClosedWhilePrintingIsPrintedToTheEnd)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* printFrame = Window()->FormulPrint;
+    QTimer::singleShot(0, form.data(), [this] { form->Frame().CloseDocument(shown, false); });
+    printFrame->b_PrintClick();
+    EXPECT_EQ(Printed().size(), 4);
+    EXPECT_EQ(form->Frame().Controller().DocumentCount(), 0);
+    EXPECT_EQ(printFrame->GetFormulData(), nullptr);   // freed once printed
+    EXPECT_FALSE(printFrame->OwnsDocument());
 }
