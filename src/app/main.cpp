@@ -15,6 +15,7 @@
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
 #include "printing/UExportCommands.h"
+#include "printing/FormulPrint_Form.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UOPPChooser.h"
 #include "returns/UOPPList.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     // featured organisation reaches the return modules through these.
     RegisterPITWindowClass();
     RegisterDocumentExports();
+    RegisterPrintWindow();
     PITWindowServices().ApplyFeaturedOPP = [](const TFeaturedOPP& Featured) {
         if (!Featured.KRS.isEmpty())
             FeaturedOPPKRS = Featured.KRS;

@@ -155,6 +155,12 @@ void TSystemPrinter::SetPageLayout(const QPageLayout& Layout)
     FLayout = FPrinter->pageLayout();
 }
 
+void TSystemPrinter::SetCopies(int Value)
+{
+    TPrinterDevice::SetCopies(Value);
+    FPrinter->setCopyCount(Copies());
+}
+
 bool TSystemPrinter::StartJob(const QString& Title)
 {
     FPrinter->setDocName(Title);
@@ -409,5 +415,15 @@ TPrinterDevice& Current()
             s.Current = std::make_unique<TSystemPrinter>(name);
     }
     return *s.Current;
+}
+
+std::unique_ptr<TPrinterDevice> Make(const QString& Name)
+{
+    std::unique_ptr<TPrinterDevice> device;
+    if (State().Provider.Make)
+        device = State().Provider.Make(Name);
+    if (!device)
+        device = std::make_unique<TSystemPrinter>(Name);
+    return device;
 }
 }

@@ -54,6 +54,9 @@ public:
     QPainter* Canvas() const { return FCanvas.get(); }
     int PageNumber() const { return FPageNumber; }   // 1 for the first page of the job
     int JobCount() const { return FJobCount; }   // jobs begun so far
+    // Copies the device makes of each job; the files and images print one.
+    int Copies() const { return FCopies; }
+    virtual void SetCopies(int Value) { FCopies = Value < 1 ? 1 : Value; }
 
 protected:
     TPrinterDevice();
@@ -70,6 +73,7 @@ private:
     bool FAborted = false;
     int FPageNumber = 0;
     int FJobCount = 0;
+    int FCopies = 1;
 };
 
 // A printer of the system (CUPS through Qt Print Support).
@@ -82,6 +86,7 @@ public:
     const QPaintDevice& Device() const override;
     int Resolution() const override;
     void SetPageLayout(const QPageLayout& Layout) override;
+    void SetCopies(int Value) override;
     class QPrinter& Printer() { return *FPrinter; }
 
 protected:
@@ -186,4 +191,6 @@ int Index();
 void SetIndex(int Value);
 // Made on first use for the current index.
 TPrinterDevice& Current();
+// A printer of its own for a print job, made as the provider makes the named one.
+std::unique_ptr<TPrinterDevice> Make(const QString& Name);
 }

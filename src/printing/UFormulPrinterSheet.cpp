@@ -1053,6 +1053,14 @@ void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* I
     printPanel.SetAALevel(AALevel);
     const int offX = Printer->PhysicalOffsetX();
     const int offY = Printer->PhysicalOffsetY();
+    struct TResizeAfter {
+        TFormulPrinterSheet* Sheet;
+        ~TResizeAfter()
+        {
+            if (Sheet->FPrintingCount == 0 && Sheet->FResizeSkipped)
+                Sheet->RescaleToSheet();
+        }
+    } resizeAfter{this};
     ++FPrintingCount;
     struct TCountGuard {
         int& Count;
@@ -1212,8 +1220,17 @@ void TFormulPrinterSheet::resizeEvent(QResizeEvent* Event)
             FInResize = false;
         }
     }
-    if (FPrintingCount > 0 || FDragPanel)
+    if (FPrintingCount > 0 || FDragPanel) {
+        // Done once the print or the drag is over: the pages must fit the sheet's new size.
+        FResizeSkipped = true;
         return;
+    }
+    RescaleToSheet();
+}
+
+void TFormulPrinterSheet::RescaleToSheet()
+{
+    FResizeSkipped = false;
     const std::unique_ptr<TScaler> S = SheetScaler();
     for (auto& p : FPanels) {
         p->SetScaler(S.get());

@@ -184,6 +184,8 @@ private:
     TSheetPagePanel* VisiblePanelAt(QPoint P) const;
     void DrawPrintableArea(class QPainter& Painter) const;
     void Relayout();
+    // The pages take the sheet's present size.
+    void RescaleToSheet();
 
     double FScale = 100;
     QPointer<TFormulData> FFormulData;
@@ -206,6 +208,7 @@ private:
     TLogPagesList FPageSet;
     std::vector<std::unique_ptr<TSheetPagePanel>> FPanels;
     bool FInResize = false;
+    bool FResizeSkipped = false;
     TGuardedPtr<TSheetPagePanel> FDragPanel;
 };
 

@@ -169,6 +169,12 @@ std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook()
     return hook;
 }
 
+TPrintWindowHooks& PrintWindowHook()
+{
+    static TPrintWindowHooks hooks;
+    return hooks;
+}
+
 TDocumentExports& DocumentExportsHook()
 {
     static TDocumentExports hook;
@@ -215,6 +221,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_Controller = new TFormulWindowController(this);
     m_Controller->OnDocumentCreated = [this](TFormulData* D, bool Show) { documentCreated(D, Show); };
     m_Controller->OnDocumentClosing = [this](TFormulData* D) { documentClosing(D); };
+    m_Controller->OnDocumentReleased = [](std::unique_ptr<TFormulData>& D) {
+        if (PrintWindowHook().TakeDocument)
+            PrintWindowHook().TakeDocument(D);
+    };
     m_Controller->OnMenuUpdate = [this](TFormulWindowController*) { ScheduleMenuUpdate(false); };
     m_Controller->OnChangeFormuls = [this](TFormulWindowController*) {
         RefreshTabCaptions();
@@ -356,6 +366,7 @@ void TFrame_FormulWindow::buildMenus()
     files->addSeparator();
     QAction* print = addCommand(files, u"menu_Print"_s, u"Drukuj"_s);
     print->setShortcut(QKeySequence(u"Ctrl+P"_s));
+    connect(print, &QAction::triggered, this, [this] { menu_PrintClick(); });
     buildDataExchangeMenus(files);
     files->addSeparator();
     addCommand(files, u"menu_NewWindow"_s, u"Nowe okno"_s, u"Otwiera nowe okno dla dokumentów"_s);
@@ -981,6 +992,8 @@ void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
 
 void TFrame_FormulWindow::documentClosing(TFormulData* Data)
 {
+    if (PrintWindowHook().DocumentClosing)
+        PrintWindowHook().DocumentClosing(Data);
     removeViewsOf(Data);
     if (m_ErrPanel->FormulData() == Data)
         m_ErrPanel->SetFormulData(nullptr);
@@ -3173,6 +3186,38 @@ void TFrame_FormulWindow::m_mailPDFClick()
                  u"To jest list wysłany przez użytkownika programu \""_s + ProductApplicationTitle()
                      + u"\" z plikiem PDF zawierającym formularze, "_s
                      + u"który może być otwarty m.in. przy pomocy programu Acrobat Reader."_s);
+}
+
+void TFrame_FormulWindow::menu_PrintClick()
+{
+    TFormulData* doc = m_ActiveDocument;
+    if (!doc)
+        return;
+    if (TCustomFormulCalc* calc = m_Controller->CalcManager().CalcOfData(doc)) {
+        const bool changed = doc->Changed();
+        m_Controller->CalcManager().BeginRecalc();
+        calc->Calculate(TCalcSender(static_cast<QObject*>(this)), false, true, true, false);
+        m_Controller->CalcManager().EndRecalc();
+        doc->SetChanged(changed);
+        m_ErrPanel->RefreshErrors();
+        UpdateErrorPanel();
+    }
+    bool printed = true;
+    if (OnPrint)
+        OnPrint(this, printed);
+    if (!printed)
+        return;
+    if (!m_Controller->CheckBeforeOutput()) {
+        KeepErrorPanelOnScreen();
+        return;
+    }
+    if (PrintWindowHook().Show)
+        PrintWindowHook().Show(this, doc);
+}
+
+bool TFrame_FormulWindow::PrintWindowCanClose()
+{
+    return !PrintWindowHook().CanClose || PrintWindowHook().CanClose(this);
 }
 
 void TFrame_FormulWindow::menu_exportPDFClick()

@@ -211,6 +211,11 @@ public:
     // path; the set keeps its file, its name and its changed marks. Empty on failure.
     QString WriteMailCopy(const QString& Name, const QString& Fallback);
     void m_mailPDFClick();
+    // "Drukuj": a full check of the active document, the question about its errors,
+    // then the print window (PrintWindowHook) with the document.
+    void menu_PrintClick();
+    // Asked before the print window opens; false stops it.
+    std::function<void(TFrame_FormulWindow*, bool& Printed)> OnPrint;
     void menu_exportPDFClick();
     void menu_ExportEMFClick();
     // The documents of all tabs, in tab order.
@@ -288,6 +293,7 @@ public:
     void ScheduleCommandUpdate() override { ScheduleMenuUpdate(false); }
     void DoChangeFormuls() override;
     bool EndEditing() override { return EditorsCanClose(); }
+    bool PrintWindowCanClose() override;
 
     // The status text of the active document.
     QString StatusText() const;
@@ -431,3 +437,16 @@ QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRe
 
 // Text of a scale-list entry with the decimal separator of the user's locale.
 QString ScaleTextToLocal(const QString& Text);
+
+// The print window the printing subsystem plugs in; until then "Drukuj" does nothing.
+struct TPrintWindowHooks {
+    // Shows Data in the program's print window.
+    std::function<void(TFrame_FormulWindow* Window, TFormulData* Data)> Show;
+    // Data is about to leave its window: a print window only showing it lets go of it.
+    std::function<void(TFormulData* Data)> DocumentClosing;
+    // Data left its window: a print window printing it may take it over (Data moved).
+    std::function<void(std::unique_ptr<TFormulData>& Data)> TakeDocument;
+    // Asked before the window's documents close; false keeps them.
+    std::function<bool(TFrame_FormulWindow* Window)> CanClose;
+};
+TPrintWindowHooks& PrintWindowHook();

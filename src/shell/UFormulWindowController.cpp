@@ -235,6 +235,8 @@ void TFormulWindowController::CloseDocument(TFormulData* Data)
         m_Active = nullptr;
     std::unique_ptr<TFormulData> doc = std::move(m_Documents[size_t(i)]);
     m_Documents.erase(m_Documents.begin() + i);
+    if (OnDocumentReleased)
+        OnDocumentReleased(doc);
     doc.reset();
 }
 

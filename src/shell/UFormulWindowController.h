@@ -165,6 +165,8 @@ public:
     std::function<bool()> OnQuerySaveChanges;
     std::function<void(TFormulData*, bool Show)> OnDocumentCreated;
     std::function<void(TFormulData*)> OnDocumentClosing;
+    // The document has left the set; the handler may keep it (moving it away).
+    std::function<void(std::unique_ptr<TFormulData>&)> OnDocumentReleased;
     // Codes the view handles itself (5, 7, 8, 10).
     std::function<void(int Code)> OnViewCommand;
 

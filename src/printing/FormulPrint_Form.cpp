@@ -1,0 +1,203 @@
+#include "printing/FormulPrint_Form.h"
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "formengine/UFormulData.h"
+#include "formview/AdderGrid_Form.h"
+#include "printing/FormulPrint_Frame.h"
+#include "printing/UPrintSettingMan.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/HTML_Form.h"
+
+using namespace Qt::StringLiterals;
+
+QPointer<TForm_FormulPrint>& FormulPrintWindow()
+{
+    static QPointer<TForm_FormulPrint> window;
+    return window;
+}
+
+QList<TForm_FormulPrint*> PrintWindows()
+{
+    QList<TForm_FormulPrint*> list;
+    if (FormulPrintWindow())
+        list << FormulPrintWindow().data();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TForm_FormulPrint*>(w); p && !list.contains(p))
+            list << p;
+    return list;
+}
+
+TForm_FormulPrint::TForm_FormulPrint(QWidget* Owner) : TQORForm(Owner, Qt::Window)
+{
+    setObjectName(u"Form_FormulPrint"_s);
+    setWindowTitle(u"Wydruk"_s);
+    resize(791, 678);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FormulPrint = new TFrame_FormulPrint(this);
+    layout->addWidget(FormulPrint);
+    connect(FormulPrint, &TFrame_FormulPrint::HideRequested, this, &QWidget::hide);
+    // The window's own print buttons first store the settings and hide the window.
+    for (QObject* button : {static_cast<QObject*>(FormulPrint->b_Print), static_cast<QObject*>(FormulPrint->b_Print2)})
+        button->disconnect(FormulPrint);
+    connect(FormulPrint->b_Print, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
+    connect(FormulPrint->b_Print2, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
+}
+
+TForm_FormulPrint::~TForm_FormulPrint()
+{
+    if (FormulPrintWindow() == this)
+        FormulPrintWindow() = nullptr;
+}
+
+TFormulData* TForm_FormulPrint::GetFormulData() const
+{
+    return FormulPrint->GetFormulData();
+}
+
+void TForm_FormulPrint::SetFormulData(TFormulData* Data)
+{
+    FormulPrint->SetFormulData(Data);
+    UpdateCaption();
+}
+
+void TForm_FormulPrint::UpdateCaption()
+{
+    TFormulData* doc = GetFormulData();
+    if (!doc)
+        return;
+    for (TFrame_FormulWindow* frame : FormulWindowList())
+        if (frame->ActiveDocument() == doc) {
+            setWindowTitle(u"Wydruk: "_s + frame->window()->windowTitle());
+            return;
+        }
+}
+
+bool TForm_FormulPrint::FormCloseQuery()
+{
+    if (!FormulPrint->AskAbortPrint())
+        return false;
+    switch (FormulPrint->AskSaveProfile()) {
+    case 1: return false;
+    case 2: FormulPrint->SaveCurrentProfile(); return true;
+    default: FormulPrint->Manager()->ResetChanged(false); return true;
+    }
+}
+
+void TForm_FormulPrint::closeEvent(QCloseEvent* Event)
+{
+    if (!FormCloseQuery()) {
+        Event->ignore();
+        return;
+    }
+    Event->accept();
+    hide();
+}
+
+void TForm_FormulPrint::reject()
+{
+    close();
+}
+
+void TForm_FormulPrint::showEvent(QShowEvent* Event)
+{
+    TQORForm::showEvent(Event);
+    FormulPrint->RelayoutPreview();
+    if (FormulPrint->IsSimpleView())
+        FormulPrint->b_Print2->setFocus();
+    else
+        FormulPrint->setFocus();
+}
+
+void TForm_FormulPrint::keyPressEvent(QKeyEvent* Event)
+{
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && FormulPrint->c_Pages->hasFocus()) {
+        FormulPrint->b_PagesApply->click();
+        return;
+    }
+    if (Event->key() == Qt::Key_P && (Event->modifiers() & Qt::ControlModifier)) {
+        FormulPrintb_PrintClick();
+        return;
+    }
+    TQORForm::keyPressEvent(Event);
+}
+
+void TForm_FormulPrint::FormulPrintb_PrintClick()
+{
+    QPointer<TForm_FormulPrint> self(this);
+    FormulPrint->StoreSettings();
+    hide();
+    QCoreApplication::processEvents();
+    struct TAfter {
+        QPointer<TForm_FormulPrint>& Self;
+        ~TAfter()
+        {
+            if (!Self)
+                return;
+            if (FormulPrintWindow() == Self)
+                Self->FormulPrint->StoreSettings();
+            else if (!Self->isVisible())
+                Self->deleteLater();
+        }
+    } after{self};
+    FormulPrint->b_PrintClick();
+}
+
+TForm_FormulPrint* OpenPrintWindow(TFrame_FormulWindow*, TFormulData* Data)
+{
+    if (!Data)
+        return FormulPrintWindow();
+    QPointer<TForm_FormulPrint>& window = FormulPrintWindow();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!window || window->FormulPrint->Printing())
+        window = new TForm_FormulPrint;
+    window->SetFormulData(Data);
+    QApplication::restoreOverrideCursor();
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void RegisterPrintWindow()
+{
+    TPrintWindowHooks& hooks = PrintWindowHook();
+    hooks.Show = [](TFrame_FormulWindow* Window, TFormulData* Data) { OpenPrintWindow(Window, Data); };
+    hooks.DocumentClosing = [](TFormulData* Data) {
+        for (TForm_FormulPrint* w : PrintWindows())
+            if (w->GetFormulData() == Data && !w->FormulPrint->Printing())
+                w->SetFormulData(nullptr);
+    };
+    hooks.TakeDocument = [](std::unique_ptr<TFormulData>& Data) {
+        for (TForm_FormulPrint* w : PrintWindows())
+            if (Data && w->GetFormulData() == Data.get() && w->FormulPrint->Printing()) {
+                Data->SetDataList(nullptr);
+                w->FormulPrint->TakeDocument(std::move(Data));
+            }
+    };
+    hooks.CanClose = [](TFrame_FormulWindow* Window) {
+        for (TForm_FormulPrint* w : PrintWindows()) {
+            if (w->FormulPrint->Printing() || !w->GetFormulData())
+                continue;
+            const std::vector<TFormulData*> docs = Window->DocumentList();
+            if (std::find(docs.begin(), docs.end(), w->GetFormulData()) != docs.end() && w->isVisible()
+                && !w->FormCloseQuery())
+                return false;
+        }
+        return true;
+    };
+    AdderPrintProc() = [](QWidget* Owner, const QString& HTMLText) {
+        if (TForm_HTML* w = ShowHTMLTextWindow(Owner, HTMLText, QString()))
+            w->PrintPage();
+    };
+}
