@@ -27,8 +27,10 @@
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/OdAutora_Form.h"
 #include "shell/PITWindow_Form.h"
+#include "shell/PITWindow_OPP.h"
 #include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
+#include "update/UAppActual.h"
 
 namespace {
 // Nobody can answer a box in a batch run: its text goes to the error output and the
@@ -93,6 +95,9 @@ int main(int argc, char** argv)
     // featured organisation reaches the return modules through these.
     RegisterPITWindowClass();
     RegisterDocumentExports();
+    RegisterPITHTMLCommand();
+    if (!batch)
+        RegisterOnlineUpdate();
     PITWindowServices().ApplyFeaturedOPP = [](const TFeaturedOPP& Featured) {
         if (!Featured.KRS.isEmpty())
             FeaturedOPPKRS = Featured.KRS;

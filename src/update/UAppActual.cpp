@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "shell/HTML_Form.h"
+#include "shell/PITWindow_Form.h"
 #include "update/UProxySettings.h"
 #include "update/UQORActualManager.h"
 #include "update/USignature.h"
@@ -387,3 +388,19 @@ void SetUpdateOwnVersion(const QString& Version, const QDateTime& FileDate)
 }
 
 void SetUpdatePublicKey(const QByteArray& Key) { g_PublicKey = Key; }
+
+void CountInfoactRead()
+{
+    TApliParams* params = ApliParams();
+    params->SetParam(u"InfoactCount"_s, params->GetParam(u"InfoactCount"_s).toInt() + 1);
+}
+
+void RegisterOnlineUpdate()
+{
+    PITWindowServices().UpdateProgramNow = [](QWidget* Window, const QString& InfoURL) {
+        UpdateProgramNow(Window, InfoURL, [] { CountInfoactRead(); });
+    };
+    PITWindowServices().AutoCheckForUpdate = [](QWidget* Window, const QString& InfoURL) {
+        AutoCheckForUpdate(Window, InfoURL, [] { CountInfoactRead(); });
+    };
+}

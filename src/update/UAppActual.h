@@ -68,3 +68,7 @@ QString AutoUpdateDateText(const QDateTime& When);
 void SetUpdateOwnVersion(const QString& Version, const QDateTime& FileDate);
 // The key the next checks verify with (tests); empty: the built-in one.
 void SetUpdatePublicKey(const QByteArray& Key);
+// "InfoactCount" + 1: what the window's update commands do after a check.
+void CountInfoactRead();
+// Hands the update commands to the tax-return window.
+void RegisterOnlineUpdate();
