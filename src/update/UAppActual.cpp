@@ -190,6 +190,15 @@ bool TForm_AppActualProgress::StartCheck()
     }
 }
 
+void TForm_AppActualProgress::reject()
+{
+    if (m_Manager && !m_Finished && (m_Manager->InfoReader().Running() || m_Manager->Installer().Running())) {
+        m_Manager->Stop();
+        return;
+    }
+    QDialog::reject();
+}
+
 void TForm_AppActualProgress::ManagerProgress(qint64 Bytes, qint64 Max)
 {
     if (!m_Manager)
@@ -397,6 +406,11 @@ void CountInfoactRead()
 
 void RegisterOnlineUpdate()
 {
+    // A download still running when the program ends is stopped, its window goes.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        StopProgramUpdate();
+        delete g_ProgressWindow.data();
+    });
     PITWindowServices().UpdateProgramNow = [](QWidget* Window, const QString& InfoURL) {
         UpdateProgramNow(Window, InfoURL, [] { CountInfoactRead(); });
     };

@@ -29,6 +29,8 @@ public:
     TQORActualManager* Manager() const { return m_Manager.get(); }
     QProgressBar* ProgressBar() const { return m_ProgressBar; }
     QLabel* Label2() const { return m_Label2; }
+    // Escape or the window's close: as "Przerwij" while a check runs.
+    void reject() override;
 
 private:
     void ManagerProgress(qint64 Bytes, qint64 Max);

@@ -13,6 +13,7 @@ struct LocalRoute {
     int Status = 200;
     QByteArray Body;
     qint64 StallAfter = -1;   // send this many body bytes, then hold the connection
+    qint64 Announce = -1;     // a Content-Length other than the body's, then close
     bool Silent = false;      // read the request, answer nothing
 };
 
@@ -41,6 +42,7 @@ public:
     }
     void Route(const QString& Path, const LocalRoute& R) { m_routes.insert(Path, R); }
     QStringList Requested;
+    QStringList Heads;   // request line and headers of every request
 
 private:
     void serve(QTcpSocket* S, QByteArray& buffer)
@@ -48,6 +50,7 @@ private:
         buffer += S->readAll();
         if (!buffer.contains("\r\n\r\n"))
             return;
+        Heads << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n\r\n")));
         const QList<QByteArray> first = buffer.left(buffer.indexOf("\r\n")).split(' ');
         buffer.clear();
         const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
@@ -56,7 +59,7 @@ private:
         if (r.Silent)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.Status) + (r.Status == 200 ? " OK" : " Error")
-                          + "\r\nContent-Length: " + QByteArray::number(r.Body.size())
+                          + "\r\nContent-Length: " + QByteArray::number(r.Announce >= 0 ? r.Announce : r.Body.size())
                           + "\r\nContent-Type: application/octet-stream\r\n";
         if (r.StallAfter < 0)
             head += "Connection: close\r\n";

@@ -157,6 +157,26 @@ TEST(VersionTexts, ReadAndCompared)
     EXPECT_EQ(m.CompareWithOwnVersion(u"1.2.3.4"_s, QDateTime(QDate(2007, 2, 1), QTime(0, 0))), 0);
 }
 
+TEST(UpdateInformation, ValuesNewsAndAddresses)
+{
+    TQORActualManager m;
+    m.ParseUpdateInfo("[PARAM]\r\nopis=Zefo\r\nFILENAME=setup.tar.gz\r\nSize=2048\r\nBuild=1.2.3.4\r\n"
+                      "BuildDate=15-02-2008 10:30\r\n[param_test]\r\nBuild=1.2.4.0\r\n[URLs]\r\n"
+                      "http://a/setup.tar.gz=3\r\nhttp://b/setup.tar.gz\r\n[news]\r\n<b>Nowe</b>\r\n\r\nlinia\r\n"
+                      "[NEWS_TEST]\r\ntylko testy\r\n");
+    EXPECT_EQ(m.Opis, u"Zefo"_s);
+    EXPECT_EQ(m.FileName, u"setup.tar.gz"_s);
+    EXPECT_EQ(m.Size, 2048);
+    EXPECT_EQ(m.Build, u"1.2.3.4"_s);
+    EXPECT_EQ(m.BuildDate, QDateTime(QDate(2008, 2, 15), QTime(10, 30)));
+    EXPECT_EQ(m.BuildTest, u"1.2.4.0"_s);
+    EXPECT_EQ(m.URLs, (QStringList{u"http://a/setup.tar.gz=3"_s, u"http://b/setup.tar.gz"_s}));
+    EXPECT_EQ(m.News, (QStringList{u"<b>Nowe</b>"_s, QString(), u"linia"_s}));
+    m.ParseUpdateInfo("[param]\r\nOpis=x\r\n");
+    EXPECT_EQ(m.Build, u"0.0.0.0"_s);
+    EXPECT_TRUE(m.News.isEmpty());
+}
+
 TEST(DownloadAddresses, WeightsDecide)
 {
     TListaAdresow one;
@@ -166,6 +186,14 @@ TEST(DownloadAddresses, WeightsDecide)
     two.Add(u"http://a/x"_s, u"0"_s);
     two.Add(u"http://b/x"_s, u"0"_s);
     EXPECT_TRUE(two.ChooseAddress().isEmpty());
+    TListaAdresow weighted;
+    weighted.Add(u"http://a/x"_s, u"3"_s);
+    weighted.Add(u"http://b/x"_s, u"1"_s);
+    int first = 0;
+    for (int i = 0; i < 4000; ++i)
+        first += weighted.ChooseAddress() == u"http://a/x"_s;
+    EXPECT_GT(first, 2800);
+    EXPECT_LT(first, 3200);
 }
 
 TEST(Signature, OnlyTheSignedBytesPass)
@@ -250,7 +278,7 @@ TEST_F(UpdateTest, UnsignedInformationFileOffersNothing)
 TEST_F(UpdateTest, TimeOutIsReportedAndTheWindowIsUsableAgain)
 {
     TInetFileReader::SetTimeouts(2, 1);
-    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{200, {}, -1, true});
+    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{.Status = 200, .Silent = true});
     QString shown;
     ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
                    [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });
