@@ -249,7 +249,7 @@ void TForm_AppActualProgress::ManagerError(TInetFileReader* Sender)
     hide();
     int code = 0;
     QString text;
-    if (m_Manager && Sender == &m_Manager->Installer()) {
+    if (dynamic_cast<TActualSelfApplication*>(Sender)) {
         code = Sender->StatusCode;
         text = Sender->ErrorText;
     }

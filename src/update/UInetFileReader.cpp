@@ -226,8 +226,16 @@ void TActualSelfApplication::StartDownload()
 {
     if (Running())
         return;
+    m_Target.clear();
     // The server's name for the file decides nothing about where it is written.
-    const QString folder = PrivateTempDir::path() + u"/update"_s;
+    QString folder;
+    try {
+        folder = PrivateTempDir::path() + u"/update"_s;
+    } catch (const std::exception&) {
+        Questions::message(u"Nie mogę utworzyć pliku %1 !"_s.arg(InstallerFileName(URL)), u"Błąd"_s,
+                           Questions::Kind::Error);
+        return;
+    }
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_Target = folder + u'/' + InstallerFileName(URL);
