@@ -2,6 +2,7 @@
 // address, in the tax-return window over the built-in definitions.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
@@ -135,6 +136,25 @@ TEST_F(PitWindowOpp, HTMLCommandOfAnotherKindOrOutsideTheWindowDoesNothing)
     PITHTMLProc(nullptr, u"cmd=BPW&Nazwa=X&Konto=1&Tytul=T"_s);
     EXPECT_EQ(document(u"BPW5_1"_s), nullptr);
     EXPECT_NE(document(u"PIT37_12"_s), nullptr);
+}
+
+TEST_F(PitWindowOpp, UpdateCommandHandsTheWindowsAddressToTheUpdate)
+{
+    const TPITWindowServices saved = PITWindowServices();
+    QStringList started;
+    PITWindowServices().UpdateProgramNow = [&](QWidget* Window, const QString& InfoURL) {
+        started << Window->objectName() + u'|' + InfoURL;
+    };
+    ApliParams()->SetParam(u"InfoactCount"_s, 1);
+    QAction* item = window->Frame().findChild<QAction*>(u"m_ActualApp2"_s);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    PITWindowServices() = saved;
+    EXPECT_EQ(started, QStringList{window->objectName() + u'|' + ProductInfoactURL() + u"1"_s});
+    // The donation transfer sits in the "O.P.P." menu.
+    QAction* transfer = window->Frame().findChild<QAction*>(u"m_DzieloPomocy_przelew"_s);
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_TRUE(transfer->isVisible());
 }
 
 TEST(HTMLCommandArgument, ItemsAndQuotes)

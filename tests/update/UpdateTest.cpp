@@ -315,6 +315,26 @@ TEST_F(UpdateTest, CancelMidDownloadStopsAndLeavesNoFile)
     EXPECT_TRUE(window.isEnabled());
 }
 
+TEST_F(UpdateTest, RetryAfterAFailureStartsANewCheckAtOnce)
+{
+    QString shown;
+    ClickWhenShown(u"form_AppActualError"_s, u"OKBtn"_s, [&](QWidget* W) {
+        shown = W->findChild<QLabel*>(u"l_info"_s)->text();
+        // The information is there by the second attempt, with nothing newer.
+        const QByteArray info = InfoFile(u"0.0.0.1"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+        Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+    });
+    bool after = false;
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] { after = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_EQ(shown, u"Nie znalazłem w internecie informacji o aktualizacji. Spróbuj ponowić aktualizację za jakiś czas."_s);
+    EXPECT_EQ(server.Requested.count(u"/pliki/zefo2007ng.infoact"_s), 2);
+    EXPECT_TRUE(after);
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text, u"Nie ma nowszej wersji programu."_s);
+    EXPECT_TRUE(window.isEnabled());
+}
+
 TEST_F(UpdateTest, AutomaticCheckAtMostOncePer48Hours)
 {
     const QByteArray info = InfoFile(u"0.0.0.1"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
