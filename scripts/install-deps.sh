@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core xdg-utils
   poppler-utils   # tests only: reading exported PDF files
+  libssl-dev qtkeychain-qt6-dev
 )
 missing=()
 for p in "${packages[@]}"; do

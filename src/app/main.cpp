@@ -30,10 +30,12 @@
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/OdAutora_Form.h"
 #include "shell/PITWindow_Form.h"
+#include "shell/PITWindow_OPP.h"
 #include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
 #include "shell/UParamsPages.h"
 #include "shell/WyborFormularza_Form.h"
+#include "update/UAppActual.h"
 
 namespace {
 // Nobody can answer a box in a batch run: its text goes to the error output and the
@@ -101,6 +103,9 @@ int main(int argc, char** argv)
     RegisterPITWindowClass();
     RegisterDocumentExports();
     RegisterPrintWindow();
+    RegisterPITHTMLCommand();
+    if (!batch)
+        RegisterOnlineUpdate();
     PITWindowServices().ApplyFeaturedOPP = [](const TFeaturedOPP& Featured) {
         if (!Featured.KRS.isEmpty())
             FeaturedOPPKRS = Featured.KRS;

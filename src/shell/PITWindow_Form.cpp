@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -39,6 +40,7 @@
 #include "shell/HTML_Form.h"
 #include "shell/HTML_Frame.h"
 #include "shell/OdAutora_Form.h"
+#include "shell/PITWindow_OPP.h"
 #include "shell/Tips_Form.h"
 #include "shell/UFormulWindowController.h"
 #include "shell/UHTAFile.h"
@@ -203,6 +205,7 @@ void TForm_PITWindow::FormCreate()
 
     connect(frame.TabControl(), &QTabBar::currentChanged, this, [this] { UpdatePanels(); });
     UpdatePanels();
+    StartAutoUpdateCheck();
 }
 
 void TForm_PITWindow::buildStartPanel()
@@ -285,6 +288,9 @@ void TForm_PITWindow::buildStartPanel()
     });
     addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { ShellOpen(PITDownloadPageURL()); });
     addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { ShellOpen(u"https://forum.qorva.pl/"_s); });
+    addLink(u"Label4"_s, u"Aktualizowanie programu >>"_s, [this] { m_ActualApp2Click(); });
+    addLink(u"l_DzieloPomocy_przelew"_s, u"Tutaj możesz wpłacić darowiznę >>"_s,
+            [this] { l_DzieloPomocy_przelewClick(this); });
     QLabel* author = addLink(u"Label5"_s, u"Okno \"od autora\" >>"_s, [] { ShowAuthorWindow(); });
     author->hide();
 
@@ -389,6 +395,7 @@ void TForm_PITWindow::loadInformationFile()
                 m_InfoBox->show();
                 if (QAction* fns = Frame().findChild<QAction*>(u"m_FNS"_s))
                     fns->setVisible(false);
+                HideDonationTransfer();
             }
         }
         if (!second.isEmpty()) {
@@ -473,6 +480,25 @@ void TForm_PITWindow::buildMenus()
             const QString address = page.second;
             connect(a, &QAction::triggered, this, [address] { ShellOpen(address); });
         }
+        QAction* update = help->addAction(u"Aktualizuj program"_s);
+        update->setObjectName(u"m_ActualApp2"_s);
+        connect(update, &QAction::triggered, this, [this] { m_ActualApp2Click(); });
+        // "O.P.P.": the organisations' pages and the donation transfer.
+        if (auto* bar = qobject_cast<QMenuBar*>(help->parentWidget())) {
+            auto* opp = new QMenu(u"O.P.P."_s, bar);
+            opp->setObjectName(u"m_FNSMenu"_s);
+            opp->menuAction()->setObjectName(u"m_FNS"_s);
+            bar->insertMenu(help->menuAction(), opp);
+            QAction* info = opp->addAction(u"Strona informacji o O.P.P."_s);
+            info->setObjectName(u"m_OPP"_s);
+            connect(info, &QAction::triggered, this, [] { ShellOpen(u"https://www.qorva.pl/opp"_s); });
+            QAction* page = opp->addAction(u"Fundacja Dzieło Pomocy - strona internetowa"_s);
+            page->setObjectName(u"m_DzieloPomocyOnLine"_s);
+            connect(page, &QAction::triggered, this, [] { ShellOpen(DonationPayee().WebPage); });
+            QAction* transfer = opp->addAction(u"Przelew darowizny dla Fundacji Dzieło Pomocy"_s);
+            transfer->setObjectName(u"m_DzieloPomocy_przelew"_s);
+            connect(transfer, &QAction::triggered, this, [this] { l_DzieloPomocy_przelewClick(this); });
+        }
     }
 
     // The recent-files list opens through this window's rules.
@@ -499,6 +525,8 @@ void TForm_PITWindow::buildMenus()
                 tHTAFile archive;
                 archive.LoadFromStream(portal);
                 more->setVisible(archive.Contains(u"index.html"_s) || archive.Contains(u"index_menu.html"_s));
+                if (archive.Contains(u"usun_przelew.txt"_s))
+                    HideDonationTransfer();
                 if (archive.Contains(u"dodajOPP.txt"_s) && PITWindowServices().AddExtraOPP) {
                     const QString text = Codec1250::toUnicode(archive.ExtractFile(u"dodajOPP.txt"_s));
                     PITWindowServices().AddExtraOPP(text.split(QRegularExpression(u"\r\n|\r|\n"_s), Qt::SkipEmptyParts));
@@ -593,4 +621,36 @@ void TForm_PITWindow::menu_CloseDocClick()
     if (Frame().Controller().DocumentCount() == 0 && ReadOnly())
         SetReadOnly(false);
     UpdatePanels();
+}
+
+void TForm_PITWindow::HideDonationTransfer()
+{
+    if (QAction* item = Frame().findChild<QAction*>(u"m_DzieloPomocy_przelew"_s))
+        item->setVisible(false);
+    if (QLabel* link = findChild<QLabel*>(u"l_DzieloPomocy_przelew"_s))
+        link->setVisible(false);
+}
+
+void TForm_PITWindow::m_ActualApp2Click()
+{
+    if (PITWindowServices().UpdateProgramNow)
+        PITWindowServices().UpdateProgramNow(this, DoGetInfoactURL());
+}
+
+void TForm_PITWindow::StartAutoUpdateCheck()
+{
+    if (!PITWindowServices().AutoCheckForUpdate)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setObjectName(u"Timer2"_s);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (!isActiveWindow())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (PITWindowServices().AutoCheckForUpdate)
+            PITWindowServices().AutoCheckForUpdate(this, DoGetInfoactURL());
+    });
+    timer->start();
 }

@@ -62,6 +62,12 @@ public:
     QString LastMailAttachment() const { return m_LastMailAttachment; }
 
     void RefreshCaption() override;
+    // Hides the donation transfer's link and menu item.
+    void HideDonationTransfer();
+    // "Aktualizuj program": the online update with the window's update address.
+    void m_ActualApp2Click();
+    // Once a second until the window is active, then the automatic update check once.
+    void StartAutoUpdateCheck();
     void CaptionUpdated() override;
 
 protected:
@@ -135,6 +141,10 @@ struct TPITWindowServices {
     std::function<void(const QStringList& KRS)> AddExtraOPP;
     // The short caption of a document from its alias and filing mode.
     std::function<void(TFormulData* Document, bool Joint, bool Separate)> SetShortCaptionByAlias;
+    // The online update started by the user from Window with the update address.
+    std::function<void(QWidget* Window, const QString& InfoURL)> UpdateProgramNow;
+    // The automatic update check, offered once the window is active.
+    std::function<void(QWidget* Window, const QString& InfoURL)> AutoCheckForUpdate;
 };
 TPITWindowServices& PITWindowServices();
 

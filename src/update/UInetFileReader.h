@@ -1,0 +1,78 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// Fetches one file over HTTP into memory on a worker thread; progress, completion and
+// failure arrive on the main thread. A file is complete only with a valid detached
+// signature (the same address with ".sig" appended) unless SignatureRequired is off.
+class TInetFileReader {
+public:
+    TInetFileReader();
+    virtual ~TInetFileReader();
+    TInetFileReader(const TInetFileReader&) = delete;
+    TInetFileReader& operator=(const TInetFileReader&) = delete;
+
+    QString URL;
+    // 200 complete; another HTTP status, or -1 without one; 1 another failure; 2 fewer
+    // bytes than announced; 3 stopped; 4 no valid signature; 90001 the proxy refused;
+    // 11001 unknown host, 10060 timed out, 10061 connection refused.
+    int StatusCode = 0;
+    QByteArray Stream;
+    QString ErrorText;
+    bool SignatureRequired = true;
+    QByteArray PublicKey;
+
+    std::function<void(TInetFileReader* Sender)> OnAfterRead;
+    std::function<void(TInetFileReader* Sender)> OnError;
+    std::function<void(TInetFileReader* Sender, qint64 Bytes, qint64 Max)> OnProgress;
+
+    void Start();
+    void Stop();
+    bool Running() const { return bool(m_Run); }
+
+    // Connection and stall time-outs of every later download, in seconds.
+    static void SetTimeouts(long ConnectSeconds, long StallSeconds);
+
+protected:
+    virtual void DoAfterRead();
+    virtual void DoError();
+    virtual void DoProgress(qint64 Bytes, qint64 Max);
+
+private:
+    struct Run;
+    void Finished(int Status, const QString& Text, const QByteArray& Bytes);
+    std::shared_ptr<Run> m_Run;
+    std::unique_ptr<QObject> m_Context;
+};
+
+// The installer download: what was fetched and verified is written into the program's
+// private temporary folder under a name of the program's own, and the user is offered
+// to open it. Nothing downloaded is ever run by the program.
+class TActualSelfApplication : public TInetFileReader {
+public:
+    TActualSelfApplication();
+    ~TActualSelfApplication() override;
+    // The file written by the last complete download; empty before.
+    QString TargetFile() const { return m_Target; }
+    void StartDownload();
+    // When set, the question whether to open the file is not asked (tests, silent runs).
+    std::function<void(const QString& File)> OnOpenFile;
+
+protected:
+    void DoAfterRead() override;
+    void DoError() override;
+
+private:
+    QString m_Target;
+};
+
+// The name the installer is kept under: ours, with the extension of the address's last
+// segment when it is one of the package and archive kinds, else ".bin".
+QString InstallerFileName(const QString& URL);
+// The text after the last "/" of URL.
+QString LastUrlSegment(const QString& URL);

@@ -1,0 +1,76 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "update/UInetFileReader.h"
+
+// Reads a version text "V_a.b.c.d" (up to four 16-bit parts, missing parts 0). False
+// when the text is invalid.
+bool ParseVersionText(const QString& Text, qint64& Number);
+// -2 when either text is invalid, else -1, 0 or 1 as A is older, equal or newer.
+int CompareVersionTexts(const QString& A, const QString& B);
+
+// Download addresses with their weights ("address=weight" lines).
+class TListaAdresow {
+public:
+    void Add(const QString& Address, const QString& Weight);
+    // One address drawn by weight; empty when none can be drawn.
+    QString ChooseAddress() const;
+    const QStringList& Lines() const { return m_Lines; }
+
+private:
+    QStringList m_Lines;
+};
+
+// One update check: the information file, the decision and the installer download.
+class TQORActualManager {
+public:
+    TQORActualManager();
+    ~TQORActualManager();
+
+    QString InfoFileName;
+    bool Silent = false;
+    // The running program's version ("1.1.0.0") and build time.
+    QString OwnVersion;
+    QDateTime OwnFileDate;
+
+    std::function<void(TInetFileReader* Sender)> OnError;
+    std::function<void()> OnAfterRead;
+    std::function<void(void* Sender, qint64 Bytes, qint64 Max)> OnProgress;
+    std::function<void()> OnStartRead;
+    // The new-version window; true when the user chose to download.
+    std::function<bool(const QString& Info, const QString& News)> OnShowNewVersion;
+
+    void Start();
+    void Stop();
+
+    TInetFileReader& InfoReader() { return *m_InfoReader; }
+    TActualSelfApplication& Installer() { return *m_Installer; }
+
+    // Values read from the information file.
+    QString Opis, FileName;
+    qint64 Size = 0;
+    QDateTime BuildDate;
+    QString Build = QStringLiteral("0.0.0.0");
+    QStringList News;
+    QString NewsURL;
+    QString OpisTest, FileNameTest;
+    qint64 SizeTest = 0;
+    QDateTime BuildDateTest;
+    QString BuildTest;
+    QStringList URLs;
+
+    void ParseUpdateInfo(const QByteArray& Bytes);
+    int CompareWithOwnVersion(const QString& BuildText, const QDateTime& BuildDateValue) const;
+
+private:
+    void DecideUpdate();
+
+    bool Stopped = false;
+    std::unique_ptr<TInetFileReader> m_InfoReader;
+    std::unique_ptr<TActualSelfApplication> m_Installer;
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include <QByteArray>
+
+// Detached Ed25519 signatures of what the update fetches. A signature is 64 bytes, raw
+// or as Base64 text; the public key 32 raw bytes.
+
+// The key the program's releases are signed with.
+QByteArray UpdatePublicKey();
+// True only when Signature is a valid signature of Data by PublicKey.
+bool VerifyDetachedSignature(const QByteArray& Data, const QByteArray& Signature, const QByteArray& PublicKey);

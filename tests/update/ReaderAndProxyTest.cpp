@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "foundation/UApliParams.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
+#include "update/UInetFileReader.h"
+#include "update/UProxySettings.h"
+
+#include "LocalHttpServer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Sandbox : ::testing::Test {
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    QByteArray savedProxy = qgetenv("http_proxy");
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        SecretStore::SetDesktopStoreEnabled(false);
+        qunsetenv("http_proxy");
+        qunsetenv("HTTP_PROXY");
+        ProxyData() = TProxyData{};
+        TInetFileReader::SetTimeouts(5, 30);
+    }
+    void TearDown() override
+    {
+        ProxyData() = TProxyData{};
+        if (!savedProxy.isEmpty())
+            qputenv("http_proxy", savedProxy);
+        TInetFileReader::SetTimeouts(30, 60);
+        SettingsStore::setRootFolder({});
+    }
+};
+
+struct Fetch {
+    TInetFileReader reader;
+    int errors = 0, completions = 0;
+    Fetch(const QString& Url)
+    {
+        reader.URL = Url;
+        reader.SignatureRequired = false;
+        reader.OnError = [this](TInetFileReader*) { ++errors; };
+        reader.OnAfterRead = [this](TInetFileReader*) { ++completions; };
+    }
+    bool Run()
+    {
+        reader.Start();
+        return QTest::qWaitFor([this] { return !reader.Running(); }, 20000);
+    }
+};
+
+using ReaderTest = Sandbox;
+
+TEST_F(ReaderTest, OutcomesOfARun)
+{
+    LocalHttpServer server;
+    server.Route(u"/ok"_s, LocalRoute{200, "abc"});
+    server.Route(u"/short"_s, LocalRoute{.Status = 200, .Body = "abc", .Announce = 10});
+    const struct {
+        QString Url;
+        int Status;
+        QString Text;
+    } cases[] = {
+        {server.Url(u"/ok"_s), 200, QString()},
+        {server.Url(u"/none"_s), 404, u"Serwer odpowiedział kodem 404."_s},
+        {server.Url(u"/short"_s), 2, u"Plik nie został pobrany w całości."_s},
+        {u"http://zefo-test.invalid/plik"_s, 11001, u"Sprawdź czy połączenie internetowe jest aktywne."_s},
+        {u"file:///etc/passwd"_s, 1, QString()},
+    };
+    for (const auto& c : cases) {
+        Fetch f(c.Url);
+        ASSERT_TRUE(f.Run()) << c.Url.toStdString();
+        EXPECT_EQ(f.reader.StatusCode, c.Status) << c.Url.toStdString();
+        EXPECT_EQ(f.completions, c.Status == 200 ? 1 : 0);
+        EXPECT_EQ(f.errors, c.Status == 200 ? 0 : 1);
+        if (c.Status == 200)
+            EXPECT_EQ(f.reader.Stream, "abc");
+        else
+            EXPECT_TRUE(f.reader.ErrorText.endsWith(c.Text)) << f.reader.ErrorText.toStdString();
+    }
+}
+
+TEST_F(ReaderTest, SecondStartAndIdleStopChangeNothing)
+{
+    LocalHttpServer server;
+    server.Route(u"/ok"_s, LocalRoute{200, "abc"});
+    Fetch f(server.Url(u"/ok"_s));
+    f.reader.Stop();
+    f.reader.Start();
+    f.reader.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.reader.Running(); }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(server.Requested.size(), 1);
+    EXPECT_EQ(f.completions, 1);
+}
+
+TEST_F(ReaderTest, StopEndsWithCodeThreeAndAReaderMayGoWhileItsWorkerRuns)
+{
+    LocalHttpServer server;
+    server.Route(u"/stall"_s, LocalRoute{.Status = 200, .Body = QByteArray(5000, 'x'), .StallAfter = 1000});
+    Fetch f(server.Url(u"/stall"_s));
+    qint64 received = 0;
+    f.reader.OnProgress = [&](TInetFileReader*, qint64 Bytes, qint64) { received = Bytes; };
+    f.reader.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received >= 1000; }, 20000));
+    f.reader.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.reader.Running(); }, 20000));
+    EXPECT_EQ(f.reader.StatusCode, 3);
+    EXPECT_EQ(f.reader.ErrorText, u"Połączenie zostało przerwane przez użytkownika."_s);
+
+    // Freed mid-transfer: its worker's reports go nowhere.
+    auto gone = std::make_unique<TInetFileReader>();
+    gone->URL = server.Url(u"/stall"_s);
+    bool freed = false, called = false;
+    gone->OnError = [&](TInetFileReader*) { called = freed; };
+    gone->OnProgress = [&](TInetFileReader*, qint64, qint64) { called = freed; };
+    gone->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requested.size() == 2; }, 20000));
+    gone.reset();
+    freed = true;
+    QTest::qWait(1500);
+    EXPECT_FALSE(called);
+}
+
+TEST_F(ReaderTest, DownloadGoesThroughTheStoredHttpProxyWithItsCredentials)
+{
+    LocalHttpServer proxy;
+    proxy.Route(u"http://aktualizacje.invalid/pliki/x"_s, LocalRoute{200, "przez proxy"});
+    TProxyData d;
+    d.HTTPType = 1;
+    d.HTTPHost = u"127.0.0.1"_s;
+    d.HTTPPort = quint16(proxy.Url(QString()).section(u':', -1).toUInt());
+    d.HTTPAuthMethod = 1;
+    d.HTTPUsername = u"jan"_s;
+    d.HTTPPassword = u"tajne"_s;
+    SaveProxySettings(d);
+    ProxyData() = TProxyData{};   // read again at the start of the download
+    Fetch f(u"http://aktualizacje.invalid/pliki/x"_s);
+    ASSERT_TRUE(f.Run());
+    EXPECT_EQ(f.reader.StatusCode, 200);
+    EXPECT_EQ(f.reader.Stream, "przez proxy");
+    ASSERT_EQ(proxy.Heads.size(), 1);
+    EXPECT_TRUE(proxy.Heads[0].contains(u"Proxy-Authorization: Basic "_s + QString::fromLatin1(QByteArray("jan:tajne").toBase64())));
+}
+
+TEST(InstallerName, OursWhateverTheServerCallsIt)
+{
+    const struct {
+        QString Url, Name;
+    } cases[] = {
+        {u"http://a/pliki/setup.tar.gz"_s, u"zefo2007-aktualizacja.tar.gz"_s},
+        {u"http://a/pliki/Zefo.DEB?x=1"_s, u"zefo2007-aktualizacja.deb"_s},
+        {u"http://a/pliki/..%2F..%2Fbashrc"_s, u"zefo2007-aktualizacja.bin"_s},
+        {u"http://a/pliki/../../.bashrc"_s, u"zefo2007-aktualizacja.bin"_s},
+        {u"http://a/pliki/"_s, u"zefo2007-aktualizacja.bin"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstallerFileName(c.Url), c.Name) << c.Url.toStdString();
+}
+
+using ProxyTest = Sandbox;
+
+TEST_F(ProxyTest, RefusalsNameTheFirstFault)
+{
+    auto http = [] {
+        TProxyData d;
+        d.HTTPType = 1;
+        d.HTTPHost = u"proxy"_s;
+        d.HTTPPort = 3128;
+        return d;
+    };
+    auto socks = [] {
+        TProxyData d;
+        d.SocksType = 3;
+        d.SocksHost = u"socks"_s;
+        d.SocksPort = 1080;
+        return d;
+    };
+    struct Case {
+        std::function<void(TProxyData&)> Change;
+        TProxyData Base;
+        QString Message;
+    };
+    const Case cases[] = {
+        {[](TProxyData& d) { d.HTTPHost.clear(); }, http(), u"Nie został podany adres serwera proxy HTTP !"_s},
+        {[](TProxyData& d) { d.HTTPPort = 65531; }, http(), u"Nieprawidłowy numer portu serwera proxy HTTP !"_s},
+        {[](TProxyData& d) { d.HTTPAuthMethod = 2; }, http(),
+         u"Nie została podana nazwa użytkownika dla serwera proxy HTTP !"_s},
+        {[](TProxyData& d) { d.SocksHost.clear(); }, socks(), u"Nie został podany adres serwera SOCKS !"_s},
+        {[](TProxyData& d) { d.SocksPort = 0; }, socks(), u"Nieprawidłowy numer portu serwera SOCKS !"_s},
+        {[](TProxyData& d) { d.SocksAuthorization = true; }, socks(),
+         u"Nie została podana nazwa użytkownika dla serwera SOCKS !"_s},
+    };
+    for (const Case& c : cases) {
+        TProxyData d = c.Base;
+        c.Change(d);
+        try {
+            SaveProxySettings(d);
+            ADD_FAILURE() << c.Message.toStdString();
+        } catch (const EQORError& e) {
+            EXPECT_EQ(e.text(), c.Message);
+        }
+    }
+    EXPECT_FALSE(SettingsStore(SettingsStore::Scope::User).keyExists(ProxySettingsKey()));
+}
+
+TEST_F(ProxyTest, PasswordsGoToTheSecretStoreNeverIntoTheSettings)
+{
+    TProxyData d;
+    d.HTTPType = 1;
+    d.HTTPHost = u"proxy"_s;
+    d.HTTPPort = 3128;
+    d.HTTPAuthMethod = 1;
+    d.HTTPUsername = u"jan"_s;
+    d.HTTPPassword = QString(256, u'ż');
+    d.SocksType = 2;
+    d.SocksHost = u"socks"_s;
+    d.SocksPort = 1080;
+    d.SocksAuthorization = true;
+    d.SocksUsername = u"ola"_s;
+    d.SocksPassword = u"hasło=\"1\""_s;
+    SaveProxySettings(d);
+    ProxyData() = TProxyData{};
+    LoadProxySettings();
+    const TProxyData& r = ProxyData();
+    EXPECT_EQ(r.HTTPPassword, d.HTTPPassword);
+    EXPECT_EQ(r.SocksPassword, d.SocksPassword);
+    EXPECT_EQ(r.HTTPAuthMethod, 1);
+    EXPECT_EQ(r.SocksType, 2);
+    EXPECT_EQ(r.SocksPort, 1080);
+    EXPECT_TRUE(r.SocksAuthorization);
+
+    SettingsStore(SettingsStore::Scope::User).flush();
+    QFile settings(SettingsStore(SettingsStore::Scope::User).filePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray stored = settings.readAll();
+    EXPECT_TRUE(stored.contains("HTTPUsername=jan"));
+    EXPECT_FALSE(stored.contains("hasło") || stored.contains(QString(256, u'ż').toUtf8()));
+    // Without a desktop store the file is the user's alone.
+    EXPECT_TRUE(SecretStore::StoredInClear());
+    EXPECT_EQ(QFile(SecretStore::FallbackFile()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+}
+
+TEST_F(ProxyTest, DefaultsAndTheSystemsProxy)
+{
+    qputenv("http_proxy", "http://cache.example:3128/");
+    LoadProxySettings();
+    EXPECT_EQ(ProxyData().HTTPType, 1);
+    EXPECT_EQ(ProxyData().HTTPHost, u"cache.example"_s);
+    EXPECT_EQ(ProxyData().HTTPPort, 3128);
+    qputenv("http_proxy", "cache.example");
+    LoadProxySettings();
+    EXPECT_TRUE(ProxyData().HTTPHost.isEmpty());
+    EXPECT_EQ(ProxyData().HTTPPort, 8080);
+    qunsetenv("http_proxy");
+
+    // Our own key wins; a missing method takes the older flag.
+    SettingsStore store(SettingsStore::Scope::User);
+    store.writeValue(ProxySettingsKey(), u"HTTPType"_s, u"standard"_s);
+    store.writeValue(ProxySettingsKey(), u"HTTPAuth"_s, u"1"_s);
+    LoadProxySettings();
+    EXPECT_EQ(ProxyData().HTTPType, 1);
+    EXPECT_EQ(ProxyData().HTTPAuthMethod, 1);
+    EXPECT_EQ(ProxyData().HTTPPort, 8080);
+    EXPECT_EQ(ProxyData().SocksPort, 1080);
+}
+
+TEST_F(ProxyTest, PageTakesAndStoresTheSettings)
+{
+    TProxySettingsPage page;
+    page.Load();
+    // No desktop store here: the page says passwords are kept unencrypted.
+    EXPECT_FALSE(page.ClearTextNote()->isHidden());
+    auto* type = page.findChild<QComboBox*>(u"CbxHTTPProxyType"_s);
+    auto* port = page.findChild<QLineEdit*>(u"EdtHTTPProxyPort"_s);
+    auto* server = page.findChild<QLineEdit*>(u"EdtHTTPProxyServer"_s);
+    EXPECT_TRUE(server->isHidden());
+    // Without a proxy a large port is kept cut to 16 bits; with one it is refused.
+    port->setText(u"65537"_s);
+    EXPECT_TRUE(page.Apply());
+    LoadProxySettings();
+    EXPECT_EQ(ProxyData().HTTPPort, 1);
+    type->setCurrentIndex(1);
+    EXPECT_FALSE(server->isHidden());
+    server->setText(u"proxy"_s);
+    port->setText(u"65531"_s);
+    EXPECT_FALSE(page.Apply());
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text, u"Nieprawidłowy numer portu serwera proxy HTTP !"_s);
+    port->setText(u"3128"_s);
+    EXPECT_TRUE(page.Apply());
+    LoadProxySettings();
+    EXPECT_EQ(ProxyData().HTTPType, 1);
+    EXPECT_EQ(ProxyData().HTTPHost, u"proxy"_s);
+    EXPECT_EQ(ProxyData().HTTPPort, 3128);
+}
+
+}

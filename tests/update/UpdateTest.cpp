@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <openssl/evp.h>
+
+#include "foundation/UApliParams.h"
+#include "platform/Clock.h"
+#include "platform/Questions.h"
+#include "platform/SecretStore.h"
+#include "platform/SettingsStore.h"
+#include "platform/TempDir.h"
+#include "update/UAppActual.h"
+#include "update/UInetFileReader.h"
+#include "update/UQORActualManager.h"
+#include "update/USignature.h"
+
+#include "LocalHttpServer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A signing key made for the test run; the program only ever holds public keys.
+struct TestKey {
+    EVP_PKEY* Key = nullptr;
+    TestKey()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &Key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~TestKey() { EVP_PKEY_free(Key); }
+    QByteArray Public() const
+    {
+        QByteArray out(32, '\0');
+        size_t n = 32;
+        EVP_PKEY_get_raw_public_key(Key, reinterpret_cast<unsigned char*>(out.data()), &n);
+        return out;
+    }
+    QByteArray Sign(const QByteArray& Data) const
+    {
+        QByteArray sig(64, '\0');
+        size_t n = 64;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, Key);
+        EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &n,
+                       reinterpret_cast<const unsigned char*>(Data.constData()), size_t(Data.size()));
+        EVP_MD_CTX_free(ctx);
+        return sig;
+    }
+};
+
+QByteArray InfoFile(const QString& Build, const QString& Address)
+{
+    return (u"[param]\r\nOpis=Zefo 2007\r\nFileName=zefo-setup.tar.gz\r\nSize=300000\r\nBuild="_s + Build
+            + u"\r\n[URLs]\r\n"_s + Address + u"=1\r\n[NEWS]\r\n<p>Nowości</p>\r\n[NEWS_TEST]\r\n"_s)
+        .toLatin1();
+}
+
+// Clicks a button of the first visible top-level window named Window once it shows.
+void ClickWhenShown(const QString& Window, const QString& Button, std::function<void(QWidget*)> Before = {})
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, Window, Button, Before] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != Window || !w->isVisible())
+                continue;
+            if (auto* b = w->findChild<QPushButton*>(Button)) {
+                timer->stop();
+                timer->deleteLater();
+                if (Before)
+                    Before(w);
+                b->click();
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+struct UpdateTest : ::testing::Test {
+    QTemporaryDir root;
+    TestKey key;
+    LocalHttpServer server;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    QWidget window;
+    QByteArray installer;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        SecretStore::SetDesktopStoreEnabled(false);
+        SetUpdatePublicKey(key.Public());
+        SetUpdateOwnVersion(u"1.1.0.0"_s, QDateTime(QDate(2008, 1, 10), QTime(12, 0)));
+        TInetFileReader::SetTimeouts(5, 30);
+        answers->setFallback(Questions::Button::Cancel);
+        installer.resize(300000);
+        for (int i = 0; i < installer.size(); ++i)
+            installer[i] = char((i * 7 + i / 251) & 0xFF);
+        window.show();
+    }
+    void TearDown() override
+    {
+        StopProgramUpdate();
+        QTest::qWaitFor([] { return ProgressWindow() == nullptr; }, 10000);
+        SetUpdatePublicKey({});
+        SetUpdateOwnVersion({}, {});
+        TInetFileReader::SetTimeouts(30, 60);
+        Clock::setFixed({});
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+    void Serve(const QString& Path, const QByteArray& Body, const QByteArray& Signed, qint64 StallAfter = -1)
+    {
+        server.Route(Path, LocalRoute{200, Body, StallAfter});
+        server.Route(Path + u".sig"_s, LocalRoute{200, key.Sign(Signed)});
+    }
+    void ServeNewerRelease(const QByteArray& Body, qint64 StallAfter = -1)
+    {
+        const QByteArray info = InfoFile(u"9.0.0.0"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+        Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+        Serve(u"/pliki/zefo-setup.tar.gz"_s, Body, installer, StallAfter);
+    }
+    QString UpdateFolder() const { return PrivateTempDir::path() + u"/update"_s; }
+    bool Ended() const { return ProgressWindow() == nullptr; }
+};
+
+TEST(VersionTexts, ReadAndCompared)
+{
+    struct Case {
+        QString A, B;
+        int Expected;
+    } cases[] = {
+        {u"V_2"_s, u"V_2.0.0.0"_s, 0},     {u"V_1.2.3.4"_s, u"V_1.2.3.5"_s, -1}, {u"V_1.2.3.4"_s, u"V_1.2.3.4"_s, 0},
+        {u"V_1.10"_s, u"V_1.9.9.9"_s, 1},  {u"V_1.2.x"_s, u"V_1"_s, -2},         {u"1.2.3.4"_s, u"V_1"_s, -2},
+        {u"V_1.2.3.4.9"_s, u"V_1.2.3.4"_s, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareVersionTexts(c.A, c.B), c.Expected) << c.A.toStdString() << " " << c.B.toStdString();
+    TQORActualManager m;
+    m.OwnVersion = u"1.2.3.4"_s;
+    m.OwnFileDate = QDateTime(QDate(2008, 1, 1), QTime(0, 0));
+    EXPECT_EQ(m.CompareWithOwnVersion(u"1.2.3.4"_s, QDateTime(QDate(2008, 2, 1), QTime(0, 0))), 1);
+    EXPECT_EQ(m.CompareWithOwnVersion(u"1.2.3.4"_s, QDateTime(QDate(2007, 2, 1), QTime(0, 0))), 0);
+}
+
+TEST(UpdateInformation, ValuesNewsAndAddresses)
+{
+    TQORActualManager m;
+    m.ParseUpdateInfo("[PARAM]\r\nopis=Zefo\r\nFILENAME=setup.tar.gz\r\nSize=2048\r\nBuild=1.2.3.4\r\n"
+                      "BuildDate=15-02-2008 10:30\r\n[param_test]\r\nBuild=1.2.4.0\r\n[URLs]\r\n"
+                      "http://a/setup.tar.gz=3\r\nhttp://b/setup.tar.gz\r\n[news]\r\n<b>Nowe</b>\r\n\r\nlinia\r\n"
+                      "[NEWS_TEST]\r\ntylko testy\r\n");
+    EXPECT_EQ(m.Opis, u"Zefo"_s);
+    EXPECT_EQ(m.FileName, u"setup.tar.gz"_s);
+    EXPECT_EQ(m.Size, 2048);
+    EXPECT_EQ(m.Build, u"1.2.3.4"_s);
+    EXPECT_EQ(m.BuildDate, QDateTime(QDate(2008, 2, 15), QTime(10, 30)));
+    EXPECT_EQ(m.BuildTest, u"1.2.4.0"_s);
+    EXPECT_EQ(m.URLs, (QStringList{u"http://a/setup.tar.gz=3"_s, u"http://b/setup.tar.gz"_s}));
+    EXPECT_EQ(m.News, (QStringList{u"<b>Nowe</b>"_s, QString(), u"linia"_s}));
+    m.ParseUpdateInfo("[param]\r\nOpis=x\r\n");
+    EXPECT_EQ(m.Build, u"0.0.0.0"_s);
+    EXPECT_TRUE(m.News.isEmpty());
+}
+
+TEST(DownloadAddresses, WeightsDecide)
+{
+    TListaAdresow one;
+    one.Add(u"http://a/x"_s, u"0"_s);
+    EXPECT_EQ(one.ChooseAddress(), u"http://a/x"_s);
+    TListaAdresow two;
+    two.Add(u"http://a/x"_s, u"0"_s);
+    two.Add(u"http://b/x"_s, u"0"_s);
+    EXPECT_TRUE(two.ChooseAddress().isEmpty());
+    TListaAdresow weighted;
+    weighted.Add(u"http://a/x"_s, u"3"_s);
+    weighted.Add(u"http://b/x"_s, u"1"_s);
+    int first = 0;
+    for (int i = 0; i < 4000; ++i)
+        first += weighted.ChooseAddress() == u"http://a/x"_s;
+    EXPECT_GT(first, 2800);
+    EXPECT_LT(first, 3200);
+}
+
+TEST(Signature, OnlyTheSignedBytesPass)
+{
+    TestKey key;
+    const QByteArray data("zefo");
+    const QByteArray sig = key.Sign(data);
+    EXPECT_TRUE(VerifyDetachedSignature(data, sig, key.Public()));
+    EXPECT_TRUE(VerifyDetachedSignature(data, sig.toBase64(), key.Public()));
+    EXPECT_FALSE(VerifyDetachedSignature("zefO", sig, key.Public()));
+    EXPECT_FALSE(VerifyDetachedSignature(data, sig, UpdatePublicKey()));
+}
+
+TEST_F(UpdateTest, NewerVersionIsOfferedAndDownloadedWithProgress)
+{
+    ServeNewerRelease(installer);
+    int barMax = 0, barValue = 0;
+    QString target;
+    ClickWhenShown(u"Form_NewVersion"_s, u"b_OK"_s, [&](QWidget* Offer) {
+        EXPECT_TRUE(Offer->findChild<QLabel*>(u"l_Info"_s)->text().contains(u"(9.0.0.0)"_s));
+        QProgressBar* bar = ProgressWindow()->ProgressBar();
+        QObject::connect(bar, &QProgressBar::valueChanged, bar, [&, bar](int v) {
+            barValue = v;
+            barMax = bar->maximum();
+        });
+    });
+    bool after = false;
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] {
+        after = true;
+        target = ProgressWindow()->Manager()->Installer().TargetFile();
+    }));
+    EXPECT_FALSE(window.isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(barMax, installer.size());
+    EXPECT_EQ(barValue, installer.size());
+    // Kept under our own name in the private folder, whatever the server called it.
+    EXPECT_EQ(target, UpdateFolder() + u"/zefo2007-aktualizacja.tar.gz"_s);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), installer);
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    // The user was offered to open it, never to run it.
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_TRUE(answers->asked().back().question.text.contains(u"otworzyć folder"_s));
+    EXPECT_TRUE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz.sig"_s));
+}
+
+TEST_F(UpdateTest, TamperedDownloadIsRefusedWithAMessageAndDeleted)
+{
+    QByteArray tampered = installer;
+    tampered[1000] = char(tampered[1000] ^ 1);
+    ServeNewerRelease(tampered);
+    ClickWhenShown(u"Form_NewVersion"_s, u"b_OK"_s);
+    QString shown;
+    ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
+                   [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });
+    bool after = false;
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] { after = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(shown.contains(u"nie ma prawidłowego podpisu cyfrowego"_s)) << shown.toStdString();
+    EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(UpdateTest, UnsignedInformationFileOffersNothing)
+{
+    const QByteArray info = InfoFile(u"9.0.0.0"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{200, info});
+    server.Route(u"/pliki/zefo2007ng.infoact.sig"_s, LocalRoute{200, key.Sign("something else")});
+    QString shown;
+    ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
+                   [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_TRUE(shown.contains(u"podpisu cyfrowego"_s));
+    EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
+}
+
+TEST_F(UpdateTest, TimeOutIsReportedAndTheWindowIsUsableAgain)
+{
+    TInetFileReader::SetTimeouts(2, 1);
+    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{.Status = 200, .Silent = true});
+    QString shown;
+    ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
+                   [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+    EXPECT_FALSE(window.isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_TRUE(shown.contains(u"przekroczono czas oczekiwania"_s)) << shown.toStdString();
+    EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(UpdateTest, CancelMidDownloadStopsAndLeavesNoFile)
+{
+    ServeNewerRelease(installer, 100000);
+    ClickWhenShown(u"Form_NewVersion"_s, u"b_OK"_s, [](QWidget*) {
+        // "Przerwij" once part of the installer has arrived.
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            TForm_AppActualProgress* w = ProgressWindow();
+            if (!w || w->ProgressBar()->value() <= 0)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            w->findChild<QPushButton*>(u"Button1"_s)->click();
+        });
+        timer->start();
+    });
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Pobieranie aktualizacji zostało przerwane na życzenie użytkownika."_s);
+    EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(UpdateTest, RetryAfterAFailureStartsANewCheckAtOnce)
+{
+    QString shown;
+    ClickWhenShown(u"form_AppActualError"_s, u"OKBtn"_s, [&](QWidget* W) {
+        shown = W->findChild<QLabel*>(u"l_info"_s)->text();
+        // The information is there by the second attempt, with nothing newer.
+        const QByteArray info = InfoFile(u"0.0.0.1"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+        Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+    });
+    bool after = false;
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] { after = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_EQ(shown, u"Nie znalazłem w internecie informacji o aktualizacji. Spróbuj ponowić aktualizację za jakiś czas."_s);
+    EXPECT_EQ(server.Requested.count(u"/pliki/zefo2007ng.infoact"_s), 2);
+    EXPECT_TRUE(after);
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text, u"Nie ma nowszej wersji programu."_s);
+    EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(UpdateTest, AutomaticCheckAtMostOncePer48Hours)
+{
+    const QByteArray info = InfoFile(u"0.0.0.1"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+    Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+    const QDateTime last(QDate(2008, 3, 1), QTime(10, 0));
+    ApliParams()->SetParam(u"AutoUpdate"_s, 2);
+    for (const auto& [hours, checks] : {std::pair{47, false}, std::pair{48, true}, std::pair{-48, true}}) {
+        ApliParams()->SetParam(u"AutoUpdateDate"_s, AutoUpdateDateText(last));
+        Clock::setFixed(last.addSecs(qint64(hours) * 3600));
+        bool after = false;
+        EXPECT_EQ(AutoCheckForUpdate(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] { after = true; }), checks)
+            << hours;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+        EXPECT_EQ(after, checks) << hours;
+        EXPECT_EQ(ApliParams()->GetParam(u"AutoUpdateDate"_s).toString(),
+                  AutoUpdateDateText(checks ? Clock::now() : last))
+            << hours;
+    }
+    // Nothing newer on a silent check: no word to the user.
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(UpdateTest, AutomaticCheckOnlyWhenTheUserAgreed)
+{
+    answers->enqueue(Questions::Button::Cancel);
+    EXPECT_FALSE(AutoCheckForUpdate(&window, server.Url(u"/x"_s), {}));
+    EXPECT_EQ(ApliParams()->GetParam(u"AutoUpdate"_s).toInt(), 0);
+    answers->enqueue(Questions::Button::No);
+    EXPECT_FALSE(AutoCheckForUpdate(&window, server.Url(u"/x"_s), {}));
+    EXPECT_EQ(ApliParams()->GetParam(u"AutoUpdate"_s).toInt(), 1);
+    EXPECT_FALSE(AutoCheckForUpdate(&window, server.Url(u"/x"_s), {}));
+    EXPECT_EQ(answers->asked().size(), 2u);
+    EXPECT_TRUE(server.Requested.isEmpty());
+}
+
+}
