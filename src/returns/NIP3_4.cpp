@@ -141,6 +141,9 @@ void finalChecks(TPolaFormulNIP3_4* C, int F)
         else if (filled && Box(C, 106, 1))
             msg(u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
     }
+    // The payer's NIP is checked with the final check only.
+    if (F == 67 && filled && !CheckNIP(Text(C, 67)))
+        C->AddMessage(1, u"W poz."_s + Label(C, 67) + u" wpisano błędny numer NIP."_s);
     if (F == 67 && !filled && Filled(C, 68))
         msg(u"Nie wypełniono poz."_s + Label(C, 67) + u" pomimo wypełnienia poz."_s + Label(C, 68) + u"."_s);
     if (F == 68 && !filled && Filled(C, 67))
@@ -197,10 +200,6 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
     case 56:
         if (Filled(C, 56) && !CheckBankAccount(Text(C, 56)))
             C->AddMessage(1, u"Numer rachunku w poz."_s + Label(C, 56) + u" wydaje się niepoprawny."_s);
-        break;
-    case 67:
-        if (Filled(C, 67) && !CheckNIP(Text(C, 67)))
-            C->AddMessage(1, u"W poz."_s + Label(C, 67) + u" wpisano błędny numer NIP."_s);
         break;
     case 101: C->SetText(101, Box(C, 4, 2) ? u"01"_s : QString()); break;
     case 102: C->SetText(102, Box(C, 4, 1) ? u"01"_s : QString()); break;

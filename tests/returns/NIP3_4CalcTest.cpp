@@ -131,6 +131,7 @@ TEST_F(Nip3Set, FinalCheckMessages)
         {box(57, 1), 56, u"Nie wypełniono poz.56 pomimo podania innych danych w części B.7."_s},
         {box(105, 1), 63, u"Nie wypełniono poz.63."_s},
         {[](TFormulData* D) { set(D, 68, u"ZUS"_s); }, 67, u"Nie wypełniono poz.67 pomimo wypełnienia poz.68."_s},
+        {[](TFormulData* D) { set(D, 67, u"1234567891"_s); }, 67, u"W poz.67 wpisano błędny numer NIP."_s},
         {[](TFormulData* D) { check(D, 105, 1); check(D, 106, 1); }, 67,
          u"Skreślono obie możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s},
         {[](TFormulData*) {}, 66,
