@@ -376,6 +376,21 @@ TEST_F(Pit36Rules, TypedAttachmentCounts)
     EXPECT_EQ(field(plain, 303)->GetInteger(), 0);
 }
 
+// An attached NIP-3 gives its office to field 7; one without an office takes nothing away.
+TEST_F(Pit36Rules, OfficeFollowsTheNip3)
+{
+    TFormulData* doc = open(u"PIT36_12"_s);
+    TFormulData* nip3 = attach(u"NIP3_7"_s, u"NIP3"_s, doc);
+    check(doc, 6, 1);
+    set(doc, 7, u"URZĄD SKARBOWY W BOLESŁAWCU"_s);
+    recalc(doc);
+    EXPECT_EQ(text(doc, 7), u"URZĄD SKARBOWY W BOLESŁAWCU"_s) << "an empty NIP-3 office takes nothing";
+    EXPECT_EQ(field(doc, 305)->GetInteger(), 1);
+    typed(nip3, 5, u"URZĄD SKARBOWY W LUBANIU"_s);
+    recalc(doc);
+    EXPECT_EQ(text(doc, 7), u"URZĄD SKARBOWY W LUBANIU"_s);
+}
+
 // The PIT/D on the taxpayer's return with box 1 in 308: the spouse's PIT-36 gets box 2.
 TEST_F(Pit36Rules, PitDPlacementReachesTheSpousesReturn)
 {
