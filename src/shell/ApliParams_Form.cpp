@@ -184,7 +184,8 @@ void TForm_ApliParams::FormCreate()
             }
         }
     }
-    resize(sizeHint().expandedTo(QSize(480, 400)));
+    // Wide enough for every tab caption at once.
+    resize(sizeHint().expandedTo(QSize(600, 420)));
 }
 
 void TForm_ApliParams::SelectPage(const QMetaObject* PageClass)
@@ -245,6 +246,8 @@ void TForm_ApliParams::b_CancelClick() { reject(); }
 void TForm_ApliParams::done(int Result)
 {
     // Every opening shows the stored values afresh: the dialog goes with its pages.
+    if (dialog() == this)
+        dialog() = nullptr;
     TQORForm::done(Result);
     deleteLater();
 }

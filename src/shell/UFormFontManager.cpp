@@ -86,6 +86,9 @@ void TFormFontManager::ApplyFont(QWidget* Form)
 {
     if (!Form || keepsOwnFont(Form))
         return;
+    // Activation comes often; a window that has the font already is left alone.
+    if (Form->testAttribute(Qt::WA_SetFont) && Form->font() == m_Font)
+        return;
     Form->setFont(m_Font);
 }
 
