@@ -298,10 +298,13 @@ TEST_F(ProxyTest, PageTakesAndStoresTheSettings)
     type->setCurrentIndex(1);
     EXPECT_FALSE(server->isHidden());
     server->setText(u"proxy"_s);
-    port->setText(u"65531"_s);
-    EXPECT_FALSE(page.Apply());
-    ASSERT_FALSE(answers->asked().empty());
-    EXPECT_EQ(answers->asked().back().question.text, u"Nieprawidłowy numer portu serwera proxy HTTP !"_s);
+    // Neither above the limit nor wrapped round into a small port.
+    for (const QString& refused : {u"65531"_s, u"65537"_s}) {
+        port->setText(refused);
+        EXPECT_FALSE(page.Apply()) << refused.toStdString();
+        ASSERT_FALSE(answers->asked().empty());
+        EXPECT_EQ(answers->asked().back().question.text, u"Nieprawidłowy numer portu serwera proxy HTTP !"_s);
+    }
     port->setText(u"3128"_s);
     EXPECT_TRUE(page.Apply());
     LoadProxySettings();

@@ -261,6 +261,22 @@ TEST_F(UpdateTest, TamperedDownloadIsRefusedWithAMessageAndDeleted)
     EXPECT_TRUE(window.isEnabled());
 }
 
+TEST_F(UpdateTest, ATargetThatCannotBeMadeIsReportedAndTheCheckEnds)
+{
+    ServeNewerRelease(installer);
+    ASSERT_TRUE(QDir().mkpath(UpdateFolder() + u"/zefo2007-aktualizacja.tar.gz"_s));
+    ClickWhenShown(u"Form_NewVersion"_s, u"b_OK"_s);
+    bool after = false;
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] { after = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    QDir(UpdateFolder() + u"/zefo2007-aktualizacja.tar.gz"_s).removeRecursively();
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(window.isEnabled());
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_TRUE(answers->asked().back().question.text.startsWith(u"Nie mogę utworzyć pliku "_s));
+    EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
+}
+
 TEST_F(UpdateTest, UnsignedInformationFileOffersNothing)
 {
     const QByteArray info = InfoFile(u"9.0.0.0"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
