@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
@@ -25,6 +26,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
@@ -607,3 +609,81 @@ TEST(PITWindowNames, FeaturedOrganisationLines)
 }
 
 } // namespace
+
+// A form whose field 11 is twice field 10.
+const char* const kDoublingDefinition = R"([OPIS]
+SYMBOL=DBLW_1
+OPIS=Formularz liczący
+OPISK=DBL
+[KARTKA]
+NRSTR=1
+P1.X=0
+P1.Y=0
+SZER=2100
+WYS=1400
+[POLE]
+NRP=10
+NRSTR=1
+TYPPOLA=1
+DOKL=2
+P1.X=200
+P1.Y=200
+SZER=800
+WYS=100
+[POLE]
+NRP=11
+NRSTR=1
+TYPPOLA=1
+DOKL=2
+P1.X=200
+P1.Y=400
+SZER=800
+WYS=100
+)";
+
+// A transfer text named on the command line opens in the window as stored: the check lists
+// what the calculation would change, and the recalculation command is there to apply it.
+TEST_F(PITWindowTest, ATransferTextFromTheCommandLineIsCheckedAndCanBeRecalculated)
+{
+    writeDefinition(defs.path(), u"DBLW_1"_s, kDoublingDefinition);
+    static const bool registered = [] {
+        RegisterFormulUnitNamed(
+            u"DBLW_1"_s,
+            [](int FieldNo, int, TPITFormulCalc* C) {
+                if (FieldNo == 11)
+                    SetResultAmount(C, C->GetAmount(10) * 2);
+            },
+            {}, {}, {}, {});
+        return true;
+    }();
+    (void)registered;
+    const QString in = program.filePath(u"set.txt"_s);
+    TStringList text;
+    text.SetText(block(u"DBLW_1"_s, u"D-1"_s, {u"10=5.00"_s, u"11=3.00"_s}).join(u"\r\n"_s));
+    text.SaveToFile(in);
+    RegisterPITWindowClass();
+
+    for (const bool calc : {false, true}) {
+        SCOPED_TRACE(calc ? "-CALC=" : "as stored");
+        SetParamList(calc ? QStringList{u"-DTX="_s + in, u"-CALC="_s} : QStringList{u"-DTX="_s + in});
+        TForm_MainFormFormul mainForm(CreateDocumentWindow, program.path());
+        mainForm.FormCreate();
+        SetParamList({});
+        ASSERT_EQ(FormWindowList().size(), 1u);
+        QPointer<TForm_FormWindow> w = FormWindowList().front();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        TFrame_FormulWindow& frame = w->Frame();
+        ASSERT_EQ(frame.Controller().DocumentCount(), 1);
+        TFormulField* computed = frame.Controller().GetDocument(0)->FindField(u"11"_s);
+        ASSERT_NE(computed, nullptr);
+        EXPECT_EQ(computed->GetValueText(), calc ? u"10,00"_s : u"3,00"_s);
+        EXPECT_EQ(computed->HasError(), !calc);
+        QAction* recalc = frame.Command(u"menu_CalcDoc"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recalc->isEnabled(); }));
+        recalc->trigger();
+        EXPECT_EQ(computed->GetValueText(), u"10,00"_s);
+        EXPECT_FALSE(computed->HasError());
+        frame.SetSetChanged(false);
+        delete w.data();
+    }
+}
