@@ -22,11 +22,10 @@ namespace pit36test {
 
 using namespace Qt::StringLiterals;
 
-// The generated definitions; the NIP-3 from the fixtures.
+// The generated definitions.
 inline QString fixtureText(const QString& Name)
 {
-    const bool built = !Name.startsWith(u"NIP"_s);
-    QFile f((built ? QStringLiteral(ZEFO_FORMS_DIR "/") : QStringLiteral(ZEFO_FIXTURES "/pit37/")) + Name + u".txt"_s);
+    QFile f(QStringLiteral(ZEFO_FORMS_DIR "/") + Name + u".txt"_s);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

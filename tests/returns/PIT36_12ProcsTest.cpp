@@ -82,7 +82,7 @@ TEST_F(Pit36Procs, CostHintsAndAddressFromTheNip3)
 {
     TFormulData* doc = open(u"PIT36_12"_s);
     check(doc, 6, 1);
-    TFormulData* nip3 = attach(u"NIP3_7"_s, u"NIP3"_s, doc);
+    TFormulData* nip3 = attach(u"NIP3_4"_s, u"NIP3"_s, doc);
     recalc(doc);
     TPolaFormulPIT36_12* c = calcOf(doc);
     EXPECT_EQ(procName(c, 442), u"InfoPIT36_KosztySP_pod"_s);

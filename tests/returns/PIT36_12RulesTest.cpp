@@ -380,7 +380,7 @@ TEST_F(Pit36Rules, TypedAttachmentCounts)
 TEST_F(Pit36Rules, OfficeFollowsTheNip3)
 {
     TFormulData* doc = open(u"PIT36_12"_s);
-    TFormulData* nip3 = attach(u"NIP3_7"_s, u"NIP3"_s, doc);
+    TFormulData* nip3 = attach(u"NIP3_4"_s, u"NIP3"_s, doc);
     check(doc, 6, 1);
     set(doc, 7, u"URZĄD SKARBOWY W BOLESŁAWCU"_s);
     recalc(doc);
