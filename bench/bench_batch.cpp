@@ -183,6 +183,27 @@ void BM_DocumentHeap(benchmark::State& state)
 }
 BENCHMARK(BM_DocumentHeap)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A transfer text of Arg returns read into one window: returns a second should
+// not fall as the text grows.
+void BM_TransferTextInOneWindow(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    TStringList text;
+    for (int i = 0; i < count; ++i)
+        text.AddStrings(pit37Block(i));
+    for (auto _ : state) {
+        TFormulWindowController window;
+        TStringList lines;
+        lines.AddStrings(text.ToStringList());
+        window.LoadDataFile(QString(), false, &lines, false, false, true);
+        if (window.DocumentCount() != count)
+            state.SkipWithError("the returns were not opened");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_TransferTextInOneWindow)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Opening a saved set in the window: the controller's load of a data file. The
 // largest set the built-in forms make is a couple filing jointly: the taxpayer's
 // PIT-37 and the spouse's, attached to it. Arg: sets in the file.

@@ -5,6 +5,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
 #include "formengine/USourceElements.h"
+#include "formengine/USubSymbolList.h"
 #include "foundation/UQORUtils.h"
 
 #include <memory>
@@ -159,17 +160,48 @@ void takeDocumentSettings(TFormulData* Data, const TSourceElement* E)
     Data->SetCorrections(E->Corrections.get());
 }
 
-TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceElement* E)
+// The texts the plan gives the next field of List; nullptr once the plan no longer fits.
+class TPlanCursor {
+public:
+    TPlanCursor(const TFieldBuildPlan* Plan, const TFormulFieldList* List) : m_plan(Plan), m_list(List) {}
+    const TFieldDefinitionPtr* Next() const
+    {
+        if (!m_plan || m_list->Count() >= m_plan->Fields.size())
+            return nullptr;
+        return &m_plan->Fields[m_list->Count()];
+    }
+    // A field whose symbols differ from the plan's ends its use.
+    bool Fits(const TFieldDefinitionPtr* Def, const QString& Symbol, const QString& SubSymbol)
+    {
+        if (Def && (*Def)->Symbol == Symbol && (*Def)->SubSymbol == SubSymbol)
+            return true;
+        m_plan = nullptr;
+        return false;
+    }
+    bool Followed() const { return m_plan && m_list->Count() == m_plan->Fields.size(); }
+
+private:
+    const TFieldBuildPlan* m_plan;
+    const TFormulFieldList* m_list;
+};
+
+TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceElement* E, TPlanCursor& Plan)
 {
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
     f->SetFormulData(Data);
-    f->SetSymbol(E->Symbol);
-    f->SetSubSymbol(E->SubSymbol);
+    const TFieldDefinitionPtr* planned = Plan.Next();
+    const bool shared = Plan.Fits(planned, E->Symbol, E->SubSymbol);
+    if (shared) {
+        f->ShareDefinition(*planned);
+    } else {
+        f->SetSymbol(E->Symbol);
+        f->SetSubSymbol(E->SubSymbol);
+        f->SetNumberText(E->NumberText);
+    }
     f->SetPositionNumber(E->PositionNumber);
     f->SetSwitchNumber(E->SwitchNumber);
     f->SetPage(E->Page);
-    f->SetNumberText(E->NumberText);
     f->SetOnChange([Data](TFormulField* Sender) { Data->FieldChanged(Sender); });
     f->SetSourceElement(E);
     f->SetKind(E->DataType);
@@ -178,17 +210,21 @@ TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceE
     f->SetTruncate(E->Truncate != 0);
     f->SetRoundUnit(E->RoundUnit);
     f->SetReadOnly(E->ReadOnly != 0);
-    f->SetDateLayout(E->DateLayout);
-    f->SetDateFormat(E->DateFormat);
+    if (!shared) {
+        f->SetDateLayout(E->DateLayout);
+        f->SetDateFormat(E->DateFormat);
+    }
     f->SetShowZero(E->ShowZero != 0);
     f->SetShowZeroInteger(E->ShowZeroInteger != 0);
     f->SetHidden(E->Hidden != 0);
     if (List->Add(f) >= 0)
         owned.release();
-    f->SetSymbolList(E->SymbolList);
-    f->SetSection(E->Section);
+    if (!shared) {
+        f->SetSymbolList(E->SymbolList);
+        f->SetSection(E->Section);
+        f->SetVariantNumber(E->VariantNumber);
+    }
     f->SetVariantType(E->VariantType);
-    f->SetVariantNumber(E->VariantNumber);
     f->SetStrikeOutType(1);
     f->SetStrikeOut(Data->StrikeOut());
     f->SetStrikeOutType(Data->StrikeOutType());
@@ -196,7 +232,7 @@ TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceE
     return f;
 }
 
-void joinGroup(TFormulData* Data, TFormulFieldList* List, TFormulField* Switch)
+void joinGroup(TFormulData* Data, TFormulFieldList* List, TFormulField* Switch, TPlanCursor& Plan)
 {
     TFormulField* group = List->FindField(Switch->Symbol(), QString(), false, false, true);
     if (!group) {
@@ -204,11 +240,16 @@ void joinGroup(TFormulData* Data, TFormulFieldList* List, TFormulField* Switch)
         group = owned.get();
         group->SetFormulData(Data);
         group->SetKind(fkSwitchGroup);
-        group->SetSymbol(Switch->Symbol());
+        const TFieldDefinitionPtr* planned = Plan.Next();
+        const bool shared = Plan.Fits(planned, Switch->Symbol(), QString());
+        if (shared)
+            group->ShareDefinition(*planned);
+        else
+            group->SetSymbol(Switch->Symbol());
         group->SetNoTabStop(true);
         group->SetReadOnly(true);
         group->SetHidden(true);
-        if (Switch->GetNumberText() != Switch->Symbol() + u'\\' + Switch->SubSymbol())
+        if (!shared && Switch->GetNumberText() != Switch->Symbol() + u'\\' + Switch->SubSymbol())
             group->SetNumberText(Switch->NumberText());
         if (List->Add(group) >= 0)
             owned.release();
@@ -233,6 +274,11 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
 {
     if (!Data || !List)
         return;
+    // Fields of a shared definition, built from nothing, are built alike for every
+    // document: the first keeps their texts for the others.
+    const TFormDefinition* shared =
+        Data->SharesDefinition() && List == &Data->Fields() && List->Count() == 0 ? Data->Definition().get() : nullptr;
+    TPlanCursor plan(shared ? shared->BuildPlan() : nullptr, List);
     for (const TSourceElement* e : Data->Elements()) {
         if (e->Is<TSourceData>()) {
             takeDocumentSettings(Data, e);
@@ -240,16 +286,21 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
         }
         if (e->Symbol.isEmpty() || !(e->Is<TSourceField>() || e->Is<TSourceCheckBox>()))
             continue;
-        TFormulField* f = newField(Data, List, e);
+        TFormulField* f = newField(Data, List, e, plan);
         if (f->Kind() == fkSwitch)
-            joinGroup(Data, List, f);
+            joinGroup(Data, List, f, plan);
     }
+    const bool planFollowed = plan.Followed();
 
     if (const TParamsFields* params = DefFields().FindForm(Data->FormSymbol())) {
         for (int i = 0; i < params->Count(); ++i)
             if (TFormulField* f = List->FindByFullSymbol(params->GetKey(i)))
                 ApplyFieldParams(f, params->GetParams(i));
     }
+
+    // The plan's texts hold the help topics and hints already.
+    if (planFollowed)
+        return;
 
     const THelpIndex& help = Data->HelpIndex();
     for (int i = 0; i < help.Count(); ++i) {
@@ -279,4 +330,46 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
             }
         }
     }
+
+    if (shared && !shared->BuildPlan()) {
+        auto made = std::make_shared<TFieldBuildPlan>();
+        made->Fields.reserve(List->Count());
+        for (TFormulField* f : *List) {
+            TFieldDefinition* def = f->m_Def.data();
+            def->PairKey = TSubSymbolList::MakeKey(f->Symbol(), f->SubSymbol());
+            def->NumberKey = f->GetNumberText();
+            made->Fields.append(f->m_Def);
+        }
+        shared->SetBuildPlan(std::move(made));
+    }
+}
+
+TTabsQueue SharedTabsQueue(const TFormulData* Data, const TTabsQueue& Queue)
+{
+    TFieldBuildPlan* plan = Data && Data->SharesDefinition() ? Data->Definition()->BuildPlan() : nullptr;
+    if (!plan)
+        return Queue;
+    for (const TTabsQueue& kept : std::as_const(plan->TabsQueues))
+        if (kept == Queue)
+            return kept;
+    // A form has a few orders (one a filing variant), not one a document.
+    constexpr qsizetype kKeptOrders = 8;
+    if (plan->TabsQueues.size() < kKeptOrders)
+        plan->TabsQueues.append(Queue);
+    return Queue;
+}
+
+void ShareFieldDefinition(TFormulData* Data, TFormulField* Field)
+{
+    if (!Data || !Field || !Data->SharesDefinition())
+        return;
+    TFieldBuildPlan* plan = Data->Definition()->BuildPlan();
+    if (!plan)
+        return;
+    const QString key = Field->Symbol() + u'\x01' + Field->SubSymbol();
+    auto it = plan->Copies.find(key);
+    if (it == plan->Copies.end())
+        plan->Copies.insert(key, Field->SharedDefinition());
+    else if (it->constData() != Field->SharedDefinition().constData() && *it->constData() == *Field->SharedDefinition().constData())
+        Field->ShareDefinition(*it);
 }

@@ -1,8 +1,11 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
 
 class TFormulData;
@@ -67,6 +70,23 @@ private:
 
 // Made on first use and freed with the program's auto-free list.
 TDefFields& DefFields();
+
+// The texts of the fields every document of a definition builds alike: those
+// BuildFormulFields makes, in the order it makes them, and the copies of fields
+// made later (by symbol and sub-symbol), so that documents share them.
+// The entry orders the documents were given are kept too, for the same reason.
+struct TFieldBuildPlan {
+    QList<TFieldDefinitionPtr> Fields;
+    QHash<QString, TFieldDefinitionPtr> Copies;
+    QList<TTabsQueue> TabsQueues;
+};
+
+// Queue, or an equal entry order another document of Data's shared definition holds.
+TTabsQueue SharedTabsQueue(const TFormulData* Data, const TTabsQueue& Queue);
+
+// Field takes the texts of an equal field of another document of its shared
+// definition; the first such field is kept for the others.
+void ShareFieldDefinition(TFormulData* Data, TFormulField* Field);
 
 void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params);
 // Turns the document's elements into its settings and fields.

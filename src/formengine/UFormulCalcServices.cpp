@@ -69,7 +69,19 @@ TFormulField* TCustomFormulCalc::ReadField(const QString& Symbol, const QString&
 
 TFormulField* TCustomFormulCalc::FieldOf(int FieldNo)
 {
-    return ReadField(fieldKey(FieldNo), QString());
+    // Read for every position a calculation uses: the number's text is made on
+    // the stack (the look-up keeps no copy of it).
+    char16_t digits[12];
+    int at = 12;
+    unsigned n = FieldNo < 0 ? 0u - unsigned(FieldNo) : unsigned(FieldNo);
+    do {
+        digits[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (FieldNo < 0)
+        digits[--at] = u'-';
+    const QString key = QString::fromRawData(reinterpret_cast<const QChar*>(digits + at), 12 - at);
+    return ReadField(key, QString());
 }
 
 long double TCustomFormulCalc::GetAmount(int FieldNo)

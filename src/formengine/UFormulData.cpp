@@ -523,6 +523,7 @@ TFormulField* TFormulData::CreateLinkedCopy(const QString& Symbol, const QString
         if (!LinkName.isEmpty()) {
             QString name = LinkName;
             Master->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
+            ShareFieldDefinition(this, Master);
         }
         return f;
     }
@@ -533,6 +534,8 @@ TFormulField* TFormulData::CreateLinkedCopy(const QString& Symbol, const QString
     f->SetPositionNumber(Master->PositionNumber());
     QString name = LinkName;
     f->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
+    // Every document of the form makes the same copies.
+    ShareFieldDefinition(this, f);
     return f;
 }
 
@@ -681,7 +684,8 @@ TFormulField* TFormulData::FindPriorField(const QString& Symbol, const QString& 
 void TFormulData::ClearErrors(const QString& Source)
 {
     for (TFormulField* f : m_Fields)
-        f->Errors().Clear();
+        if (std::as_const(*f).Errors().Count() > 0)
+            f->Errors().Clear();
     m_Errors->Clear(Source);
 }
 

@@ -41,6 +41,7 @@ using TColor = std::int32_t;
 struct TTabsQueueItem {
     QString Symbol;
     QString SubSymbol;
+    bool operator==(const TTabsQueueItem&) const = default;
 };
 using TTabsQueue = QList<TTabsQueueItem>;
 
@@ -150,6 +151,8 @@ public:
     // definition is let go first, with the fields.
     TSourceElementList& OwnElements();
     const TFormDefinitionPtr& Definition() const { return m_Definition; }
+    // The definition is one shared with other documents, not the document's own.
+    bool SharesDefinition() const { return m_Definition && !m_OwnDefinition; }
     // Windows-1250 definition text, read whole.
     void LoadDefinitionFromStream(QIODevice* Stream, int Mode, int PageNo);
     // Replaces elements and fields; a parse error leaves none and propagates.

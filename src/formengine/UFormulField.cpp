@@ -519,7 +519,54 @@ struct TFormulField::TNumFormat {
     int NegFmt;
 };
 
-TFormulField::TFormulField() : m_Errors(std::make_unique<TErrorList>()) {}
+namespace {
+// Every field starts with the same empty texts.
+const TFieldDefinitionPtr& emptyFieldDefinition()
+{
+    static const TFieldDefinitionPtr empty(new TFieldDefinition);
+    return empty;
+}
+}   // namespace
+
+TFormulField::TFormulField() : m_Def(emptyFieldDefinition()) {}
+
+const TFormulField::TExtras& TFormulField::extras() const
+{
+    static const TExtras none;
+    return m_Extras ? *m_Extras : none;
+}
+
+TFormulField::TExtras& TFormulField::ownExtras()
+{
+    if (!m_Extras)
+        m_Extras = std::make_unique<TExtras>();
+    return *m_Extras;
+}
+
+void TFormulField::SetErrorText(const QString& V)
+{
+    if (m_Extras || !V.isEmpty())
+        ownExtras().ErrorText = V;
+}
+
+void TFormulField::SetNote(const QString& V)
+{
+    if (m_Extras || !V.isEmpty())
+        ownExtras().Note = V;
+}
+
+TErrorList& TFormulField::Errors()
+{
+    if (!m_Errors)
+        m_Errors = std::make_unique<TErrorList>();
+    return *m_Errors;
+}
+
+const TErrorList& TFormulField::Errors() const
+{
+    static const TErrorList none;
+    return m_Errors ? *m_Errors : none;
+}
 
 TFormulField::~TFormulField()
 {
@@ -528,7 +575,6 @@ TFormulField::~TFormulField()
     if (m_GroupField)
         m_GroupField->RemoveSwitch(this);
     m_GroupField = nullptr;
-    m_HintLines.clear();
     if (m_Switches) {
         while (m_Switches->Count() > 0) {
             auto* s = static_cast<TFormulField*>(m_Switches->Objects(m_Switches->Count() - 1));
@@ -572,8 +618,8 @@ QChar TFormulField::dateSeparator() const
 
 QString TFormulField::dateFormatOrDefault() const
 {
-    if (!m_DateFormat.isEmpty())
-        return m_DateFormat;
+    if (!def().DateFormat.isEmpty())
+        return def().DateFormat;
     if (m_FormulData && !m_FormulData->DateFormat().isEmpty())
         return m_FormulData->DateFormat();
     return u"dd-MM-yyyy"_s;
@@ -855,14 +901,16 @@ void TFormulField::Revalidate()
 void TFormulField::ClearValue()
 {
     m_RFF.Value = QString();
-    m_AdderData.clear();
+    if (m_Extras)
+        m_Extras->AdderData.clear();
     m_LockCount = 0;
     m_RFF.Formula.clear();
     m_RFF.ShownText.clear();
     m_HasShownText = false;
     m_RFF.ClearTyped();
     m_ErrorKind = ekNone;
-    m_ErrorText.clear();
+    if (m_Extras)
+        m_Extras->ErrorText.clear();
     m_ChangedFlag = false;
     m_Modified = false;
     m_Calculating = false;
@@ -959,21 +1007,21 @@ bool TFormulField::HasUnreadableValue() const
     }
 }
 
-int TFormulField::GetSymbolNumber() const { return StrToIntVal(m_Symbol); }
+int TFormulField::GetSymbolNumber() const { return StrToIntVal(def().Symbol); }
 
 QString TFormulField::GetNumberText() const
 {
-    return m_NumberText.isEmpty() ? m_Symbol + u'\\' + m_SubSymbol : m_NumberText;
+    return def().NumberText.isEmpty() ? def().Symbol + u'\\' + def().SubSymbol : def().NumberText;
 }
 
-QString TFormulField::GetFullSymbol() const { return MakeFullSymbol(m_Symbol, m_SubSymbol); }
+QString TFormulField::GetFullSymbol() const { return MakeFullSymbol(def().Symbol, def().SubSymbol); }
 
 void TFormulField::SetFullSymbol(const QString& Text)
 {
     QString symbol, subSymbol;
     SplitFullSymbol(Text, symbol, subSymbol);
-    m_Symbol = symbol;
-    m_SubSymbol = subSymbol;
+    SetSymbol(symbol);
+    SetSubSymbol(subSymbol);
 }
 
 void TFormulField::SetShownText(const QString& Text)
@@ -1159,8 +1207,8 @@ double TFormulField::TextToDate(const QString& Text)
             if (ok)
                 date = d;
         }
-        if (!ok && yearOnly && !m_DateLayout.isEmpty()) {
-            format = m_DateLayout;
+        if (!ok && yearOnly && !def().DateLayout.isEmpty()) {
+            format = def().DateLayout;
             ok = scanDate(s, format, sep, date);
         }
         if (!ok) {
@@ -1394,7 +1442,7 @@ void TFormulField::Changed()
 
 void TFormulField::SetHelpTopic(const QString& Topic)
 {
-    m_HelpTopic = Topic;
+    setDef(&TFieldDefinition::HelpTopic, Topic);
     // An empty topic has nothing to pass on (and two fields linked both ways
     // would hand it back and forth for ever).
     if (Topic.isEmpty())
@@ -1412,7 +1460,7 @@ void TFormulField::AssignDefinition(const TFormulField& Other)
     m_RoundUnit = Other.m_RoundUnit;
     m_HasShownText = Other.m_HasShownText;
     m_ReadOnly = Other.m_ReadOnly;
-    m_DateLayout = Other.m_DateLayout;
+    SetDateLayout(Other.DateLayout());
     m_SourceElement = Other.m_SourceElement;
     m_OnChange = Other.m_OnChange;
     m_FormulData = Other.m_FormulData;
@@ -1424,10 +1472,10 @@ void TFormulField::AssignDefinition(const TFormulField& Other)
     m_StrikeOutType = Other.m_StrikeOutType;
     m_StrikeOut = Other.m_StrikeOut;
     m_CheckChar = Other.m_CheckChar;
-    m_DateFormat = Other.m_DateFormat;
+    SetDateFormat(Other.DateFormat());
     m_NoTabStop = Other.m_NoTabStop;
     m_Hidden = Other.m_Hidden;
-    m_HelpTopic = Other.m_HelpTopic;
+    setDef(&TFieldDefinition::HelpTopic, Other.HelpTopic());
     m_RFF.Page = Other.m_RFF.Page;
 }
 
@@ -1435,10 +1483,13 @@ void TFormulField::AssignDefinition(const TFormulField& Other)
 
 void TFormulField::SetNumberText(const QString& V)
 {
-    if (V == m_NumberText)
+    if (V == def().NumberText)
         return;
     const QString oldKey = GetNumberText();
-    m_NumberText = V;
+    TFieldDefinition* d = m_Def.data();
+    d->NumberText = V;
+    d->PairKey.clear();
+    d->NumberKey.clear();
     if (m_FormulData)
         m_FormulData->Fields().NumberTextChanged(this, oldKey);
 }
@@ -1483,13 +1534,13 @@ void TFormulField::SetCalcSnapshot(bool On)
 
 void TFormulField::SetAdderData(const QString& V)
 {
-    if (V == m_AdderData)
+    if (V == AdderData())
         return;
-    if (!m_AdderData.isEmpty())
+    if (!AdderData().isEmpty())
         --m_LockCount;
     if (!V.isEmpty())
         ++m_LockCount;
-    m_AdderData = V;
+    ownExtras().AdderData = V;
 }
 
 // --- Hints ----------------------------------------------------------------------------------
@@ -1503,16 +1554,17 @@ void TFormulField::AddHintLine(const QString& Text, const QString& Paragraph, bo
     const QString prefix = Group.rightJustified(3, IsDescription ? u' ' : u'0') + Paragraph.rightJustified(3, u'0');
     // The running number keeps the order of equal keys; it must not make a
     // repeated line look new.
-    for (const QString& line : std::as_const(m_HintLines))
+    for (const QString& line : def().HintLines)
         if (line.startsWith(prefix) && line.mid(prefix.size() + 3) == Text)
             return;
-    m_HintLines.append(prefix + QString::number(m_HintLines.size()).rightJustified(3, u'0') + Text);
+    QString line = prefix + QString::number(def().HintLines.size()).rightJustified(3, u'0') + Text;
+    m_Def->HintLines.append(std::move(line));
 }
 
 QString TFormulField::GetHint() const
 {
     const QString kCRLF = u"\r\n"_s;
-    QStringList lines = m_HintLines;
+    QStringList lines = def().HintLines;
     std::stable_sort(lines.begin(), lines.end(),
                      [](const QString& a, const QString& b) { return a.left(kHintKeyLength) < b.left(kHintKeyLength); });
     QString result;
@@ -1529,9 +1581,9 @@ QString TFormulField::GetHint() const
             result += kCRLF + kCRLF;
         result += part;
     };
-    if (!m_Note.isEmpty())
-        addPart(u"Notatka:\n"_s + m_Note);
-    if (!m_AdderData.isEmpty())
+    if (!Note().isEmpty())
+        addPart(u"Notatka:\n"_s + Note());
+    if (!AdderData().isEmpty())
         addPart(u"To pole posiada dane w sumatorze."_s);
     if (m_CalcBlocked)
         addPart(u"Użytkownik zablokował obliczanie tego pola."_s);
@@ -1560,12 +1612,12 @@ QString TFormulField::GetErrorMessage() const
     switch (m_ErrorKind) {
     case ekMismatch:
     case ekTooLong:
-        return m_ErrorText.isEmpty() ? errorText(m_ErrorKind) : m_ErrorText;
+        return ErrorText().isEmpty() ? errorText(m_ErrorKind) : ErrorText();
     case 6:
     case 7:
     case 8:
     case 9:
-        return m_ErrorText;
+        return ErrorText();
     default:
         return errorText(m_ErrorKind);
     }
@@ -1575,8 +1627,8 @@ bool TFormulField::HasError() const
 {
     if (m_ErrorKind != ekNone)
         return true;
-    for (int i = 0; i < m_Errors->Count(); ++i) {
-        const std::uint8_t t = m_Errors->GetErrType(i);
+    for (int i = 0; i < Errors().Count(); ++i) {
+        const std::uint8_t t = Errors().GetErrType(i);
         if (t != 0 && t != 6)
             return true;
     }

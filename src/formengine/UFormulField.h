@@ -2,6 +2,8 @@
 #include <QChar>
 #include <QDate>
 #include <QList>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +18,7 @@
 
 class TErrorList;
 class TFormulData;
+class TFormulFieldList;
 class TSourceElement;
 
 // Field kinds: the same codes as an element's DataType.
@@ -54,20 +57,49 @@ using TSwitchSet = std::bitset<256>;
 // field's kind and is cleared as a whole whenever the value is set.
 class TRFF : public TObject {
 public:
+    // Ordered by size: a document holds one a field.
+    long double Number = 0;
     QVariant Value;
     QString Formula;     // what the user typed when it was an expression
     QString ShownText;   // text shown instead of the value
-    int Page = 0;
-
     Currency Amount;
-    long double Number = 0;
-    int IntValue = 0;
     double DateValue = 0;   // day serial, 0 = none
     TSwitchSet SetValue;
+    int Page = 0;
+    int IntValue = 0;
     std::uint8_t SwitchState = ssUnknown;
 
     void ClearTyped();
 };
+
+// The texts a field takes from its form's definition: the same for the field in
+// every document made from the definition, which share one copy. A field that
+// changes one of them gets a copy of its own.
+struct TFieldDefinition : public QSharedData {
+    QString Symbol;
+    QString NumberText;
+    QString SubSymbol;
+    QString DateLayout;
+    QString DateFormat;
+    QString HelpTopic;
+    QString SymbolList;
+    QString Section;
+    QString VariantNumber;
+    QString LinkName;
+    QStringList HintLines;
+    // The field list's keys made of the texts above, kept once made; any change of
+    // a text drops them.
+    QString PairKey;
+    QString NumberKey;
+    bool operator==(const TFieldDefinition& O) const
+    {
+        return Symbol == O.Symbol && NumberText == O.NumberText && SubSymbol == O.SubSymbol
+               && DateLayout == O.DateLayout && DateFormat == O.DateFormat && HelpTopic == O.HelpTopic
+               && SymbolList == O.SymbolList && Section == O.Section && VariantNumber == O.VariantNumber
+               && LinkName == O.LinkName && HintLines == O.HintLines;
+    }
+};
+using TFieldDefinitionPtr = QSharedDataPointer<TFieldDefinition>;
 
 // One value of a form document: an input field, a switch, the group that
 // collects the switches of one symbol, or a value field made at run time.
@@ -178,7 +210,7 @@ public:
 
     void AddHintLine(const QString& Text, const QString& Paragraph, bool IsDescription, const QString& Group);
     QString GetHint() const;
-    const QStringList& HintLines() const { return m_HintLines; }
+    const QStringList& HintLines() const { return def().HintLines; }
 
     // --- Errors --------------------------------------------------------------
 
@@ -188,14 +220,15 @@ public:
     void SetIgnoreFormatErrors(bool Value);
     QString GetErrorMessage() const;
     bool HasError() const;
-    TErrorList& Errors() { return *m_Errors; }
-    const TErrorList& Errors() const { return *m_Errors; }
+    // Made on first use.
+    TErrorList& Errors();
+    const TErrorList& Errors() const;
 
     // --- Attributes ------------------------------------------------------------
 
-    const QString& Symbol() const { return m_Symbol; }
-    void SetSymbol(const QString& V) { m_Symbol = V; }
-    const QString& NumberText() const { return m_NumberText; }
+    const QString& Symbol() const { return def().Symbol; }
+    void SetSymbol(const QString& V) { setDef(&TFieldDefinition::Symbol, V); }
+    const QString& NumberText() const { return def().NumberText; }
     // Re-keys the field in its document's number index.
     void SetNumberText(const QString& V);
     std::uint8_t Kind() const { return m_Kind; }
@@ -208,10 +241,10 @@ public:
     void SetRoundUnit(double V) { m_RoundUnit = V; }
     bool ReadOnly() const { return m_ReadOnly; }
     void SetReadOnly(bool V) { m_ReadOnly = V; }
-    const QString& DateLayout() const { return m_DateLayout; }
-    void SetDateLayout(const QString& V) { m_DateLayout = V; }
-    const QString& SubSymbol() const { return m_SubSymbol; }
-    void SetSubSymbol(const QString& V) { m_SubSymbol = V; }
+    const QString& DateLayout() const { return def().DateLayout; }
+    void SetDateLayout(const QString& V) { setDef(&TFieldDefinition::DateLayout, V); }
+    const QString& SubSymbol() const { return def().SubSymbol; }
+    void SetSubSymbol(const QString& V) { setDef(&TFieldDefinition::SubSymbol, V); }
     bool ChangedFlag() const { return m_ChangedFlag; }
     void SetChangedFlag(bool V) { m_ChangedFlag = V; }
     // The element the field was built from; gives separators and formats.
@@ -228,8 +261,8 @@ public:
     void SetPositionNumber(int V) { m_PositionNumber = V; }
     int SwitchNumber() const { return m_SwitchNumber; }
     void SetSwitchNumber(int V) { m_SwitchNumber = V; }
-    const QString& ErrorText() const { return m_ErrorText; }
-    void SetErrorText(const QString& V) { m_ErrorText = V; }
+    const QString& ErrorText() const { return extras().ErrorText; }
+    void SetErrorText(const QString& V);
     bool ShowZero() const { return m_ShowZero; }
     void SetShowZero(bool V) { m_ShowZero = V; }
     bool ShowZeroInteger() const { return m_ShowZeroInteger; }
@@ -240,8 +273,8 @@ public:
     void SetStrikeOut(std::uint8_t V);
     QChar CheckChar() const { return m_CheckChar; }
     void SetCheckChar(QChar V) { m_CheckChar = V; }
-    const QString& DateFormat() const { return m_DateFormat; }
-    void SetDateFormat(const QString& V) { m_DateFormat = V; }
+    const QString& DateFormat() const { return def().DateFormat; }
+    void SetDateFormat(const QString& V) { setDef(&TFieldDefinition::DateFormat, V); }
     bool NoTabStop() const { return m_NoTabStop; }
     void SetNoTabStop(bool V) { m_NoTabStop = V; }
     // Who reported the current input error; compared, never dereferenced.
@@ -255,8 +288,8 @@ public:
     void SetCalculating(bool V);
     bool CalcAssigned() const { return m_CalcAssigned; }
     void SetCalcAssigned(bool V) { m_CalcAssigned = V; }
-    const QString& LinkName() const { return m_LinkName; }
-    void SetLinkName(const QString& V) { m_LinkName = V; }
+    const QString& LinkName() const { return def().LinkName; }
+    void SetLinkName(const QString& V) { setDef(&TFieldDefinition::LinkName, V); }
     bool Destroying() const { return m_Destroying; }
     bool InGroup() const { return m_InGroup; }
     void SetInGroup(bool V) { m_InGroup = V; }
@@ -266,23 +299,23 @@ public:
     const QVariant& Snapshot() const { return m_Snapshot; }
     void SetCalcSnapshot(bool On);
     bool InSetValue() const { return m_InSetValue; }
-    const QString& HelpTopic() const { return m_HelpTopic; }
+    const QString& HelpTopic() const { return def().HelpTopic; }
     void SetHelpTopic(const QString& Topic);
     bool CalcBlocked() const { return m_CalcBlocked; }
     void SetCalcBlocked(bool V) { m_CalcBlocked = V; }
-    const QString& SymbolList() const { return m_SymbolList; }
-    void SetSymbolList(const QString& V) { m_SymbolList = V; }
-    const QString& AdderData() const { return m_AdderData; }
+    const QString& SymbolList() const { return def().SymbolList; }
+    void SetSymbolList(const QString& V) { setDef(&TFieldDefinition::SymbolList, V); }
+    const QString& AdderData() const { return extras().AdderData; }
     // A field with adder data takes no direct value.
     void SetAdderData(const QString& V);
-    const QString& Note() const { return m_Note; }
-    void SetNote(const QString& V) { m_Note = V; }
-    const QString& Section() const { return m_Section; }
-    void SetSection(const QString& V) { m_Section = V; }
+    const QString& Note() const { return extras().Note; }
+    void SetNote(const QString& V);
+    const QString& Section() const { return def().Section; }
+    void SetSection(const QString& V) { setDef(&TFieldDefinition::Section, V); }
     int VariantType() const { return m_VariantType; }
     void SetVariantType(int V) { m_VariantType = V; }
-    const QString& VariantNumber() const { return m_VariantNumber; }
-    void SetVariantNumber(const QString& V) { m_VariantNumber = V; }
+    const QString& VariantNumber() const { return def().VariantNumber; }
+    void SetVariantNumber(const QString& V) { setDef(&TFieldDefinition::VariantNumber, V); }
     bool Modified() const { return m_Modified; }
     void SetModified(bool V) { m_Modified = V; }
     bool SaveAllAttributes() const { return m_SaveAllAttributes; }
@@ -293,7 +326,26 @@ public:
     int LockCount() const { return m_LockCount; }
     void SetLockCount(int V) { m_LockCount = V; }
 
+    // --- Sharing the definition's texts ---------------------------------------------
+
+    const TFieldDefinitionPtr& SharedDefinition() const { return m_Def; }
+    // Takes Def in place of its own texts (fields of several documents share it).
+    void ShareDefinition(const TFieldDefinitionPtr& Def) { m_Def = Def; }
+
 private:
+    const TFieldDefinition& def() const { return *m_Def.constData(); }
+    // Detaches only when the text really changes.
+    void setDef(QString TFieldDefinition::*Member, const QString& V)
+    {
+        if (def().*Member == V)
+            return;
+        TFieldDefinition* d = m_Def.data();
+        d->*Member = V;
+        d->PairKey.clear();
+        d->NumberKey.clear();
+    }
+    friend void BuildFormulFields(TFormulData* Data, TFormulFieldList* List);
+
     struct TNumFormat;
     TNumFormat numFormat(bool Canonical) const;
     QChar dateSeparator() const;
@@ -308,62 +360,60 @@ private:
     QString cleanNumberText(const QString& Text, const TNumFormat& F) const;
     bool scanDate(const QString& Text, const QString& Format, QChar Sep, QDate& Result) const;
 
-    QString m_Symbol;
-    QString m_NumberText;
-    std::uint8_t m_Kind = fkText;
-    bool m_Truncate = false;
-    std::uint8_t m_Decimals = 0;
-    double m_RoundUnit = 0;
-    bool m_ReadOnly = false;
-    QString m_DateLayout;
-    QString m_SubSymbol;
-    bool m_ChangedFlag = false;
-    const TSourceElement* m_SourceElement = nullptr;
+    // Texts few fields have: made when one is set.
+    struct TExtras {
+        QString ErrorText;
+        QString AdderData;
+        QString Note;
+    };
+    const TExtras& extras() const;
+    TExtras& ownExtras();
+
+    // Ordered by size: a document holds one a field.
+    TRFF m_RFF;
+    QVariant m_Snapshot;
     TChangeEvent m_OnChange;
+    QList<TFormulField*> m_LinkedFields;
+    TFieldDefinitionPtr m_Def;
+    std::unique_ptr<TExtras> m_Extras;
+    std::unique_ptr<TStringList> m_Switches;   // key: SwitchNumber as 3 digits
+    std::unique_ptr<TErrorList> m_Errors;   // nullptr until a message comes
+    const TSourceElement* m_SourceElement = nullptr;
     TFormulData* m_FormulData = nullptr;
-    bool m_Exclusive = false;
+    const TObject* m_ErrorSender = nullptr;
+    TFormulField* m_LinkedTo = nullptr;
+    TFormulField* m_GroupField = nullptr;
+    double m_RoundUnit = 0;
     int m_PositionNumber = 0;
     int m_SwitchNumber = 0;
+    int m_VariantType = 0;
+    int m_LockCount = 0;
+    QChar m_CheckChar;
+    std::uint8_t m_Kind = fkText;
+    std::uint8_t m_Decimals = 0;
     std::uint8_t m_ErrorKind = ekNone;
-    QString m_ErrorText;
-    bool m_ShowZero = false;
-    bool m_ShowZeroInteger = false;
     std::uint8_t m_StrikeOutType = 0;
     std::uint8_t m_StrikeOut = 0;
-    QChar m_CheckChar;
-    QString m_DateFormat;
+    bool m_Truncate = false;
+    bool m_ReadOnly = false;
+    bool m_ChangedFlag = false;
+    bool m_Exclusive = false;
+    bool m_ShowZero = false;
+    bool m_ShowZeroInteger = false;
     bool m_NoTabStop = false;
-    const TObject* m_ErrorSender = nullptr;
     bool m_CalcDone = false;
-    TFormulField* m_LinkedTo = nullptr;
-    QString m_LinkName;
-    QList<TFormulField*> m_LinkedFields;
     bool m_Destroying = false;
     bool m_CalcAssigned = false;
     bool m_InGroup = false;
     bool m_Hidden = false;
-    TFormulField* m_GroupField = nullptr;
     bool m_SnapshotSet = false;
     bool m_InSetValue = false;
     bool m_Calculating = false;
-    QString m_HelpTopic;
     bool m_CalcBlocked = false;
     bool m_EntryCalcDone = false;
-    QString m_SymbolList;
-    QString m_AdderData;
-    QString m_Note;
     bool m_IgnoreFormatErrors = false;
-    QString m_Section;
-    int m_VariantType = 0;
-    QString m_VariantNumber;
     bool m_Modified = false;
     bool m_SaveAllAttributes = false;
     bool m_Force = false;
-    QVariant m_Snapshot;
-    TRFF m_RFF;
-    std::unique_ptr<TStringList> m_Switches;   // key: SwitchNumber as 3 digits
-    QStringList m_HintLines;
-    int m_LockCount = 0;
-    std::unique_ptr<TErrorList> m_Errors;
     bool m_HasShownText = false;
 };

@@ -51,13 +51,16 @@ int TFormulFieldList::Add(TFormulField* Field)
     m_members.insert(Field);
     if (!Field->Symbol().isEmpty())
         m_symbols.AddObject(Field->Symbol(), Field);
-    const QString numberText = Field->GetNumberText();
+    // Keys kept with a shared definition are the same for every document.
+    const TFieldDefinition& def = *Field->SharedDefinition().constData();
+    const QString numberText = def.NumberKey.isEmpty() ? Field->GetNumberText() : def.NumberKey;
     if (!numberText.isEmpty())
         m_numbers.AddObject(numberText, Field);
     if (hasOrder(Field))
         m_order.AddObject(MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber()), Field);
     if (hasPair(Field))
-        m_pairs.AddObject(TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()), Field);
+        m_pairs.AddObject(def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()) : def.PairKey,
+                          Field);
     return int(m_items.size()) - 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include "formengine/UFieldBuilder.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -223,7 +224,7 @@ void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, b
         else
             Queue.append({E.Key, QString()});
     }
-    Data->SetTabsQueue(Queue);
+    Data->SetTabsQueue(SharedTabsQueue(Data, Queue));
 }
 
 bool FillSelectListFromTable(const TTabWyboruDyn& Table, TSelectList& List)

@@ -246,6 +246,8 @@ private:
 // A parsed definition: its elements, which it owns. Once made it is read-only and
 // shared by every document made from it; what a document changes of its elements
 // the document keeps itself.
+struct TFieldBuildPlan;
+
 class TFormDefinition {
 public:
     TFormDefinition() = default;
@@ -259,7 +261,13 @@ public:
     // Whether E is one of its elements.
     bool Holds(const TSourceElement* E) const;
 
+    // What every document builds the same from the definition, kept by the first
+    // document that builds it (see UFieldBuilder).
+    TFieldBuildPlan* BuildPlan() const { return m_buildPlan.get(); }
+    void SetBuildPlan(std::shared_ptr<TFieldBuildPlan> Plan) const { m_buildPlan = std::move(Plan); }
+
 private:
     TSourceElementList m_elements;
+    mutable std::shared_ptr<TFieldBuildPlan> m_buildPlan;
 };
 using TFormDefinitionPtr = std::shared_ptr<const TFormDefinition>;

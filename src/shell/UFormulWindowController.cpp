@@ -92,7 +92,10 @@ void parseBlock(const QByteArray& Payload, DefinitionBlock& Block)
     const QByteArray head = Payload.left(255);
     Block.Kind = Codec1250::toUnicode(Payload.left(5));
     const int lf = Payload.indexOf('\n');
-    Block.Content = lf < 0 ? QByteArray() : Payload.mid(lf + 1);
+    // A view of the record, which outlives the block: read for every document
+    // made from it, copied only where it is kept.
+    Block.Content = lf < 0 ? QByteArray()
+                           : QByteArray::fromRawData(Payload.constData() + lf + 1, Payload.size() - (lf + 1));
     const int end = head.indexOf("##");
     if (end < 0)
         return;
@@ -661,7 +664,7 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
                 } else {
                     d->Errors().Add(kBadHelpHeader, 8);
                 }
-                PutMemFile(name, block.Content);
+                PutMemFile(name, QByteArray(block.Content.constData(), block.Content.size()));
                 d->AddMemFileName(name);
             }
         }

@@ -173,6 +173,71 @@ TEST(FormulData, DocumentsShareOneDefinitionEachWithWhatItChangedOfIt)
     EXPECT_EQ(b.Elements().Count(), 0);
 }
 
+// The texts of the fields (symbols, help topics, link names) are the same for every
+// document made from one definition: the documents share them, yet a text one
+// document changes stays with it.
+TEST(FormulData, DocumentsOfADefinitionShareTheirFieldsTextsAndKeepTheirOwnChanges)
+{
+    TStringList lines;
+    lines.SetText(QString(kForm).replace(u"20=pomoc20.htm"_s, u"10=pomoc10.htm\n30=pomoc30.htm"_s));
+    const TFormDefinitionPtr definition = ParseFormDefinition(&lines, 1);
+    TFormulData a, b;
+    a.LoadDefinition(definition);
+    b.LoadDefinition(definition);
+    ASSERT_EQ(a.Fields().Count(), 6);
+    ASSERT_EQ(b.Fields().Count(), a.Fields().Count());
+    for (int i = 0; i < a.Fields().Count(); ++i) {
+        const TFormulField* fa = a.Fields()[i];
+        const TFormulField* fb = b.Fields()[i];
+        EXPECT_EQ(fa->SharedDefinition().constData(), fb->SharedDefinition().constData()) << i;
+        EXPECT_EQ(fb->GetFullSymbol(), fa->GetFullSymbol());
+        EXPECT_EQ(fb->GetNumberText(), fa->GetNumberText());
+        EXPECT_EQ(fb->HelpTopic(), fa->HelpTopic());
+    }
+    EXPECT_EQ(b.FindField(u"10"_s)->HelpTopic(), u"pomoc10.htm"_s);
+    EXPECT_EQ(b.FindField(u"30"_s, u"2"_s)->HelpTopic(), u"pomoc30.htm"_s);
+    EXPECT_EQ(b.Fields().FindByNumberText(u"30\\2"_s), b.FindField(u"30"_s, u"2"_s));
+
+    // Changes of one document.
+    TFormulField* changed = b.FindField(u"10"_s);
+    TFormulField* copy = b.CreateLinkedCopy(u"10"_s, u"a"_s, changed, u"10a"_s, u"Pierwsza"_s);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->LinkName(), u"Pierwsza"_s);
+    changed->SetHelpTopic(u"inna.htm"_s);
+    changed->SetLinkName(u"Kwota"_s);
+    b.FindField(u"11"_s)->SetNumberText(u"11a"_s);
+    EXPECT_EQ(b.Fields().FindByNumberText(u"11a"_s), b.FindField(u"11"_s));
+    EXPECT_EQ(b.Fields().FindByNumberText(u"10a"_s), copy);
+
+    TFormulData c;
+    c.LoadDefinition(definition);
+    for (const TFormulData* other : {&a, &c}) {
+        const TFormulField* same = other->FindField(u"10"_s);
+        EXPECT_EQ(same->HelpTopic(), u"pomoc10.htm"_s);
+        EXPECT_EQ(same->LinkName(), QString());
+        EXPECT_EQ(other->Fields().FindByNumberText(u"11a"_s), nullptr);
+        EXPECT_NE(other->Fields().FindByNumberText(u"11\\"_s), nullptr);
+        EXPECT_EQ(other->FindField(u"10"_s, u"a"_s), nullptr);
+    }
+    // A copy made alike in another document shares its texts with the first.
+    TFormulField* copyC = c.CreateLinkedCopy(u"10"_s, u"a"_s, c.FindField(u"10"_s), u"10a"_s, u"Pierwsza"_s);
+    ASSERT_NE(copyC, nullptr);
+    EXPECT_EQ(copyC->SharedDefinition().constData(), copy->SharedDefinition().constData());
+    EXPECT_EQ(c.Fields().FindByNumberText(u"10a"_s), copyC);
+    copyC->SetLinkName(u"Druga"_s);
+    EXPECT_EQ(copy->LinkName(), u"Pierwsza"_s);
+
+    // Equal entry orders are one list; a document that changes its order changes only its own.
+    const TTabsQueue order{{u"11"_s, QString()}, {u"10"_s, QString()}};
+    a.SetTabsQueue(SharedTabsQueue(&a, order));
+    c.SetTabsQueue(SharedTabsQueue(&c, TTabsQueue(order.begin(), order.end())));
+    EXPECT_EQ(a.TabsQueue(), order);
+    EXPECT_EQ(a.TabsQueue().constData(), c.TabsQueue().constData());
+    c.SetTabsQueue(SharedTabsQueue(&c, {{u"10"_s, QString()}}));
+    EXPECT_EQ(a.TabsQueue(), order);
+    EXPECT_EQ(c.TabsQueueCount(), 1);
+}
+
 TEST(FormulData, DefinitionThatFailsToParseLeavesNothing)
 {
     TFormulData doc;
