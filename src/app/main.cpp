@@ -36,6 +36,7 @@
 #include "shell/UParamsPages.h"
 #include "shell/WyborFormularza_Form.h"
 #include "update/UAppActual.h"
+#include "update/UProxyParams.h"
 
 namespace {
 // Nobody can answer a box in a batch run: its text goes to the error output and the
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     RegisterDictParamsDefaults();
     RegisterFoldersParamsDefaults();
     RegisterParamsPages();
+    RegisterProxyParamsSection();
     OptionsDialogHook() = ShowParamsDialogFor;
     // Every document window is a tax-return window; what its side files say of the
     // featured organisation reaches the return modules through these.

@@ -14,6 +14,9 @@
 #include "platform/SettingsStore.h"
 #include "update/UInetFileReader.h"
 #include "update/UProxySettings.h"
+#include "shell/ApliParams_Form.h"
+#include "shell/InternetParams_Frame.h"
+#include "update/UProxyParams.h"
 
 #include "LocalHttpServer.h"
 
@@ -311,6 +314,38 @@ TEST_F(ProxyTest, PageTakesAndStoresTheSettings)
     EXPECT_EQ(ProxyData().HTTPType, 1);
     EXPECT_EQ(ProxyData().HTTPHost, u"proxy"_s);
     EXPECT_EQ(ProxyData().HTTPPort, 3128);
+}
+
+// The proxy is a section of the options dialog's "Internet" page; a refused entry keeps
+// the dialog open, an accepted one is stored.
+TEST_F(ProxyTest, OptionsDialogCarriesTheSectionAndKeepsARefusedEntryOpen)
+{
+    ClearParamsPages();
+    RegisterInternetParamsPage();
+    RegisterProxyParamsSection();
+    auto* d = new TForm_ApliParams;
+    d->show();
+    auto* section = d->findChild<TFrame_ProxyParams*>();
+    auto* internet = d->findChild<TFrame_InternetParams*>();
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(internet, nullptr);
+    EXPECT_TRUE(internet->isAncestorOf(section));
+    section->findChild<QComboBox*>(u"CbxHTTPProxyType"_s)->setCurrentIndex(1);
+    section->findChild<QLineEdit*>(u"EdtHTTPProxyServer"_s)->setText(u"proxy"_s);
+    auto* port = section->findChild<QLineEdit*>(u"EdtHTTPProxyPort"_s);
+    port->setText(u"70000"_s);
+    QTest::mouseClick(d->b_OK, Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_FALSE(answers->asked().empty());
+    EXPECT_EQ(answers->asked().back().question.text, u"Nieprawidłowy numer portu serwera proxy HTTP !"_s);
+    port->setText(u"3128"_s);
+    QTest::mouseClick(d->b_OK, Qt::LeftButton);
+    EXPECT_FALSE(d->isVisible());
+    LoadProxySettings();
+    EXPECT_EQ(ProxyData().HTTPHost, u"proxy"_s);
+    EXPECT_EQ(ProxyData().HTTPPort, 3128);
+    delete d;
+    ClearParamsPages();
 }
 
 }
