@@ -3349,6 +3349,18 @@ void TFrame_FormulWindow::ApplyFontParams()
         font.setStrikeOut(style & 8);
     }
     setFont(font);
+    // The bands are held to the old font's height, and their contents no longer fit in
+    // it: each takes the height its contents now ask for before the rows are laid out.
+    if (m_ControlBar)
+        for (QWidget* band : m_ControlBar->Bands()) {
+            band->setMinimumHeight(0);
+            band->setMaximumHeight(QWIDGETSIZE_MAX);
+            band->resize(band->width(), band->sizeHint().height());
+            if (QLayout* layout = band->layout()) {
+                layout->invalidate();
+                layout->activate();
+            }
+        }
     RelayoutControlBar(m_ControlBar);
 }
 

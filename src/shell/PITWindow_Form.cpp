@@ -535,6 +535,19 @@ void TForm_PITWindow::buildMenus()
         } catch (const std::exception&) {
         }
     }
+
+    // The menu band was sized before this window's menus joined it; it grows to show them
+    // once the bar has measured them.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* band = Frame().findChild<QWidget*>(u"tb_Menu"_s);
+        if (!band)
+            return;
+        if (QLayout* layout = band->layout())
+            layout->invalidate();
+        const int wanted = band->sizeHint().width();
+        if (wanted > band->width())
+            band->resize(wanted, band->height());
+    });
 }
 
 // --- Panels -----------------------------------------------------------------------------------------------

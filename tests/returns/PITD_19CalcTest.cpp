@@ -13,11 +13,6 @@ struct FixedClock {
     ~FixedClock() { Clock::setFixed(QDateTime()); }
 };
 
-TPolaformulPITD_19* pitD(const TAttachmentHost& Host)
-{
-    return dynamic_cast<TPolaformulPITD_19*>(Host.Calc());
-}
-
 TDescriptorAnswer desc(TPITFormulCalc* Calc, int Code)
 {
     return AttachmentDescriptor(*FindAttachmentModuleDef(u"PITD_19"_s), std::uint8_t(Code), Calc, 0);

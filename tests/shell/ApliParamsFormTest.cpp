@@ -136,6 +136,18 @@ struct OptionsDialog : ::testing::Test {
     QString param(const QString& Name) { return ApliParams()->GetParam(Name).toString(); }
 };
 
+// The settings' default font is smaller than the desktop's: the bars of a new window
+// take the new font's height instead of collapsing to none.
+TEST_F(OptionsDialog, ANewWindowShowsItsMenuAndBarsInTheSettingsFont)
+{
+    EXPECT_EQ(first->Frame().font().pointSize(), 8);
+    for (const QString& band : {u"tb_Menu"_s, u"tb_GoToField"_s}) {
+        auto* w = first->findChild<QWidget*>(band);
+        ASSERT_NE(w, nullptr) << band.toStdString();
+        EXPECT_GE(w->height(), w->fontMetrics().height()) << band.toStdString();
+    }
+}
+
 TEST_F(OptionsDialog, PagesInTheirOrderAndASectionRegisteredFromOutside)
 {
     RegisterParamsSection<TFrame_InternetParams, TTestSection>();

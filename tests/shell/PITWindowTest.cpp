@@ -1,6 +1,7 @@
 // The tax-return window as the user meets it: its start panel, opening and saving sets
 // through its own commands, last year's files for reading only, and mailing a copy.
 #include <gtest/gtest.h>
+#include <QMenuBar>
 
 #include <QAction>
 #include <QApplication>
@@ -293,6 +294,12 @@ TEST_F(PITWindowTest, TheProgramStartsIntoTheTaxReturnWindowWithItsStartPanel)
     // Without side files: no banner, no information frame.
     EXPECT_FALSE(w->BannerPanel()->isVisible());
     EXPECT_FALSE(w->InfoFrame()->isVisible());
+    // Every menu of the bar is in view, those this window adds too.
+    auto* bar = w->findChild<QWidget*>(u"tb_Menu"_s)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (QAction* menu : bar->actions())
+        if (menu->isVisible())
+            EXPECT_LE(bar->actionGeometry(menu).right(), bar->width()) << menu->text().toStdString();
 }
 
 TEST_F(PITWindowTest, ASavedSetOpensFromTheStartPanelAndTheOpenCommand)
