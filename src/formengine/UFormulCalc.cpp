@@ -776,8 +776,12 @@ void TPITFormulCalc::SetFieldOrderRanges(std::span<const TFieldRange> Ranges)
         return;
     }
     m_CalcQueue->Clear();
-    for (const std::uint16_t n : numbers)
-        m_CalcQueue->AddObject(QString::number(n), FindField(QString::number(n)));
+    for (const std::uint16_t n : numbers) {
+        const QString key = QString::number(n);
+        TFormulField* field = FindField(key);
+        // The field's symbol is the same text, kept once for every document.
+        m_CalcQueue->AddObject(field && field->Symbol() == key ? field->Symbol() : key, field);
+    }
     FirstRangeCall = false;
 }
 

@@ -3,6 +3,8 @@
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulField.h"
 
+#include <QHash>
+
 #include <memory>
 #include <utility>
 
@@ -177,7 +179,13 @@ TFormulField* TFormulFieldList::PriorField(const TFormulField* Field) const
 
 QString TFormulFieldList::MakeOrderKey(int PositionNumber, int SwitchNumber)
 {
-    return QString::number(PositionNumber).rightJustified(4, u' ') + QString::number(SwitchNumber).rightJustified(4, u' ');
+    // Every document of a form keys its entry order by the same few hundred pairs:
+    // one text a pair, shared, instead of one a field of every document.
+    thread_local QHash<std::pair<int, int>, QString> keys;
+    QString& key = keys[{PositionNumber, SwitchNumber}];
+    if (key.isEmpty())
+        key = QString::number(PositionNumber).rightJustified(4, u' ') + QString::number(SwitchNumber).rightJustified(4, u' ');
+    return key;
 }
 
 void TFormulFieldList::Clear()

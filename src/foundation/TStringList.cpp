@@ -224,6 +224,11 @@ void TStringList::InsertObject(int index, const QString& s, TObject* object)
 void TStringList::insertItem(int index, const QString& s, TObject* object)
 {
     Changing();
+    // Every document keeps several lists of a few hundred entries: those grow by
+    // half, not twice over; long texts grow as the list does by itself.
+    constexpr qsizetype kSmallList = 4096;
+    if (m_items.size() == m_items.capacity() && m_items.size() < kSmallList)
+        m_items.reserve(m_items.size() + m_items.size() / 2 + 4);
     m_items.insert(index, Item{s, object});
     Changed();
 }
