@@ -153,3 +153,62 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
     }
     return out;
 }
+
+// ---- The tax-return window's command
+
+#include "shell/FormulWindow_Frame.h"
+#include "shell/PITWindow_Form.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+
+#include <memory>
+
+TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006* Importer, const QString& ItemCaption)
+{
+    std::unique_ptr<TForm_Import2006> imp(Importer);
+    QPointer<TForm_PITWindow> target = Window;
+    TFormulWindowController& c = Window->Frame().Controller();
+    if (c.OnEditorsCanClose && !c.OnEditorsCanClose())
+        return nullptr;
+    const bool hasDocs = c.DocumentCount() > 0;
+    ClearReport();
+    BeginReport();
+    imp->c_NewFormul->setChecked(true);
+    imp->c_NewFormul->setEnabled(hasDocs);
+    imp->SetTargetFilingMode(quint8(ImportFilingMode(c)));
+    if (!imp->Run()) {
+        if (!imp->FError.isEmpty())
+            QMessageBox::critical(Window, u"UWAGA !"_s, imp->FError);
+        return nullptr;
+    }
+    if (imp->FDocs && imp->FDocs->Count() > 0) {
+        TStringList lines;
+        imp->FDocs->WriteBlocks(lines);
+        if (!hasDocs) {
+            try {
+                c.LoadDataFile(QString(), false, &lines, false, true, true);
+            } catch (const std::exception& e) {
+                AddReportLine(QString::fromUtf8(e.what()));
+            }
+            Window->UpdatePanels();
+        } else {
+            target = ShowPITWindow(nullptr, false);
+            if (target)
+                target->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true);
+        }
+        if (!target)
+            return nullptr;
+        target->RecaptionByFilingMode();
+        target->Frame().RefreshTabCaptions();
+        if (QTabBar* tabs = target->Frame().TabControl())
+            for (int i = 0; i < tabs->count(); ++i)
+                AddReportLine(u"Utworzono: "_s + tabs->tabText(i));
+    }
+    const TImportOutcome outcome = ApplyImportResults(target->Frame().Controller(), *imp, ItemCaption);
+    if (outcome.NeedsPitD)
+        QMessageBox::information(target, u"UWAGA !"_s, ImportNeedsPitDText());
+    target->Frame().Controller().ScheduleMenuUpdate();
+    return target;
+}

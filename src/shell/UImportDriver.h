@@ -20,3 +20,10 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
 
 // The amounts message of a set without PIT/D.
 QString ImportNeedsPitDText();
+
+class TForm_PITWindow;
+
+// The import command of the tax-return window: runs the importer (owned by the call),
+// opens the set it made (in Window when that is empty, else in a new tax-return window),
+// then applies the data as above. The window that received the import; null when cancelled.
+TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006* Importer, const QString& ItemCaption);
