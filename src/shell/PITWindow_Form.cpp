@@ -46,6 +46,8 @@
 #include "shell/UHTAFile.h"
 #include "shell/UMainFormFormul.h"
 #include "shell/USaveSet.h"
+#include "shell/UImport2007.h"
+#include "shell/UImportDriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -465,6 +467,17 @@ void TForm_PITWindow::buildMenus()
             disconnect(send, &QAction::triggered, &frame, nullptr);
             connect(send, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
         }
+    }
+
+    // Last year's data, into the open set or a new one.
+    if (QMenu* imports = frame.findChild<QMenu*>(u"menu_ImportMenu"_s)) {
+        QAction* lastYear = imports->addAction(u"Z Zefo 2006"_s);
+        lastYear->setObjectName(u"FormulWindowmenu_ImpFormulQOR"_s);
+        lastYear->setToolTip(u"Importuje dane z programu Zefo 2006 do otwartych formularzy"_s);
+        lastYear->setStatusTip(lastYear->toolTip());
+        connect(lastYear, &QAction::triggered, this, [this, lastYear] {
+            RunImportInPITWindow(this, new TForm_Import2006(this), lastYear->text());
+        });
     }
 
     // Web pages of the program.

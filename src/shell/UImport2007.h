@@ -1,0 +1,103 @@
+#pragma once
+#include "formengine/UDataTransfer.h"
+#include "platform/Currency.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// Last year's amounts carry " 1 234,50"; blanks go, "," becomes ".". No value when the
+// rest is not an amount.
+std::optional<Currency> ParseImportAmount(const QString& Text);
+// The first item of the field's comma text, dequoted; '' for an absent field.
+QString FirstCommaValue(const QStringList& Fields, int FieldNo);
+
+// The folder of the last file imported in this run of the program.
+QString& LastImportFolder();
+
+// Reads a data file of last year's edition and turns it into payer-data lines, housing
+// amounts for PIT/D and, on request, an analogous set of this year's documents. Base of
+// the other imports.
+class TForm_Import2006 : public QDialog {
+    Q_OBJECT
+public:
+    enum THousing {
+        h28T39, h28T48, h28S39, h28S48,
+        h36T39, h36T48, h36S39, h36S48,
+        h37T39, h37T48, h37S39, h37S48,
+    };
+
+    explicit TForm_Import2006(QWidget* Parent = nullptr);
+    ~TForm_Import2006() override;
+
+    virtual void MapDocument(const QStringList& Fields, const QString& ProjectSymbol, const QString& Alias);
+    virtual bool ReadSource();
+    virtual bool Run();
+
+    bool PrepareFolder();
+    void SetTargetFilingMode(quint8 Mode);
+    TDoc* MakeDoc(const QString& Symbol, const QString& Alias, const QStringList& Mains);
+    void AddPayerValue(const QStringList& Fields, int FieldNo, const QString& Key);
+    void AddHousingAmount(const QStringList& Fields, int FieldNo, Currency& Amount);
+
+    // Components, named as the form names them.
+    QLabel* Label1 = nullptr;
+    QLineEdit* e_FileName = nullptr;
+    QToolButton* e_FileNameBrowse = nullptr;
+    QPushButton* b_pokaz = nullptr;
+    QLabel* l_DaneZony = nullptr;
+    QCheckBox* c_DaneZony = nullptr;
+    QLabel* l_ZamienDane = nullptr;
+    QCheckBox* c_ZamienDane = nullptr;
+    QLabel* l_ZDanychMal = nullptr;
+    QCheckBox* c_ZDanychMal = nullptr;
+    QCheckBox* c_NewFormul = nullptr;
+    QPushButton* b_Imp = nullptr;
+    QPushButton* b_Cancel = nullptr;
+    QPushButton* b_Help = nullptr;
+
+    quint8 FTargetMode = 0;
+    QString FFolder;
+    QString FFileName;
+    QStringList FPayerData;
+    std::unique_ptr<TSetDocs> FDocs;
+    std::array<int, 2> FPITBCount{0, 0};
+    std::array<Currency, 12> FHousing{};
+    Currency FHousingTotal;
+    std::array<int, 2> FPIT36LCount{0, 0};
+    quint8 FSourceMode = 0;
+    // What the import could not take over: unreadable amounts, numbered aliases beyond
+    // the forms' ranges. The driver puts them into its report.
+    QStringList FNotes;
+    // The error that ended the last ReadSource; '' when none.
+    QString FError;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void b_ImpClick();
+    void b_pokazClick();
+    void Browse();
+    void MapBusinessRows(const QStringList& Fields, const QString& A);
+    void MapIdentification(const QStringList& Fields, const QString& A);
+    void MapHousing(const QStringList& Fields, const QString& A);
+    void MapNewSet(const QStringList& Fields, const QString& S, const QString& A);
+    void TakeSourceMode(const QStringList& Fields, bool ByBoxes);
+    void Note(const QString& Text)
+    {
+        if (!FNotes.contains(Text))
+            FNotes.append(Text);
+    }
+    bool FAutoBrowseDone = false;
+};

@@ -1,0 +1,188 @@
+// Last year's data file read into payer data, housing amounts and an analogous set.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "foundation/UF3I.h"
+#include "shell/UImport2007.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList record(const QString& Symbol, const QString& Alias, const QStringList& Fields)
+{
+    QStringList lines{u"[Files]"_s, u"ProjectSymbol="_s + Symbol, u"ProjectFileName="_s + Symbol + u".AFDef"_s,
+                      u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=X-"_s + Alias};
+    if (!Alias.isEmpty())
+        lines << u"alias="_s + Alias;
+    lines << u"[FormulData]"_s;
+    return lines + Fields;
+}
+
+QString writeSet(const QTemporaryDir& Dir, const QList<QStringList>& Records)
+{
+    const QString path = QDir(Dir.path()).filePath(u"zeszloroczny.ZEFO2006NG"_s);
+    QFile::remove(path);
+    TF3IFile file(path, true);
+    file.WriteStrings({u"[FileInfo]"_s, u"UseSymbols=PIT37_10,PITO_14,PITD_18"_s}, true, QString(), false);
+    for (const QStringList& r : Records)
+        file.WriteStrings(r, true, QString(), false);
+    EXPECT_TRUE(file.SaveToDisk());
+    return path;
+}
+
+// A joint PIT-37 of 2006 as last year's program saved it (no "1005", boxes in field 6).
+const QStringList kJointPit37{
+    u"1=1234563218"_s, u"2=9876543210"_s, u"6=001"_s, u"7=\"Urząd Skarbowy Warszawa-Mokotów\""_s,
+    u"9=Kowalski"_s, u"10=Jan"_s, u"11=01-02-1960"_s, u"12=MAZOWIECKIE"_s, u"18=Warszawa"_s,
+    u"19=00-950"_s, u"21=Kowalska"_s, u"22=Anna"_s, u"30=Warszawa"_s, u"96=\"1 200,50\""_s, u"109=300"_s};
+
+TDoc* docByAlias(const TSetDocs& Docs, const QString& Alias)
+{
+    for (int i = 0; i < Docs.Count(); ++i)
+        if (Docs.GetDoc(i)->Alias == Alias)
+            return Docs.GetDoc(i);
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Import2006, JointPit37WithPitOAndPitDGivesPayerDataHousingAndAnAnalogousSet)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PITO_14"_s, u"PITO_Z1"_s, {u"20=100"_s}),
+                                        record(u"PIT37_10"_s, u"PIT37_10"_s, kJointPit37),
+                                        record(u"PITD_18"_s, u"PITD"_s, {u"39=50"_s}),
+                                        record(u"PITO_14"_s, u"PITO_Z2"_s, {})});
+    TForm_Import2006 imp;
+    imp.c_NewFormul->setChecked(true);
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource()) << imp.FError.toStdString();
+
+    EXPECT_EQ(imp.FSourceMode, 3);
+    EXPECT_EQ(imp.FPayerData,
+              QStringList({u"1_NIP=1234563218"_s, u"1_urzadskarb=Urząd Skarbowy Warszawa-Mokotów"_s,
+                           u"1_nazwisko=Kowalski"_s, u"1_imie1=Jan"_s, u"1_data_ur=01-02-1960"_s,
+                           u"1_woj=MAZOWIECKIE"_s, u"1_miejsc=Warszawa"_s, u"1_kod_p=00-950"_s,
+                           u"2_NIP=9876543210"_s, u"2_urzadskarb=Urząd Skarbowy Warszawa-Mokotów"_s,
+                           u"2_nazwisko=Kowalska"_s, u"2_imie1=Anna"_s, u"2_miejsc=Warszawa"_s}));
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T39], Currency::parse(u"1200.50").value());
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T48], Currency::fromInteger(300));
+    EXPECT_EQ(imp.FHousingTotal, Currency::parse(u"1500.50").value());
+    EXPECT_TRUE(imp.FNotes.isEmpty());
+
+    ASSERT_TRUE(imp.FDocs);
+    ASSERT_EQ(imp.FDocs->Count(), 4);
+    TDoc* pito1 = docByAlias(*imp.FDocs, u"PITO_Z1"_s);
+    TDoc* pit37 = docByAlias(*imp.FDocs, u"PIT37_12"_s);
+    TDoc* pitd = docByAlias(*imp.FDocs, u"PITD"_s);
+    TDoc* pito2 = docByAlias(*imp.FDocs, u"PITO_Z2"_s);
+    ASSERT_TRUE(pito1 && pit37 && pitd && pito2);
+    EXPECT_EQ(pit37->ProjectSymbol, u"PIT37_12"_s);
+    EXPECT_EQ(pitd->ProjectSymbol, u"PITD_19"_s);
+    EXPECT_EQ(pito2->ProjectSymbol, u"PITO_15"_s);
+    EXPECT_EQ(pit37->Year, 2007);
+    // Made before its return was read: no link, and the mode known then.
+    EXPECT_TRUE(pito1->MainIds.isEmpty());
+    EXPECT_EQ(ReadDocText(*pito1, 1005), u"1"_s);
+    EXPECT_EQ(ReadDocText(*pit37, 1005), u"3"_s);
+    EXPECT_EQ(ReadDocText(*pit37, 6), u"001"_s);   // box 2: jointly
+    EXPECT_EQ(pitd->MainIds, QStringList{pit37->Id});
+    EXPECT_EQ(pito2->MainIds, QStringList{pit37->Id});
+    EXPECT_EQ(pit37->LinkedIds, QStringList({pitd->Id, pito2->Id}));
+    // Last year's amounts are not this year's: nothing but the mode is carried into the forms.
+    EXPECT_TRUE(ReadDocText(*pitd, 39).isEmpty());
+}
+
+TEST(Import2006, SpouseReturnWithoutAliasAndWithoutNewSet)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PIT37_10"_s, QString(), {u"1005=4"_s, u"9=Nowak"_s, u"96=10"_s}),
+                                        record(u"PIT37_10"_s, u"PIT37_10_M"_s, {u"9=Nowakowa"_s, u"109=\"20,5\""_s})});
+    TForm_Import2006 imp;
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource());
+    EXPECT_EQ(imp.FSourceMode, 4);
+    EXPECT_EQ(imp.FPayerData, QStringList({u"1_nazwisko=Nowak"_s, u"2_nazwisko=Nowakowa"_s}));
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T39], Currency::fromInteger(10));
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37S48], Currency::parse(u"20.5").value());
+    EXPECT_FALSE(imp.FDocs);
+}
+
+// A value of blanks only and a numbered form past the known ones: both are named in the
+// notes, and the rest of the file is still taken.
+TEST(Import2006, UnreadableAmountAndAliasesBeyondTheRangesAreNotedNotFatal)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PIT37_10"_s, u"PIT37_10"_s, {u"6=01"_s, u"96=\"  \""_s, u"109=75"_s}),
+                                        record(u"PITO_14"_s, u"PITO_Z21"_s, {}),
+                                        record(u"PITB_9"_s, u"PITB_F"_s, {u"7=handel"_s}),
+                                        record(u"P28A_9B"_s, u"PIT28A_5_MAL"_s, {u"6=usługi"_s}),
+                                        record(u"PITO_14"_s, u"PITO_Z20"_s, {})});
+    TForm_Import2006 imp;
+    imp.c_NewFormul->setChecked(true);
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource());
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T39], Currency());
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T48], Currency::fromInteger(75));
+    EXPECT_EQ(imp.FHousingTotal, Currency::fromInteger(75));
+    ASSERT_EQ(imp.FNotes.size(), 4) << imp.FNotes.join(u'\n').toStdString();
+    EXPECT_TRUE(imp.FNotes[0].contains(u"poz. 96"));
+    EXPECT_TRUE(imp.FNotes[1].contains(u"PITO_Z21"));
+    EXPECT_TRUE(imp.FNotes[2].contains(u"PITB_F"));
+    EXPECT_TRUE(imp.FNotes[3].contains(u"PIT28A_5_MAL"));
+    // The spouse's PIT-28/A 5 still gives its business row; only the form is not made.
+    EXPECT_TRUE(imp.FPayerData.contains(u"2_DG05_rodz_dzial=usługi"_s));
+    ASSERT_TRUE(imp.FDocs);
+    EXPECT_EQ(imp.FDocs->Count(), 2);   // PIT37_12 and PITO_Z20
+    EXPECT_TRUE(docByAlias(*imp.FDocs, u"PITO_Z20"_s));
+}
+
+TEST(Import2006, BusinessRowsFollowTheBlocksOfEachPerson)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PIT36L_3"_s, u"PIT36L_3"_s, {u"53=handel"_s, u"91=Kraków"_s}),
+                                        record(u"PITB_9"_s, u"PITB_A"_s, {u"7=usługi"_s, u"41=Spółka"_s}),
+                                        record(u"P28B_9B"_s, u"PIT28B_2_MAL"_s, {u"7=SC"_s, u"16=Ziel"_s, u"59=Ola"_s})});
+    TForm_Import2006 imp;
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource());
+    EXPECT_EQ(imp.FPayerData,
+              QStringList({u"1_DG01_rodz_dzial=handel"_s, u"1_SPDG03_miejsce_prow=Kraków"_s,
+                           u"1_DG03_rodz_dzial=usługi"_s, u"1_SPDG06_nazwa=Spółka"_s, u"2_SPDG03_nazwa=SC"_s,
+                           u"2_WSP15_nazwisko=Ziel"_s, u"2_WSP20_imie1=Ola"_s}));
+}
+
+TEST(Import2006, AmountsAndCommaValues)
+{
+    struct Case { QString text; std::optional<Currency> amount; };
+    const Case cases[] = {{u" 1 234,56 "_s, Currency::parse(u"1234.56")},
+                          {u"-7.5"_s, Currency::parse(u"-7.5")},
+                          {u"   "_s, std::nullopt},
+                          {u"12a"_s, std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseImportAmount(c.text), c.amount) << c.text.toStdString();
+    const QStringList fields{u"1=\"Jan \"\"Kos\"\", Maria\",x"_s, u"2=Ala,Ola"_s, u"3=  "_s};
+    EXPECT_EQ(FirstCommaValue(fields, 1), u"Jan \"Kos\", Maria"_s);
+    EXPECT_EQ(FirstCommaValue(fields, 2), u"Ala"_s);
+    EXPECT_EQ(FirstCommaValue(fields, 3), u"  "_s);
+    EXPECT_EQ(FirstCommaValue(fields, 4), QString());
+}
+
+TEST(Import2006, AFileThatIsNotAContainerIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(u"zly.ZEFO2006NG"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("to nie jest plik danych");
+    f.close();
+    TForm_Import2006 imp;
+    imp.FFileName = path;
+    EXPECT_FALSE(imp.ReadSource());
+    EXPECT_FALSE(imp.FError.isEmpty());
+}
