@@ -206,6 +206,24 @@ TEST_F(KosztyFrame, AllowanceAndCommutingExcludeEachOther)
     EXPECT_EQ(text(doc, 891), u"1"_s);
 }
 
+// Stored data with both commuting and the allowance: the message shows while
+// loading and the data stays as it is.
+TEST_F(KosztyFrame, LoadedCommutingWithAllowanceWarnsAndKeepsData)
+{
+    doc = openBuilt(u"PIT37_12"_s);
+    recalc(doc);
+    set(doc, 440, u"100"_s);
+    manager->CalcOfData(doc)->SetText(891, u"1"_s);
+    auto* f = frame(u"PIT37_12"_s, 36);
+    ASSERT_FALSE(messagesShown().isEmpty());
+    for (const QString& m : messagesShown())
+        EXPECT_EQ(m, u"Informacja...: "_s + kAllowance);
+    EXPECT_TRUE(f->c_Dojazd->isChecked());
+    EXPECT_TRUE(f->c_Dodatek->isChecked());
+    EXPECT_EQ(text(doc, 891), u"1"_s);
+    EXPECT_EQ(amount(doc, 440), zl(100));
+}
+
 // The spouse's position: number outside 30-60, allowance field 892; the
 // current field follows the focused edit and the kind ticked.
 TEST_F(KosztyFrame, SpousePositionAndCurrentField)
