@@ -12,6 +12,7 @@
 #include "formengine/UUrzedySkarbowe.h"
 #include "platform/Clock.h"
 #include "platform/Questions.h"
+#include "returns/UFrame_KosztySPField.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -1716,6 +1717,7 @@ void InstallPIT36_12Module(TReturnModuleDef& Def)
     Def.CalcClass = FormulCalcClassOf<TPolaFormulPIT36_12>();
     Def.SetScan = ScanPit36Set;
     Def.FieldProcFacts = fieldProcFacts;
+    Def.MakePopupFrame = CreateKosztySPFrame;
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres36"_s] = CzyAdres36;
     procs[u"CzyAdres36M"_s] = CzyAdres36M;

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "returns/PIT37_12Calc.h"
+#include "returns/UFrame_KosztySPField.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -954,6 +955,7 @@ void InstallPIT37_12Module(TReturnModuleDef& Def)
     Def.CalcClass = FormulCalcClassOf<TPolaFormulPIT37_12>();
     Def.SetScan = ScanPit37Set;
     Def.FieldProcFacts = fieldProcFacts;
+    Def.MakePopupFrame = CreateKosztySPFrame;
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres37"_s] = CzyAdres37;
     procs[u"CzyAdres37M"_s] = CzyAdres37M;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCheckBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,7 @@
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "returns/UFrame_KosztySPField.h"
 #include "returns/UReturnModule.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/FormulWindow_Frame.h"
@@ -107,6 +110,12 @@ struct Pit37Window : ::testing::Test {
         return manager() && manager()->Editor() ? qobject_cast<TFrame_AutoField*>(manager()->Editor()->Control())
                                                 : nullptr;
     }
+    TFrame_KosztySPField* costsFrame()
+    {
+        return manager() && manager()->Editor()
+                   ? qobject_cast<TFrame_KosztySPField*>(manager()->Editor()->Control())
+                   : nullptr;
+    }
     // The field box of the tool bar: the number typed, then Enter.
     void goTo(const QString& Number)
     {
@@ -154,42 +163,30 @@ struct Pit37Window : ::testing::Test {
 
 TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
 {
-    // Income, then Tab: the costs of 36 open as their rows, with their captions.
+    // Income, then Tab: the costs of 36 open in their own frame, on the costs edit.
     goTo(u"35"_s);
     ASSERT_EQ(edited(), u"35"_s);
     typeHere(u"52340"_s);
     tab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; })) << "edited: " << qPrintable(edited());
-    TFrame_AutoField* costs = openFrame();
-    EXPECT_EQ(costs->l_Caption->text(), u"Podpola do poz.36"_s);
-    for (const QString& sub : {u"436"_s, u"437"_s, u"438"_s, u"439"_s, u"440"_s, u"441"_s})
-        ASSERT_NE(row(sub), nullptr) << qPrintable(sub);
-    EXPECT_TRUE(caption(u"437"_s).startsWith(u"36b. Koszty uzyskania przychodu z wielu stosunków pracy"_s));
-    EXPECT_TRUE(caption(u"441"_s).startsWith(u"36f. Inne koszty nielimitowane"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; })) << "edited: " << qPrintable(edited());
+    TFrame_KosztySPField* costs = costsFrame();
+    EXPECT_TRUE(costs->l_Caption->text().startsWith(u"Podpola do poz. 36. Koszty uzyskania"_s));
     // The frame opened on a field below the view and is shown whole.
     const QRect shown = frame().ActiveView()->viewport()->rect();
     EXPECT_TRUE(shown.intersects(costs->geometry()));
-    ASSERT_EQ(focus(), row(u"436"_s));
+    ASSERT_EQ(focus(), costs->e_KosztySP);
 
-    // Two employers: the row for several employments.
-    tab();
-    ASSERT_EQ(focus(), row(u"437"_s));
+    // Two employers: the box for several employments, then on past the frame.
     typeHere(u"2400"_s);
-    // Through the remaining rows and out of the frame: no other control of the
-    // window is passed on the way.
-    QList<QWidget*> passed;
-    const auto watch = QObject::connect(qApp, &QApplication::focusChanged,
-                                        [&](QWidget*, QWidget* Now) { passed += Now; });
-    for (int i = 0; i < 5 && openFrame(); ++i)
-        tab();
-    QObject::disconnect(watch);
-    for (QWidget* w : std::as_const(passed))
-        EXPECT_TRUE(!w || w == costs || costs->isAncestorOf(w)) << w->metaObject()->className();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
+    QTest::mouseClick(costs->c_WieleSP, Qt::LeftButton, {}, QPoint(8, costs->c_WieleSP->height() / 2));
+    EXPECT_EQ(field(u"437"_s)->GetAmount(), Currency::fromDouble(2400));
+    EXPECT_TRUE(field(u"436"_s)->GetValueText().isEmpty());
+    QTest::mouseClick(costs->b_Dalej, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() == nullptr; }));
     EXPECT_EQ(field(u"437"_s)->GetAmount(), Currency::fromDouble(2400));
     EXPECT_EQ(field(u"36"_s)->GetAmount(), Currency::parse(u"1953.23"_s).value());
 
-    // Out of the last row, Tab passes the computed 37 and 38 to the advances.
+    // Out of the frame, Tab passes the computed 37 and 38 to the advances.
     ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; })) << "edited: " << qPrintable(edited());
     typeHere(u"4150"_s);
     tab();
