@@ -31,46 +31,9 @@ TPolaFormulPIT28_13* pit28Of(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaFormulPIT28_13*>(Calc);
 }
 
-// The manager's calculating flag is off while the role is decided, so the
-// choices of the other returns are read as they stand; it comes back on every way out.
-class TNoFieldUpdate {
-public:
-    explicit TNoFieldUpdate(TFormulCalcManager* Manager) : m_Manager(Manager)
-    {
-        if (m_Manager) {
-            m_Saved = m_Manager->Calculating();
-            m_Manager->SetCalculating(false);
-        }
-    }
-    ~TNoFieldUpdate()
-    {
-        if (m_Manager)
-            m_Manager->SetCalculating(m_Saved);
-    }
-    TNoFieldUpdate(const TNoFieldUpdate&) = delete;
-    TNoFieldUpdate& operator=(const TNoFieldUpdate&) = delete;
-
-private:
-    QPointer<TFormulCalcManager> m_Manager;
-    bool m_Saved = false;
-};
-
-bool editedFieldIs(TPITFormulCalc* Calc, const QString& Alias, int FieldNo)
-{
-    QString symbol;
-    Calc->GetEditedFieldSymbolOf(Alias, symbol);
-    return symbol == QString::number(FieldNo);
-}
-
 bool present(TPITFormulCalc* C, const QString& Alias)
 {
     return FormExists(C, Alias) && C->IsOptionSetOf(Alias, 0, {});
-}
-
-void lookUp(TPITFormulCalc* C, const QString& Alias, bool& Exists, bool& IsPresent)
-{
-    Exists = FormExists(C, Alias);
-    IsPresent = Exists && C->IsOptionSetOf(Alias, 0, {});
 }
 
 QString numbered(const QString& Template, int N)
@@ -90,22 +53,22 @@ void fullScan(TPolaFormulPIT28_13* C)
     C->MainAlias.clear();
     C->PartnerMainAlias.clear();
 
-    lookUp(C, kPit36, C->Pit36Exists, C->Pit36Present);
+    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
     if (C->Pit36Present)
         C->MainAlias = kPit36;
-    lookUp(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
+    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
     if (C->PartnerPit36Present)
         C->PartnerMainAlias = kPit36M;
-    lookUp(C, kPit37, C->Pit37Exists, C->Pit37Present);
+    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
     if (C->Pit37Present)
         C->MainAlias = kPit37;
-    lookUp(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
+    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
     if (C->PartnerPit37Present)
         C->PartnerMainAlias = kPit37M;
-    lookUp(C, kPit28, C->Pit28Exists, C->Pit28Present);
+    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
     if (C->Pit28Present)
         C->Pit28Alias = kPit28;
-    lookUp(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
+    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
     if (C->PartnerPit28Present)
         C->PartnerPit28Alias = kPit28M;
 
@@ -123,13 +86,13 @@ void fullScan(TPolaFormulPIT28_13* C)
     const bool spouse = C->IsSpouseForm;
     const auto attachment = [C, spouse](const QString& Plain, QString& Alias, bool& Exists, bool& IsPresent,
                                         bool& PPresent, bool& MPresent) {
-        lookUp(C, Plain, Exists, IsPresent);
+        LookUpForm(C, Plain, Exists, IsPresent);
         Alias = Plain;
         if (Exists)
             return;
         const QString own = Plain + (spouse ? u"_M"_s : u"_P"_s);
         bool& flag = spouse ? MPresent : PPresent;
-        lookUp(C, own, Exists, flag);
+        LookUpForm(C, own, Exists, flag);
         IsPresent = flag;
         if (flag)
             Alias = own;
@@ -139,7 +102,7 @@ void fullScan(TPolaFormulPIT28_13* C)
 
     const QString pitO = spouse ? u"PITO_28_MAL_Z%n"_s : u"PITO_28_Z%n"_s;
     C->PitOAlias = numbered(pitO, 1);
-    lookUp(C, C->PitOAlias, C->PitOExists, C->PitOPresent);
+    LookUpForm(C, C->PitOAlias, C->PitOExists, C->PitOPresent);
     if (C->PitOPresent) {
         C->PitOCount = 1;
         for (int n = 2; n <= 20; ++n)
@@ -167,8 +130,8 @@ void fullScan(TPolaFormulPIT28_13* C)
 
     C->Nip1Alias = spouse ? u"NIP1_28_MAL"_s : u"NIP1_28"_s;
     C->Nip3Alias = spouse ? u"NIP3_28_MAL"_s : u"NIP3_28"_s;
-    lookUp(C, C->Nip1Alias, C->Nip1Exists, C->Nip1Present);
-    lookUp(C, C->Nip3Alias, C->Nip3Exists, C->Nip3Present);
+    LookUpForm(C, C->Nip1Alias, C->Nip1Exists, C->Nip1Present);
+    LookUpForm(C, C->Nip3Alias, C->Nip3Exists, C->Nip3Present);
 
     bool swap = false;
     {
@@ -500,7 +463,7 @@ void ScanSetPIT28(TPITFormulCalc* Calc)
     bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
     for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
                                        std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || editedFieldIs(C, alias, field);
+        skip = skip || EditedFieldIs(C, alias, field);
     C->SetSkipLinkedValues(skip);
     if (!C->RescanSet)
         return;

@@ -103,48 +103,6 @@ TSwitchSet options(std::initializer_list<int> Boxes)
 
 // --- Set scan ---------------------------------------------------------------------
 
-// The manager's calculating flag is off while the role is decided; it comes back on every way out.
-class TNoFieldUpdate {
-public:
-    explicit TNoFieldUpdate(TFormulCalcManager* Manager) : m_Manager(Manager)
-    {
-        if (m_Manager) {
-            m_Saved = m_Manager->Calculating();
-            m_Manager->SetCalculating(false);
-        }
-    }
-    ~TNoFieldUpdate()
-    {
-        if (m_Manager)
-            m_Manager->SetCalculating(m_Saved);
-    }
-    TNoFieldUpdate(const TNoFieldUpdate&) = delete;
-    TNoFieldUpdate& operator=(const TNoFieldUpdate&) = delete;
-
-private:
-    QPointer<TFormulCalcManager> m_Manager;
-    bool m_Saved = false;
-};
-
-bool editedFieldIs(TPITFormulCalc* Calc, const QString& Alias, int FieldNo)
-{
-    QString symbol;
-    Calc->GetEditedFieldSymbolOf(Alias, symbol);
-    return symbol == QString::number(FieldNo);
-}
-
-void lookUp(TPolaFormulPIT36_12* C, const QString& Alias, bool& Exists, bool& IsPresent)
-{
-    Exists = FormExists(C, Alias);
-    IsPresent = Exists && C->IsOptionSetOf(Alias, 0, {});
-}
-
-void lookUpSub(TPolaFormulPIT36_12* C, const QString& Alias, bool& Exists, bool& IsPresent)
-{
-    Exists = HasSubForm(C, Alias);
-    IsPresent = Exists && C->IsOptionSetOf(Alias, 0, {});
-}
-
 // Numbers 1 to Last of Template among the attached forms: a missing number is
 // passed over, one being detached ends the count.
 int countAttached(TPolaFormulPIT36_12* C, const QString& Template, int Last, bool& Exists)
@@ -219,25 +177,25 @@ void fullScan(TPolaFormulPIT36_12* C)
     C->IsTaxpayerFormFlag = !IsAlias(C, kPit36M);
     const bool spouseForm = !C->IsTaxpayerFormFlag;
 
-    lookUp(C, kPit28, C->Pit28Exists, C->Pit28Present);
+    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
     if (C->Pit28Present)
         C->Pit28Alias = kPit28;
-    lookUp(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
+    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
     if (C->PartnerPit28Present)
         C->PartnerPit28Alias = kPit28M;
 
-    lookUp(C, kPit37, C->Pit37Exists, C->Pit37Present);
+    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
     if (C->Pit37Present)
         C->MainAlias = kPit37;
-    lookUp(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
+    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
     if (C->PartnerPit37Present)
         C->PartnerMainAlias = kPit37M;
     C->PartnerPit37PresentCopy = C->PartnerPit37Present;
 
-    lookUp(C, kPit36, C->Pit36Exists, C->Pit36Present);
+    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
     if (C->Pit36Present)
         C->MainAlias = kPit36;
-    lookUp(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
+    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
     if (C->PartnerPit36Present)
         C->PartnerMainAlias = kPit36M;
     C->PartnerPit36PresentCopy = C->PartnerPit36Present;
@@ -265,14 +223,14 @@ void fullScan(TPolaFormulPIT36_12* C)
         }
     }
 
-    lookUp(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
-    lookUp(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
+    LookUpForm(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
+    LookUpForm(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
     C->PitDAlias = u"PITD"_s;
     C->Pit2KAlias = u"PIT2K"_s;
     if (!C->PitDExists) {
         const QString other = spouse ? u"PITD_M"_s : u"PITD_P"_s;
         bool& flag = spouse ? C->PitDMPresent : C->PitDPPresent;
-        lookUp(C, other, C->PitDExists, flag);
+        LookUpForm(C, other, C->PitDExists, flag);
         C->PitDPresent = flag;
         if (flag)
             C->PitDAlias = other;
@@ -280,7 +238,7 @@ void fullScan(TPolaFormulPIT36_12* C)
     if (!C->Pit2KExists) {
         const QString other = spouse ? u"PIT2K_M"_s : u"PIT2K_P"_s;
         bool& flag = spouse ? C->Pit2KMPresent : C->Pit2KPPresent;
-        lookUp(C, other, C->Pit2KExists, flag);
+        LookUpForm(C, other, C->Pit2KExists, flag);
         C->Pit2KPresent = flag;
         if (flag)
             C->Pit2KAlias = other;
@@ -288,7 +246,7 @@ void fullScan(TPolaFormulPIT36_12* C)
 
     C->PitOTemplate = spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
     C->PitOCount = 0;
-    lookUp(C, numbered(C->PitOTemplate, 1), C->PitOExists, C->PitOPresent);
+    LookUpForm(C, numbered(C->PitOTemplate, 1), C->PitOExists, C->PitOPresent);
     if (C->PitOPresent) {
         C->PitOCount = 1;
         for (int n = 2; n <= 20; ++n) {
@@ -324,30 +282,30 @@ void fullScan(TPolaFormulPIT36_12* C)
     }
 
     if (spouse) {
-        lookUpSub(C, u"SSER_MAL"_s, C->SserExists, C->SserPresent);
-        lookUpSub(C, u"SSEA_MAL_Z1"_s, C->SseaExists, C->SseaPresent);
-        lookUpSub(C, u"SERA_MAL_Z1"_s, C->SeraExists, C->SeraPresent);
+        LookUpSubForm(C, u"SSER_MAL"_s, C->SserExists, C->SserPresent);
+        LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->SseaExists, C->SseaPresent);
+        LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->SeraExists, C->SeraPresent);
     } else {
-        lookUpSub(C, u"SSER"_s, C->SserExists, C->SserPresent);
-        lookUpSub(C, u"SSEA_Z1"_s, C->SseaExists, C->SseaPresent);
-        lookUpSub(C, u"SERA_Z1"_s, C->SeraExists, C->SeraPresent);
-        lookUpSub(C, u"SSER_MAL"_s, C->PartnerSserExists, C->PartnerSserPresent);
-        lookUpSub(C, u"SSEA_MAL_Z1"_s, C->PartnerSseaExists, C->PartnerSseaPresent);
-        lookUpSub(C, u"SERA_MAL_Z1"_s, C->PartnerSeraExists, C->PartnerSeraPresent);
+        LookUpSubForm(C, u"SSER"_s, C->SserExists, C->SserPresent);
+        LookUpSubForm(C, u"SSEA_Z1"_s, C->SseaExists, C->SseaPresent);
+        LookUpSubForm(C, u"SERA_Z1"_s, C->SeraExists, C->SeraPresent);
+        LookUpSubForm(C, u"SSER_MAL"_s, C->PartnerSserExists, C->PartnerSserPresent);
+        LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->PartnerSseaExists, C->PartnerSseaPresent);
+        LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->PartnerSeraExists, C->PartnerSeraPresent);
     }
 
     if (spouse) {
         if (!C->PartnerPit36LPresent) {
-            lookUpSub(C, u"PITZ_M"_s, C->PitZExists, C->PitZPresent);
+            LookUpSubForm(C, u"PITZ_M"_s, C->PitZExists, C->PitZPresent);
             C->PitZAlias = u"PITZ_M"_s;
         }
     } else {
         if (!C->Pit36LPresent) {
-            lookUpSub(C, u"PITZ"_s, C->PitZExists, C->PitZPresent);
+            LookUpSubForm(C, u"PITZ"_s, C->PitZExists, C->PitZPresent);
             C->PitZAlias = u"PITZ"_s;
         }
         if (!C->PartnerPit36Present && !C->PartnerPit36LPresent) {
-            lookUpSub(C, u"PITZ_M"_s, C->PartnerPitZExists, C->PartnerPitZPresent);
+            LookUpSubForm(C, u"PITZ_M"_s, C->PartnerPitZExists, C->PartnerPitZPresent);
             C->PartnerPitZAlias = u"PITZ_M"_s;
         }
     }
@@ -362,19 +320,19 @@ void fullScan(TPolaFormulPIT36_12* C)
     }
 
     if (spouse) {
-        lookUpSub(C, u"NIP1_MAL"_s, C->Nip1Exists, C->Nip1Present);
+        LookUpSubForm(C, u"NIP1_MAL"_s, C->Nip1Exists, C->Nip1Present);
         C->Nip1Alias = u"NIP1_MAL"_s;
-        lookUpSub(C, u"NIP3_MAL"_s, C->Nip3Exists, C->Nip3Present);
+        LookUpSubForm(C, u"NIP3_MAL"_s, C->Nip3Exists, C->Nip3Present);
         C->Nip3Alias = u"NIP3_MAL"_s;
     } else {
-        lookUpSub(C, u"NIP1"_s, C->Nip1Exists, C->Nip1Present);
+        LookUpSubForm(C, u"NIP1"_s, C->Nip1Exists, C->Nip1Present);
         C->Nip1Alias = u"NIP1"_s;
-        lookUpSub(C, u"NIP3"_s, C->Nip3Exists, C->Nip3Present);
+        LookUpSubForm(C, u"NIP3"_s, C->Nip3Exists, C->Nip3Present);
         C->Nip3Alias = u"NIP3"_s;
         if (!C->PartnerPit36Present) {
-            lookUpSub(C, u"NIP1_MAL"_s, C->PartnerNip1Exists, C->PartnerNip1Present);
+            LookUpSubForm(C, u"NIP1_MAL"_s, C->PartnerNip1Exists, C->PartnerNip1Present);
             C->PartnerNip1Alias = u"NIP1_MAL"_s;
-            lookUpSub(C, u"NIP3_MAL"_s, C->PartnerNip3Exists, C->PartnerNip3Present);
+            LookUpSubForm(C, u"NIP3_MAL"_s, C->PartnerNip3Exists, C->PartnerNip3Present);
             C->PartnerNip3Alias = u"NIP3_MAL"_s;
         }
     }
@@ -1256,7 +1214,7 @@ void ScanPit36Set(TPITFormulCalc* Calc)
     bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
     for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
                                        std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || editedFieldIs(C, alias, field);
+        skip = skip || EditedFieldIs(C, alias, field);
     C->SetSkipLinkedValues(skip);
     if (!C->RescanSet)
         return;

@@ -36,51 +36,6 @@ TPolaFormulPIT37_12* pit37Of(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaFormulPIT37_12*>(Calc);
 }
 
-// The manager's calculating flag is off while the role is decided, so the
-// choices of the other returns are read as they stand; it comes back on every way out.
-class TNoFieldUpdate {
-public:
-    explicit TNoFieldUpdate(TFormulCalcManager* Manager) : m_Manager(Manager)
-    {
-        if (m_Manager) {
-            m_Saved = m_Manager->Calculating();
-            m_Manager->SetCalculating(false);
-        }
-    }
-    ~TNoFieldUpdate()
-    {
-        if (m_Manager)
-            m_Manager->SetCalculating(m_Saved);
-    }
-    TNoFieldUpdate(const TNoFieldUpdate&) = delete;
-    TNoFieldUpdate& operator=(const TNoFieldUpdate&) = delete;
-
-private:
-    QPointer<TFormulCalcManager> m_Manager;
-    bool m_Saved = false;
-};
-
-bool editedFieldIs(TPITFormulCalc* Calc, const QString& Alias, int FieldNo)
-{
-    QString symbol;
-    Calc->GetEditedFieldSymbolOf(Alias, symbol);
-    return symbol == QString::number(FieldNo);
-}
-
-// Exists and present for one alias looked up in the whole set.
-void lookUp(TPolaFormulPIT37_12* C, const QString& Alias, bool& Exists, bool& IsPresent)
-{
-    Exists = FormExists(C, Alias);
-    IsPresent = Exists && C->IsOptionSetOf(Alias, 0, {});
-}
-
-// The same among the form's attached sub-forms.
-void lookUpSub(TPolaFormulPIT37_12* C, const QString& Alias, bool& Exists, bool& IsPresent)
-{
-    Exists = HasSubForm(C, Alias);
-    IsPresent = Exists && C->IsOptionSetOf(Alias, 0, {});
-}
-
 void fullScan(TPolaFormulPIT37_12* C)
 {
     C->MainAlias = kPit37;
@@ -95,17 +50,17 @@ void fullScan(TPolaFormulPIT37_12* C)
 
     const bool taxpayerForm = !IsAlias(C, kPit37M);
 
-    lookUp(C, kPit28, C->Pit28Exists, C->Pit28Present);
+    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
     if (C->Pit28Present)
         C->Pit28Alias = kPit28;
-    lookUp(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
+    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
     if (C->PartnerPit28Present)
         C->PartnerPit28Alias = kPit28M;
 
-    lookUp(C, kPit36, C->Pit36Exists, C->Pit36Present);
+    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
     if (C->Pit36Present)
         C->MainAlias = kPit36;
-    lookUp(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
+    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
     if (C->PartnerPit36Present)
         C->PartnerMainAlias = kPit36M;
     C->PartnerPit36PresentCopy = C->PartnerPit36Present;
@@ -113,10 +68,10 @@ void fullScan(TPolaFormulPIT37_12* C)
     C->Pit36LPresent = C->Present(C->Pit36LAlias);
     C->PartnerPit36LPresent = C->Present(C->PartnerPit36LAlias);
 
-    lookUp(C, kPit37, C->Pit37Exists, C->Pit37Present);
+    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
     if (C->Pit37Present)
         C->MainAlias = kPit37;
-    lookUp(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
+    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
     if (C->PartnerPit37Present)
         C->PartnerMainAlias = kPit37M;
     C->PartnerPit37PresentCopy = C->PartnerPit37Present;
@@ -136,22 +91,22 @@ void fullScan(TPolaFormulPIT37_12* C)
         }
     }
 
-    lookUp(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
-    lookUp(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
+    LookUpForm(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
+    LookUpForm(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
     C->PitDAlias = u"PITD"_s;
     C->Pit2KAlias = u"PIT2K"_s;
     const QString otherD = C->SpouseRole ? u"PITD_M"_s : u"PITD_P"_s;
     const QString other2K = C->SpouseRole ? u"PIT2K_M"_s : u"PIT2K_P"_s;
     if (!C->PitDExists) {
         bool& flag = C->SpouseRole ? C->PitDMPresent : C->PitDPPresent;
-        lookUp(C, otherD, C->PitDExists, flag);
+        LookUpForm(C, otherD, C->PitDExists, flag);
         C->PitDPresent = flag;
         if (flag)
             C->PitDAlias = otherD;
     }
     if (!C->Pit2KExists) {
         bool& flag = C->SpouseRole ? C->Pit2KMPresent : C->Pit2KPPresent;
-        lookUp(C, other2K, C->Pit2KExists, flag);
+        LookUpForm(C, other2K, C->Pit2KExists, flag);
         C->Pit2KPresent = flag;
         if (flag)
             C->Pit2KAlias = other2K;
@@ -160,7 +115,7 @@ void fullScan(TPolaFormulPIT37_12* C)
     C->PitOCount = 0;
     const QString tpl = C->SpouseRole ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
     FormatSymbolNumber(tpl, 1, C->PitOAlias);
-    lookUp(C, C->PitOAlias, C->PitOExists, C->PitOPresent);
+    LookUpForm(C, C->PitOAlias, C->PitOExists, C->PitOPresent);
     if (C->PitOPresent) {
         C->PitOCount = 1;
         for (int n = 2; n <= 20; ++n) {
@@ -176,13 +131,13 @@ void fullScan(TPolaFormulPIT37_12* C)
     C->Nip3Alias.clear();
     C->PartnerNip3Alias.clear();
     if (C->SpouseRole) {
-        lookUpSub(C, kNip3Mal, C->Nip3Exists, C->Nip3Present);
+        LookUpSubForm(C, kNip3Mal, C->Nip3Exists, C->Nip3Present);
         C->Nip3Alias = kNip3Mal;
     } else {
-        lookUpSub(C, kNip3, C->Nip3Exists, C->Nip3Present);
+        LookUpSubForm(C, kNip3, C->Nip3Exists, C->Nip3Present);
         C->Nip3Alias = kNip3;
         if (!C->PartnerPit37Present) {
-            lookUpSub(C, kNip3Mal, C->PartnerNip3Exists, C->PartnerNip3Present);
+            LookUpSubForm(C, kNip3Mal, C->PartnerNip3Exists, C->PartnerNip3Present);
             C->PartnerNip3Alias = kNip3Mal;
         }
     }
@@ -637,7 +592,7 @@ void ScanPit37Set(TPITFormulCalc* Calc)
     bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
     for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
                                        std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || editedFieldIs(C, alias, field);
+        skip = skip || EditedFieldIs(C, alias, field);
     C->SetSkipLinkedValues(skip);
     if (!C->RescanSet)
         return;

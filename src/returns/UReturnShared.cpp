@@ -261,3 +261,38 @@ void AddSharedFieldProcs(TFormulFieldProcMap& Procs)
     Procs[u"PytanieOPP"_s] = [](THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler,
                                 int Reserved2) { PytanieOPP(Query, Reserved, FieldNo, Handler, Reserved2); };
 }
+
+// --- Set-scan helpers of the returns ---
+
+TNoFieldUpdate::TNoFieldUpdate(TFormulCalcManager* Manager) : m_Manager(Manager)
+{
+    if (m_Manager) {
+        m_Saved = m_Manager->Calculating();
+        m_Manager->SetCalculating(false);
+    }
+}
+
+TNoFieldUpdate::~TNoFieldUpdate()
+{
+    if (m_Manager)
+        m_Manager->SetCalculating(m_Saved);
+}
+
+bool EditedFieldIs(TPITFormulCalc* Calc, const QString& Alias, int FieldNo)
+{
+    QString symbol;
+    Calc->GetEditedFieldSymbolOf(Alias, symbol);
+    return symbol == QString::number(FieldNo);
+}
+
+void LookUpForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent)
+{
+    Exists = FormExists(Calc, Alias);
+    IsPresent = Exists && Calc->IsOptionSetOf(Alias, 0, {});
+}
+
+void LookUpSubForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent)
+{
+    Exists = HasSubForm(Calc, Alias);
+    IsPresent = Exists && Calc->IsOptionSetOf(Alias, 0, {});
+}

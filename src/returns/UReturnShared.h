@@ -2,10 +2,12 @@
 // Small rules the return modules share: names of numbered attachments, the
 // yearly employment cost limits, the 1% rounding and the rules of the OPP
 // section, the joined contact text and the "PytanieOPP" field procedure.
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+#include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulModule.h"
 #include "returns/UOPPList.h"
 #include "platform/Currency.h"
@@ -56,3 +58,26 @@ QString OPPInfoPageURL();
 int PytanieOPP(THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler, int Reserved2);
 // Adds the shared field procedures to a module's own map.
 void AddSharedFieldProcs(TFormulFieldProcMap& Procs);
+
+// --- Set-scan helpers of the returns ---
+
+// The manager's calculating flag is off while a return decides its role, so the choices of
+// the other returns are read as they stand; it comes back on every way out.
+class TNoFieldUpdate {
+public:
+    explicit TNoFieldUpdate(TFormulCalcManager* Manager);
+    ~TNoFieldUpdate();
+    TNoFieldUpdate(const TNoFieldUpdate&) = delete;
+    TNoFieldUpdate& operator=(const TNoFieldUpdate&) = delete;
+
+private:
+    QPointer<TFormulCalcManager> m_Manager;
+    bool m_Saved = false;
+};
+
+// Whether the field being edited in the document of Alias is FieldNo.
+bool EditedFieldIs(TPITFormulCalc* Calc, const QString& Alias, int FieldNo);
+// Exists and present (its first switch set) for one alias looked up in the whole set.
+void LookUpForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent);
+// The same among the form's attached sub-forms.
+void LookUpSubForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent);

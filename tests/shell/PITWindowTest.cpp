@@ -297,9 +297,11 @@ TEST_F(PITWindowTest, TheProgramStartsIntoTheTaxReturnWindowWithItsStartPanel)
     // Every menu of the bar is in view, those this window adds too.
     auto* bar = w->findChild<QWidget*>(u"tb_Menu"_s)->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    for (QAction* menu : bar->actions())
-        if (menu->isVisible())
+    for (QAction* menu : bar->actions()) {
+        if (menu->isVisible()) {
             EXPECT_LE(bar->actionGeometry(menu).right(), bar->width()) << menu->text().toStdString();
+        }
+    }
 }
 
 TEST_F(PITWindowTest, ASavedSetOpensFromTheStartPanelAndTheOpenCommand)
