@@ -227,6 +227,12 @@ void RelayoutControlBar(TControlBar* ControlBar)
     int rowHeight = 0;
     for (QWidget* band : bands)
         rowHeight = std::max(rowHeight, GetBandContentHeight(band));
+    // Bands whose contents are not laid out yet measure nothing: a row of no height would
+    // hide them all.
+    if (rowHeight <= 0) {
+        ControlBar->SetRowSnap(snap);
+        return;
+    }
 
     // Ordered by row, then by left; equal keys keep their order.
     std::multimap<QString, QWidget*> ordered;
