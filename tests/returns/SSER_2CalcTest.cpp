@@ -217,6 +217,28 @@ TEST(Sser, AidIncomeAndSettlementByHand)
     EXPECT_EQ(host.Text(39), u"14,00"_s);
 }
 
+// Aid left over frees the whole zone income: 45 = 8 000, 46 = 19 % = 1 520,
+// 47 = 5 000 - 1 520 = 3 480, so 50 = 43 = 8 000 and 51 = 0; the share of a
+// zero income (55) is left empty rather than written as 0,00.
+TEST(Sser, AidLeftOverFreesTheWholeZoneIncome)
+{
+    TAttachmentHost host(u"SSER_2"_s, u"SSER"_s);
+    setDate(host, 5, 2007, 12, 31);
+    host.Set(42, u"5000"_s);
+    host.Set(43, u"8000"_s);
+    host.Set(446, u"2"_s);
+    host.Set(53, u"50"_s);
+    host.Recalc();
+    EXPECT_EQ(host.Amount(46), zl(u"1520"_s));
+    EXPECT_EQ(host.Amount(47), zl(u"3480"_s));
+    EXPECT_EQ(host.Amount(48), Currency());
+    EXPECT_EQ(host.Amount(49), zl(u"1520"_s));
+    EXPECT_EQ(host.Amount(50), zl(u"8000"_s));
+    EXPECT_EQ(host.Amount(51), Currency());
+    EXPECT_EQ(host.Text(55), QString());
+    EXPECT_EQ(host.Amount(56), Currency());
+}
+
 // Every message of the module, word for word, on the field it belongs to.
 TEST(Sser, MessagesOfTheCheck)
 {
