@@ -18,6 +18,7 @@
 #include "returns/SSEA_1A.h"
 #include "returns/SERA_2.h"
 #include "returns/UReturnShared.h"
+#include "returns/SSER_2.h"
 
 using namespace Qt::StringLiterals;
 
@@ -175,6 +176,7 @@ void RegisterAttachmentModules()
     InstallNIP1_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallNIPB_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallNIPC_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallSSER_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallSSEA_1AModule(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallSERA_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
