@@ -135,6 +135,42 @@ TEST(SseAttachments, NumberWithoutTheSseR)
     }
 }
 
+// The count comes from the person's SSE-R: the taxpayer's SSE-R for the taxpayer's
+// attachments, "SSER_MAL" for the spouse's on the joint return.
+TEST(SseAttachments, NumberAndCountFromThePersonsSseR)
+{
+    TAttachmentHost host(u"SSEA_1A"_s, u"SSEA_Z2"_s);
+    TFormulData* ret = addReturn(host, u"PIT36_12"_s);
+    ASSERT_NE(ret, nullptr);
+    QList<TFormulData*> docs{ret, host.Data()};
+    for (const char16_t* alias : {u"SSEA_Z1", u"SSEA_Z3", u"SERA_Z1", u"SSEA_MAL_Z1", u"SERA_MAL_Z1", u"SERA_MAL_Z2"})
+        docs << host.Add(QString::fromUtf16(alias).startsWith(u"SSEA"_s) ? u"SSEA_1A"_s : u"SERA_2"_s,
+                         QString::fromUtf16(alias), ret);
+    docs << host.Add(u"SSER_2"_s, u"SSER"_s, ret) << host.Add(u"SSER_2"_s, u"SSER_MAL"_s, ret);
+    for (int round = 0; round < 2; ++round)
+        for (TFormulData* d : docs)
+            host.Recalc(0, d);
+    const struct {
+        int doc;     // index in docs
+        int field;
+        QString text;
+    } expected[] = {
+        {1, 4, u"02/03"_s},   // the second of three SSE/A
+        {2, 4, u"01/03"_s},
+        {3, 4, u"03/03"_s},
+        {4, 2, u"01/01"_s},   // the only SSE-R/A of the taxpayer
+        {5, 4, u"01/01"_s},   // the spouse's SSE/A, counted on the spouse's SSE-R
+        {6, 2, u"01/02"_s},
+        {7, 2, u"02/02"_s},
+        {8, 88, u"3"_s},
+        {8, 89, u"1"_s},
+        {9, 88, u"1"_s},
+        {9, 89, u"2"_s},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(host.Text(e.field, docs[e.doc]), e.text) << e.doc << " field " << e.field;
+}
+
 // Without a return the count is typed; the check before printing wants
 // "number / count".
 TEST(SseAttachments, TypedCountFormatWithoutAReturn)
