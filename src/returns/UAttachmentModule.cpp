@@ -15,6 +15,8 @@
 #include "returns/NIP1_4.h"
 #include "returns/NIPB_4.h"
 #include "returns/NIPC_4.h"
+#include "returns/SSEA_1A.h"
+#include "returns/SERA_2.h"
 #include "returns/UReturnShared.h"
 #include "returns/SSER_2.h"
 
@@ -175,6 +177,8 @@ void RegisterAttachmentModules()
     InstallNIPB_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallNIPC_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallSSER_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallSSEA_1AModule(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallSERA_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }
