@@ -273,4 +273,31 @@ TEST_F(PitZG, AnAliasOfNoKindHasNoParent)
     EXPECT_TRUE(calc()->ParentAlias.isEmpty());
 }
 
+// What the window and the engine ask the module.
+TEST_F(PitZG, DescriptorAnswers)
+{
+    withReturn();
+    set(zg, 3, u"NOWAK"_s);
+    set(zg, 4, u"PIOTR"_s);
+    const TAttachmentModuleDef* def = FindAttachmentModuleDef(u"PITZG_2"_s);
+    ASSERT_NE(def, nullptr);
+    const auto answer = [&](int Code) { return AttachmentDescriptor(*def, std::uint8_t(Code), calc(), 0); };
+    const std::pair<int, const char16_t*> texts[] = {
+        {0, u"01"},
+        {1, u"PITZG_2"},
+        {201, u"PITZG_2"},
+        {2, u"PITZG"},
+        {3, u"PIT/ZG(2)(za 2007)"},
+        {4, u"PIT/ZG(2)(za 2007) Informacja o wysokości dochodów z zagranicy i zapłaconym podatku"},
+        {9, u"01. US - Urząd skarbowy"},
+        {11, u"PIT/ZG - NOWAK PIOTR"},
+        {13, u"Podatek dochodowy - PIT\\Załączniki"},
+        {202, u"PIT/ZG"}};
+    for (const auto& [code, text] : texts)
+        EXPECT_EQ(answer(code).AsText(), QString::fromUtf16(text)) << code;
+    const std::pair<int, int> numbers[] = {{10, 2007}, {14, -20}, {28, 3}};
+    for (const auto& [code, n] : numbers)
+        EXPECT_EQ(answer(code).AsNumber(), n) << code;
+}
+
 }   // namespace
