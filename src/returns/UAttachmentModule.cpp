@@ -10,6 +10,7 @@
 #include "returns/PITD_19.h"
 #include "returns/PITM_4.h"
 #include "returns/PITO_15.h"
+#include "returns/PITZG_2.h"
 #include "returns/USPW0_2.h"
 #include "returns/NIP3_4.h"
 #include "returns/NIP1_4.h"
@@ -179,6 +180,7 @@ void RegisterAttachmentModules()
     InstallSSER_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallSSEA_1AModule(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallSERA_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPITZG_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }
