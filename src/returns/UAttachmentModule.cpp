@@ -15,6 +15,7 @@
 #include "returns/NIP1_4.h"
 #include "returns/NIPB_4.h"
 #include "returns/NIPC_4.h"
+#include "returns/PITZ_2.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -173,6 +174,7 @@ void RegisterAttachmentModules()
     InstallNIP1_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallNIPB_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallNIPC_4Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPITZ_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }
