@@ -71,8 +71,9 @@ void copyFromParent(const TCtx& X)
         return;
     QString theirs;
     C->GetTextOf(C->ParentAlias, exemptionYear, theirs);
+    // Written as digits: a year shown with a thousands blank would not fit its four boxes.
     if (!theirs.trimmed().isEmpty())
-        C->SetResultInteger(C->GetIntegerOf(C->ParentAlias, exemptionYear));
+        C->SetResultText(QString::number(C->GetIntegerOf(C->ParentAlias, exemptionYear)));
 }
 
 // The amount of the first PIT/B goes into the field being calculated; a different

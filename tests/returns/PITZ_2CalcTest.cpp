@@ -114,7 +114,7 @@ TEST_F(PitZSet, PartCSetsTheAddedAmountAgainstTheLoss)
         expectValues(z, {{7, u""}, {8, u""}, {24, u"40000"}, {25, u"45000"}, {26, u"0"}, {27, u"5000"},
                          {33, u"40000"}, {34, u"45000"}});
         expectValues(z, c.results);
-        EXPECT_EQ(field(z, 28)->GetInteger(), 2006);
+        EXPECT_EQ(text(z, 28), u"2006"_s) << "digits only, to fit the form's four boxes";
     }
 }
 
@@ -180,6 +180,28 @@ TEST_F(PitZSet, TheSpousesPitZ)
     recalc(ret);
     finalCheck(z);
     EXPECT_TRUE(messages(z, 0).contains(outOfPlace)) << joined(messages(z, 0)).toStdString();
+}
+
+// The spouse's PIT/Z on the spouse's own PIT-36: that return is its parent, its
+// first box counts and nothing is said about field 6.
+TEST_F(PitZSet, OnTheSpousesOwnReturn)
+{
+    ret = open(u"PIT36_12"_s, u"PIT36_12_M"_s);
+    setDate(ret, 5, 2007, 1, 1);
+    check(ret, 6, 1);
+    check(ret, 37, 1);
+    pitB(u"PITB_M_Z1"_s, u"7000"_s, u"1000"_s);
+    TFormulData* z = attach(u"PITZ_2"_s, u"PITZ_M"_s, ret);
+    settle(z);
+    TPolaFormulPITZ_2* C = pitZ(z);
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->ParentAlias, u"PIT36_12_M"_s);
+    EXPECT_TRUE(C->ParentIsSpouse36);
+    EXPECT_TRUE(C->ParentIs36);
+    EXPECT_FALSE(C->SpouseOnJoint);
+    expectValues(z, {{7, u"7000"}, {8, u"1000"}, {9, u"6000"}, {19, u"7000"}});
+    finalCheck(z);
+    EXPECT_TRUE(messages(z, 0).filter(u"PIT/Z małżonka"_s).isEmpty()) << joined(messages(z, 0)).toStdString();
 }
 
 // Every message of the check, word for word, on its field.
