@@ -66,15 +66,6 @@ struct TCtx {
     }
 };
 
-// A message of the pass start, before any field: on the form's own list.
-void passMessage(TPITFormulCalc* Calc, int Severity, const QString& Text)
-{
-    if (Calc->MessageField())
-        Calc->AddMessage(Severity, Text);
-    else if (Calc->IsCheckMode() && Calc->FormulData())
-        Calc->FormulData()->Errors().Add(Text, Severity == 0 ? 7 : 8, CalcErrorSource);
-}
-
 // Share percent of an amount, to the grosz, a half grosz away from zero.
 Currency shareOf(long double Percent, Currency Amount)
 {
@@ -340,7 +331,7 @@ void CalcPITB(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc)
 
     if (F == 0) {
         if (X.Parent() && !C->IsFirst && !FormExists(C, C->PersonsAttachment(1)))
-            passMessage(C, 1, u"W zestawie brak pierwszego PIT/B"_s + u"."_s + u" Należy dołączyć pierwszy PIT/B"_s
+            AttachmentPassMessage(C, 1, u"W zestawie brak pierwszego PIT/B"_s + u"."_s + u" Należy dołączyć pierwszy PIT/B"_s
                                   + u"."_s);
         if (!X.Parent())
             C->IsFirst = false;

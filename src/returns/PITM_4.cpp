@@ -50,15 +50,6 @@ Currency atLeastZero(Currency V)
     return V < Currency() ? Currency() : V;
 }
 
-// A message of the pass start, before any field: on the form's own list.
-void passMessage(TPITFormulCalc* Calc, int Severity, const QString& Text)
-{
-    if (Calc->MessageField())
-        Calc->AddMessage(Severity, Text);
-    else if (Calc->IsCheckMode() && Calc->FormulData())
-        Calc->FormulData()->Errors().Add(Text, Severity == 0 ? 7 : 8, CalcErrorSource);
-}
-
 QString caption(TPITFormulCalc* Calc)
 {
     return u"PIT/M "_s + FieldText(Calc, 3) + u" "_s + FieldText(Calc, 4);
@@ -130,7 +121,7 @@ void CalcPITM(int FieldNo, int, TPITFormulCalc* Calc)
     switch (F) {
     case 0:
         if (C->SpouseOnJointReturn && C->IsOptionSetOf(C->ParentAlias, 6, {1, 4}))
-            passMessage(C, 0, u"Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono kwadrat "
+            AttachmentPassMessage(C, 0, u"Załączono PIT/M małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono kwadrat "
                              u"w poz.6 zeznania."_s);
         break;
     case 1:

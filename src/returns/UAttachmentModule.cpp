@@ -18,6 +18,7 @@
 #include "returns/NIPC_4.h"
 #include "returns/SSEA_1A.h"
 #include "returns/SERA_2.h"
+#include "returns/PITZ_2.h"
 #include "returns/UReturnShared.h"
 #include "returns/SSER_2.h"
 
@@ -181,6 +182,7 @@ void RegisterAttachmentModules()
     InstallSSEA_1AModule(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallSERA_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     InstallPITZG_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
+    InstallPITZ_2Module(*registered().emplace_back(std::make_unique<TAttachmentModuleDef>()));
     for (const auto& d : registered())
         RegisterAttachmentModule(*d);
 }

@@ -7,6 +7,8 @@
 
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulField.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
@@ -295,4 +297,12 @@ void LookUpSubForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, boo
 {
     Exists = HasSubForm(Calc, Alias);
     IsPresent = Exists && Calc->IsOptionSetOf(Alias, 0, {});
+}
+
+void AttachmentPassMessage(TPITFormulCalc* Calc, int Severity, const QString& Text)
+{
+    if (Calc->MessageField())
+        Calc->AddMessage(Severity, Text);
+    else if (Calc->IsCheckMode() && Calc->FormulData())
+        Calc->FormulData()->Errors().Add(Text, Severity == 0 ? 7 : 8, CalcErrorSource);
 }

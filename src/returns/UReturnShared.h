@@ -81,3 +81,8 @@ bool EditedFieldIs(TPITFormulCalc* Calc, const QString& Alias, int FieldNo);
 void LookUpForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent);
 // The same among the form's attached sub-forms.
 void LookUpSubForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent);
+
+// --- Messages of the attachments ---
+
+// A message of a pass start, before any field: on the form's own list.
+void AttachmentPassMessage(TPITFormulCalc* Calc, int Severity, const QString& Text);
