@@ -1,4 +1,5 @@
 #include "returns/PIT36_12.h"
+#include "returns/PIT36_12Calc.h"
 
 #include <QDate>
 #include <QPointer>
@@ -26,8 +27,7 @@ const QString kPit37M = u"PIT37_12_M"_s;
 const QString kPit28 = u"PIT28_13"_s;
 const QString kPit28M = u"PIT28_13_M"_s;
 
-// Amounts closer than a thousandth of a zloty count as equal.
-constexpr Currency kTol = Currency::fromRaw(10);
+using pit36::kTol;
 
 TPolaFormulPIT36_12* pit36Of(TPITFormulCalc* Calc)
 {
@@ -46,52 +46,7 @@ QString numbered(const QString& Template, int N)
     return alias;
 }
 
-// The shorthand the rules are written in.
-struct TX {
-    TPolaFormulPIT36_12* C;
-
-    Currency F(int N) const { return Currency::fromLongDouble(C->GetAmount(N)); }
-    Currency FO(const QString& Alias, int N) const { return Currency::fromLongDouble(C->GetAmountOf(Alias, N)); }
-    Currency S(const QList<int>& Ns) const { return C->SumAmounts(Ns); }
-    QString T(int N) const
-    {
-        QString t;
-        C->GetText(N, t);
-        return t;
-    }
-    QString TO(const QString& Alias, int N) const
-    {
-        QString t;
-        C->GetTextOf(Alias, N, t);
-        return t;
-    }
-    QString L(int N) const
-    {
-        QString t;
-        C->GetFieldLabel(N, t);
-        return t;
-    }
-    QString A(Currency V) const
-    {
-        QString t;
-        FormatAmount(C, t, V);
-        return t;
-    }
-    int I(int N) const { return C->GetInteger(N); }
-    bool Opt(int N, const QList<int>& O) const { return C->IsOptionSet(N, O); }
-    bool OptOf(const QString& Alias, int N, const QList<int>& O) const { return C->IsOptionSetOf(Alias, N, O); }
-    bool Joint() const { return Opt(6, {2, 3}); }
-    bool Individual() const { return Opt(6, {1, 4}); }
-    bool Marked() const { return Opt(6, {1, 2, 3, 4}); }
-    bool Final() const { return C->FinalCheck(); }
-    int Year() const { return C->GetDatePart(5, 1); }
-    void Msg(int Severity, const QString& Text) const { C->AddMessage(Severity, Text); }
-    void MsgTo(int Severity, const QString& Text, int N) const
-    {
-        C->AddMessage(Severity, Text);
-        C->MoveLastMessage(N);
-    }
-};
+using pit36::TX;
 
 TSwitchSet options(std::initializer_list<int> Boxes)
 {
@@ -1440,6 +1395,14 @@ void CalcPIT36(int FieldNo, int FocusedNo, TPITFormulCalc* Calc)
         C->ZeroAsEmptyAmounts = true;
     Pit36FieldRulesA(FieldNo, FocusedNo, rek, C);
     Pit36FieldRulesB(FieldNo, FocusedNo, rek, C);
+    const TX X{C};
+    pit36::CalcPIT36Incomes(FieldNo, FocusedNo, rek, X);
+    pit36::CalcPIT36IncomeDeductions(FieldNo, FocusedNo, rek, X);
+    pit36::CalcPIT36Deductions(FieldNo, FocusedNo, rek, X);
+    pit36::CalcPIT36IncomeTotals(FieldNo, FocusedNo, rek, X);
+    pit36::CalcPIT36Base(FieldNo, FocusedNo, rek, X);
+    pit36::CalcPIT36Tax(FieldNo, FocusedNo, rek, X);
+    pit36::CalcPIT36Due(FieldNo, FocusedNo, rek, X);
     Pit36SpouseColumnRules(FieldNo, FocusedNo, rek, C);
 }
 
