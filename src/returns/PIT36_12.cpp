@@ -654,7 +654,7 @@ void employmentCosts(int K, TRek36& R, const TX& X)
         QString text = u"W poz."_s + X.L(K) + u" kwotę kosztów uzyskania przychodu ograniczono do przysługującego "_s
                        + u"limitu kosztów "_s + R.LimitText + u" w wysokości "_s + X.A(R.LimitCopy) + u" zł."_s;
         if (R.ForeignCosts > kTol)
-            text += u" zł. UWAGA ! Zostały uwzględnione "_s
+            text += u" UWAGA ! Zostały uwzględnione "_s
                     + u"koszty zagraniczne związane z dochodami rozliczanymi metodą \"wyłączenia z progresją\"."_s;
         X.MsgTo(3, text, first);
     }

@@ -223,6 +223,27 @@ TEST_F(PitZG, FinalCheckMessages)
 
 // A PIT/ZG under PIT-36 that fills parts C.2 and C.3: each part's return is named,
 // and only one part may be filled.
+// Foreign employment costs of PIT/ZG use up the return's limit: by hand 10 000 revenue
+// less 9 000 income leaves 1 000 of foreign costs, 1 302,00 - 1 000 = 302,00 for 42.
+// The message names the limit once in zloty and then the foreign costs.
+TEST_F(PitZG, ForeignCostsReduceTheReturnsEmploymentCostLimit)
+{
+    withReturn();
+    set(zg, 109, u"10000"_s);
+    set(zg, 430, u"1000"_s);
+    check(ret, 6, 1);
+    set(ret, 442, u"1000"_s);
+    settle();
+    finalCheck(ret);
+    EXPECT_EQ(amount(zg, 9), zl(9000));
+    EXPECT_EQ(amount(ret, 42), zl(302));
+    EXPECT_TRUE(messages(ret, 442).contains(
+        u"W poz."_s + label(ret, 42) + kCapped
+        + u"limitu kosztów z jednego stosunku pracy w wysokości 1 302,00 zł. UWAGA ! Zostały uwzględnione koszty "
+          u"zagraniczne związane z dochodami rozliczanymi metodą \"wyłączenia z progresją\"."_s))
+        << qPrintable(messages(ret, 442).join(u'|'));
+}
+
 TEST_F(PitZG, PartsOfOtherReturns)
 {
     withReturn();
