@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "shell/BRDataSelect_Frame.h"
+#include "shell/FoldersParams_Frame.h"
+#include "shell/PITWindow_Form.h"
 #include "shell/PodatList_Form.h"
 #include "shell/UBRData.h"
 
@@ -298,6 +301,32 @@ TEST_F(BRFixture, WithoutTheProgramNothingIsFoundAndTheSearchRunsOncePerRun)
     FindBRFolders();
     EXPECT_TRUE(BRFound());
     EXPECT_EQ(BRProgramDir(), program);
+}
+
+// The folders page stores the settings and looks again; the tax-return window looks
+// when it is made, unless that was done before in the run.
+TEST_F(BRFixture, TheFoldersPageAndTheTaxReturnWindowLookForTheProgram)
+{
+    write(program + u"FORMUL.INI"_s, QString());
+    QDir().mkpath(data);
+    FindBRFolders();
+    ASSERT_FALSE(BRFound());
+    {
+        TFrame_FoldersParams page(nullptr);
+        page.e_BRDir->setText(program);
+        page.e_BRDataDir->setText(data);
+        ASSERT_TRUE(page.OnUse());
+    }
+    EXPECT_TRUE(BRFound());
+    EXPECT_EQ(BRProgramDir(), program);
+    EXPECT_EQ(BRDataDir(), data);
+
+    resetState();
+    QPointer<TForm_PITWindow> window = new TForm_PITWindow;
+    EXPECT_TRUE(BRSearched());
+    EXPECT_TRUE(BRFound());
+    EXPECT_EQ(BRDataDir(), data);
+    delete window.data();
 }
 
 // ---- the chooser
