@@ -345,6 +345,11 @@ TEST_F(BRFixture, ChooserListsTaxpayersByNumberAndTheEmployeesOfTheOneSelected)
                       chooser.ListBox->visualItemRect(chooser.ListBox->item(0)).center());
     EXPECT_EQ(chooser.SelectedTaxpayerIndex(), 1);   // its line in "sPodat.ini"
     EXPECT_TRUE(QTest::qWaitFor([&] { return texts(chooser.ListBox2) == QStringList{u"Wiśniewska Ewa"_s}; }, 3000));
+    // No taxpayer selected: no employees, not those of the one before.
+    chooser.SelectTaxpayer(-1);
+    EXPECT_EQ(chooser.ListBox2->count(), 0);
+    EXPECT_TRUE(chooser.FEmployeeNames.isEmpty());
+    chooser.SelectTaxpayer(1);
 
     // Typed searches, filtered half a second after the last key.
     const std::pair<QString, QStringList> searches[] = {
