@@ -15,6 +15,7 @@
 #include "foundation/UFolders.h"
 #include "platform/Questions.h"
 #include "shell/UFolderDialog.h"
+#include "shell/UBRData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -204,6 +205,8 @@ bool TFrame_FoldersParams::OnUse()
     params->WriteSectionValue(kFolders, u"CorrectsDir_def"_s, e_CorDir->text());
     params->WriteSectionValue(kFolders, u"BRDir"_s, e_BRDir->text());
     params->WriteSectionValue(kFolders, u"BRDataDir"_s, e_BRDataDir->text());
+    BRSearched() = false;
+    FindBRFolders();
     params->SetToIniFile(rg_parApp_Files->isChecked());
     params->SetIniFileInUserAppDataFolder(c_DefUserAppDataDir->isChecked());
     params->SetIniFileInLocalAppDataFolder(c_DefLocalAppDataDir->isChecked());

@@ -37,6 +37,7 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "shell/FormulWindow_Frame.h"
+#include "shell/UBRData.h"
 #include "shell/HTML_Form.h"
 #include "shell/HTML_Frame.h"
 #include "shell/OdAutora_Form.h"
@@ -203,6 +204,10 @@ void TForm_PITWindow::FormCreate()
     buildMenus();
     RecaptionByFilingMode();
     frame.OnMakeFileName = [this](TFrame_FormulWindow*, QString& Name) { DoMakeFileName(Name); };
+    try {
+        FindBRFolders();   // once per run
+    } catch (const std::exception&) {
+    }
     loadInformationFile();
 
     connect(frame.TabControl(), &QTabBar::currentChanged, this, [this] { UpdatePanels(); });
