@@ -172,6 +172,9 @@ TForm_Import2006::TForm_Import2006(QWidget* Parent) : QDialog(Parent)
     b_pokaz = new QPushButton(u"&Pokaż"_s, this);
     b_pokaz->setObjectName(u"b_pokaz"_s);
     b_pokaz->setEnabled(false);
+    // A speed button: it takes no focus and never answers Enter for the dialog.
+    b_pokaz->setAutoDefault(false);
+    b_pokaz->setFocusPolicy(Qt::NoFocus);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(e_FileName, 1);
     fileRow->addWidget(e_FileNameBrowse);
