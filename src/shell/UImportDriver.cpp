@@ -78,8 +78,13 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
     TImportOutcome out;
     const QString label = u"Import "_s + ItemCaption;
     // The state before the import is an undo step of its own, so that one undo takes the
-    // whole import away.
-    C.AddUndo(label);
+    // whole import away; taken only when something is written.
+    bool before = false;
+    auto beforeWriting = [&] {
+        if (!before)
+            C.AddUndo(label);
+        before = true;
+    };
     const int current = ImportFilingMode(C);
     const int source = Imp.FSourceMode == 0 ? 1 : Imp.FSourceMode;
     TFormulCalcManager& calcs = C.CalcManager();
@@ -89,6 +94,7 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
 
     const QStringList lines = adjustedLines(Imp, source, current);
     if (!lines.isEmpty()) {
+        beforeWriting();
         TStringList list;
         for (const QString& l : lines)
             list.Add(l);
@@ -138,6 +144,7 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
                 text = u"Przeniesiono kwoty rozliczenia podatnika do PIT/D do poz. "_s;
             }
             if (put) {
+                beforeWriting();
                 calc->SetAmount(39, put->first.toLongDouble());
                 calc->SetAmount(48, put->second.toLongDouble());
                 AddReportLine(text + u"39 i 48."_s);

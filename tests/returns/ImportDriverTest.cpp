@@ -117,11 +117,14 @@ TEST(ImportDriver, AmountsWithoutAPitDAreReportedAndNothingElseMoves)
     imp.FSourceMode = 1;
     imp.FHousing[TForm_Import2006::h37T39] = Currency::fromInteger(10);
     imp.FHousingTotal = Currency::fromInteger(10);
+    window.AddUndo(u"Wczytanie"_s);
     ClearReport();
     const TImportOutcome outcome = ApplyImportResults(window, imp, u"Z Zefo 2006"_s);
     EXPECT_TRUE(outcome.NeedsPitD);
     EXPECT_FALSE(outcome.Written);
     EXPECT_TRUE(Raport()->Lines().Text().contains(ImportNeedsPitDText()));
+    // Nothing moved, so there is nothing to undo.
+    EXPECT_NE(window.UndoLabel(), u"Import Z Zefo 2006"_s);
 }
 
 // ---- Through the tax-return window, as the user runs it
