@@ -22,6 +22,7 @@
 #include "returns/UReturnModule.h"
 #include "returns/UReturnShared.h"
 #include "shell/ApliParams_Form.h"
+#include "shell/UImport2007.h"
 #include "shell/DictParams_Frame.h"
 #include "shell/FoldersParams_Frame.h"
 #include "shell/FormWindows_Form.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
     // Texts deleted or edited from the drop-down are kept only by this save, which must
     // come before the parameters are freed however the program ends.
     SetAutoFreeListPrologue(SaveAutoCompleteDictionary);
+    CarryOverDictionary();
     LoadPortalFiles();
     if (!batch)
         StartHelp();

@@ -480,10 +480,15 @@ void TForm_PITWindow::buildMenus()
         lastYear->setObjectName(u"FormulWindowmenu_ImpFormulQOR"_s);
         lastYear->setToolTip(u"Importuje dane z programu Zefo 2006 do otwartych formularzy"_s);
         lastYear->setStatusTip(lastYear->toolTip());
-        connect(lastYear, &QAction::triggered, this, [this, lastYear] {
-            RunImportInPITWindow(this, new TForm_Import2006(this), lastYear->text());
+        connect(lastYear, &QAction::triggered, this, [this] {
+            RunImport([](QWidget* Owner) { return new TForm_Import2006(Owner); });
         });
     }
+    // "Ze schowka": a document without a module of its own makes the window read-only.
+    takeOver(u"menu_ImportClipboard"_s, [this] {
+        Frame().menu_ImportClipboardClick();
+        CheckReadOnlyDocuments(this);
+    });
 
     // Web pages of the program.
     if (QMenu* help = frame.findChild<QMenu*>(u"m_HelpMenu"_s)) {

@@ -14,6 +14,7 @@ class QLabel;
 class QScrollArea;
 class TFormulData;
 class TFrame_HTML;
+class TForm_Import2006;
 class TStringList;
 
 // The window the user works in: the document window with a start panel shown while
@@ -69,6 +70,10 @@ public:
     // Once a second until the window is active, then the automatic update check once.
     void StartAutoUpdateCheck();
     void CaptionUpdated() override;
+    // The import command: runs the importer that ImporterClass makes (owned by the call)
+    // and brings its results into this window or into a new one. The window that
+    // received them; null when nothing was imported.
+    TForm_PITWindow* RunImport(const std::function<TForm_Import2006*(QWidget* Owner)>& ImporterClass);
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -110,6 +115,8 @@ TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName);
 TForm_PITWindow* OpenBeginDataInPITWindow(TStringList& Lines);
 // Null Window: a new tax-return window (not the single one), shown unless NoShow.
 TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow);
+// Forgets the single window, so that the next entry point above makes a new one.
+void ClearPITWindowReference();
 
 // The featured organisation named by the information file ("KRS.htm": the KRS number,
 // "wyłączność", "blokadaPólOPP", "dolnyLimitOPP=<amount>"; lines 2 to 4 optional).

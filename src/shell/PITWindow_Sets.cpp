@@ -110,6 +110,8 @@ TForm_PITWindow* bringUpSingleWindow()
 
 TForm_PITWindow* PITWindow() { return singleWindow().data(); }
 
+void ClearPITWindowReference() { singleWindow().clear(); }
+
 TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow)
 {
     if (!Window) {

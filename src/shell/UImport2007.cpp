@@ -3,12 +3,17 @@
 #include "foundation/UF3I.h"
 #include "formengine/UFormUtils.h"
 #include "foundation/UQORUtils.h"
+#include "formview/UFormulEditor.h"
+#include "foundation/UApliParams.h"
 #include "platform/QORError.h"
+#include "platform/Questions.h"
+#include "shell/PITWindow_Form.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +75,45 @@ QString& LastImportFolder()
     return folder;
 }
 
+TImportOpenDialog& ImportOpenDialogHook()
+{
+    static TImportOpenDialog hook = [](QWidget* Owner, const QString& Title, const QString& Folder,
+                                       const QString& Filter) {
+        return QFileDialog::getOpenFileName(Owner, Title, Folder, Filter);
+    };
+    return hook;
+}
+
+std::unique_ptr<TApliParams> LastYearsApliParams()
+{
+    auto params = std::make_unique<TApliParams>();
+    params->SetKeyName(u"Software\\QORVA\\"_s);
+    params->SetProductName(u"ZEFO2006NG"_s);
+    params->Load(false);
+    return params;
+}
+
+void CarryOverDictionary()
+{
+    const QString section = u"Dict"_s, name = u"1"_s;
+    TApliParams* params = ApliParams();
+    const QVariant own = params->ReadSectionValue(section, name);
+    if (!own.isValid() || own.toString().isEmpty()) {
+        QString text;
+        {
+            const std::unique_ptr<TApliParams> last = LastYearsApliParams();
+            last->SetSectionStore(section, 0);
+            text = last->ReadSectionValue(section, name).toString();
+        }
+        // Nothing kept last year: nothing is written.
+        if (!text.isEmpty()) {
+            params->SetSectionStore(section, 0);
+            params->WriteSectionValue(section, name, text);
+        }
+    }
+    LoadAutoCompleteDictionary();
+}
+
 namespace {
 
 // A + digits + B exactly; the number is given back.
@@ -128,6 +172,9 @@ TForm_Import2006::TForm_Import2006(QWidget* Parent) : QDialog(Parent)
     b_pokaz = new QPushButton(u"&Pokaż"_s, this);
     b_pokaz->setObjectName(u"b_pokaz"_s);
     b_pokaz->setEnabled(false);
+    // A speed button: it takes no focus and never answers Enter for the dialog.
+    b_pokaz->setAutoDefault(false);
+    b_pokaz->setFocusPolicy(Qt::NoFocus);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(e_FileName, 1);
     fileRow->addWidget(e_FileNameBrowse);
@@ -174,7 +221,7 @@ TForm_Import2006::TForm_Import2006(QWidget* Parent) : QDialog(Parent)
     connect(e_FileNameBrowse, &QToolButton::clicked, this, &TForm_Import2006::Browse);
     connect(e_FileName, &QLineEdit::textChanged, this,
             [this](const QString& t) { b_pokaz->setEnabled(!t.trimmed().isEmpty()); });
-    connect(e_FileName, &QLineEdit::returnPressed, b_Imp, &QPushButton::click);
+    e_FileName->installEventFilter(this);
     connect(c_NewFormul, &QCheckBox::clicked, this, [this] { SetTargetFilingMode(FTargetMode); });
 }
 
@@ -183,13 +230,19 @@ TForm_Import2006::~TForm_Import2006() = default;
 bool TForm_Import2006::PrepareFolder()
 {
     FFolder = LastImportFolder();
-    // Last year's edition kept no settings that can be read here: its documents folder is
-    // not known, so the file dialog starts in this year's.
+    if (FFolder.isEmpty()) {
+        const std::unique_ptr<TApliParams> last = LastYearsApliParams();
+        last->SetSectionStore(u"UserFolders"_s, 0);
+        FFolder = last->ReadSectionValue(u"UserFolders"_s, u"DocumentsDir_Def"_s).toString();
+    }
+    // Last year's fixed program folder of another system is never there: it is not tried.
     if (!FFolder.isEmpty() && !QFileInfo(FFolder).isDir())
         FFolder.clear();
     if (FFolder.isEmpty())
         FFolder = GetDocumentsDir(false);
-    FFolder = QDir::cleanPath(FFolder) + u'/';
+    // No folder at all leaves the dialog's own choice, not the root of the disk.
+    if (!FFolder.isEmpty())
+        FFolder = QDir::cleanPath(FFolder) + u'/';
     return true;
 }
 
@@ -231,10 +284,23 @@ void TForm_Import2006::showEvent(QShowEvent* Event)
     }
 }
 
+bool TForm_Import2006::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Enter in the file edit imports, and goes no further (no default button takes it).
+    if (Watched == e_FileName && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            b_Imp->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
 void TForm_Import2006::Browse()
 {
-    const QString name = QFileDialog::getOpenFileName(
-        this, windowTitle(), FFolder, u"Zefo 2006 (*.ZEFO2006NG);;Wszystkie pliki (*.*)"_s);
+    const QString name = ImportOpenDialogHook()(this, windowTitle(), FFolder,
+                                                u"Zefo 2006 (*.ZEFO2006NG);;Wszystkie pliki (*.*)"_s);
     if (!name.isEmpty())
         e_FileName->setText(QDir::toNativeSeparators(name));
 }
@@ -243,7 +309,7 @@ void TForm_Import2006::b_ImpClick()
 {
     const QString name = e_FileName->text().trimmed();
     if (name.isEmpty()) {
-        QMessageBox::information(this, u"UWAGA !"_s, u"Wybierz plik z danymi programu Zefo 2006!"_s);
+        Questions::message(u"Wybierz plik z danymi programu Zefo 2006!"_s, u"UWAGA !"_s, Questions::Kind::Information);
         e_FileName->setFocus();
         return;
     }
@@ -254,16 +320,23 @@ void TForm_Import2006::b_ImpClick()
         LastImportFolder() = FFolder;
         accept();
     } else {
-        QMessageBox::information(this, u"UWAGA !"_s, u"Nie znalazłem pliku "_s + name + u"!"_s);
+        Questions::message(u"Nie znalazłem pliku "_s + name + u"!"_s, u"UWAGA !"_s, Questions::Kind::Information);
     }
 }
 
 void TForm_Import2006::b_pokazClick()
 {
     const QFileInfo info(QDir::fromNativeSeparators(e_FileName->text().trimmed()));
-    if (!info.isFile())
-        QMessageBox::critical(this, u"UWAGA !"_s, u"Nie znalazłem pliku: "_s + e_FileName->text());
-    // Viewing the file in the tax-return window is the driver's part (a hook of the window).
+    if (!info.isFile()) {
+        Questions::message(u"Nie znalazłem pliku: "_s + e_FileName->text(), u"UWAGA !"_s, Questions::Kind::Error);
+        return;
+    }
+    // Shown for reading only: last year's file is never saved over.
+    if (TForm_PITWindow* window = OpenDataFileInPITWindow(info.absoluteFilePath()))
+        window->SetReadOnly(true);
+    // The window came to the front; the question stays the dialog's.
+    raise();
+    activateWindow();
 }
 
 bool TForm_Import2006::ReadSource()

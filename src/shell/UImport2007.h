@@ -7,10 +7,12 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QCheckBox;
+class TApliParams;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +26,20 @@ QString FirstCommaValue(const QStringList& Fields, int FieldNo);
 
 // The folder of the last file imported in this run of the program.
 QString& LastImportFolder();
+
+// The open-file dialog of the import: the chosen file, empty when cancelled. Replaceable
+// (tests); by default the file dialog.
+using TImportOpenDialog = std::function<QString(QWidget* Owner, const QString& Title, const QString& Folder,
+                                                const QString& Filter)>;
+TImportOpenDialog& ImportOpenDialogHook();
+
+// Last year's application parameters, read through the program's own settings layer;
+// nothing is ever written to them.
+std::unique_ptr<TApliParams> LastYearsApliParams();
+
+// Once at start: a dictionary of typed texts that this year does not have yet is taken
+// from last year's settings; then the dictionary is loaded.
+void CarryOverDictionary();
 
 // Reads a data file of last year's edition and turns it into payer-data lines, housing
 // amounts for PIT/D and, on request, an analogous set of this year's documents. Base of
@@ -84,6 +100,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void b_ImpClick();

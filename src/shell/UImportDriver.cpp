@@ -78,8 +78,13 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
     TImportOutcome out;
     const QString label = u"Import "_s + ItemCaption;
     // The state before the import is an undo step of its own, so that one undo takes the
-    // whole import away.
-    C.AddUndo(label);
+    // whole import away; taken only when something is written.
+    bool before = false;
+    auto beforeWriting = [&] {
+        if (!before)
+            C.AddUndo(label);
+        before = true;
+    };
     const int current = ImportFilingMode(C);
     const int source = Imp.FSourceMode == 0 ? 1 : Imp.FSourceMode;
     TFormulCalcManager& calcs = C.CalcManager();
@@ -89,6 +94,7 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
 
     const QStringList lines = adjustedLines(Imp, source, current);
     if (!lines.isEmpty()) {
+        beforeWriting();
         TStringList list;
         for (const QString& l : lines)
             list.Add(l);
@@ -138,6 +144,7 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
                 text = u"Przeniesiono kwoty rozliczenia podatnika do PIT/D do poz. "_s;
             }
             if (put) {
+                beforeWriting();
                 calc->SetAmount(39, put->first.toLongDouble());
                 calc->SetAmount(48, put->second.toLongDouble());
                 AddReportLine(text + u"39 i 48."_s);
@@ -156,10 +163,14 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
 
 // ---- The tax-return window's command
 
+#include "foundation/controls/UQORForm.h"
+#include "platform/Questions.h"
 #include "shell/FormulWindow_Frame.h"
 #include "shell/PITWindow_Form.h"
+#include "shell/UMainFormFormul.h"
+#include "shell/USaveSet.h"
 
-#include <QMessageBox>
+#include <QAction>
 #include <QPointer>
 #include <QTabBar>
 
@@ -168,47 +179,87 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
 TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006* Importer, const QString& ItemCaption)
 {
     std::unique_ptr<TForm_Import2006> imp(Importer);
-    QPointer<TForm_PITWindow> target = Window;
-    TFormulWindowController& c = Window->Frame().Controller();
-    if (c.OnEditorsCanClose && !c.OnEditorsCanClose())
+    QPointer<TForm_PITWindow> window = Window;
+    TFrame_FormulWindow& frame = Window->Frame();
+    if (!frame.EditorsCanClose())
         return nullptr;
-    const bool hasDocs = c.DocumentCount() > 0;
+    // "No" to the save question means "not now": the set stays marked as changed, or a
+    // cancelled import would let the window close on unsaved data without asking.
+    const bool changed = IsSetChanged(frame);
+    const int answer = QuerySaveChanges(frame);
+    if (answer == 2)
+        return nullptr;
+    if (answer == 7 && changed)
+        frame.SetSetChanged(true);
+    const bool hasDocs = frame.Controller().DocumentCount() > 0;
     ClearReport();
     BeginReport();
     imp->c_NewFormul->setChecked(true);
     imp->c_NewFormul->setEnabled(hasDocs);
-    imp->SetTargetFilingMode(quint8(ImportFilingMode(c)));
+    imp->SetTargetFilingMode(quint8(ImportFilingMode(frame.Controller())));
     if (!imp->Run()) {
         if (!imp->FError.isEmpty())
-            QMessageBox::critical(Window, u"UWAGA !"_s, imp->FError);
+            Questions::message(imp->FError, u"UWAGA !"_s, Questions::Kind::Error);
         return nullptr;
     }
+    if (!window)
+        return nullptr;
+    const TWaitCursor wait;
+    QPointer<TForm_PITWindow> target = window;
     if (imp->FDocs && imp->FDocs->Count() > 0) {
         TStringList lines;
         imp->FDocs->WriteBlocks(lines);
-        if (!hasDocs) {
+        // A window that holds a set, or that shows the source for reading since the user
+        // looked at it from the dialog, keeps it: the new set gets a window of its own.
+        if (window->Frame().Controller().DocumentCount() == 0 && !window->ReadOnly()) {
             try {
-                c.LoadDataFile(QString(), false, &lines, false, true, true);
+                window->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true);
             } catch (const std::exception& e) {
-                AddReportLine(QString::fromUtf8(e.what()));
+                AddReportLine(ExceptionMessageText(e));
             }
-            Window->UpdatePanels();
+            if (!window)
+                return nullptr;
+            window->Frame().DoChangeFormuls();
+            window->UpdatePanels();
         } else {
-            target = ShowPITWindow(nullptr, false);
-            if (target)
-                target->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true);
+            ClearPITWindowReference();
+            target = OpenBeginDataInPITWindow(lines);
         }
         if (!target)
             return nullptr;
-        target->RecaptionByFilingMode();
-        target->Frame().RefreshTabCaptions();
-        if (QTabBar* tabs = target->Frame().TabControl())
+        TFrame_FormulWindow& tf = target->Frame();
+        if (const auto& caption = PITWindowServices().SetShortCaptionByAlias) {
+            const bool joint = imp->FSourceMode == 3 || imp->FSourceMode == 6;
+            const bool separate = imp->FSourceMode == 4;
+            for (int i = 0; i < tf.Controller().DocumentCount(); ++i)
+                caption(tf.Controller().GetDocument(i), joint, separate);
+        }
+        tf.RefreshTabCaptions();
+        if (QTabBar* tabs = tf.TabControl())
             for (int i = 0; i < tabs->count(); ++i)
                 AddReportLine(u"Utworzono: "_s + tabs->tabText(i));
     }
+    // A set shown for reading only is never changed.
+    if (target->ReadOnly())
+        return target;
     const TImportOutcome outcome = ApplyImportResults(target->Frame().Controller(), *imp, ItemCaption);
     if (outcome.NeedsPitD)
-        QMessageBox::information(target, u"UWAGA !"_s, ImportNeedsPitDText());
-    target->Frame().Controller().ScheduleMenuUpdate();
+        Questions::message(ImportNeedsPitDText(), u"UWAGA !"_s, Questions::Kind::Information);
+    if (target) {
+        target->Frame().UpdateErrorPanel();
+        target->Frame().Controller().ScheduleMenuUpdate();
+    }
     return target;
+}
+
+TForm_PITWindow* TForm_PITWindow::RunImport(const std::function<TForm_Import2006*(QWidget* Owner)>& ImporterClass)
+{
+    return RunImportInPITWindow(this, ImporterClass(this), ImportMenuItemCaption(*this));
+}
+
+QString ImportMenuItemCaption(TForm_PITWindow& Window)
+{
+    if (const QAction* item = Window.Frame().findChild<QAction*>(u"FormulWindowmenu_ImpFormulQOR"_s))
+        return item->text();
+    return u"Z Zefo 2006"_s;
 }

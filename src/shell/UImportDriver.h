@@ -27,3 +27,6 @@ class TForm_PITWindow;
 // opens the set it made (in Window when that is empty, else in a new tax-return window),
 // then applies the data as above. The window that received the import; null when cancelled.
 TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006* Importer, const QString& ItemCaption);
+
+// The caption of the window's "Z Zefo 2006" item, which names the import's undo step.
+QString ImportMenuItemCaption(TForm_PITWindow& Window);

@@ -6,8 +6,16 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "formengine/UFormUtils.h"
+#include "shell/UFolderDialog.h"
 #include "shell/UImport2007.h"
+
+namespace shelltest {
+void EnterSettingsSandbox(const QString& Root);
+void LeaveSettingsSandbox();
+}
 
 using namespace Qt::StringLiterals;
 
@@ -185,4 +193,63 @@ TEST(Import2006, AFileThatIsNotAContainerIsRefused)
     imp.FFileName = path;
     EXPECT_FALSE(imp.ReadSource());
     EXPECT_FALSE(imp.FError.isEmpty());
+}
+
+// Last year's settings, read through the program's own settings layer: the folder the file
+// dialog starts in, and the dictionary of typed texts, taken once and never over this
+// year's own.
+TEST(Import2006, LastYearsSettingsGiveTheStartFolderAndTheDictionary)
+{
+    QTemporaryDir root;
+    QTemporaryDir lastDocs;
+    QTemporaryDir docs;
+    shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
+    SetUserDocumentsFolder(docs.path() + u'/');
+    SetDocumentsDir({});
+    const QString ownFolder = QDir::cleanPath(docs.path()) + u'/';
+    LastImportFolder().clear();
+    const QString dictionary = u"\"Kowalski\",\"ul. Długa 5\""_s;
+    auto writeLastYear = [&](const QString& Folder, const QString& Dict) {
+        const std::unique_ptr<TApliParams> last = LastYearsApliParams();
+        last->SetSectionStore(u"UserFolders"_s, 0);
+        last->WriteSectionValue(u"UserFolders"_s, u"DocumentsDir_Def"_s, Folder);
+        last->SetSectionStore(u"Dict"_s, 0);
+        last->WriteSectionValue(u"Dict"_s, u"1"_s, Dict);
+        ASSERT_TRUE(last->Save(false));
+    };
+
+    // Nothing kept last year: this year's documents folder, and no dictionary value made.
+    {
+        TForm_Import2006 imp;
+        imp.PrepareFolder();
+        EXPECT_EQ(imp.FFolder, ownFolder);
+        CarryOverDictionary();
+        EXPECT_FALSE(ApliParams()->SectionValueExists(u"Dict"_s, u"1"_s));
+    }
+    writeLastYear(lastDocs.path(), dictionary);
+    {
+        TForm_Import2006 imp;
+        imp.PrepareFolder();
+        EXPECT_EQ(imp.FFolder, QDir::cleanPath(lastDocs.path()) + u'/');
+        // The folder of the last file taken in this run comes first.
+        LastImportFolder() = root.path() + u'/';
+        imp.PrepareFolder();
+        EXPECT_EQ(imp.FFolder, QDir::cleanPath(root.path()) + u'/');
+        LastImportFolder().clear();
+    }
+    CarryOverDictionary();
+    EXPECT_EQ(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString(), dictionary);
+
+    // This year's own dictionary is never replaced; a folder that is gone is not offered.
+    ApliParams()->WriteSectionValue(u"Dict"_s, u"1"_s, u"\"Nowak\""_s);
+    writeLastYear(root.filePath(u"nie ma"_s), u"\"Inny\""_s);
+    CarryOverDictionary();
+    EXPECT_EQ(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString(), u"\"Nowak\""_s);
+    {
+        TForm_Import2006 imp;
+        imp.PrepareFolder();
+        EXPECT_EQ(imp.FFolder, ownFolder);
+    }
+    SetDocumentsDir({});
+    shelltest::LeaveSettingsSandbox();
 }
