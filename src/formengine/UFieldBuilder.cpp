@@ -279,8 +279,6 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
     const TFormDefinition* shared =
         Data->SharesDefinition() && List == &Data->Fields() && List->Count() == 0 ? Data->Definition().get() : nullptr;
     TPlanCursor plan(shared ? shared->BuildPlan() : nullptr, List);
-    if (shared && shared->BuildPlan())
-        List->Reserve(int(shared->BuildPlan()->Fields.size()));
     for (const TSourceElement* e : Data->Elements()) {
         if (e->Is<TSourceData>()) {
             takeDocumentSettings(Data, e);
