@@ -66,18 +66,6 @@ int TFormulFieldList::Add(TFormulField* Field)
     return int(m_items.size()) - 1;
 }
 
-void TFormulFieldList::Reserve(int Count)
-{
-    if (Count <= m_items.size())
-        return;
-    m_items.reserve(Count);
-    m_members.reserve(Count);
-    m_symbols.Reserve(Count);
-    m_numbers.Reserve(Count);
-    m_order.Reserve(Count);
-    m_pairs.Reserve(Count);
-}
-
 TFormulField* TFormulFieldList::GetField(int I) const
 {
     if (I < 0 || I >= m_items.size())

@@ -22,8 +22,6 @@ public:
     // second field with the same symbol and sub-symbol is accepted.
     int Add(TFormulField* Field);
     int Count() const { return int(m_items.size()); }
-    // Room for Count fields in the list and its indexes, so that they are not moved as they grow.
-    void Reserve(int Count);
     TFormulField* GetField(int I) const;
     TFormulField* operator[](int I) const { return GetField(I); }
     bool Contains(const TFormulField* Field) const { return m_members.contains(Field); }

@@ -205,7 +205,8 @@ void THelpIndex::AssignIndex(const THelpIndex& Other)
     if (&Other == this)
         return;
     Assign(Other);
-    if (CaseSensitive() == Other.CaseSensitive()) {
+    // The look-up names lines by their place: a sorted list may have put them elsewhere.
+    if (!Sorted() && CaseSensitive() == Other.CaseSensitive()) {
         Other.lookup();
         m_lookup = Other.m_lookup;
         m_lookupCaseSensitive = Other.m_lookupCaseSensitive;

@@ -184,6 +184,10 @@ TEST(HelpIndex, TopicIsWhatValuesFindsAndFollowsChanges)
     THelpIndex copy;
     copy.AssignIndex(index);
     expectAsValues(copy, "copy");
+    THelpIndex sortedCopy;
+    sortedCopy.SetSorted(true);
+    sortedCopy.AssignIndex(index);
+    expectAsValues(sortedCopy, "sorted copy");
 
     // A change after a look-up is seen by the list changed, not by its copy.
     index.Insert(0, QStringLiteral("x/Y=nowy.htm"));
