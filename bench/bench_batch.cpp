@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -84,7 +85,8 @@ QStringList batchArgs(const QString& In, const QString& Out, bool Calc)
 
 // The peak memory (VmHWM) of the program's own batch run in a child process, in KiB.
 // Read from the child while it runs: the high-water mark of a forked child's rusage
-// would count this process's memory too.
+// would count this process's memory too. So would a reading taken between fork and
+// exec, while the child is still a copy of this process: only the program counts.
 long childPeakKiB(const QStringList& Args, const QString& Home)
 {
     std::vector<QByteArray> owned{QByteArray(ZEFO_APP_BINARY)};
@@ -108,9 +110,15 @@ long childPeakKiB(const QStringList& Args, const QString& Home)
     if (pid < 0)
         return -1;
     const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
+    const QString exe = QString::fromLatin1("/proc/" + QByteArray::number(pid) + "/exe");
+    const QString program = QFileInfo(QString::fromLocal8Bit(ZEFO_APP_BINARY)).canonicalFilePath();
     long peak = 0;
     int result = 0;
     while (waitpid(pid, &result, WNOHANG) == 0) {
+        if (QFileInfo(exe).canonicalFilePath() != program) {
+            usleep(200);
+            continue;
+        }
         QFile f(QString::fromLatin1(status));
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray& line : f.readAll().split('\n'))

@@ -416,6 +416,10 @@ void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& 
         return;
     if (WithParams)
         writeParams(Data, *List, SysValues, ExtSymbols);
+    // A line a field at most: a document's own list is made once, not grown line by
+    // line. A list that already holds other documents grows as it does by itself.
+    if (List->Count() < Data.Fields().Count())
+        List->Reserve(List->Count() + Data.Fields().Count() + 1);
     List->Add(kFieldSection);
     for (const TFormulField* f : Data.Fields()) {
         if (!f || f->InGroup())

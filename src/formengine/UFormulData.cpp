@@ -474,7 +474,7 @@ TFormulField* TFormulData::newField(const QString& Symbol, const QString& SubSym
         Prepare(f);
     if (const TParamsFields* form = DefFields().FindForm(m_FormSymbol))
         ApplyFieldParams(f, form->FindParams(Symbol, SubSymbol));
-    const QString topic = m_HelpIndex->Values(MakeFullSymbol(Symbol, SubSymbol));
+    const QString topic = m_HelpIndex->Topic(MakeFullSymbol(Symbol, SubSymbol));
     if (!topic.isEmpty())
         f->SetHelpTopic(topic);
     m_Fields.Add(f);
@@ -731,6 +731,10 @@ void TFormulData::AddAliases(const TAliases* Aliases)
 
 void TFormulData::SetHelpIndex(const TStringList* List)
 {
+    if (const auto* index = dynamic_cast<const THelpIndex*>(List)) {
+        m_HelpIndex->AssignIndex(*index);
+        return;
+    }
     m_HelpIndex->Clear();
     if (List)
         m_HelpIndex->AddStrings(*List);

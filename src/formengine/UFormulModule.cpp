@@ -1,6 +1,7 @@
 #include "formengine/UFormulModule.h"
 
 #include <QList>
+#include <QSet>
 
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormUtils.h"
@@ -20,12 +21,16 @@ int FieldNumberOf(const QString& Symbol)
 
 // The field numbered N: the one without a sub-symbol first, so that a switch
 // group rather than one of its switches stands for its number.
-TFormulField* FieldOfNumber(const TFormulData* Data, int N)
+TFormulField* FieldOfSymbol(const TFormulData* Data, const QString& Symbol)
 {
-    const QString Symbol = QString::number(N);
     if (TFormulField* F = Data->Fields().FindField(Symbol, QString(), false, false, true))
         return F;
     return Data->FindField(Symbol);
+}
+
+TFormulField* FieldOfNumber(const TFormulData* Data, int N)
+{
+    return FieldOfSymbol(Data, QString::number(N));
 }
 
 }   // namespace
@@ -177,6 +182,18 @@ std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::sp
     return Numbers;
 }
 
+namespace {
+// A text as a list that ignores case compares it; symbols are mostly digits,
+// which are their own key.
+QString listedKey(const QString& Text)
+{
+    for (const QChar c : Text)
+        if (c.unicode() >= 0x80 || (c.unicode() >= u'a' && c.unicode() <= u'z'))
+            return CaseFoldedKey(Text);
+    return Text;
+}
+}   // namespace
+
 void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, bool ExpandLinkedFields)
 {
     if (!Data)
@@ -185,32 +202,35 @@ void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, b
         QString Key;
         TFormulField* Field = nullptr;
     };
+    // Every calculation pass asks again: the keys are the fields' own texts where
+    // they can be, and nothing is sorted.
     QList<TEntry> L;
+    L.reserve(qsizetype(FieldNos.size()));
     for (const std::uint16_t N : FieldNos) {
-        TFormulField* Field = FieldOfNumber(Data, N);
+        const QString Number = QString::number(N);
+        TFormulField* Field = FieldOfSymbol(Data, Number);
         if (Field && Field->SwitchCount() > 0) {
             for (int I = 0; I < Field->SwitchCount(); ++I) {
                 TFormulField* Switch = Field->GetSwitch(I);
                 L.append({Switch->Symbol() + u'/' + Switch->SubSymbol(), Switch});
             }
         } else {
-            L.append({QString::number(N), Field});
+            L.append({Field && Field->Symbol() == Number ? Field->Symbol() : Number, Field});
         }
     }
 
     if (ExpandLinkedFields) {
-        TStringList Listed;
+        QSet<QString> Listed;
+        Listed.reserve(L.size());
         for (const TEntry& E : L)
-            Listed.Add(E.Key);
-        Listed.SetSorted(true);
+            Listed.insert(listedKey(E.Key));
         for (qsizetype I = L.size() - 1; I >= 0; --I) {
             TFormulField* Field = L[I].Field;
             if (!Field)
                 continue;
-            int Dummy = 0;
             for (int K = Field->LinkedFieldCount() - 1; K >= 0; --K) {
                 TFormulField* Copy = Field->GetLinkedField(K);
-                if (Copy && !Listed.Find(Copy->Symbol(), Dummy))
+                if (Copy && !Listed.contains(listedKey(Copy->Symbol())))
                     L.insert(I, {Copy->Symbol(), Copy});
             }
         }

@@ -22,7 +22,6 @@ TLayerList::TLayerList(const TFormulData* Document)
     SetDuplicates(TDuplicates::dupIgnore);
     SetOwnsObjects(true);
     SetFormulData(Document);
-    Rebuild();
 }
 
 void TLayerList::SetFormulData(const TFormulData* Document)
@@ -38,8 +37,10 @@ void TLayerList::Rebuild()
     Clear();
     if (!m_document)
         return;
+    // Most elements name a layer already listed: those make no number to throw away.
+    int known = 0;
     for (const TSourceElement* e : m_document->Elements())
-        if (e->LayerNumber != lnNone && !e->LayerName.isEmpty())
+        if (e->LayerNumber != lnNone && !e->LayerName.isEmpty() && !Find(e->LayerName, known))
             AddObject(e->LayerName, new TLayerNumber(e->LayerNumber));
 }
 

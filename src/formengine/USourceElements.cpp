@@ -163,3 +163,58 @@ bool TFormDefinition::Holds(const TSourceElement* E) const
 {
     return E && E->Index >= 0 && E->Index < m_elements.Count() && m_elements[E->Index] == E;
 }
+
+// --- Help index -------------------------------------------------------------------------------
+
+QString THelpIndex::lookupKey(const QString& Name) const
+{
+    return CaseSensitive() ? Name : CaseFoldedKey(Name);
+}
+
+const THelpIndex::TLookup& THelpIndex::lookup() const
+{
+    if (m_lookup && m_lookupCaseSensitive == CaseSensitive())
+        return *m_lookup;
+    auto made = std::make_shared<TLookup>();
+    made->reserve(Count());
+    for (int i = 0; i < Count(); ++i) {
+        const QString& line = Strings(i);
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = lookupKey(line.left(eq));
+        if (!made->contains(key))
+            made->insert(key, i);
+    }
+    m_lookup = std::move(made);
+    m_lookupCaseSensitive = CaseSensitive();
+    return *m_lookup;
+}
+
+QString THelpIndex::Topic(const QString& FullSymbol) const
+{
+    if (Count() == 0)
+        return {};
+    const TLookup& names = lookup();
+    const auto it = names.constFind(lookupKey(FullSymbol));
+    return it == names.cend() ? QString() : ValueFromIndex(*it);
+}
+
+void THelpIndex::AssignIndex(const THelpIndex& Other)
+{
+    if (&Other == this)
+        return;
+    Assign(Other);
+    // The look-up names lines by their place: a sorted list may have put them elsewhere.
+    if (!Sorted() && CaseSensitive() == Other.CaseSensitive()) {
+        Other.lookup();
+        m_lookup = Other.m_lookup;
+        m_lookupCaseSensitive = Other.m_lookupCaseSensitive;
+    }
+}
+
+void THelpIndex::Changing()
+{
+    TStringList::Changing();
+    m_lookup.reset();
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -25,7 +26,24 @@ constexpr TColor ColorRGB(int r, int g, int b)
 }
 
 // [HELPINDEX] topic lines, full symbol=page.
-class THelpIndex : public TStringList {};
+class THelpIndex : public TStringList {
+public:
+    // The page of the first line named FullSymbol, as Values finds it. Every field a
+    // document makes asks, so the names are looked up, not walked.
+    QString Topic(const QString& FullSymbol) const;
+    // Other's lines; the look-up made for them is shared, not made again.
+    void AssignIndex(const THelpIndex& Other);
+
+protected:
+    void Changing() override;
+
+private:
+    using TLookup = QHash<QString, int>;
+    const TLookup& lookup() const;
+    QString lookupKey(const QString& Name) const;
+    mutable std::shared_ptr<const TLookup> m_lookup;
+    mutable bool m_lookupCaseSensitive = false;
+};
 // Raw [KOREKTY] lines, the "[KOREKTA_" lines included.
 class TCorrectList : public TStringList {};
 

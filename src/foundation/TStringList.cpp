@@ -59,6 +59,29 @@ int compareIgnoringCase(QStringView a, QStringView b)
     return j < b.size() ? -1 : 0;
 }
 
+// The case table the comparison above applies, code point by code point.
+QString foldCase(QStringView s)
+{
+    QString key;
+    key.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        const char16_t c = s[i].unicode();
+        if (c < 0x80) {
+            key.append(QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c));
+            ++i;
+            continue;
+        }
+        const char32_t u = QChar::toUpper(nextCodePoint(s, i));
+        if (QChar::requiresSurrogates(u)) {
+            key.append(QChar(QChar::highSurrogate(u)));
+            key.append(QChar(QChar::lowSurrogate(u)));
+        } else {
+            key.append(QChar(char16_t(u)));
+        }
+    }
+    return key;
+}
+
 // Texts end at the first NUL character, as the files they come from do.
 qsizetype lengthBeforeNul(const QString& text)
 {
@@ -95,6 +118,17 @@ TStringList::~TStringList()
 {
     OnChange = nullptr;
     freeObjects(m_items);
+}
+
+QString CaseFoldedKey(QStringView s)
+{
+    return foldCase(s);
+}
+
+void TStringList::Reserve(int count)
+{
+    if (count > m_items.capacity())
+        m_items.reserve(count);
 }
 
 void TStringList::CheckIndex(int index, int count) const
@@ -309,7 +343,8 @@ int TStringList::IndexOfName(const QString& name) const
     for (int i = 0; i < Count(); ++i) {
         const QString& s = m_items[i].s;
         const qsizetype p = s.indexOf(kNameValueSeparator);
-        if (p >= 0 && CompareStrings(s.left(p), name) == 0)
+        // The name is read in place: a look-up walks every line.
+        if (p >= 0 && CompareStrings(QString::fromRawData(s.constData(), p), name) == 0)
             return i;
     }
     return -1;

@@ -68,6 +68,9 @@ enum class TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError =
 
 [[noreturn]] void ListIndexError(int index);
 
+// A key equal for two texts exactly when a list that ignores case finds them equal.
+QString CaseFoldedKey(QStringView s);
+
 // Binary search of count sorted items; compareAt(i) compares item i with the
 // key. A hit ends the search unless firstOfEqual, which goes on to the first
 // equal item. index: the hit or the insertion point.
@@ -109,6 +112,8 @@ public:
     TStringList& operator=(const TStringList&) = delete;
 
     int Count() const { return int(m_items.size()); }
+    // Room for count items without growing; the list itself is unchanged.
+    void Reserve(int count);
     const QString& Strings(int index) const;
     const QString& operator[](int index) const { return Strings(index); }
     virtual void Put(int index, const QString& s);

@@ -2,12 +2,28 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 #include "platform/Codec1250.h"
 
 namespace {
-// Looked up afresh every time: resources of a library become visible only
-// once it has registered them, which may be after the first lookup.
+// The names found under ":/res" at the last walk, first of each name ignoring case.
+struct TResourceNames {
+    QMutex lock;
+    QHash<QString, QString> paths;
+};
+
+TResourceNames& resourceNames()
+{
+    static TResourceNames names;
+    return names;
+}
+
+// Resources of a library become visible only once it has registered them, which
+// may be after the first lookup: a name not known, or no longer there, walks the
+// resources again. Every document loaded asks, so a known one is not walked for.
 QString resourcePath(const QString& fileName)
 {
     QString name = fileName;
@@ -16,13 +32,21 @@ QString resourcePath(const QString& fileName)
         name[dot] = QLatin1Char('_');
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return {};
+    const QString key = name.toCaseFolded();
+    TResourceNames& names = resourceNames();
+    const QMutexLocker locker(&names.lock);
+    const auto known = names.paths.constFind(key);
+    if (known != names.paths.cend() && QFileInfo(*known).isFile())
+        return *known;
+    names.paths.clear();
     QDirIterator it(QStringLiteral(":/res"), QDir::Files);
     while (it.hasNext()) {
         it.next();
-        if (it.fileName().compare(name, Qt::CaseInsensitive) == 0)
-            return it.filePath();
+        const QString found = it.fileName().toCaseFolded();
+        if (!names.paths.contains(found))
+            names.paths.insert(found, it.filePath());
     }
-    return {};
+    return names.paths.value(key);
 }
 
 // Missing, unreadable and empty resources all count as missing.

@@ -164,3 +164,40 @@ TEST(SourceElementList, IndexesSymbolsAndFreesOnlyWhenTold)
     EXPECT_EQ(list.SymbolIndex().Count(), 0);
     EXPECT_EQ(counter.released, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
 }
+
+TEST(HelpIndex, TopicIsWhatValuesFindsAndFollowsChanges)
+{
+    THelpIndex index;
+    index.AddStrings(QStringList{QStringLiteral("1=a.htm"), QStringLiteral("X/Y=b.htm"), QStringLiteral("x/y=c.htm"),
+                                 QStringLiteral("bez znaku"), QStringLiteral("=pusty.htm"), QStringLiteral("Żółw=d.htm"),
+                                 QStringLiteral("2=e=f.htm")});
+    const QString keys[] = {QStringLiteral("1"),    QStringLiteral("x/Y"),       QStringLiteral("X/Y"),
+                            QStringLiteral("żÓŁW"), QStringLiteral("bez znaku"), QString(),
+                            QStringLiteral("2"),    QStringLiteral("brak")};
+    const auto expectAsValues = [&keys](const THelpIndex& list, const char* when) {
+        for (const QString& key : keys)
+            EXPECT_EQ(list.Topic(key), list.Values(key)) << when << ": " << key.toStdString();
+    };
+    expectAsValues(index, "first");
+    EXPECT_EQ(index.Topic(QStringLiteral("x/y")), QStringLiteral("b.htm"));
+
+    THelpIndex copy;
+    copy.AssignIndex(index);
+    expectAsValues(copy, "copy");
+    THelpIndex sortedCopy;
+    sortedCopy.SetSorted(true);
+    sortedCopy.AssignIndex(index);
+    expectAsValues(sortedCopy, "sorted copy");
+
+    // A change after a look-up is seen by the list changed, not by its copy.
+    index.Insert(0, QStringLiteral("x/Y=nowy.htm"));
+    index.Delete(1);
+    expectAsValues(index, "changed");
+    EXPECT_EQ(index.Topic(QStringLiteral("X/Y")), QStringLiteral("nowy.htm"));
+    EXPECT_EQ(index.Topic(QStringLiteral("1")), QString());
+    EXPECT_EQ(copy.Topic(QStringLiteral("X/Y")), QStringLiteral("b.htm"));
+
+    index.SetCaseSensitive(true);
+    expectAsValues(index, "case-sensitive");
+    EXPECT_EQ(index.Topic(QStringLiteral("x/y")), QStringLiteral("c.htm"));
+}

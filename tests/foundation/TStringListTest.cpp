@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <new>
+#include <utility>
 
 #include "foundation/TStringList.h"
 #include "platform/QORError.h"
@@ -203,6 +204,31 @@ TEST(TStringList, ComparisonUpperCasesWithoutLocale)
     int index = -1;
     EXPECT_TRUE(sorted.Find(u"b"_s, index));
     EXPECT_EQ(index, 2);
+}
+
+TEST(TStringList, CaseFoldedKeysAreEqualExactlyWhenTheListFindsTheTextsEqual)
+{
+    const TStringList list;
+    const std::pair<QString, QString> cases[] = {
+        {u"pit37_12/a"_s, u"PIT37_12/A"_s},
+        {u"żółć"_s, u"ŻÓŁĆ"_s},
+        {u"ab"_s, u"abc"_s},
+        {u"a"_s, u"_"_s},
+        {u"ß"_s, u"SS"_s},                          // one letter is not two
+        {u"ı"_s, u"I"_s},                            // dotless i upper-cases to I
+        {u"ſ"_s, u"s"_s},                            // long s to S
+        {u"k"_s, u"\u212A"_s},                      // the Kelvin sign is its own
+        {u"\U00010428"_s, u"\U00010400"_s},       // beyond 16 bits
+        {u"x"_s + QChar(0xD800), u"X"_s + QChar(0xD800)},   // a lone surrogate stays itself
+        {QString(), QString()},
+    };
+    for (const auto& [a, b] : cases) {
+        const bool equal = list.CompareStrings(a, b) == 0;
+        EXPECT_EQ(CaseFoldedKey(a) == CaseFoldedKey(b), equal) << a.toStdString() << " / " << b.toStdString();
+    }
+    // The table holds both outcomes.
+    EXPECT_EQ(CaseFoldedKey(u"ı"_s), CaseFoldedKey(u"i"_s));
+    EXPECT_NE(CaseFoldedKey(u"ß"_s), CaseFoldedKey(u"SS"_s));
 }
 
 TEST(TStringList, TextJoinsWithCrLfAndSplitsAnyBreak)
