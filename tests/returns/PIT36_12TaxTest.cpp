@@ -269,3 +269,21 @@ TEST_F(Pit36Tax, ReliefFromPitDUpToTheTaxLeft)
 }
 
 }   // namespace
+
+namespace {
+
+// The 1% of the tax due (180) for an organisation: 47,62 cut to ten grosze; a
+// smaller amount asked for in 314a wins.
+TEST_F(Pit36Tax, OnePercentOfTheTaxDue)
+{
+    TFormulData* doc = returnWith(*this, 1, {{169, u"4762"_s}});
+    set(doc, 312, u"FUNDACJA POMOCY"_s);
+    set(doc, 313, u"0000012345"_s);
+    recalc(doc);
+    ASSERT_EQ(amount(doc, 180), zl(4762));
+    EXPECT_EQ(amount(doc, 314), zl(47.60));
+    typed(doc, 814, u"20"_s);
+    EXPECT_EQ(amount(doc, 314), zl(20));
+}
+
+}   // namespace
