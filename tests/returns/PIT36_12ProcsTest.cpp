@@ -51,6 +51,8 @@ TEST_F(Pit36Procs, AdvancesPaidQuestion)
 {
     TFormulData* doc = open(u"PIT36_12"_s);
     check(doc, 6, 1);
+    // Business revenue: its advances are self-computed, so 184 is the person's to fill.
+    set(doc, 349, u"1000"_s);
     recalc(doc);
     TPolaFormulPIT36_12* c = calcOf(doc);
     EXPECT_EQ(procName(c, 184), u"PytaniePIT36_SumaWplaconychZaliczek"_s);
