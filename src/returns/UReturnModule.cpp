@@ -10,6 +10,7 @@
 #include "returns/P28A_11.h"
 #include "returns/P28B_10.h"
 #include "returns/PIT36_12.h"
+#include "returns/PIT36L_4.h"
 
 using namespace Qt::StringLiterals;
 
@@ -327,6 +328,7 @@ void RegisterReturnModules()
     InstallP28A_11Module(*FindReturnModuleDef(u"P28A_11"_s));
     InstallP28B_10Module(*FindReturnModuleDef(u"P28B_10"_s));
     InstallPIT36_12Module(*FindReturnModuleDef(u"PIT36_12"_s));
+    InstallPIT36L_4Module(*FindReturnModuleDef(u"PIT36L_4"_s));
     for (const TReturnModuleDef& d : ReturnModuleDefs())
         RegisterReturnModule(d);
 }
