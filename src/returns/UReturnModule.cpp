@@ -11,6 +11,7 @@
 #include "returns/P28B_10.h"
 #include "returns/PIT36_12.h"
 #include "returns/PIT38_4.h"
+#include "returns/PIT36L_4.h"
 
 using namespace Qt::StringLiterals;
 
@@ -329,6 +330,7 @@ void RegisterReturnModules()
     InstallP28B_10Module(*FindReturnModuleDef(u"P28B_10"_s));
     InstallPIT36_12Module(*FindReturnModuleDef(u"PIT36_12"_s));
     InstallPIT38_4Module(*FindReturnModuleDef(u"PIT38_4"_s));
+    InstallPIT36L_4Module(*FindReturnModuleDef(u"PIT36L_4"_s));
     for (const TReturnModuleDef& d : ReturnModuleDefs())
         RegisterReturnModule(d);
 }
