@@ -343,7 +343,7 @@ TEST_F(Pit36Rules, TypedAttachmentCounts)
     check(doc, 37, 1);
     check(doc, 37, 2);
     set(doc, 49, u"1000"_s);
-    set(doc, 92, u"500"_s);
+    set(doc, 392, u"500"_s);
     set(doc, 303, u"2"_s);
     recalc(doc);
     EXPECT_EQ(field(doc, 300)->GetInteger(), 0) << "no part D.3 amounts, no PIT/M";
