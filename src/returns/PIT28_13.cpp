@@ -510,31 +510,12 @@ TPolaFormulPIT28_13* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
     return Query ? pit28Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
 }
 
-// The set scan on demand, leaving the engine's request flag as it was.
-void rescan(TPITFormulCalc* C)
-{
-    const bool saved = C->RescanSet;
-    C->RescanSet = true;
-    C->RunSetScan();
-    C->RescanSet = saved;
-}
-
-void recalculate(TPITFormulCalc* C)
-{
-    BeginFieldUpdate(C);
-    struct TEnd {
-        TPITFormulCalc* C;
-        ~TEnd() { EndFieldUpdate(C); }
-    } end{C};
-    C->Calculate(nullptr, false, false, true, false);
-}
-
 void CzyAdresPIT28(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT28_13* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (Questions::ask(u"Czy adres zamieszkania podatnika 31 grudnia był taki jak obecny adres zamieszkania wpisany w "
                        u"załączonym  zgłoszeniu NIP?"_s,
                        u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
@@ -558,7 +539,7 @@ void CzySumaMiesPIT28(THostQueryProc Query, void*, int FieldNo, const THostQuery
     TPolaFormulPIT28_13* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     const QString label = labelOf(C, FieldNo);
     if (Questions::ask(u"Czy przenieść do poz."_s + label
                            + u" sumę kwot ryczałtu wykazanych za miesiące od stycznia do listopada "_s
@@ -568,7 +549,7 @@ void CzySumaMiesPIT28(THostQueryProc Query, void*, int FieldNo, const THostQuery
         != Button::Yes)
         return;
     C->SetText(FieldNo, formatted(C, C->SumAmounts(FieldSpan(111, 121))));
-    recalculate(C);
+    RecalculateInFieldUpdate(C);
     Questions::message(u"Przeniesiono do poz."_s + label + u" sumę kwot ryczałtu od stycznia do listopada lub"_s
                            + u" kwot ryczałtu kwartalnego."_s,
                        u"Potwierdzenie sumowania"_s);
@@ -588,7 +569,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     if (!C)
         return facts;
     facts.Scan = [C](const returns::TFieldProcRow&, std::uint16_t FieldNo) -> int {
-        rescan(C);
+        RescanSetNow(C);
         if (C->Nip1Present && hasAddressText(C, C->Nip1Alias, FieldNo))
             return 1;
         return C->Nip3Present && hasAddressText(C, C->Nip3Alias, FieldNo) ? 1 : 0;

@@ -350,31 +350,12 @@ TPolaFormulPIT36l_4* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
     return Query ? pit36lOf(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
 }
 
-// The set scan on demand, leaving the engine's request flag as it was.
-void rescan(TPITFormulCalc* C)
-{
-    const bool saved = C->RescanSet;
-    C->RescanSet = true;
-    C->RunSetScan();
-    C->RescanSet = saved;
-}
-
-void recalculate(TPITFormulCalc* C)
-{
-    BeginFieldUpdate(C);
-    struct TEnd {
-        TPITFormulCalc* C;
-        ~TEnd() { EndFieldUpdate(C); }
-    } end{C};
-    C->Calculate(nullptr, false, false, true, false);
-}
-
 void CzyAdres36L(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT36l_4* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (Questions::ask(u"Czy adres zamieszkania podatnika 31 grudnia był taki jak obecny adres zamieszkania wpisany w "
                        u"załączonej informacji NIP?"_s,
                        u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
@@ -391,7 +372,7 @@ void CzyAdres36L(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
             C->SetText(n, text);
         }
     }
-    recalculate(C);
+    RecalculateInFieldUpdate(C);
     Questions::message(u"Do PIT-36L przepisano adres podatnika z załącznika NIP."_s, u"Adres"_s);
 }
 
@@ -410,7 +391,7 @@ void PytaniePIT36L_SumaZaliczekWplaconych(THostQueryProc Query, void*, int, cons
         QString text;
         C->GetText(52, text);
         C->SetText(55, text);
-        recalculate(C);
+        RecalculateInFieldUpdate(C);
         Questions::message(u"Przeniesiono kwotę z poz."_s + u"52"_s + u" do poz."_s + u"55"_s + u"."_s,
                            u"Informacja"_s);
     } else if (answer == Button::No) {
@@ -430,7 +411,7 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THostQueryProc Query, void*,
     const Button answer = Questions::ask(
         u"Przy obliczeniu kwot w części F program przyjął, że kwota wpisana w poz."_s + u"36"_s + u" dotyczy"_s
             + u"\n"_s + u"w całości przychodu z pozarol. dział. gosp. (poz."_s + u"23"_s + u") "_s
-            + u"lub działów spec. prod. rolnej (poz."_s + u"28"_s + u")."_s + u"\n"_s
+            + u"lub działów specjalnych produkcji rolnej (poz."_s + u"28"_s + u")."_s + u"\n"_s
             + u"Czy sytuacja podatnika jest faktycznie zgodna z tym założeniem?"_s,
         caption, Button::Yes | Button::No, Button::No, Questions::Kind::Question);
     if (answer == Button::Yes) {
@@ -442,7 +423,7 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THostQueryProc Query, void*,
                 C->SetText(n, QString());
         C->SetText(1036, u"1"_s);
     }
-    recalculate(C);
+    RecalculateInFieldUpdate(C);
 }
 
 bool hasAddressText(TPITFormulCalc* C, const QString& Alias)
@@ -459,7 +440,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     if (!C)
         return facts;
     facts.Scan = [C](const returns::TFieldProcRow&, std::uint16_t) -> int {
-        rescan(C);
+        RescanSetNow(C);
         return (C->Nip1Present && hasAddressText(C, C->Nip1Alias)) || (C->Nip3Present && hasAddressText(C, C->Nip3Alias))
                    ? 1
                    : 0;

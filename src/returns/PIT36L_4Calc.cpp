@@ -160,8 +160,8 @@ void lossesOfPastYears(const TX& X)
         X.Msg(0, u"W poz."_s + X.L(X.N) + u" należy zmniejszyć odliczaną kwotę straty z lat "_s
                      + (business ? u"ubiegłych (pozarol. dział. gosp.) do wysokości "_s
                                      + u"dochodu z pozarolniczej działalności gospodarczej, czyli do kwoty "_s
-                                 : u"ubiegłych (działy spec. prod. rolnej) do wysokości "_s
-                                     + u"dochodu z działów spec. prod. rolnej, czyli do kwoty "_s)
+                                 : u"ubiegłych (działy specjalne produkcji rolnej) do wysokości "_s
+                                     + u"dochodu z działów specjalnych produkcji rolnej, czyli do kwoty "_s)
                      + X.Fmt(income) + u" zł."_s);
 }
 

@@ -1417,25 +1417,6 @@ TPolaFormulPIT36_12* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
     return Query ? pit36Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
 }
 
-void rescan(TPITFormulCalc* C)
-{
-    const bool saved = C->RescanSet;
-    C->RescanSet = true;
-    C->RunSetScan();
-    C->RescanSet = saved;
-}
-
-// The pass is closed by EndFieldUpdate also when it fails.
-void recalculate(TPITFormulCalc* C)
-{
-    struct TUpdate {
-        TPITFormulCalc* Calc;
-        explicit TUpdate(TPITFormulCalc* Calc) : Calc(Calc) { BeginFieldUpdate(Calc); }
-        ~TUpdate() { EndFieldUpdate(Calc); }
-    } update(C);
-    C->Calculate(nullptr, false, false, true, false);
-}
-
 QString labelOf(TPITFormulCalc* C, int N)
 {
     QString text = QString::number(N);
@@ -1478,7 +1459,7 @@ void CzyAdres36(THostQueryProc Query, void*, int, const THostQueryHandler& Handl
     TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (!askAddress(u"podatnika"_s))
         return;
     const bool spouse = C->SpouseRole;
@@ -1495,7 +1476,7 @@ void CzyAdres36M(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (!askAddress(u"małżonka"_s))
         return;
     if (C->PartnerNip1Present)
@@ -1510,7 +1491,7 @@ void CzyAdresMalzonka(THostQueryProc Query, void*, int, const THostQueryHandler&
     TPITFormulCalc* C = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (Questions::ask(u"Czy przepisać dane adresowe podatnika do danych adresowych małżonka  ?"_s,
                        u"Pytanie o adres małżonka"_s, Button::Yes | Button::No, Button::Yes, Questions::Kind::Question)
         == Button::Yes)
@@ -1542,7 +1523,7 @@ void lostRights(THostQueryProc Query, const THostQueryHandler& Handler, bool Spo
                 C->SetText(n, QString());
         C->SetText(flag, u"1"_s);
     }
-    recalculate(C);
+    RecalculateInFieldUpdate(C);
 }
 
 void PytaniePIT36_SumaWplaconychZaliczek(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
@@ -1559,7 +1540,7 @@ void PytaniePIT36_SumaWplaconychZaliczek(THostQueryProc Query, void*, int, const
             QString text;
             C->GetText(181, text);
             C->SetText(184, text);
-            recalculate(C);
+            RecalculateInFieldUpdate(C);
         }
         Questions::message(u"Przeniesiono kwotę z poz."_s + u"181"_s + u" do poz."_s + u"184"_s + u"."_s,
                            u"Informacja"_s);
@@ -1605,7 +1586,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     TPolaFormulPIT36_12* C = pit36Of(Calc);
     if (!C)
         return facts;
-    rescan(C);
+    RescanSetNow(C);
     facts.PitZGPresent = C->PitZGPresent;
     facts.PartnerPitZGPresent = C->PartnerPitZGPresent;
     facts.Scan = [C](const returns::TFieldProcRow& Row, std::uint16_t) -> int {

@@ -750,15 +750,6 @@ TPolaFormulPIT37_12* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
     return Query ? pit37Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
 }
 
-// The set scan on demand, leaving the engine's request flag as it was.
-void rescan(TPITFormulCalc* C)
-{
-    const bool saved = C->RescanSet;
-    C->RescanSet = true;
-    C->RunSetScan();
-    C->RescanSet = saved;
-}
-
 void recalculateDirectly(TPITFormulCalc* C)
 {
     C->Calculate(nullptr, false, false, true, false);
@@ -806,7 +797,7 @@ void CzyAdres37(THostQueryProc Query, void*, int, const THostQueryHandler& Handl
     TPolaFormulPIT37_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (!askAddress(u"podatnika"_s))
         return;
     // The copy comes from the NIP-3 the scan found present, never from one that is missing.
@@ -826,7 +817,7 @@ void CzyAdres37M(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     TPolaFormulPIT37_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (!askAddress(u"małżonka"_s))
         return;
     if (C->PartnerNip3Present)
@@ -840,7 +831,7 @@ void CzyAdresMalzonka(THostQueryProc Query, void*, int, const THostQueryHandler&
     TPITFormulCalc* C = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
     if (!C)
         return;
-    rescan(C);
+    RescanSetNow(C);
     if (Questions::ask(u"Czy przepisać dane adresowe podatnika do danych adresowych małżonka  ?"_s,
                        u"Pytanie o adres małżonka"_s, Button::Yes | Button::No, Button::Yes, Questions::Kind::Question)
         == Button::Yes)
@@ -884,7 +875,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     if (!C)
         return facts;
     facts.Scan = [C](const returns::TFieldProcRow& Row, std::uint16_t) -> int {
-        rescan(C);
+        RescanSetNow(C);
         const QLatin1StringView name(Row.Procedure);
         if (name == QLatin1StringView("CzyAdres37"))
             // The text is looked for in the NIP-3 the procedure copies from (a lone

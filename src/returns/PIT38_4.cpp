@@ -436,10 +436,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     if (!C)
         return facts;
     facts.Scan = [C](const returns::TFieldProcRow&, std::uint16_t) -> int {
-        const bool saved = C->RescanSet;
-        C->RescanSet = true;
-        C->RunSetScan();
-        C->RescanSet = saved;
+        RescanSetNow(C);
         return C->AddressOffer ? 1 : 0;
     };
     return facts;

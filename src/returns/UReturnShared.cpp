@@ -306,3 +306,21 @@ void AttachmentPassMessage(TPITFormulCalc* Calc, int Severity, const QString& Te
     else if (Calc->IsCheckMode() && Calc->FormulData())
         Calc->FormulData()->Errors().Add(Text, Severity == 0 ? 7 : 8, CalcErrorSource);
 }
+
+void RescanSetNow(TPITFormulCalc* Calc)
+{
+    const bool saved = Calc->RescanSet;
+    Calc->RescanSet = true;
+    Calc->RunSetScan();
+    Calc->RescanSet = saved;
+}
+
+void RecalculateInFieldUpdate(TPITFormulCalc* Calc)
+{
+    BeginFieldUpdate(Calc);
+    struct TEnd {
+        TPITFormulCalc* Calc;
+        ~TEnd() { EndFieldUpdate(Calc); }
+    } end{Calc};
+    Calc->Calculate(nullptr, false, false, true, false);
+}

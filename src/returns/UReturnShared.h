@@ -82,6 +82,14 @@ void LookUpForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& 
 // The same among the form's attached sub-forms.
 void LookUpSubForm(TPITFormulCalc* Calc, const QString& Alias, bool& Exists, bool& IsPresent);
 
+// --- Field procedures ---
+
+// The set scan on demand, leaving the engine's request flag as it was.
+void RescanSetNow(TPITFormulCalc* Calc);
+// A whole recalculation after a field procedure changed fields; the field
+// update is closed also when the pass fails.
+void RecalculateInFieldUpdate(TPITFormulCalc* Calc);
+
 // --- Messages of the attachments ---
 
 // A message of a pass start, before any field: on the form's own list.

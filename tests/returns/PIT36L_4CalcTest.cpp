@@ -80,8 +80,8 @@ TEST_F(Pit36L, IncomeLossDeductionsAndTaxFromTypedAmounts)
         {"deductions above income", {{28, u"1000"_s}, {29, u"0"_s}, {333, u"1100"_s}, {133, u"2005"_s}},
          {{30, 1000}, {33, 1100}, {35, 0}},
          {{35, u"Skorygowane: Suma odliczeń w części E przekracza dochód o 100,00 zł."_s},
-          {333, u"W poz.33b należy zmniejszyć odliczaną kwotę straty z lat ubiegłych (działy spec. prod. rolnej) do "
-                u"wysokości dochodu z działów spec. prod. rolnej, czyli do kwoty 1 000,00 zł."_s}}},
+          {333, u"W poz.33b należy zmniejszyć odliczaną kwotę straty z lat ubiegłych (działy specjalne produkcji rolnej) do "
+                u"wysokości dochodu z działów specjalnych produkcji rolnej, czyli do kwoty 1 000,00 zł."_s}}},
     };
     for (const auto& c : cases) {
         buildReturn();
