@@ -16,6 +16,7 @@ class TFormulData;
 class TFrame_HTML;
 class TForm_Import2006;
 class TStringList;
+class TDocumentList;
 
 // The window the user works in: the document window with a start panel shown while
 // it holds no document, a banner from "logo.f3i", an information frame from the
@@ -148,6 +149,13 @@ struct TPITWindowServices {
     std::function<void(const QStringList& KRS)> AddExtraOPP;
     // The short caption of a document from its alias and filing mode.
     std::function<void(TFormulData* Document, bool Joint, bool Separate)> SetShortCaptionByAlias;
+    // The new-return wizard: true when the user accepted; Documents and the six filing
+    // flags (alone, jointly, jointly with a deceased spouse, single parent, separately,
+    // separation) in and out; PayerData receives the accounting-office selection.
+    std::function<bool(TForm_PITWindow* Window, TDocumentList* Documents, bool Modify, bool& Alone,
+                       bool& Jointly, bool& Jointly6a, bool& SingleParent, bool& Separately, bool& Separation,
+                       TStringList* PayerData)>
+        RunNewReturnWizard;
     // The online update started by the user from Window with the update address.
     std::function<void(QWidget* Window, const QString& InfoURL)> UpdateProgramNow;
     // The automatic update check, offered once the window is active.
