@@ -369,4 +369,51 @@ TEST_F(Pit36Incomes, TransferWarnings)
         << joined(messages(doc, 349)).toStdString();
 }
 
+// Foreign pensions come from PIT/ZG and count in 75; a typed amount above them is
+// accepted while more PIT/ZG are declared than the set holds, one below never.
+TEST_F(Pit36Incomes, ForeignPensionsFromPitZG)
+{
+    const struct {
+        QString typed, declared;
+        bool warns;
+    } cases[] = {
+        {u"1000"_s, u"2"_s, false},
+        {u"1000"_s, u"1"_s, true},
+        {u"500"_s, u"2"_s, true},
+        {u"800"_s, u"1"_s, false},
+    };
+    for (const auto& c : cases) {
+        TFormulData* doc = open(u"PIT36_12"_s);
+        check(doc, 6, 1);
+        TFormulData* zg = attach(u"PITZG_2"_s, u"PITZG_Z1"_s, doc);
+        given(zg, 245, u"800"_s);
+        given(zg, 246, u"200"_s);
+        given(zg, 273, u"50"_s);
+        set(doc, 375, u"1"_s);
+        settle(doc);
+        ASSERT_EQ(amount(doc, 376), zl(800));
+        ASSERT_EQ(amount(doc, 377), zl(200));
+        ASSERT_EQ(amount(doc, 75), zl(1051));
+        given(doc, 302, c.declared);
+        set(doc, 376, c.typed);
+        finalCheck(doc);
+        const QString text = u"Do poz."_s + label(doc, 376)
+                             + u" zostanie przeniesiona kwota przychodu z załącznika PIT/ZG. Proszę wypełnić załącznik PIT/ZG."_s;
+        EXPECT_EQ(messages(doc, 376).contains(text), c.warns)
+            << qPrintable(c.typed) << " " << qPrintable(c.declared) << ": " << joined(messages(doc, 376)).toStdString();
+    }
+
+    // The spouse's column takes the spouse's PIT/ZG.
+    TFormulData* doc = open(u"PIT36_12"_s);
+    check(doc, 6, 2);
+    TFormulData* zg = attach(u"PITZG_2"_s, u"PITZG_M_Z1"_s, doc);
+    given(zg, 245, u"700"_s);
+    given(zg, 246, u"300"_s);
+    settle(doc);
+    EXPECT_EQ(amount(doc, 419), zl(700));
+    EXPECT_EQ(amount(doc, 420), zl(300));
+    EXPECT_EQ(amount(doc, 118), zl(1000));
+    EXPECT_EQ(text(doc, 376), QString());
+}
+
 }   // namespace
