@@ -35,6 +35,8 @@ public:
     void SetExpanded(bool Expanded);
     int ImageIndex() const { return m_ImageIndex; }
     void SetImageIndex(int Index);
+    // The images shown for index 1 and index 3.
+    void SetImages(const QIcon& Image1, const QIcon& Image3);
     // The caption's shortcut works only where the group can be seen.
     void SetMnemonicActive(bool Active);
 
@@ -49,6 +51,7 @@ private:
     QWidget* m_Body;
     bool m_Expanded = false;
     int m_ImageIndex = 1;
+    QIcon m_Image1, m_Image3;
 };
 
 // The inner tabs of the spouses-separately page: the selected tab filled in the colour of
