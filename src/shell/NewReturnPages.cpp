@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -19,7 +20,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
-#include <QStyleOptionTab>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -612,7 +612,9 @@ QWidget* TWizardPageBase::BuildTaxpayerPart(const QString& Suffix, const QString
         TGridBuild build{body, gl};
         if (g.SeparateNote && !Suffix.isEmpty()) {
             QLabel* note = MakeLabel(body, u"l_wspolne"_s + Suffix, str(g.SeparateNote));
-            note->setStyleSheet(u"font-style: italic;"_s);
+            QFont f = note->font();
+            f.setItalic(true);
+            note->setFont(f);
             gl->addWidget(note, build.Row++, 0, 1, 6);
         }
         FillGroup(build, g.Number, Suffix, -1);

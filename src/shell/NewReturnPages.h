@@ -1,6 +1,5 @@
 #pragma once
 #include <QIcon>
-#include <QPointer>
 #include <QString>
 #include <QTabBar>
 #include <QWidget>
@@ -9,12 +8,10 @@
 
 #include "shell/WizardPage.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSpinBox;
 class QStackedLayout;
-class QToolButton;
 
 // The images of the wizard's group boxes: 1 for a group without a chosen form, 3 for a
 // group that holds one.
