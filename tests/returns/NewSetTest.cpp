@@ -372,8 +372,10 @@ TEST_F(NewSetWindow, ReplacingTheReturnCarriesTheIdentificationAndKeepsTheAttach
 }
 
 // One PIT/D for two returns: loaded once, attached to both, and its caption names both.
+// The taxpayer chosen in the wizard reaches every form.
 TEST_F(NewSetWindow, APitDOfTwoReturnsIsLoadedOnceAndAttachedToBoth)
 {
+    payer = {u"1_nazwisko=Nowak"_s, u"1_imie1=Anna"_s};
     ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
                         {u"PIT28_13"_s, u"PIT28_13"_s, {}},
                         {u"PITD"_s, u"PITD_19"_s, {0, 1}},
@@ -384,6 +386,9 @@ TEST_F(NewSetWindow, APitDOfTwoReturnsIsLoadedOnceAndAttachedToBoth)
     EXPECT_EQ(pitd->GetMainData(0), doc(u"PIT37_12"_s));
     EXPECT_EQ(pitd->GetMainData(1), doc(u"PIT28_13"_s));
     EXPECT_TRUE(text(doc(u"PIT28_13"_s), u"1006"_s).isEmpty());
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"9"_s), u"Nowak"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"10"_s), u"Anna"_s);
+    EXPECT_EQ(text(pitd, u"4"_s), u"Nowak"_s);
     QStringList captions = tabs();
     captions.sort();
     EXPECT_EQ(captions, QStringList({u"PIT-28"_s, u"PIT-37"_s, u"PIT/D do: PIT-37, PIT-28"_s, u"PIT/O do: PIT-37"_s}));
