@@ -478,6 +478,26 @@ TEST_F(NewSetWindow, TheWizardStartsFromTheSetsModeAndAChangedModeRecaptions)
     EXPECT_EQ(tabs(), QStringList({u"PIT-37 męża"_s, u"PIT/O do: PIT-37 męża"_s, u"PIT-37 żony"_s}));
 }
 
+// A window showing a set for reading only takes a new set for typing into; when the new
+// set cannot be built the old one is shown for reading only again.
+TEST_F(NewSetWindow, ANewSetInAWindowShowingASetForReadingIsEditable)
+{
+    pit37WithThreePitO();
+    window->SetReadOnly(true);
+    ASSERT_TRUE(doc(u"PIT37_12"_s)->ReadOnly());
+    EXPECT_FALSE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PIT38_4"_s, u"BRAK_1"_s, {}}}));
+    EXPECT_TRUE(window->ReadOnly());
+    EXPECT_EQ(aliases().size(), 4);
+    EXPECT_TRUE(doc(u"PIT37_12"_s)->ReadOnly());
+
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}));
+    EXPECT_FALSE(window->ReadOnly());
+    EXPECT_FALSE(doc(u"PIT37_12"_s)->ReadOnly());
+    EXPECT_TRUE(frame().Command(u"menu_Save"_s)->isEnabled() || QTest::qWaitFor([&] {
+        return frame().Command(u"menu_Save"_s)->isEnabled();
+    }));
+}
+
 // Cancelling changes nothing; "Nie" to the save question leaves the set unsaved; without
 // a wizard the commands do nothing at all.
 TEST_F(NewSetWindow, CancelledOrWithoutAWizardNothingChanges)
