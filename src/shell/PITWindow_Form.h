@@ -79,6 +79,18 @@ public:
     // found, offers to point to it on the folders page of the settings. True when found.
     bool EnsureBRFolders();
 
+    // --- Building and changing the set ---------------------------------------------------------
+    // "Nowy": the set the wizard chooses in place of the open one. True when it opened.
+    bool NewReturnSet();
+    // "Zmień zeznanie i załączniki": the wizard on the open set; what stays chosen keeps
+    // its data. True when the set was changed.
+    bool FormulWindowmenu_AddClick();
+    // Opens the chosen documents as the window's set (Modify: changes the open set to
+    // them). False when a main form's definition could not be read: the window then
+    // holds the set it had before.
+    bool OtworzFormularze(TDocumentList* Documents, bool Modify, bool Joint, bool Deceased, bool SingleParent,
+                          bool Separately, bool Separation, const TStringList* PayerData);
+
 protected:
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
