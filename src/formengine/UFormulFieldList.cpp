@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -30,6 +31,22 @@ int indexOfEntry(const TStringList& List, const QString& Key, const TFormulField
     return -1;
 }
 
+// The value of a symbol written as a plain decimal number ("0" or no leading zero),
+// -1 for any other symbol: only such a symbol is the text a number look-up makes.
+int plainNumber(const QString& Symbol)
+{
+    constexpr int kLargest = 65535;
+    if (Symbol.isEmpty() || Symbol.size() > 5 || (Symbol.size() > 1 && Symbol[0] == u'0'))
+        return -1;
+    int n = 0;
+    for (const QChar c : Symbol) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= kLargest ? n : -1;
+}
+
 bool hasPair(const TFormulField* F) { return !(F->Symbol().isEmpty() && F->SubSymbol().isEmpty()); }
 bool hasOrder(const TFormulField* F) { return F->PositionNumber() > 0 || F->SwitchNumber() > 0; }
 
@@ -51,8 +68,17 @@ int TFormulFieldList::Add(TFormulField* Field)
         return -1;
     m_items.append(Field);
     m_members.insert(Field);
-    if (!Field->Symbol().isEmpty())
+    ++m_structureStamp;
+    if (!Field->Symbol().isEmpty()) {
         m_symbols.AddObject(Field->Symbol(), Field);
+        // The new field may now be the one its number finds.
+        const int n = plainNumber(Field->Symbol());
+        if (n >= 0) {
+            m_maxNumber = std::max(m_maxNumber, n);
+            if (std::size_t(n) < m_numberedKnown.size())
+                m_numberedKnown[std::size_t(n)] = false;
+        }
+    }
     // Keys kept with a shared definition are the same for every document.
     const TFieldDefinition& def = *Field->SharedDefinition().constData();
     const QString numberText = def.NumberKey.isEmpty() ? Field->GetNumberText() : def.NumberKey;
@@ -115,6 +141,40 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
             return examined;
     }
     return examined;
+}
+
+TFormulField* TFormulFieldList::findNumberedUncached(int Number) const
+{
+    const QString key = QString::number(Number);
+    if (TFormulField* bare = FindField(key, QString(), false, false, true))
+        return bare;
+    return FindField(key);
+}
+
+TFormulField* TFormulFieldList::FindNumbered(int Number) const
+{
+    if (Number < 0)
+        return findNumberedUncached(Number);
+    // No symbol has this number: a look-up would only compare texts.
+    if (Number > m_maxNumber)
+        return nullptr;
+    const std::size_t slot = std::size_t(Number);
+    if (slot >= m_numbered.size()) {
+        m_numbered.resize(std::size_t(m_maxNumber) + 1, nullptr);
+        m_numberedKnown.resize(std::size_t(m_maxNumber) + 1, false);
+    }
+    if (!m_numberedKnown[slot]) {
+        m_numbered[slot] = findNumberedUncached(Number);
+        m_numberedKnown[slot] = true;
+    }
+    return m_numbered[slot];
+}
+
+void TFormulFieldList::forgetNumbered()
+{
+    m_maxNumber = -1;
+    m_numbered = {};
+    m_numberedKnown = {};
 }
 
 TFormulField* TFormulFieldList::FindByFullSymbol(const QString& Key) const
@@ -190,6 +250,8 @@ QString TFormulFieldList::MakeOrderKey(int PositionNumber, int SwitchNumber)
 
 void TFormulFieldList::Clear()
 {
+    ++m_structureStamp;
+    forgetNumbered();
     m_items.clear();
     m_members.clear();
     m_symbols.Clear();
@@ -200,6 +262,8 @@ void TFormulFieldList::Clear()
 
 void TFormulFieldList::FreeFields()
 {
+    ++m_structureStamp;
+    forgetNumbered();
     m_symbols.Clear();
     m_numbers.Clear();
     m_order.Clear();
