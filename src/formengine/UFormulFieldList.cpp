@@ -69,16 +69,8 @@ int TFormulFieldList::Add(TFormulField* Field)
     m_items.append(Field);
     m_members.insert(Field);
     ++m_structureStamp;
-    if (!Field->Symbol().isEmpty()) {
+    if (!Field->Symbol().isEmpty())
         m_symbols.AddObject(Field->Symbol(), Field);
-        // The new field may now be the one its number finds.
-        const int n = plainNumber(Field->Symbol());
-        if (n >= 0) {
-            m_maxNumber = std::max(m_maxNumber, n);
-            if (std::size_t(n) < m_numberedKnown.size())
-                m_numberedKnown[std::size_t(n)] = false;
-        }
-    }
     // Keys kept with a shared definition are the same for every document.
     const TFieldDefinition& def = *Field->SharedDefinition().constData();
     const QString numberText = def.NumberKey.isEmpty() ? Field->GetNumberText() : def.NumberKey;
@@ -89,6 +81,7 @@ int TFormulFieldList::Add(TFormulField* Field)
     if (hasPair(Field))
         m_pairs.AddObject(def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()) : def.PairKey,
                           Field);
+    noteNumbered(Field);
     return int(m_items.size()) - 1;
 }
 
@@ -151,30 +144,46 @@ TFormulField* TFormulFieldList::findNumberedUncached(int Number) const
     return FindField(key);
 }
 
+// The indexes change only as fields arrive, and a newcomer either is what its
+// number now finds or leaves that as it was: the table follows without searching
+// again for what it knows.
+// Position numbers of the forms stay far below; a larger one is looked up by its text.
+constexpr int kNumberedSlots = 4096;
+
+void TFormulFieldList::noteNumbered(TFormulField* Field)
+{
+    const int n = plainNumber(Field->Symbol());
+    if (n < 0 || n >= kNumberedSlots || m_numberedOff)
+        return;
+    if (m_items.size() >= 0xFFFF) {
+        m_numberedOff = true;
+        m_numbered = {};
+        return;
+    }
+    if (findNumberedUncached(n) != Field)
+        return;
+    const std::size_t slot = std::size_t(n);
+    if (slot >= m_numbered.size()) {
+        // Fields come mostly in rising numbers: grow by half, not by one.
+        m_numbered.reserve(std::max(slot + 1, m_numbered.size() + m_numbered.size() / 2));
+        m_numbered.resize(slot + 1, 0);
+    }
+    m_numbered[slot] = std::uint16_t(m_items.size());
+}
+
 TFormulField* TFormulFieldList::FindNumbered(int Number) const
 {
-    if (Number < 0)
+    if (m_numberedOff || Number < 0 || Number >= kNumberedSlots)
         return findNumberedUncached(Number);
-    // No symbol has this number: a look-up would only compare texts.
-    if (Number > m_maxNumber)
-        return nullptr;
     const std::size_t slot = std::size_t(Number);
-    if (slot >= m_numbered.size()) {
-        m_numbered.resize(std::size_t(m_maxNumber) + 1, nullptr);
-        m_numberedKnown.resize(std::size_t(m_maxNumber) + 1, false);
-    }
-    if (!m_numberedKnown[slot]) {
-        m_numbered[slot] = findNumberedUncached(Number);
-        m_numberedKnown[slot] = true;
-    }
-    return m_numbered[slot];
+    const std::uint16_t at = slot < m_numbered.size() ? m_numbered[slot] : 0;
+    return at ? m_items[at - 1] : nullptr;
 }
 
 void TFormulFieldList::forgetNumbered()
 {
-    m_maxNumber = -1;
     m_numbered = {};
-    m_numberedKnown = {};
+    m_numberedOff = false;
 }
 
 TFormulField* TFormulFieldList::FindByFullSymbol(const QString& Key) const

@@ -35,8 +35,8 @@ public:
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol = QString(), bool PreferEditable = false,
                             bool LowestSwitch = false, bool ByPair = false) const;
     // The field a calculation means by a position number: the one with that symbol
-    // and no sub-symbol, else the first of the symbol. Remembered per number, as
-    // the calculation asks for the same positions over and over.
+    // and no sub-symbol, else the first of the symbol. Kept per number, as the
+    // calculation asks for the same positions over and over.
     TFormulField* FindNumbered(int Number) const;
     TFormulField* FindByFullSymbol(const QString& Key) const;
     TFormulField* FindByNumberText(const QString& Text) const;
@@ -67,6 +67,7 @@ public:
 private:
     int orderIndexOf(const TFormulField* Field) const;
     TFormulField* findNumberedUncached(int Number) const;
+    void noteNumbered(TFormulField* Field);
     void forgetNumbered();
 
     QList<TFormulField*> m_items;
@@ -76,8 +77,8 @@ private:
     TStringList m_order;
     TSubSymbolList m_pairs;
     std::uint32_t m_structureStamp = 0;
-    // Numbers up to the largest numeric symbol listed; a slot is valid when its bit is set.
-    int m_maxNumber = -1;
-    mutable std::vector<TFormulField*> m_numbered;
-    mutable std::vector<bool> m_numberedKnown;
+    // By number: one more than the list index of the field the number finds, 0 for
+    // none. Kept up to date as fields arrive; off once the list is too long for it.
+    std::vector<std::uint16_t> m_numbered;
+    bool m_numberedOff = false;
 };
