@@ -126,32 +126,41 @@ TAttributeTags attributeTags(const TFormulField& F, bool WithParams)
             F.NoTabStop() != (e->NoTabStop != 0)};
 }
 
+// The comma text of the value and its tags, except that a lone empty value is
+// "key=", not "key=\"\"". Most lines are a lone value: the line is written
+// straight, with no list of items in between.
 QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, bool WithParams)
 {
-    TStringList items;
-    items.Add(EscapeLineBreaks(SysValues ? F.GetStoredValueText() : F.GetValueText()));
+    const QString value = EscapeLineBreaks(SysValues ? F.GetStoredValueText() : F.GetValueText());
+    QString line;
+    line.reserve(Key.size() + value.size() + 3);
+    line += Key;
+    line += u'=';
+    AppendDelimitedItem(line, value, u',', u'"');
+    auto tag = [&line](const QString& Item) {
+        line += u',';
+        AppendDelimitedItem(line, Item, u',', u'"');
+    };
     const TAttributeTags tags = attributeTags(F, WithParams);
     if (tags.Kind)
-        items.Add(u"dt="_s + QString::number(F.Kind()));
+        tag(u"dt="_s + QString::number(F.Kind()));
     if (tags.Hidden)
-        items.Add(u"hi="_s + flag(F.Hidden()));
+        tag(u"hi="_s + flag(F.Hidden()));
     if (tags.ReadOnly)
-        items.Add(u"ne="_s + flag(F.ReadOnly()));
+        tag(u"ne="_s + flag(F.ReadOnly()));
     if (tags.NoTabStop)
-        items.Add(u"nt="_s + flag(F.NoTabStop()));
+        tag(u"nt="_s + flag(F.NoTabStop()));
     if (F.HasShownText())
-        items.Add(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
+        tag(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
     if (!F.GetFormula().isEmpty() && F.GetFormula() != F.GetValueText())
-        items.Add(u"f="_s + EscapeLineBreaks(F.GetFormula()));
+        tag(u"f="_s + EscapeLineBreaks(F.GetFormula()));
     if (!F.AdderData().isEmpty())
-        items.Add(u"as="_s + EscapeLineBreaks(F.AdderData()));
+        tag(u"as="_s + EscapeLineBreaks(F.AdderData()));
     if (F.CalcBlocked())
-        items.Add(u"nc=1"_s);
+        tag(u"nc=1"_s);
     if (!F.Note().isEmpty())
-        items.Add(u"no="_s + EscapeLineBreaks(F.Note()));
-    // A lone empty value is "key=", not the comma text's "key=""".
-    const bool bare = items.Count() == 1 && items[0].isEmpty();
-    return Key + u'=' + (bare ? QString() : items.CommaText());
+        tag(u"no="_s + EscapeLineBreaks(F.Note()));
+    return line;
 }
 
 // A field without a value may still carry what the user gave it: a note, adder

@@ -608,6 +608,14 @@ void TCustomFormulCalc::ReportMismatch(TFormulField* Field, const QString& Text,
 // ---------------------------------------------------------------------------
 // TPITFormulCalc
 
+struct TPITFormulCalc::TTabOrderMade {
+    bool Valid = false;
+    bool ExpandLinkedFields = false;
+    std::uint32_t FieldsStamp = 0;
+    std::vector<std::uint16_t> FieldNos;
+    TTabsQueue Queue;
+};
+
 TPITFormulCalc::TPITFormulCalc(QObject* Owner) : TCustomFormulCalc(Owner), m_NumberFormat(std::make_unique<TRObject>())
 {
 }
@@ -618,6 +626,7 @@ void TPITFormulCalc::SetFormulData(TFormulData* Value)
 {
     if (Value == m_FormulData)
         return;
+    m_TabOrderMade.reset();
     TCustomFormulCalc::SetFormulData(Value);
     if (!Value)
         return;
@@ -787,7 +796,24 @@ void TPITFormulCalc::SetFieldOrderRanges(std::span<const TFieldRange> Ranges)
 
 void TPITFormulCalc::SetTabOrder(std::span<const std::uint16_t> FieldNos)
 {
+    if (!m_FormulData)
+        return;
+    if (!m_TabOrderMade)
+        m_TabOrderMade = std::make_unique<TTabOrderMade>();
+    TTabOrderMade& made = *m_TabOrderMade;
+    // The queue held here keeps its data alive: the document still holding that
+    // very data means nobody set another queue since.
+    if (made.Valid && made.ExpandLinkedFields == ExpandLinkedFields
+        && made.FieldsStamp == m_FormulData->Fields().StructureStamp()
+        && m_FormulData->TabsQueue().isSharedWith(made.Queue)
+        && std::equal(FieldNos.begin(), FieldNos.end(), made.FieldNos.begin(), made.FieldNos.end()))
+        return;
     ApplyTabOrder(m_FormulData, FieldNos, ExpandLinkedFields);
+    made.Valid = true;
+    made.ExpandLinkedFields = ExpandLinkedFields;
+    made.FieldsStamp = m_FormulData->Fields().StructureStamp();
+    made.FieldNos.assign(FieldNos.begin(), FieldNos.end());
+    made.Queue = m_FormulData->TabsQueue();
 }
 
 int TPITFormulCalc::SetChoiceTable(std::span<const TTabWyboruItem> Items)

@@ -325,6 +325,12 @@ protected:
     TTabWyboruDyn m_ChoiceTable;
     bool m_InSetScan = false;
     int m_TaxStatus = 0;
+
+private:
+    // The entry order last made: asked again on every pass, made again only when
+    // the numbers, the document's fields or the queue in the document changed.
+    struct TTabOrderMade;
+    std::unique_ptr<TTabOrderMade> m_TabOrderMade;
 };
 
 // Made for a document whose form has no registered module: computes nothing.

@@ -69,19 +69,12 @@ TFormulField* TCustomFormulCalc::ReadField(const QString& Symbol, const QString&
 
 TFormulField* TCustomFormulCalc::FieldOf(int FieldNo)
 {
-    // Read for every position a calculation uses: the number's text is made on
-    // the stack (the look-up keeps no copy of it).
-    char16_t digits[12];
-    int at = 12;
-    unsigned n = FieldNo < 0 ? 0u - unsigned(FieldNo) : unsigned(FieldNo);
-    do {
-        digits[--at] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (FieldNo < 0)
-        digits[--at] = u'-';
-    const QString key = QString::fromRawData(reinterpret_cast<const QChar*>(digits + at), 12 - at);
-    return ReadField(key, QString());
+    // Read for every position a calculation uses: the document's field list
+    // remembers what each number finds (as FindField does for its text).
+    TFormulField* field = m_FormulData ? m_FormulData->Fields().FindNumbered(FieldNo) : nullptr;
+    if (field && IsCalculating() && !m_EntryMode)
+        CalcField(field, false);
+    return field;
 }
 
 long double TCustomFormulCalc::GetAmount(int FieldNo)

@@ -1380,6 +1380,7 @@ void TFormulField::AddSwitch(TFormulField* Switch)
         m_Switches->SetDuplicates(TDuplicates::dupAccept);
     }
     m_Switches->AddObject(QString::number(Switch->SwitchNumber()).rightJustified(3, u'0'), Switch);
+    structureChanged();
 }
 
 void TFormulField::RemoveSwitch(TFormulField* Switch)
@@ -1387,8 +1388,10 @@ void TFormulField::RemoveSwitch(TFormulField* Switch)
     if (!m_Switches)
         return;
     const int i = m_Switches->IndexOfObject(Switch);
-    if (i >= 0)
+    if (i >= 0) {
         m_Switches->Delete(i);
+        structureChanged();
+    }
 }
 
 int TFormulField::SwitchCount() const { return m_Switches ? m_Switches->Count() : 0; }
@@ -1415,13 +1418,15 @@ void TFormulField::AddLinkedField(TFormulField* Field)
         return;
     m_LinkedFields.removeAll(Field);
     m_LinkedFields.append(Field);
+    structureChanged();
 }
 
 void TFormulField::RemoveLinkedField(TFormulField* Field)
 {
     if (m_Destroying)
         return;
-    m_LinkedFields.removeAll(Field);
+    if (m_LinkedFields.removeAll(Field) > 0)
+        structureChanged();
     if (m_LinkedFields.isEmpty())
         m_LinkedFields.squeeze();
 }
@@ -1477,6 +1482,13 @@ void TFormulField::AssignDefinition(const TFormulField& Other)
     m_Hidden = Other.m_Hidden;
     setDef(&TFieldDefinition::HelpTopic, Other.HelpTopic());
     m_RFF.Page = Other.m_RFF.Page;
+    structureChanged();
+}
+
+void TFormulField::structureChanged()
+{
+    if (m_FormulData)
+        m_FormulData->Fields().StructureChanged();
 }
 
 // --- Other setters -------------------------------------------------------------------------

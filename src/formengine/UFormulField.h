@@ -227,12 +227,22 @@ public:
     // --- Attributes ------------------------------------------------------------
 
     const QString& Symbol() const { return def().Symbol; }
-    void SetSymbol(const QString& V) { setDef(&TFieldDefinition::Symbol, V); }
+    void SetSymbol(const QString& V)
+    {
+        if (setDef(&TFieldDefinition::Symbol, V))
+            structureChanged();
+    }
     const QString& NumberText() const { return def().NumberText; }
     // Re-keys the field in its document's number index.
     void SetNumberText(const QString& V);
     std::uint8_t Kind() const { return m_Kind; }
-    void SetKind(std::uint8_t V) { m_Kind = V; }
+    void SetKind(std::uint8_t V)
+    {
+        if (m_Kind != V) {
+            m_Kind = V;
+            structureChanged();
+        }
+    }
     bool Truncate() const { return m_Truncate; }
     void SetTruncate(bool V) { m_Truncate = V; }
     std::uint8_t Decimals() const { return m_Decimals; }   // 10: no fixed number
@@ -244,7 +254,11 @@ public:
     const QString& DateLayout() const { return def().DateLayout; }
     void SetDateLayout(const QString& V) { setDef(&TFieldDefinition::DateLayout, V); }
     const QString& SubSymbol() const { return def().SubSymbol; }
-    void SetSubSymbol(const QString& V) { setDef(&TFieldDefinition::SubSymbol, V); }
+    void SetSubSymbol(const QString& V)
+    {
+        if (setDef(&TFieldDefinition::SubSymbol, V))
+            structureChanged();
+    }
     bool ChangedFlag() const { return m_ChangedFlag; }
     void SetChangedFlag(bool V) { m_ChangedFlag = V; }
     // The element the field was built from; gives separators and formats.
@@ -330,20 +344,29 @@ public:
 
     const TFieldDefinitionPtr& SharedDefinition() const { return m_Def; }
     // Takes Def in place of its own texts (fields of several documents share it).
-    void ShareDefinition(const TFieldDefinitionPtr& Def) { m_Def = Def; }
+    void ShareDefinition(const TFieldDefinitionPtr& Def)
+    {
+        const bool same = Def->Symbol == Symbol() && Def->SubSymbol == SubSymbol();
+        m_Def = Def;
+        if (!same)
+            structureChanged();
+    }
 
 private:
     const TFieldDefinition& def() const { return *m_Def.constData(); }
-    // Detaches only when the text really changes.
-    void setDef(QString TFieldDefinition::*Member, const QString& V)
+    // Detaches only when the text really changes; true when it did.
+    bool setDef(QString TFieldDefinition::*Member, const QString& V)
     {
         if (def().*Member == V)
-            return;
+            return false;
         TFieldDefinition* d = m_Def.data();
         d->*Member = V;
         d->PairKey.clear();
         d->NumberKey.clear();
+        return true;
     }
+    // Tells the document's field list that what its entry order is made of changed.
+    void structureChanged();
     friend void BuildFormulFields(TFormulData* Data, TFormulFieldList* List);
 
     struct TNumFormat;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -30,6 +31,22 @@ int indexOfEntry(const TStringList& List, const QString& Key, const TFormulField
     return -1;
 }
 
+// The value of a symbol written as a plain decimal number ("0" or no leading zero),
+// -1 for any other symbol: only such a symbol is the text a number look-up makes.
+int plainNumber(const QString& Symbol)
+{
+    constexpr int kLargest = 65535;
+    if (Symbol.isEmpty() || Symbol.size() > 5 || (Symbol.size() > 1 && Symbol[0] == u'0'))
+        return -1;
+    int n = 0;
+    for (const QChar c : Symbol) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n <= kLargest ? n : -1;
+}
+
 bool hasPair(const TFormulField* F) { return !(F->Symbol().isEmpty() && F->SubSymbol().isEmpty()); }
 bool hasOrder(const TFormulField* F) { return F->PositionNumber() > 0 || F->SwitchNumber() > 0; }
 
@@ -51,6 +68,7 @@ int TFormulFieldList::Add(TFormulField* Field)
         return -1;
     m_items.append(Field);
     m_members.insert(Field);
+    ++m_structureStamp;
     if (!Field->Symbol().isEmpty())
         m_symbols.AddObject(Field->Symbol(), Field);
     // Keys kept with a shared definition are the same for every document.
@@ -63,6 +81,7 @@ int TFormulFieldList::Add(TFormulField* Field)
     if (hasPair(Field))
         m_pairs.AddObject(def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()) : def.PairKey,
                           Field);
+    noteNumbered(Field);
     return int(m_items.size()) - 1;
 }
 
@@ -115,6 +134,56 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
             return examined;
     }
     return examined;
+}
+
+TFormulField* TFormulFieldList::findNumberedUncached(int Number) const
+{
+    const QString key = QString::number(Number);
+    if (TFormulField* bare = FindField(key, QString(), false, false, true))
+        return bare;
+    return FindField(key);
+}
+
+// The indexes change only as fields arrive, and a newcomer either is what its
+// number now finds or leaves that as it was: the table follows without searching
+// again for what it knows.
+// Position numbers of the forms stay far below; a larger one is looked up by its text.
+constexpr int kNumberedSlots = 4096;
+
+void TFormulFieldList::noteNumbered(TFormulField* Field)
+{
+    const int n = plainNumber(Field->Symbol());
+    if (n < 0 || n >= kNumberedSlots || m_numberedOff)
+        return;
+    if (m_items.size() >= 0xFFFF) {
+        m_numberedOff = true;
+        m_numbered = {};
+        return;
+    }
+    if (findNumberedUncached(n) != Field)
+        return;
+    const std::size_t slot = std::size_t(n);
+    if (slot >= m_numbered.size()) {
+        // Fields come mostly in rising numbers: grow by half, not by one.
+        m_numbered.reserve(std::max(slot + 1, m_numbered.size() + m_numbered.size() / 2));
+        m_numbered.resize(slot + 1, 0);
+    }
+    m_numbered[slot] = std::uint16_t(m_items.size());
+}
+
+TFormulField* TFormulFieldList::FindNumbered(int Number) const
+{
+    if (m_numberedOff || Number < 0 || Number >= kNumberedSlots)
+        return findNumberedUncached(Number);
+    const std::size_t slot = std::size_t(Number);
+    const std::uint16_t at = slot < m_numbered.size() ? m_numbered[slot] : 0;
+    return at ? m_items[at - 1] : nullptr;
+}
+
+void TFormulFieldList::forgetNumbered()
+{
+    m_numbered = {};
+    m_numberedOff = false;
 }
 
 TFormulField* TFormulFieldList::FindByFullSymbol(const QString& Key) const
@@ -190,6 +259,8 @@ QString TFormulFieldList::MakeOrderKey(int PositionNumber, int SwitchNumber)
 
 void TFormulFieldList::Clear()
 {
+    ++m_structureStamp;
+    forgetNumbered();
     m_items.clear();
     m_members.clear();
     m_symbols.Clear();
@@ -200,6 +271,8 @@ void TFormulFieldList::Clear()
 
 void TFormulFieldList::FreeFields()
 {
+    ++m_structureStamp;
+    forgetNumbered();
     m_symbols.Clear();
     m_numbers.Clear();
     m_order.Clear();

@@ -3,6 +3,9 @@
 #include <QSet>
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 #include "formengine/USubSymbolList.h"
 #include "foundation/TStringList.h"
 
@@ -31,6 +34,10 @@ public:
     // read-only and hidden fields of the same symbol.
     TFormulField* FindField(const QString& Symbol, const QString& SubSymbol = QString(), bool PreferEditable = false,
                             bool LowestSwitch = false, bool ByPair = false) const;
+    // The field a calculation means by a position number: the one with that symbol
+    // and no sub-symbol, else the first of the symbol. Kept per number, as the
+    // calculation asks for the same positions over and over.
+    TFormulField* FindNumbered(int Number) const;
     TFormulField* FindByFullSymbol(const QString& Key) const;
     TFormulField* FindByNumberText(const QString& Text) const;
     // Adds every field of Symbol (and SubSymbol, when given; both exact) to Target.
@@ -49,11 +56,19 @@ public:
     // The field's number text was OldKey; re-keys it when it is in the list.
     void NumberTextChanged(TFormulField* Field, const QString& OldKey);
 
+    // Changes whenever a field joins or leaves the list or changes what the entry
+    // order is made of (its symbols, kind, switches, linked copies).
+    std::uint32_t StructureStamp() const { return m_structureStamp; }
+    void StructureChanged() { ++m_structureStamp; }
+
     QList<TFormulField*>::const_iterator begin() const { return m_items.cbegin(); }
     QList<TFormulField*>::const_iterator end() const { return m_items.cend(); }
 
 private:
     int orderIndexOf(const TFormulField* Field) const;
+    TFormulField* findNumberedUncached(int Number) const;
+    void noteNumbered(TFormulField* Field);
+    void forgetNumbered();
 
     QList<TFormulField*> m_items;
     QSet<const TFormulField*> m_members;
@@ -61,4 +76,9 @@ private:
     TStringList m_numbers;
     TStringList m_order;
     TSubSymbolList m_pairs;
+    std::uint32_t m_structureStamp = 0;
+    // By number: one more than the list index of the field the number finds, 0 for
+    // none. Kept up to date as fields arrive; off once the list is too long for it.
+    std::vector<std::uint16_t> m_numbered;
+    bool m_numberedOff = false;
 };

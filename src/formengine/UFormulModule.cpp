@@ -21,16 +21,9 @@ int FieldNumberOf(const QString& Symbol)
 
 // The field numbered N: the one without a sub-symbol first, so that a switch
 // group rather than one of its switches stands for its number.
-TFormulField* FieldOfSymbol(const TFormulData* Data, const QString& Symbol)
-{
-    if (TFormulField* F = Data->Fields().FindField(Symbol, QString(), false, false, true))
-        return F;
-    return Data->FindField(Symbol);
-}
-
 TFormulField* FieldOfNumber(const TFormulData* Data, int N)
 {
-    return FieldOfSymbol(Data, QString::number(N));
+    return Data->Fields().FindNumbered(N);
 }
 
 }   // namespace
@@ -208,7 +201,7 @@ void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, b
     L.reserve(qsizetype(FieldNos.size()));
     for (const std::uint16_t N : FieldNos) {
         const QString Number = QString::number(N);
-        TFormulField* Field = FieldOfSymbol(Data, Number);
+        TFormulField* Field = FieldOfNumber(Data, N);
         if (Field && Field->SwitchCount() > 0) {
             for (int I = 0; I < Field->SwitchCount(); ++I) {
                 TFormulField* Switch = Field->GetSwitch(I);

@@ -518,21 +518,29 @@ QString TStringList::delimitedWith(QChar delimiter, QChar quote) const
         return QString(2, quote);
     QString result;
     for (int i = 0; i < Count(); ++i) {
-        const QString& s = m_items[i].s;
-        const bool quoted = std::any_of(s.begin(), s.end(), [&](QChar c) {
-            return c.unicode() <= 0x20 || c == quote || c == delimiter;
-        });
         if (i > 0)
             result += delimiter;
-        if (quoted) {
-            QString inner = s;
-            inner.replace(quote, QString(2, quote));
-            result += quote + inner + quote;
-        } else {
-            result += s;
-        }
+        AppendDelimitedItem(result, m_items[i].s, delimiter, quote);
     }
     return result;
+}
+
+void AppendDelimitedItem(QString& Text, QStringView Item, QChar Delimiter, QChar Quote)
+{
+    const bool quoted = std::any_of(Item.begin(), Item.end(), [&](QChar c) {
+        return c.unicode() <= 0x20 || c == Quote || c == Delimiter;
+    });
+    if (!quoted) {
+        Text += Item;
+        return;
+    }
+    Text += Quote;
+    for (const QChar c : Item) {
+        if (c == Quote)
+            Text += Quote;
+        Text += c;
+    }
+    Text += Quote;
 }
 
 void TStringList::setDelimitedWith(const QString& text, QChar delimiter, QChar quote)

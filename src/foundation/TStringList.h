@@ -71,6 +71,11 @@ enum class TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError =
 // A key equal for two texts exactly when a list that ignores case finds them equal.
 QString CaseFoldedKey(QStringView s);
 
+// Appends Item as a delimited text writes it: in Quote (doubled inside) when it
+// holds a blank, a control character, Quote or Delimiter; the delimiter before
+// it is the caller's.
+void AppendDelimitedItem(QString& Text, QStringView Item, QChar Delimiter, QChar Quote);
+
 // Binary search of count sorted items; compareAt(i) compares item i with the
 // key. A hit ends the search unless firstOfEqual, which goes on to the first
 // equal item. index: the hit or the insertion point.

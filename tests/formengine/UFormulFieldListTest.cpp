@@ -122,6 +122,44 @@ TEST(FormulFieldList, ClearValuesAndChangeFlags)
     std::unique_ptr<TFormulField> owned(f);   // Clear leaves the field to its owner
 }
 
+TEST(FormulFieldList, ANumberFindsWhatItsTextFindsAsFieldsArrive)
+{
+    TFormulData doc;
+    const TFormulFieldList& list = doc.Fields();
+    // What a calculation means by a number: the field without a sub-symbol, else
+    // the first of the symbol.
+    auto byText = [&list](int n) -> TFormulField* {
+        const QString key = QString::number(n);
+        if (TFormulField* bare = list.FindField(key, QString(), false, false, true))
+            return bare;
+        return list.FindField(key);
+    };
+    const struct {
+        QString symbol, subSymbol;
+    } arrivals[] = {
+        {u"30"_s, u"1"_s},    // a switch stands for its number until its group comes
+        {u"7"_s, {}},
+        {u"30"_s, {}},
+        {u"30"_s, u"2"_s},
+        {u"07"_s, {}},        // not the text of 7
+        {u"7"_s, {}},         // the later of two equal fields
+        {u"65535"_s, {}},
+        {u"x"_s, {}},
+    };
+    const int numbers[] = {0, 7, 30, 31, 65535, 65536, -7};
+    for (const int n : numbers)
+        EXPECT_EQ(list.FindNumbered(n), nullptr) << n;
+    for (const auto& a : arrivals) {
+        addField(doc, a.symbol, a.subSymbol);
+        for (const int n : numbers)
+            EXPECT_EQ(list.FindNumbered(n), byText(n)) << "after " << a.symbol.toStdString() << ", number " << n;
+    }
+    EXPECT_NE(list.FindNumbered(7), nullptr);
+    doc.Fields().FreeFields();
+    for (const int n : numbers)
+        EXPECT_EQ(list.FindNumbered(n), nullptr) << n;
+}
+
 // Entry-order walking over the tabs queue: 10, 20 (read-only), group 30 with
 // switches 30/1 and 30/2, 40 (made at run time, no page), 50.
 class TabsQueue : public ::testing::Test {

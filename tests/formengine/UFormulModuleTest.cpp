@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulModule.h"
@@ -196,6 +197,43 @@ TEST(FormulModule, TabOrderListsSwitchesAndLinkedCopies)
     EXPECT_EQ(tabPairs(doc),
               (QStringList{u"1!"_s, u"30!1"_s, u"30!2"_s, u"444!"_s, u"442!"_s, u"443!"_s, u"42!"_s, u"99!"_s}))
         << "copies not listed come right before their field, in their own order";
+}
+
+TEST(FormulModule, EntryOrderAskedAgainFollowsWhatChangedSinceItWasMade)
+{
+    TFormulData doc;
+    addField(doc, u"1"_s);
+    TFormulField* master = addField(doc, u"42"_s);
+    TFormulField* fifty = addField(doc, u"50"_s, u"1"_s);
+    TPITFormulCalc calc(nullptr);
+    calc.SetFormulData(&doc);
+    const std::vector<std::uint16_t> order{1, 42, 50};
+
+    calc.SetTabOrder(order);
+    EXPECT_EQ(tabPairs(doc), (QStringList{u"1!"_s, u"42!"_s, u"50!"_s}));
+    const TTabsQueue made = doc.TabsQueue();
+    calc.SetTabOrder(order);
+    EXPECT_TRUE(doc.TabsQueue().isSharedWith(made)) << "nothing changed, nothing made again";
+
+    addField(doc, u"442"_s)->SetLinkedTo(master);
+    calc.SetTabOrder(order);
+    EXPECT_EQ(tabPairs(doc), (QStringList{u"1!"_s, u"442!"_s, u"42!"_s, u"50!"_s})) << "a new linked copy";
+
+    fifty->SetKind(fkSwitch);
+    calc.SetTabOrder(order);
+    EXPECT_EQ(tabPairs(doc), (QStringList{u"1!"_s, u"442!"_s, u"42!"_s, u"50!1"_s})) << "a field became a switch";
+
+    doc.SetTabsQueue({{u"9"_s, {}}});
+    calc.SetTabOrder(order);
+    EXPECT_EQ(tabPairs(doc), (QStringList{u"1!"_s, u"442!"_s, u"42!"_s, u"50!1"_s})) << "another queue was set";
+
+    calc.SetTabOrder(std::vector<std::uint16_t>{50, 1});
+    EXPECT_EQ(tabPairs(doc), (QStringList{u"50!1"_s, u"1!"_s})) << "other numbers";
+
+    calc.ExpandLinkedFields = false;
+    calc.SetTabOrder(order);
+    EXPECT_EQ(tabPairs(doc), (QStringList{u"1!"_s, u"42!"_s, u"50!1"_s}));
+    calc.SetFormulData(nullptr);
 }
 
 TEST(FormulModule, ChoiceTableFillsTheSelectList)
