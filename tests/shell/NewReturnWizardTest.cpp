@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
+#include "HelpSandbox.h"
 #include "WizardTestPage.h"
+#include "foundation/UQORClasses2.h"
 #include "foundation/TStringList.h"
 #include "platform/Questions.h"
 #include "shell/HTML_Frame.h"
@@ -287,4 +289,60 @@ TEST_F(NewReturnWizard, EveryClickReachesThePageStateWithItsButton)
         EXPECT_EQ(p->LastClicked, button(w, "b_PIT38"));
         EXPECT_EQ(p->StateUpdates, before + 1);
     });
+}
+
+TEST_F(NewReturnWizard, TheSeparationRefusalSwitchesToTheAloneTabOnceTheClickIsOver)
+{
+    run(false, [](Tform_New2007* w) {
+        clickLink(w, "Label14");
+        ASSERT_TRUE(w->IsSeparately());
+        page(w)->Wizard()->SelectAloneLater();
+        EXPECT_TRUE(w->IsSeparately());
+        EXPECT_TRUE(QTest::qWaitFor([w] { return w->IsAlone(); }));
+        EXPECT_NE(w->ActivePage(), nullptr);
+    });
+}
+
+namespace {
+
+// "HTA01", the members, the directory and its length.
+QByteArray portalArchive(const QByteArray& Index)
+{
+    const QByteArray directory = "index.html=5," + QByteArray::number(Index.size()) + "\r\n";
+    return "HTA01" + Index + directory + QByteArray::number(directory.size()).rightJustified(6, '0');
+}
+
+struct NewReturnWizardPortal : HelpSandbox {
+    void TearDown() override
+    {
+        ReleaseMemFile(QStringLiteral("portal.hta"));
+        HelpSandbox::TearDown();
+    }
+};
+
+}   // namespace
+
+TEST_F(NewReturnWizardPortal, ThePortalPageShowsOnTheFirstTabAndItsLinksOpenElsewhere)
+{
+    PutMemFile(u"portal.hta"_s, portalArchive("<html><body><p>Aktualnosci</p>"
+                                              "<a href=\"inne.html\">inne</a></body></html>"));
+    Tform_New2007 wizard;
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    ASSERT_TRUE(wizard.h_portal->isVisible());
+    EXPECT_EQ(wizard.h_portal->CurrentPage(), u"index.html"_s);
+    EXPECT_TRUE(wizard.h_portal->Viewer1->toPlainText().contains(u"Aktualnosci"_s));
+
+    // A page of the archive opens in the help window; the panel keeps its page.
+    const int before = HelpWindowsOpened();
+    wizard.h_portal->Viewer1->setFocus();
+    Q_EMIT wizard.h_portal->Viewer1->anchorClicked(QUrl(u"inne.html"_s));
+    EXPECT_EQ(HelpWindowsOpened(), before + 1);
+    ASSERT_NE(FindHelpWindow(u"portal.hta"_s), nullptr);
+    EXPECT_EQ(FindHelpWindow(u"portal.hta"_s)->HTML->CurrentPage(), u"inne.html"_s);
+    EXPECT_EQ(wizard.h_portal->CurrentPage(), u"index.html"_s);
+
+    // An internet address goes to the system.
+    Q_EMIT wizard.h_portal->Viewer1->anchorClicked(QUrl(u"http://www.example.com/pit"_s));
+    EXPECT_EQ(opened, QStringList{u"http://www.example.com/pit"_s});
 }
