@@ -486,7 +486,7 @@ void Tform_New2007::makeActivePage()
     {
         const TWaitCursor wait;
         const TWizardPageFactory& factory = WizardPageFactory();
-        page = factory ? factory(kind, tab) : nullptr;
+        page = factory ? factory(kind, tab) : CreateWizardPage(kind, tab);
         if (!page) {
             PrepareLinks();
             return;

@@ -21,6 +21,7 @@
 #include "platform/Questions.h"
 #include "shell/HTML_Frame.h"
 #include "shell/New2007_Form.h"
+#include "shell/NewReturnPages.h"
 #include "shell/UBRData.h"
 #include "shell/UDocumentList.h"
 
@@ -345,4 +346,144 @@ TEST_F(NewReturnWizardPortal, ThePortalPageShowsOnTheFirstTabAndItsLinksOpenElse
     // An internet address goes to the system.
     Q_EMIT wizard.h_portal->Viewer1->anchorClicked(QUrl(u"http://www.example.com/pit"_s));
     EXPECT_EQ(opened, QStringList{u"http://www.example.com/pit"_s});
+}
+
+// ---- The wizard with its real pages
+
+namespace {
+
+class NewReturnWizardPages : public NewReturnWizard {
+protected:
+    void SetUp() override
+    {
+        NewReturnWizard::SetUp();
+        WizardPageFactory() = nullptr;
+    }
+
+    // A click on a form button as the user reaches it: the inner tab and the group holding
+    // it are opened first.
+    static void clickForm(Tform_New2007* W, const char* Name)
+    {
+        QAbstractButton* b = button(W, Name);
+        ASSERT_NE(b, nullptr);
+        if (auto* separate = qobject_cast<TForm_MalzonkowieO*>(W->ActivePage())) {
+            const int tab = QString::fromLatin1(Name).endsWith(u"_om"_s) ? 1 : 0;
+            if (separate->CurrentTab() != tab) {
+                auto* bar = separate->findChild<TWizardTabBar*>();
+                ASSERT_NE(bar, nullptr);
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+                ASSERT_EQ(separate->CurrentTab(), tab);
+            }
+        }
+        for (QObject* o = b->parent(); o; o = o->parent())
+            if (auto* group = qobject_cast<TWizardRollOut*>(o)) {
+                if (!group->IsExpanded())
+                    QTest::mouseClick(group->Header(), Qt::LeftButton);
+                EXPECT_TRUE(group->IsExpanded()) << Name;
+                break;
+            }
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void typeCount(Tform_New2007* W, const char* Name, int N)
+    {
+        QSpinBox* spin = page(W)->CountEdit(QString::fromLatin1(Name));
+        ASSERT_NE(spin, nullptr) << Name;
+        ASSERT_TRUE(spin->isEnabled()) << Name;
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::number(N));
+        QTest::keyClick(spin, Qt::Key_Tab);
+    }
+    QStringList linkedLines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < documents.Count(); ++i) {
+            QStringList links;
+            for (int k = 0; k < documents.GetLinkCount(i); ++k)
+                links.append(QString::number(documents.GetLink(i, k)));
+            lines.append(documents.GetSymbol(i) + u' ' + documents.GetProjectSymbol(i) + u" ["_s + links.join(u',') + u']');
+        }
+        return lines;
+    }
+};
+
+}   // namespace
+
+TEST(NewReturnWizardRows, EveryRowFindsItsControlsOnTheRealPage)
+{
+    for (TWizardPageKind kind : {TWizardPageKind::Alone, TWizardPageKind::SingleParent, TWizardPageKind::Joint,
+                                 TWizardPageKind::Separate}) {
+        std::unique_ptr<TWizardPage> p(CreateWizardPage(kind, nullptr));
+        const TLinkNames names = PageLinkNames(kind);
+        for (const QString& name : names.Buttons)
+            EXPECT_NE(p->Button(name), nullptr) << int(kind) << ' ' << name.toStdString();
+        for (const QString& name : names.CountEdits)
+            EXPECT_NE(p->CountEdit(name), nullptr) << int(kind) << ' ' << name.toStdString();
+        for (const QString& name : names.FormatBoxes) {
+            QComboBox* box = p->FormatBox(name);
+            ASSERT_NE(box, nullptr) << int(kind) << ' ' << name.toStdString();
+            EXPECT_EQ(box->count(), 3);
+        }
+    }
+}
+
+TEST_F(NewReturnWizardPages, AloneReturnWithThreePitOAndTheHousingForms)
+{
+    const bool accepted = run(false, [](Tform_New2007* w) {
+        clickTab(w, w->Tab_Podatnik);
+        clickForm(w, "b_PIT37");
+        clickForm(w, "b_PITO36");
+        typeCount(w, "e_IlePITO36", 3);
+        clickForm(w, "b_PITD");
+        clickForm(w, "b_PIT2K");
+        accept(w);
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(linkedLines(), (QStringList{u"PIT37_12 PIT37_12 []"_s, u"PITD PITD_19 [0]"_s, u"PIT2K PIT2K_4 [0]"_s,
+                                          u"PITO_Z1 PITO_15 [0]"_s, u"PITO_Z2 PITO_15 [0]"_s,
+                                          u"PITO_Z3 PITO_15 [0]"_s}));
+    EXPECT_TRUE(flags.Alone);
+}
+
+TEST_F(NewReturnWizardPages, SpousesSeparatelyChooseOnBothInnerTabs)
+{
+    const bool accepted = run(false, [](Tform_New2007* w) {
+        clickLink(w, "Label14");
+        clickForm(w, "b_PIT37_op");
+        clickForm(w, "b_PIT36_om");
+        clickForm(w, "b_PITB36_om");
+        clickForm(w, "b_PITD_op");
+        // Accepted while the wife's tab is not the one on show.
+        accept(w);
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(linkedLines(), (QStringList{u"PIT37_12 PIT37_12 []"_s, u"PIT36_12_M PIT36_12 []"_s,
+                                          u"PITD PITD_19 [0,1]"_s, u"PITB_M_Z1 PITB_10 [1]"_s}));
+    EXPECT_TRUE(flags.Separately);
+    EXPECT_FALSE(flags.Separation || flags.Alone);
+}
+
+TEST_F(NewReturnWizardPages, JointModifyRunWithTheDeceasedSpouse)
+{
+    documents.Add(u"PIT36_12"_s, u"PIT36_12"_s);
+    documents.Add(u"PITB_Z1"_s, u"PITB_10"_s, {0});
+    documents.Add(u"PITB_Z2"_s, u"PITB_10"_s, {0});
+    documents.Add(u"USPW"_s, u"USP1_2"_s, {0});
+    flags.Jointly = true;
+    flags.Jointly6a = true;
+    const bool accepted = run(true, [](Tform_New2007* w) {
+        ASSERT_TRUE(w->IsJointly());
+        EXPECT_TRUE(page(w)->CheckBox(u"cb_6a"_s)->isChecked());
+        EXPECT_TRUE(button(w, "b_PIT36_w")->isChecked());
+        EXPECT_TRUE(button(w, "b_PITB_p")->isChecked());
+        EXPECT_EQ(page(w)->CountEdit(u"e_ILEPITB_p"_s)->value(), 2);
+        EXPECT_TRUE(page(w)->CountEdit(u"e_ILEPITB_p"_s)->isEnabled());
+        EXPECT_EQ(page(w)->FormatBox(u"c_prz_w"_s)->currentIndex(), 0);
+        clickForm(w, "b_PITZ_p");
+        accept(w);
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_TRUE(flags.Jointly && flags.Jointly6a);
+    EXPECT_EQ(linkedLines(), (QStringList{u"PIT36_12 PIT36_12 []"_s, u"USPW USP1_2 [0]"_s, u"PITB_Z1 PITB_10 [0]"_s,
+                                          u"PITB_Z2 PITB_10 [0]"_s, u"PITZ PITZ_2 [0]"_s}));
 }
