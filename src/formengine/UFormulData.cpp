@@ -1040,9 +1040,11 @@ QString TFormulData::GetCaption(bool UseOwn)
     }
     if (caption.isEmpty())
         caption = m_ShortTitle;
+    // A short caption given by the set's rules names its main documents already.
     const QString mains = GetMainDataCaptions();
-    if (!mains.isEmpty())
-        caption += u' ' + kCaptionTo + u": "_s + mains;
+    const QString to = u' ' + kCaptionTo + u": "_s + mains;
+    if (!mains.isEmpty() && !caption.endsWith(to))
+        caption += to;
     return caption;
 }
 

@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -49,6 +50,7 @@
 #include "shell/USaveSet.h"
 #include "shell/UImport2007.h"
 #include "shell/UImportDriver.h"
+#include "shell/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
 
@@ -160,7 +162,12 @@ QString PITDownloadPageURL() { return u"https://www.qorva.pl/zefo2007"_s; }
 
 void SetPITProgramFile(const QString& FileName) { programFileOverride() = FileName; }
 
-void RegisterPITWindowClass() { FormWindowClass = &CreatePITWindow; }
+void RegisterPITWindowClass()
+{
+    FormWindowClass = &CreatePITWindow;
+    if (!PITWindowServices().SetShortCaptionByAlias)
+        PITWindowServices().SetShortCaptionByAlias = &SetShortCaptionByAlias;
+}
 
 TForm_FormWindow* CreatePITWindow() { return new TForm_PITWindow; }
 
@@ -281,10 +288,7 @@ void TForm_PITWindow::buildStartPanel()
         column->addWidget(l);
         return l;
     };
-    QLabel* fresh = addLink(u"Label2"_s, u"Twórz nowe PIT-y"_s, {});
-    // Building a set comes with the new-return wizard.
-    fresh->setEnabled(false);
-    fresh->setToolTip(u"Tworzenie nowego zestawu formularzy nie jest jeszcze dostępne."_s);
+    addLink(u"Label2"_s, u"Twórz nowe PIT-y"_s, [this] { NewReturnSet(); });
     addLink(u"Label3"_s, u"Otwórz zapisane PIT-y"_s, [this] { ChooseAndOpenFile(); });
     addLink(u"Label14"_s, u"Odpowiedzi na najczęstsze pytania"_s, [this] {
         try {
@@ -435,9 +439,19 @@ void TForm_PITWindow::buildMenus()
     takeOver(u"menu_Open"_s, [this] { ChooseAndOpenFile(); });
     takeOver(u"menu_Save"_s, [this] { FormulWindowmenu_SaveClick(); });
     takeOver(u"menu_SaveAs"_s, [this] { FormulWindowmenu_SaveAsClick(); });
-    // A new set is built by the new-return wizard, which is not there yet.
-    if (QAction* fresh = takeOver(u"menu_New"_s, [] {}))
-        fresh->setEnabled(false);
+    if (QAction* fresh = takeOver(u"menu_New"_s, [this] { NewReturnSet(); })) {
+        fresh->setToolTip(u"Otwarcie nowej deklaracji i załączników"_s);
+        fresh->setStatusTip(fresh->toolTip());
+    }
+    if (QAction* change = takeOver(u"menu_Add"_s, [this] { FormulWindowmenu_AddClick(); })) {
+        change->setText(u"Zmień zeznanie i załączniki"_s);
+        change->setToolTip(u"Umożliwia zmianę deklaracji i załączników. Zachowuje wprowadzone dane w załącznikach. "
+                           u"Pomiędzy głównymi formularzami przenosi dane adresowe."_s);
+        change->setStatusTip(change->toolTip());
+        for (auto* bar : frame.findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(change))
+                button->setObjectName(u"btn_Add"_s);
+    }
     if (QAction* close = frame.Command(u"menu_CloseDoc"_s)) {
         close->setText(u"Zamknij formularze"_s);
         // Runs after the frame's own close of all documents.

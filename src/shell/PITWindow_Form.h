@@ -76,6 +76,18 @@ public:
     // received them; null when nothing was imported.
     TForm_PITWindow* RunImport(const std::function<TForm_Import2006*(QWidget* Owner)>& ImporterClass);
 
+    // --- Building and changing the set ---------------------------------------------------------
+    // "Nowy": the set the wizard chooses in place of the open one. True when it opened.
+    bool NewReturnSet();
+    // "Zmień zeznanie i załączniki": the wizard on the open set; what stays chosen keeps
+    // its data. True when the set was changed.
+    bool FormulWindowmenu_AddClick();
+    // Opens the chosen documents as the window's set (Modify: changes the open set to
+    // them). False when a main form's definition could not be read: the window then
+    // holds the set it had before.
+    bool OtworzFormularze(TDocumentList* Documents, bool Modify, bool Joint, bool Deceased, bool SingleParent,
+                          bool Separately, bool Separation, const TStringList* PayerData);
+
 protected:
     void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -1,0 +1,516 @@
+// Building a new set of forms and changing the forms of the open set in the tax-return
+// window: the wizard chooses, OtworzFormularze turns its list into open documents.
+#include "shell/PITWindow_Form.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTimer>
+
+#include <exception>
+
+#include "formengine/UAliases.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "foundation/TStringList.h"
+#include "foundation/controls/UQORForm.h"
+#include "platform/Questions.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/UDocumentList.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/USaveSet.h"
+#include "shell/UShortCaption.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"UWAGA !"_s;
+
+// The rental PIT-28 is the business form with "N" in field "1006" under the plain alias.
+QString documentAlias(const QString& Symbol)
+{
+    if (Symbol == u"PIT28N_13"_s)
+        return u"PIT28_13"_s;
+    if (Symbol == u"PIT28N_13_M"_s)
+        return u"PIT28_13_M"_s;
+    return Symbol;
+}
+
+QString rentalSymbol(const QString& Alias)
+{
+    if (Alias == u"PIT28_13"_s)
+        return u"PIT28N_13"_s;
+    if (Alias == u"PIT28_13_M"_s)
+        return u"PIT28N_13_M"_s;
+    return QString();
+}
+
+bool isRental(const TFormulData* Data)
+{
+    const TFormulField* f = Data->FindField(u"1006"_s);
+    return f && f->GetValueText().trimmed() == u"N"_s;
+}
+
+bool sameDefinition(const QString& ProjectSymbol, const TFormulData* Data)
+{
+    return ProjectSymbol.isEmpty() || ProjectSymbol.compare(Data->FormSymbol(), Qt::CaseInsensitive) == 0;
+}
+
+// The entry of the list that stands for an open document: its alias and its definition.
+int entryOf(const TDocumentList& List, const TFormulData* Data)
+{
+    const QString alias = Data->GetAlias();
+    for (const QString& symbol : {alias, rentalSymbol(alias)}) {
+        if (symbol.isEmpty())
+            continue;
+        for (int i = List.IndexOfSymbol(symbol); i >= 0; i = List.IndexOfSymbol(symbol, i + 1))
+            if (sameDefinition(List.GetProjectSymbol(i), Data))
+                return i;
+    }
+    return -1;
+}
+
+// True when the entry is linked to an entry that stands for Main.
+bool linkedTo(const TDocumentList& List, int Entry, const TFormulData* Main)
+{
+    for (int k = 0; k < List.GetLinkCount(Entry); ++k) {
+        const int link = List.GetLink(Entry, k);
+        if (link >= 0 && link < List.Count() && documentAlias(List.GetSymbol(link)) == Main->GetAlias())
+            return true;
+    }
+    return false;
+}
+
+// Definitions are named by a bare symbol: a name from a saved set never leads anywhere else.
+bool isBareSymbol(const QString& Symbol)
+{
+    static const QRegularExpression bare(u"^[A-Za-z0-9_]+$"_s);
+    return bare.match(Symbol).hasMatch();
+}
+
+// The user's definitions folder holds it, else the built-in copy.
+QString definitionFile(const QString& Symbol)
+{
+    const QString name = Symbol + u".AFDef"_s;
+    const QString dir = GetDefinitionsDir(false);
+    if (!dir.isEmpty())
+        for (const QString& f : QDir(dir).entryList(QDir::Files))
+            if (f.compare(name, Qt::CaseInsensitive) == 0)
+                return QDir(dir).filePath(f);
+    return name;
+}
+
+struct TFilingMode {
+    int Code = 1;
+    QString Pattern;
+};
+
+TFilingMode filingMode(bool Joint, bool Deceased, bool SingleParent, bool Separately, bool Separation)
+{
+    TFilingMode m;
+    if (SingleParent)
+        m.Code = 2;
+    if (Joint)
+        m.Code = 3;
+    if (Deceased)
+        m.Code = 6;
+    if (Separately)
+        m.Code = 4;
+    if (Separation)
+        m.Code = 5;
+    m.Pattern = Deceased ? u"0001"_s : Joint ? u"001"_s : SingleParent ? u"00001"_s : u"01"_s;
+    return m;
+}
+
+// Field "6" of the return, the switch group itself (not one of its boxes): the one the user
+// can type into when there are several.
+TFormulField* filingBoxes(TFormulData* Data)
+{
+    TFormulField* found = nullptr;
+    for (TFormulField* f : Data->Fields()) {
+        if (f->Symbol() != u"6"_s || !f->SubSymbol().isEmpty())
+            continue;
+        if (!f->ReadOnly() && !f->Hidden())
+            return f;
+        if (!found)
+            found = f;
+    }
+    return found;
+}
+
+// The filing mode the open documents hold (0 when none says).
+int currentFilingMode(TFormulWindowController& C)
+{
+    int mode = 0;
+    for (int i = 0; i < C.DocumentCount(); ++i) {
+        const TFormulField* f = C.GetDocument(i)->FindField(u"1005"_s);
+        if (!f)
+            continue;
+        bool ok = false;
+        const int value = f->GetValueText().trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        // Field "6" holds the filing boxes of PIT-36 and PIT-37 only (a PIT/O's is a first name).
+        TFormulData* d = C.GetDocument(i);
+        const bool hasBoxes = d->FormSymbol() == u"PIT36_12"_s || d->FormSymbol() == u"PIT37_12"_s;
+        const TFormulField* boxes = hasBoxes && (value == 3 || value == 6) ? filingBoxes(d) : nullptr;
+        // An attachment after the return copies "3" for both joint modes: it does not undo
+        // what the return's boxes said.
+        if (value == 3 && !boxes && mode == 6)
+            continue;
+        mode = value;
+        if (boxes) {
+            const QString pattern = boxes->GetValueText().trimmed();
+            if (pattern == u"001"_s)
+                mode = 3;
+            else if (pattern == u"0001"_s)
+                mode = 6;
+        }
+    }
+    return mode;
+}
+
+void shortCaption(TFormulData* Data, const TFilingMode& Mode)
+{
+    if (const auto& caption = PITWindowServices().SetShortCaptionByAlias)
+        caption(Data, Mode.Code == 3 || Mode.Code == 6, Mode.Code == 4 || Mode.Code == 5);
+}
+
+// Puts back what a scope changed, on every way out.
+template <class F>
+struct TOnExit {
+    F Action;
+    ~TOnExit() { Action(); }
+};
+template <class F>
+TOnExit(F) -> TOnExit<F>;
+
+}   // namespace
+
+bool TForm_PITWindow::NewReturnSet()
+{
+    const auto wizard = PITWindowServices().RunNewReturnWizard;
+    if (!wizard)
+        return false;
+    TFrame_FormulWindow& frame = Frame();
+    if (!frame.EditorsCanClose())
+        return false;
+    // "Nie" means "not now": a cancelled wizard leaves the set unsaved, as it was.
+    const bool changed = IsSetChanged(frame);
+    const int answer = QuerySaveChanges(frame);
+    if (answer == 2)
+        return false;
+    if (answer == 7 && changed)
+        frame.SetSetChanged(true);
+    TStringList payer;
+    TDocumentList documents;
+    bool alone = false, jointly = false, jointly6a = false, singleParent = false, separately = false,
+         separation = false;
+    QPointer<TForm_PITWindow> self = this;
+    if (!wizard(this, &documents, false, alone, jointly, jointly6a, singleParent, separately, separation, &payer)
+        || !self)
+        return false;
+    TFormulWindowController& c = frame.Controller();
+    c.SetCalcAllErrors(false);
+    if (!OtworzFormularze(&documents, false, jointly, jointly6a, singleParent, separately, separation, &payer))
+        return false;
+    c.SetSetChanged(false);
+    c.ClearUndo();
+    frame.ScheduleMenuUpdate(false);
+    return true;
+}
+
+bool TForm_PITWindow::FormulWindowmenu_AddClick()
+{
+    const auto wizard = PITWindowServices().RunNewReturnWizard;
+    if (!wizard || ReadOnly())
+        return false;
+    TFrame_FormulWindow& frame = Frame();
+    TFormulWindowController& c = frame.Controller();
+    if (c.DocumentCount() == 0 || !frame.EditorsCanClose())
+        return false;
+    const bool changed = IsSetChanged(frame);
+    const int answer = QuerySaveChanges(frame);
+    if (answer == 2)
+        return false;
+    if (answer == 7 && changed)
+        frame.SetSetChanged(true);
+
+    TDocumentList documents;
+    for (int i = 0; i < c.DocumentCount(); ++i) {
+        const TFormulData* d = c.GetDocument(i);
+        const QString alias = d->GetAlias();
+        const QString rental = rentalSymbol(alias);
+        documents.Add(!rental.isEmpty() && isRental(d) ? rental : alias, d->FormSymbol());
+    }
+    const int mode = currentFilingMode(c);
+    bool alone = mode != 2 && mode != 3 && mode != 4 && mode != 5 && mode != 6;
+    bool singleParent = mode == 2, jointly = mode == 3, jointly6a = mode == 6, separately = mode == 4,
+         separation = mode == 5;
+    TStringList payer;
+    QPointer<TForm_PITWindow> self = this;
+    if (!wizard(this, &documents, true, alone, jointly, jointly6a, singleParent, separately, separation, &payer)
+        || !self)
+        return false;
+    QAction* item = frame.Command(u"menu_Add"_s);
+    const QString label = item ? item->text() : u"Zmień zeznanie i załączniki"_s;
+    c.AddUndo(label, QChar(TFormulWindowController::UndoBefore));
+    c.SetCalcAllErrors(false);
+    const bool ok = OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation,
+                                     &payer);
+    if (ok)
+        c.AddUndo(label, QChar(TFormulWindowController::UndoAfter));
+    frame.ScheduleMenuUpdate(false);
+    return ok;
+}
+
+bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bool Joint, bool Deceased,
+                                       bool SingleParent, bool Separately, bool Separation,
+                                       const TStringList* PayerData)
+{
+    if (!Documents)
+        return false;
+    const TWaitCursor wait;
+    setEnabled(false);
+    const QPointer<TForm_PITWindow> self = this;
+    const TOnExit enable{[self] {
+        if (self)
+            self->setEnabled(true);
+    }};
+    TFrame_FormulWindow& frame = Frame();
+    TFormulWindowController& c = frame.Controller();
+    TFormulCalcManager& calcs = c.CalcManager();
+    const TFilingMode mode = filingMode(Joint, Deceased, SingleParent, Separately, Separation);
+    TStringList linked;
+    if (PayerData)
+        linked.Assign(*PayerData);
+
+    // The set as it stands, to be put back when the new one cannot be built.
+    TStringList before;
+    c.SaveAllToLines(before);
+    const QString fileName = c.DataFileName();
+    const QString title = frame.FormulData1().Title();
+    const bool changed = c.IsSetChanged();
+
+    if (!Modify) {
+        frame.CloseAllDocuments();
+    } else {
+        // The identification typed so far goes to whatever forms the set gets.
+        for (int i = 0; i < calcs.CalcCount(); ++i) {
+            TStringList values;
+            calcs.GetCalc(i)->GetLinkedValues(values, false);
+            for (int k = 0; k < values.Count(); ++k)
+                if (!values.ValueFromIndex(k).isEmpty())
+                    linked.SetValue(values.Names(k), values.ValueFromIndex(k));
+        }
+        // Attachments leave the main forms they are no longer chosen for.
+        for (int d = c.DocumentCount() - 1; d >= 0; --d) {
+            TFormulData* doc = c.GetDocument(d);
+            if (!doc || doc->MainDataCount() == 0)
+                continue;
+            const int entry = entryOf(*Documents, doc);
+            if (entry < 0) {
+                calcs.DetachForm(doc, nullptr);
+                continue;
+            }
+            for (int m = doc->MainDataCount() - 1; m >= 0; --m)
+                if (TFormulData* main = doc->GetMainData(m); main && !linkedTo(*Documents, entry, main))
+                    calcs.DetachForm(doc, main);
+        }
+        // Main forms that are not chosen any more let their attachments go.
+        for (int d = c.DocumentCount() - 1; d >= 0; --d) {
+            TFormulData* doc = c.GetDocument(d);
+            if (doc && doc->MainDataCount() == 0 && entryOf(*Documents, doc) < 0)
+                calcs.DetachSubForms(doc);
+        }
+        // What is not chosen closes.
+        QList<QPointer<TFormulData>> open;
+        for (int d = 0; d < c.DocumentCount(); ++d)
+            open << c.GetDocument(d);
+        for (qsizetype d = open.size() - 1; d >= 0; --d) {
+            TFormulData* doc = open[d];
+            if (!doc || c.IndexOfDocument(doc) < 0)
+                continue;
+            const int entry = entryOf(*Documents, doc);
+            bool keep = entry >= 0;
+            if (keep && doc->MainDataCount() > 0) {
+                keep = false;
+                for (int m = 0; m < doc->MainDataCount() && !keep; ++m)
+                    keep = linkedTo(*Documents, entry, doc->GetMainData(m));
+            }
+            if (!keep)
+                frame.CloseDocument(doc, false);
+        }
+    }
+
+    // A definition made into a new document of the set; null when it cannot be read.
+    QList<QPointer<TFormulData>> made;
+    auto load = [&](const QString& Symbol) -> TFormulData* {
+        if (!isBareSymbol(Symbol))
+            return nullptr;
+        const int count = c.DocumentCount();
+        const QString definitions = GetDefinitionsDir(false);
+        TFormulData* doc = nullptr;
+        try {
+            // Always added: the documents kept from the set stay with their data.
+            doc = c.LoadDefinition(definitionFile(Symbol), nullptr, true, false, true);
+        } catch (const std::exception&) {
+            doc = nullptr;
+        }
+        SetDefinitionsDir(definitions);
+        if (doc && doc->Fields().Count() == 0)
+            doc = nullptr;
+        // Whatever else the loader made of the definition goes with it.
+        for (int i = c.DocumentCount() - 1; i >= count; --i)
+            if (c.GetDocument(i) != doc)
+                frame.CloseDocument(c.GetDocument(i), false);
+        if (doc)
+            made << doc;
+        return doc;
+    };
+    auto findOpen = [&](const QString& Alias, const QString& Symbol) -> TFormulData* {
+        for (int i = 0; i < c.DocumentCount(); ++i) {
+            TFormulData* d = c.GetDocument(i);
+            if (d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
+                && (Symbol.isEmpty() || d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0))
+                return d;
+        }
+        return nullptr;
+    };
+
+    bool any = false;   // a document was made or found
+    TFormulData* previousMain = nullptr;
+    for (int i = 0; i < Documents->Count(); ++i) {
+        const QString symbol = Documents->GetSymbol(i);
+        const QString project = Documents->GetProjectSymbol(i);
+        if (Documents->GetLinkCount(i) == 0) {
+            const QString alias = documentAlias(symbol);
+            TFormulData* doc = Modify ? findOpen(alias, QString()) : nullptr;
+            if (doc)
+                doc->SetChanged(true);
+            else
+                doc = load(project);
+            Documents->SetFormulData(i, doc);
+            if (!doc) {
+                Questions::message(u"Nie znalazłem projektu dla: "_s + symbol + u" !"_s, kCaption,
+                                   Questions::Kind::Error);
+                // Half a set is no set: the window gets back what it held.
+                frame.CloseAllDocuments();
+                if (before.Count() > 0) {
+                    try {
+                        c.LoadDataFile(QString(), false, &before, false, true, true);
+                    } catch (const std::exception&) {
+                    }
+                }
+                c.SetDataFileName(fileName);
+                frame.FormulData1().SetTitle(title);
+                c.SetSetChanged(changed);
+                for (int k = 0; k < Documents->Count(); ++k)
+                    Documents->SetFormulData(k, nullptr);
+                frame.DoChangeFormuls();
+                frame.RefreshTabCaptions();
+                frame.OrderTabs();
+                frame.UpdateErrorPanel();
+                UpdatePanels();
+                return false;
+            }
+            any = true;
+            doc->SetAlias(alias.isEmpty() ? doc->FormSymbol() : alias);
+            if (TCustomFormulCalc* calc = calcs.CalcOfData(doc))
+                calc->SetAliasSymbol(doc->GetAlias());
+            if (previousMain && previousMain != doc)
+                doc->AddLinkedData(previousMain);
+            previousMain = doc;
+            shortCaption(doc, mode);
+            if (symbol == u"PIT28_13"_s || symbol == u"PIT28_13_M"_s)
+                doc->SetFieldValue(u"1006"_s, QString(), QString());
+            else if (symbol == u"PIT28N_13"_s || symbol == u"PIT28N_13_M"_s)
+                doc->SetFieldValue(u"1006"_s, QString(), u"N"_s);
+            if (project == u"PIT36_12"_s || project == u"PIT37_12"_s)
+                if (TFormulField* boxes = filingBoxes(doc))
+                    boxes->SetValue(mode.Pattern);
+            continue;
+        }
+
+        TFormulData* doc = nullptr;
+        for (int k = 0; k < Documents->GetLinkCount(i); ++k) {
+            const int link = Documents->GetLink(i, k);
+            // Links point back to earlier entries only.
+            TFormulData* main = link < i ? Documents->GetFormulDataOrNil(link) : nullptr;
+            if (k == 0) {
+                const TAliases* aliases = main ? main->Aliases() : nullptr;
+                QString definition = project;
+                if (definition.isEmpty() && aliases)
+                    definition = aliases->GetAliasTarget(symbol);
+                doc = Modify && !definition.isEmpty() ? findOpen(symbol, definition) : nullptr;
+                if (doc)
+                    doc->SetChanged(true);
+                else if (!definition.isEmpty())
+                    doc = load(definition);
+                if (!doc) {
+                    QString name = aliases ? aliases->GetAliasDescription(symbol) : QString();
+                    if (name.isEmpty())
+                        name = symbol;
+                    Questions::message(u"Nie znalazłem formularza: "_s + name + u" !"_s, kCaption,
+                                       Questions::Kind::Error);
+                }
+                Documents->SetFormulData(i, doc);
+            }
+            if (doc && main)
+                calcs.AttachForm(doc, symbol, false, main);
+            if (main)
+                previousMain = main;
+        }
+        if (doc) {
+            any = true;
+            shortCaption(doc, mode);
+        }
+    }
+
+    // The filing mode goes into every form, then the whole set is calculated.
+    auto calculateAll = [&] {
+        for (int i = 0; i < calcs.CalcCount(); ++i)
+            calcs.GetCalc(i)->SetFieldText(u"1005"_s, QString(), QString::number(mode.Code));
+        calcs.BeginRecalc();
+        const TOnExit end{[&calcs] { calcs.EndRecalc(); }};
+        for (int i = 0; i < c.DocumentCount(); ++i)
+            if (TFormulData* d = c.GetDocument(i); d->MainDataCount() == 0)
+                if (TCustomFormulCalc* calc = calcs.CalcOfData(d))
+                    calc->Calculate(TCalcSender(static_cast<QObject*>(this)), false, false, true, false);
+    };
+    if (Modify)
+        for (int i = 0; i < c.DocumentCount(); ++i)
+            if (TFormulData* d = c.GetDocument(i); d->MainDataCount() == 0)
+                if (TCustomFormulCalc* calc = calcs.CalcOfData(d))
+                    calc->ClearFieldLinks();
+    calculateAll();
+    if (linked.Count() > 0) {
+        bool taken = false;
+        for (int i = 0; i < calcs.CalcCount(); ++i)
+            taken = calcs.GetCalc(i)->SetLinkedValues(linked) || taken;
+        if (taken || Modify)
+            calculateAll();
+    } else if (Modify) {
+        calculateAll();
+    }
+
+    if (any)
+        frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
+    frame.DoChangeFormuls();
+    for (const QPointer<TFormulData>& d : std::as_const(made))
+        if (d)
+            d->SetChanged(false);
+    frame.UpdateErrorPanel();
+    c.RefreshDocuments(true);
+    frame.RefreshTabCaptions();
+    frame.OrderTabs();
+    UpdatePanels();
+    QTimer::singleShot(0, this, [this] { Frame().FocusView(); });
+    return true;
+}

@@ -1,0 +1,543 @@
+// Building and changing a set of the built-in forms in the tax-return window, with a
+// stand-in for the wizard that chooses as the wizard does.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <vector>
+
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnModule.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/PITWindow_Form.h"
+#include "shell/UDocumentList.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/UShortCaption.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Entry {
+    QString Symbol;
+    QString Project;
+    QVector<int> Links;
+};
+
+// The filing choice as the wizard reports it.
+struct Flags {
+    bool Alone = false, Jointly = false, Jointly6a = false, SingleParent = false, Separately = false,
+         Separation = false;
+    bool operator==(const Flags&) const = default;
+};
+
+const QString kNip = u"1234563218"_s;
+
+struct NewSetWindow : ::testing::Test {
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    TPITWindowServices savedServices;
+    QPointer<TForm_PITWindow> window;
+
+    // What the stand-in wizard answers next, and what it was given last.
+    bool accept = true;
+    std::vector<Entry> choice;
+    Flags chosen;
+    QStringList payer;
+    int runs = 0;
+    bool givenModify = false;
+    std::vector<Entry> given;
+    Flags givenFlags;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        FreeApliParams();
+        RegisterReturnModules();
+        RegisterAttachmentModules();
+        // "Nie" to every save question unless a test says otherwise.
+        answers->setFallback(Questions::Button::No);
+        savedServices = PITWindowServices();
+        PITWindowServices().SetShortCaptionByAlias = &SetShortCaptionByAlias;
+        PITWindowServices().RunNewReturnWizard = [this](TForm_PITWindow*, TDocumentList* Documents, bool Modify,
+                                                        bool& Alone, bool& Jointly, bool& Jointly6a,
+                                                        bool& SingleParent, bool& Separately, bool& Separation,
+                                                        TStringList* PayerData) {
+            ++runs;
+            givenModify = Modify;
+            given.clear();
+            for (int i = 0; i < Documents->Count(); ++i)
+                given.push_back({Documents->GetSymbol(i), Documents->GetProjectSymbol(i), Documents->GetItem(i)->Links});
+            givenFlags = {Alone, Jointly, Jointly6a, SingleParent, Separately, Separation};
+            if (PayerData) {
+                PayerData->Clear();
+                for (const QString& l : payer)
+                    PayerData->Add(l);
+            }
+            if (!accept)
+                return false;
+            Documents->Clear();
+            for (const Entry& e : choice)
+                Documents->Add(e.Symbol, e.Project, e.Links);
+            Alone = chosen.Alone;
+            Jointly = chosen.Jointly;
+            Jointly6a = chosen.Jointly6a;
+            SingleParent = chosen.SingleParent;
+            Separately = chosen.Separately;
+            Separation = chosen.Separation;
+            return true;
+        };
+        window = new TForm_PITWindow;
+        window->resize(1000, 760);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void TearDown() override
+    {
+        const std::vector<TForm_FormWindow*> windows = FormWindowList();
+        for (TForm_FormWindow* w : windows)
+            delete w;
+        PITWindowServices() = savedServices;
+        FreeApliParams();
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+
+    TFrame_FormulWindow& frame() { return window->Frame(); }
+    // The messages shown from question From on, the save question left out.
+    QStringList said(size_t From)
+    {
+        QStringList texts;
+        for (size_t i = From; i < answers->asked().size(); ++i)
+            if (answers->asked()[i].question.text != u"Czy zapisać zmienione dane w formularzach ?"_s)
+                texts << answers->asked()[i].question.text;
+        return texts;
+    }
+    TFormulWindowController& set() { return frame().Controller(); }
+    TFormulData* doc(const QString& Alias)
+    {
+        for (int i = 0; i < set().DocumentCount(); ++i)
+            if (set().GetDocument(i)->Alias() == Alias)
+                return set().GetDocument(i);
+        return nullptr;
+    }
+    QStringList aliases()
+    {
+        QStringList list;
+        for (int i = 0; i < set().DocumentCount(); ++i)
+            list << set().GetDocument(i)->Alias();
+        return list;
+    }
+    QStringList tabs()
+    {
+        QStringList list;
+        for (int i = 0; i < frame().TabControl()->count(); ++i)
+            list << frame().TabControl()->tabText(i);
+        return list;
+    }
+    static QString text(TFormulData* D, const QString& Symbol)
+    {
+        const TFormulField* f = D ? D->Fields().FindByFullSymbol(MakeFullSymbol(Symbol, QString())) : nullptr;
+        return f ? f->GetValueText() : u"<none>"_s;
+    }
+    static void type(TFormulData* D, const QString& Symbol, const QString& Text)
+    {
+        TFormulField* f = D->Fields().FindByFullSymbol(MakeFullSymbol(Symbol, QString()));
+        ASSERT_NE(f, nullptr) << Symbol.toStdString();
+        f->SetValue(Text);
+    }
+    bool newSet(std::vector<Entry> Choice, Flags Mode = {true})
+    {
+        choice = std::move(Choice);
+        chosen = Mode;
+        return window->NewReturnSet();
+    }
+    bool modify(std::vector<Entry> Choice, Flags Mode = {true})
+    {
+        choice = std::move(Choice);
+        chosen = Mode;
+        return window->FormulWindowmenu_AddClick();
+    }
+    // PIT-37 with NIP and names typed, and three PIT/O with a donee typed in each.
+    void pit37WithThreePitO()
+    {
+        ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                            {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                            {u"PITO_Z2"_s, u"PITO_15"_s, {0}},
+                            {u"PITO_Z3"_s, u"PITO_15"_s, {0}}}));
+        ASSERT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+        type(doc(u"PIT37_12"_s), u"1"_s, kNip);
+        type(doc(u"PIT37_12"_s), u"9"_s, u"Kowalski"_s);
+        type(doc(u"PIT37_12"_s), u"10"_s, u"Jan"_s);
+        for (const QString& a : {u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s})
+            type(doc(a), u"42"_s, u"Obdarowany "_s + a);
+        set().AddUndo(QString());
+    }
+};
+
+} // namespace
+
+// Field "1005" of every form takes the mode code and field "6" of the return its boxes.
+TEST_F(NewSetWindow, TheFilingModeGoesIntoEveryFormAndTheReturnsBoxes)
+{
+    const std::vector<Entry> alone{{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}};
+    const std::vector<Entry> joint{{u"PIT36_12"_s, u"PIT36_12"_s, {}},
+                                   {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                                   {u"PITB_Z1"_s, u"PITB_10"_s, {0}},
+                                   {u"PITB_M_Z1"_s, u"PITB_10"_s, {0}}};
+    const std::vector<Entry> separate{{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                                      {u"PIT37_12_M"_s, u"PIT37_12"_s, {}},
+                                      {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                                      {u"PITO_M_Z1"_s, u"PITO_15"_s, {1}}};
+    struct Case {
+        Flags Mode;
+        const std::vector<Entry>& Set;
+        QString Code;
+        QString Boxes;
+        QStringList Tabs;
+    };
+    const std::vector<Case> cases{
+        {{true}, alone, u"1"_s, u"01"_s, {u"PIT-37"_s, u"PIT/O"_s}},
+        {{false, false, false, true}, alone, u"2"_s, u"00001"_s, {u"PIT-37"_s, u"PIT/O"_s}},
+        {{false, true}, joint, u"3"_s, u"001"_s, {u"PIT-36"_s, u"PIT/B podatnika"_s, u"PIT/B małżonka"_s, u"PIT/O"_s}},
+        {{false, true, true}, joint, u"6"_s, u"0001"_s,
+         {u"PIT-36"_s, u"PIT/B podatnika"_s, u"PIT/B małżonka"_s, u"PIT/O"_s}},
+        {{false, false, false, false, true}, separate, u"4"_s, u"01"_s,
+         {u"PIT-37 męża"_s, u"PIT/O do: PIT-37 męża"_s, u"PIT-37 żony"_s, u"PIT/O do: PIT-37 żony"_s}},
+        {{false, false, false, false, true, true}, separate, u"5"_s, u"01"_s,
+         {u"PIT-37 męża"_s, u"PIT/O do: PIT-37 męża"_s, u"PIT-37 żony"_s, u"PIT/O do: PIT-37 żony"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code.toStdString());
+        ASSERT_TRUE(newSet(c.Set, c.Mode));
+        EXPECT_FALSE(givenModify);
+        EXPECT_EQ(givenFlags, Flags{});   // a new set starts from nothing
+        EXPECT_TRUE(given.empty());
+        QStringList chosenAliases;
+        for (const Entry& e : c.Set)
+            chosenAliases << e.Symbol;
+        ASSERT_EQ(aliases(), chosenAliases);
+        const QString ret = c.Set[0].Symbol;
+        for (int i = 0; i < set().DocumentCount(); ++i)
+            EXPECT_EQ(text(set().GetDocument(i), u"1005"_s), c.Code) << i;
+        EXPECT_EQ(text(doc(ret), u"6"_s), c.Boxes);
+        if (TFormulData* spouse = doc(ret + u"_M"_s)) {
+            EXPECT_EQ(text(spouse, u"6"_s), c.Boxes);
+            EXPECT_EQ(doc(ret)->FindLinkedDataByAlias(ret + u"_M"_s), spouse);
+        }
+        EXPECT_EQ(doc(u"PITO_Z1"_s)->GetMainData(0), doc(ret));
+        // Attachments follow their return.
+        QStringList captions = tabs();
+        ASSERT_FALSE(captions.isEmpty());
+        EXPECT_EQ(captions[0], c.Tabs[0]);
+        captions.sort();
+        QStringList expected = c.Tabs;
+        expected.sort();
+        EXPECT_EQ(captions, expected);
+        // One fresh undo entry for the new set, which counts as unchanged.
+        EXPECT_EQ(set().UndoCount(), 1);
+        EXPECT_FALSE(set().IsSetChanged());
+        EXPECT_EQ(frame().FormulData1().Title(), u"Nowe zeznanie(a) podatkowe"_s);
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+// The rental PIT-28 is the business form with "N" in field "1006", and the modify command
+// offers it to the wizard as the rental form again.
+TEST_F(NewSetWindow, TheRentalPit28IsThePit28MarkedN)
+{
+    ASSERT_TRUE(newSet({{u"PIT28N_13"_s, u"PIT28_13"_s, {}}, {u"PITO_28_Z1"_s, u"PITO_15"_s, {0}}}));
+    ASSERT_EQ(aliases(), QStringList({u"PIT28_13"_s, u"PITO_28_Z1"_s}));
+    TFormulData* pit28 = doc(u"PIT28_13"_s);
+    EXPECT_EQ(pit28->FormSymbol(), u"PIT28_13"_s);
+    EXPECT_EQ(text(pit28, u"1006"_s), u"N"_s);
+    EXPECT_EQ(tabs(), QStringList({u"PIT-28"_s, u"PIT/O"_s}));
+    type(pit28, u"1"_s, kNip);
+
+    ASSERT_TRUE(modify({{u"PIT28N_13"_s, u"PIT28_13"_s, {}}, {u"PITO_28_Z1"_s, u"PITO_15"_s, {0}}}));
+    EXPECT_TRUE(givenModify);
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0].Symbol, u"PIT28N_13"_s);
+    EXPECT_EQ(given[0].Project, u"PIT28_13"_s);
+    EXPECT_EQ(given[1].Symbol, u"PITO_28_Z1"_s);
+    EXPECT_TRUE(given[1].Links.isEmpty());
+    EXPECT_EQ(givenFlags, Flags{true});
+    // The same document, still the rental form, with what was typed.
+    EXPECT_EQ(doc(u"PIT28_13"_s), pit28);
+    EXPECT_EQ(text(pit28, u"1006"_s), u"N"_s);
+    EXPECT_EQ(text(pit28, u"1"_s), kNip);
+
+    // Chosen as the business form it loses the mark.
+    ASSERT_TRUE(modify({{u"PIT28_13"_s, u"PIT28_13"_s, {}}}));
+    EXPECT_EQ(given[0].Symbol, u"PIT28N_13"_s);
+    EXPECT_EQ(doc(u"PIT28_13"_s), pit28);
+    EXPECT_TRUE(text(pit28, u"1006"_s).isEmpty());
+    EXPECT_EQ(aliases(), QStringList({u"PIT28_13"_s}));
+}
+
+// Dropping the third of three PIT/O: it goes, the others and the return keep what was typed,
+// and one undo brings the three back.
+TEST_F(NewSetWindow, ModifyDropsOnePitOAndTheRestKeepTheirData)
+{
+    pit37WithThreePitO();
+    TFormulData* first = doc(u"PITO_Z1"_s);
+    ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                        {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                        {u"PITO_Z2"_s, u"PITO_15"_s, {0}}}));
+    ASSERT_EQ(given.size(), 4u);
+    EXPECT_EQ(given[3].Symbol, u"PITO_Z3"_s);
+    EXPECT_EQ(given[3].Project, u"PITO_15"_s);
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s}));
+    EXPECT_EQ(doc(u"PITO_Z1"_s), first);
+    EXPECT_EQ(text(doc(u"PITO_Z1"_s), u"42"_s), u"Obdarowany PITO_Z1"_s);
+    EXPECT_EQ(text(doc(u"PITO_Z2"_s), u"42"_s), u"Obdarowany PITO_Z2"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"9"_s), u"Kowalski"_s);
+    EXPECT_EQ(doc(u"PIT37_12"_s)->SubDataCount(), 2);
+    EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/O"_s, u"drugi PIT/O"_s}));
+    // Changed, so the save question will come.
+    EXPECT_TRUE(set().IsSetChanged());
+    EXPECT_EQ(set().UndoLabel(), u"Zmień zeznanie i załączniki"_s);
+
+    set().Undo();
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+    EXPECT_EQ(text(doc(u"PITO_Z3"_s), u"42"_s), u"Obdarowany PITO_Z3"_s);
+    EXPECT_EQ(doc(u"PITO_Z3"_s)->GetMainData(0), doc(u"PIT37_12"_s));
+}
+
+// A PIT/D added to the open return is attached to it and takes its identification.
+TEST_F(NewSetWindow, ModifyAddsAnAttachmentAndKeepsWhatWasTyped)
+{
+    pit37WithThreePitO();
+    TFormulData* ret = doc(u"PIT37_12"_s);
+    ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                        {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                        {u"PITO_Z2"_s, u"PITO_15"_s, {0}},
+                        {u"PITO_Z3"_s, u"PITO_15"_s, {0}},
+                        {u"PITD"_s, u"PITD_19"_s, {0}}}));
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s, u"PITD"_s}));
+    EXPECT_EQ(doc(u"PIT37_12"_s), ret);
+    EXPECT_EQ(text(ret, u"9"_s), u"Kowalski"_s);
+    EXPECT_EQ(text(doc(u"PITO_Z3"_s), u"42"_s), u"Obdarowany PITO_Z3"_s);
+    TFormulData* pitd = doc(u"PITD"_s);
+    ASSERT_EQ(pitd->MainDataCount(), 1);
+    EXPECT_EQ(pitd->GetMainData(0), ret);
+    EXPECT_EQ(text(pitd, u"1"_s), kNip);
+    EXPECT_EQ(text(pitd, u"4"_s), u"Kowalski"_s);
+    EXPECT_EQ(text(pitd, u"1005"_s), u"1"_s);
+    EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/D"_s, u"PIT/O"_s, u"drugi PIT/O"_s, u"trzeci PIT/O"_s}));
+}
+
+// PIT-36 in place of PIT-37: the return is replaced, its identification reaches the new
+// one through the linked values, and the PIT/O kept moves over with what was typed in it.
+TEST_F(NewSetWindow, ReplacingTheReturnCarriesTheIdentificationAndKeepsTheAttachments)
+{
+    pit37WithThreePitO();
+    TFormulData* kept = doc(u"PITO_Z2"_s);
+    ASSERT_TRUE(modify({{u"PIT36_12"_s, u"PIT36_12"_s, {}},
+                        {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                        {u"PITO_Z2"_s, u"PITO_15"_s, {0}}}));
+    EXPECT_EQ(doc(u"PIT37_12"_s), nullptr);
+    TFormulData* pit36 = doc(u"PIT36_12"_s);
+    ASSERT_NE(pit36, nullptr);
+    EXPECT_EQ(text(pit36, u"1"_s), kNip);
+    EXPECT_EQ(text(pit36, u"9"_s), u"Kowalski"_s);
+    EXPECT_EQ(text(pit36, u"10"_s), u"Jan"_s);
+    EXPECT_EQ(text(pit36, u"1005"_s), u"1"_s);
+    EXPECT_EQ(text(pit36, u"6"_s), u"01"_s);
+    EXPECT_EQ(doc(u"PITO_Z2"_s), kept);
+    EXPECT_EQ(text(kept, u"42"_s), u"Obdarowany PITO_Z2"_s);
+    ASSERT_EQ(kept->MainDataCount(), 1);
+    EXPECT_EQ(kept->GetMainData(0), pit36);
+    EXPECT_EQ(pit36->SubDataCount(), 2);
+    EXPECT_EQ(tabs(), QStringList({u"PIT-36"_s, u"PIT/O"_s, u"drugi PIT/O"_s}));
+}
+
+// One PIT/D for two returns: loaded once, attached to both, and its caption names both.
+TEST_F(NewSetWindow, APitDOfTwoReturnsIsLoadedOnceAndAttachedToBoth)
+{
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                        {u"PIT28_13"_s, u"PIT28_13"_s, {}},
+                        {u"PITD"_s, u"PITD_19"_s, {0, 1}},
+                        {u"PITO_Z1"_s, u"PITO_15"_s, {0}}}));
+    ASSERT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PIT28_13"_s, u"PITD"_s, u"PITO_Z1"_s}));
+    TFormulData* pitd = doc(u"PITD"_s);
+    ASSERT_EQ(pitd->MainDataCount(), 2);
+    EXPECT_EQ(pitd->GetMainData(0), doc(u"PIT37_12"_s));
+    EXPECT_EQ(pitd->GetMainData(1), doc(u"PIT28_13"_s));
+    EXPECT_TRUE(text(doc(u"PIT28_13"_s), u"1006"_s).isEmpty());
+    QStringList captions = tabs();
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({u"PIT-28"_s, u"PIT-37"_s, u"PIT/D do: PIT-37, PIT-28"_s, u"PIT/O do: PIT-37"_s}));
+}
+
+// A main form whose definition cannot be read: reported, and the window holds the set it
+// had, neither half of the new one nor nothing.
+TEST_F(NewSetWindow, AMainFormThatCannotBeReadLeavesTheSetAsItWas)
+{
+    pit37WithThreePitO();
+    set().SetDataFileName(root.filePath(u"Kowalski.ZEFO2007NG"_s));
+    for (const QString& project : {u"BRAK_1"_s, u"../PIT36_12"_s}) {
+        SCOPED_TRACE(project.toStdString());
+        const int undoCount = set().UndoCount();
+        size_t mark = answers->asked().size();
+        EXPECT_FALSE(newSet({{u"PIT36_12"_s, u"PIT36_12"_s, {}},
+                             {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                             {u"PIT38_4"_s, project, {}}}));
+        EXPECT_EQ(said(mark), QStringList{u"Nie znalazłem projektu dla: PIT38_4 !"_s});
+        EXPECT_EQ(answers->asked().back().question.caption, u"UWAGA !"_s);
+        EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+        EXPECT_EQ(text(doc(u"PIT37_12"_s), u"9"_s), u"Kowalski"_s);
+        EXPECT_EQ(text(doc(u"PITO_Z3"_s), u"42"_s), u"Obdarowany PITO_Z3"_s);
+        EXPECT_EQ(doc(u"PITO_Z3"_s)->GetMainData(0), doc(u"PIT37_12"_s));
+        EXPECT_EQ(set().DataFileName(), root.filePath(u"Kowalski.ZEFO2007NG"_s));
+        EXPECT_EQ(tabs().size(), 4);
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(set().UndoCount(), undoCount);
+
+        // The same in a change of the set.
+        mark = answers->asked().size();
+        EXPECT_FALSE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                             {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                             {u"PIT38_4"_s, project, {}}}));
+        EXPECT_EQ(said(mark), QStringList{u"Nie znalazłem projektu dla: PIT38_4 !"_s});
+        EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+        EXPECT_EQ(text(doc(u"PITO_Z3"_s), u"42"_s), u"Obdarowany PITO_Z3"_s);
+        EXPECT_EQ(set().DataFileName(), root.filePath(u"Kowalski.ZEFO2007NG"_s));
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+// An attachment whose definition cannot be read is reported by its description and left
+// out; one without a definition of its own takes the one its return names.
+TEST_F(NewSetWindow, AnAttachmentThatCannotBeReadIsLeftOut)
+{
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                        {u"PITD"_s, u"BRAK_9"_s, {0}},
+                        {u"PITQ_Z1"_s, QString(), {0}},
+                        {u"PITO_Z1"_s, QString(), {0}}}));
+    EXPECT_EQ(said(0), QStringList({u"Nie znalazłem formularza: PIT/D !"_s, u"Nie znalazłem formularza: PITQ_Z1 !"_s}));
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s}));
+    EXPECT_EQ(doc(u"PITO_Z1"_s)->FormSymbol(), u"PITO_15"_s);
+    EXPECT_EQ(doc(u"PITO_Z1"_s)->GetMainData(0), doc(u"PIT37_12"_s));
+}
+
+// The mode the set holds goes to the wizard; field "6" of the return tells the deceased
+// spouse's joint return from the plain joint one, also when an attachment follows it.
+// Changing to separate filing re-captions the forms.
+TEST_F(NewSetWindow, TheWizardStartsFromTheSetsModeAndAChangedModeRecaptions)
+{
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}}, {false, true}));
+    EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/O"_s}));
+    accept = false;
+    EXPECT_FALSE(modify({}));
+    EXPECT_EQ(givenFlags, (Flags{false, true}));
+    type(doc(u"PIT37_12"_s), u"6"_s, u"0001"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"6"_s), u"0001"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"1005"_s), u"3"_s);
+    EXPECT_FALSE(modify({}));
+    EXPECT_EQ(givenFlags, (Flags{false, false, true}));
+    // A mode that cannot be read is passed over.
+    type(doc(u"PIT37_12"_s), u"1005"_s, u"4"_s);
+    type(doc(u"PITO_Z1"_s), u"1005"_s, QString());
+    EXPECT_FALSE(modify({}));
+    EXPECT_EQ(givenFlags, (Flags{false, false, false, false, true}));
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s}));
+
+    accept = true;
+    ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                        {u"PIT37_12_M"_s, u"PIT37_12"_s, {}},
+                        {u"PITO_Z1"_s, u"PITO_15"_s, {0}}},
+                       {false, false, false, false, true}));
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"1005"_s), u"4"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12_M"_s), u"1005"_s), u"4"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"6"_s), u"01"_s);
+    EXPECT_EQ(tabs(), QStringList({u"PIT-37 męża"_s, u"PIT/O do: PIT-37 męża"_s, u"PIT-37 żony"_s}));
+}
+
+// Cancelling changes nothing; "Nie" to the save question leaves the set unsaved; without
+// a wizard the commands do nothing at all.
+TEST_F(NewSetWindow, CancelledOrWithoutAWizardNothingChanges)
+{
+    pit37WithThreePitO();
+    frame().SetSetChanged(true);
+    accept = false;
+    answers->enqueue(Questions::Button::No);
+    EXPECT_FALSE(newSet({{u"PIT36_12"_s, u"PIT36_12"_s, {}}}));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+    EXPECT_TRUE(set().IsSetChanged());
+    answers->enqueue(Questions::Button::Cancel);
+    EXPECT_FALSE(modify({}));
+    EXPECT_EQ(runs, 2);   // "Anuluj" stops before the wizard
+
+    PITWindowServices().RunNewReturnWizard = {};
+    const size_t mark = answers->asked().size();
+    EXPECT_FALSE(window->NewReturnSet());
+    EXPECT_FALSE(window->FormulWindowmenu_AddClick());
+    EXPECT_EQ(answers->asked().size(), mark);
+    EXPECT_EQ(aliases().size(), 4);
+}
+
+// By mouse: the start panel's link builds the set, the tool button changes it; the other
+// tax-return window and its set stay as they are.
+TEST_F(NewSetWindow, ByMouseFromTheStartPanelAndTheToolButtonLeavingOtherWindowsAlone)
+{
+    TForm_PITWindow* other = ShowPITWindow(nullptr, false);
+    ASSERT_NE(other, nullptr);
+    {
+        choice = {{u"PIT38_4"_s, u"PIT38_4"_s, {}}};
+        QPointer<TForm_PITWindow> keep = window;
+        window = other;
+        ASSERT_TRUE(window->NewReturnSet());
+        type(doc(u"PIT38_4"_s), u"1"_s, kNip);
+        window = keep;
+    }
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    choice = {{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}};
+    chosen = {true};
+    auto* link = window->findChild<QLabel*>(u"Label2"_s);
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(link->isVisible() && link->isEnabled());
+    QTest::mouseClick(link, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set().DocumentCount() == 2; }));
+    EXPECT_FALSE(window->StartPanel()->isVisible());
+
+    choice.push_back({u"PITO_Z2"_s, u"PITO_15"_s, {0}});
+    QAction* change = frame().Command(u"menu_Add"_s);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->text(), u"Zmień zeznanie i załączniki"_s);
+    EXPECT_EQ(change->toolTip(), u"Umożliwia zmianę deklaracji i załączników. Zachowuje wprowadzone dane w "
+                                 u"załącznikach. Pomiędzy głównymi formularzami przenosi dane adresowe."_s);
+    auto* button = frame().findChild<QToolButton*>(u"btn_Add"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return set().DocumentCount() == 3; }));
+    EXPECT_TRUE(givenModify);
+    EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/O"_s, u"drugi PIT/O"_s}));
+
+    ASSERT_EQ(other->Frame().Controller().DocumentCount(), 1);
+    EXPECT_EQ(text(other->Frame().Controller().GetDocument(0), u"1"_s), kNip);
+    EXPECT_EQ(other->Frame().TabCount(), 1);
+}
