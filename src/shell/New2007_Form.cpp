@@ -142,21 +142,24 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
     Tab_Samotna = makeTab(PageControl1, u"Tab_Samotna"_s, u"Osoby samotnie &wychowującej dziecko"_s);
     Tab_Malzonkowie_R = makeTab(PageControl1, u"Tab_Malzonkowie_R"_s, u"Małżonków R&AZEM"_s);
     Tab_Malzonkowie_O = makeTab(PageControl1, u"Tab_Malzonkowie_O"_s, u"Małżonków O&SOBNO"_s);
-    grid->addWidget(PageControl1, 0, 0, 2, 1);
+    grid->addWidget(PageControl1, 0, 0);
 
-    b_OK = new QPushButton(u"Akceptuj"_s, client);
+    b_OK = new QPushButton(u"Akceptuj"_s);
     b_OK->setObjectName(u"b_OK"_s);
     QFont bold = b_OK->font();
     bold.setBold(true);
     b_OK->setFont(bold);
     b_OK->setDefault(true);
-    b_Cancel = new QPushButton(u"Anuluj"_s, client);
+    b_Cancel = new QPushButton(u"Anuluj"_s);
     b_Cancel->setObjectName(u"b_Cancel"_s);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    // In the top right corner beside the tabs, where the pages' steps send the user.
+    auto* corner = new QWidget(client);
+    corner->setObjectName(u"p_Buttons"_s);
+    auto* buttons = new QHBoxLayout(corner);
+    buttons->setContentsMargins(0, 0, 2, 2);
     buttons->addWidget(b_OK);
     buttons->addWidget(b_Cancel);
-    grid->addLayout(buttons, 2, 0);
+    PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
     connect(b_OK, &QPushButton::clicked, this, &Tform_New2007::b_OKClick);
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -178,7 +181,8 @@ void Tform_New2007::buildHome()
     auto* layout = new QHBoxLayout;
     qobject_cast<QVBoxLayout*>(Tab_home->layout())->addLayout(layout);
     auto* left = new QVBoxLayout;
-    left->setContentsMargins(16, 12, 8, 8);
+    left->setContentsMargins(20, 16, 8, 8);
+    left->setSpacing(6);
     layout->addLayout(left, 1);
 
     auto* heading = new QLabel(u"Wybierz sposób rozliczenia:"_s, Tab_home);
@@ -191,6 +195,9 @@ void Tform_New2007::buildHome()
 
     const auto modeLink = [&](const char* Name, const QString& Caption, std::function<void()> Action) {
         auto* link = new TWizardLinkLabel(QString::fromLatin1(Name), Caption, Qt::blue, true, Tab_home);
+        QFont f = link->font();
+        f.setPointSize(f.pointSize() + 1);
+        link->setFont(f);
         link->OnClick = std::move(Action);
         left->addWidget(link);
         return link;
@@ -205,12 +212,16 @@ void Tform_New2007::buildHome()
              [this] { SetJointly6a(true); });
     auto* note = new QLabel(u"Małżonek zmarł w trakcie lub po roku podatkowym."_s, Tab_home);
     note->setObjectName(u"Label15"_s);
+    note->setContentsMargins(12, 0, 0, 0);
+    QPalette grey = note->palette();
+    grey.setColor(QPalette::WindowText, Qt::darkGray);
+    note->setPalette(grey);
     left->addWidget(note);
     modeLink("Label14", u"Małżonkowie osobno,"_s, [this] {
         SetSeparation(false);
         SelectSeparately(true);
     });
-    left->addSpacing(16);
+    left->addSpacing(24);
 
     const auto guideLink = [&](const char* Name, const QString& Caption, const QColor& Colour,
                                std::function<void()> Action) {
