@@ -156,7 +156,13 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
     auto* corner = new QWidget(client);
     corner->setObjectName(u"p_Buttons"_s);
     auto* buttons = new QHBoxLayout(corner);
-    buttons->setContentsMargins(0, 0, 2, 2);
+    buttons->setContentsMargins(0, 0, 0, 2);
+    buttons->setSpacing(4);
+    // Narrow enough for the five tabs to keep their whole captions beside them.
+    for (QPushButton* b : {b_OK, b_Cancel}) {
+        b->setFixedWidth(72);
+        b->setAutoDefault(false);
+    }
     buttons->addWidget(b_OK);
     buttons->addWidget(b_Cancel);
     PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
