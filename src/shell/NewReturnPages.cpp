@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -19,7 +20,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
-#include <QStyleOptionTab>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -227,7 +227,14 @@ void TWizardRollOut::SetExpanded(bool Expanded)
 void TWizardRollOut::SetImageIndex(int Index)
 {
     m_ImageIndex = Index;
-    m_Header->setIcon(property(Index == 3 ? "wizardImage3" : "wizardImage1").value<QIcon>());
+    m_Header->setIcon(Index == 3 ? m_Image3 : m_Image1);
+}
+
+void TWizardRollOut::SetImages(const QIcon& Image1, const QIcon& Image3)
+{
+    m_Image1 = Image1;
+    m_Image3 = Image3;
+    SetImageIndex(m_ImageIndex);
 }
 
 void TWizardRollOut::SetMnemonicActive(bool Active)
@@ -387,9 +394,7 @@ TWizardRollOut* TWizardPageBase::MakeGroup(TPart& Part, QWidget* Parent, const Q
 {
     auto* g = new TWizardRollOut(Caption, Number, Parent);
     g->setObjectName(Name);
-    g->setProperty("wizardImage1", m_Images[0]);
-    g->setProperty("wizardImage3", m_Images[1]);
-    g->SetImageIndex(1);
+    g->SetImages(m_Images[0], m_Images[1]);
     connect(g, &TWizardRollOut::Toggled, this, &TWizardPageBase::GroupToggled);
     Part.Groups.push_back(g);
     return g;
@@ -607,7 +612,9 @@ QWidget* TWizardPageBase::BuildTaxpayerPart(const QString& Suffix, const QString
         TGridBuild build{body, gl};
         if (g.SeparateNote && !Suffix.isEmpty()) {
             QLabel* note = MakeLabel(body, u"l_wspolne"_s + Suffix, str(g.SeparateNote));
-            note->setStyleSheet(u"font-style: italic;"_s);
+            QFont f = note->font();
+            f.setItalic(true);
+            note->setFont(f);
             gl->addWidget(note, build.Row++, 0, 1, 6);
         }
         FillGroup(build, g.Number, Suffix, -1);
@@ -735,8 +742,7 @@ void TWizardPageBase::SetGroupImages(QIcon Closed, QIcon Holding)
     m_Images[0] = std::move(Closed);
     m_Images[1] = std::move(Holding);
     for (TWizardRollOut* g : Groups()) {
-        g->setProperty("wizardImage1", m_Images[0]);
-        g->setProperty("wizardImage3", m_Images[1]);
+        g->SetImages(m_Images[0], m_Images[1]);
         g->SetImageIndex(1);
     }
 }
@@ -871,14 +877,6 @@ TForm_Podatnik::TForm_Podatnik(TWizardPageKind Kind, QWidget* Parent)
 
 void TForm_Podatnik::TrimForSingleParent()
 {
-    for (const QString& name : {u"PIT36L"_s, u"PIT28DG"_s}) {
-        Button(u"b_"_s + name)->setChecked(false);
-        Button(u"b_"_s + name)->hide();
-        Label(u"l_"_s + name)->hide();
-    }
-    findChild<QWidget*>(u"h_pit36L"_s)->hide();
-    for (const char* name : {"b_PITZG36L", "l_PITZG36L", "e_IlePITZG36L", "l_IlePITZG36L"})
-        findChild<QWidget*>(QString::fromLatin1(name))->hide();
     // The PIT 28 help serves the rental PIT 28 left on the panel.
     QWidget* help = findChild<QWidget*>(u"h_pit28"_s);
     QWidget* rentalCell = Button(u"b_PIT28N"_s)->parentWidget();
@@ -887,6 +885,16 @@ void TForm_Podatnik::TrimForSingleParent()
     delete row->takeAt(1);   // the spacer standing in for a help button
     row->insertWidget(1, help);
     help->show();
+    for (const QString& name : {u"PIT36L"_s, u"PIT28DG"_s}) {
+        QAbstractButton* b = Button(u"b_"_s + name);
+        b->setChecked(false);
+        b->hide();
+        Label(u"l_"_s + name)->hide();
+        b->parentWidget()->hide();   // their row of the panel is left empty
+    }
+    findChild<QWidget*>(u"h_pit36L"_s)->hide();
+    for (const char* name : {"b_PITZG36L", "l_PITZG36L", "e_IlePITZG36L", "l_IlePITZG36L"})
+        findChild<QWidget*>(QString::fromLatin1(name))->hide();
     ApplyPageRules();
 }
 
@@ -985,7 +993,7 @@ void TForm_MalzonkowieO::TabChanged(int Index)
 {
     m_Stack->setCurrentIndex(Index);
     for (int i = 0; i < m_Stack->count(); ++i) {
-        m_Stack->widget(i)->setProperty("wizardConcealed", i != Index);
+        m_Stack->widget(i)->setProperty(kConcealed, i != Index);
         for (TWizardRollOut* g : m_Parts[size_t(i)].Groups)
             g->SetMnemonicActive(i == Index);
     }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QIcon>
-#include <QPointer>
 #include <QString>
 #include <QTabBar>
 #include <QWidget>
@@ -9,12 +8,10 @@
 
 #include "shell/WizardPage.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSpinBox;
 class QStackedLayout;
-class QToolButton;
 
 // The images of the wizard's group boxes: 1 for a group without a chosen form, 3 for a
 // group that holds one.
@@ -35,6 +32,8 @@ public:
     void SetExpanded(bool Expanded);
     int ImageIndex() const { return m_ImageIndex; }
     void SetImageIndex(int Index);
+    // The images shown for index 1 and index 3.
+    void SetImages(const QIcon& Image1, const QIcon& Image3);
     // The caption's shortcut works only where the group can be seen.
     void SetMnemonicActive(bool Active);
 
@@ -49,6 +48,7 @@ private:
     QWidget* m_Body;
     bool m_Expanded = false;
     int m_ImageIndex = 1;
+    QIcon m_Image1, m_Image3;
 };
 
 // The inner tabs of the spouses-separately page: the selected tab filled in the colour of

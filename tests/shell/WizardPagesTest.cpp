@@ -332,14 +332,15 @@ TEST(WizardPages, AClosedGroupKeepsItsChoiceAndShowsIt)
     EXPECT_EQ(group->ImageIndex(), 3);
     QTest::mouseClick(group->Header(), Qt::LeftButton);
     ASSERT_FALSE(group->IsExpanded());
-    EXPECT_EQ(group->Body()->height(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return group->Body()->height() == 0; }));
     EXPECT_TRUE(IsButtonActive(p.B(u"b_PITO36"_s), p.Page.get()));
     p.Click(u"b_PIT37"_s);
     EXPECT_EQ(group->ImageIndex(), 3);
     EXPECT_TRUE(p.Page->CountEdit(u"e_IlePITO36"_s)->isEnabled());
     for (TWizardRollOut* other : p.Base()->Groups()) {
-        if (other != group)
-            EXPECT_EQ(other->ImageIndex(), 1) << other->objectName().toStdString();
+        if (other == group)
+            continue;
+        EXPECT_EQ(other->ImageIndex(), 1) << other->objectName().toStdString();
     }
 }
 
@@ -472,6 +473,20 @@ INSTANTIATE_TEST_SUITE_P(WizardPages, HelpButton,
                                            THelpCase{TWizardPageKind::Joint, "h_PITZG_wp", "PITZG_2"},
                                            THelpCase{TWizardPageKind::Separate, "h_PITZG_op", "PITZG_2"}));
 
+// The wizard preselects a modified set's forms before it shows the page.
+TEST(WizardPages, ChoicesCountBeforeThePageIsShown)
+{
+    std::unique_ptr<TWizardPage> page(CreateWizardPage(TWizardPageKind::Separate, nullptr));
+    TRecordingWizard wizard;
+    wizard.Page = page.get();
+    page->SetWizard(&wizard);
+    page->Button(u"b_PIT37_om"_s)->click();
+    page->Button(u"b_PITO36_om"_s)->click();
+    EXPECT_TRUE(IsButtonActive(page->Button(u"b_PIT37_om"_s), page.get()));
+    EXPECT_TRUE(page->CountEdit(u"e_IlePITO36_om"_s)->isEnabled());
+    EXPECT_EQ(wizard.Clicks, QStringList({u"b_PIT37_om"_s, u"b_PITO36_om"_s}));
+}
+
 TEST(WizardPages, TheNip3HelpIsHidden)
 {
     TShownPage p(TWizardPageKind::Alone);
@@ -587,9 +602,13 @@ INSTANTIATE_TEST_SUITE_P(WizardPages, LinkTableNames,
 TEST_P(LinkTableNames, EveryGroupOpenFitsTheWizardsWidth)
 {
     TShownPage p(GetParam());
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
     const QString shots = qEnvironmentVariable("ZEFO_WIZARD_PAGE_SHOTS");
     auto* page = p.Base();
     int n = 0;
+    if (!shots.isEmpty())
+        page->grab().save(QDir(shots).filePath(u"%1_start.png"_s.arg(page->objectName())));
     for (TWizardRollOut* g : page->Groups()) {
         if (auto* o = qobject_cast<TForm_MalzonkowieO*>(page))
             o->SetCurrentTab(g->objectName().endsWith(u"_om"_s) ? 1 : 0);
