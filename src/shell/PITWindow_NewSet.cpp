@@ -297,9 +297,13 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
     const QString fileName = c.DataFileName();
     const QString title = frame.FormulData1().Title();
     const bool changed = c.IsSetChanged();
+    const bool readOnly = ReadOnly();
 
     if (!Modify) {
         frame.CloseAllDocuments();
+        // A set shown for reading only has gone; the new one is for typing into.
+        if (readOnly)
+            SetReadOnly(false);
     } else {
         // The identification typed so far goes to whatever forms the set gets.
         for (int i = 0; i < calcs.CalcCount(); ++i) {
@@ -402,6 +406,7 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
                                    Questions::Kind::Error);
                 // Half a set is no set: the window gets back what it held.
                 frame.CloseAllDocuments();
+                SetReadOnly(readOnly);
                 if (before.Count() > 0) {
                     try {
                         c.LoadDataFile(QString(), false, &before, false, true, true);

@@ -372,8 +372,10 @@ TEST_F(NewSetWindow, ReplacingTheReturnCarriesTheIdentificationAndKeepsTheAttach
 }
 
 // One PIT/D for two returns: loaded once, attached to both, and its caption names both.
+// The taxpayer chosen in the wizard reaches every form.
 TEST_F(NewSetWindow, APitDOfTwoReturnsIsLoadedOnceAndAttachedToBoth)
 {
+    payer = {u"1_nazwisko=Nowak"_s, u"1_imie1=Anna"_s};
     ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
                         {u"PIT28_13"_s, u"PIT28_13"_s, {}},
                         {u"PITD"_s, u"PITD_19"_s, {0, 1}},
@@ -384,6 +386,9 @@ TEST_F(NewSetWindow, APitDOfTwoReturnsIsLoadedOnceAndAttachedToBoth)
     EXPECT_EQ(pitd->GetMainData(0), doc(u"PIT37_12"_s));
     EXPECT_EQ(pitd->GetMainData(1), doc(u"PIT28_13"_s));
     EXPECT_TRUE(text(doc(u"PIT28_13"_s), u"1006"_s).isEmpty());
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"9"_s), u"Nowak"_s);
+    EXPECT_EQ(text(doc(u"PIT37_12"_s), u"10"_s), u"Anna"_s);
+    EXPECT_EQ(text(pitd, u"4"_s), u"Nowak"_s);
     QStringList captions = tabs();
     captions.sort();
     EXPECT_EQ(captions, QStringList({u"PIT-28"_s, u"PIT-37"_s, u"PIT/D do: PIT-37, PIT-28"_s, u"PIT/O do: PIT-37"_s}));
@@ -471,6 +476,26 @@ TEST_F(NewSetWindow, TheWizardStartsFromTheSetsModeAndAChangedModeRecaptions)
     EXPECT_EQ(text(doc(u"PIT37_12_M"_s), u"1005"_s), u"4"_s);
     EXPECT_EQ(text(doc(u"PIT37_12"_s), u"6"_s), u"01"_s);
     EXPECT_EQ(tabs(), QStringList({u"PIT-37 męża"_s, u"PIT/O do: PIT-37 męża"_s, u"PIT-37 żony"_s}));
+}
+
+// A window showing a set for reading only takes a new set for typing into; when the new
+// set cannot be built the old one is shown for reading only again.
+TEST_F(NewSetWindow, ANewSetInAWindowShowingASetForReadingIsEditable)
+{
+    pit37WithThreePitO();
+    window->SetReadOnly(true);
+    ASSERT_TRUE(doc(u"PIT37_12"_s)->ReadOnly());
+    EXPECT_FALSE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PIT38_4"_s, u"BRAK_1"_s, {}}}));
+    EXPECT_TRUE(window->ReadOnly());
+    EXPECT_EQ(aliases().size(), 4);
+    EXPECT_TRUE(doc(u"PIT37_12"_s)->ReadOnly());
+
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}));
+    EXPECT_FALSE(window->ReadOnly());
+    EXPECT_FALSE(doc(u"PIT37_12"_s)->ReadOnly());
+    EXPECT_TRUE(frame().Command(u"menu_Save"_s)->isEnabled() || QTest::qWaitFor([&] {
+        return frame().Command(u"menu_Save"_s)->isEnabled();
+    }));
 }
 
 // Cancelling changes nothing; "Nie" to the save question leaves the set unsaved; without

@@ -288,9 +288,11 @@ TEST_F(PITWindowTest, TheProgramStartsIntoTheTaxReturnWindowWithItsStartPanel)
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->text(), u"Otwórz zapisane PIT-y"_s);
     EXPECT_TRUE(open->isVisible());
-    // Building a set waits for the wizard.
-    EXPECT_FALSE(w->findChild<QLabel*>(u"Label2"_s)->isEnabled());
-    EXPECT_FALSE(command(w, u"menu_New"_s)->isEnabled());
+    // A new set is built through the wizard, from the link and from "Nowy".
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label2"_s)->text(), u"Twórz nowe PIT-y"_s);
+    EXPECT_TRUE(w->findChild<QLabel*>(u"Label2"_s)->isEnabled());
+    EXPECT_TRUE(command(w, u"menu_New"_s)->isEnabled());
+    EXPECT_EQ(command(w, u"menu_New"_s)->toolTip(), u"Otwarcie nowej deklaracji i załączników"_s);
     // Without side files: no banner, no information frame.
     EXPECT_FALSE(w->BannerPanel()->isVisible());
     EXPECT_FALSE(w->InfoFrame()->isVisible());
