@@ -508,7 +508,8 @@ void Tform_New2007::makeActivePage()
             PrepareLinks();
             return;
         }
-        page->setParent(tab);
+        if (page->parentWidget() != tab)
+            page->setParent(tab);
         page->SetWizard(this);
         tab->layout()->addWidget(page);
         *slot = page;
