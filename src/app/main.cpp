@@ -31,6 +31,7 @@
 #include "shell/MessageBoxAnswerer.h"
 #include "shell/OdAutora_Form.h"
 #include "shell/PITWindow_Form.h"
+#include "shell/New2007_Form.h"
 #include "shell/PITWindow_OPP.h"
 #include "shell/UHelpMan.h"
 #include "shell/UMainFormFormul.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
             AddExtraOPPKRS(krs.trimmed());
     };
     InstallSavedFormsServices();
+    RegisterNewReturnWizard();
     ShellServices::setAllowedFolders(ProgramOwnFolders());
     // Texts deleted or edited from the drop-down are kept only by this save, which must
     // come before the parameters are freed however the program ends.

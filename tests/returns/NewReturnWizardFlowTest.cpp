@@ -1,0 +1,342 @@
+// A new set and a change of the open set made as the user makes them: the tax-return
+// window's commands, the new-return wizard with its real pages, clicks on its links, tabs,
+// form buttons and count fields, then the documents the window opened.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <vector>
+
+#include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnModule.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
+#include "shell/HTML_Form.h"
+#include "shell/HTML_Frame.h"
+#include "shell/New2007_Form.h"
+#include "shell/NewReturnPages.h"
+#include "shell/PITWindow_Form.h"
+#include "shell/UFormulWindowController.h"
+#include "shell/UShortCaption.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TWizardSteps = std::function<void(Tform_New2007*)>;
+
+struct WizardFlow : ::testing::Test {
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    TPITWindowServices savedServices;
+    QPointer<TForm_PITWindow> window;
+    int wizardRuns = 0;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        FreeApliParams();
+        RegisterReturnModules();
+        RegisterAttachmentModules();
+        answers->setFallback(Questions::Button::No);   // "Nie" to the save question
+        savedServices = PITWindowServices();
+        PITWindowServices().SetShortCaptionByAlias = &SetShortCaptionByAlias;
+        RegisterNewReturnWizard();
+        window = new TForm_PITWindow;
+        window->resize(1000, 760);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void TearDown() override
+    {
+        CloseHelpWindows();
+        const std::vector<TForm_FormWindow*> windows = FormWindowList();
+        for (TForm_FormWindow* w : windows)
+            delete w;
+        PITWindowServices() = savedServices;
+        FreeApliParams();
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+
+    // Steps run on the wizard once the command has opened it; a wizard still open after them
+    // is cancelled so that the test ends.
+    void whenWizardOpens(TWizardSteps Steps)
+    {
+        // Bound to the window, so that a wizard that never opened leaves nothing behind.
+        QTimer::singleShot(0, window.data(), [this, Steps] {
+            auto* wizard = qobject_cast<Tform_New2007*>(QApplication::activeModalWidget());
+            if (!wizard) {
+                ADD_FAILURE() << "the wizard did not open";
+                return;
+            }
+            ++wizardRuns;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard));
+            Steps(wizard);
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+    }
+
+    static TWizardPage* page(Tform_New2007* W)
+    {
+        TWizardPage* p = W->ActivePage();
+        EXPECT_NE(p, nullptr);
+        return p;
+    }
+    static void clickLink(Tform_New2007* W, const char* Name)
+    {
+        auto* link = W->findChild<QLabel*>(QString::fromLatin1(Name));
+        ASSERT_NE(link, nullptr) << Name;
+        QTest::mouseClick(link, Qt::LeftButton);
+    }
+    // The inner tab and the group holding the button are opened first, as the user does.
+    static void clickForm(Tform_New2007* W, const char* Name)
+    {
+        QAbstractButton* b = page(W)->Button(QString::fromLatin1(Name));
+        ASSERT_NE(b, nullptr) << Name;
+        if (auto* separate = qobject_cast<TForm_MalzonkowieO*>(W->ActivePage())) {
+            const int tab = QString::fromLatin1(Name).endsWith(u"_om"_s) ? 1 : 0;
+            if (separate->CurrentTab() != tab) {
+                auto* bar = separate->findChild<TWizardTabBar*>();
+                ASSERT_NE(bar, nullptr);
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+            }
+        }
+        for (QObject* o = b->parent(); o; o = o->parent())
+            if (auto* group = qobject_cast<TWizardRollOut*>(o)) {
+                if (!group->IsExpanded())
+                    QTest::mouseClick(group->Header(), Qt::LeftButton);
+                break;
+            }
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(b->isChecked()) << Name;
+    }
+    static void typeCount(Tform_New2007* W, const char* Name, int N)
+    {
+        QSpinBox* spin = page(W)->CountEdit(QString::fromLatin1(Name));
+        ASSERT_NE(spin, nullptr) << Name;
+        spin->setFocus();
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QString::number(N));
+        QTest::keyClick(spin, Qt::Key_Tab);
+        EXPECT_EQ(spin->value(), N) << Name;
+    }
+    static void accept(Tform_New2007* W) { QTest::mouseClick(W->b_OK, Qt::LeftButton); }
+
+    TFrame_FormulWindow& frame() { return window->Frame(); }
+    TFormulWindowController& set() { return frame().Controller(); }
+    TFormulData* doc(const QString& Alias)
+    {
+        for (int i = 0; i < set().DocumentCount(); ++i)
+            if (set().GetDocument(i)->Alias() == Alias)
+                return set().GetDocument(i);
+        return nullptr;
+    }
+    QStringList aliases()
+    {
+        QStringList list;
+        for (int i = 0; i < set().DocumentCount(); ++i)
+            list << set().GetDocument(i)->Alias();
+        return list;
+    }
+    QStringList tabs()
+    {
+        QStringList list;
+        for (int i = 0; i < frame().TabControl()->count(); ++i)
+            list << frame().TabControl()->tabText(i);
+        return list;
+    }
+    static QString text(TFormulData* D, const QString& Symbol)
+    {
+        const TFormulField* f = D ? D->Fields().FindByFullSymbol(MakeFullSymbol(Symbol, QString())) : nullptr;
+        return f ? f->GetValueText() : u"<none>"_s;
+    }
+    static void type(TFormulData* D, const QString& Symbol, const QString& Text)
+    {
+        ASSERT_NE(D, nullptr);
+        TFormulField* f = D->Fields().FindByFullSymbol(MakeFullSymbol(Symbol, QString()));
+        ASSERT_NE(f, nullptr) << Symbol.toStdString();
+        f->SetValue(Text);
+    }
+    // "Nowy" from the menu, the wizard run by Steps.
+    void newSet(TWizardSteps Steps)
+    {
+        whenWizardOpens(std::move(Steps));
+        QAction* fresh = frame().Command(u"menu_New"_s);
+        ASSERT_NE(fresh, nullptr);
+        fresh->trigger();
+    }
+};
+
+struct ModeCase {
+    const char* name;
+    const char* link;
+    std::vector<const char*> clicks;
+    QStringList aliases;
+    QString code;
+    QString boxes;
+    QStringList tabs;
+};
+
+}   // namespace
+
+TEST_F(WizardFlow, TheStartPanelsLinkOpensTheWizardAndTheChosenSet)
+{
+    whenWizardOpens([](Tform_New2007* w) {
+        clickLink(w, "Label10");
+        clickForm(w, "b_PIT37");
+        clickForm(w, "b_PITO36");
+        typeCount(w, "e_IlePITO36", 3);
+        clickForm(w, "b_PITD");
+        clickForm(w, "b_PIT2K");
+        accept(w);
+    });
+    auto* link = window->StartPanel()->findChild<QLabel*>(u"Label2"_s);
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(wizardRuns, 1);
+    EXPECT_EQ(aliases(), (QStringList{u"PIT37_12"_s, u"PITD"_s, u"PIT2K"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+    TFormulData* ret = doc(u"PIT37_12"_s);
+    for (const QString& a : {u"PITD"_s, u"PIT2K"_s, u"PITO_Z1"_s, u"PITO_Z3"_s}) {
+        ASSERT_NE(doc(a), nullptr) << a.toStdString();
+        EXPECT_EQ(doc(a)->GetMainData(0), ret) << a.toStdString();
+    }
+    EXPECT_EQ(doc(u"PITD"_s)->FormSymbol(), u"PITD_19"_s);
+    EXPECT_EQ(doc(u"PIT2K"_s)->FormSymbol(), u"PIT2K_4"_s);
+    EXPECT_EQ(doc(u"PITO_Z2"_s)->FormSymbol(), u"PITO_15"_s);
+    EXPECT_EQ(text(ret, u"1005"_s), u"1"_s);
+    EXPECT_EQ(text(ret, u"6"_s), u"01"_s);
+    EXPECT_TRUE(tabs().contains(u"trzeci PIT/O"_s));
+}
+
+TEST_F(WizardFlow, EveryFilingModeReachesFields1005And6)
+{
+    const std::vector<ModeCase> cases{
+        {"alone", "Label10", {"b_PIT37"}, {u"PIT37_12"_s}, u"1"_s, u"01"_s, {u"PIT-37"_s}},
+        {"single parent", "Label11", {"b_PIT36", "b_PITM"}, {u"PIT36_12"_s, u"PITM_Z1"_s}, u"2"_s, u"00001"_s,
+         {u"PIT-36"_s, u"PIT/M"_s}},
+        {"jointly",
+         "Label13",
+         {"b_PIT36_w", "b_PITB_p", "b_PITB_m"},
+         {u"PIT36_12"_s, u"PITB_Z1"_s, u"PITB_Z2"_s, u"PITB_M_Z1"_s},
+         u"3"_s,
+         u"001"_s,
+         {u"PIT-36"_s, u"PIT/B podatnika"_s, u"drugi PIT/B podatnika"_s, u"PIT/B małżonka"_s}},
+        {"deceased spouse", "Label1", {"b_PIT37_w"}, {u"PIT37_12"_s}, u"6"_s, u"0001"_s, {u"PIT-37"_s}},
+        {"separately",
+         "Label14",
+         {"b_PIT37_op", "b_PIT37_om"},
+         {u"PIT37_12"_s, u"PIT37_12_M"_s},
+         u"4"_s,
+         u"01"_s,
+         {u"PIT-37 męża"_s, u"PIT-37 żony"_s}},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        newSet([&c](Tform_New2007* w) {
+            clickLink(w, c.link);
+            for (const char* name : c.clicks) {
+                clickForm(w, name);
+                if (QString::fromLatin1(name) == u"b_PITB_p"_s)
+                    typeCount(w, "e_ILEPITB_p", 2);
+            }
+            accept(w);
+        });
+        ASSERT_EQ(aliases(), c.aliases);
+        for (int i = 0; i < set().DocumentCount(); ++i)
+            EXPECT_EQ(text(set().GetDocument(i), u"1005"_s), c.code) << i;
+        for (const QString& a : c.aliases) {
+            if (a.startsWith(u"PIT36_12"_s) || a.startsWith(u"PIT37_12"_s)) {
+                EXPECT_EQ(text(doc(a), u"6"_s), c.boxes) << a.toStdString();
+            }
+        }
+        QStringList shown = tabs();
+        shown.sort();
+        QStringList expected = c.tabs;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+TEST_F(WizardFlow, ChangingTheSetThroughTheWizardKeepsWhatWasTyped)
+{
+    newSet([](Tform_New2007* w) {
+        clickLink(w, "Label10");
+        clickForm(w, "b_PIT37");
+        clickForm(w, "b_PITO36");
+        typeCount(w, "e_IlePITO36", 2);
+        accept(w);
+    });
+    ASSERT_EQ(aliases(), (QStringList{u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s}));
+    TFormulData* ret = doc(u"PIT37_12"_s);
+    TFormulData* first = doc(u"PITO_Z1"_s);
+    type(ret, u"9"_s, u"Kowalski"_s);
+    type(first, u"42"_s, u"Obdarowany pierwszy"_s);
+
+    auto* change = window->findChild<QToolButton*>(u"btn_Add"_s);
+    ASSERT_NE(change, nullptr);
+    // The tool bar follows the set once its update has run.
+    ASSERT_TRUE(QTest::qWaitFor([change] { return change->isEnabled(); }));
+
+    // The wizard opens on the set: PIT 37 and two PIT/O chosen. One PIT/O fewer, a PIT/D more.
+    whenWizardOpens([](Tform_New2007* w) {
+        EXPECT_EQ(w->windowTitle(), u"Modyfikacja: Dołącz lub usuń załączniki !"_s);
+        ASSERT_TRUE(w->IsAlone());
+        EXPECT_TRUE(page(w)->Button(u"b_PIT37"_s)->isChecked());
+        EXPECT_TRUE(page(w)->Button(u"b_PITO36"_s)->isChecked());
+        EXPECT_EQ(page(w)->CountEdit(u"e_IlePITO36"_s)->value(), 2);
+        clickForm(w, "b_PITD");
+        typeCount(w, "e_IlePITO36", 1);
+        accept(w);
+    });
+    QTest::mouseClick(change, Qt::LeftButton);
+    EXPECT_EQ(wizardRuns, 2);
+    EXPECT_EQ(aliases(), (QStringList{u"PIT37_12"_s, u"PITO_Z1"_s, u"PITD"_s}));
+    EXPECT_EQ(doc(u"PIT37_12"_s), ret);
+    EXPECT_EQ(doc(u"PITO_Z1"_s), first);
+    EXPECT_EQ(text(ret, u"9"_s), u"Kowalski"_s);
+    EXPECT_EQ(text(first, u"42"_s), u"Obdarowany pierwszy"_s);
+    EXPECT_EQ(doc(u"PITD"_s)->GetMainData(0), ret);
+    EXPECT_EQ(text(doc(u"PITD"_s), u"1005"_s), u"1"_s);
+}
+
+TEST_F(WizardFlow, AFormsHelpButtonOpensItsHelpThroughTheWindow)
+{
+    const int before = HelpWindowsOpened();
+    QString helpPage;
+    newSet([&](Tform_New2007* w) {
+        clickLink(w, "Label10");
+        auto* help = page(w)->findChild<QAbstractButton*>(u"h_pit37"_s);
+        ASSERT_NE(help, nullptr);
+        QTest::mouseClick(help, Qt::LeftButton);
+        if (TForm_HTML* shown = HelpWindows().empty() ? nullptr : HelpWindows().back())
+            helpPage = shown->HTML->CurrentPage();
+        QTest::mouseClick(w->b_Cancel, Qt::LeftButton);
+    });
+    EXPECT_EQ(HelpWindowsOpened(), before + 1);
+    EXPECT_TRUE(helpPage.startsWith(u"PIT37_12"_s, Qt::CaseInsensitive)) << helpPage.toStdString();
+    EXPECT_TRUE(answers->asked().empty());
+}
