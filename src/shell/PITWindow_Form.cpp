@@ -49,6 +49,9 @@
 #include "shell/USaveSet.h"
 #include "shell/UImport2007.h"
 #include "shell/UImportDriver.h"
+#include "shell/UImport2007BR.h"
+#include "shell/ApliParams_Form.h"
+#include "shell/FoldersParams_Frame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -483,6 +486,24 @@ void TForm_PITWindow::buildMenus()
         connect(lastYear, &QAction::triggered, this, [this] {
             RunImport([](QWidget* Owner) { return new TForm_Import2006(Owner); });
         });
+        // From the accounting-office program and TaxPro/Puzzle: the program's folders first.
+        using TImporterClass = std::function<TForm_Import2006*(QWidget* Owner)>;
+        auto officeImport = [this, imports](const QString& Name, const QString& Caption, TImporterClass Importer) {
+            QAction* item = imports->addAction(Caption);
+            item->setObjectName(Name);
+            item->setEnabled(bool(Importer));
+            connect(item, &QAction::triggered, this, [this, Importer] {
+                if (Importer && EnsureBRFolders())
+                    RunImport(Importer);
+            });
+        };
+        officeImport(u"m_ImportZefoBR"_s, u"Z programu Biuro Rachunkowe QOR - PIT-y za 2006 r."_s,
+                     [](QWidget* Owner) { return new TForm_Import2006BR(Owner); });
+        officeImport(u"m_ImportPuzzle"_s, u"Dane eksportowane z programu TaxPro/Puzzle - tworzenie PIT-36, PIT-36L"_s,
+                     nullptr /* importer: TForm_ImportPUZZLE */);
+        officeImport(u"worzeniePIT36iPIT36LnapodstawiedanychzKsigidochodwprogramuBiuroRachunkoweQOR1"_s,
+                     u"Dane z \"Księgi Dochodów\" programu Biuro Rachunkowe QOR - tworzenie PIT-36, PIT-36L"_s,
+                     nullptr /* importer: TForm_ImportPIT5zBR */);
     }
     // "Ze schowka": a document without a module of its own makes the window read-only.
     takeOver(u"menu_ImportClipboard"_s, [this] {
@@ -689,4 +710,28 @@ void TForm_PITWindow::StartAutoUpdateCheck()
             PITWindowServices().AutoCheckForUpdate(this, DoGetInfoactURL());
     });
     timer->start();
+}
+
+bool TForm_PITWindow::EnsureBRFolders()
+{
+    using Questions::Button;
+    while (!BRFound()) {
+        if (Questions::ask(u"Program nie odnalazł programu Biuro Rachunkowe QOR.\n\nCzy chcesz samodzielnie wskazać "
+                           u"folder z tym programem Biuro Rachunkowe QOR ?"_s,
+                           u"Brak programu..."_s, Button::Yes | Button::No, Button::None, Questions::Kind::Question)
+            != Button::Yes)
+            return false;
+        // The folders page looks for the program again when its settings are stored.
+        QPointer<TForm_PITWindow> self = this;
+        const bool accepted = ShowParamsDialog(&TFrame_FoldersParams::staticMetaObject, [self](TForm_ApliParams*) {
+            for (TFrame_FormulWindow* each : FormulWindowList())
+                each->ApplyFontParams();
+            if (self)
+                self->Frame().ApplyParamsToAllWindows();
+            RepaintAllDocumentViews();
+        });
+        if (!accepted)
+            break;
+    }
+    return BRFound();
 }

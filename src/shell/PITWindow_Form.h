@@ -75,6 +75,9 @@ public:
     // and brings its results into this window or into a new one. The window that
     // received them; null when nothing was imported.
     TForm_PITWindow* RunImport(const std::function<TForm_Import2006*(QWidget* Owner)>& ImporterClass);
+    // Before the imports from the accounting-office program: while the program is not
+    // found, offers to point to it on the folders page of the settings. True when found.
+    bool EnsureBRFolders();
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;

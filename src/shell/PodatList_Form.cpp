@@ -47,25 +47,6 @@ QTimer* makeTimer(QObject* Parent, const QString& Name, int Interval)
     return t;
 }
 
-int selectedIndex(const QListWidget* List)
-{
-    const QListWidgetItem* item = List->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
-}
-
-void selectRow(QListWidget* List, int Row)
-{
-    const QSignalBlocker block(List);
-    if (Row < 0 || Row >= List->count()) {
-        List->clearSelection();
-        List->setCurrentRow(-1);
-        return;
-    }
-    List->setCurrentRow(Row);
-    List->item(Row)->setSelected(true);
-    List->scrollToItem(List->item(Row));
-}
-
 QStringList valueParts(const QStringList& Lines)
 {
     QStringList values;
@@ -84,9 +65,8 @@ QStringList dataLines(const QStringList& Lines)
 }
 }   // namespace
 
-TForm_PodatList::TForm_PodatList(QWidget* Owner) : TQORForm(Owner)
+TBRTaxpayerChooser::TBRTaxpayerChooser(QWidget* Owner) : TQORForm(Owner)
 {
-    setObjectName(u"Form_PodatList"_s);
     setSizeGripEnabled(true);
     resize(560, 480);
 
@@ -105,16 +85,12 @@ TForm_PodatList::TForm_PodatList(QWidget* Owner) : TQORForm(Owner)
     SearchPanel->setObjectName(u"SearchPanel"_s);
     auto* searchRow = new QHBoxLayout(SearchPanel);
     searchRow->setContentsMargins(0, 0, 0, 0);
-    l_Szukaj = makeLabel(SearchPanel, u"l_Szukaj"_s, u"&Szukaj podatnika"_s);
+    l_Szukaj = makeLabel(SearchPanel, u"l_Szukaj"_s, QString());
     e_Szukaj = new QLineEdit(SearchPanel);
     e_Szukaj->setObjectName(u"e_Szukaj"_s);
     l_Szukaj->setBuddy(e_Szukaj);
-    b_OK1 = makeButton(SearchPanel, u"b_OK1"_s, u"&Wybierz podatnika"_s);
-    BitBtn2 = makeButton(SearchPanel, u"BitBtn2"_s, u"Zamknij"_s);
     searchRow->addWidget(l_Szukaj);
     searchRow->addWidget(e_Szukaj, 1);
-    searchRow->addWidget(b_OK1);
-    searchRow->addWidget(BitBtn2);
     up->addWidget(SearchPanel);
     ListBox = new QListWidget(Panel3);
     ListBox->setObjectName(u"ListBox"_s);
@@ -129,11 +105,11 @@ TForm_PodatList::TForm_PodatList(QWidget* Owner) : TQORForm(Owner)
     Panel2->setObjectName(u"Panel2"_s);
     auto* row = new QHBoxLayout(Panel2);
     row->setContentsMargins(0, 0, 0, 0);
-    Label1 = makeLabel(Panel2, u"Label1"_s, u"&Szukaj pracownika"_s);
+    Label1 = makeLabel(Panel2, u"Label1"_s, QString());
     e_Szukaj2 = new QLineEdit(Panel2);
     e_Szukaj2->setObjectName(u"e_Szukaj2"_s);
     Label1->setBuddy(e_Szukaj2);
-    b_OK2 = makeButton(Panel2, u"b_OK2"_s, u"Wybierz p&racownika"_s);
+    b_OK2 = makeButton(Panel2, u"b_OK2"_s, QString());
     BitBtn4 = makeButton(Panel2, u"BitBtn4"_s, u"Zamknij"_s);
     row->addWidget(Label1);
     row->addWidget(e_Szukaj2, 1);
@@ -158,36 +134,32 @@ TForm_PodatList::TForm_PodatList(QWidget* Owner) : TQORForm(Owner)
     });
     connect(Timer2, &QTimer::timeout, this, [this] {
         Timer2->stop();
-        FilterEmployees();
+        FilterLowerList();
     });
     connect(Timer3, &QTimer::timeout, this, [this] {
         Timer3->stop();
-        LoadEmployees();
+        LoadLowerList();
     });
-    // Another taxpayer by mouse or key: the employees follow a moment later.
+    // Another taxpayer by mouse or key: the lower list follows a moment later.
     connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
         ListBox2->clear();
         Timer3->start();
     });
-    connect(ListBox, &QListWidget::itemDoubleClicked, b_OK1, &QPushButton::click);
     connect(ListBox2, &QListWidget::itemDoubleClicked, b_OK2, &QPushButton::click);
-    connect(b_OK1, &QPushButton::clicked, this, &TForm_PodatList::b_OK1Click);
-    connect(b_OK2, &QPushButton::clicked, this, &TForm_PodatList::b_OK2Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
     e_Szukaj->installEventFilter(this);
     e_Szukaj2->installEventFilter(this);
-
-    LoadTaxpayers();
 }
 
-TForm_PodatList::~TForm_PodatList() = default;
+TBRTaxpayerChooser::~TBRTaxpayerChooser() = default;
 
-bool TForm_PodatList::eventFilter(QObject* Watched, QEvent* Event)
+void TBRTaxpayerChooser::SearchEntered(QLineEdit*) {}
+
+bool TBRTaxpayerChooser::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == e_Szukaj || Watched == e_Szukaj2) {
         if (Event->type() == QEvent::FocusIn)
-            setDefaultButton(Watched == e_Szukaj ? b_OK1 : b_OK2);
+            SearchEntered(static_cast<QLineEdit*>(Watched));
         if (Event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(Event);
             static const int moves[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End,
@@ -203,31 +175,45 @@ bool TForm_PodatList::eventFilter(QObject* Watched, QEvent* Event)
     return TQORForm::eventFilter(Watched, Event);
 }
 
-void TForm_PodatList::setDefaultButton(QPushButton* Button)
+int TBRTaxpayerChooser::SelectedLineIndex(const QListWidget* List)
 {
-    for (QPushButton* b : {b_OK1, b_OK2}) {
-        b->setDefault(b == Button);
-        b->setAutoDefault(b == Button);
-    }
+    const QListWidgetItem* item = List->currentItem();
+    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
 }
 
-void TForm_PodatList::LoadTaxpayers()
+void TBRTaxpayerChooser::SelectRow(QListWidget* List, int Row)
 {
-    if (!BRDataDir().isEmpty()) {
-        FTaxpayerLines = ReadBRSection(BRDataDir(), u"sPodat.ini"_s, u"nazwy"_s);
-        FTaxpayerNames = valueParts(FTaxpayerLines);
+    const QSignalBlocker block(List);
+    if (Row < 0 || Row >= List->count()) {
+        List->clearSelection();
+        List->setCurrentRow(-1);
+        return;
     }
+    List->setCurrentRow(Row);
+    List->item(Row)->setSelected(true);
+    List->scrollToItem(List->item(Row));
+}
+
+void TBRTaxpayerChooser::SetTaxpayerLines(const QStringList& Lines)
+{
+    FTaxpayerLines = Lines;
+    FTaxpayerNames = valueParts(Lines);
     FilterTaxpayers();
 }
 
-QString TForm_PodatList::TaxpayerListText(int Index) const
+QString TBRTaxpayerChooser::TaxpayerKey(int Index) const
+{
+    return Index >= 0 && Index < FTaxpayerLines.size() ? IniLineName(FTaxpayerLines.at(Index)) : QString();
+}
+
+QString TBRTaxpayerChooser::TaxpayerListText(int Index) const
 {
     if (Index < 0 || Index >= FTaxpayerLines.size())
         return QString();
     return BRTaxpayerNumber(IniLineName(FTaxpayerLines.at(Index))) + u". "_s + FTaxpayerNames.value(Index);
 }
 
-void TForm_PodatList::FilterTaxpayers()
+void TBRTaxpayerChooser::FilterTaxpayers()
 {
     const QString search = e_Szukaj->text().toUpper();
     QList<QListWidgetItem*> items;
@@ -255,11 +241,9 @@ void TForm_PodatList::FilterTaxpayers()
     ListBox->setUpdatesEnabled(true);
 }
 
-int TForm_PodatList::SelectedTaxpayerIndex() const { return selectedIndex(ListBox); }
+int TBRTaxpayerChooser::SelectedTaxpayerIndex() const { return SelectedLineIndex(ListBox); }
 
-int TForm_PodatList::SelectedEmployeeIndex() const { return selectedIndex(ListBox2); }
-
-void TForm_PodatList::SelectTaxpayer(int Index)
+void TBRTaxpayerChooser::SelectTaxpayer(int Index)
 {
     const QListWidgetItem* current = ListBox->currentItem();
     if (current && current->isSelected() && current->data(Qt::UserRole).toInt() == Index)
@@ -270,11 +254,11 @@ void TForm_PodatList::SelectTaxpayer(int Index)
             row = i;
             break;
         }
-    selectRow(ListBox, row);
-    LoadEmployees();
+    SelectRow(ListBox, row);
+    LoadLowerList();
 }
 
-void TForm_PodatList::SelectTaxpayerByKey(const QString& Key)
+void TBRTaxpayerChooser::SelectTaxpayerByKey(const QString& Key)
 {
     for (int i = 0; i < FTaxpayerLines.size(); ++i)
         if (IniLineName(FTaxpayerLines.at(i)) == Key) {
@@ -282,6 +266,52 @@ void TForm_PodatList::SelectTaxpayerByKey(const QString& Key)
             return;
         }
 }
+
+// ---- "Wybór podatnika lub pracownika"
+
+TForm_PodatList::TForm_PodatList(QWidget* Owner) : TBRTaxpayerChooser(Owner)
+{
+    setObjectName(u"Form_PodatList"_s);
+    l_Szukaj->setText(u"&Szukaj podatnika"_s);
+    b_OK1 = makeButton(SearchPanel, u"b_OK1"_s, u"&Wybierz podatnika"_s);
+    BitBtn2 = makeButton(SearchPanel, u"BitBtn2"_s, u"Zamknij"_s);
+    SearchPanel->layout()->addWidget(b_OK1);
+    SearchPanel->layout()->addWidget(BitBtn2);
+    Label1->setText(u"&Szukaj pracownika"_s);
+    b_OK2->setText(u"Wybierz p&racownika"_s);
+
+    connect(ListBox, &QListWidget::itemDoubleClicked, b_OK1, &QPushButton::click);
+    connect(b_OK1, &QPushButton::clicked, this, &TForm_PodatList::b_OK1Click);
+    connect(b_OK2, &QPushButton::clicked, this, &TForm_PodatList::b_OK2Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    LoadTaxpayers();
+}
+
+TForm_PodatList::~TForm_PodatList() = default;
+
+void TForm_PodatList::SearchEntered(QLineEdit* Edit)
+{
+    setDefaultButton(Edit == e_Szukaj ? b_OK1 : b_OK2);
+}
+
+void TForm_PodatList::setDefaultButton(QPushButton* Button)
+{
+    for (QPushButton* b : {b_OK1, b_OK2}) {
+        b->setDefault(b == Button);
+        b->setAutoDefault(b == Button);
+    }
+}
+
+void TForm_PodatList::LoadTaxpayers()
+{
+    if (!BRDataDir().isEmpty())
+        SetTaxpayerLines(ReadBRSection(BRDataDir(), u"sPodat.ini"_s, u"nazwy"_s));
+    else
+        FilterTaxpayers();
+}
+
+int TForm_PodatList::SelectedEmployeeIndex() const { return SelectedLineIndex(ListBox2); }
 
 void TForm_PodatList::LoadEmployees()
 {
@@ -340,7 +370,7 @@ void TForm_PodatList::b_OK1Click()
         Questions::message(u"Nie wybrano podatnika."_s, u"Uwaga !"_s, Questions::Kind::Warning);
         return;
     }
-    selectRow(ListBox2, -1);
+    SelectRow(ListBox2, -1);
     if (!FSkipVariant) {
         const QStringList variants =
             ReadBRSection(BRTaxpayerDir(IniLineName(FTaxpayerLines.at(taxpayer))), u"danest.dta"_s, u"warianty"_s);
@@ -374,7 +404,7 @@ bool ChooseBRPerson(TResultWyborPodatLubPrac& Choice, bool TaxpayersOnly, bool S
     TForm_PodatList chooser(Owner);
     chooser.setWindowTitle(u"Wybór podatnika lub pracownika"_s);
     chooser.SelectTaxpayer(Choice.TaxpayerIndex);
-    selectRow(chooser.ListBox2, Choice.EmployeeIndex);
+    TBRTaxpayerChooser::SelectRow(chooser.ListBox2, Choice.EmployeeIndex);
     chooser.SetTaxpayersOnly(TaxpayersOnly);
     chooser.FSkipVariant = SkipVariant;
     if (!LastBRTaxpayerKey().isEmpty())
