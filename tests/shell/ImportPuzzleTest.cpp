@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "formengine/UFormUtils.h"
+#include "foundation/QORIni.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
 #include "foundation/controls/UniversalListBox_Form.h"
@@ -547,4 +548,125 @@ TEST_F(PuzzleFixture, TheImportButtonChecksTheChosenFiles)
     QTest::keyClicks(imp.e_FileName, u"abc"_s);
     QTest::keyClick(imp.e_FileName, Qt::Key_Delete);
     EXPECT_EQ(imp.e_FileName->text(), u"wybrany"_s);
+}
+
+// ---- The same from the PIT-5 forms kept by the accounting-office program
+
+#include "shell/PodatFormulList_Form.h"
+#include "shell/UImport2007BR.h"
+#include "shell/UImportPIT52007zBR.h"
+
+namespace {
+
+// The PIT-5L forms of December and November 2007 of taxpayer 0001, as the office
+// program saves them.
+void writeOfficeForms(const QString& Data)
+{
+    write(Data + u"DANE0001.OBS/ROK2007/DANEFORM.FRI"_s,
+          u"[PIT5L_3]\n21=Kowalski Jan - PIT-5L grudzień 2007\n22=Kowalski Jan - PIT-5L listopad 2007\n"
+          "[PIT37_12]\n5=Kowalski Jan - PIT-37\n"_s);
+    write(Data + u"DANE0001.OBS/ROK2007/PIT5L_3.FRI"_s,
+          u"[21]\nP1=1234563218\nP6=KOWALSKI\nP44=123456785\nP45=Usługi\nP46=Kraków\nP48=90 000\nP49=30 000\n"
+          "P24=4 100,10\nP29=1 500\nP31=9 000\nsymbol=INNY\n"
+          "[22]\nP32=800\n"_s);
+}
+
+TResultWyborFormularzaBR choiceOf(const QString& Data, const QString& SetId, const QString& Caption)
+{
+    TResultWyborFormularzaBR c;
+    c.TaxpayerKey = u"DANE0001.OBS"_s;
+    c.TaxpayerDir = Data + u"DANE0001.OBS/"_s;
+    c.FormSymbol = u"PIT5L_3"_s;
+    c.SetId = SetId;
+    c.FormCaption = Caption;
+    c.YearDir = c.TaxpayerDir + u"ROK2007/"_s;
+    return c;
+}
+
+} // namespace
+
+// The chosen forms become, in memory, an export as TaxPro/Puzzle writes it; the PESEL
+// comes from the taxpayer's data.
+TEST_F(PuzzleFixture, TheOfficeProgramsFormsMakeTheFlatRateReturn)
+{
+    writeOfficeForms(data);
+    TForm_ImportPIT5zBR imp;
+    EXPECT_EQ(imp.windowTitle(), u"PIT-36 / 36L na podstawie \"Księgi dochodów\""_s);
+    imp.FTaxpayerDecember = std::make_unique<TResultWyborFormularzaBR>(choiceOf(data, u"21"_s, u"grudzień"_s));
+    imp.FTaxpayerNovember = std::make_unique<TResultWyborFormularzaBR>(choiceOf(data, u"22"_s, u"listopad"_s));
+    EXPECT_EQ(imp.OpenPersonSource(2), nullptr);
+    {
+        const std::unique_ptr<TQORIniFile> ini = imp.OpenPersonSource(1);
+        ASSERT_NE(ini, nullptr);
+        EXPECT_EQ(ini->ReadInteger(u"Formularze"_s, u"Count"_s, 0), 2);
+        EXPECT_EQ(ini->ReadString(u"Form_1"_s, u"symbol"_s, QString()), u"PIT5L_3"_s);
+        EXPECT_EQ(ini->ReadString(u"Form_1"_s, u"date"_s, QString()), u"01122007"_s);
+        EXPECT_EQ(ini->ReadString(u"Form_1"_s, u"P48"_s, QString()), u"90 000"_s);
+        EXPECT_EQ(ini->ReadString(u"Form_2"_s, u"date"_s, QString()), u"01112007"_s);
+        EXPECT_EQ(ini->ReadString(u"podatnik"_s, u"subfolder"_s, QString()), u"DANE0001.OBS"_s);
+        EXPECT_FALSE(ini->SectionExists(u"ZALICZKI"_s));
+    }
+    answers->enqueue(Button::No);
+    ASSERT_TRUE(imp.ReadSource()) << qPrintable(imp.FError);
+    EXPECT_EQ(aliases(imp), (QStringList{u"PIT36L_4"_s, u"PITB_Z1"_s}));
+    expectFields(imp, {
+        {"PIT36L_4", 1005, "1"},
+        {"PIT36L_4", 334, "4100.10"},
+        {"PIT36L_4", 348, "1500"},
+        {"PIT36L_4", 27, "9800"},
+        {"PIT36L_4", 55, ""},
+        {"PIT36L_4", 89, ""},   // no monthly tables in the office program's forms
+        {"PITB_Z1", 8, "Usługi"},
+        {"PITB_Z1", 11, "90000"},
+        {"PITB_Z1", 12, "30000"},
+    });
+    EXPECT_EQ(imp.FPayerData, (QStringList{u"1_pesel=70031512345"_s, u"1_NIP=1234563218"_s, u"1_nazwisko=KOWALSKI"_s}));
+    // Nothing of the office program is archived or deleted.
+    EXPECT_TRUE(QFile::exists(data + u"DANE0001.OBS/ROK2007/PIT5L_3.FRI"_s));
+}
+
+// "Importuj" wants both forms of the taxpayer, and the spouse's November form with her
+// December one; the chooser offers only the PIT-5 forms.
+TEST_F(PuzzleFixture, TheOfficeImportAsksForEveryMonthsForm)
+{
+    writeOfficeForms(data);
+    TForm_ImportPIT5zBR imp;
+    imp.show();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);   // no chooser opens by itself
+    QTest::mouseClick(imp.b_Imp, Qt::LeftButton);
+    whenOpen<TForm_PodatFormulList>([](TForm_PodatFormulList* f) {
+        f->SelectTaxpayer(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->ListBox2->count() == 2; }, 3000));
+        EXPECT_EQ(f->ListBox2->item(0)->text(), u"Kowalski Jan - PIT-5L grudzień 2007"_s);
+        f->ListBox2->setCurrentRow(0);
+        QTest::mouseClick(f->b_OK2, Qt::LeftButton);
+    });
+    QTest::mouseClick(imp.e_FileNameBrowse, Qt::LeftButton);
+    ASSERT_TRUE(imp.FTaxpayerDecember);
+    EXPECT_EQ(imp.e_FileName->text(), u"Kowalski Jan - PIT-5L grudzień 2007"_s);
+    EXPECT_EQ(imp.FTaxpayerDecember->SetId, u"21"_s);
+    QTest::mouseClick(imp.b_Imp, Qt::LeftButton);
+    imp.FTaxpayerNovember = std::make_unique<TResultWyborFormularzaBR>(choiceOf(data, u"22"_s, u"listopad"_s));
+    imp.FSpouseDecember = std::make_unique<TResultWyborFormularzaBR>(choiceOf(data, u"21"_s, u"grudzień"_s));
+    // While the spouse's edits are off, her November form is not asked for.
+    QTest::mouseClick(imp.b_Imp, Qt::LeftButton);
+    EXPECT_EQ(imp.result(), int(QDialog::Accepted));
+    imp.setResult(0);
+    QTest::mouseClick(imp.c_CzyWspolne, Qt::LeftButton, {}, QPoint(8, imp.c_CzyWspolne->height() / 2));
+    EXPECT_TRUE(imp.e_FileNameListopad_mal->isEnabled());
+    EXPECT_EQ(imp.Label1->text(), u"PIT-5 podatnika wygenerowany z danymi za cały rok (PIT-5 za grudzień)"_s);
+    QTest::mouseClick(imp.b_Imp, Qt::LeftButton);
+    const auto& asked = answers->asked();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].question.text, u"Wybierz PIT-5 podatnika za grudzień."_s);
+    EXPECT_EQ(asked[1].question.text, u"Wybierz PIT-5 podatnika za listopad."_s);
+    EXPECT_EQ(asked[2].question.text, u"Wybierz PIT-5 małżonka za listopad."_s);
+    EXPECT_EQ(asked[2].question.caption, u"UWAGA !"_s);
+    EXPECT_EQ(asked[2].question.kind, Questions::Kind::Information);
+
+    // The chooser closed without a form leaves no choice.
+    whenOpen<TForm_PodatFormulList>([](TForm_PodatFormulList* f) { f->reject(); });
+    QTest::mouseClick(imp.e_FileNameBrowse, Qt::LeftButton);
+    EXPECT_FALSE(imp.FTaxpayerDecember);
+    EXPECT_TRUE(imp.e_FileName->text().isEmpty());
 }
