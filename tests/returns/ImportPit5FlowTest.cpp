@@ -38,6 +38,8 @@
 #include "shell/UBRData.h"
 #include "shell/UDataFile.h"
 #include "shell/UFormulWindowController.h"
+#include "shell/PodatFormulList_Form.h"
+#include "shell/UImportPIT52007zBR.h"
 #include "shell/UImportPUZZLE.h"
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,7 @@ struct Pit5Flow : ::testing::Test {
         write(data + u"DANE0002.OBS/danest.dta"_s, u"[warianty]\n1=Podstawowy\n[wariant-1]\npesel=75010154321\n"_s);
         BRDataDir() = data;
         BRSearched() = true;
+        BRFound() = true;
         window = new TForm_PITWindow;
         window->resize(1000, 760);
         window->show();
@@ -163,11 +166,32 @@ struct Pit5Flow : ::testing::Test {
             delete w;
         BRDataDir().clear();
         BRSearched() = false;
+        BRFound() = false;
+        LastBRTaxpayerKey().clear();
         FreeApliParams();
         RedirectSpecialFolders({});
         SettingsStore::setRootFolder({});
     }
     QString puzzle(const QString& Name) { return data + u"PUZZLE/"_s + Name; }
+    // "Plik", "Importuj" and the item named Name, with the mouse from the menu bar.
+    bool clickImportItem(const QString& Name, const QString& Caption)
+    {
+        TFrame_FormulWindow& frame = window->Frame();
+        auto* bar = frame.findChild<QMenuBar*>(u"tb_Menu"_s);
+        auto* files = frame.findChild<QMenu*>(u"menu_Files"_s);
+        auto* imports = frame.findChild<QMenu*>(u"menu_ImportMenu"_s);
+        QAction* item = frame.findChild<QAction*>(Name);
+        if (!bar || !files || !imports || !item || item->text() != Caption)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
+        if (!QTest::qWaitFor([&] { return files->isVisible(); }))
+            return false;
+        QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(imports->menuAction()).center());
+        if (!QTest::qWaitFor([&] { return imports->isVisible(); }) || !item->isEnabled())
+            return false;
+        QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
+        return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
+    }
     TFormulWindowController& controller() { return window->Frame().Controller(); }
 
     // The set in the window through the batch run of the program: the values it computes.
@@ -215,8 +239,9 @@ TEST_F(Pit5Flow, JointReturnFromTaxProExportsThroughTheWindow)
     });
     answers->enqueue(Button::Yes);
     answers->enqueue(Button::Yes);
-    ASSERT_NE(window->RunImport([](QWidget* Owner) { return new TForm_ImportPUZZLE(Owner); }), nullptr);
-    ASSERT_TRUE(dialogSeen);
+    ASSERT_TRUE(clickImportItem(u"m_ImportPuzzle"_s,
+                                u"Dane eksportowane z programu TaxPro/Puzzle - tworzenie PIT-36, PIT-36L"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen && controller().DocumentCount() > 0; }, 10000));
 
     TFormulWindowController& c = controller();
     TFormulData* r = byAlias(c, u"PIT36_12"_s);
@@ -268,4 +293,78 @@ TEST_F(Pit5Flow, JointReturnFromTaxProExportsThroughTheWindow)
                 << qPrintable(written.value(QString::number(n)));
         }
     }
+}
+
+// A flat-rate taxpayer's PIT-5L forms of December and November, kept by the
+// accounting-office program, chosen in its chooser: a PIT-36L with the business in PIT/B.
+TEST_F(Pit5Flow, FlatRateReturnFromTheOfficeProgramsFormsThroughTheWindow)
+{
+    write(data + u"DANE0001.OBS/ROK2007/DANEFORM.FRI"_s,
+          u"[PIT5L_3]\n21=Kowalski Jan - PIT-5L grudzień 2007\n22=Kowalski Jan - PIT-5L listopad 2007\n"_s);
+    write(data + u"DANE0001.OBS/ROK2007/PIT5L_3.FRI"_s,
+          u"[21]\nP1=1234563218\nP6=KOWALSKI\nP7=JAN\n"
+          "P44=123456785\nP45=Usługi\nP46=Kraków\nP48=90 000\nP49=30 000\n"
+          "P24=4 100,10\nP29=1 500\nP31=9 000\n"
+          "[22]\nP32=800\n"_s);
+    // Picks, in the office program's chooser, the form with the description Caption.
+    auto chooseForm = [](const QString& Caption) {
+        whenModal<TForm_PodatFormulList>([Caption](TForm_PodatFormulList* f) {
+            EXPECT_EQ(f->windowTitle(), u"Wybór formularza z Biura Rachunkowego QOR"_s);
+            f->SelectTaxpayer(0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return f->ListBox2->count() == 2; }, 3000));
+            const QListWidgetItem* item = f->ListBox2->findItems(Caption, Qt::MatchExactly).value(0);
+            ASSERT_NE(item, nullptr);
+            const QPoint at = f->ListBox2->visualItemRect(item).center();
+            QTest::mouseClick(f->ListBox2->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(f->ListBox2->viewport(), Qt::LeftButton, {}, at);
+        });
+    };
+    bool dialogSeen = false;
+    whenModal<TForm_ImportPIT5zBR>([&](TForm_ImportPIT5zBR* d) {
+        dialogSeen = true;
+        EXPECT_EQ(d->windowTitle(), u"PIT-36 / 36L na podstawie \"Księgi dochodów\""_s);
+        chooseForm(u"Kowalski Jan - PIT-5L grudzień 2007"_s);
+        QTest::mouseClick(d->e_FileNameBrowse, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d->e_FileName->text().isEmpty(); }));
+        chooseForm(u"Kowalski Jan - PIT-5L listopad 2007"_s);
+        QTest::mouseClick(d->e_FileNameListopadBrowse, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d->e_FileNameListopad->text().isEmpty(); }));
+        QTest::mouseClick(d->b_Imp, Qt::LeftButton);
+    });
+    answers->enqueue(Button::Yes);
+    ASSERT_TRUE(clickImportItem(u"worzeniePIT36iPIT36LnapodstawiedanychzKsigidochodwprogramuBiuroRachunkoweQOR1"_s,
+                                u"Dane z \"Księgi Dochodów\" programu Biuro Rachunkowe QOR - tworzenie PIT-36, PIT-36L"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogSeen && controller().DocumentCount() > 0; }, 10000));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Czy należna zaliczka podatnika w kwocie 9800 zł. została zapłacona w całości ?"_s);
+
+    TFormulWindowController& c = controller();
+    ASSERT_EQ(c.DocumentCount(), 2);
+    TFormulData* r = byAlias(c, u"PIT36L_4"_s);
+    TFormulData* b = byAlias(c, u"PITB_Z1"_s);
+    ASSERT_TRUE(r && b);
+    EXPECT_EQ(text(r, 7), u"KOWALSKI"_s);
+    EXPECT_EQ(text(r, 10), u"70031512345"_s);   // from the taxpayer's data in the office program
+    EXPECT_EQ(amount(b, 11), money("90000"));
+    EXPECT_EQ(amount(b, 12), money("30000"));
+    EXPECT_EQ(amount(r, 27), money("9800"));
+    EXPECT_EQ(amount(r, 55), money("9800"));
+    // Worked by hand: 90 000 - 30 000 = 60 000, less the social contributions 4 100,10:
+    // 55 900 (rounded), 19 % = 10 621, less the health contribution 1 500: 9 121 due;
+    // 9 800 paid in advance, 679 back.
+    EXPECT_EQ(amount(r, 23), money("90000"));
+    EXPECT_EQ(amount(r, 43), money("55900"));
+    EXPECT_EQ(amount(r, 44), money("10621"));
+    EXPECT_EQ(amount(r, 51), money("9121"));
+    EXPECT_EQ(amount(r, 54), money("679"));
+    // Nothing of the office program is deleted.
+    EXPECT_TRUE(QFile::exists(data + u"DANE0001.OBS/ROK2007/PIT5L_3.FRI"_s));
+
+    const batchrun::TValues batch = batchOfWindowSet();
+    const auto& written = batch.value(r->ID());
+    ASSERT_FALSE(written.isEmpty());
+    for (int n : {23, 24, 25, 34, 35, 42, 43, 44, 47, 48, 49, 51, 52, 53, 54, 63, 64})
+        EXPECT_EQ(amount(r, n), batchrun::amountOf(written.value(QString::number(n))))
+            << n << ": window " << qPrintable(text(r, n)) << ", batch " << qPrintable(written.value(QString::number(n)));
 }
