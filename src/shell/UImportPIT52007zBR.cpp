@@ -68,7 +68,7 @@ bool TForm_ImportPIT5zBR::ChooseForEdit(QLineEdit* Edit)
 bool TForm_ImportPIT5zBR::ChooseMonthForm(QLineEdit* Edit, std::unique_ptr<TResultWyborFormularzaBR>& Choice)
 {
     Choice = std::make_unique<TResultWyborFormularzaBR>();
-    if (!ChooseBRForm(*Choice, 2007, {u"PIT5_15"_s, u"PIT5L_3"_s})) {
+    if (!ChooseBRForm(*Choice, 2007, {u"PIT5_15"_s, u"PIT5L_3"_s}, this)) {
         Choice.reset();
         Edit->clear();
         return false;

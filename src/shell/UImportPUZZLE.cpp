@@ -154,6 +154,23 @@ const char* const kIdKeys[] = {"NIP",   "urzadskarb", "nazwisko", "imie1",  "dat
                                "nr_domu", "nr_lok",   "miejsc",   "kod_p",  "poczta"};
 constexpr int kIdFields[] = {1, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
 
+// The report shows plain text (it escapes every line, since most come from outside
+// data): the emphasis of these texts is left out, their words stay.
+void addReport(const QString& Html)
+{
+    QString plain;
+    bool inTag = false;
+    for (QChar c : Html) {
+        if (c == u'<')
+            inTag = true;
+        else if (c == u'>')
+            inTag = false;
+        else if (!inTag)
+            plain.append(c);
+    }
+    AddReportLine(plain);
+}
+
 QString checkAText(Currency Amount)
 {
     return u"<b><font color=Red>UWAGA !</font> Wystapiła kwota "_s + FormatAmountText(Amount, 2)
@@ -742,7 +759,7 @@ void TForm_ImportPUZZLE::AskAdvancePaid(int r)
     if (answer == Questions::Button::Yes)
         FAdvancePaid[i] = FAdvanceDue[i];
     else
-        AddReportLine(u"<b>W zeznaniu <u>"_s + who + u"</u> należy samodzielnie usupełnić pole zapłacona zaliczka.</b>"_s);
+        addReport(u"<b>W zeznaniu <u>"_s + who + u"</u> należy samodzielnie usupełnić pole zapłacona zaliczka.</b>"_s);
 }
 
 void TForm_ImportPUZZLE::WriteResults()
@@ -835,7 +852,7 @@ void TForm_ImportPUZZLE::WritePITD(int r, bool Report)
     if (aboveZero(FAcc37[i])) {
         addMoney(d, 38, FAcc37[i]);
         if (Report)
-            AddReportLine(u"Do PIT/D importowano kwotę odliczeń mieszkaniowych"_s);
+            addReport(u"Do PIT/D importowano kwotę odliczeń mieszkaniowych"_s);
     }
 }
 
@@ -854,9 +871,9 @@ void TForm_ImportPUZZLE::WritePIT36(int r)
     setMoney(d, 142, FAcc40[i]);
     setMoney(d, 370, FAcc46[i]);
     if (aboveZero(FAcc35[i]))
-        AddReportLine(ReplacePersonWords(checkAText(FAcc35[i]), r));
+        addReport(ReplacePersonWords(checkAText(FAcc35[i]), r));
     if (aboveZero(FAcc43[i]))
-        AddReportLine(ReplacePersonWords(checkBText(FAcc43[i], u"PIT-36"_s), r));
+        addReport(ReplacePersonWords(checkBText(FAcc43[i], u"PIT-36"_s), r));
     WritePITD(r, true);
     if ((FText38[i] + FText49[i]).isEmpty() && !aboveZero(FAcc39[i] + FAcc48[i] + FAcc50[i]))
         return;
@@ -866,16 +883,16 @@ void TForm_ImportPUZZLE::WritePIT36(int r)
     setText(o, 25, FText38[i]);
     if (aboveZero(FAcc39[i])) {
         o->SetMoney(26, FAcc39[i]);
-        AddReportLine(u"Do PIT/O importowano kwotę innych odliczeń od dochodu."_s);
+        addReport(u"Do PIT/O importowano kwotę innych odliczeń od dochodu."_s);
     }
     if (aboveZero(FAcc48[i])) {
         o->SetMoney(30, FAcc48[i]);
-        AddReportLine(u"Do PIT/O importowano kwotę ulgi za wyszkolenie uczniów."_s);
+        addReport(u"Do PIT/O importowano kwotę ulgi za wyszkolenie uczniów."_s);
     }
     setText(o, 37, FText49[i]);
     if (aboveZero(FAcc50[i])) {
         o->SetMoney(38, FAcc50[i]);
-        AddReportLine(u"Do PIT/O importowano kwotę innych odliczeń od podatku."_s);
+        addReport(u"Do PIT/O importowano kwotę innych odliczeń od podatku."_s);
     }
 }
 
@@ -890,9 +907,9 @@ void TForm_ImportPUZZLE::WriteJointSpouse()
     setMoney(d, 143, FAcc40[1]);
     setMoney(d, 371, FAcc46[1]);
     if (aboveZero(FAcc35[1]))
-        AddReportLine(ReplacePersonWords(checkAText(FAcc35[1]), 1));
+        addReport(ReplacePersonWords(checkAText(FAcc35[1]), 1));
     if (aboveZero(FAcc43[1]))
-        AddReportLine(ReplacePersonWords(checkBText(FAcc43[1], u"PIT-36"_s), 1));
+        addReport(ReplacePersonWords(checkBText(FAcc43[1], u"PIT-36"_s), 1));
     WritePITD(1, false);
     if ((FText38[1] + FText49[1]).isEmpty() && !aboveZero(FAcc39[1] + FAcc48[1] + FAcc50[1]))
         return;
@@ -921,7 +938,7 @@ void TForm_ImportPUZZLE::WritePIT36L(int r)
     setMoney(d, 27, FAdvanceDue[i]);
     setMoney(d, 55, FAdvancePaid[i]);
     if (aboveZero(FAcc43[i]))
-        AddReportLine(ReplacePersonWords(checkBText(FAcc43[i], u"PIT-36L"_s), r));
+        addReport(ReplacePersonWords(checkBText(FAcc43[i], u"PIT-36L"_s), r));
 }
 
 // ---- Archive

@@ -358,18 +358,18 @@ TEST_F(PuzzleFixture, JointReturnOfSpousesFromTheirDecemberAndNovemberReturns)
                            u"2_nazwisko=KOWALSKA"_s, u"2_imie1=ANNA"_s}));
     EXPECT_EQ(reportLines(),
               (QStringList{
-                  u"<b>W zeznaniu <u>małżonka</u> należy samodzielnie usupełnić pole zapłacona zaliczka.</b>"_s,
-                  u"<b><font color=Red>UWAGA !</font> Wystapiła kwota 300.00zł. odliczenia od dochodu <u>podatnika</u>, "
+                  u"W zeznaniu małżonka należy samodzielnie usupełnić pole zapłacona zaliczka."_s,
+                  u"UWAGA ! Wystapiła kwota 300.00zł. odliczenia od dochodu podatnika, "
                   "która powinna być umieszczona w załaczniku PIT/O. Ponieważ importowane dane nie zawierają "
                   "szczegółowych informacji o rodzaju odliczenia program nie może umieścić tej kwoty w załączniku. "
-                  "Należy pamiętać o uzupełnieniu załącznika PIT/O !</b><br>"_s,
+                  "Należy pamiętać o uzupełnieniu załącznika PIT/O !"_s,
                   u"Do PIT/D importowano kwotę odliczeń mieszkaniowych"_s,
                   u"Do PIT/O importowano kwotę innych odliczeń od dochodu."_s,
-                  u"<b><font color=Red>UWAGA !</font> W danych <u>małżonka</u> wystapiła kwota 150.50zł. zwiększająca "
+                  u"UWAGA ! W danych małżonka wystapiła kwota 150.50zł. zwiększająca "
                   "podstawe opodatkowania/zmniejszająca stratę z tyt.utraty praw do zwolnienia i ulg inwestycyjnych."
                   "Ponieważ importowane dane nie zawierają szczegółowych informacji o rodzaju kwoty program nie może "
                   "umieścić tej kwoty w odpowiednim polu małżonka na PIT-36. Należy pamiętać o uzupełnieniu PIT-36 "
-                  "!</b><br>"_s}));
+                  "!"_s}));
 }
 
 // Filed separately, the spouse gets a PIT-36 of her own, with her attachments, her months
@@ -418,10 +418,10 @@ TEST_F(PuzzleFixture, SeparateReturnsGiveTheSpouseHerOwnReturn)
     // The cancelled variant pick gives no PESEL line for her.
     EXPECT_FALSE(imp.FPayerData.join(u'|').contains(u"2_pesel"_s));
     const QStringList report = reportLines();
-    EXPECT_TRUE(report.contains(u"<b>W zeznaniu <u>podatnika</u> należy samodzielnie usupełnić pole zapłacona zaliczka.</b>"_s));
+    EXPECT_TRUE(report.contains(u"W zeznaniu podatnika należy samodzielnie usupełnić pole zapłacona zaliczka."_s));
     // Both persons' lines are alike; the report lists such a line once.
     EXPECT_EQ(report.filter(u"Do PIT/D importowano"_s).size(), 1);
-    EXPECT_TRUE(report.filter(u"W danych <u>małżonka</u> wystapiła kwota 150.50zł."_s).size() == 1);
+    EXPECT_TRUE(report.filter(u"W danych małżonka wystapiła kwota 150.50zł."_s).size() == 1);
     EXPECT_TRUE(report.filter(u"polu małżonka na PIT-36. Należy"_s).size() == 1);
 }
 
