@@ -54,6 +54,8 @@
 #include "shell/ApliParams_Form.h"
 #include "shell/FoldersParams_Frame.h"
 #include "shell/UShortCaption.h"
+#include "shell/UImportPUZZLE.h"
+#include "shell/UImportPIT52007zBR.h"
 
 using namespace Qt::StringLiterals;
 
@@ -514,10 +516,10 @@ void TForm_PITWindow::buildMenus()
         officeImport(u"m_ImportZefoBR"_s, u"Z programu Biuro Rachunkowe QOR - PIT-y za 2006 r."_s,
                      [](QWidget* Owner) { return new TForm_Import2006BR(Owner); });
         officeImport(u"m_ImportPuzzle"_s, u"Dane eksportowane z programu TaxPro/Puzzle - tworzenie PIT-36, PIT-36L"_s,
-                     nullptr /* importer: TForm_ImportPUZZLE */);
+                     [](QWidget* Owner) { return new TForm_ImportPUZZLE(Owner); });
         officeImport(u"worzeniePIT36iPIT36LnapodstawiedanychzKsigidochodwprogramuBiuroRachunkoweQOR1"_s,
                      u"Dane z \"Księgi Dochodów\" programu Biuro Rachunkowe QOR - tworzenie PIT-36, PIT-36L"_s,
-                     nullptr /* importer: TForm_ImportPIT5zBR */);
+                     [](QWidget* Owner) { return new TForm_ImportPIT5zBR(Owner); });
     }
     // "Ze schowka": a document without a module of its own makes the window read-only.
     takeOver(u"menu_ImportClipboard"_s, [this] {
