@@ -197,7 +197,14 @@ TFormulField* TFormulFieldList::FindByFullSymbol(const QString& Key) const
 TFormulField* TFormulFieldList::FindByNumberText(const QString& Text) const
 {
     int i = 0;
-    return m_numbers.Find(Text, i) ? fieldAt(m_numbers, i) : nullptr;
+    if (!m_numbers.Find(Text, i))
+        return nullptr;
+    // The boxes of a switch group share its printed number; the group holds the value.
+    TFormulField* first = fieldAt(m_numbers, i);
+    for (int j = i; j < m_numbers.Count() && m_numbers.CompareStrings(m_numbers[j], Text) == 0; ++j)
+        if (!fieldAt(m_numbers, j)->InGroup())
+            return fieldAt(m_numbers, j);
+    return first;
 }
 
 bool TFormulFieldList::CollectFields(const QString& Symbol, const QString& SubSymbol, TFormulFieldList* Target) const
