@@ -36,6 +36,7 @@
 #include "shell/NewReturnPages.h"
 #include "shell/PITWindow_Form.h"
 #include "shell/UFormulWindowController.h"
+#include "SetInWindow.h"
 #include "shell/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
@@ -148,38 +149,13 @@ struct WizardFlow : ::testing::Test {
 
     TFrame_FormulWindow& frame() { return window->Frame(); }
     TFormulWindowController& set() { return frame().Controller(); }
-    TFormulData* doc(const QString& Alias)
-    {
-        for (int i = 0; i < set().DocumentCount(); ++i)
-            if (set().GetDocument(i)->Alias() == Alias)
-                return set().GetDocument(i);
-        return nullptr;
-    }
-    QStringList aliases()
-    {
-        QStringList list;
-        for (int i = 0; i < set().DocumentCount(); ++i)
-            list << set().GetDocument(i)->Alias();
-        return list;
-    }
-    QStringList tabs()
-    {
-        QStringList list;
-        for (int i = 0; i < frame().TabControl()->count(); ++i)
-            list << frame().TabControl()->tabText(i);
-        return list;
-    }
-    static QString text(TFormulData* D, const QString& Symbol)
-    {
-        const TFormulField* f = D ? D->Fields().FindByFullSymbol(MakeFullSymbol(Symbol, QString())) : nullptr;
-        return f ? f->GetValueText() : u"<none>"_s;
-    }
+    TFormulData* doc(const QString& Alias) { return setinwindow::DocumentByAlias(frame(), Alias); }
+    QStringList aliases() { return setinwindow::DocumentAliases(frame()); }
+    QStringList tabs() { return setinwindow::TabCaptions(frame()); }
+    static QString text(TFormulData* D, const QString& Symbol) { return setinwindow::FieldText(D, Symbol); }
     static void type(TFormulData* D, const QString& Symbol, const QString& Text)
     {
-        ASSERT_NE(D, nullptr);
-        TFormulField* f = D->Fields().FindByFullSymbol(MakeFullSymbol(Symbol, QString()));
-        ASSERT_NE(f, nullptr) << Symbol.toStdString();
-        f->SetValue(Text);
+        setinwindow::TypeField(D, Symbol, Text);
     }
     // "Nowy" from the menu, the wizard run by Steps.
     void newSet(TWizardSteps Steps)
