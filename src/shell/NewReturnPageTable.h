@@ -13,7 +13,7 @@ struct TGroup {
     const char16_t* Caption = nullptr;     // with its "&" mnemonic
     const char16_t* JointCaption = nullptr;   // null: as Caption
     const char16_t* Name = nullptr;        // on the taxpayer's page; the husband's adds "_op"
-    const char16_t* WifeName = nullptr;    // on the wife's tab, spelt as the original spells it
+    const char16_t* WifeName = nullptr;    // on the wife's tab, where the names are irregular
     const char16_t* JointName = nullptr;   // null: not on the joint page
     const char16_t* SeparateNote = nullptr;   // a heading on both tabs of the separate page, or null
 };

@@ -50,7 +50,7 @@ bool anyEnabled(const std::vector<QAbstractButton*>& Buttons)
     return std::any_of(Buttons.begin(), Buttons.end(), [](const QAbstractButton* b) { return b->isEnabled(); });
 }
 
-// Colours of the original's labels are written "$BBGGRR".
+// Colours in the labels' texts are written "$BBGGRR".
 QString qtHtml(QString Text)
 {
     static const QRegularExpression colour(u"color=\"\\$([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})\""_s);
@@ -95,7 +95,7 @@ protected:
     }
 
 private:
-    // Room below the lowest control, as the original leaves it.
+    // Room below the lowest control.
     static constexpr int kBottom = 7;
     QSize shape(QSize Inner) const { return {Inner.width(), m_Open ? Inner.height() + kBottom : 0}; }
     void placeInner() { m_Inner->setGeometry(0, 0, width(), std::max(m_Inner->sizeHint().height(), 1)); }
