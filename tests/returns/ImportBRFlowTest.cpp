@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "../shell/WindowSteps.h"
 #include "../shell/ImportBRFixture.h"
 #include "PIT37_12Fixture.h"
 #include "foundation/UApliParams.h"
@@ -44,29 +45,6 @@ using namespace pit37test;
 
 namespace {
 
-// Runs Act on the modal window of class Form once it stands (looked for without blocking,
-// so that the events that open it go on).
-template <class Form>
-void whenModal(std::function<void(Form*)> Act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, Act] {
-        if (auto* f = qobject_cast<Form*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-            Act(f);
-        } else if (++*tries > 500) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "the window expected did not open";
-            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                other->reject();
-        }
-    });
-    poll->start(10);
-}
 
 void clickItem(QListWidget* List, const QString& Text, bool Double = false)
 {
@@ -157,24 +135,7 @@ struct ImportBRWindow : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     TFrame_FormulWindow& frame() { return window->Frame(); }
-    // "Plik", "Importuj" and the item named Name, with the mouse from the menu bar.
-    bool clickImportItem(const QString& Name)
-    {
-        auto* bar = frame().findChild<QMenuBar*>(u"tb_Menu"_s);
-        auto* files = frame().findChild<QMenu*>(u"menu_Files"_s);
-        auto* imports = frame().findChild<QMenu*>(u"menu_ImportMenu"_s);
-        QAction* item = frame().findChild<QAction*>(Name);
-        if (!bar || !files || !imports || !item)
-            return false;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
-        if (!QTest::qWaitFor([&] { return files->isVisible(); }))
-            return false;
-        QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(imports->menuAction()).center());
-        if (!QTest::qWaitFor([&] { return imports->isVisible(); }) || !item->isEnabled())
-            return false;
-        QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
-        return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
-    }
+    bool clickImportItem(const QString& Name) { return ClickImportMenuItem(frame(), Name); }
 };
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "../shell/WindowSteps.h"
 #include "BatchRun.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
@@ -55,27 +56,6 @@ void write(const QString& Path, const QString& Text)
     f.write(Codec1250::fromUnicode(QString(Text).replace(u"\n"_s, u"\r\n"_s)));
 }
 
-// Act on the first modal window of type Form that stands open, looked for without
-// blocking so that the events that open it go on.
-template <class Form>
-void whenModal(std::function<void(Form*)> Act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, Act] {
-        if (auto* w = qobject_cast<Form*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-            Act(w);
-        } else if (++*tries > 500) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "the window expected did not open";
-        }
-    });
-    poll->start(10);
-}
 
 // Picks the line Row of the pick list that opens next.
 void pickRow(int Row, const QString& Title)
@@ -173,24 +153,9 @@ struct Pit5Flow : ::testing::Test {
         SettingsStore::setRootFolder({});
     }
     QString puzzle(const QString& Name) { return data + u"PUZZLE/"_s + Name; }
-    // "Plik", "Importuj" and the item named Name, with the mouse from the menu bar.
     bool clickImportItem(const QString& Name, const QString& Caption)
     {
-        TFrame_FormulWindow& frame = window->Frame();
-        auto* bar = frame.findChild<QMenuBar*>(u"tb_Menu"_s);
-        auto* files = frame.findChild<QMenu*>(u"menu_Files"_s);
-        auto* imports = frame.findChild<QMenu*>(u"menu_ImportMenu"_s);
-        QAction* item = frame.findChild<QAction*>(Name);
-        if (!bar || !files || !imports || !item || item->text() != Caption)
-            return false;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
-        if (!QTest::qWaitFor([&] { return files->isVisible(); }))
-            return false;
-        QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(imports->menuAction()).center());
-        if (!QTest::qWaitFor([&] { return imports->isVisible(); }) || !item->isEnabled())
-            return false;
-        QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
-        return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
+        return ClickImportMenuItem(window->Frame(), Name, Caption);
     }
     TFormulWindowController& controller() { return window->Frame().Controller(); }
 

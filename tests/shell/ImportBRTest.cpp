@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "WindowSteps.h"
 #include "ImportBRFixture.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
@@ -51,29 +52,6 @@ void clickItem(QListWidget* List, const QString& Text, bool Double = false)
         QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Runs Act on the modal window of class Form once it stands (looked for without blocking,
-// so that the events that open it go on).
-template <class Form>
-void whenModal(std::function<void(Form*)> Act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, Act] {
-        if (auto* f = qobject_cast<Form*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-            Act(f);
-        } else if (++*tries > 500) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "the window expected did not open";
-            if (auto* other = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                other->reject();
-        }
-    });
-    poll->start(10);
-}
 
 struct ImportBR : ::testing::Test {
     QTemporaryDir root;
