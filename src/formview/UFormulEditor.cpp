@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -53,6 +55,25 @@ int fieldMaxLines(const TFormulField* F)
 {
     const TSourceElement* e = F ? F->SourceElement() : nullptr;
     return e ? e->MaxLines : 0;
+}
+
+// A text's length as the field stores it: a line break is CR LF there.
+int storedLength(const QString& Text)
+{
+    return int(Text.size() + Text.count(u'\n') + Text.count(QChar::ParagraphSeparator));
+}
+
+// The longest start of Text whose stored length is at most Room.
+QString storedPrefix(const QString& Text, int Room)
+{
+    int used = 0;
+    qsizetype n = 0;
+    for (; n < Text.size(); ++n) {
+        used += Text[n] == u'\n' ? 2 : 1;
+        if (used > Room)
+            break;
+    }
+    return Text.left(n);
 }
 
 bool publishes(const QObject* O, const char* Name)
@@ -141,6 +162,13 @@ bool TEditorMemo::TakesKey(int Key, Qt::KeyboardModifiers)
     return (Key == Qt::Key_Escape || Key == Qt::Key_Return || Key == Qt::Key_Enter) && DropDownOpen && DropDownOpen();
 }
 
+int TEditorMemo::room() const
+{
+    if (FMaxLength <= 0)
+        return std::numeric_limits<int>::max();
+    return std::max(0, FMaxLength - storedLength(toPlainText()) + storedLength(textCursor().selectedText()));
+}
+
 void TEditorMemo::keyPressEvent(QKeyEvent* Event)
 {
     bool accepted = true;
@@ -149,11 +177,43 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
     // Every key that types something, control characters (Backspace, paste) included.
     if (accepted && !Event->text().isEmpty() && OnKeyPressHook)
         OnKeyPressHook(Event, accepted);
+    // A full field takes no more characters; keys that delete or move still work.
+    if (accepted && FMaxLength > 0 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const bool lineBreak = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        const QString typed = Event->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint();
+        if ((lineBreak || printable) && (lineBreak ? 2 : storedLength(typed)) > room())
+            accepted = false;
+    }
     if (!accepted) {
         Event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(Event);
+}
+
+void TEditorMemo::insertFromMimeData(const QMimeData* Source)
+{
+    if (FMaxLength <= 0 || !Source || !Source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(Source);
+        return;
+    }
+    QString text = Source->text();
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    insertPlainText(storedPrefix(text, room()));
+}
+
+int FieldTextLimit(const TFormulField* F)
+{
+    const TSourceElement* e = F && F->Kind() == fkText ? F->SourceElement() : nullptr;
+    if (!e)
+        return 0;
+    if (e->MaxChars > 0)
+        return e->MaxChars;
+    // Turned boxes run their text along their height.
+    const bool turned = e->Angle == 900 || e->Angle == 2700;
+    const int length = turned ? std::abs(e->Y2 - e->Y1) + 1 : std::abs(e->X2 - e->X1) + 1;
+    return std::max(1, length / 5) * std::max(1, e->MaxLines);
 }
 
 // --- TEditorCheckBox ----------------------------------------------------------------------
@@ -429,6 +489,7 @@ void TFormulEditor::LoadValue()
     }
     SetControl(FMemo);
     FMemo->SetWordWrap(fieldMaxLines(FField) > 1);
+    FMemo->SetMaxLength(FieldTextLimit(FField));
     QString text;
     switch (FField->Kind()) {
     case fkAmount:
@@ -699,9 +760,17 @@ bool TFormulEditor::StoreValue(TFormulField* F, const QVariant& Value, QWidget* 
         return true;
     F->SetErrorSender(F);
     switch (F->Kind()) {
-    case fkText:
-        F->SetValue(Value.toString());
+    case fkText: {
+        // However it came into the editor, no more than the field takes.
+        const int limit = FieldTextLimit(F);
+        QString text = Value.toString();
+        if (limit > 0 && storedLength(text) > limit) {
+            text.replace(u"\r\n"_s, u"\n"_s);
+            text = storedPrefix(text, limit).replace(u"\n"_s, u"\r\n"_s);
+        }
+        F->SetValue(text);
         break;
+    }
     case fkAmount:
     case fkNumber:
     case fkNumber2:

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -51,9 +52,19 @@ public:
     QString LinesText() const;
     std::function<bool()> DropDownOpen;
     bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) override;
+    // The most characters the text may hold as stored (a line break counts two); 0: no limit.
+    // Typing and pasting stop there; a text set from outside is left as it is.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    void insertFromMimeData(const QMimeData* Source) override;
+
+private:
+    // What may still come in place of the selection.
+    int room() const;
+    int FMaxLength = 0;
 };
 
 // The editor's switch control.
@@ -162,6 +173,13 @@ private:
     std::unique_ptr<TAutoComplement> FAutoComplement;
     QList<QMetaObject::Connection> FViewConnections;
 };
+
+// The most characters a text field takes from the user, as stored: the definition's
+// MAXZNAKOW when it gives one, otherwise two characters per millimetre of the length of
+// its box, per line (a long text is drawn narrowed into its box; letters narrower than
+// half a millimetre cannot be read). 0 for a field that holds no text of that kind
+// (amounts, numbers, dates, switches).
+int FieldTextLimit(const TFormulField* F);
 
 // The dictionary of remembered texts, kept in the application parameters
 // (section "Dict", value "1"). Loading runs once per run; saving puts the

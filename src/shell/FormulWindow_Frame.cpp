@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QAbstractSpinBox>
@@ -25,6 +26,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -160,6 +162,27 @@ bool askYes(const QString& Text, Button Default = Button::Yes)
     return Questions::ask(Text, kCaption, Button::Yes | Button::No, Default, Questions::Kind::Question)
            == Button::Yes;
 }
+
+// The status bar's text: cut short with "..." where it does not fit, so that no
+// text can widen the window.
+class TStatusText : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override { return QSize(0, QLabel::sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        // One line: the status bar has room for no more.
+        QString line = text();
+        line.replace(u'\n', u' ');
+        style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(line, Qt::ElideRight, area.width()), foregroundRole());
+    }
+};
 
 }   // namespace
 
@@ -825,7 +848,7 @@ void TFrame_FormulWindow::buildComponents()
     m_StatusBar->setObjectName(u"StatusBar"_s);
     // The document's text stands in a label of its own: the hints of menus and
     // buttons pass over it for a moment and leave it as it was.
-    m_StatusText = new QLabel(m_StatusBar);
+    m_StatusText = new TStatusText(m_StatusBar);
     m_StatusText->setObjectName(u"StatusText"_s);
     m_StatusText->setTextFormat(Qt::PlainText);
     m_StatusBar->addWidget(m_StatusText, 1);

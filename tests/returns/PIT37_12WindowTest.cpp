@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -378,4 +379,36 @@ TEST_F(Pit37Window, EnterRepaintsTheChangedBoxesAndPagesShowTheirElements)
             EXPECT_EQ(pixelsDifferingFromThePaintedElements(*view, *view->GetPanel(p), *doc), 0)
                 << "page " << p + 1 << " at " << scale << " %";
     }
+}
+
+TEST_F(Pit37Window, AVeryLongPasteLeavesTheWindowAsItWasAndTheFieldAtItsMost)
+{
+    const int width = form->width();
+    // 162 000 characters.
+    const QString pasted = u"NOWAK-KOWALSKA "_s.repeated(10800);
+    QGuiApplication::clipboard()->setText(pasted);
+    // 9: the surname's box gives no most, its length does; 12: the PESEL's eleven cells.
+    const int surnameMost = FieldTextLimit(field(u"9"_s));
+    EXPECT_GE(surnameMost, 40);
+    EXPECT_LE(surnameMost, 200);
+    for (const auto& [number, most] : {std::pair{u"9"_s, surnameMost}, std::pair{u"12"_s, 11}}) {
+        goTo(number);
+        ASSERT_EQ(edited(), number);
+        QTest::keyClick(focus(), Qt::Key_V, Qt::ControlModifier);
+        tab();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->width(), width) << qPrintable(number);
+        const QString kept = field(number)->GetValueText();
+        EXPECT_EQ(kept.size(), most) << qPrintable(number);
+        EXPECT_TRUE(pasted.startsWith(kept)) << qPrintable(number);
+        // Once full, a key more changes nothing.
+        goTo(number);
+        QTest::keyClick(focus(), Qt::Key_End);
+        typeHere(u"X"_s);
+        tab();
+        EXPECT_EQ(field(number)->GetValueText(), kept) << qPrintable(number);
+    }
+    // What the status bar says is cut to its room.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->width(), width);
 }
