@@ -56,6 +56,8 @@ double clampZoom(double Value)
 TPageNumLabel::TPageNumLabel(QWidget* Parent) : QLabel(Parent)
 {
     setAutoFillBackground(true);
+    // Its own colour, not the page area's that it stands on.
+    setBackgroundRole(QPalette::Window);
 }
 
 TFormulScrollBox::TFormulScrollBox(QWidget* Parent)
@@ -183,10 +185,11 @@ void TFormulScrollBox::CreatePanels(bool KeepExisting)
             label->setPalette(FPageNumberCaption->palette());
             label->setFont(FPageNumberCaption->font());
             label->setAlignment(FPageNumberCaption->alignment());
-            label->resize(FPageNumberCaption->size());
             QString caption;
             label->setText(FormatPageNumber(FPageNumberTemplate, page, n, caption) ? caption
                                                                                     : FPageNumberCaption->text());
+            // As tall as the pattern, as wide as its own text.
+            label->resize(label->sizeHint().width(), FPageNumberCaption->height());
             label->move(x, y - label->height());
             label->show();
         }

@@ -163,6 +163,25 @@ bool askYes(const QString& Text, Button Default = Button::Yes)
            == Button::Yes;
 }
 
+// The hidden pattern of the page numbers a view puts above its pages.
+void givePageNumbers(TFormulScrollBox* View, const QString& Name)
+{
+    auto* pattern = new TPageNumLabel(View);
+    pattern->setObjectName(Name);
+    pattern->setText(u"Strona 1"_s);
+    QPalette colours = pattern->palette();
+    colours.setColor(QPalette::Window, Qt::yellow);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    pattern->setPalette(colours);
+    QFont font(u"Arial"_s, 8);
+    font.setBold(true);
+    pattern->setFont(font);
+    pattern->adjustSize();
+    pattern->hide();
+    View->SetPageNumberCaption(pattern);
+    View->SetPageNumberTemplate(u"Strona %s / %s"_s);
+}
+
 // The status bar's text: cut short with "..." where it does not fit, so that no
 // text can widen the window.
 class TStatusText : public QLabel {
@@ -791,6 +810,9 @@ void TFrame_FormulWindow::buildComponents()
     m_IconWindow->setObjectName(u"IconWindow"_s);
     m_IconWindow->SetPanelsCursor(Qt::PointingHandCursor);
     m_IconWindow->SetScale(TFormulScrollBox::FitScale);
+    m_IconWindow->SetTopMarg(15);
+    m_IconWindow->SetDistancePanels(15);
+    givePageNumbers(m_IconWindow, u"IconPageNumberLabel"_s);
     iconLayout->addWidget(m_IconWindow);
     m_IconWindow->viewport()->installEventFilter(this);
     m_IconWindow->installEventFilter(this);
@@ -802,6 +824,8 @@ void TFrame_FormulWindow::buildComponents()
     m_Views = new QStackedLayout(m_WindowPanel);
     m_FormulWindow1 = new TFormulScrollBox(m_WindowPanel);
     m_FormulWindow1->setObjectName(u"FormulWindow1"_s);
+    m_FormulWindow1->SetTopMarg(30);
+    givePageNumbers(m_FormulWindow1, u"PageNumberLabel"_s);
     m_FormulWindow1->hide();
 
     m_IconSplitter = new QSplitter(Qt::Horizontal, this);

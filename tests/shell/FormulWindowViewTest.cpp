@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -82,6 +83,30 @@ TEST_F(WindowViewTest, ThumbnailsMoveIntoAWindowAndBackKeepingWhereItStood)
     EXPECT_FALSE(frame().IconsInWindow());
     EXPECT_EQ(frame().IconWindow()->window(), form.data());
     EXPECT_FALSE(ApliParams()->GetParam(u"IconsInForm"_s).toBool());
+}
+
+TEST_F(WindowViewTest, PagesAndThumbnailsCarryTheirNumbers)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    frame().ShowIcons(true);
+    frame().UpdateThumbnails();
+    for (TFormulScrollBox* view : {frame().ActiveView(), frame().IconWindow()}) {
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->PanelCount(), 4) << view->objectName().toStdString();
+        for (int i = 0; i < 4; ++i) {
+            QLabel* label = view->PageLabel(i);
+            ASSERT_NE(label, nullptr) << view->objectName().toStdString();
+            EXPECT_EQ(label->text(), u"Strona %1 / 4"_s.arg(i + 1));
+            EXPECT_TRUE(label->isVisibleTo(view));
+            EXPECT_EQ(label->grab().toImage().pixelColor(1, 1), QColor(Qt::yellow));
+            // Whole, just above its page.
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_EQ(label->geometry().bottom() + 2, view->GetPanel(i)->Top());
+        }
+    }
+    // The first page's number is in sight at the top of the view.
+    EXPECT_GE(frame().ActiveView()->PageLabel(0)->y(), 0);
 }
 
 TEST_F(WindowViewTest, PopUpMenusFollowTheModeAndTurnTheWindow)
