@@ -412,7 +412,9 @@ void RegisterOnlineUpdate()
         delete g_ProgressWindow.data();
     });
     PITWindowServices().UpdateProgramNow = [](QWidget* Window, const QString& InfoURL) {
-        UpdateProgramNow(Window, InfoURL, [] { CountInfoactRead(); });
+        // A check the user started counts as the last check too: the automatic one waits.
+        if (UpdateProgramNow(Window, InfoURL, [] { CountInfoactRead(); }))
+            ApliParams()->SetParam(u"AutoUpdateDate"_s, AutoUpdateDateText(Clock::now()));
     };
     PITWindowServices().AutoCheckForUpdate = [](QWidget* Window, const QString& InfoURL) {
         AutoCheckForUpdate(Window, InfoURL, [] { CountInfoactRead(); });

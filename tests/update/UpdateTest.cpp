@@ -18,6 +18,7 @@
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "platform/TempDir.h"
+#include "shell/PITWindow_Form.h"
 #include "update/UAppActual.h"
 #include "update/UInetFileReader.h"
 #include "update/UQORActualManager.h"
@@ -371,6 +372,29 @@ TEST_F(UpdateTest, AutomaticCheckAtMostOncePer48Hours)
     }
     // Nothing newer on a silent check: no word to the user.
     EXPECT_TRUE(answers->asked().empty());
+}
+
+TEST_F(UpdateTest, TheWindowsUpdateCommandPutsOffTheAutomaticCheck)
+{
+    const QByteArray info = InfoFile(u"0.0.0.1"_s, server.Url(u"/pliki/zefo2007ng.infoact"_s));
+    Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+    ApliParams()->SetParam(u"AutoUpdate"_s, 2);
+    struct Restore {
+        TPITWindowServices saved = PITWindowServices();
+        ~Restore() { PITWindowServices() = saved; }
+    } restore;
+    RegisterOnlineUpdate();
+    ASSERT_TRUE(PITWindowServices().UpdateProgramNow);
+    const QDateTime started(QDate(2008, 3, 1), QTime(10, 0));
+    Clock::setFixed(started);
+    // "Nie ma nowszej wersji programu." is answered by the fallback.
+    PITWindowServices().UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_EQ(ApliParams()->GetParam(u"AutoUpdateDate"_s).toString(), AutoUpdateDateText(started));
+    EXPECT_EQ(ApliParams()->GetParam(u"InfoactCount"_s).toInt(), 1);
+    Clock::setFixed(started.addSecs(47 * 3600));
+    EXPECT_FALSE(AutoCheckForUpdate(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+    EXPECT_EQ(server.Requested.count(u"/pliki/zefo2007ng.infoact"_s), 1);
 }
 
 TEST_F(UpdateTest, AutomaticCheckOnlyWhenTheUserAgreed)
