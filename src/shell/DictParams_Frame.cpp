@@ -193,6 +193,11 @@ void TFrame_DictParams::bEditClick()
     QString text = old;
     if (!ParamsInputQuery(u"Edycja \""_s + cbSymbole->currentText() + u'"', u"Popraw tekst:"_s, text))
         text = old;
+    if (text.isEmpty()) {
+        // Nothing left to offer: the text goes as "Usuń" takes it.
+        removeItem(item);
+        return;
+    }
     item->setText(text);
     AutoComplementDictionary().WriteString(key, text, QString());
 }
@@ -216,8 +221,13 @@ void TFrame_DictParams::bDeleteClick()
     QListWidgetItem* item = lb_Texts->currentItem();
     if (key.isEmpty() || !item || !item->isSelected())
         return;
-    const int row = lb_Texts->row(item);
     AutoComplementDictionary().DeleteKey(key, item->text());
+    removeItem(item);
+}
+
+void TFrame_DictParams::removeItem(QListWidgetItem* Item)
+{
+    const int row = lb_Texts->row(Item);
     delete lb_Texts->takeItem(row);
     if (lb_Texts->count() > 0)
         lb_Texts->setCurrentRow(std::min(row, lb_Texts->count() - 1));

@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class TSpinFloatEdit;
 
@@ -48,6 +49,8 @@ public:
 
 private:
     void listTexts();
+    // Takes Item off the list and selects the same row, or the one before when it was last.
+    void removeItem(QListWidgetItem* Item);
 };
 
 // Caption and key of every dictionary the page offers, in its order.

@@ -348,6 +348,40 @@ TEST_F(OptionsDialog, DictionaryTextsSwitchesAndLocks)
     EXPECT_EQ(param(u"AutoFill"_s), u"false"_s);
 }
 
+TEST_F(OptionsDialog, ADictionaryTextEditedToNothingIsTakenOff)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_DictParams>(d);
+    // A dictionary no other test fills: the dictionary lives as long as the process.
+    p->cbSymbole->setCurrentIndex(p->cbSymbole->findText(u"Urzędy pocztowe"_s));
+    ASSERT_EQ(p->lb_Texts->count(), 0);
+    QString answer;
+    ParamsPagesDialogs().InputQuery = [&](const QString&, const QString&, QString& Value) {
+        Value = answer;
+        return true;
+    };
+    for (const QString& name : {u"Bolesławiec"_s, u"Kraków"_s, u"Zgorzelec"_s}) {
+        answer = name;
+        click(p->bAdd);
+    }
+    p->lb_Texts->setCurrentRow(1);
+    answer.clear();
+    click(p->bEdit);
+    QStringList listed;
+    for (int i = 0; i < p->lb_Texts->count(); ++i)
+        listed << p->lb_Texts->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{u"Bolesławiec"_s, u"Zgorzelec"_s}));
+    EXPECT_EQ(p->lb_Texts->currentRow(), 1);
+    TStringList texts;
+    AutoComplementDictionary().ReadSection(u"poczta"_s, texts);
+    EXPECT_EQ(texts.ToStringList(), (QStringList{u"Bolesławiec"_s, u"Zgorzelec"_s}));
+    ok(d);
+    TStringList stored;
+    stored.SetCommaText(ApliParams()->ReadSectionValue(u"Dict"_s, u"1"_s).toString());
+    EXPECT_LT(stored.IndexOf(u"="_s), 0);
+    EXPECT_LT(stored.IndexOf(u"Kraków="_s), 0);
+}
+
 TEST_F(OptionsDialog, FoldersAndWhereTheParametersAreKept)
 {
     TForm_ApliParams* d = open();
