@@ -403,9 +403,26 @@ void TForm_WyborFormularza::b_OK2Click()
         } catch (const std::exception& e) {
             showException(e);
         }
+        reloadFromIndex();
         return;
     }
     accept();
+}
+
+void TForm_WyborFormularza::reloadFromIndex()
+{
+    const QString key = GetSelectedTaxpayerKey();
+    try {
+        TFastMemIniFile index(SavedFormsIndexFileName(IndexName));
+        IndexTaxpayers = ReadIndexSection(index, QString::fromLatin1(kTaxpayersSection));
+    } catch (const std::exception& e) {
+        showException(e);
+        return;
+    }
+    TaxpayerList = IndexTaxpayers;
+    FilterTaxpayers();
+    // A taxpayer that lost their last file is gone from the index: nothing stays chosen.
+    SelectTaxpayerByKey(key);
 }
 
 void TForm_WyborFormularza::BitBtn1Click()

@@ -88,6 +88,8 @@ protected:
 
 private:
     bool checkSelection();
+    // Both lists read again from the index as it is now (no rebuild), the taxpayer kept.
+    void reloadFromIndex();
     bool m_Shown = false;
 };
 

@@ -195,6 +195,37 @@ TEST_F(SavedFormsChooser, AFileGoneFromTheDiskIsToldAndTakenOffTheIndex)
     EXPECT_TRUE(waitForTaxpayers({u"Kowalska-Nowak Jan Maria"_s}));
 }
 
+TEST_F(SavedFormsChooser, AFileGoneFromTheDiskIsNoLongerListedAfterTheMessage)
+{
+    threeSets();
+    QFile::remove(folder + u"kowalska korekta.ZEFO2007NG"_s);
+    QFile::remove(folder + u"dav.ZEFO2007NG"_s);
+    open();
+    ASSERT_TRUE(waitForTaxpayers({u"Davareda Jan"_s, u"Kowalska-Nowak Jan Maria"_s}));
+    const QString kowalska = u"70010112345_KOWALSKA-NOWAK_JAN MARIA"_s;
+
+    // One of two files gone: the other stays listed, the taxpayer stays chosen.
+    chooser->SelectTaxpayerByKey(kowalska);
+    ASSERT_TRUE(waitForFiles({u"kowalska 2007"_s, u"kowalska korekta"_s}));
+    QTest::mouseClick(chooser->ListBox2->viewport(), Qt::LeftButton, {},
+                      chooser->ListBox2->visualItemRect(chooser->ListBox2->item(1)).center());
+    QTest::mouseClick(chooser->b_OK2, Qt::LeftButton);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Wybranego pliku nie ma już na dysku w zapamiętanej lokalizacji !"_s);
+    EXPECT_TRUE(waitForFiles({u"kowalska 2007"_s}));
+    EXPECT_TRUE(waitForTaxpayers({u"Davareda Jan"_s, u"Kowalska-Nowak Jan Maria"_s}));
+    EXPECT_EQ(chooser->GetSelectedTaxpayerKey(), kowalska);
+
+    // The taxpayer's only file gone: the taxpayer goes from the list too.
+    chooser->SelectTaxpayerByKey(u"80020254321_DAVAREDA_JAN"_s);
+    ASSERT_TRUE(waitForFiles({u"dav"_s}));
+    QTest::mouseClick(chooser->b_OK2, Qt::LeftButton);
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_TRUE(waitForTaxpayers({u"Kowalska-Nowak Jan Maria"_s}));
+    EXPECT_TRUE(waitForFiles({}));
+    EXPECT_TRUE(chooser->isVisible());
+}
+
 TEST_F(SavedFormsChooser, DeleteAsksAndRemovesTheFile)
 {
     threeSets();
