@@ -43,19 +43,22 @@ const QStringList kReturns[] = {
      u"47=860"_s, u"299=822.60"_s, u"314=1672.18"_s},
 };
 
-QStringList pit37Block(int I, const QStringList& Params = {})
+// FileNamed: with the optional "ProjectFileName=" line.
+QStringList pit37Block(int I, const QStringList& Params = {}, bool FileNamed = true)
 {
-    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
-                       u"[PARAM]"_s, QStringLiteral("ID=R%1").arg(I)}
-           + Params + QStringList{u"[FormulData]"_s} + kReturns[I % 3] + QStringList{u"[ENDDATA]"_s};
+    QStringList head{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s};
+    if (FileNamed)
+        head << u"ProjectFileName=PIT37_12.AFDef"_s;
+    return head + QStringList{u"[PARAM]"_s, QStringLiteral("ID=R%1").arg(I)} + Params + QStringList{u"[FormulData]"_s}
+           + kReturns[I % 3] + QStringList{u"[ENDDATA]"_s};
 }
 
 // A transfer text of Count returns, each with its own ID.
-void writeReturns(const QString& FileName, int Count)
+void writeReturns(const QString& FileName, int Count, bool FileNamed)
 {
     TStringList lines;
     for (int i = 0; i < Count; ++i)
-        lines.AddStrings(pit37Block(i));
+        lines.AddStrings(pit37Block(i, {}, FileNamed));
     lines.SaveToFile(FileName);
 }
 
@@ -130,7 +133,8 @@ long childPeakKiB(const QStringList& Args, const QString& Home)
 }
 
 // The whole batch run in this process: read, (compute,) write, set by set.
-// Args: number of returns, 1 with -CALC= (0: the floor, the same input not computed).
+// Args: number of returns, 1 with -CALC= (0: the floor, the same input not computed),
+// 1 when the blocks carry their optional "ProjectFileName=" line (0: only the symbol).
 void BM_BatchPit37(benchmark::State& state)
 {
     Sandbox box;
@@ -138,7 +142,7 @@ void BM_BatchPit37(benchmark::State& state)
     const bool calc = state.range(1) != 0;
     const QString in = box.path(QStringLiteral("in.txt"));
     const QString out = box.path(QStringLiteral("out.txt"));
-    writeReturns(in, count);
+    writeReturns(in, count, state.range(2) != 0);
     const QStringList args = batchArgs(in, out, calc);
     SetParamList(args);
     for (auto _ : state) {
@@ -155,7 +159,9 @@ void BM_BatchPit37(benchmark::State& state)
     state.counters["peak_MiB"] = double(childPeakKiB(args, box.path(QStringLiteral("home")))) / 1024.0;
 }
 BENCHMARK(BM_BatchPit37)
-    ->ArgsProduct({{100, 1000, 10000}, {1, 0}})
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}, {1}})
+    ->ArgsProduct({{100, 1000, 10000}, {1}, {0}})
+    ->ArgNames({"returns", "calc", "filename"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -254,8 +254,7 @@ QString DefinitionFileNamePart(const QString& FileName)
 
 QString CheckDataBlockNames(const TStringList& Lines)
 {
-    const int index = Lines.IndexOfName(QStringLiteral("ProjectSymbol"));
-    const QString symbol = index < 0 ? QString() : Lines.ValueFromIndex(index);
+    const QString symbol = DataBlockValue(Lines, QStringLiteral("ProjectSymbol"));
     if (!IsSafeProjectSymbol(symbol))
         return QStringLiteral("Dane zawierają niedozwolony symbol formularza: \"%1\". Symbol może składać się tylko "
                               "z liter, cyfr i znaku \"_\".")
@@ -268,6 +267,19 @@ bool isBlockLine(const QString& Line, QLatin1StringView Name)
 {
     return Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
 }
+}
+
+QString DataBlockValue(const TStringList& Lines, const QString& Name)
+{
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const QString& line = Lines[i];
+        if (line.startsWith(u'[') && isBlockLine(line, QLatin1StringView("[ENDDATA]")))
+            break;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && Lines.CompareStrings(QString::fromRawData(line.constData(), eq), Name) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
 }
 
 int DataBlockLineCount(const TStringList& Lines)
@@ -345,16 +357,11 @@ QList<int> DataSetLineCounts(const TStringList& Lines)
     struct TBlock {
         int Start = 0;
         int End = 0;
-        bool Blank = true;
-        bool HasSymbol = false;
-        bool HasFileName = false;
     };
     std::vector<TBlock> blocks;
     // Every ID a block has or names, and the blocks that do.
     QHash<QString, int> firstBlockOfId;
     std::vector<std::pair<int, QString>> idUses;
-    const QString symbolName = QStringLiteral("ProjectSymbol");
-    const QString fileName = QStringLiteral("ProjectFileName");
     for (int start = 0; start < Lines.Count();) {
         TBlock block;
         block.Start = start;
@@ -366,15 +373,7 @@ QList<int> DataSetLineCounts(const TStringList& Lines)
                 block.End = i + 1;
                 break;
             }
-            if (!line.trimmed().isEmpty() && !isBlockLine(line, QLatin1StringView("[BEGINDATA]")))
-                block.Blank = false;
             const qsizetype eq = line.indexOf(u'=');
-            // The loader finds these as the string list finds a name.
-            if (eq >= 0) {
-                const QString name = line.left(eq);
-                block.HasSymbol = block.HasSymbol || Lines.CompareStrings(name, symbolName) == 0;
-                block.HasFileName = block.HasFileName || Lines.CompareStrings(name, fileName) == 0;
-            }
             // The data reader's sections: "[PARAM]" keys upper-cased.
             if (!line.trimmed().isEmpty() && line.startsWith(u'[')) {
                 inParams = line.trimmed().toUpper() == QLatin1StringView("[PARAM]");
@@ -401,28 +400,16 @@ QList<int> DataSetLineCounts(const TStringList& Lines)
         else
             parts.Join(block, *it);
     }
-    // Each part's last block; then every block's reach, as far as its own part
-    // and its look-ups go.
+    // A block reaches as far as the last block of its part; the loader's look-ups
+    // stay inside their own block.
     std::vector<int> last(count, -1);
     for (int b = 0; b < count; ++b)
         last[parts.Find(b)] = b;
-    std::vector<int> reach(count);
-    int nextSymbol = count - 1;
-    int nextFileName = count - 1;
-    for (int b = count - 1; b >= 0; --b) {
-        if (blocks[b].HasSymbol)
-            nextSymbol = b;
-        if (blocks[b].HasFileName)
-            nextFileName = b;
-        reach[b] = last[parts.Find(b)];
-        if (!blocks[b].Blank)
-            reach[b] = std::max({reach[b], nextSymbol, nextFileName});
-    }
     QList<int> counts;
     int first = 0;
     int end = -1;
     for (int b = 0; b < count; ++b) {
-        end = std::max(end, reach[b]);
+        end = std::max(end, last[parts.Find(b)]);
         if (end == b) {
             counts.append(blocks[b].End - blocks[first].Start);
             first = b + 1;

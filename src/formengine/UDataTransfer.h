@@ -113,7 +113,11 @@ bool IsSafeProjectFileName(const QString& FileName);
 // ("C:\Program Files\...\PIT37_12.AFDef", "/home/..."). Only the file-name part after
 // the last "\", "/" or drive colon is used, and only when it is a safe bare name; else empty.
 QString DefinitionFileNamePart(const QString& FileName);
-// The loader's check of the block at the front of Lines: it looks at the first
+// The value of the first line named Name (as the string list compares names) in the
+// block at the front of Lines, up to its "[ENDDATA]" line; empty when the block has none.
+// A block's optional lines are never taken from the blocks after it.
+QString DataBlockValue(const TStringList& Lines, const QString& Name);
+// The loader's check of the block at the front of Lines: it looks at the block's first
 // "ProjectSymbol" line, as the loader does. Empty when the block may be opened, else the
 // reason it cannot be (the block is then kept unopened).
 QString CheckDataBlockNames(const TStringList& Lines);
@@ -133,6 +137,5 @@ QStringList KeptDocumentText(const TStringList& Lines, int Count);
 // The documents of a data-transfer text in parts that can be read one after another with
 // the same result as reading the text whole: the line counts of consecutive parts. A part
 // ends where no document before it names one after it (as its main or linked document, or
-// by the same ID), and none of it would look past it for its "ProjectSymbol" or
-// "ProjectFileName" line; a return and its attachments make one part.
+// by the same ID); a return and its attachments make one part.
 QList<int> DataSetLineCounts(const TStringList& Lines);

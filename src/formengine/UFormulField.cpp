@@ -1042,10 +1042,27 @@ QString TFormulField::cleanNumberText(const QString& Text, const TNumFormat& F) 
     if (!thou.isNull() && thou != u' ')
         s.remove(thou);
     const int d = m_Decimals;
-    if (d > 0 && s.size() > d) {
-        const qsizetype p = s.size() - d - 1;
-        if ((s[p] == u',' || s[p] == u'.') && thou != u',' && thou != u'.')
+    if (d <= 0 || thou == u',' || thou == u'.')
+        return s;
+    const auto isPoint = [&s](qsizetype P) { return P >= 0 && (s[P] == u',' || s[P] == u'.'); };
+    if (s.size() > d && isPoint(s.size() - d - 1)) {
+        s[s.size() - d - 1] = F.Dec;
+        return s;
+    }
+    // A field of more than two decimals also reads texts written with fewer of them, as
+    // far as two ("25.00" in a share of three): such texts were written before it had more.
+    if (d == 10)
+        return s;
+    for (int n = 2; n < d; ++n) {
+        const qsizetype p = s.size() - n - 1;
+        if (!isPoint(p))
+            continue;
+        bool digits = true;
+        for (qsizetype i = p + 1; i < s.size(); ++i)
+            digits = digits && isDigit(s[i]);
+        if (digits)
             s[p] = F.Dec;
+        break;
     }
     return s;
 }

@@ -107,9 +107,7 @@ void EntryP28B(int N, int, TPITFormulCalc* Calc)
     const QString typed = textOf(Calc, N);
     if (typed.isEmpty())
         return;
-    QString shown = QString::number(double(Calc->GetNumber(N)), 'f', 2);
-    shown[shown.size() - 3] = u',';
-    Calc->SetResultText(shown);
+    Calc->SetResultText(ShareText(Calc->GetNumber(N)));
 }
 
 void CalcP28B(int N, int, TPITFormulCalc* Calc)

@@ -313,7 +313,7 @@ void PitBEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     bool ok = false;
     const double share = QString(t).remove(u' ').replace(u',', u'.').toDouble(&ok);
     if (ok)
-        Calc->SetResultText(QString::number(share, 'f', 2).replace(u'.', u','));
+        Calc->SetResultText(ShareText(share));
 }
 
 // --- Main procedure --------------------------------------------------------------------------------

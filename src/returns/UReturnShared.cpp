@@ -132,6 +132,14 @@ Currency RoundDownToTenGrosze(Currency Amount)
     return Amount.roundedTo(Currency::fromRaw(10)).truncatedTo(Currency::tenGroszy());
 }
 
+QString ShareText(long double Share)
+{
+    QString text = QString::number(double(Share), 'f', 3);
+    if (text.endsWith(u'0'))
+        text.chop(1);
+    return text.replace(u'.', u',');
+}
+
 Currency OPPOnePercent(Currency Tax)
 {
     // 1% of an amount rounded to 0.1 grosz keeps three decimals exactly.

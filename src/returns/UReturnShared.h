@@ -41,6 +41,10 @@ Currency GetEmploymentCostLimit(int Kind, int Year);
 Currency RoundDownToTenGrosze(Currency Amount);
 // 1% of Tax, the largest amount that may be passed to an OPP.
 Currency OPPOnePercent(Currency Tax);
+// A partnership share in percent as its field shows it once typed: two decimals, the
+// third only when it is not 0, with "," as the decimal separator (12.5 gives "12,50",
+// 33.333 gives "33,333").
+QString ShareText(long double Share);
 
 // The OPP index (KRS ↔ name) is the OPP list's: UOPPList.h.
 

@@ -49,13 +49,6 @@ void showError(const QString& Text)
     Questions::message(Text, kCaption, Questions::Kind::Error);
 }
 
-// The value of the first line named Name, or empty.
-QString firstValue(const TStringList& Lines, const QString& Name)
-{
-    const int i = Lines.IndexOfName(Name);
-    return i < 0 ? QString() : Lines.ValueFromIndex(i);
-}
-
 // The value of the key Name of the "[PARAM]" block among the first Count lines.
 QString paramValue(const TStringList& Lines, int Count, const QString& Name)
 {
@@ -436,7 +429,7 @@ int TFormulWindowController::keepUnopened(TFormulData*& Data, const TStringList&
     CloseDocument(Data);
     // No view: there is nothing of it to show.
     Data = NewDocument(false);
-    const QString symbol = firstValue(Lines, u"ProjectSymbol"_s);
+    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s);
     Data->SetKeptText(KeptDocumentText(Lines, count), symbol);
     Data->SetTitle(symbol);
     Data->SetDataList(set);
@@ -460,9 +453,9 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     const QString refusal = CheckDataBlockNames(Lines);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);
-    const QString symbol = firstValue(Lines, u"ProjectSymbol"_s).toUpper();
+    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s).toUpper();
     // A definition named by a path is looked up by its file name alone.
-    QString projectFile = DefinitionFileNamePart(firstValue(Lines, u"ProjectFileName"_s)).toUpper();
+    QString projectFile = DefinitionFileNamePart(DataBlockValue(Lines, u"ProjectFileName"_s)).toUpper();
     if (projectFile.isEmpty())
         projectFile = symbol + kDefinitionExt;
     const QString notFound =

@@ -351,15 +351,43 @@ TEST(DataTransfer, KeptTextOfABlockIsItsOwnLinesOnly)
     EXPECT_EQ(KeptDocumentText(record, DataBlockLineCount(record)), record.ToStringList());
 }
 
+// A block's names are its own: the look-up ends at its "[ENDDATA]" and never takes the
+// line of a block after it.
+TEST(DataTransfer, ABlocksNamesAreLookedUpInsideIt)
+{
+    TStringList lines;
+    for (const char* s : {"[BEGINDATA]", "[Files]", "projectsymbol=PIT37_12", "[PARAM]", "ID=a", "[FormulData]",
+                          "[ENDDATA]", "[BEGINDATA]", "[Files]", "ProjectSymbol=PITO_15",
+                          "ProjectFileName=PITO_15.AFDef", "[PARAM]", "ID=b", "[ENDDATA]"})
+        lines.Add(QString::fromUtf8(s));
+    EXPECT_EQ(DataBlockValue(lines, u"ProjectSymbol"_s), u"PIT37_12"_s) << "names compare without letter case";
+    EXPECT_EQ(DataBlockValue(lines, u"ProjectFileName"_s), QString()) << "the next block's line is not this one's";
+
+    TStringList unsafe;
+    for (const char* s : {"[BEGINDATA]", "[Files]", "[PARAM]", "ID=a", "[ENDDATA]", "[BEGINDATA]", "[Files]",
+                          "ProjectSymbol=../x", "[ENDDATA]"})
+        unsafe.Add(QString::fromUtf8(s));
+    EXPECT_EQ(CheckDataBlockNames(unsafe), QString()) << "the next block's symbol is checked with that block";
+
+    // A record of a set file: no end marker, the whole record is the block.
+    TStringList record;
+    for (const char* s : {"[Files]", "ProjectSymbol=PIT37_12", "[PARAM]", "ID=y", "ProjectFileName=X.AFDef"})
+        record.Add(QString::fromUtf8(s));
+    EXPECT_EQ(DataBlockValue(record, u"ProjectFileName"_s), u"X.AFDef"_s);
+}
+
 // A transfer text read set by set must give what reading it whole gives: documents tied
 // together, or looking past their own block, are kept in one part.
 TEST(DataTransfer, SetsOfATransferTextKeepTiedDocumentsTogether)
 {
-    // One block: an ID, further [PARAM] lines, and whether it names its form.
-    const auto block = [](const QString& Id, const QStringList& Params = {}, bool Named = true) {
+    // One block: an ID, further [PARAM] lines, and which of its form's names it carries
+    // (2 both, 1 the symbol alone, 0 none).
+    const auto block = [](const QString& Id, const QStringList& Params = {}, int Named = 2) {
         QStringList lines{u"[BEGINDATA]"_s, u"[Files]"_s};
-        if (Named)
-            lines << u"ProjectSymbol=PIT37_12"_s << u"ProjectFileName=PIT37_12.AFDef"_s;
+        if (Named >= 1)
+            lines << u"ProjectSymbol=PIT37_12"_s;
+        if (Named >= 2)
+            lines << u"ProjectFileName=PIT37_12.AFDef"_s;
         lines << u"[PARAM]"_s << u"ID="_s + Id;
         lines << Params << u"[FormulData]"_s << u"9=\"KOWALSKI\""_s << u"[ENDDATA]"_s;
         return lines;
@@ -377,8 +405,11 @@ TEST(DataTransfer, SetsOfATransferTextKeepTiedDocumentsTogether)
         {"linked documents", {block(u"A"_s, {u"LDID1=B"_s}), block(u"C"_s), block(u"B"_s), block(u"D"_s)}, {3, 1}},
         {"an ID named in other letters", {block(u"A"_s), block(u"z"_s, {u"mdid1=a"_s}), block(u"B"_s)}, {2, 1}},
         {"an ID given twice", {block(u"A"_s), block(u"B"_s), block(u"A"_s), block(u"C"_s)}, {3, 1}},
-        {"a block that names no form looks on to the next", {block(u"A"_s), block(u"B"_s, {}, false), block(u"C"_s), block(u"D"_s)}, {1, 2, 1}},
-        {"no form named to the end", {block(u"A"_s), block(u"B"_s, {}, false), block(u"C"_s, {}, false)}, {1, 2}},
+        {"a block without its file name stays alone", {block(u"A"_s), block(u"B"_s, {}, 1), block(u"C"_s), block(u"D"_s)}, {1, 1, 1, 1}},
+        {"no file names at all", {block(u"A"_s, {}, 1), block(u"B"_s, {}, 1), block(u"C"_s, {}, 1)}, {1, 1, 1}},
+        {"a block that names no form stays alone", {block(u"A"_s), block(u"B"_s, {}, 0), block(u"C"_s), block(u"D"_s)}, {1, 1, 1, 1}},
+        {"no form named to the end", {block(u"A"_s), block(u"B"_s, {}, 0), block(u"C"_s, {}, 0)}, {1, 1, 1}},
+        {"a return and its attachment without file names", {block(u"A"_s, {}, 1), block(u"A-O"_s, {u"MDID1=A"_s}, 1), block(u"B"_s, {}, 1)}, {2, 1}},
     };
     for (const auto& c : cases) {
         TStringList lines;

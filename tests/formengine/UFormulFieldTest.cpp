@@ -71,6 +71,40 @@ TEST(FormulField, AmountTextsAreReadWithTheFieldsSeparators)
     }
 }
 
+// A field of three decimals reads a point followed by three digits, and also by two,
+// as texts written while it had two carry them; one digit stays unread as before.
+TEST(FormulField, NumberTextsOfAFieldOfThreeDecimals)
+{
+    const struct {
+        QString text;
+        long double number;
+        int errorKind;
+    } cases[] = {
+        {u"33,333"_s, 33.333L, 0}, {u"33.333"_s, 33.333L, 0}, {u"25.00"_s, 25, 0}, {u"25,00"_s, 25, 0},
+        {u"1 234.50"_s, 1234.5L, 0}, {u"12,5"_s, 12.5L, 0}, {u"12.5"_s, 0, 1}, {u"1.2.34"_s, 0, 1},
+        {u"1.2a"_s, 0, 1},
+    };
+    for (const auto& c : cases) {
+        auto f = makeField(fkNumber, 3);
+        f->SetValue(c.text);
+        EXPECT_EQ(f->GetNumber(), c.number) << c.text.toStdString();
+        EXPECT_EQ(f->ErrorKind(), c.errorKind) << c.text.toStdString();
+    }
+    // Two decimals keep the rule of exactly two.
+    auto two = makeField(fkNumber, 2);
+    two->SetValue(u"33.333"_s);
+    EXPECT_EQ(two->ErrorKind(), 1);
+    two->SetValue(u"33.33"_s);
+    EXPECT_EQ(two->GetNumber(), 33.33L);
+
+    // Stored and shown with its three decimals.
+    auto f = makeField(fkNumber, 3);
+    f->SetStoredValueText(u"33.333"_s);
+    EXPECT_EQ(f->GetNumber(), 33.333L);
+    EXPECT_EQ(f->GetStoredValueText(), u"33.333"_s);
+    EXPECT_EQ(f->GetValueText(), u"33,333"_s);
+}
+
 TEST(FormulField, ReformatGivesTheFieldsFormat)
 {
     auto f = makeField(fkAmount);

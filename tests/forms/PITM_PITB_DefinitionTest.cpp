@@ -110,7 +110,7 @@ TEST(PitBDefinition, PositionsHaveTheKindsTheModuleReads)
                  {"amounts", amounts, fkAmount}},
                 57);
     for (int n : {21, 32, 43})
-        EXPECT_EQ(D.field(n)->Decimals(), 2) << "a share in hundredths of a percent: " << n;
+        EXPECT_EQ(D.field(n)->Decimals(), 3) << "a share in thousandths of a percent: " << n;
     // Each activity's and partnership's data go with the person's other PIT/B by
     // these names; the module adds the group of the activity.
     const struct {

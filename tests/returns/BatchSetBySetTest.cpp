@@ -37,11 +37,43 @@ QStringList block(const QString& Symbol, const QString& Id, const QStringList& P
            + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
 }
 
+// The text without the optional "ProjectFileName=" lines; Every: only every that many
+// blocks lose theirs (1: all of them).
+QStringList withoutFileNames(const QStringList& Lines, int Every = 1)
+{
+    QStringList out;
+    int seen = 0;
+    for (const QString& line : Lines) {
+        if (line.startsWith(u"ProjectFileName="_s) && seen++ % Every == 0)
+            continue;
+        out << line;
+    }
+    return out;
+}
+
 QStringList employee(const QString& Id, const QString& Name, const QString& Income, const QStringList& Params = {})
 {
     return block(u"PIT37_12"_s, Id, Params,
                  {u"6=01"_s, u"8=01"_s, u"9=\""_s + Name + u'"', u"10=\"JAN\""_s, u"35="_s + Income,
                   u"436=1302.00"_s, u"39=4150"_s, u"299=7175.81"_s, u"314=3500.33"_s});
+}
+
+// Returns with attachments, links and an attachment placed after another return:
+// three parts that must each be read whole.
+QStringList severalReturns()
+{
+    QStringList input;
+    input << employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
+          << block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
+                   {u"19=1200.00"_s})
+          << block(u"NIP3_4"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
+          << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
+          << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
+          // The attachment of the return before the one above.
+          << block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s})
+          << employee(u"wisniewska"_s, u"WISNIEWSKA"_s, u"18400.00"_s, {u"LDID1=wisniewski"_s})
+          << employee(u"wisniewski"_s, u"WISNIEWSKI"_s, u"22100.00"_s);
+    return input;
 }
 
 // Settings, definitions and the program's steps as a batch run has them, in this process.
@@ -77,18 +109,8 @@ struct BatchSetBySet : ::testing::Test {
 // after another return come out as they do then.
 TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
 {
-    QStringList input;
-    input << employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
-          << block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
-                   {u"19=1200.00"_s})
-          << block(u"NIP3_4"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
-          << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
-          << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
-          // The attachment of the return before the one above.
-          << block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s})
-          << employee(u"wisniewska"_s, u"WISNIEWSKA"_s, u"18400.00"_s, {u"LDID1=wisniewski"_s})
-          << employee(u"wisniewski"_s, u"WISNIEWSKI"_s, u"22100.00"_s)
-          << block(u"PIT99_1"_s, u"nieznany"_s, {}, {u"1=\"bez definicji\""_s})
+    QStringList input = severalReturns();
+    input << block(u"PIT99_1"_s, u"nieznany"_s, {}, {u"1=\"bez definicji\""_s})
           << employee(u"lis"_s, u"LIS"_s, u"12a"_s);
     TStringList lines;
     lines.AddStrings(input);
@@ -127,6 +149,33 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
     ASSERT_EQ(messages.size(), 2) << qPrintable(messages.join(u'\n'));
     EXPECT_TRUE(messages[0].contains(u"PIT99_1"_s)) << qPrintable(messages[0]);
     EXPECT_TRUE(messages[1].contains(u"(ID lis)"_s)) << qPrintable(messages[1]);
+}
+
+// The optional "ProjectFileName=" lines change nothing: without them, or with some of
+// them, the batch run reads the returns in the same parts and writes the same bytes.
+TEST_F(BatchSetBySet, OutputIsTheSameWithoutTheOptionalFileNames)
+{
+    QStringList input = severalReturns();
+    input << employee(u"lis"_s, u"LIS"_s, u"12000.00"_s);
+    const auto save = [this](const QString& Name, const QStringList& Lines) {
+        TStringList text;
+        text.AddStrings(Lines);
+        const QString file = dir.filePath(Name);
+        text.SaveToFile(file);
+        return file;
+    };
+    const QByteArray named = batchrun::runBatchOutput(save(u"named.txt"_s, input));
+    ASSERT_TRUE(named.contains("ID=lis\r\n"));
+    ASSERT_TRUE(named.contains("ProjectFileName=PIT37_12.AFDef\r\n"));
+    EXPECT_EQ(batchrun::runBatchOutput(save(u"bare.txt"_s, withoutFileNames(input))), named);
+    EXPECT_EQ(batchrun::runBatchOutput(save(u"mixed.txt"_s, withoutFileNames(input, 2))), named);
+
+    TStringList bare;
+    bare.AddStrings(withoutFileNames(input));
+    TStringList full;
+    full.AddStrings(input);
+    EXPECT_EQ(DataSetLineCounts(bare).size(), 4) << "a return, its attachments and its linked return make a part";
+    EXPECT_EQ(DataSetLineCounts(full).size(), 4);
 }
 
 // The returns of several taxpayers read into one window each compute from their own

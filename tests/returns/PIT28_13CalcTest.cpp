@@ -1,5 +1,6 @@
 // The PIT-28 and its attachments as whole documents from the built-in definitions.
 #include "PIT28_13Fixture.h"
+#include "formengine/UDataText.h"
 
 using namespace pit28test;
 
@@ -218,11 +219,7 @@ TEST_F(Pit28, AttachmentAWarnsAboutRentalAboveTheLimit)
 // field 7 follows the return's count of PIT-28/B.
 TEST_F(Pit28, AttachmentBTakesTheTaxpayersShare)
 {
-    buildReturn();
-    TFormulData* b = attachB(1);
-    set(b, 23, u"33,333"_s);
-    set(b, 225, u"30000"_s);
-    settle({b});
+    TFormulData* b = partnershipShare(u"33,333"_s, u"30000"_s);
     EXPECT_EQ(amount(b, 238), zl(9999.90));
     EXPECT_EQ(amount(ret, 228), zl(9999.90));
     EXPECT_EQ(text(b, 7), u"1"_s);
@@ -235,6 +232,33 @@ TEST_F(Pit28, AttachmentBTakesTheTaxpayersShare)
 
     typed(b, 23, u"12,5"_s);
     EXPECT_EQ(field(b, 23)->GetShownText(), u"12,50"_s);
+}
+
+// A share of three decimals keeps them as typed, shown, and through the data text the
+// set is saved in and read back from (in either form of values): 33,333% of 300 000,00
+// is 99 999,00 each time, and the return's revenue and tax follow.
+TEST_F(Pit28, AttachmentBShareKeepsThreeDecimals)
+{
+    TFormulData* b = partnershipShare(u"33,333"_s, u"300000"_s);
+    EXPECT_EQ(field(b, 23)->GetShownText(), u"33,333"_s);
+    EXPECT_EQ(amount(b, 238), zl(99999.00));
+    // The lump sum at 3% and the lump sum due.
+    const QStringList tax{text(ret, 89), text(ret, 104)};
+    ASSERT_EQ(amount(ret, 89), zl(2999.97));
+    for (const bool sysValues : {true, false}) {
+        TStringList saved;
+        SaveAllDataToStrings(*b, &saved, false, sysValues, false, true);
+        set(b, 23, u"50"_s);
+        settle({b});
+        ASSERT_EQ(amount(ret, 228), zl(150000.00));
+        LoadDataFromStrings(*b, &saved, true, false, false);
+        settle({b});
+        EXPECT_EQ(field(b, 23)->GetNumber(), 33.333L) << sysValues;
+        EXPECT_EQ(field(b, 23)->GetShownText(), u"33,333"_s) << sysValues;
+        EXPECT_EQ(amount(b, 238), zl(99999.00)) << sysValues;
+        EXPECT_EQ(amount(ret, 228), zl(99999.00)) << sysValues;
+        EXPECT_EQ(QStringList({text(ret, 89), text(ret, 104)}), tax) << sysValues;
+    }
 }
 
 // Link groups of the attachments follow their number and owner.

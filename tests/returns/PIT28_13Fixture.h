@@ -45,6 +45,17 @@ struct Pit28Set : pit37test::Pit37Set {
     }
     TFormulData* attachA(int N) { return attachBuilt(u"P28A_11"_s, u"PIT28A_Z"_s + QString::number(N), ret); }
     TFormulData* attachB(int N) { return attachBuilt(u"P28B_10"_s, u"PIT28B_Z"_s + QString::number(N), ret); }
+    // The return with a PIT-28/B whose share (typed) is Share of the partnership's
+    // revenue at 3%, settled.
+    TFormulData* partnershipShare(const QString& Share, const QString& Revenue)
+    {
+        buildReturn();
+        TFormulData* b = attachB(1);
+        set(b, 225, Revenue);
+        typed(b, 23, Share);
+        settle({b});
+        return b;
+    }
     // The return and its attachments until they settle.
     void settle(std::initializer_list<TFormulData*> Attachments = {})
     {

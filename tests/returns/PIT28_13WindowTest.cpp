@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,7 @@
 #include "returns/UReturnModule.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/FormulWindow_Frame.h"
+#include "shell/UDataFile.h"
 #include "shell/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -137,6 +139,44 @@ TEST_F(Pit28Window, TypedReturnComputesAsTheBatchRunDoes)
     EXPECT_EQ(field(u"91"_s)->GetAmount(), Currency::parse(u"1200.03"_s).value());
     EXPECT_EQ(field(u"96"_s)->GetAmount(), Currency::parse(u"1576.43"_s).value());
     EXPECT_EQ(field(u"104"_s)->GetAmount(), Currency::fromDouble(1576));
+}
+
+// A share of three decimals typed in the window's PIT-28/B stays as typed, gives the
+// taxpayer 99 999,00 of 300 000,00, and comes back so from the saved set.
+TEST_F(Pit28Window, AShareOfThreeDecimalsIsKeptThroughTheSavedSet)
+{
+    TStringList lines;
+    lines.AddStrings({u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=P28B_10"_s, u"[PARAM]"_s, u"ID=okno_b"_s,
+                      u"MDID1=okno"_s, u"ALIAS=PIT28B_Z1"_s, u"[FormulData]"_s, u"8=\"SKLEP S.C.\""_s,
+                      u"225=300000.00"_s, u"[ENDDATA]"_s});
+    ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), true, &lines, false, true, true));
+    ASSERT_EQ(frame().Controller().DocumentCount(), 2);
+    QTabBar* tabs = frame().TabControl();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().ActiveDocument() != doc; }));
+    TFormulData* b = frame().ActiveDocument();
+    ASSERT_EQ(b->FormSymbol(), u"P28B_10"_s);
+    goTo(u"23"_s);
+    ASSERT_EQ(manager() ? manager()->GetEditedField()->Symbol() : QString(), u"23"_s);
+    QTest::keyClicks(QApplication::focusWidget(), u"33,333"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const auto at = [](TFormulData* D, const QString& N) { return D->FindField(N); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at(b, u"238"_s)->GetAmount() == Currency::fromInteger(99999); }))
+        << qPrintable(at(b, u"238"_s)->GetValueText());
+    EXPECT_EQ(at(b, u"23"_s)->GetShownText(), u"33,333"_s);
+    EXPECT_EQ(field(u"228"_s)->GetAmount(), Currency::fromInteger(99999));
+
+    const QString file = root.filePath(u"zestaw.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(file, {doc, b}, false, false, false), TDataFileWriteResult::Saved);
+    TFormulWindowController reopened;
+    ASSERT_TRUE(reopened.LoadDataFile(file, false, nullptr, true, false, true));
+    ASSERT_EQ(reopened.DocumentCount(), 2);
+    TFormulData* again = reopened.GetDocument(1);
+    EXPECT_EQ(at(again, u"23"_s)->GetNumber(), 33.333L);
+    EXPECT_EQ(at(again, u"23"_s)->GetShownText(), u"33,333"_s);
+    EXPECT_EQ(at(again, u"238"_s)->GetAmount(), Currency::fromInteger(99999));
+    EXPECT_EQ(at(reopened.GetDocument(0), u"228"_s)->GetAmount(), Currency::fromInteger(99999));
+    EXPECT_EQ(at(reopened.GetDocument(0), u"89"_s)->GetValueText(), field(u"89"_s)->GetValueText());
 }
 
 }   // namespace

@@ -1,0 +1,100 @@
+// A partnership share of three decimals read from a transfer text by the batch run:
+// PIT-28 with PIT-28/B, PIT-36L and PIT-36 with PIT/B.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "foundation/TStringList.h"
+#include "BatchRun.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList block(const QString& Symbol, const QString& Id, const QStringList& Params, const QStringList& Fields)
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
+                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID="_s + Id}
+           + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
+}
+
+// Three returns whose partnership share is Share of Revenue (costs a tenth of it);
+// Params go into each attachment's [PARAM] block.
+QStringList sets(const QString& Share, const QString& Revenue, const QString& Costs, const QStringList& Params = {})
+{
+    const QStringList person{u"1=1234563218"_s, u"6=01"_s, u"7=\"NOWAK\""_s, u"8=\"PIOTR\""_s};
+    return block(u"PIT28_13"_s, u"r28"_s, {}, person + QStringList{u"107=0001"_s})
+           + block(u"P28B_10"_s, u"r28_b"_s, Params + QStringList{u"MDID1=r28"_s, u"ALIAS=PIT28B_Z1"_s},
+                   {u"8=\"SKLEP S.C.\""_s, u"23="_s + Share, u"225="_s + Revenue})
+           + block(u"PIT36L_4"_s, u"r36l"_s, {}, person)
+           + block(u"PITB_10"_s, u"r36l_b"_s, Params + QStringList{u"MDID1=r36l"_s, u"ALIAS=PITB_Z1"_s},
+                   {u"20=\"ALFA S.C.\""_s, u"21="_s + Share, u"25="_s + Revenue, u"27="_s + Costs})
+           + block(u"PIT36_12"_s, u"r36"_s, {}, {u"1=1234563218"_s, u"6=01"_s, u"8=01"_s, u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s})
+           + block(u"PITB_10"_s, u"r36_b"_s, Params + QStringList{u"MDID1=r36"_s, u"ALIAS=PITB_Z1"_s},
+                   {u"20=\"ALFA S.C.\""_s, u"21="_s + Share, u"25="_s + Revenue, u"27="_s + Costs});
+}
+
+// The fields whose values differ, "field: a | b", empty when none.
+QString differences(const QHash<QString, QString>& A, const QHash<QString, QString>& B)
+{
+    QStringList out;
+    QStringList keys = A.keys() + B.keys();
+    keys.removeDuplicates();
+    for (const QString& k : std::as_const(keys))
+        if (A.value(k) != B.value(k))
+            out << k + u": "_s + A.value(k) + u" | "_s + B.value(k);
+    return out.join(u", "_s);
+}
+
+batchrun::TValues run(const QTemporaryDir& Dir, const QString& Name, const QStringList& Lines)
+{
+    TStringList text;
+    text.AddStrings(Lines);
+    const QString file = Dir.filePath(Name);
+    text.SaveToFile(file);
+    return batchrun::runBatch(file);
+}
+
+// 33,333% of 300 000,00 is 99 999,00 (and of 30 000,00 costs 9 999,90) however the
+// share is written: typed form, storage form, values in storage form. Each return
+// then holds what it holds with the whole 99 999,00 of the partnership given at 100%:
+// revenue, income, lump sum and tax follow the share unrounded.
+TEST(ShareDecimalsBatch, ReturnsFollowTheShareUnrounded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const batchrun::TValues whole = run(dir, u"whole.txt"_s, sets(u"100"_s, u"99999.00"_s, u"9999.90"_s));
+    ASSERT_EQ(batchrun::amountOf(whole[u"r28_b"_s].value(u"38"_s)), Currency::fromInteger(99999));
+    ASSERT_EQ(batchrun::amountOf(whole[u"r36_b"_s].value(u"26"_s)), Currency::fromInteger(99999));
+    const struct {
+        const char* what;
+        QStringList lines;
+    } cases[] = {
+        {"typed form", sets(u"\"33,333\""_s, u"300000.00"_s, u"30000.00"_s)},
+        {"storage form", sets(u"33.333"_s, u"300000.00"_s, u"30000.00"_s)},
+        {"values in storage form", sets(u"33.333"_s, u"300000.00"_s, u"30000.00"_s, {u"SysValues=1"_s})},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const batchrun::TValues share = run(dir, u"share%1.txt"_s.arg(++n), c.lines);
+        for (const char* id : {"r28", "r36l", "r36"}) {
+            const QString diff = differences(share[QString::fromLatin1(id)], whole[QString::fromLatin1(id)]);
+            EXPECT_TRUE(diff.isEmpty()) << c.what << " " << id << ": " << qPrintable(diff);
+        }
+        const struct {
+            const char* id;
+            QStringList fields;
+        } parts[] = {{"r28_b", {u"38"_s, u"238"_s, u"92"_s}},
+                     {"r36l_b", {u"26"_s, u"28"_s, u"30"_s, u"53"_s, u"55"_s}},
+                     {"r36_b", {u"26"_s, u"28"_s, u"30"_s, u"53"_s, u"55"_s}}};
+        for (const auto& p : parts)
+            for (const QString& f : p.fields)
+                EXPECT_EQ(share[QString::fromLatin1(p.id)].value(f).toStdString(),
+                          whole[QString::fromLatin1(p.id)].value(f).toStdString())
+                    << c.what << " " << p.id << " " << qPrintable(f);
+        EXPECT_EQ(share[u"r36_b"_s].value(u"21"_s).toStdString(), "33.333") << c.what;
+        EXPECT_EQ(share[u"r28_b"_s].value(u"23"_s).toStdString(), "33.333") << c.what;
+    }
+}
+
+}   // namespace
