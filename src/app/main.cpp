@@ -132,8 +132,12 @@ int main(int argc, char** argv)
     SetAutoFreeListPrologue(SaveAutoCompleteDictionary);
     CarryOverDictionary();
     LoadPortalFiles();
-    if (!batch)
+    if (!batch) {
         StartHelp();
+        // The hidden main form closes with the last document window, and the program
+        // ends although help or other windows are still open; they close on the way out.
+        LastFormWindowGoneHook() = [] { QCoreApplication::quit(); };
+    }
 
     int rc = 0;
     {

@@ -377,6 +377,9 @@ void TFrame_FormulWindow::buildMenus()
         if (OptionsDialogHook())
             OptionsDialogHook()(this);
     });
+    files->addSeparator();
+    // The window it sits in closes the program through it.
+    addCommand(files, u"menu_Exit"_s, u"Koniec"_s);
     // The recent files follow at the end of the menu.
     m_MenuHistory = new TMenuHistory(this);
     m_MenuHistory->setObjectName(u"MenuHistory1"_s);
