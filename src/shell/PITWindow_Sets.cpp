@@ -132,6 +132,7 @@ TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow)
 
 TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
 {
+    const bool made = !singleWindow();
     QPointer<TForm_PITWindow> window = bringUpSingleWindow();
     if (!window)
         return nullptr;
@@ -145,8 +146,12 @@ TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
     if (!window)
         return nullptr;
     window->Frame().DoChangeFormuls();
-    if (!ok)
+    if (!ok) {
+        // A window made for this file goes with it: a failed open leaves no empty window behind.
+        if (made)
+            delete window.data();
         return nullptr;
+    }
     window->SetReadOnly(false);
     repaintViews(window->Frame());
     window->CheckReadOnlyDocuments(window);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "WindowSteps.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
@@ -449,6 +450,27 @@ TEST_F(PITWindowTest, ASetWithAFormWithoutItsModuleOpensReadOnlyBesideAnEmptyWin
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->ReadOnly());
     EXPECT_EQ(fresh->Frame().Controller().DocumentCount(), 0);
+}
+
+TEST_F(PITWindowTest, AFileOfUnknownFormatOpensNoWindow)
+{
+    const QString file = QDir(docs.path()).filePath(u"notatki.txt"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("To nie jest plik danych.\r\n");
+    }
+    TForm_PITWindow* w = newWindow();
+    const QString caption = w->windowTitle();
+    openAnswers << file;
+    ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
+    QTest::qWait(20);
+    EXPECT_EQ(FormWindowList().size(), 1u);
+    EXPECT_EQ(PITWindow(), nullptr);
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_EQ(w->Frame().Controller().DocumentCount(), 0);
 }
 
 // Mailing a set hands over a copy. Saving the set itself to the temporary name would

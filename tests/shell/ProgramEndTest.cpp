@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "WindowSteps.h"
 #include "WindowTestFixture.h"
 #include "shell/HTML_Form.h"
 #include "shell/HTML_Frame.h"
@@ -34,20 +35,6 @@ struct ProgramEnd : WindowTest {
         TForm_HTML* h = ShowHelpWindow(form, u"pa2007.hta"_s, u"wp_07in.htm"_s, QString());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(h));
         return h;
-    }
-    // "Plik" and the item Name, with the mouse from the window's menu bar.
-    static bool clickFileItem(TFrame_FormulWindow& Frame, const QString& Name)
-    {
-        auto* bar = Frame.findChild<QMenuBar*>(u"tb_Menu"_s);
-        auto* files = Frame.findChild<QMenu*>(u"menu_Files"_s);
-        QAction* item = Frame.Command(Name);
-        if (!bar || !files || !item)
-            return false;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
-        if (!QTest::qWaitFor([&] { return files->isVisible(); }))
-            return false;
-        QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(item).center());
-        return QTest::qWaitFor([&] { return !files->isVisible(); });
     }
 };
 
@@ -103,7 +90,7 @@ TEST_F(ProgramEnd, KoniecAsksEveryWindowAndClosesThemAll)
 
     // Cancel on the question of the window made last: nothing closes.
     answers->enqueue(Button::Cancel);
-    ASSERT_TRUE(clickFileItem(frame(), u"menu_Exit"_s));
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
     QTest::qWait(20);
@@ -113,7 +100,7 @@ TEST_F(ProgramEnd, KoniecAsksEveryWindowAndClosesThemAll)
     // "Nie" in both: every window closes without a second question, and the program ends.
     answers->enqueue(Button::No);
     answers->enqueue(Button::No);
-    ASSERT_TRUE(clickFileItem(frame(), u"menu_Exit"_s));
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() && second.isNull(); }));
     EXPECT_EQ(answers->asked().size(), 3u);
     EXPECT_EQ(programEnds, 1);

@@ -106,6 +106,22 @@ void whenModal(std::function<void(Form*)> Act)
     poll->start(10);
 }
 
+// "Plik" and its item named Name, with the mouse from the window's menu bar. False when a
+// step is not there.
+inline bool ClickFileMenuItem(TFrame_FormulWindow& Frame, const QString& Name)
+{
+    auto* bar = Frame.findChild<QMenuBar*>(QStringLiteral("tb_Menu"));
+    auto* files = Frame.findChild<QMenu*>(QStringLiteral("menu_Files"));
+    QAction* item = Frame.Command(Name);
+    if (!bar || !files || !item)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return files->isVisible(); }))
+        return false;
+    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(item).center());
+    return QTest::qWaitFor([&] { return !files->isVisible(); });
+}
+
 // "Plik", "Importuj" and the item named Name (with the caption Caption unless that is
 // empty), with the mouse from the window's menu bar. False when a step is not there.
 inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name, const QString& Caption = {})
