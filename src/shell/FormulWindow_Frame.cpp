@@ -3110,6 +3110,14 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
                        Questions::Kind::Information);
 }
 
+bool ReportMailHandOver(int Result)
+{
+    if (Result != 0)
+        Questions::message(u"Nie udało się przekazać wiadomości do programu pocztowego."_s, u"UWAGA !"_s,
+                           Questions::Kind::Warning);
+    return Result == 0;
+}
+
 void TFrame_FormulWindow::m_mailWithDataClick()
 {
     if (OnMailWithData) {
@@ -3124,9 +3132,10 @@ void TFrame_FormulWindow::m_mailWithDataClick()
     const QString path = WriteMailCopy(name, u"Formularz"_s);
     if (path.isEmpty())
         return;
-    SendMapiMail(QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
-                 u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
-                     + ProductApplicationTitle() + u'"');
+    ReportMailHandOver(SendMapiMail(
+        QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
+        u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
+            + ProductApplicationTitle() + u'"'));
 }
 
 namespace {
@@ -3185,10 +3194,10 @@ void TFrame_FormulWindow::m_mailPDFClick()
     QWidget* parent = m_ActiveView ? m_ActiveView->parentWidget() : this;
     if (!exportForMail(m_ActiveDocument, parent, TabDocuments(), path))
         return;
-    SendMapiMail(QString(), QString(), u"Formularz(e) w PDF"_s, nullptr, true, u'"' + path + u'"',
-                 u"To jest list wysłany przez użytkownika programu \""_s + ProductApplicationTitle()
-                     + u"\" z plikiem PDF zawierającym formularze, "_s
-                     + u"który może być otwarty m.in. przy pomocy programu Acrobat Reader."_s);
+    ReportMailHandOver(SendMapiMail(QString(), QString(), u"Formularz(e) w PDF"_s, nullptr, true, u'"' + path + u'"',
+                                    u"To jest list wysłany przez użytkownika programu \""_s + ProductApplicationTitle()
+                                        + u"\" z plikiem PDF zawierającym formularze, "_s
+                                        + u"który może być otwarty m.in. przy pomocy programu Acrobat Reader."_s));
 }
 
 void TFrame_FormulWindow::menu_PrintClick()

@@ -416,9 +416,7 @@ int TForm_PITWindow::m_mailWithDataClick()
                          + u'"' + ProductApplicationTitle() + u'"' + u" do pobrania z "_s + PITDownloadPageURL()
                          + u" ."_s;
     const int result = SendMapiMail(QString(), QString(), subject, this, true, u'"' + path + u'"', body);
-    if (result != 0)
-        Questions::message(u"Nie udało się przekazać wiadomości do programu pocztowego."_s, u"UWAGA !"_s,
-                           Questions::Kind::Warning);
+    ReportMailHandOver(result);
     return result;
 }
 

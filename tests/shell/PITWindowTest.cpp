@@ -473,6 +473,39 @@ TEST_F(PITWindowTest, AFileOfUnknownFormatOpensNoWindow)
     EXPECT_EQ(w->Frame().Controller().DocumentCount(), 0);
 }
 
+// The hand-off program's status tells whether a mail program took the message: a desktop
+// without one makes xdg-email fail, and the user is told.
+TEST_F(PITWindowTest, MailThatNoMailProgramTookIsReported)
+{
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    ShellServices::setMailProgram({});
+    TForm_PITWindow* w = newWindow();
+    const QString file = QDir(docs.path()).filePath(u"Jan.ZEFO2007NG"_s);
+    writeSet(file);
+    w->OpenFile(file);
+    ASSERT_EQ(w->Frame().Controller().DocumentCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(w, u"menu_Sendmail"_s)->isEnabled(); }));
+    for (const int status : {1, 0}) {
+        QFile script(bin.filePath(u"xdg-email"_s));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const size_t asked = answers->asked().size();
+        ASSERT_TRUE(ClickFileSubMenuItem(w->Frame(), u"menu_SendmailMenu"_s, u"m_mailWithData"_s));
+        if (status != 0) {
+            ASSERT_EQ(answers->asked().size(), asked + 1);
+            EXPECT_EQ(answers->asked().back().question.text,
+                      u"Nie udało się przekazać wiadomości do programu pocztowego."_s);
+        } else {
+            EXPECT_EQ(answers->asked().size(), asked);
+        }
+    }
+    qputenv("PATH", path);
+}
+
 // Mailing a set hands over a copy. Saving the set itself to the temporary name would
 // clear its changed marks and put the temporary file into the index and the recent list.
 TEST_F(PITWindowTest, MailingTheSetHandsACopyToTheMailProgramAndLeavesTheSetAsItWas)

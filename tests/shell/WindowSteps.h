@@ -122,22 +122,30 @@ inline bool ClickFileMenuItem(TFrame_FormulWindow& Frame, const QString& Name)
     return QTest::qWaitFor([&] { return !files->isVisible(); });
 }
 
-// "Plik", "Importuj" and the item named Name (with the caption Caption unless that is
-// empty), with the mouse from the window's menu bar. False when a step is not there.
-inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name, const QString& Caption = {})
+// "Plik", its submenu named SubMenu and the item named Name (with the caption Caption unless
+// that is empty), with the mouse from the window's menu bar. False when a step is not there.
+inline bool ClickFileSubMenuItem(TFrame_FormulWindow& Frame, const QString& SubMenu, const QString& Name,
+                                 const QString& Caption = {})
 {
     auto* bar = Frame.findChild<QMenuBar*>(QStringLiteral("tb_Menu"));
     auto* files = Frame.findChild<QMenu*>(QStringLiteral("menu_Files"));
-    auto* imports = Frame.findChild<QMenu*>(QStringLiteral("menu_ImportMenu"));
+    auto* sub = Frame.findChild<QMenu*>(SubMenu);
     QAction* item = Frame.findChild<QAction*>(Name);
-    if (!bar || !files || !imports || !item || (!Caption.isEmpty() && item->text() != Caption))
+    if (!bar || !files || !sub || !item || (!Caption.isEmpty() && item->text() != Caption))
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
     if (!QTest::qWaitFor([&] { return files->isVisible(); }))
         return false;
-    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(imports->menuAction()).center());
-    if (!QTest::qWaitFor([&] { return imports->isVisible(); }) || !item->isEnabled())
+    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(sub->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return sub->isVisible(); }) || !item->isEnabled())
         return false;
-    QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
-    return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
+    return QTest::qWaitFor([&] { return !files->isVisible() && !sub->isVisible(); });
+}
+
+// "Plik", "Importuj" and the item named Name (with the caption Caption unless that is
+// empty), with the mouse from the window's menu bar. False when a step is not there.
+inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name, const QString& Caption = {})
+{
+    return ClickFileSubMenuItem(Frame, QStringLiteral("menu_ImportMenu"), Name, Caption);
 }
