@@ -90,7 +90,8 @@ int main(int argc, char** argv)
 
     // Start-up in a fixed order; nothing registers itself from a static initializer.
     InitFormUtils();
-    StartTaxOfficeTables();
+    // Ended and waited for when main returns, before the exit handlers take down what it reads.
+    const TTaxOfficeLoading taxOfficeLoading = StartTaxOfficeTables();
     RegisterReturnModules();
     RegisterAttachmentModules();
     ChooseOPPHook() = ChooseOPP;
