@@ -90,7 +90,8 @@ int main(int argc, char** argv)
 
     // Start-up in a fixed order; nothing registers itself from a static initializer.
     InitFormUtils();
-    StartTaxOfficeTables();
+    // Ended and waited for when main returns, before the exit handlers take down what it reads.
+    const TTaxOfficeLoading taxOfficeLoading = StartTaxOfficeTables();
     RegisterReturnModules();
     RegisterAttachmentModules();
     ChooseOPPHook() = ChooseOPP;
@@ -132,8 +133,12 @@ int main(int argc, char** argv)
     SetAutoFreeListPrologue(SaveAutoCompleteDictionary);
     CarryOverDictionary();
     LoadPortalFiles();
-    if (!batch)
+    if (!batch) {
         StartHelp();
+        // The hidden main form closes with the last document window, and the program
+        // ends although help or other windows are still open; they close on the way out.
+        LastFormWindowGoneHook() = [] { QCoreApplication::quit(); };
+    }
 
     int rc = 0;
     {

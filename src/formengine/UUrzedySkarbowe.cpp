@@ -72,9 +72,9 @@ TTaxOfficeDirectory& programDirectory()
     // Made by whichever thread asks first, hence a function-local static rather
     // than the auto-free list, which belongs to the main thread. Freed after
     // main returns, once its loader has finished.
-    static TTaxOfficeDirectory directory([] {
+    static TTaxOfficeDirectory directory([](std::stop_token Stop) {
         QStringList lines;
-        LoadNumberedResources(lines, u"USADR_"_s);
+        LoadNumberedResources(lines, u"USADR_"_s, Stop);
         return lines;
     });
     return directory;
@@ -99,12 +99,12 @@ TTaxOfficeRec SplitTaxOfficeLine(const QString& Line)
     return {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6], fields[7]};
 }
 
-void LoadNumberedResources(QStringList& List, const QString& Prefix)
+void LoadNumberedResources(QStringList& List, const QString& Prefix, std::stop_token Stop)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    for (int n = 1; LoadResourceToStream(Prefix + QString::number(n), buffer); ++n) {
+    for (int n = 1; !Stop.stop_requested() && LoadResourceToStream(Prefix + QString::number(n), buffer); ++n) {
     }
     if (bytes.isEmpty())
         return;
@@ -140,8 +140,20 @@ TTaxOfficeTables BuildTaxOfficeTables(const QStringList& Lines)
 }
 
 TTaxOfficeDirectory::TTaxOfficeDirectory(TLineSource Source)
+    : m_source([source = std::move(Source)](std::stop_token) { return source ? source() : QStringList(); })
+{
+}
+
+TTaxOfficeDirectory::TTaxOfficeDirectory(TStoppableLineSource Source)
     : m_source(std::move(Source))
 {
+}
+
+void TTaxOfficeDirectory::Stop()
+{
+    m_stop.request_stop();
+    if (m_loaded.valid())
+        m_loaded.wait();
 }
 
 TTaxOfficeDirectory::~TTaxOfficeDirectory()
@@ -154,7 +166,10 @@ TTaxOfficeTables TTaxOfficeDirectory::Execute()
 {
     QString reason;
     try {
-        return BuildTaxOfficeTables(m_source ? m_source() : QStringList());
+        TTaxOfficeTables tables = BuildTaxOfficeTables(m_source ? m_source(m_stop.get_token()) : QStringList());
+        if (m_stop.stop_requested())
+            tables.Error = u"Wczytywanie wykazu urzędów skarbowych zostało przerwane."_s;
+        return tables;
     } catch (const EQORError& e) {
         reason = e.text();
     } catch (const std::exception& e) {
@@ -205,9 +220,20 @@ QString TTaxOfficeDirectory::AccountByTaxOfficeHead(const QString& Addressee)
     return codeByDescription(Tables().AccountsToHeads, Addressee);
 }
 
-void StartTaxOfficeTables()
+TTaxOfficeLoading::~TTaxOfficeLoading()
+{
+    StopTaxOfficeTables();
+}
+
+TTaxOfficeLoading StartTaxOfficeTables()
 {
     programDirectory().Start();
+    return {};
+}
+
+void StopTaxOfficeTables()
+{
+    programDirectory().Stop();
 }
 
 void EnsureTaxOfficeTables()

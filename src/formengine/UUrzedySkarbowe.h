@@ -5,6 +5,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <stop_token>
 
 #include "formengine/UTabWyboru.h"
 
@@ -27,8 +28,8 @@ struct TTaxOfficeRec {
 TTaxOfficeRec SplitTaxOfficeLine(const QString& Line);
 // Appends the lines of the resources Prefix + 1, Prefix + 2, ... up to the
 // first missing one; their bytes are joined before the text is split, so a
-// piece may end inside a line.
-void LoadNumberedResources(QStringList& List, const QString& Prefix);
+// piece may end inside a line. A stop requested through Stop ends the reading between pieces.
+void LoadNumberedResources(QStringList& List, const QString& Prefix, std::stop_token Stop = {});
 
 struct TTaxOfficeTables {
     // Each table starts with its title entry.
@@ -45,17 +46,23 @@ TTaxOfficeTables BuildTaxOfficeTables(const QStringList& Lines);
 // One directory and its loader. The loader runs once, on its own thread from
 // Start or, when nothing started it, from the first reader; readers block until
 // it is done. A loader that fails leaves tables holding only their titles and
-// the reason in Error. The destructor waits for a loader still running.
+// the reason in Error. Stop asks a running loader to end early and waits for it; the
+// destructor waits for a loader still running.
 class TTaxOfficeDirectory {
 public:
     using TLineSource = std::function<QStringList()>;
+    // A source that looks at the token ends early when a stop is requested.
+    using TStoppableLineSource = std::function<QStringList(std::stop_token)>;
 
     explicit TTaxOfficeDirectory(TLineSource Source);
+    explicit TTaxOfficeDirectory(TStoppableLineSource Source);
     ~TTaxOfficeDirectory();
     TTaxOfficeDirectory(const TTaxOfficeDirectory&) = delete;
     TTaxOfficeDirectory& operator=(const TTaxOfficeDirectory&) = delete;
 
     void Start();
+    // A loader stopped before its end leaves tables with what it had read and the reason in Error.
+    void Stop();
     // Waits for the loader (starting it when needed); the tables never change after.
     const TTaxOfficeTables& Tables();
 
@@ -67,14 +74,27 @@ public:
 private:
     TTaxOfficeTables Execute();
 
-    TLineSource m_source;
+    TStoppableLineSource m_source;
+    std::stop_source m_stop;
     std::once_flag m_started;
     std::shared_future<TTaxOfficeTables> m_loaded;
 };
 
+// Stops and waits for the program's loader when it goes: the loader reads the program's
+// resources, which the exit handlers take down, so it must end before they run.
+class TTaxOfficeLoading {
+public:
+    TTaxOfficeLoading() = default;
+    ~TTaxOfficeLoading();
+    TTaxOfficeLoading(const TTaxOfficeLoading&) = delete;
+    TTaxOfficeLoading& operator=(const TTaxOfficeLoading&) = delete;
+};
+
 // The program's directory, loaded from the built-in resources. main starts it
-// early so that it is ready when a form asks; readers start it when nothing did.
-void StartTaxOfficeTables();
+// early so that it is ready when a form asks, and keeps what this returns until it
+// returns itself; readers start it when nothing did (and wait for it then).
+[[nodiscard]] TTaxOfficeLoading StartTaxOfficeTables();
+void StopTaxOfficeTables();
 void EnsureTaxOfficeTables();
 // Why the directory could not be loaded, for the caller to show; empty when it was.
 QString TaxOfficeLoadError();

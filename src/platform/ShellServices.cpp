@@ -5,11 +5,22 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+extern char** environ;
 
 namespace {
 struct State {
@@ -33,6 +44,22 @@ bool desktopOpen(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+// Children that were still running when their hand-off was taken as done: reaped later.
+std::vector<pid_t>& lingering()
+{
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapLingering()
+{
+    std::erase_if(lingering(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// The hand-off program says by its exit status whether the message reached a mail program
+// (xdg-email exits 0, or 3 and other codes when no mail program is set up). Some mail
+// programs keep it running while their composer is open: after a while it counts as
+// handed over and is left running. Meanwhile the windows repaint, the user's input waits.
 ShellServices::StartResult realStart(const QString& program, const QStringList& arguments)
 {
     const QFileInfo given(program);
@@ -41,8 +68,37 @@ ShellServices::StartResult realStart(const QString& program, const QStringList& 
                                                                   : QString();
     if (path.isEmpty())
         return ShellServices::StartResult::Missing;
-    return QProcess::startDetached(path, arguments) ? ShellServices::StartResult::Started
-                                                    : ShellServices::StartResult::Failed;
+    reapLingering();
+    std::vector<QByteArray> bytes{QFile::encodeName(path)};
+    for (const QString& a : arguments)
+        bytes.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return ShellServices::StartResult::Failed;
+    constexpr int kWaitMs = 10000;
+    QElapsedTimer waited;
+    waited.start();
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return ShellServices::StartResult::Failed;
+        if (waited.elapsed() >= kWaitMs) {
+            lingering().push_back(pid);
+            return ShellServices::StartResult::Started;
+        }
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ShellServices::StartResult::Started
+                                                         : ShellServices::StartResult::Failed;
 }
 
 bool isWebOrMail(const QString& scheme)

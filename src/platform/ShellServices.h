@@ -29,7 +29,9 @@ void setAllowedFolders(const QStringList& folders);
 bool open(const QString& target);
 bool openUrl(const QUrl& url);
 
-// Starting a helper program found on the search path, detached, without a shell.
+// Starting a helper program found on the search path, without a shell. Failed when it
+// could not start or ended with a status other than 0; one still running after a while is
+// taken as started and left running.
 enum class StartResult { Started, Missing, Failed };
 using Starter = std::function<StartResult(const QString& program, const QStringList& arguments)>;
 void setStarter(Starter starter);   // empty: the real one

@@ -36,6 +36,25 @@ std::vector<TForm_FormWindow*>& FormWindowList()
     return list;
 }
 
+std::function<void()>& LastFormWindowGoneHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool CloseProgramWindows()
+{
+    std::vector<QPointer<TForm_FormWindow>> windows(FormWindowList().begin(), FormWindowList().end());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it && !CanCloseWindow((*it)->Frame()))
+            return false;
+    // Each answered already: its own close asks no second time.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it)
+            (*it)->close();
+    return true;
+}
+
 TForm_FormWindow* CreateFormWindow()
 {
     return new TForm_FormWindow;
@@ -87,6 +106,8 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
                 bar->setActiveAction(menu->menuAction());
     });
     addAction(files);
+    if (QAction* exit = m_Frame->Command(u"menu_Exit"_s))
+        connect(exit, &QAction::triggered, this, [] { CloseProgramWindows(); });
 
     // The form's own handlers of these commands re-caption the window afterwards.
     for (const QString& name : {u"menu_New"_s, u"menu_Open"_s, u"menu_Add"_s, u"menu_Save"_s, u"menu_SaveAs"_s,
@@ -104,6 +125,8 @@ TForm_FormWindow::~TForm_FormWindow()
     auto& list = FormWindowList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     UpdateAllCaptions();
+    if (list.empty() && LastFormWindowGoneHook())
+        LastFormWindowGoneHook()();
 }
 
 void TForm_FormWindow::showEvent(QShowEvent* Event)

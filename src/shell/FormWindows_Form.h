@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,13 @@ private:
 
 // Every document window in creation order.
 std::vector<TForm_FormWindow*>& FormWindowList();
+
+// What follows when the last document window has gone: main ends the program there, and
+// the help windows with it. Empty (tests) does nothing.
+std::function<void()>& LastFormWindowGoneHook();
+// "Koniec": every document window is asked for leave, the last made first (changed data
+// are offered for saving); when none refuses, all of them close, which ends the program.
+bool CloseProgramWindows();
 
 // Makes the document window of the program; the tax-return window replaces it.
 using TFormWindowClass = TForm_FormWindow* (*)();

@@ -419,6 +419,9 @@ void TFrame_FormulWindow::buildMenus()
         if (OptionsDialogHook())
             OptionsDialogHook()(this);
     });
+    files->addSeparator();
+    // The window it sits in closes the program through it.
+    addCommand(files, u"menu_Exit"_s, u"Koniec"_s);
     // The recent files follow at the end of the menu.
     m_MenuHistory = new TMenuHistory(this);
     m_MenuHistory->setObjectName(u"MenuHistory1"_s);
@@ -3154,6 +3157,14 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
                        Questions::Kind::Information);
 }
 
+bool ReportMailHandOver(int Result)
+{
+    if (Result != 0)
+        Questions::message(u"Nie udało się przekazać wiadomości do programu pocztowego."_s, u"UWAGA !"_s,
+                           Questions::Kind::Warning);
+    return Result == 0;
+}
+
 void TFrame_FormulWindow::m_mailWithDataClick()
 {
     if (OnMailWithData) {
@@ -3168,9 +3179,10 @@ void TFrame_FormulWindow::m_mailWithDataClick()
     const QString path = WriteMailCopy(name, u"Formularz"_s);
     if (path.isEmpty())
         return;
-    SendMapiMail(QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
-                 u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
-                     + ProductApplicationTitle() + u'"');
+    ReportMailHandOver(SendMapiMail(
+        QString(), QString(), u"Formularz(e)"_s, nullptr, true, u'"' + path + u'"',
+        u"To jest list zawierający plik z danymi formularza, który może być otwarty przy pomocy programu \""_s
+            + ProductApplicationTitle() + u'"'));
 }
 
 namespace {
@@ -3229,10 +3241,10 @@ void TFrame_FormulWindow::m_mailPDFClick()
     QWidget* parent = m_ActiveView ? m_ActiveView->parentWidget() : this;
     if (!exportForMail(m_ActiveDocument, parent, TabDocuments(), path))
         return;
-    SendMapiMail(QString(), QString(), u"Formularz(e) w PDF"_s, nullptr, true, u'"' + path + u'"',
-                 u"To jest list wysłany przez użytkownika programu \""_s + ProductApplicationTitle()
-                     + u"\" z plikiem PDF zawierającym formularze, "_s
-                     + u"który może być otwarty m.in. przy pomocy programu Acrobat Reader."_s);
+    ReportMailHandOver(SendMapiMail(QString(), QString(), u"Formularz(e) w PDF"_s, nullptr, true, u'"' + path + u'"',
+                                    u"To jest list wysłany przez użytkownika programu \""_s + ProductApplicationTitle()
+                                        + u"\" z plikiem PDF zawierającym formularze, "_s
+                                        + u"który może być otwarty m.in. przy pomocy programu Acrobat Reader."_s));
 }
 
 void TFrame_FormulWindow::menu_PrintClick()

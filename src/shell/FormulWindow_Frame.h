@@ -435,6 +435,10 @@ TDocumentExports& DocumentExportsHook();
 // inside Area (the screen's work area; no limit when it is empty).
 QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRect& Area);
 
+// Says so when a message could not be handed to the mail program (SendMapiMail's
+// Result not 0); true when it was handed over.
+bool ReportMailHandOver(int Result);
+
 // Text of a scale-list entry with the decimal separator of the user's locale.
 QString ScaleTextToLocal(const QString& Text);
 

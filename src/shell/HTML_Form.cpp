@@ -1,6 +1,7 @@
 #include "shell/HTML_Form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -74,6 +75,13 @@ void TForm_HTML::reject()
         window->raise();
         window->activateWindow();
     }
+}
+
+void TForm_HTML::closeEvent(QCloseEvent* Event)
+{
+    // A dialog would only reject here, which for this window is Esc's going back to the
+    // owner: the close button, the title bar and Alt+F4 close it.
+    Event->accept();
 }
 
 void TForm_HTML::keyPressEvent(QKeyEvent* Event)

@@ -25,6 +25,7 @@ public:
 
 protected:
     void reject() override;
+    void closeEvent(QCloseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
 

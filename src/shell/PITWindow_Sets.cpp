@@ -132,6 +132,7 @@ TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow)
 
 TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
 {
+    const bool made = !singleWindow();
     QPointer<TForm_PITWindow> window = bringUpSingleWindow();
     if (!window)
         return nullptr;
@@ -145,8 +146,12 @@ TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
     if (!window)
         return nullptr;
     window->Frame().DoChangeFormuls();
-    if (!ok)
+    if (!ok) {
+        // A window made for this file goes with it: a failed open leaves no empty window behind.
+        if (made)
+            delete window.data();
         return nullptr;
+    }
     window->SetReadOnly(false);
     repaintViews(window->Frame());
     window->CheckReadOnlyDocuments(window);
@@ -411,9 +416,7 @@ int TForm_PITWindow::m_mailWithDataClick()
                          + u'"' + ProductApplicationTitle() + u'"' + u" do pobrania z "_s + PITDownloadPageURL()
                          + u" ."_s;
     const int result = SendMapiMail(QString(), QString(), subject, this, true, u'"' + path + u'"', body);
-    if (result != 0)
-        Questions::message(u"Nie udało się przekazać wiadomości do programu pocztowego."_s, u"UWAGA !"_s,
-                           Questions::Kind::Warning);
+    ReportMailHandOver(result);
     return result;
 }
 

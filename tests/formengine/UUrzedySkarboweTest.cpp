@@ -1,3 +1,5 @@
+#include <condition_variable>
+#include <stop_token>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -102,7 +104,7 @@ TEST(TaxOffices, TablesAndLookups)
 
 TEST(TaxOffices, ProgramDirectoryFromResources)
 {
-    StartTaxOfficeTables();
+    const TTaxOfficeLoading loading = StartTaxOfficeTables();
     EXPECT_TRUE(TaxOfficeLoadError().isEmpty());
     ASSERT_EQ(GetTaxOfficesCount(), 401);   // the title and every office we ship
     EXPECT_EQ(GetTaxOfficeHeadsCount(), 401);
@@ -215,5 +217,32 @@ TEST(TaxOffices, DirectoryOutlivesItsLoader)
     }
     EXPECT_TRUE(finished);   // the directory waited for its loader before it went
     opener.join();
+}
+
+// The loader reads the program's resources, which go at exit: asked to stop, it ends
+// early and Stop returns only once it has ended.
+TEST(TaxOffices, AStopEndsTheLoaderAndWaitsForIt)
+{
+    std::atomic<bool> ended{false};
+    TTaxOfficeDirectory dir([&ended](std::stop_token Stop) {
+        std::mutex m;
+        std::condition_variable_any stopped;
+        std::unique_lock lock(m);
+        stopped.wait(lock, Stop, [] { return false; });
+        ended = true;
+        return kLines.mid(0, 2);
+    });
+    dir.Start();
+    dir.Stop();
+    EXPECT_TRUE(ended);
+    EXPECT_LT(dir.Tables().Offices.size(), 5u);   // what it had read, not the whole list
+    EXPECT_EQ(dir.Tables().Error, u"Wczytywanie wykazu urzędów skarbowych zostało przerwane."_s);
+
+    // The program's pieces are not read on once a stop is asked for.
+    std::stop_source stop;
+    stop.request_stop();
+    QStringList lines;
+    LoadNumberedResources(lines, u"USADR_"_s, stop.get_token());
+    EXPECT_TRUE(lines.isEmpty());
 }
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "../shell/WindowSteps.h"
 #include "PIT37_12Fixture.h"
 #include "formengine/UFormUtils.h"
 #include "foundation/UF3I.h"
@@ -184,25 +185,6 @@ QStringList dataBlock(const QString& Symbol, const QString& Alias, const QString
            + Values + QStringList{u"[ENDDATA]"_s};
 }
 
-// Runs Act on the import dialog once it stands as the modal window (looked for without
-// blocking, so that the events that open it go on).
-void whenImportDialog(std::function<void(TForm_Import2006*)> Act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, Act] {
-        if (auto* d = qobject_cast<TForm_Import2006*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            Act(d);
-        } else if (++*tries > 500) {
-            poll->stop();
-            poll->deleteLater();
-            ADD_FAILURE() << "no import dialog";
-        }
-    });
-    poll->start(10);
-}
 
 QStringList reportLines()
 {
@@ -318,7 +300,7 @@ struct ImportWindow : ::testing::Test {
 TEST_F(ImportWindow, LastYearsSetIntoAnEmptyWindowFromTheMenu)
 {
     bool checked = false;
-    whenImportDialog([&](TForm_Import2006* d) {
+    whenModal<TForm_Import2006>([&](TForm_Import2006* d) {
         EXPECT_EQ(d->windowTitle(), u"Import danych z poprzedniego roku"_s);
         EXPECT_EQ(d->e_FileName->text(), QDir::toNativeSeparators(lastYear));
         // Nothing open: the new set is the only choice, and so are the spouse options.
@@ -391,13 +373,13 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
 
     // "Nie", then the dialog cancelled: nothing imported, and the set is still unsaved.
     answers->enqueue(Questions::Button::No);
-    whenImportDialog([](TForm_Import2006* d) { QTest::mouseClick(d->b_Cancel, Qt::LeftButton); });
+    whenModal<TForm_Import2006>([](TForm_Import2006* d) { QTest::mouseClick(d->b_Cancel, Qt::LeftButton); });
     ASSERT_TRUE(clickImportItem(window));
     EXPECT_TRUE(IsSetChanged(frame()));
     EXPECT_TRUE(Pit37Set::text(byAlias(frame().Controller(), u"PIT37_12"_s), 9).isEmpty());
 
     answers->enqueue(Questions::Button::No);
-    whenImportDialog([](TForm_Import2006* d) {
+    whenModal<TForm_Import2006>([](TForm_Import2006* d) {
         EXPECT_TRUE(d->c_NewFormul->isChecked());
         EXPECT_TRUE(d->c_NewFormul->isEnabled());
         QTest::mouseClick(d->c_NewFormul, Qt::LeftButton);
@@ -432,7 +414,7 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
 TEST_F(ImportWindow, ANewSetBesideAnOpenOneGetsAWindowOfItsOwn)
 {
     loadSetFiledAlone();
-    whenImportDialog([](TForm_Import2006* d) { QTest::mouseClick(d->b_Imp, Qt::LeftButton); });
+    whenModal<TForm_Import2006>([](TForm_Import2006* d) { QTest::mouseClick(d->b_Imp, Qt::LeftButton); });
     TForm_PITWindow* target = window->RunImport([](QWidget* Owner) { return new TForm_Import2006(Owner); });
     ASSERT_NE(target, nullptr);
     EXPECT_NE(target, window.data());
@@ -460,7 +442,7 @@ TEST_F(ImportWindow, TheSourceIsShownForReadingOnlyAndAReadOnlySetTakesNothing)
         ASSERT_EQ(WriteDataFile(shownFile, set, false, false, false), TDataFileWriteResult::Saved);
     }
     QPointer<TForm_PITWindow> viewer;
-    whenImportDialog([&](TForm_Import2006* d) {
+    whenModal<TForm_Import2006>([&](TForm_Import2006* d) {
         const QString missing = QDir(docs.path()).filePath(u"brak.ZEFO2006NG"_s);
         d->e_FileName->setText(missing);
         QTest::mouseClick(d->b_pokaz, Qt::LeftButton);
@@ -495,7 +477,7 @@ TEST_F(ImportWindow, TheSourceIsShownForReadingOnlyAndAReadOnlySetTakesNothing)
     EXPECT_EQ(Pit37Set::text(byAlias(frame().Controller(), u"PIT37_12"_s), 9), u"Kowalski"_s);
 
     // From the window that shows the file, without a new set: nothing is written there.
-    whenImportDialog([](TForm_Import2006* d) {
+    whenModal<TForm_Import2006>([](TForm_Import2006* d) {
         QTest::mouseClick(d->c_NewFormul, Qt::LeftButton);
         QTest::mouseClick(d->b_Imp, Qt::LeftButton);
     });

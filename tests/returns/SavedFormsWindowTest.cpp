@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "../shell/WindowSteps.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -54,20 +55,6 @@ QStringList texts(const QListWidget* List)
     for (int i = 0; i < List->count(); ++i)
         t << List->item(i)->text();
     return t;
-}
-
-// Runs Act on the modal window of type T once it stands.
-template <class T>
-void whenModal(std::function<void(T*)> Act)
-{
-    QTimer::singleShot(0, [Act] {
-        T* w = nullptr;
-        if (!QTest::qWaitFor([&] { return (w = qobject_cast<T*>(QApplication::activeModalWidget())) != nullptr; })) {
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-            return;
-        }
-        Act(w);
-    });
 }
 
 struct SavedFormsWindow : ::testing::Test {

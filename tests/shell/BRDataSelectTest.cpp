@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "WindowSteps.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
 #include "foundation/controls/UniversalListBox_Form.h"
@@ -50,7 +51,7 @@ void whenOpen(std::function<void(Form*)> Act)
         }
         // Laid out and shown, so that clicks land on their items.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-        Act(form);
+        ActOnModal(form, Act);
     });
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "WindowSteps.h"
 #include "formengine/UFormUtils.h"
 #include "foundation/QORIni.h"
 #include "foundation/UApliParams.h"
@@ -47,7 +48,7 @@ void whenOpen(std::function<void(Form*)> Act)
             return;
         }
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
-        Act(form);
+        ActOnModal(form, Act);
     });
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "WindowSteps.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
@@ -449,6 +450,60 @@ TEST_F(PITWindowTest, ASetWithAFormWithoutItsModuleOpensReadOnlyBesideAnEmptyWin
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(fresh->ReadOnly());
     EXPECT_EQ(fresh->Frame().Controller().DocumentCount(), 0);
+}
+
+TEST_F(PITWindowTest, AFileOfUnknownFormatOpensNoWindow)
+{
+    const QString file = QDir(docs.path()).filePath(u"notatki.txt"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("To nie jest plik danych.\r\n");
+    }
+    TForm_PITWindow* w = newWindow();
+    const QString caption = w->windowTitle();
+    openAnswers << file;
+    ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
+    QTest::qWait(20);
+    EXPECT_EQ(FormWindowList().size(), 1u);
+    EXPECT_EQ(PITWindow(), nullptr);
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_EQ(w->Frame().Controller().DocumentCount(), 0);
+}
+
+// The hand-off program's status tells whether a mail program took the message: a desktop
+// without one makes xdg-email fail, and the user is told.
+TEST_F(PITWindowTest, MailThatNoMailProgramTookIsReported)
+{
+    QTemporaryDir bin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    ShellServices::setMailProgram({});
+    TForm_PITWindow* w = newWindow();
+    const QString file = QDir(docs.path()).filePath(u"Jan.ZEFO2007NG"_s);
+    writeSet(file);
+    w->OpenFile(file);
+    ASSERT_EQ(w->Frame().Controller().DocumentCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(w, u"menu_Sendmail"_s)->isEnabled(); }));
+    for (const int status : {1, 0}) {
+        QFile script(bin.filePath(u"xdg-email"_s));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nexit " + QByteArray::number(status) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const size_t asked = answers->asked().size();
+        ASSERT_TRUE(ClickFileSubMenuItem(w->Frame(), u"menu_SendmailMenu"_s, u"m_mailWithData"_s));
+        if (status != 0) {
+            ASSERT_EQ(answers->asked().size(), asked + 1);
+            EXPECT_EQ(answers->asked().back().question.text,
+                      u"Nie udało się przekazać wiadomości do programu pocztowego."_s);
+        } else {
+            EXPECT_EQ(answers->asked().size(), asked);
+        }
+    }
+    qputenv("PATH", path);
 }
 
 // Mailing a set hands over a copy. Saving the set itself to the temporary name would

@@ -10,24 +10,91 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QPointer>
+#include <QThread>
+
 #include <functional>
 #include <memory>
 
 #include "shell/FormulWindow_Frame.h"
 
+// Tells of every window shown in the application while it lives.
+class TShowWatch : public QObject {
+public:
+    explicit TShowWatch(std::function<void(QObject*)> OnShow) : m_onShow(std::move(OnShow))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
+            m_onShow(Watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_onShow;
+};
+
+// Failures the running test has recorded so far.
+inline int FailuresSoFar()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test)
+        return 0;
+    int failed = 0;
+    for (int i = 0; i < test->result()->total_part_count(); ++i)
+        failed += test->result()->GetTestPartResult(i).failed() ? 1 : 0;
+    return failed;
+}
+
+// Runs Act on the modal window Window. A step that failed (an ASSERT returns from Act) and
+// left the window open closes it, so that the command waiting on it goes on and the test
+// fails at once instead of waiting for ctest's limit.
+template <class Form>
+void ActOnModal(Form* Window, const std::function<void(Form*)>& Act)
+{
+    const QPointer<QWidget> window(Window);
+    const int failedBefore = FailuresSoFar();
+    Act(Window);
+    if (!window || !window->isVisible() || FailuresSoFar() == failedBefore)
+        return;
+    if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+        dialog->reject();
+    else
+        window->close();
+}
+
 // Runs Act on the modal window of class Form once it stands (looked for without blocking,
-// so that the events that open it go on).
+// so that the events that open it go on). Only from the window's own event loop: a window
+// opened over it that has just been answered must first leave its loop, or what that
+// answer sets (a chosen file, a text) would not come before Act needs it.
 template <class Form>
 void whenModal(std::function<void(Form*)> Act)
 {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, Act] {
-        if (auto* f = qobject_cast<Form*>(QApplication::activeModalWidget())) {
+    // The window last shown and the loop level it was shown at; its exec runs one deeper.
+    // A window shown before this began is taken as it stands.
+    struct TShown {
+        QPointer<QObject> window;
+        int level = 0;
+    };
+    auto shown = std::make_shared<TShown>();
+    auto* watch = new TShowWatch([shown](QObject* Shown) {
+        if (qobject_cast<Form*>(Shown))
+            *shown = {Shown, QThread::currentThread()->loopLevel()};
+    });
+    QObject::connect(poll, &QObject::destroyed, watch, &QObject::deleteLater);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, shown, Act] {
+        auto* f = qobject_cast<Form*>(QApplication::activeModalWidget());
+        if (f && (shown->window != f || QThread::currentThread()->loopLevel() <= shown->level + 1)) {
             poll->stop();
             poll->deleteLater();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-            Act(f);
+            ActOnModal(f, Act);
         } else if (++*tries > 500) {
             poll->stop();
             poll->deleteLater();
@@ -39,22 +106,46 @@ void whenModal(std::function<void(Form*)> Act)
     poll->start(10);
 }
 
-// "Plik", "Importuj" and the item named Name (with the caption Caption unless that is
-// empty), with the mouse from the window's menu bar. False when a step is not there.
-inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name, const QString& Caption = {})
+// "Plik" and its item named Name, with the mouse from the window's menu bar. False when a
+// step is not there.
+inline bool ClickFileMenuItem(TFrame_FormulWindow& Frame, const QString& Name)
 {
     auto* bar = Frame.findChild<QMenuBar*>(QStringLiteral("tb_Menu"));
     auto* files = Frame.findChild<QMenu*>(QStringLiteral("menu_Files"));
-    auto* imports = Frame.findChild<QMenu*>(QStringLiteral("menu_ImportMenu"));
-    QAction* item = Frame.findChild<QAction*>(Name);
-    if (!bar || !files || !imports || !item || (!Caption.isEmpty() && item->text() != Caption))
+    QAction* item = Frame.Command(Name);
+    if (!bar || !files || !item)
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
     if (!QTest::qWaitFor([&] { return files->isVisible(); }))
         return false;
-    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(imports->menuAction()).center());
-    if (!QTest::qWaitFor([&] { return imports->isVisible(); }) || !item->isEnabled())
+    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(item).center());
+    return QTest::qWaitFor([&] { return !files->isVisible(); });
+}
+
+// "Plik", its submenu named SubMenu and the item named Name (with the caption Caption unless
+// that is empty), with the mouse from the window's menu bar. False when a step is not there.
+inline bool ClickFileSubMenuItem(TFrame_FormulWindow& Frame, const QString& SubMenu, const QString& Name,
+                                 const QString& Caption = {})
+{
+    auto* bar = Frame.findChild<QMenuBar*>(QStringLiteral("tb_Menu"));
+    auto* files = Frame.findChild<QMenu*>(QStringLiteral("menu_Files"));
+    auto* sub = Frame.findChild<QMenu*>(SubMenu);
+    QAction* item = Frame.findChild<QAction*>(Name);
+    if (!bar || !files || !sub || !item || (!Caption.isEmpty() && item->text() != Caption))
         return false;
-    QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
-    return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return files->isVisible(); }))
+        return false;
+    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(sub->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return sub->isVisible(); }) || !item->isEnabled())
+        return false;
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item).center());
+    return QTest::qWaitFor([&] { return !files->isVisible() && !sub->isVisible(); });
+}
+
+// "Plik", "Importuj" and the item named Name (with the caption Caption unless that is
+// empty), with the mouse from the window's menu bar. False when a step is not there.
+inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name, const QString& Caption = {})
+{
+    return ClickFileSubMenuItem(Frame, QStringLiteral("menu_ImportMenu"), Name, Caption);
 }

@@ -1,0 +1,107 @@
+// How the program ends: help windows close when asked to, "Koniec" asks every document
+// window for leave, and the last document window to go ends the program.
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QWindow>
+
+#include "WindowSteps.h"
+#include "WindowTestFixture.h"
+#include "shell/HTML_Form.h"
+#include "shell/HTML_Frame.h"
+
+namespace {
+
+using Questions::Button;
+
+struct ProgramEnd : WindowTest {
+    int programEnds = 0;
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        LastFormWindowGoneHook() = [this] { ++programEnds; };
+    }
+    void TearDown() override
+    {
+        LastFormWindowGoneHook() = nullptr;
+        CloseHelpWindows();
+        for (TForm_FormWindow* w : std::vector<TForm_FormWindow*>(FormWindowList()))
+            if (w != form)
+                delete w;
+        WindowTest::TearDown();
+    }
+    TForm_HTML* help()
+    {
+        TForm_HTML* h = ShowHelpWindow(form, u"pa2007.hta"_s, u"wp_07in.htm"_s, QString());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(h));
+        return h;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramEnd, HelpWindowsCloseAndTheLastDocumentWindowEndsTheProgram)
+{
+    showActive();
+    QPointer<TForm_HTML> h = help();
+    // Esc only goes back to the window the help was asked from.
+    QTest::keyClick(h, Qt::Key_Escape);
+    QTest::qWait(20);
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->isVisible());
+
+    // Its own close button, and the close of the title bar (and of Alt+F4), close it.
+    QTest::mouseClick(h->HTML->RxSpeedButton1, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.isNull(); }));
+    h = help();
+    h->windowHandle()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.isNull(); }));
+    EXPECT_TRUE(HelpWindows().empty());
+
+    // A help window still open keeps nothing going once the document window has closed.
+    h = help();
+    EXPECT_EQ(programEnds, 0);
+    form->windowHandle()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
+    EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(ProgramEnd, KoniecAsksEveryWindowAndClosesThemAll)
+{
+    QAction* exit = command(u"menu_Exit"_s);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), u"Koniec"_s);
+    // The last command of "Plik", after the options, before the recent files.
+    const QList<QAction*> items = form->findChild<QMenu*>(u"menu_Files"_s)->actions();
+    const qsizetype at = items.indexOf(exit);
+    ASSERT_GE(at, 2);
+    EXPECT_TRUE(items[at - 1]->isSeparator());
+    EXPECT_EQ(items[at - 2], command(u"menu_ApliParams"_s));
+    EXPECT_TRUE(items.value(at + 1)->isSeparator());   // the recent files' own
+
+    load(u"MAIN_1"_s);
+    QPointer<TForm_FormWindow> second = new TForm_FormWindow;
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    showActive();
+    // Changed after the first showing, which starts a window unchanged.
+    frame().SetSetChanged(true);
+    second->Frame().SetSetChanged(true);
+
+    // Cancel on the question of the window made last: nothing closes.
+    answers->enqueue(Button::Cancel);
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
+    QTest::qWait(20);
+    EXPECT_TRUE(form && second);
+    EXPECT_EQ(programEnds, 0);
+
+    // "Nie" in both: every window closes without a second question, and the program ends.
+    answers->enqueue(Button::No);
+    answers->enqueue(Button::No);
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() && second.isNull(); }));
+    EXPECT_EQ(answers->asked().size(), 3u);
+    EXPECT_EQ(programEnds, 1);
+}
