@@ -371,7 +371,19 @@ void readFieldLine(TFormulData& Data, const QString& Line, const TReadState& Sta
     }
 
     const QString value = items.Count() > 0 ? items[0] : QString();
-    if (f->Kind() == fkText)
+    // Blanks and commas outside quotes end the value: "52 340.00" would read as 52. A
+    // number or date followed by such pieces is kept as it came and not read at all.
+    QStringList pieces;
+    for (int i = 1; i < items.Count(); ++i)
+        if (!items[i].isEmpty() && !items[i].contains(u'='))
+            pieces << items[i];
+    const bool cut = !pieces.isEmpty() && !value.isEmpty()
+        && (f->Kind() == fkAmount || f->Kind() == fkNumber || f->Kind() == fkNumber2 || f->Kind() == fkInteger
+            || f->Kind() == fkDate);
+    if (cut)
+        f->SetValueNotReadWhole(items.Count() == pieces.size() + 1 ? valuePart.trimmed()
+                                                                   : (QStringList{value} + pieces).join(u' '));
+    else if (f->Kind() == fkText)
         f->SetValue(UnescapeLineBreaks(value));
     else if (State.SysValues)
         f->SetStoredValueText(value);

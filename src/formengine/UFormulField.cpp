@@ -667,6 +667,7 @@ void TFormulField::SetValue(const QVariant& Value)
 {
     if (m_InSetValue || m_LockCount > 0)
         return;
+    m_NotReadWhole = false;
     const QString text = valueText(Value);
     if (!(m_Force && !text.isEmpty()) && sameValue(Value, m_RFF.Value))
         return;
@@ -765,6 +766,7 @@ void TFormulField::SetStoredValueText(const QString& Text)
 {
     if (m_InSetValue || m_LockCount > 0)
         return;
+    m_NotReadWhole = false;
     if (Text == GetValueText() && !(m_Force && !Text.isEmpty()))
         return;
     if (m_Kind != fkAmount && m_Kind != fkNumber && m_Kind != fkNumber2 && m_Kind != fkInteger && m_Kind != fkDate) {
@@ -901,6 +903,7 @@ void TFormulField::Revalidate()
 void TFormulField::ClearValue()
 {
     m_RFF.Value = QString();
+    m_NotReadWhole = false;
     if (m_Extras)
         m_Extras->AdderData.clear();
     m_LockCount = 0;
@@ -979,11 +982,23 @@ QString TFormulField::GetStoredValueText() const
     }
 }
 
+void TFormulField::SetValueNotReadWhole(const QString& Text)
+{
+    if (m_InSetValue || m_LockCount > 0)
+        return;
+    SetValue(QString());
+    m_RFF.Value = Text;
+    m_NotReadWhole = true;
+    failInput(m_Kind == fkDate ? ekBadDate : ekBadNumber);
+}
+
 bool TFormulField::HasUnreadableValue() const
 {
     const QString text = GetValueText();
     if (text.trimmed().isEmpty())
         return false;
+    if (m_NotReadWhole)
+        return true;
     switch (m_Kind) {
     case fkAmount:
     case fkNumber:

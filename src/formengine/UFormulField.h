@@ -139,9 +139,12 @@ public:
     QString GetEditText() const;
     QString GetShownText() const;
     QString GetStoredValueText() const;
-    // A number or date field whose value text reads as none; the text is kept as it
-    // stands (and stored so), never taken for zero.
+    // A number or date field whose value text reads as none, or was not read whole; the
+    // text is kept as it stands (and stored so), never taken for zero.
     bool HasUnreadableValue() const;
+    // A number or date that came cut in pieces (blanks or commas outside quotes in a data
+    // text): Text is kept as it came and read as nothing, until a value is set again.
+    void SetValueNotReadWhole(const QString& Text);
     int GetSymbolNumber() const;
     // NumberText, else Symbol + "\" + SubSymbol.
     QString GetNumberText() const;
@@ -439,4 +442,5 @@ private:
     bool m_SaveAllAttributes = false;
     bool m_Force = false;
     bool m_HasShownText = false;
+    bool m_NotReadWhole = false;
 };

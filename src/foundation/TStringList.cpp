@@ -601,7 +601,8 @@ QByteArray TStringList::SaveToBytes() const
     return Codec1250::fromUnicode(Text());
 }
 
-void TStringList::LoadFromFile(const QString& fileName)
+namespace {
+QByteArray readWholeFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -612,7 +613,15 @@ void TStringList::LoadFromFile(const QString& fileName)
     const QByteArray bytes = file.read(size);
     if (file.error() != QFileDevice::NoError || bytes.size() != size)
         throw EQORError(QStringLiteral("Błąd odczytu pliku \"%1\".").arg(fileName));
-    LoadFromBytes(bytes);
+    return bytes;
+}
+}
+
+void TStringList::LoadFromFile(const QString& fileName) { LoadFromBytes(readWholeFile(fileName)); }
+
+void TStringList::LoadTextFromFile(const QString& fileName)
+{
+    SetText(Codec1250::textToUnicode(readWholeFile(fileName)));
 }
 
 void TStringList::SaveToFile(const QString& fileName) const

@@ -181,6 +181,8 @@ public:
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
     void LoadFromFile(const QString& fileName);
+    // A text file from another program: Windows-1250 or UTF-8 (Codec1250::textToUnicode).
+    void LoadTextFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName) const;
 
     void BeginUpdate();

@@ -1,5 +1,7 @@
 #include "platform/Codec1250.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace {
@@ -47,6 +49,16 @@ QString toUnicode(QByteArrayView bytes)
     for (qsizetype i = 0; i < bytes.size(); ++i)
         d[i] = QChar(byteToChar(static_cast<unsigned char>(bytes[i])));
     return out;
+}
+
+QString textToUnicode(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.sliced(3));
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (multiByte && bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    return toUnicode(bytes);
 }
 
 QByteArray fromUnicode(QStringView text)

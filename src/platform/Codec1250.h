@@ -9,6 +9,10 @@
 // Byte 0xFF maps to U+02D9, which data texts use as their line-break escape.
 namespace Codec1250 {
 QString toUnicode(QByteArrayView bytes);
+// A text that may come from another program: UTF-8 when it begins with the UTF-8 byte
+// order mark (dropped) or is valid UTF-8 with at least one multi-byte character, else
+// Windows-1250.
+QString textToUnicode(QByteArrayView bytes);
 QByteArray fromUnicode(QStringView text);   // characters without a byte become '?'
 char16_t byteToChar(unsigned char b);
 // -1 when the character has no byte in the code page.

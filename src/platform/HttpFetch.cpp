@@ -144,6 +144,7 @@ Result Get(const Request& Req)
         case CURLE_COULDNT_CONNECT: res.Fail = Failure::Connect; break;
         case CURLE_OPERATION_TIMEDOUT: res.Fail = Failure::TimedOut; break;
         case CURLE_PARTIAL_FILE: res.Fail = Failure::Partial; break;
+        case CURLE_UNSUPPORTED_PROTOCOL: res.Fail = Failure::Protocol; break;
         case CURLE_FILESIZE_EXCEEDED: res.Fail = Failure::TooLarge; break;
         case CURLE_WRITE_ERROR: res.Fail = t.TooLarge ? Failure::TooLarge : Failure::Other; break;
         default: res.Fail = Failure::Other; break;

@@ -47,6 +47,7 @@ enum class Failure {
     Proxy,          // the proxy (HTTP or SOCKS) refused or failed
     TooLarge,
     Partial,        // fewer bytes than announced
+    Protocol,       // not http or https, also where a redirect led
     Other,
 };
 

@@ -3115,7 +3115,7 @@ void TFrame_FormulWindow::menu_ImpFormulQORClick()
     int result = -1;
     try {
         TStringList lines;
-        lines.LoadFromFile(*file);
+        lines.LoadTextFromFile(*file);
         const TWaitCursor wait;
         result = ImportFormSetsText(lines, true, false);
     } catch (const EQORError& e) {

@@ -49,30 +49,7 @@ std::vector<CommandEntry>& commands()
     return list;
 }
 
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 const QString kScheme = u"hta"_s;
-
-QString fileNamePart(const QString& Name)
-{
-    const qsizetype cut = std::max(Name.lastIndexOf(u'/'), Name.lastIndexOf(u'\\'));
-    return cut < 0 ? Name : Name.mid(cut + 1);
-}
-
-QString withSlash(const QString& Folder)
-{
-    return Folder.isEmpty() || Folder.endsWith(u'/') ? Folder : Folder + u'/';
-}
-
-QString canonicalFolder(const QString& Folder)
-{
-    const QString c = QFileInfo(Folder).canonicalFilePath();
-    return c.isEmpty() ? QString() : withSlash(c);
-}
 
 QByteArray unwrapF3I(const QByteArray& Bytes)
 {
@@ -119,47 +96,6 @@ THTMLCommandProc FindHTMLCommand(const QString& Name)
 }
 
 void ClearHTMLCommands() { commands().clear(); }
-
-// ---- Folders
-
-QString HelpProgramFolder()
-{
-    return programFolderOverride().isEmpty() ? GetExeDir() : programFolderOverride();
-}
-
-void SetHelpProgramFolder(const QString& Folder) { programFolderOverride() = withSlash(Folder); }
-
-bool IsBareFileName(const QString& Name)
-{
-    if (Name.isEmpty() || Name == u"."_s || Name == u".."_s || Name.contains(u'/') || Name.contains(u'\\')
-        || Name.contains(u':') || Name.contains(QChar(0)))
-        return false;
-    return true;
-}
-
-QString FindHelpFile(const QString& Name)
-{
-    const QString program = HelpProgramFolder();
-    if (Name.isEmpty() || program.isEmpty())
-        return {};
-    if (IsBareFileName(Name)) {
-        for (const QString& folder : {program, program + u"HTML/"_s}) {
-            const QFileInfo fi(folder + Name);
-            if (fi.isFile())
-                return fi.absoluteFilePath();
-        }
-        return {};
-    }
-    // A full path is taken only when it leads into the program's own folders.
-    const QFileInfo fi(Name);
-    if (!fi.isAbsolute() || !fi.isFile())
-        return {};
-    const QString folder = canonicalFolder(fi.absolutePath());
-    if (!folder.isEmpty()
-        && (folder == canonicalFolder(program) || folder == canonicalFolder(program + u"HTML"_s)))
-        return fi.absoluteFilePath();
-    return {};
-}
 
 // ---- Addresses
 
@@ -365,7 +301,7 @@ void TFrame_HTML::SetNoPrint(bool Value)
 
 void TFrame_HTML::SetBaseFolder(const QString& Folder)
 {
-    m_baseFolder = withSlash(Folder);
+    m_baseFolder = FolderWithSlash(Folder);
     m_sourcesChanged = true;
 }
 
@@ -393,7 +329,7 @@ void TFrame_HTML::SetArchive(const QString& Name)
     else
         m_archive = std::make_unique<tHTAFile>();
     m_archive->FileName = Name;
-    const QString part = fileNamePart(Name);
+    const QString part = HelpFileNamePart(Name);
     try {
         const QString file = FindHelpFile(Name);
         if (!file.isEmpty()) {
@@ -421,9 +357,9 @@ bool TFrame_HTML::OpenPage(QWidget* /*Owner*/, const QString& Archive, const QSt
         // A plain page file: its folder is where its pictures are, but only
         // folders of the program are ever read.
         const QString file = FindHelpFile(Archive);
-        m_baseFolder = file.isEmpty() ? QString() : withSlash(QFileInfo(file).absolutePath());
+        m_baseFolder = file.isEmpty() ? QString() : FolderWithSlash(QFileInfo(file).absolutePath());
         m_sourcesChanged = true;
-        page = fileNamePart(Archive);
+        page = HelpFileNamePart(Archive);
     }
     LoadPage(Anchor.isEmpty() ? page : page + u'#' + Anchor);
     return true;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "shell/UHTAFile.h"
+#include "shell/UHelpFiles.h"
 
 class QAction;
 class QDialog;
@@ -166,13 +167,3 @@ private:
     QCheckBox* m_findCase = nullptr;
 };
 
-// ---- Where the program's help files are looked for
-
-// The program's own folder (ending with "/"); tests may point it elsewhere.
-QString HelpProgramFolder();
-void SetHelpProgramFolder(const QString& Folder);
-// The archive file Name may stand for: a bare name in the program's folder or its
-// "HTML" folder, or a full path into one of them; empty for anything else.
-QString FindHelpFile(const QString& Name);
-// True for a name without folders, drive or "..": safe to look up in a folder.
-bool IsBareFileName(const QString& Name);

@@ -29,6 +29,7 @@
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
 #include "shell/UDataFile.h"
+#include "shell/UHelpFiles.h"
 #include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
@@ -650,6 +651,10 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
             }
             const QString date = block.Fields.Values(u"D"_s);
             const QString name = block.Fields.Values(u"N"_s);
+            // Help of an opened file never stands in for the program's own help.
+            const bool programsOwn = IsProgramHelpName(name);
+            if (programsOwn)
+                note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
             for (TFormulData* d : std::as_const(owners)) {
                 if (isValidDate(date)) {
                     d->SetVariable(u"HelpDate"_s, date);
@@ -657,6 +662,8 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
                 } else {
                     d->Errors().Add(kBadHelpHeader, 8);
                 }
+                if (programsOwn)
+                    continue;
                 PutMemFile(name, QByteArray(block.Content.constData(), block.Content.size()));
                 d->AddMemFileName(name);
             }

@@ -132,8 +132,15 @@ void TForm_MainFormFormul::ProcessCommandLine()
         }
         if (StartsWith(arg, QLatin1String("-D="))) {
             const QString file = arg.mid(3);
-            if (!FileExists(file))
+            if (!FileExists(file)) {
+                // A batch run without its input has nothing to convert: it fails, never
+                // writing an empty output as if all went well.
+                if (hide) {
+                    ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
+                    m_failed = true;
+                }
                 continue;
+            }
             TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
             if (target)
                 Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc); });
@@ -163,7 +170,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
     DefaultDataFileName = ParamExists(QStringLiteral("DN")) ? GetParamValue(QStringLiteral("DN")) : QString();
 
     // A batch run that only converts a transfer text need not hold more than one set.
-    if (hide && ParamExists(QStringLiteral("DTX")) && ParamExists(QStringLiteral("DTXOUT")) && !dataLoaded
+    if (hide && !m_failed && ParamExists(QStringLiteral("DTX")) && ParamExists(QStringLiteral("DTXOUT")) && !dataLoaded
         && !definitionLoaded && m_windows.size() == 1 && W->SavesSetBySet()) {
         ConvertTransferTextSetBySet(W, calc);
         m_terminated = true;
@@ -203,7 +210,7 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
     }
     const bool loaded = Attempt([&] {
         TStringList lines;
-        lines.LoadFromFile(file);
+        lines.LoadTextFromFile(file);
         return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
     });
     if (!loaded && Hide)
@@ -222,7 +229,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     TStringList lines;
     QList<int> sets;
     if (!Attempt([&] {
-            lines.LoadFromFile(file);
+            lines.LoadTextFromFile(file);
             sets = DataSetLineCounts(lines);
             return true;
         })) {

@@ -140,6 +140,14 @@ TForm_AppActualProgress::TForm_AppActualProgress(QWidget* Owner)
     m_Label2->setWordWrap(true);
     m_Label2->setFixedWidth(393);
     layout->addWidget(m_Label2);
+    m_PlainHttp = new QLabel(u"Ten serwer podaje plik przez połączenie nieszyfrowane (http). Pobrany plik zostanie "
+                             u"sprawdzony podpisem cyfrowym."_s,
+                             this);
+    m_PlainHttp->setObjectName(u"l_PlainHttp"_s);
+    m_PlainHttp->setWordWrap(true);
+    m_PlainHttp->setFixedWidth(393);
+    m_PlainHttp->hide();
+    layout->addWidget(m_PlainHttp);
     m_ProgressBar = new QProgressBar(this);
     m_ProgressBar->setObjectName(u"ProgressBar"_s);
     m_ProgressBar->setRange(0, 100);
@@ -217,6 +225,8 @@ void TForm_AppActualProgress::ManagerProgress(qint64 Bytes, qint64 Max)
 
 void TForm_AppActualProgress::ManagerStartRead()
 {
+    if (m_Manager)
+        m_PlainHttp->setVisible(m_Manager->Installer().URL.startsWith(u"http://"_s, Qt::CaseInsensitive));
     if (Silent && isHidden()) {
         show();
         Silent = false;

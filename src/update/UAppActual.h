@@ -29,6 +29,8 @@ public:
     TQORActualManager* Manager() const { return m_Manager.get(); }
     QProgressBar* ProgressBar() const { return m_ProgressBar; }
     QLabel* Label2() const { return m_Label2; }
+    // Shown while the installer comes over plain http.
+    QLabel* PlainHttpNote() const { return m_PlainHttp; }
     // Escape or the window's close: as "Przerwij" while a check runs.
     void reject() override;
 
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<TQORActualManager> m_Manager;
     QLabel* m_Label1 = nullptr;
     QLabel* m_Label2 = nullptr;
+    QLabel* m_PlainHttp = nullptr;
     QPushButton* m_Button1 = nullptr;
     QProgressBar* m_ProgressBar = nullptr;
     bool m_Finished = false;

@@ -24,6 +24,12 @@ using namespace Qt::StringLiterals;
 namespace {
 std::atomic<long> g_connectTimeout{30};
 std::atomic<long> g_stallTimeout{60};
+
+QString wrongSizeText(qint64 Expected)
+{
+    return u"Pobrany plik nie ma wielkości podanej w informacji o aktualizacji (%1 bajtów), więc został odrzucony."_s
+        .arg(Expected);
+}
 }
 
 // What the worker shares with its reader. The reader's context goes when the reader
@@ -80,10 +86,14 @@ void TInetFileReader::Start()
     req.ConnectTimeoutSeconds = g_connectTimeout;
     req.StallTimeoutSeconds = g_stallTimeout;
     req.Abort = &run->Aborted;
+    if (ExpectedSize >= 0)
+        req.MaxBytes = ExpectedSize;
     const bool needSignature = SignatureRequired;
     const QByteArray key = PublicKey;
+    const QByteArray prefix = SignedPrefix;
+    const qint64 expected = ExpectedSize;
 
-    std::thread([this, run, req, needSignature, key]() mutable {
+    std::thread([this, run, req, needSignature, key, prefix, expected]() mutable {
         QElapsedTimer sinceReport;
         sinceReport.start();
         qint64 reported = -1;
@@ -125,10 +135,21 @@ void TInetFileReader::Start()
                 text = u"Plik nie został pobrany w całości."_s;
                 break;
             case F::TooLarge:
+                status = expected >= 0 ? 5 : 1;
+                text = expected >= 0 ? wrongSizeText(expected)
+                                     : u"Plik jest większy niż dopuszczalne %1 MB, więc pobieranie przerwano."_s.arg(
+                                           req.MaxBytes / (1024 * 1024));
+                break;
+            case F::Protocol:
+                status = 1;
+                text = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
+                       u"pobrano."_s;
+                break;
             case F::Aborted:
             case F::Other:
                 if (status <= 0 || status == 200)
                     status = 1;
+                text = u"Błąd połączenia z serwerem (%1)."_s.arg(text);
                 break;
             }
             if (status == 200 && r.Announced >= 0 && r.Body.size() < r.Announced) {
@@ -136,6 +157,11 @@ void TInetFileReader::Start()
                 text = u"Plik nie został pobrany w całości."_s;
             }
             body = std::move(r.Body);
+            if (status == 200 && expected >= 0 && body.size() != expected) {
+                status = 5;
+                text = wrongSizeText(expected);
+                body.clear();
+            }
             if (status == 200 && needSignature && !run->Aborted) {
                 HttpFetch::Request sigReq = req;
                 sigReq.Url = req.Url + u".sig"_s;
@@ -143,7 +169,7 @@ void TInetFileReader::Start()
                 sigReq.MaxBytes = 4096;
                 const HttpFetch::Result sig = HttpFetch::Get(sigReq);
                 if (sig.Fail != HttpFetch::Failure::None || sig.Status != 200
-                    || !VerifyDetachedSignature(body, sig.Body, key)) {
+                    || !VerifyDetachedSignature(prefix + body, sig.Body, key)) {
                     status = 4;
                     text = u"Pobrany plik nie ma prawidłowego podpisu cyfrowego, więc został odrzucony."_s;
                     body.clear();

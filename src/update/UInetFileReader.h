@@ -19,13 +19,19 @@ public:
 
     QString URL;
     // 200 complete; another HTTP status, or -1 without one; 1 another failure; 2 fewer
-    // bytes than announced; 3 stopped; 4 no valid signature; 90001 the proxy refused;
+    // bytes than announced; 3 stopped; 4 no valid signature; 5 not the size expected
+    // (also too large); 90001 the proxy refused;
     // 11001 unknown host, 10060 timed out, 10061 connection refused.
     int StatusCode = 0;
     QByteArray Stream;
     QString ErrorText;
     bool SignatureRequired = true;
     QByteArray PublicKey;
+    // What the signature covers in front of the file's bytes: ties a file to the release
+    // it was signed for.
+    QByteArray SignedPrefix;
+    // When not negative the file must have exactly this many bytes; more are not fetched.
+    qint64 ExpectedSize = -1;
 
     std::function<void(TInetFileReader* Sender)> OnAfterRead;
     std::function<void(TInetFileReader* Sender)> OnError;

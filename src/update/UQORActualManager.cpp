@@ -7,6 +7,7 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/Random.h"
+#include "update/USignature.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,25 +41,65 @@ int CompareVersionTexts(const QString& A, const QString& B)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-void TListaAdresow::Add(const QString& Address, const QString& Weight) { m_Lines << Address + u'=' + Weight; }
+void TListaAdresow::Add(const QString& Address, const QString& Weight)
+{
+    m_Addresses << Address;
+    m_Weights << Weight;
+}
 
 QString TListaAdresow::ChooseAddress() const
 {
     QStringList expanded;
-    for (const QString& line : m_Lines) {
-        const qsizetype eq = line.lastIndexOf(u'=');
+    for (int i = 0; i < m_Addresses.size(); ++i) {
+        const QString text = m_Weights[i].trimmed();
         bool ok = false;
-        int weight = line.mid(eq + 1).trimmed().toInt(&ok);
-        if (!ok)
+        int weight = text.isEmpty() ? 1 : text.toInt(&ok);
+        if (!text.isEmpty() && !ok)
             weight = 0;
-        if (weight == 0 && m_Lines.size() == 1)
+        if (weight == 0 && m_Addresses.size() == 1)
             weight = 1;
-        for (int i = 0; i < weight && i < 1000; ++i)
-            expanded << line.left(eq);
+        for (int n = 0; n < weight && n < 1000; ++n)
+            expanded << m_Addresses[i];
     }
     if (expanded.isEmpty())
         return {};
     return expanded.at(Random::next(int(expanded.size())));
+}
+
+void SplitAddressLine(const QString& Line, QString& Address, QString& Weight)
+{
+    const qsizetype first = Line.indexOf(u'=');
+    const qsizetype query = Line.indexOf(u'?');
+    if (first < 0 || query < 0 || query > first) {
+        Address = first < 0 ? Line : Line.left(first);
+        Weight = first < 0 ? QString() : Line.mid(first + 1);
+        return;
+    }
+    const qsizetype last = Line.lastIndexOf(u'=');
+    bool number = false;
+    Line.mid(last + 1).trimmed().toInt(&number);
+    Address = number ? Line.left(last) : Line;
+    Weight = number ? Line.mid(last + 1) : QString();
+}
+
+TListaAdresow DownloadAddresses(const QStringList& Lines, const QString& FileName)
+{
+    QList<std::pair<QString, QString>> found;
+    bool secure = false;
+    const QString wanted = FileName.toUpper();
+    for (const QString& line : Lines) {
+        if (wanted.isEmpty() || !line.toUpper().contains(wanted))
+            continue;
+        QString address, weight;
+        SplitAddressLine(line, address, weight);
+        found.append({address, weight});
+        secure = secure || address.startsWith(u"https://"_s, Qt::CaseInsensitive);
+    }
+    TListaAdresow list;
+    for (const auto& [address, weight] : std::as_const(found))
+        if (!secure || address.startsWith(u"https://"_s, Qt::CaseInsensitive))
+            list.Add(address, weight);
+    return list;
 }
 
 namespace {
@@ -232,26 +273,22 @@ void TQORActualManager::DecideUpdate()
             OnAfterRead();
         return;
     }
-    TListaAdresow list;
-    const QString wanted = FileName.toUpper();
-    for (const QString& line : URLs) {
-        if (wanted.isEmpty() || !line.toUpper().contains(wanted))
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            list.Add(line, QString());
-        else
-            list.Add(line.left(eq), line.mid(eq + 1));
-    }
-    const QString address = list.ChooseAddress();
+    const QString address = DownloadAddresses(URLs, FileName).ChooseAddress();
     // Only web addresses are fetched.
     const QString lower = address.toLower();
     if (address.isEmpty() || !(lower.startsWith(u"http://"_s) || lower.startsWith(u"https://"_s))) {
+        // The user chose to download: an end without it is said.
+        Questions::message(u"Informacja o aktualizacji nie podaje adresu, z którego można pobrać plik \"%1\". "
+                           u"Spróbuj ponowić aktualizację za jakiś czas."_s.arg(FileName),
+                           u"Informacja"_s, Questions::Kind::Information);
         if (OnAfterRead)
             OnAfterRead();
         return;
     }
     m_Installer->URL = address;
+    // The signed information file names the release: the installer must be that one.
+    m_Installer->SignedPrefix = InstallerSignedPrefix(Build);
+    m_Installer->ExpectedSize = Size > 0 ? Size : -1;
     if (OnStartRead)
         OnStartRead();
     m_Installer->OnAfterRead = [this](TInetFileReader*) {

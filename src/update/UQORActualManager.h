@@ -14,17 +14,26 @@ bool ParseVersionText(const QString& Text, qint64& Number);
 // -2 when either text is invalid, else -1, 0 or 1 as A is older, equal or newer.
 int CompareVersionTexts(const QString& A, const QString& B);
 
-// Download addresses with their weights ("address=weight" lines).
+// Download addresses with their weights. A weight that is not a whole number counts 0, a
+// missing one 1; a single address is drawn whatever its weight.
 class TListaAdresow {
 public:
     void Add(const QString& Address, const QString& Weight);
     // One address drawn by weight; empty when none can be drawn.
     QString ChooseAddress() const;
-    const QStringList& Lines() const { return m_Lines; }
+    int Count() const { return int(m_Addresses.size()); }
 
 private:
-    QStringList m_Lines;
+    QStringList m_Addresses;
+    QStringList m_Weights;
 };
+
+// A line of [URLs] split into its address and weight: at the first "=", except that an
+// "=" of the address's query belongs to it; there the weight is the whole number after
+// the last "=", and a line without one has none.
+void SplitAddressLine(const QString& Line, QString& Address, QString& Weight);
+// The addresses of the lines that name FileName, https ones only when there are any.
+TListaAdresow DownloadAddresses(const QStringList& Lines, const QString& FileName);
 
 // One update check: the information file, the decision and the installer download.
 class TQORActualManager {

@@ -10,6 +10,11 @@ QByteArray UpdatePublicKey()
     return QByteArray::fromBase64("d1WBewdi+sfLOtfR+4iOdrXAjzGp6OCeeIr+SHm1V2Q=");
 }
 
+QByteArray InstallerSignedPrefix(const QString& Build)
+{
+    return "zefo2007-installer build=" + Build.trimmed().toLatin1() + '\n';
+}
+
 bool VerifyDetachedSignature(const QByteArray& Data, const QByteArray& Signature, const QByteArray& PublicKey)
 {
     if (PublicKey.size() != 32)

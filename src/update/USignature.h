@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 
 // Detached Ed25519 signatures of what the update fetches. A signature is 64 bytes, raw
 // or as Base64 text; the public key 32 raw bytes.
@@ -8,3 +9,6 @@
 QByteArray UpdatePublicKey();
 // True only when Signature is a valid signature of Data by PublicKey.
 bool VerifyDetachedSignature(const QByteArray& Data, const QByteArray& Signature, const QByteArray& PublicKey);
+// What an installer's signature covers in front of its bytes: the release it was built
+// as, so a genuine installer of another release never passes for this one.
+QByteArray InstallerSignedPrefix(const QString& Build);

@@ -24,3 +24,23 @@ TEST(Codec1250, UnmappableCharacterBecomesQuestionMark)
 {
     EXPECT_EQ(Codec1250::fromUnicode(u"a\u4E2Db"), QByteArray("a?b"));
 }
+
+TEST(Codec1250, TextFromAnotherProgramIsReadAsUtf8WhenItIsSome)
+{
+    const QString polish = QStringLiteral("Zażółć gęślą jaźń");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"UTF-8", polish.toUtf8(), polish},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + polish.toUtf8(), polish},
+        {"the mark alone", "\xEF\xBB\xBF", QString()},
+        {"Windows-1250", Codec1250::fromUnicode(polish), polish},
+        {"ASCII", "10=Jan", QStringLiteral("10=Jan")},
+        {"line-break escape", "a\xFF" "b", QStringLiteral(u"a\u02D9b")},
+        {"cut UTF-8", polish.toUtf8().left(3), Codec1250::toUnicode(polish.toUtf8().left(3))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Codec1250::textToUnicode(c.bytes), c.text) << c.what;
+}

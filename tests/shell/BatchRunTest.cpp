@@ -11,6 +11,7 @@
 
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "platform/Codec1250.h"
 #include "../BatchEnvironment.h"
 
 using namespace Qt::StringLiterals;
@@ -165,6 +166,57 @@ TEST_F(BatchFailure, OutputThatCannotBeWrittenEndsWithAFailureStatus)
     const Result r = run(in, folder);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + folder)) << r.errors.toStdString();
+}
+
+// Input as other programs write it: UTF-8 with or without its mark reads as what it says,
+// an amount cut by a blank or a comma outside quotes is refused and named, and a
+// batch whose input is missing fails.
+TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
+{
+    const QString name = u"Zażółć gęślą jaźń"_s;
+    const QByteArray utf8 = block("BATCH_1", "pierwszy", "", "10=\"" + name.toUtf8() + "\"\r\n20=52340.00\r\n");
+    const struct {
+        const char* what;
+        QByteArray in;
+        int exitCode;
+        QString message;       // on the error output
+        QByteArray written;    // in the output
+    } cases[] = {
+        {"UTF-8", utf8, 0, QString(), "\r\n10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, 0, QString(),
+         "\r\n10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"},
+        {"Windows-1250", block("BATCH_1", "pierwszy", "", "10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"), 0,
+         QString(), "\r\n10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"},
+        {"amount with a blank", block("BATCH_1", "pierwszy", "", "20=52 340.00\r\n"), 1,
+         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"52 340.00\" nie została odczytana"_s, {}},
+        {"amount with a comma", block("BATCH_1", "pierwszy", "", "21=52,34\r\n"), 1,
+         u"W poz. 21 dokumentu BATCH_1 (ID pierwszy) wartość \"52,34\" nie została odczytana"_s, {}},
+        {"amount in quotes", block("BATCH_1", "pierwszy", "", "20=\"52 340,00\"\r\n21=7.25\r\n"), 0, QString(),
+         "\r\n20=52340.00\r\n21=7.25\r\n"},
+    };
+    for (const auto& c : cases) {
+        const QString in = write(u"wejscie.txt"_s, c.in);
+        const QString out = dir.filePath(u"out.txt"_s);
+        QFile::remove(out);
+        const Result r = run(in, out);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.errors.toStdString();
+        if (!c.message.isEmpty())
+            EXPECT_TRUE(r.errors.contains(c.message)) << c.what << ": " << r.errors.toStdString();
+        if (!c.written.isEmpty())
+            EXPECT_TRUE(readAll(out).contains(c.written)) << c.what << ": " << readAll(out).toStdString();
+    }
+
+    // A data file named with -D= that is not there.
+    const QString missing = dir.filePath(u"brak.ZEFO2007NG"_s);
+    const QString out = dir.filePath(u"out.txt"_s);
+    QFile::remove(out);
+    QProcess app;
+    app.setProcessEnvironment(BatchEnvironment());
+    app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-D="_s + missing, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    ASSERT_TRUE(app.waitForFinished(120000));
+    EXPECT_EQ(app.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(app.readAllStandardError()).contains(u"Nie znalazłem pliku: "_s + missing));
+    EXPECT_FALSE(QFile::exists(out));
 }
 
 // A value that is no number is named on the error output and written back as it came,

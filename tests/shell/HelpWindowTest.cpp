@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include "foundation/UF3I.h"
 #include "foundation/UQORClasses2.h"
 #include "platform/Questions.h"
 #include "platform/Random.h"
@@ -21,7 +22,10 @@
 #include "shell/OdAutora_Form.h"
 #include "shell/Raport_Form.h"
 #include "shell/Tips_Form.h"
+#include "shell/UFormulWindowController.h"
 #include "foundation/UApliParams.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulData.h"
 #include "HelpSandbox.h"
 
 using namespace Qt::StringLiterals;
@@ -312,4 +316,61 @@ TEST_F(HelpTest, PartnerPageReplacesTheAuthorsPage)
     EXPECT_FALSE(w->b_dalej->isEnabled());
     delete w;
     ReleaseMemFile(u"odAutora.hta"_s);
+}
+
+// A file the user opens that is a definition bringing help named like the program's
+// own: the program's pages stay what is shown, and the document says why.
+TEST_F(HelpTest, HelpThatComesWithAnOpenedFileNeverStandsInForTheProgramsOwn)
+{
+    const QByteArray crafted = "<html><body>Podatek wpłać na rachunek 00 1111 2222 3333</body></html>";
+    const struct {
+        QString Archive, Page, BuiltIn;
+    } cases[] = {
+        {u"teksty.hta"_s, u"qaa.html"_s, u"Który formularz mam wypełnić?"_s},
+        {u"TEKSTY.HTA"_s, u"qaa.html"_s, u"Który formularz mam wypełnić?"_s},
+        {u"pa2007.hta"_s, u"wp_07tt.htm"_s, u"1 302,00 zł"_s},
+        {u"pdof2007.hta"_s, u"index.html"_s, u"Ustawa o podatku dochodowym od osób fizycznych"_s},
+        {u"zpd2007.hta"_s, u"index.html"_s, u"Ustawa o zryczałtowanym podatku dochodowym"_s},
+        {u"zefo2007.hta"_s, u"index.htm"_s, u"Pomoc do programu Zefo 2007"_s},
+        {u"portal.hta"_s, u"index.html"_s, QString()},
+        {u"odAutora.hta"_s, u"odAutora.htm"_s, QString()},
+        {u"HTML\\teksty.hta"_s, u"qaa.html"_s, QString()},
+        {u"hlp_1.hta"_s, u"index.html"_s, QString()},   // a help of its own name is kept
+    };
+    const QString definition = u"[OPIS]\r\nSYMBOL=HLP_1\r\nOPIS=Wzór z pomocą\r\n[KARTKA]\r\nNRSTR=1\r\n"
+                               u"[POLE]\r\nNRP=1\r\n"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Archive.toStdString());
+        const QString path = QDir(root.path()).filePath(u"zeznanie.ZEFO2007NG"_s);
+        QFile::remove(path);
+        {
+            TF3IFile file(path, true);
+            file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+            file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + definition.toUtf8(), true,
+                             QString(), false);
+            file.WriteRecord(".HTA_V_1.0.0#N=" + c.Archive.toLatin1() + "#D=2007-01-15#S=HLP_1##\r\n"
+                                 + archive({{c.Page.toLatin1(), crafted}}),
+                             true, QString(), false);
+            ASSERT_TRUE(file.SaveToDisk());
+        }
+        TFormulWindowController w;
+        ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+        ASSERT_EQ(w.DocumentCount(), 1);
+        const TErrorList& errors = w.GetDocument(0)->Errors();
+        bool noted = false;
+        const QString note = u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(
+            c.Archive);
+        const bool own = c.Archive == u"hlp_1.hta"_s;
+        for (int i = 0; i < errors.Count(); ++i)
+            noted = noted || errors.GetText(i) == note;
+        EXPECT_EQ(noted, !own);
+        EXPECT_EQ(GetMemFile(HelpFileNamePart(c.Archive)) != nullptr, own);
+        if (!c.BuiltIn.isEmpty()) {
+            TForm_HTML* shown = ShowHelpWindow(nullptr, c.Archive, c.Page, QString());
+            EXPECT_TRUE(text(shown->HTML).contains(c.BuiltIn)) << text(shown->HTML).toStdString();
+            EXPECT_FALSE(text(shown->HTML).contains(u"rachunek"_s));
+        }
+        CloseHelpWindows();
+    }
+    EXPECT_EQ(GetMemFile(u"hlp_1.hta"_s), nullptr);   // let go with its document
 }

@@ -41,6 +41,12 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(Path);
     }
     void Route(const QString& Path, const LocalRoute& R) { m_routes.insert(Path, R); }
+    // Path answers 302 with Location.
+    void Redirect(const QString& Path, const QByteArray& Location)
+    {
+        m_routes.insert(Path, LocalRoute{302, {}});
+        m_redirects.insert(Path, Location);
+    }
     QStringList Requested;
     QStringList Heads;   // request line and headers of every request
 
@@ -61,6 +67,8 @@ private:
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.Status) + (r.Status == 200 ? " OK" : " Error")
                           + "\r\nContent-Length: " + QByteArray::number(r.Announce >= 0 ? r.Announce : r.Body.size())
                           + "\r\nContent-Type: application/octet-stream\r\n";
+        if (m_redirects.contains(path))
+            head += "Location: " + m_redirects.value(path) + "\r\n";
         if (r.StallAfter < 0)
             head += "Connection: close\r\n";
         head += "\r\n";
@@ -76,5 +84,6 @@ private:
 
     QTcpServer m_server;
     QHash<QString, LocalRoute> m_routes;
+    QHash<QString, QByteArray> m_redirects;
     QList<QPointer<QTcpSocket>> m_sockets;
 };

@@ -74,19 +74,32 @@ TEST_F(ReaderTest, OutcomesOfARun)
     LocalHttpServer server;
     server.Route(u"/ok"_s, LocalRoute{200, "abc"});
     server.Route(u"/short"_s, LocalRoute{.Status = 200, .Body = "abc", .Announce = 10});
+    server.Redirect(u"/redirect"_s, "file:///etc/passwd");
+    const QString notWeb = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
+                           u"pobrano."_s;
+    auto wrongSize = [](int Size) {
+        return u"Pobrany plik nie ma wielkości podanej w informacji o aktualizacji (%1 bajtów), więc został "
+               u"odrzucony."_s.arg(Size);
+    };
     const struct {
         QString Url;
         int Status;
         QString Text;
+        qint64 Expected = -1;
     } cases[] = {
         {server.Url(u"/ok"_s), 200, QString()},
+        {server.Url(u"/ok"_s), 200, QString(), 3},
         {server.Url(u"/none"_s), 404, u"Serwer odpowiedział kodem 404."_s},
         {server.Url(u"/short"_s), 2, u"Plik nie został pobrany w całości."_s},
         {u"http://zefo-test.invalid/plik"_s, 11001, u"Sprawdź czy połączenie internetowe jest aktywne."_s},
-        {u"file:///etc/passwd"_s, 1, QString()},
+        {u"file:///etc/passwd"_s, 1, notWeb},
+        {server.Url(u"/redirect"_s), 1, notWeb},
+        {server.Url(u"/ok"_s), 5, wrongSize(2), 2},   // more than the signed information gives
+        {server.Url(u"/ok"_s), 5, wrongSize(4), 4},
     };
     for (const auto& c : cases) {
         Fetch f(c.Url);
+        f.reader.ExpectedSize = c.Expected;
         ASSERT_TRUE(f.Run()) << c.Url.toStdString();
         EXPECT_EQ(f.reader.StatusCode, c.Status) << c.Url.toStdString();
         EXPECT_EQ(f.completions, c.Status == 200 ? 1 : 0);
@@ -95,6 +108,7 @@ TEST_F(ReaderTest, OutcomesOfARun)
             EXPECT_EQ(f.reader.Stream, "abc");
         else
             EXPECT_TRUE(f.reader.ErrorText.endsWith(c.Text)) << f.reader.ErrorText.toStdString();
+        EXPECT_EQ(f.reader.ErrorText.contains(u"libcurl"_s), false) << f.reader.ErrorText.toStdString();
     }
 }
 

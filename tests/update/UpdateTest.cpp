@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -68,8 +69,9 @@ QByteArray InfoFile(const QString& Build, const QString& Address)
         .toLatin1();
 }
 
-// Clicks a button of the first visible top-level window named Window once it shows.
-void ClickWhenShown(const QString& Window, const QString& Button, std::function<void(QWidget*)> Before = {})
+// Clicks a button of the first visible top-level window named Window once it shows; the
+// watch goes once it has clicked.
+QPointer<QTimer> ClickWhenShown(const QString& Window, const QString& Button, std::function<void(QWidget*)> Before = {})
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
@@ -88,6 +90,7 @@ void ClickWhenShown(const QString& Window, const QString& Button, std::function<
         }
     });
     timer->start();
+    return timer;
 }
 
 struct UpdateTest : ::testing::Test {
@@ -133,7 +136,28 @@ struct UpdateTest : ::testing::Test {
     {
         const QByteArray info = InfoFile(u"9.0.0.0"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
         Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
-        Serve(u"/pliki/zefo-setup.tar.gz"_s, Body, installer, StallAfter);
+        Serve(u"/pliki/zefo-setup.tar.gz"_s, Body, InstallerSignedPrefix(u"9.0.0.0"_s) + installer, StallAfter);
+    }
+    // Runs a manual check that the user answers with "Pobierz"; the text of the error window
+    // when one shows.
+    QString DownloadAndCloseTheError(bool* After = nullptr, bool* PlainHttpNoted = nullptr)
+    {
+        const QPointer<QTimer> offer = ClickWhenShown(u"Form_NewVersion"_s, u"b_OK"_s);
+        QString shown;
+        const QPointer<QTimer> error = ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s, [&](QWidget* W) {
+            shown = W->findChild<QLabel*>(u"l_info"_s)->text();
+        });
+        const bool started = UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [=] {
+            if (After)
+                *After = true;
+            if (PlainHttpNoted)
+                *PlainHttpNoted = !ProgressWindow()->PlainHttpNote()->isHidden();
+        });
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+        delete offer.data();
+        delete error.data();
+        return shown;
     }
     QString UpdateFolder() const { return PrivateTempDir::path() + u"/update"_s; }
     bool Ended() const { return ProgressWindow() == nullptr; }
@@ -195,6 +219,40 @@ TEST(DownloadAddresses, WeightsDecide)
         first += weighted.ChooseAddress() == u"http://a/x"_s;
     EXPECT_GT(first, 2800);
     EXPECT_LT(first, 3200);
+}
+
+TEST(DownloadAddresses, LinesSplitAndHttpsPreferred)
+{
+    const struct {
+        QString Line, Address, Weight;
+    } splits[] = {
+        {u"http://a/x.tar.gz=3"_s, u"http://a/x.tar.gz"_s, u"3"_s},
+        {u"http://a/x.tar.gz"_s, u"http://a/x.tar.gz"_s, QString()},
+        {u"http://a/x.tar.gz=abc"_s, u"http://a/x.tar.gz"_s, u"abc"_s},
+        {u"https://m/get?f=x.tar.gz"_s, u"https://m/get?f=x.tar.gz"_s, QString()},
+        {u"https://m/get?f=x.tar.gz&k=v=2"_s, u"https://m/get?f=x.tar.gz&k=v"_s, u"2"_s},
+    };
+    for (const auto& c : splits) {
+        QString address, weight;
+        SplitAddressLine(c.Line, address, weight);
+        EXPECT_EQ(address, c.Address) << c.Line.toStdString();
+        EXPECT_EQ(weight, c.Weight) << c.Line.toStdString();
+    }
+    // Each set has one address that can be drawn, or none.
+    const struct {
+        QStringList Lines;
+        QString Chosen;
+    } sets[] = {
+        {{u"http://a/x.tar.gz=0"_s, u"http://b/x.tar.gz"_s}, u"http://b/x.tar.gz"_s},
+        {{u"http://a/x.tar.gz=5"_s, u"https://m/get?f=x.tar.gz"_s}, u"https://m/get?f=x.tar.gz"_s},
+        {{u"https://m/get?f=x.tar.gz&k=v=2"_s, u"http://a/inny.tar.gz=9"_s}, u"https://m/get?f=x.tar.gz&k=v"_s},
+        {{u"http://a/x.tar.gz=0"_s, u"http://b/x.tar.gz=0"_s}, QString()},
+        {{u"http://a/x.tar.gz=abc"_s, u"http://b/x.tar.gz=1"_s}, u"http://b/x.tar.gz"_s},
+    };
+    for (const auto& c : sets)
+        for (int i = 0; i < 20; ++i)
+            EXPECT_EQ(DownloadAddresses(c.Lines, u"X.TAR.GZ"_s).ChooseAddress(), c.Chosen)
+                << c.Lines.join(u' ').toStdString();
 }
 
 TEST(Signature, OnlyTheSignedBytesPass)
@@ -260,6 +318,69 @@ TEST_F(UpdateTest, TamperedDownloadIsRefusedWithAMessageAndDeleted)
     EXPECT_TRUE(shown.contains(u"nie ma prawidłowego podpisu cyfrowego"_s)) << shown.toStdString();
     EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(window.isEnabled());
+}
+
+// A mirror serving a genuine installer of another release under the new name, or a file
+// of another size than the signed information gives, is refused and leaves nothing.
+TEST_F(UpdateTest, OnlyTheReleaseTheInformationNamesIsAccepted)
+{
+    QByteArray older = installer;
+    older[5] = char(older[5] ^ 0x55);
+    const struct {
+        QByteArray Body, Signed;
+        QString Shown;
+    } cases[] = {
+        {older, older, u"nie ma prawidłowego podpisu cyfrowego"_s},   // signed once as itself
+        {older, InstallerSignedPrefix(u"1.0.0.0"_s) + older, u"nie ma prawidłowego podpisu cyfrowego"_s},
+        {installer + "x", InstallerSignedPrefix(u"9.0.0.0"_s) + installer + "x",
+         u"nie ma wielkości podanej w informacji o aktualizacji (300000 bajtów)"_s},
+        {installer.left(299999), InstallerSignedPrefix(u"9.0.0.0"_s) + installer.left(299999),
+         u"nie ma wielkości podanej w informacji o aktualizacji (300000 bajtów)"_s},
+    };
+    for (const auto& c : cases) {
+        ServeNewerRelease(installer);
+        Serve(u"/pliki/zefo-setup.tar.gz"_s, c.Body, c.Signed);
+        bool after = false;
+        const QString shown = DownloadAndCloseTheError(&after);
+        EXPECT_FALSE(after);
+        EXPECT_TRUE(shown.contains(c.Shown)) << shown.toStdString();
+        EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+// Several mirrors: one without a weight, one whose address has a query; plain http is said.
+TEST_F(UpdateTest, MirrorWithoutAWeightOrWithAQueryIsChosen)
+{
+    const QString query = u"/pobierz?plik=zefo-setup.tar.gz"_s;
+    const struct {
+        QString Lines;
+        QString Path;
+    } cases[] = {
+        {server.Url(u"/pliki/zefo-setup.tar.gz"_s) + u"\r\n"_s + server.Url(u"/lustro/zefo-setup.tar.gz=0"_s),
+         u"/pliki/zefo-setup.tar.gz"_s},
+        {server.Url(query) + u"\r\n"_s + server.Url(u"/lustro/zefo-setup.tar.gz=0"_s), query},
+        {server.Url(query) + u"&wersja=9=3\r\n"_s + server.Url(u"/lustro/zefo-setup.tar.gz=0"_s),
+         query + u"&wersja=9"_s},
+    };
+    for (const auto& c : cases) {
+        const QByteArray info = (u"[param]\r\nOpis=Zefo 2007\r\nFileName=zefo-setup.tar.gz\r\nSize=300000\r\n"
+                                 u"Build=9.0.0.0\r\n[URLs]\r\n"_s
+                                 + c.Lines + u"\r\n"_s)
+                                    .toLatin1();
+        Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+        Serve(c.Path, installer, InstallerSignedPrefix(u"9.0.0.0"_s) + installer);
+        server.Requested.clear();
+        bool after = false, plain = false;
+        EXPECT_TRUE(DownloadAndCloseTheError(&after, &plain).isEmpty());
+        EXPECT_TRUE(after) << c.Lines.toStdString();
+        EXPECT_TRUE(plain);
+        EXPECT_TRUE(server.Requested.contains(c.Path)) << server.Requested.join(u' ').toStdString();
+        EXPECT_TRUE(answers->asked().back().question.text.contains(u"pobrana i sprawdzona"_s));
+        const QStringList kept = QDir(UpdateFolder()).entryList(QDir::Files);
+        EXPECT_EQ(kept.size(), 1);
+        for (const QString& name : kept)
+            QFile::remove(UpdateFolder() + u'/' + name);
+    }
 }
 
 TEST_F(UpdateTest, ATargetThatCannotBeMadeIsReportedAndTheCheckEnds)
