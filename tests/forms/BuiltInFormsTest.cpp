@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "FormMetrics.h"
 #include "LayoutChecks.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
@@ -25,6 +26,19 @@ namespace {
 QStringList builtDefinitions()
 {
     return QDir(QStringLiteral(ZEFO_FORMS_DIR)).entryList({u"*.AFDef"_s}, QDir::Files, QDir::Name);
+}
+
+// A form converted to the paper's layout: its rows are as tall as the paper's and
+// a sheet may keep space free at its foot.
+bool paperLayout(const QString& Definition)
+{
+    QFile f(QStringLiteral(ZEFO_FORM_SOURCES) + u'/' + Definition.chopped(6) + u".form"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.simplified() == "layout | paper")
+            return true;
+    return false;
 }
 
 // Every definition the build made is in the program and loads by its bare name, cleanly.
@@ -51,7 +65,8 @@ TEST(BuiltInForms, EveryDefinitionLoadsByBareName)
 
 // Every page of every built-in definition as the program paints it: nothing off
 // the sheet, no entry boxes on top of each other, every text in its place, and
-// sheets filled to their foot as the paper ones are.
+// sheets filled to their foot as the paper ones are (a form in the paper's own
+// layout keeps its rows' heights instead).
 TEST(BuiltInForms, EveryPagePaintsAsThePaperLaysItOut)
 {
     for (const QString& name : builtDefinitions()) {
@@ -60,8 +75,29 @@ TEST(BuiltInForms, EveryPagePaintsAsThePaperLaysItOut)
         TFormulData* doc = controller.LoadDefinition(name, nullptr, false, false, false);
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(PageProblems(*doc).join(u'\n').toStdString(), "");
-        EXPECT_EQ(EmptySheetBottoms(*doc).join(u'\n').toStdString(), "");
+        if (!paperLayout(name)) {
+            EXPECT_EQ(EmptySheetBottoms(*doc).join(u'\n').toStdString(), "");
+        }
     }
+}
+
+// The boxes a person writes in are as low as the paper's (about 8 mm) on every
+// form in the paper's layout: half of them at most 11 mm.
+TEST(BuiltInForms, ValueBoxesOfPaperLayoutsAreAsLowAsThePapers)
+{
+    int converted = 0;
+    for (const QString& name : builtDefinitions()) {
+        if (!paperLayout(name))
+            continue;
+        ++converted;
+        SCOPED_TRACE(name.toStdString());
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(name, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_GT(FormGen::ValueBoxHeights(*doc).size(), 0);
+        EXPECT_LE(FormGen::MedianValueBoxHeightMm(*doc), 11.0);
+    }
+    EXPECT_GE(converted, 6);
 }
 
 // The page checks see what a person would: a text too long for its place, boxes
