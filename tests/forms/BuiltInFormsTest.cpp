@@ -81,6 +81,40 @@ TEST(BuiltInForms, EveryPagePaintsAsThePaperLaysItOut)
     }
 }
 
+// What the paper does not print stays off the page: the program's own numbers of
+// positions and the positions the program keeps to strike out printed words.
+TEST(BuiltInForms, InternalNumbersAndStrikeOutsPrintNoPositionNumber)
+{
+    const struct {
+        QString Definition;
+        QStringList Numbers;
+        bool StrikeOuts;
+    } cases[] = {
+        {u"PIT36_12.AFDef"_s, {u"333"_s}, false},
+        {u"PIT36L_4.AFDef"_s, {u"133"_s}, false},
+        {u"SSER_2.AFDef"_s, {u"106"_s, u"118"_s}, false},
+        {u"NIP1_4.AFDef"_s, {u"201"_s, u"202"_s, u"205"_s, u"206"_s}, true},
+        {u"NIP3_4.AFDef"_s, {u"101"_s, u"102"_s, u"105"_s, u"106"_s}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Definition.toStdString());
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(c.Definition, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        for (const QString& n : c.Numbers) {
+            bool present = false;
+            for (const TSourceElement* e : doc->Elements()) {
+                EXPECT_FALSE(e->Kind() == TSourceKind::Text && e->Caption == n + u'.') << n.toStdString();
+                present = present || e->Symbol == n;
+                // A strike-out lies flat over its words, with no square of its own.
+                if (c.StrikeOuts && e->Kind() == TSourceKind::CheckBox && e->Symbol == n)
+                    EXPECT_GT(e->X2 - e->X1, 5 * (e->Y2 - e->Y1)) << n.toStdString();
+            }
+            EXPECT_TRUE(present) << n.toStdString();
+        }
+    }
+}
+
 // The boxes a person writes in are as low as the paper's (about 8 mm) on every
 // form in the paper's layout: half of them at most 11 mm.
 TEST(BuiltInForms, ValueBoxesOfPaperLayoutsAreAsLowAsThePapers)

@@ -246,10 +246,13 @@ TEST(FormGen, PartialDatesShowOnlyTheirParts)
 TEST(FormGen, PositionNumberCanBeLeftOffThePage)
 {
     const FormGen::TGeneratedForm form = FormGen::GenerateDefinition(
-        u"form | X_1 | Tytuł | X\npage\nrow\nfield | 404 | text | 8 | Telefon | nonum\nfield | 405 | text | 8 | Faks"_s,
+        u"form | X_1 | Tytuł | X\npage\nrow\nfield | 404 | text | 8 | Telefon | nonum\nfield | 405 | text | 8 | Faks\n"
+        u"row | h=2\nswitch | 106 | 12 | Rodzaj | 1:a ; 2:b | excl nonum\nswitch | 107 | 12 | Inny | 1:a"_s,
         u"X_1.form"_s);
     EXPECT_FALSE(form.Lines.contains(u"NAPIS=404."_s));
     EXPECT_TRUE(form.Lines.contains(u"NAPIS=405."_s));
+    EXPECT_FALSE(form.Lines.contains(u"NAPIS=106."_s));
+    EXPECT_TRUE(form.Lines.contains(u"NAPIS=107."_s));
     // Messages still name the position.
     const auto doc = parsed(form);
     EXPECT_EQ(doc->Fields().FindByFullSymbol(u"404"_s)->NumberText(), u"404"_s);

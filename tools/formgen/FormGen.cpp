@@ -133,6 +133,7 @@ struct SwitchSpec {
     QString Symbol, Caption, NumberText;
     QList<QPair<QString, QString>> Subs;
     bool Exclusive = false;
+    bool PrintNumber = true;
 };
 
 // A cell of a row: a field (with the fields joined into its box), a switch or a gap.
@@ -857,7 +858,7 @@ void Generator::drawSwitch(const Cell& C, int Left, int Right, int Top, int Bott
 {
     const SwitchSpec& s = C.S;
     rect(Left, Top, edgeRight(Right), edgeBottom(Bottom), 2, kColWhite);
-    cellHead(Left, Top, Right - 1, Top + 34, s.NumberText, s.Caption, QString());
+    cellHead(Left, Top, Right - 1, Top + 34, s.PrintNumber ? s.NumberText : QString(), s.Caption, QString());
     // Options share the lines below the caption, as many to a line as needed; a
     // row grown to fill its page keeps the arrangement of its own height.
     const int firstY = Top + (s.Caption.isEmpty() ? 8 : 36);
@@ -1497,7 +1498,7 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
 void Generator::itemSwitch(const QStringList& Parts)
 {
     expectParts(Parts, 4, u"switch"_s);
-    const Options o = takeOptions(Parts, 4, {u"nrtx"_s}, {u"excl"_s});
+    const Options o = takeOptions(Parts, 4, {u"nrtx"_s}, {u"excl"_s, u"nonum"_s});
     needPage();
     SwitchSpec s;
     s.Symbol = Parts[1];
@@ -1520,6 +1521,7 @@ void Generator::itemSwitch(const QStringList& Parts)
     s.NumberText = o.has(u"nrtx"_s) ? encodable(o.value(u"nrtx"_s)) : s.Symbol;
     s.Caption = encodable(Parts[3]);
     s.Exclusive = o.has(u"excl"_s);
+    s.PrintNumber = !o.has(u"nonum"_s);
     RowModel& row = currentRow();
     if (row.Used + cols > m_columns)
         fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(m_columns).arg(row.Used + cols));
