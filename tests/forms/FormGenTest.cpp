@@ -720,6 +720,36 @@ TEST(FormGenPaper, FinerGridHoldsACaptionAndSevenAmountColumns)
     EXPECT_THROW(FormGen::GenerateDefinition(narrow, u"PAP_1.form"_s), EQORError);
 }
 
+// Amounts with grosze show the paper's cells: a rule before the last two digits, "zł" and "gr" over them.
+TEST(FormGenPaper, AmountsWithGroszeHaveZlotyAndGroszeCells)
+{
+    const auto doc = paperDoc(kPaperRows);
+    const TSourceElement* f = fieldElement(*doc, u"10"_s);
+    ASSERT_NE(f, nullptr);
+    const TSourceElement* rule = nullptr;
+    for (const TSourceElement* e : doc->Elements())
+        if (e->Kind() == TSourceKind::Line && e->Page == f->Page && e->X1 == e->X2 && e->X1 > f->X1 && e->X1 < f->X2
+            && e->Y1 <= f->Y1 && e->Y2 >= f->Y2)
+            rule = e;
+    ASSERT_NE(rule, nullptr);
+    // Two digits of the value's height fit right of the rule, and no more than three.
+    const int digit = (f->Y2 - f->Y1) * 556 / 1149;
+    EXPECT_GE(f->X2 - rule->X1, 2 * digit);
+    EXPECT_LE(f->X2 - rule->X1, 3 * digit + 20);
+    int labels = 0;
+    for (const TSourceElement* e : doc->Elements())
+        if (e->Kind() == TSourceKind::Text && (e->Caption == u"zł"_s || e->Caption == u"gr"_s) && e->Y2 < f->Y1
+            && std::abs(e->X1 - rule->X1) < 40)
+            ++labels;
+    EXPECT_EQ(labels, 2);
+    // The old layout keeps its plain amount boxes.
+    QString old = kPaperRows;
+    old.replace(u"layout | paper\n"_s, QString());
+    const auto plain = paperDoc(old);
+    for (const TSourceElement* e : plain->Elements())
+        EXPECT_FALSE(e->Kind() == TSourceKind::Text && e->Caption == u"gr"_s);
+}
+
 TEST(FormGenPaper, HeadingPrintsTheSymbolLargeAtTheTopLeftAndStrikesOutWords)
 {
     FormGen::TGeneratedForm form;

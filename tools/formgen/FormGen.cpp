@@ -30,6 +30,7 @@ namespace {
 
 // Text heights in definition units; a label's font follows its height.
 constexpr int kCaptionHeight = 24;
+constexpr int kLabelHeight = 16;   // the small "zł" and "gr" over an amount's cells
 constexpr int kNumberHeight = 22;
 constexpr int kNoteHeight = 28;
 constexpr int kNoteStep = 34;
@@ -321,7 +322,8 @@ private:
     void drawRow(const RowModel& Row, int Top, int Height);
     void drawFieldCell(const Cell& C, int Left, int Right, int Top, int Bottom);
     // The value of a field in its strip; a whole-zloty amount ends in its "zł" cell.
-    void valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom);
+    // Labels: the small "zł" and "gr" over the cells, where no caption runs.
+    void valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom, bool Labels = false);
     void drawSwitch(const Cell& C, int Left, int Right, int Top, int Bottom, int Nominal);
     void emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2);
     void drawTableHead(const TableModel& Table, int Top, int Height);
@@ -790,7 +792,7 @@ void Generator::emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2)
            << u"SZER=%1"_s.arg(X2 - X1 + 1) << u"WYS=%1"_s.arg(Y2 - Y1 + 1);
 }
 
-void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom)
+void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom, bool Labels)
 {
     const int y2 = Bottom - 6;
     const int available = Bottom - Top - 8;
@@ -805,6 +807,18 @@ void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int
         x2 = Right - 22 - w - 4;
     }
     const int x1 = Left + 6;
+    if (m_paper && F.Kind == 1 && F.Decimals == 2 && !F.Comb && F.Align == 2) {
+        // The paper's "zł | gr" cells: the last two digits stand right of a rule. The
+        // engine draws the value as high as its field, right-aligned 1 mm inside it.
+        const int gx = x2 - 10 - 2 * (y2 - y1 - 1) * 556 / 1149 - 4;
+        line(gx, y1 - 2, gx, Bottom, 2);
+        if (Labels) {
+            const int labelTop = y1 - 2 - kLabelHeight;
+            const int zw = textWidth(u"zł"_s, kLabelHeight);
+            text(gx - 6 - zw, labelTop, gx - 6, y1 - 3, u"zł"_s, 2, 0);
+            text(gx + 6, labelTop, gx + 6 + textWidth(u"gr"_s, kLabelHeight), y1 - 3, u"gr"_s, 0, 0);
+        }
+    }
     if (F.Comb)
         rect(x1, y1, x2, y2, 2, std::nullopt);
     emitField(F, x1, y1, x2, y2);
@@ -957,7 +971,7 @@ void Generator::drawTableRow(const TableModel& Table, const TableRow& Row, int T
         const int valueTop = bottom - 6 - kValueHeight;
         if (const auto& entry = Row.Entries[i - 1])
             valueStrip(*entry, left, right, Top + kNumberHeight + 4, valueTop - 2);
-        valueStrip(*cell, left, right, Top + kNumberHeight + 4, bottom);
+        valueStrip(*cell, left, right, Top + kNumberHeight + 4, bottom, true);
     }
 }
 
