@@ -899,6 +899,12 @@ TEST(FormGenSlips, RefusesFaultySlips)
         {u"title | [[7/1:słowa]] i [[oraz]]"_s, 3, u"niewłaściwe skreślenie"_s},
     };
     ExpectRefusedNamingTheLine(head, cases);
+    // Rows that keep their height: a caption left no room above its value is refused.
+    const RefusalCase paper[] = {
+        {u"row\nfield | 1 | text | 8 | NIP | max=13 comb\nfield | 2 | text | 8 | Nazwisko | join"_s, 5,
+         u"nie mieści się nad wartością"_s},
+    };
+    ExpectRefusedNamingTheLine(u"form | X_1 | Tytuł | X\nlayout | paper\npage\n"_s, paper);
 }
 
 }

@@ -748,6 +748,9 @@ void Generator::cellHead(int X1, int Top, int X2, int Bottom, const QString& Num
     }
     if (Caption.isEmpty())
         return;
+    // A caption with no line of room would run into the value below it.
+    if (Bottom - Top < kCaptionHeight)
+        fail(u"podpis \"%1\" nie mieści się nad wartością pola"_s.arg(Caption));
     const int maxLines = std::max(1, (Bottom - Top - 4) / kCaptionHeight);
     const QStringList lines = wrap(Caption, X2 - 6 - x, kCaptionHeight, maxLines);
     for (int i = 0; i < lines.size(); ++i) {
