@@ -4,7 +4,8 @@
 #   scripts/render-forms.sh [SYMBOL...]      e.g. scripts/render-forms.sh PIT37_12
 # Environment: OUT (default build/render), SCALE in percent (default 150),
 # BUILD (an existing build folder to use; default build/release, configured here),
-# JOBS (parallel build jobs; default: the build tool's own choice).
+# JOBS (parallel build jobs; default: the build tool's own choice), BOXES=1 (print the
+# median height of the boxes that hold a value, per form, instead of painting).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${OUT:-build/render}"
@@ -27,6 +28,11 @@ for s in "${symbols[@]}"; do
   esac
   definitions+=("$s.AFDef")
 done
+if [ -n "${BOXES:-}" ]; then
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" QT_QPA_PLATFORM=offscreen \
+    "$build/tools/formgen/formrender" --boxes "${definitions[@]}"
+  exit
+fi
 mkdir -p "$out"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" QT_QPA_PLATFORM=offscreen \
   "$build/tools/formgen/formrender" --out "$out" --scale "$scale" "${definitions[@]}"

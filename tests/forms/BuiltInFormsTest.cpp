@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "FormMetrics.h"
 #include "LayoutChecks.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
@@ -25,6 +26,19 @@ namespace {
 QStringList builtDefinitions()
 {
     return QDir(QStringLiteral(ZEFO_FORMS_DIR)).entryList({u"*.AFDef"_s}, QDir::Files, QDir::Name);
+}
+
+// A form converted to the paper's layout: its rows are as tall as the paper's and
+// a sheet may keep space free at its foot.
+bool paperLayout(const QString& Definition)
+{
+    QFile f(QStringLiteral(ZEFO_FORM_SOURCES) + u'/' + Definition.chopped(6) + u".form"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.simplified() == "layout | paper")
+            return true;
+    return false;
 }
 
 // Every definition the build made is in the program and loads by its bare name, cleanly.
@@ -51,7 +65,8 @@ TEST(BuiltInForms, EveryDefinitionLoadsByBareName)
 
 // Every page of every built-in definition as the program paints it: nothing off
 // the sheet, no entry boxes on top of each other, every text in its place, and
-// sheets filled to their foot as the paper ones are.
+// sheets filled to their foot as the paper ones are (a form in the paper's own
+// layout keeps its rows' heights instead).
 TEST(BuiltInForms, EveryPagePaintsAsThePaperLaysItOut)
 {
     for (const QString& name : builtDefinitions()) {
@@ -60,8 +75,63 @@ TEST(BuiltInForms, EveryPagePaintsAsThePaperLaysItOut)
         TFormulData* doc = controller.LoadDefinition(name, nullptr, false, false, false);
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(PageProblems(*doc).join(u'\n').toStdString(), "");
-        EXPECT_EQ(EmptySheetBottoms(*doc).join(u'\n').toStdString(), "");
+        if (!paperLayout(name)) {
+            EXPECT_EQ(EmptySheetBottoms(*doc).join(u'\n').toStdString(), "");
+        }
     }
+}
+
+// What the paper does not print stays off the page: the program's own numbers of
+// positions and the positions the program keeps to strike out printed words.
+TEST(BuiltInForms, InternalNumbersAndStrikeOutsPrintNoPositionNumber)
+{
+    const struct {
+        QString Definition;
+        QStringList Numbers;
+        bool StrikeOuts;
+    } cases[] = {
+        {u"PIT36_12.AFDef"_s, {u"333"_s}, false},
+        {u"PIT36L_4.AFDef"_s, {u"133"_s}, false},
+        {u"SSER_2.AFDef"_s, {u"106"_s, u"118"_s}, false},
+        {u"NIP1_4.AFDef"_s, {u"201"_s, u"202"_s, u"205"_s, u"206"_s}, true},
+        {u"NIP3_4.AFDef"_s, {u"101"_s, u"102"_s, u"105"_s, u"106"_s}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Definition.toStdString());
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(c.Definition, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        for (const QString& n : c.Numbers) {
+            bool present = false;
+            for (const TSourceElement* e : doc->Elements()) {
+                EXPECT_FALSE(e->Kind() == TSourceKind::Text && e->Caption == n + u'.') << n.toStdString();
+                present = present || e->Symbol == n;
+                // A strike-out lies flat over its words, with no square of its own.
+                if (c.StrikeOuts && e->Kind() == TSourceKind::CheckBox && e->Symbol == n)
+                    EXPECT_GT(e->X2 - e->X1, 5 * (e->Y2 - e->Y1)) << n.toStdString();
+            }
+            EXPECT_TRUE(present) << n.toStdString();
+        }
+    }
+}
+
+// The boxes a person writes in are as low as the paper's (about 8 mm) on every
+// form in the paper's layout: half of them at most 11 mm.
+TEST(BuiltInForms, ValueBoxesOfPaperLayoutsAreAsLowAsThePapers)
+{
+    int converted = 0;
+    for (const QString& name : builtDefinitions()) {
+        if (!paperLayout(name))
+            continue;
+        ++converted;
+        SCOPED_TRACE(name.toStdString());
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(name, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_GT(FormGen::ValueBoxHeights(*doc).size(), 0);
+        EXPECT_LE(FormGen::MedianValueBoxHeightMm(*doc), 11.0);
+    }
+    EXPECT_GE(converted, 6);
 }
 
 // The page checks see what a person would: a text too long for its place, boxes

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FormGen.h"
+#include "FormMetrics.h"
 #include "LayoutChecks.h"
 #include "formengine/UAliases.h"
 #include "formengine/UErrorList.h"
@@ -245,10 +246,13 @@ TEST(FormGen, PartialDatesShowOnlyTheirParts)
 TEST(FormGen, PositionNumberCanBeLeftOffThePage)
 {
     const FormGen::TGeneratedForm form = FormGen::GenerateDefinition(
-        u"form | X_1 | Tytuł | X\npage\nrow\nfield | 404 | text | 8 | Telefon | nonum\nfield | 405 | text | 8 | Faks"_s,
+        u"form | X_1 | Tytuł | X\npage\nrow\nfield | 404 | text | 8 | Telefon | nonum\nfield | 405 | text | 8 | Faks\n"
+        u"row | h=2\nswitch | 106 | 12 | Rodzaj | 1:a ; 2:b | excl nonum\nswitch | 107 | 12 | Inny | 1:a"_s,
         u"X_1.form"_s);
     EXPECT_FALSE(form.Lines.contains(u"NAPIS=404."_s));
     EXPECT_TRUE(form.Lines.contains(u"NAPIS=405."_s));
+    EXPECT_FALSE(form.Lines.contains(u"NAPIS=106."_s));
+    EXPECT_TRUE(form.Lines.contains(u"NAPIS=107."_s));
     // Messages still name the position.
     const auto doc = parsed(form);
     EXPECT_EQ(doc->Fields().FindByFullSymbol(u"404"_s)->NumberText(), u"404"_s);
@@ -630,6 +634,277 @@ TEST(FormGen, RefusesFaultyTablesJoinsFootersAndCaptions)
          u"nie mieści się"_s},
     };
     ExpectRefusedNamingTheLine(head, cases);
+}
+
+}
+
+namespace {
+
+// The paper layout: rows as tall as written, a finer grid across, one rule between neighbours.
+const QString kPaperRows = uR"(form | PAP_1 | Papier | PAP(1)
+layout | paper
+grid | 96
+page
+heading | PIT-99 | (1) | ZEZNANIE O [[201/1:WYSOKOŚCI DOCHODU]] W ROKU PODATKOWYM
+row | mm=8
+field | 1 | text | 48 | Nazwisko
+field | 2 | text | 48 | Imię
+row
+field | 3 | amount | 96 | Kwota | dec=0 round=1
+table | 12:Źródło | 12:a | 12:b | 12:c | 12:d | 12:e | 12:f | 12:g | h=1
+cells | 1. Praca | 10 | 11 | 12 | 13 | 14 | 15 | 16 | mm=8
+)"_s;
+
+std::unique_ptr<TFormulData> paperDoc(const QString& Source, FormGen::TGeneratedForm* Form = nullptr)
+{
+    const FormGen::TGeneratedForm form = FormGen::GenerateDefinition(Source, u"PAP_1.form"_s);
+    if (Form)
+        *Form = form;
+    return parsed(form);
+}
+
+const TSourceElement* fieldElement(const TFormulData& Doc, const QString& Symbol)
+{
+    const TFormulField* f = Doc.Fields().FindByFullSymbol(Symbol);
+    return f ? f->SourceElement() : nullptr;
+}
+
+// The filled box around a point, the smallest one that is not the ground.
+const TSourceElement* boxAround(const TFormulData& Doc, const TSourceElement* Field)
+{
+    const TSourceElement* best = nullptr;
+    const int x = (Field->X1 + Field->X2) / 2;
+    const int y = (Field->Y1 + Field->Y2) / 2;
+    for (const TSourceElement* e : Doc.Elements())
+        if (e->Kind() == TSourceKind::Rectangle && e->FillType == 0 && e->X1 <= x && e->X2 >= x && e->Y1 <= y
+            && e->Y2 >= y && e->FillColor != TColor(FormGen::kBackgroundRgb)
+            && (!best || e->Y2 - e->Y1 < best->Y2 - best->Y1))
+            best = e;
+    return best;
+}
+
+TEST(FormGenPaper, RowsKeepTheirOwnHeightsAndNeighboursShareOneRule)
+{
+    const auto doc = paperDoc(kPaperRows);
+    ASSERT_NE(fieldElement(*doc, u"1"_s), nullptr);
+    const TSourceElement* one = boxAround(*doc, fieldElement(*doc, u"1"_s));
+    const TSourceElement* two = boxAround(*doc, fieldElement(*doc, u"2"_s));
+    const TSourceElement* three = boxAround(*doc, fieldElement(*doc, u"3"_s));
+    ASSERT_TRUE(one && two && three);
+    // 8 mm as written, not grown to the foot of the sheet.
+    EXPECT_EQ(one->Y2 - one->Y1, 80);
+    EXPECT_EQ(three->Y2 - three->Y1, 80);
+    // The right edge of one box is the left edge of the next, and rows meet on one line.
+    EXPECT_EQ(one->X2, two->X1);
+    EXPECT_EQ(one->Y2, three->Y1);
+    EXPECT_NEAR(FormGen::MedianValueBoxHeightMm(*doc), 8.0, 0.2);
+    // The sheet keeps its space free below, as the paper does.
+    EXPECT_EQ(EmptySheetBottoms(*doc).size(), 1);
+    EXPECT_EQ(PageProblems(*doc).join(u'|').toStdString(), "");
+}
+
+TEST(FormGenPaper, FinerGridHoldsACaptionAndSevenAmountColumns)
+{
+    const auto doc = paperDoc(kPaperRows);
+    int lastRight = 0;
+    for (int n = 10; n <= 16; ++n) {
+        const TSourceElement* f = fieldElement(*doc, QString::number(n));
+        ASSERT_NE(f, nullptr) << n;
+        EXPECT_GT(f->X1, lastRight) << n;
+        lastRight = f->X2;
+    }
+    EXPECT_LE(lastRight, FormGen::kSheetWidth - FormGen::kMargin);
+    // In the old grid the same row is too wide.
+    QString narrow = kPaperRows;
+    narrow.replace(u"grid | 96\n"_s, QString());
+    EXPECT_THROW(FormGen::GenerateDefinition(narrow, u"PAP_1.form"_s), EQORError);
+}
+
+// Amounts with grosze show the paper's cells: a rule before the last two digits, "zł" and "gr" over them.
+TEST(FormGenPaper, AmountsWithGroszeHaveZlotyAndGroszeCells)
+{
+    const auto doc = paperDoc(kPaperRows);
+    const TSourceElement* f = fieldElement(*doc, u"10"_s);
+    ASSERT_NE(f, nullptr);
+    const TSourceElement* rule = nullptr;
+    for (const TSourceElement* e : doc->Elements())
+        if (e->Kind() == TSourceKind::Line && e->Page == f->Page && e->X1 == e->X2 && e->X1 > f->X1 && e->X1 < f->X2
+            && e->Y1 <= f->Y1 && e->Y2 >= f->Y2)
+            rule = e;
+    ASSERT_NE(rule, nullptr);
+    // Two digits of the value's height fit right of the rule, and no more than three.
+    const int digit = (f->Y2 - f->Y1) * 556 / 1149;
+    EXPECT_GE(f->X2 - rule->X1, 2 * digit);
+    EXPECT_LE(f->X2 - rule->X1, 3 * digit + 20);
+    int labels = 0;
+    for (const TSourceElement* e : doc->Elements())
+        if (e->Kind() == TSourceKind::Text && (e->Caption == u"zł"_s || e->Caption == u"gr"_s) && e->Y2 < f->Y1
+            && std::abs(e->X1 - rule->X1) < 40)
+            ++labels;
+    EXPECT_EQ(labels, 2);
+    // The old layout keeps its plain amount boxes.
+    QString old = kPaperRows;
+    old.replace(u"layout | paper\n"_s, QString());
+    const auto plain = paperDoc(old);
+    for (const TSourceElement* e : plain->Elements())
+        EXPECT_FALSE(e->Kind() == TSourceKind::Text && e->Caption == u"gr"_s);
+}
+
+TEST(FormGenPaper, HeadingPrintsTheSymbolLargeAtTheTopLeftAndStrikesOutWords)
+{
+    FormGen::TGeneratedForm form;
+    const auto doc = paperDoc(kPaperRows, &form);
+    const TSourceElement* symbol = nullptr;
+    const TSourceElement* heading = nullptr;
+    for (const TSourceElement* e : doc->Elements()) {
+        if (e->Kind() == TSourceKind::Text && e->Caption == u"PIT-99"_s)
+            symbol = e;
+        if (e->Kind() == TSourceKind::Text && e->Caption.contains(u"WYSOKOŚCI DOCHODU"_s))
+            heading = e;
+    }
+    ASSERT_TRUE(symbol && heading);
+    EXPECT_LT(symbol->X1, FormGen::kContentLeft);
+    EXPECT_GT(symbol->Y2 - symbol->Y1, 2 * (heading->Y2 - heading->Y1));
+    EXPECT_GT(heading->X1, symbol->X2);
+    // The strike-out is a switch of its own, no square, lying flat over its words.
+    const QStringList& lines = form.Lines;
+    const qsizetype at = lines.indexOf(u"NRP=201"_s);
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(lines.mid(at, 6).contains(u"TYP=5"_s));
+    const TSourceElement* strike = nullptr;
+    for (const TSourceElement* e : doc->Elements())
+        if (e->Kind() == TSourceKind::CheckBox && e->Symbol == u"201"_s)
+            strike = e;
+    ASSERT_NE(strike, nullptr);
+    EXPECT_FALSE(strike->Exclusive);
+    EXPECT_GE(strike->X1, heading->X1);
+    EXPECT_LE(strike->X2, heading->X2);
+    EXPECT_GT(strike->X2 - strike->X1, 10 * (strike->Y2 - strike->Y1));
+    EXPECT_GT(strike->Y1, heading->Y1);
+    EXPECT_LT(strike->Y2, heading->Y2);
+}
+
+// Blocks shared by forms, read from their folder by name, numbered by their parameters.
+class FormGenBlocks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        write(u"adres"_s, u"# the address\nrow\nfield | ${b+1} | text | 12 | ${miasto}\nfield | ${b+2} | text | 12 | Ulica\n"_s);
+        write(u"dwa"_s, u"include | adres | b=${b} | miasto=Gmina\n"_s);
+    }
+    void write(const QString& Name, const QString& Text)
+    {
+        QFile f(m_dir.filePath(Name + u".block"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text.toUtf8());
+    }
+    QString generate(const QString& Body)
+    {
+        const QString source = u"form | X_1 | T | X\npage\n"_s + Body;
+        try {
+            const auto doc = parsed(FormGen::GenerateDefinition(source, u"X_1.form"_s, m_dir.path()));
+            QStringList names;
+            for (int i = 0; i < doc->Fields().Count(); ++i)
+                names << doc->Fields()[i]->GetFullSymbol() + u':' + doc->Fields()[i]->SourceElement()->Caption;
+            return names.join(u' ');
+        } catch (const EQORError& e) {
+            return e.text();
+        }
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(FormGenBlocks, IncludeNumbersTheBlocksPositionsByItsParameters)
+{
+    const QString out = generate(u"include | adres | b=0 | miasto=Miejscowość\ninclude | dwa | b=100\n"_s);
+    EXPECT_TRUE(out.contains(u"1:"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"2:"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"101:"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"102:"_s)) << out.toStdString();
+}
+
+TEST_F(FormGenBlocks, RefusesFaultyIncludesNamingTheLineAndTheBlock)
+{
+    const struct {
+        QString Body, Words;
+    } cases[] = {
+        {u"include | adres | b=0"_s, u"X_1.form:3: blok adres, wiersz 3: brak parametru \"miasto\""_s},
+        {u"include | adres | b=0 | miasto=A | ulica=B"_s, u"X_1.form:3: blok nie używa parametru \"ulica\""_s},
+        {u"include | adres | b=x | miasto=A"_s, u"nie jest liczbą"_s},
+        {u"include | brak | b=0"_s, u"nie można odczytać bloku \"brak\""_s},
+        {u"include | ../adres | b=0"_s, u"niewłaściwa nazwa bloku"_s},
+        {u"include | adres | b=0 | miasto=A\ninclude | adres | b=0 | miasto=A"_s, u"powtórzony numer"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(generate(c.Body).contains(c.Words)) << c.Body.toStdString() << " -> " << generate(c.Body).toStdString();
+}
+
+// Bank slips: character cells a sign each, in the layouts of the paper sheets.
+const QString kSlips = uR"(form | X_1 | T | X
+layout | paper
+page
+slips | 2x2
+slip | POLECENIE PRZELEWU | ODCINEK 1
+sline | Nazwa odbiorcy | 1 text 27
+sline | W/P ; ; Kwota | 4 switch 6 1:W,2:P excl | gap 6 | 5 amount 15
+sline | Data ; Uwagi | 14 date 10 | 15 text 10 plain
+sstub | Nazwa (1) | 21 text ro
+slip | POLECENIE PRZELEWU | ODCINEK 2
+sline | Nazwa odbiorcy | 101 text 27 ro
+slip | POLECENIE PRZELEWU | ODCINEK 3
+sline | Nazwa odbiorcy | 201 text 27 ro
+)"_s;
+
+TEST(FormGenSlips, SlipsStandInTheirLayoutWithACellPerSign)
+{
+    const auto doc = parsed(FormGen::GenerateDefinition(kSlips, u"X_1.form"_s));
+    const TSourceElement* one = fieldElement(*doc, u"1"_s);
+    const TSourceElement* two = fieldElement(*doc, u"101"_s);
+    const TSourceElement* three = fieldElement(*doc, u"201"_s);
+    ASSERT_TRUE(one && two && three);
+    EXPECT_EQ(one->MaxChars, 27);
+    EXPECT_TRUE(one->HasEvenSpacing());
+    EXPECT_EQ(fieldElement(*doc, u"14"_s)->MaxChars, 10);
+    EXPECT_EQ(fieldElement(*doc, u"5"_s)->MaxChars, 15);
+    // A plain box and the stub's boxes have no cells.
+    EXPECT_FALSE(fieldElement(*doc, u"15"_s)->HasEvenSpacing());
+    EXPECT_FALSE(fieldElement(*doc, u"21"_s)->HasEvenSpacing());
+    EXPECT_LT(fieldElement(*doc, u"21"_s)->X2, one->X1);
+    // Two columns of two: the second beside the first, the third below it.
+    EXPECT_GT(two->X1, one->X2);
+    EXPECT_NEAR(two->Y1, one->Y1, 1);
+    EXPECT_LT(three->X2, two->X1);
+    EXPECT_GT(three->Y1, FormGen::kSheetHeight / 2 - 200);
+    const TFormulField* w = doc->Fields().FindByFullSymbol(u"4/1"_s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(PageProblems(*doc).join(u'|').toStdString(), "");
+}
+
+TEST(FormGenSlips, RefusesFaultySlips)
+{
+    const QString head = u"form | X_1 | Tytuł | X\npage\n"_s;
+    const RefusalCase cases[] = {
+        {u"slip | A"_s, 3, u"wymaga układu odcinków"_s},
+        {u"slips | 3x5"_s, 3, u"układ odcinków"_s},
+        {u"slips | 1x1\nsline | A | 1 text 27"_s, 4, u"wymaga odcinka"_s},
+        {u"slips | 1x1\nslip | A\nslip | B"_s, 5, u"więcej odcinków"_s},
+        {u"slips | 1x1\nslip | A\nsline | A | 1 text 20 | 2 text 10"_s, 5, u"szerszy niż 27"_s},
+        {u"slips | 1x1\nslip | A\nsline | A | 1 text 20 max=10"_s, 5, u"liczbie kratek"_s},
+        {u"slips | 1x1\nslip | A\nsstub | A | 1 text | 2 text"_s, 5, u"jedno pole"_s},
+        {u"slips | 1x1\nslip | A\nsline | A | 4 switch 6"_s, 5, u"switch"_s},
+        {u"layout | paper"_s, 3, u"przed pierwszą stroną"_s},
+        {u"row | h=1 mm=8"_s, 3, u"wykluczają się"_s},
+        {u"row | mm=2"_s, 3, u"od 3 do"_s},
+        {u"title | [[7/1:słowa]] i [[oraz]]"_s, 3, u"niewłaściwe skreślenie"_s},
+    };
+    ExpectRefusedNamingTheLine(head, cases);
+    // Rows that keep their height: a caption left no room above its value is refused.
+    const RefusalCase paper[] = {
+        {u"row\nfield | 1 | text | 8 | NIP | max=13 comb\nfield | 2 | text | 8 | Nazwisko | join"_s, 5,
+         u"nie mieści się nad wartością"_s},
+    };
+    ExpectRefusedNamingTheLine(u"form | X_1 | Tytuł | X\nlayout | paper\npage\n"_s, paper);
 }
 
 }

@@ -30,6 +30,7 @@ namespace {
 
 // Text heights in definition units; a label's font follows its height.
 constexpr int kCaptionHeight = 24;
+constexpr int kLabelHeight = 16;   // the small "zł" and "gr" over an amount's cells
 constexpr int kNumberHeight = 22;
 constexpr int kNoteHeight = 28;
 constexpr int kNoteStep = 34;
@@ -72,11 +73,6 @@ int textWidth(const QString& Text, int Height, bool Bold = false)
     const QFontMetricsF& m = Bold ? bold : regular;
     const qreal cell = m.ascent() + m.descent();
     return int(std::ceil(m.horizontalAdvance(Text) * Height / cell)) + 1;
-}
-
-int columnX(int Column)
-{
-    return kContentLeft + (Column * (kContentRight - kContentLeft) + kColumns / 2) / kColumns;
 }
 
 const QRegularExpression& symbolPattern()
@@ -138,6 +134,7 @@ struct SwitchSpec {
     QString Symbol, Caption, NumberText;
     QList<QPair<QString, QString>> Subs;
     bool Exclusive = false;
+    bool PrintNumber = true;
 };
 
 // A cell of a row: a field (with the fields joined into its box), a switch or a gap.
@@ -175,6 +172,46 @@ struct TableRow {
     QList<bool> Blank;
 };
 
+// A word or words of a printed text that the program strikes out: a switch
+// drawn as a line through them when it is on.
+struct StrikeSpec {
+    QString Symbol, Sub, Text;
+    int Line = 0;
+    bool Placed = false;
+};
+
+// One item of a slip's line: a field in character cells (or a plain box), a
+// switch of squares, or empty cells.
+struct SlipItem {
+    enum Type { Field, Switch, Gap } Kind = Field;
+    int Cells = 0;
+    bool Plain = false;
+    FieldSpec F;
+    SwitchSpec S;
+};
+
+struct SlipLine {
+    QStringList Captions;   // one per item, from the left
+    QList<SlipItem> Items;
+    int Line = 0;
+};
+
+// A bank slip: a title, the lines of character cells, and the stub at its left
+// with the plain boxes of what the program prints small.
+struct Slip {
+    QString Title, Side;
+    QList<SlipLine> Lines;
+    QList<SlipLine> Stub;
+    int Line = 0;
+};
+
+struct SlipGrid {
+    int Cols = 1;
+    int Rows = 1;
+    int Cells = 27;   // character cells across a slip's lines
+    QList<Slip> Slips;
+};
+
 // What stands on a page from top to bottom. Rows grow to fill the sheet, so a
 // block is drawn only when its page is complete.
 struct Block {
@@ -186,13 +223,15 @@ struct Block {
 
 class Generator {
 public:
-    Generator(const QString& FileName) : m_fileName(FileName) {}
+    Generator(const QString& FileName, const QString& BlockDir) : m_fileName(FileName), m_blockDir(BlockDir) {}
 
     TGeneratedForm run(const QString& Source);
 
 private:
     [[noreturn]] void fail(const QString& Reason) const
     {
+        if (!m_where.isEmpty())
+            throw EQORError(u"%1:%2: %3: %4"_s.arg(m_fileName).arg(m_line).arg(m_where, Reason));
         throw EQORError(u"%1:%2: %3"_s.arg(m_fileName).arg(m_line).arg(Reason));
     }
 
@@ -214,7 +253,24 @@ private:
     // Adds a block of the page; a page that runs past its foot is refused here.
     void addBlock(int Height, bool Stretch, std::function<void(int, int)> Draw);
     void finishPage();
-    int rowHeight(const Options& O) const { return optionInt(O, u"h"_s, 1, 1, 36) * kGridRow; }
+    int rowHeight(const Options& O) const;
+    int columnX(int Column) const
+    {
+        return kContentLeft + (Column * (kContentRight - kContentLeft) + m_columns / 2) / m_columns;
+    }
+    // Boxes of a paper layout share their edges: one rule between neighbours.
+    int edgeRight(int Right) const { return m_paper ? Right : Right - 1; }
+    int edgeBottom(int Bottom) const { return m_paper ? Bottom + 1 : Bottom; }
+    void beforeFirstPage(const QString& Item) const;
+    // The text with its strike-outs ("[[nr/sub:words]]") taken out and kept for drawing.
+    QString struck(const QString& Text);
+    void placeStrikes(const QString& Caption, int X, int Width, int Y1, int Y2);
+    void closeOpen()
+    {
+        m_row.reset();
+        m_table.reset();
+        m_slips.reset();
+    }
     RowModel& currentRow();
     void claim(const QString& Key, QChar Kind);
 
@@ -233,6 +289,25 @@ private:
     void itemGap(const QStringList& Parts);
     void itemTable(const QStringList& Parts);
     void itemCells(const QStringList& Parts);
+    void itemLayout(const QStringList& Parts);
+    void itemGrid(const QStringList& Parts);
+    void itemHeading(const QStringList& Parts);
+    void itemSlips(const QStringList& Parts);
+    void itemSlip(const QStringList& Parts);
+    void itemSlipLine(const QStringList& Parts, bool Stub);
+    SlipItem slipItem(const QString& Text, bool Stub);
+    void drawSlip(const SlipGrid& Grid, const Slip& S, int Left, int Top, int Right, int Bottom);
+    void drawSlipLine(const SlipLine& L, int Left, int Right, int Top, int Bottom,
+                      int CellWidth);
+
+    // The source with its shared blocks put in, each line with where it came from.
+    struct SourceLine {
+        QString Text;
+        int Line = 0;
+        QString Where;   // "blok <name>, wiersz <n>" for a line of a block
+    };
+    void expand(const QStringList& Lines, const QMap<QString, QString>& Params, int OuterLine,
+                const QString& Where, int Depth, QList<SourceLine>& Out);
 
     void rect(int X1, int Y1, int X2, int Y2, int Width, std::optional<int> Fill);
     void line(int X1, int Y1, int X2, int Y2, int Width);
@@ -247,14 +322,21 @@ private:
     void drawRow(const RowModel& Row, int Top, int Height);
     void drawFieldCell(const Cell& C, int Left, int Right, int Top, int Bottom);
     // The value of a field in its strip; a whole-zloty amount ends in its "zł" cell.
-    void valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom);
+    // Labels: the small "zł" and "gr" over the cells, where no caption runs.
+    void valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom, bool Labels = false);
     void drawSwitch(const Cell& C, int Left, int Right, int Top, int Bottom, int Nominal);
     void emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2);
     void drawTableHead(const TableModel& Table, int Top, int Height);
     void drawTableRow(const TableModel& Table, const TableRow& Row, int Top, int Height);
 
     QString m_fileName;
+    QString m_blockDir;
+    QString m_where;
     int m_line = 0;
+    bool m_paper = false;        // rows keep their own heights; boxes share their edges
+    int m_columns = kColumns;    // the grid across the page
+    QList<StrikeSpec> m_strikes;
+    std::shared_ptr<SlipGrid> m_slips;   // the slips the next "slip" fills, if any
     QString m_symbol, m_title, m_shortTitle, m_footer;
     QStringList m_aliases;
     QString m_help;
@@ -345,6 +427,21 @@ int Generator::intValue(const QString& Text, const QString& What, int Min, int M
 int Generator::optionInt(const Options& O, const QString& Key, int Default, int Min, int Max) const
 {
     return O.has(Key) ? intValue(O.value(Key), Key, Min, Max) : Default;
+}
+
+// A height in grid rows (h=) or in millimetres (mm=, to a tenth).
+int Generator::rowHeight(const Options& O) const
+{
+    if (!O.has(u"mm"_s))
+        return optionInt(O, u"h"_s, 1, 1, 36) * kGridRow;
+    if (O.has(u"h"_s))
+        fail(u"opcje \"h\" i \"mm\" wykluczają się"_s);
+    static const QRegularExpression re(u"^[0-9]{1,3}(\\.[0-9])?$"_s);
+    const QString v = O.value(u"mm"_s);
+    const int units = re.match(v).hasMatch() ? int(std::lround(v.toDouble() * 10)) : 0;
+    if (units < 30 || units > kContentBottom - kMargin)
+        fail(u"mm: \"%1\" nie jest wysokością od 3 do %2 mm"_s.arg(v).arg((kContentBottom - kMargin) / 10));
+    return units;
 }
 
 // Definitions are stored in Windows-1250: a character outside it would turn into "?".
@@ -482,7 +579,7 @@ FieldSpec Generator::fieldSpec(const QString& Number, const QString& KindName, c
     if (f.Join && f.Office)
         fail(u"pole dołączone (\"join\") ma wygląd pola, do którego je dołączono"_s);
     f.PrintNumber = !O.has(u"nonum"_s) && !f.Join && (O.has(u"nrtx"_s) || isNumber(f.Symbol));
-    f.Caption = encodable(Caption);
+    f.Caption = struck(encodable(Caption));
     claim(f.Sub.isEmpty() ? f.Symbol : f.Symbol + u'/' + f.Sub, u'F');
     return f;
 }
@@ -556,6 +653,54 @@ void Generator::text(int X1, int Y1, int X2, int Y2, const QString& Caption, int
         m_body << u"GR=%1"_s.arg(Weight);
     if (!Hints.isEmpty())
         m_body << u"POLA="_s + Hints;
+    placeStrikes(Caption, x, width, Y1, Y2);
+}
+
+QString Generator::struck(const QString& Text)
+{
+    static const QRegularExpression re(u"\\[\\[([A-Za-z0-9_]+)/([0-9]{1,9}):([^\\]]+)\\]\\]"_s);
+    QString plain;
+    qsizetype from = 0;
+    for (auto it = re.globalMatch(Text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        plain += Text.mid(from, m.capturedStart() - from) + m.captured(3);
+        from = m.capturedEnd();
+        StrikeSpec st;
+        st.Symbol = m.captured(1);
+        st.Sub = m.captured(2);
+        st.Text = m.captured(3);
+        st.Line = m_line;
+        claim(st.Symbol, u'S');
+        claim(st.Symbol + u'/' + st.Sub, u'S');
+        if (!m_shownSymbols.contains(st.Symbol))
+            m_shownSymbols << st.Symbol;
+        m_strikes << st;
+    }
+    plain += Text.mid(from);
+    if (plain.contains(u"[["_s) || plain.contains(u"]]"_s))
+        fail(u"niewłaściwe skreślenie w \"%1\" (oczekiwano [[<numer>/<podnumer>:<słowa>]])"_s.arg(Text));
+    return plain;
+}
+
+void Generator::placeStrikes(const QString& Caption, int X, int Width, int Y1, int Y2)
+{
+    // The words are found where the text spreads them: at their share of its width.
+    const int height = Y2 - Y1 + 1;
+    const int whole = std::max(1, textWidth(Caption, height));
+    for (StrikeSpec& st : m_strikes) {
+        // Only in the text of the item that wrote it.
+        const qsizetype at = st.Placed || st.Line != m_line ? -1 : Caption.indexOf(st.Text);
+        if (at < 0)
+            continue;
+        st.Placed = true;
+        const int x1 = X + Width * textWidth(Caption.left(at), height) / whole;
+        const int x2 = X + Width * textWidth(Caption.left(at + st.Text.size()), height) / whole;
+        const int y = Y1 + height * 55 / 100;
+        // TYP 5: no square, the mark drawn over the whole place, which is flat: a rule through the words.
+        m_body << u"[PRZELACZNIK]"_s << u"NRSTR=%1"_s.arg(m_page) << u"NRP="_s + st.Symbol
+               << u"NRPRZEL="_s + st.Sub << u"NRTX="_s + st.Symbol << u"TYP=5"_s << u"P1.X=%1"_s.arg(x1)
+               << u"P1.Y=%1"_s.arg(y - 2) << u"SZER=%1"_s.arg(std::max(4, x2 - x1)) << u"WYS=4"_s;
+    }
 }
 
 QStringList Generator::wrap(const QString& Text, int Width, int Height, int MaxLines)
@@ -603,6 +748,9 @@ void Generator::cellHead(int X1, int Top, int X2, int Bottom, const QString& Num
     }
     if (Caption.isEmpty())
         return;
+    // A caption with no line of room would run into the value below it.
+    if (Bottom - Top < kCaptionHeight)
+        fail(u"podpis \"%1\" nie mieści się nad wartością pola"_s.arg(Caption));
     const int maxLines = std::max(1, (Bottom - Top - 4) / kCaptionHeight);
     const QStringList lines = wrap(Caption, X2 - 6 - x, kCaptionHeight, maxLines);
     for (int i = 0; i < lines.size(); ++i) {
@@ -647,7 +795,7 @@ void Generator::emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2)
            << u"SZER=%1"_s.arg(X2 - X1 + 1) << u"WYS=%1"_s.arg(Y2 - Y1 + 1);
 }
 
-void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom)
+void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int Bottom, bool Labels)
 {
     const int y2 = Bottom - 6;
     const int available = Bottom - Top - 8;
@@ -662,6 +810,18 @@ void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int
         x2 = Right - 22 - w - 4;
     }
     const int x1 = Left + 6;
+    if (m_paper && F.Kind == 1 && F.Decimals == 2 && !F.Comb && F.Align == 2) {
+        // The paper's "zł | gr" cells: the last two digits stand right of a rule. The
+        // engine draws the value as high as its field, right-aligned 1 mm inside it.
+        const int gx = x2 - 10 - 2 * (y2 - y1 - 1) * 556 / 1149 - 4;
+        line(gx, y1 - 2, gx, Bottom, 2);
+        if (Labels) {
+            const int labelTop = y1 - 2 - kLabelHeight;
+            const int zw = textWidth(u"zł"_s, kLabelHeight);
+            text(gx - 6 - zw, labelTop, gx - 6, y1 - 3, u"zł"_s, 2, 0);
+            text(gx + 6, labelTop, gx + 6 + textWidth(u"gr"_s, kLabelHeight), y1 - 3, u"gr"_s, 0, 0);
+        }
+    }
     if (F.Comb)
         rect(x1, y1, x2, y2, 2, std::nullopt);
     emitField(F, x1, y1, x2, y2);
@@ -670,7 +830,7 @@ void Generator::valueStrip(const FieldSpec& F, int Left, int Right, int Top, int
 void Generator::drawFieldCell(const Cell& C, int Left, int Right, int Top, int Bottom)
 {
     const FieldSpec& f = C.F;
-    rect(Left, Top, Right - 1, Bottom, 2, f.Office ? kColShade : kColWhite);
+    rect(Left, Top, edgeRight(Right), edgeBottom(Bottom), 2, f.Office ? kColShade : kColWhite);
     // The value strips of the main field and of the fields joined into its box.
     QList<std::pair<const FieldSpec*, std::pair<int, int>>> strips;
     {
@@ -714,8 +874,8 @@ void Generator::drawFieldCell(const Cell& C, int Left, int Right, int Top, int B
 void Generator::drawSwitch(const Cell& C, int Left, int Right, int Top, int Bottom, int Nominal)
 {
     const SwitchSpec& s = C.S;
-    rect(Left, Top, Right - 1, Bottom, 2, kColWhite);
-    cellHead(Left, Top, Right - 1, Top + 34, s.NumberText, s.Caption, QString());
+    rect(Left, Top, edgeRight(Right), edgeBottom(Bottom), 2, kColWhite);
+    cellHead(Left, Top, Right - 1, Top + 34, s.PrintNumber ? s.NumberText : QString(), s.Caption, QString());
     // Options share the lines below the caption, as many to a line as needed; a
     // row grown to fill its page keeps the arrangement of its own height.
     const int firstY = Top + (s.Caption.isEmpty() ? 8 : 36);
@@ -768,12 +928,12 @@ void Generator::drawTableHead(const TableModel& Table, int Top, int Height)
         const int left = columnX(used);
         used += c.Cols;
         const int right = columnX(used) - 1;
-        rect(left, Top, right, headBottom, 2, kColBar);
+        rect(left, Top, edgeRight(right + 1), headBottom, 2, kColBar);
         if (!c.Head.isEmpty())
             wrappedText(left + 8, Top + 4, right - 8, headBottom - 4, c.Head, kCaptionHeight, kCaptionHeight, 1, 700,
                         c.Fields.join(u','));
         if (Table.Letters) {
-            rect(left, headBottom, right, headBottom + letters, 2, kColBar);
+            rect(left, headBottom, edgeRight(right + 1), headBottom + letters, 2, kColBar);
             const QString letter(QChar(u'a' + i));
             text(left + 4, headBottom + 4, right - 4, headBottom + letters - 4, letter, 1, 0);
         }
@@ -793,7 +953,7 @@ void Generator::drawTableRow(const TableModel& Table, const TableRow& Row, int T
         used += Table.Columns[i].Cols;
         const int right = columnX(used);
         if (i == 0) {
-            rect(left, Top, right - 1, bottom, 2, std::nullopt);
+            rect(left, Top, edgeRight(right), edgeBottom(bottom), 2, std::nullopt);
             if (!Row.Caption.isEmpty())
                 wrappedText(left + 8, Top + 4, right - 9, bottom - 4, Row.Caption, kCaptionHeight, kCaptionHeight,
                             0, 0, hints.join(u','));
@@ -802,18 +962,296 @@ void Generator::drawTableRow(const TableModel& Table, const TableRow& Row, int T
         const auto& cell = Row.Cells[i - 1];
         if (!cell) {
             // The form leaves no position here: a dark cell, or a blank one.
-            rect(left, Top, right - 1, bottom, 2, Row.Blank[i - 1] ? std::nullopt : std::optional<int>(kColShade));
+            rect(left, Top, edgeRight(right), edgeBottom(bottom), 2,
+                 Row.Blank[i - 1] ? std::nullopt : std::optional<int>(kColShade));
             continue;
         }
         m_line = cell->Line;
-        rect(left, Top, right - 1, bottom, 2, cell->Office ? kColShade : kColWhite);
+        rect(left, Top, edgeRight(right), edgeBottom(bottom), 2, cell->Office ? kColShade : kColWhite);
         // The position number in the cell's corner; the column head is its caption.
         cellHead(left, Top, right - 1, bottom, cell->PrintNumber ? cell->NumberText : QString(), QString(),
                  cell->hintSymbol());
         const int valueTop = bottom - 6 - kValueHeight;
         if (const auto& entry = Row.Entries[i - 1])
             valueStrip(*entry, left, right, Top + kNumberHeight + 4, valueTop - 2);
-        valueStrip(*cell, left, right, Top + kNumberHeight + 4, bottom);
+        valueStrip(*cell, left, right, Top + kNumberHeight + 4, bottom, true);
+    }
+}
+
+
+// ---------------------------------------------------------------- paper layout
+
+void Generator::beforeFirstPage(const QString& Item) const
+{
+    if (m_page > 0)
+        fail(u"element \"%1\" stoi przed pierwszą stroną"_s.arg(Item));
+}
+
+void Generator::itemLayout(const QStringList& Parts)
+{
+    expectOnlyParts(Parts, 1, u"layout"_s);
+    beforeFirstPage(u"layout"_s);
+    if (Parts[1] != u"paper"_s)
+        fail(u"nieznany układ \"%1\" (jest: paper)"_s.arg(Parts[1]));
+    m_paper = true;
+}
+
+void Generator::itemGrid(const QStringList& Parts)
+{
+    expectOnlyParts(Parts, 1, u"grid"_s);
+    beforeFirstPage(u"grid"_s);
+    m_columns = intValue(Parts[1], u"grid"_s, kColumns, 8 * kColumns);
+    if (m_columns % kColumns != 0)
+        fail(u"grid: liczba kolumn jest wielokrotnością %1"_s.arg(kColumns));
+}
+
+void Generator::itemHeading(const QStringList& Parts)
+{
+    expectParts(Parts, 3, u"heading"_s);
+    const Options o = takeOptions(Parts, 3, {u"h"_s, u"mm"_s, u"size"_s}, {});
+    const QString symbol = encodable(Parts[1]);
+    const QString version = encodable(Parts[2]);
+    const QString heading = struck(encodable(Parts[3]));
+    const int height = o.has(u"h"_s) || o.has(u"mm"_s) ? rowHeight(o) : 2 * kGridRow;
+    const int size = optionInt(o, u"size"_s, 10, 6, 20);
+    closeOpen();
+    addBlock(height, false, [this, symbol, version, heading, size](int Top, int Height) {
+        // The symbol large at the top left, its version small beside it, the heading across the rest.
+        const int symbolHeight = std::min(Height - 8, 100);
+        const int sx = kMargin + 8;
+        const int sw = textWidth(symbol, symbolHeight, true);
+        text(sx, Top + 4, sx + sw, Top + 3 + symbolHeight, symbol, 0, 700);
+        int x = sx + sw + 8;
+        if (!version.isEmpty()) {
+            const int vh = kNoteHeight + 4;
+            const int vw = textWidth(version, vh, true);
+            text(x, Top + 4 + symbolHeight - vh, x + vw, Top + 3 + symbolHeight, version, 0, 700);
+            x += vw + 30;
+        }
+        const int lineHeight = (size * 3528 * 12 / 10 + 500) / 1000;
+        wrappedText(x, Top + 4, kContentRight - 11, Top + Height - 5, heading, lineHeight, lineHeight + 4, 1, 700,
+                    QString());
+    });
+}
+
+// ---------------------------------------------------------------- bank slips
+
+void Generator::itemSlips(const QStringList& Parts)
+{
+    expectParts(Parts, 1, u"slips"_s);
+    const Options o = takeOptions(Parts, 1, {u"mm"_s, u"cells"_s}, {});
+    static const QRegularExpression re(u"^([1-4])x([1-4])$"_s);
+    const QRegularExpressionMatch m = re.match(Parts[1]);
+    if (!m.hasMatch())
+        fail(u"układ odcinków \"%1\" (oczekiwano <kolumny>x<rzędy>, np. 1x2, 2x2)"_s.arg(Parts[1]));
+    needPage();
+    closeOpen();
+    auto grid = std::make_shared<SlipGrid>();
+    grid->Cols = m.captured(1).toInt();
+    grid->Rows = m.captured(2).toInt();
+    grid->Cells = optionInt(o, u"cells"_s, 27, 10, 40);
+    // Without a height the slips share what is left of the sheet.
+    const int slipHeight = o.has(u"mm"_s) ? rowHeight(o) : (kContentBottom - m_y) / grid->Rows;
+    if (slipHeight < 300)
+        fail(u"odcinek niższy niż 30 mm"_s);
+    m_slips = grid;
+    addBlock(slipHeight * grid->Rows, false, [this, grid](int Top, int Height) {
+        const int rowHeight = Height / grid->Rows;
+        for (int i = 0; i < grid->Slips.size(); ++i) {
+            const int c = i % grid->Cols;
+            const int r = i / grid->Cols;
+            const int left = kMargin + c * (kContentRight - kMargin) / grid->Cols;
+            const int right = kMargin + (c + 1) * (kContentRight - kMargin) / grid->Cols;
+            drawSlip(*grid, grid->Slips[i], left, Top + r * rowHeight, right, Top + (r + 1) * rowHeight);
+        }
+    });
+}
+
+void Generator::itemSlip(const QStringList& Parts)
+{
+    expectParts(Parts, 1, u"slip"_s);
+    if (Parts.size() > 3)
+        fail(u"element \"slip\" ma tytuł i najwyżej napis boczny"_s);
+    if (!m_slips)
+        fail(u"element \"slip\" wymaga układu odcinków (\"slips\") przed nim"_s);
+    if (m_slips->Slips.size() == m_slips->Cols * m_slips->Rows)
+        fail(u"więcej odcinków niż miejsc układu %1x%2"_s.arg(m_slips->Cols).arg(m_slips->Rows));
+    Slip slip;
+    slip.Title = encodable(Parts[1]);
+    slip.Side = Parts.size() > 2 ? encodable(Parts[2]) : QString();
+    slip.Line = m_line;
+    m_slips->Slips << slip;
+}
+
+SlipItem Generator::slipItem(const QString& Text, bool Stub)
+{
+    // "<nr> <kind> <cells> [options]", "<nr> switch <cells> <sub>:<label>,... [excl]" or "gap <cells>";
+    // a stub's item has no cells: "<nr> <kind> [options]".
+    QStringList words = Text.split(u' ', Qt::SkipEmptyParts);
+    SlipItem item;
+    if (words.size() == 2 && words[0] == u"gap"_s && !Stub) {
+        item.Kind = SlipItem::Gap;
+        item.Cells = intValue(words[1], u"kratki"_s, 1, m_slips->Cells);
+        return item;
+    }
+    if (words.size() < (Stub ? 2 : 3))
+        fail(u"niewłaściwa pozycja odcinka \"%1\""_s.arg(Text));
+    const QString number = words.takeFirst();
+    const QString kind = words.takeFirst();
+    if (!Stub)
+        item.Cells = intValue(words.takeFirst(), u"kratki"_s, 1, m_slips->Cells);
+    if (kind == u"switch"_s) {
+        if (Stub || words.isEmpty())
+            fail(u"przełącznik odcinka: \"<numer> switch <kratki> <podnumer>:<etykieta>,...\""_s);
+        item.Kind = SlipItem::Switch;
+        SwitchSpec& sw = item.S;
+        sw.Symbol = number;
+        if (!symbolPattern().match(sw.Symbol).hasMatch())
+            fail(u"niewłaściwy numer przełącznika \"%1\""_s.arg(sw.Symbol));
+        for (const QString& option : words.takeFirst().split(u',')) {
+            const qsizetype colon = option.indexOf(u':');
+            const QString sub = colon < 0 ? option : option.left(colon);
+            if (colon < 0 || !subPattern().match(sub).hasMatch())
+                fail(u"niewłaściwa opcja przełącznika \"%1\" (oczekiwano <numer>:<etykieta>)"_s.arg(option));
+            sw.Subs << qMakePair(sub, encodable(option.mid(colon + 1)));
+        }
+        const Options o = optionsOf(words, {}, {u"excl"_s});
+        sw.Exclusive = o.has(u"excl"_s);
+        sw.NumberText = sw.Symbol;
+        claim(sw.Symbol, u'S');
+        for (const auto& sub : std::as_const(sw.Subs))
+            claim(sw.Symbol + u'/' + sub.first, u'S');
+        if (!m_shownSymbols.contains(sw.Symbol))
+            m_shownSymbols << sw.Symbol;
+        return item;
+    }
+    // A field in character cells holds one sign a cell; "plain" draws one box instead.
+    item.Plain = Stub || words.removeAll(u"plain"_s) > 0;
+    if (!item.Plain) {
+        const QString cells = u"max=%1"_s.arg(item.Cells);
+        for (const QString& w : std::as_const(words))
+            if (w.startsWith(u"max="_s) && w != cells)
+                fail(u"pole w kratkach ma max równe liczbie kratek (%1)"_s.arg(item.Cells));
+        if (!words.contains(cells))
+            words << cells;
+        if (!words.contains(u"comb"_s))
+            words << u"comb"_s;
+    }
+    QSet<QString> flags = fieldFlags();
+    flags.remove(u"join"_s);
+    flags.remove(u"office"_s);
+    item.F = fieldSpec(number, kind, QString(), optionsOf(words, fieldValueOptions(), flags), false);
+    return item;
+}
+
+void Generator::itemSlipLine(const QStringList& Parts, bool Stub)
+{
+    const QString name = Stub ? u"sstub"_s : u"sline"_s;
+    expectParts(Parts, 2, name);
+    if (!m_slips || m_slips->Slips.isEmpty())
+        fail(u"element \"%1\" wymaga odcinka (\"slip\") przed nim"_s.arg(name));
+    SlipLine line;
+    line.Line = m_line;
+    // Captions of the items, from the left, separated by ";".
+    for (const QString& c : encodable(Parts[1]).split(u';'))
+        line.Captions << c.trimmed();
+    int cells = 0;
+    for (int i = 2; i < Parts.size(); ++i) {
+        line.Items << slipItem(Parts[i], Stub);
+        cells += line.Items.last().Cells;
+    }
+    if (Stub && line.Items.size() != 1)
+        fail(u"wiersz pieńka odcinka (\"sstub\") ma jedno pole"_s);
+    if (cells > m_slips->Cells)
+        fail(u"wiersz odcinka szerszy niż %1 kratek (%2)"_s.arg(m_slips->Cells).arg(cells));
+    Slip& slip = m_slips->Slips.last();
+    (Stub ? slip.Stub : slip.Lines) << line;
+}
+
+void Generator::drawSlip(const SlipGrid& Grid, const Slip& S, int Left, int Top, int Right, int Bottom)
+{
+    m_line = S.Line;
+    // The slip's edge is where it is cut off: a thin rule all round.
+    const int x1 = Left + 10;
+    const int x2 = Right - 10;
+    const int y1 = Top + 10;
+    const int y2 = Bottom - 10;
+    rect(x1, y1, x2, y2, 3, kColBackground);
+    const int titleHeight = 34;
+    text(x1 + 10, y1 + 6, x2 - 10, y1 + 6 + kCaptionHeight + 1, S.Title, 0, 700);
+    if (!S.Side.isEmpty())
+        text(x1 + 10, y1 + 6, x2 - 10, y1 + 6 + kCaptionHeight + 1, S.Side, 2, 700);
+    const int top = y1 + titleHeight;
+    int mainLeft = x1 + 10;
+    if (!S.Stub.isEmpty()) {
+        // The stub: what the program prints small, one plain box a line.
+        const int stubRight = x1 + (x2 - x1) * 23 / 100;
+        line(stubRight, top, stubRight, y2, 2);
+        const int step = (y2 - 8 - top) / int(S.Stub.size());
+        for (int i = 0; i < S.Stub.size(); ++i) {
+            const SlipLine& l = S.Stub[i];
+            m_line = l.Line;
+            const int ly = top + i * step;
+            const SlipItem& item = l.Items.first();
+            const int capHeight = std::min(kCaptionHeight - 4, step / 3);
+            text(x1 + 10, ly + 2, stubRight - 10, ly + 1 + capHeight, l.Captions.value(0), 0, 0, item.F.hintSymbol());
+            const int by1 = ly + capHeight + 4;
+            const int by2 = std::min(ly + step - 4, by1 + 56);
+            rect(x1 + 10, by1, stubRight - 10, by2, 2, kColWhite);
+            emitField(item.F, x1 + 16, by1 + 2, stubRight - 16, by2 - 2);
+        }
+        mainLeft = stubRight + 12;
+    }
+    const int cellWidth = (x2 - 10 - mainLeft) / Grid.Cells;
+    if (S.Lines.isEmpty())
+        return;
+    const int step = (y2 - 8 - top) / int(S.Lines.size());
+    for (int i = 0; i < S.Lines.size(); ++i)
+        drawSlipLine(S.Lines[i], mainLeft, x2 - 10, top + i * step, top + (i + 1) * step, cellWidth);
+}
+
+void Generator::drawSlipLine(const SlipLine& L, int Left, int Right, int Top, int Bottom,
+                             int CellWidth)
+{
+    m_line = L.Line;
+    // A small caption over each item, then its cells: as tall as a sign, as the bank reads them.
+    const int capHeight = std::min(kCaptionHeight - 4, (Bottom - Top) / 3);
+    const int cellsTop = Top + capHeight + 4;
+    const int cellsBottom = std::min(Bottom - 4, cellsTop + 56);
+    int x = Left;
+    for (int i = 0; i < L.Items.size(); ++i) {
+        const SlipItem& item = L.Items[i];
+        // The last item of a line may take the rest of it, in a plain box.
+        const bool last = i == L.Items.size() - 1;
+        const int width = item.Plain && last ? Right - x : item.Cells * CellWidth;
+        const QString caption = L.Captions.value(i);
+        if (!caption.isEmpty())
+            text(x + 2, Top + 2, (L.Items.size() == 1 ? Right : x + width) - 4, Top + 1 + capHeight, caption, 0, 0,
+                 item.Kind == SlipItem::Field ? item.F.hintSymbol() : QString());
+        if (item.Kind == SlipItem::Field) {
+            rect(x, cellsTop, x + width, cellsBottom, 2, kColWhite);
+            if (item.Plain)
+                emitField(item.F, x + 4, cellsTop + 4, x + width - 4, cellsBottom - 4);
+            else
+                emitField(item.F, x, cellsTop, x + width, cellsBottom);
+        } else if (item.Kind == SlipItem::Switch) {
+            // One square a sub, its label beside it.
+            const int slot = width / std::max<int>(1, int(item.S.Subs.size()));
+            for (int k = 0; k < item.S.Subs.size(); ++k) {
+                const int sx = x + k * slot + 4;
+                const int box = std::min(kSwitchBox, cellsBottom - cellsTop);
+                const int sy = cellsTop + (cellsBottom - cellsTop - box) / 2;
+                m_body << u"[PRZELACZNIK]"_s << u"NRSTR=%1"_s.arg(m_page) << u"NRP="_s + item.S.Symbol
+                       << u"NRPRZEL="_s + item.S.Subs[k].first << u"NRTX="_s + item.S.NumberText
+                       << u"TYP=%1"_s.arg(item.S.Exclusive ? 0 : 1) << u"P1.X=%1"_s.arg(sx)
+                       << u"P1.Y=%1"_s.arg(sy) << u"SZER=%1"_s.arg(box) << u"WYS=%1"_s.arg(box);
+                const QString label = item.S.Subs[k].second;
+                if (!label.isEmpty())
+                    text(sx + box + 6, sy + (box - kCaptionHeight) / 2, x + (k + 1) * slot - 2,
+                         sy + (box - kCaptionHeight) / 2 + kCaptionHeight - 1, label, 0, 0);
+            }
+        }
+        x += width;
     }
 }
 
@@ -876,8 +1314,7 @@ void Generator::finishPage()
 {
     if (m_page == 0)
         return;
-    m_row.reset();
-    m_table.reset();
+    closeOpen();
     const int saved = m_line;
     // The form's ground, then what stands on it, grown to the foot of the sheet.
     rect(kMargin, kMargin, kContentRight - 1, kContentBottom - 1, 0, kColBackground);
@@ -892,7 +1329,7 @@ void Generator::finishPage()
     int k = 0;
     for (const Block& b : m_blocks) {
         int height = b.Height;
-        if (b.Stretch) {
+        if (b.Stretch && !m_paper) {
             height += spare / stretching + (k < spare % stretching ? 1 : 0);
             ++k;
         }
@@ -901,6 +1338,13 @@ void Generator::finishPage()
         top += height;
     }
     m_blocks.clear();
+    m_line = saved;
+    for (const StrikeSpec& st : std::as_const(m_strikes))
+        if (!st.Placed) {
+            m_line = st.Line;
+            fail(u"skreślenie \"%1\" nie stoi w całości w jednym wierszu napisu"_s.arg(st.Text));
+        }
+    m_strikes.clear();
     m_line = saved;
     // The foot: the form's name and version at the left, the page of the pages at the right.
     const int y1 = kContentBottom + (kFooterHeight - kFooterTextHeight) / 2;
@@ -926,12 +1370,11 @@ void Generator::itemPage(const QStringList& Parts)
 void Generator::itemTitle(const QStringList& Parts)
 {
     expectParts(Parts, 1, u"title"_s);
-    const Options o = takeOptions(Parts, 1, {u"size"_s, u"h"_s}, {});
+    const Options o = takeOptions(Parts, 1, {u"size"_s, u"h"_s, u"mm"_s}, {});
     const int size = optionInt(o, u"size"_s, 14, 4, 72);
     const int height = rowHeight(o);
-    const QString caption = encodable(Parts[1]);
-    m_row.reset();
-    m_table.reset();
+    const QString caption = struck(encodable(Parts[1]));
+    closeOpen();
     addBlock(height, false, [this, size, caption](int Top, int Height) {
         // Points to 0.1 mm, with room for the accents above capitals.
         const int textHeight = std::min(Height, (size * 3528 * 12 / 10 + 500) / 1000);
@@ -950,12 +1393,11 @@ void Generator::itemSection(const QStringList& Parts)
     const QRegularExpressionMatch m = re.match(encodable(Parts[1]));
     const QString letter = m.hasMatch() ? m.captured(1) : QString();
     const QString title = m.hasMatch() ? m.captured(2) : Parts[1];
-    m_row.reset();
-    m_table.reset();
+    closeOpen();
     addBlock(sub ? kSubSectionHeight : kSectionHeight, false, [this, sub, letter, title](int Top, int Height) {
         const int x2 = kContentRight - 1;
         const int bottom = Top + Height - 1;
-        rect(kMargin, Top, x2, bottom, 2, sub ? kColBackground : kColBar);
+        rect(kMargin, Top, x2, edgeBottom(bottom), 2, sub ? kColBackground : kColBar);
         if (!sub)
             line(kMargin, Top, x2, Top, 6);
         line(kContentLeft, Top, kContentLeft, bottom, 2);
@@ -970,11 +1412,10 @@ void Generator::itemSection(const QStringList& Parts)
 void Generator::itemNote(const QStringList& Parts)
 {
     expectParts(Parts, 1, u"note"_s);
-    const Options o = takeOptions(Parts, 1, {u"h"_s}, {u"bold"_s});
-    const QString caption = encodable(Parts[1]);
+    const Options o = takeOptions(Parts, 1, {u"h"_s, u"mm"_s}, {u"bold"_s});
+    const QString caption = struck(encodable(Parts[1]));
     const bool bold = o.has(u"bold"_s);
-    m_row.reset();
-    m_table.reset();
+    closeOpen();
     addBlock(rowHeight(o), false, [this, caption, bold](int Top, int Height) {
         const int x1 = kContentLeft + 10;
         const int x2 = kContentRight - 11;
@@ -990,12 +1431,11 @@ void Generator::itemNote(const QStringList& Parts)
 void Generator::itemLead(const QStringList& Parts)
 {
     expectParts(Parts, 2, u"lead"_s);
-    const Options o = takeOptions(Parts, 2, {u"h"_s, u"w"_s}, {});
+    const Options o = takeOptions(Parts, 2, {u"h"_s, u"mm"_s, u"w"_s}, {});
     const QString label = encodable(Parts[1]);
-    const QString caption = encodable(Parts[2]);
-    const int cols = optionInt(o, u"w"_s, 4, 1, kColumns - 1);
-    m_row.reset();
-    m_table.reset();
+    const QString caption = struck(encodable(Parts[2]));
+    const int cols = optionInt(o, u"w"_s, m_columns / 6, 1, m_columns - 1);
+    closeOpen();
     addBlock(rowHeight(o), false, [this, label, caption, cols](int Top, int Height) {
         const int x1 = kContentLeft + 10;
         const int split = columnX(cols);
@@ -1012,9 +1452,10 @@ void Generator::itemLead(const QStringList& Parts)
 
 void Generator::itemRow(const QStringList& Parts)
 {
-    const Options o = takeOptions(Parts, 0, {u"h"_s}, {});
+    const Options o = takeOptions(Parts, 0, {u"h"_s, u"mm"_s}, {});
     const int height = rowHeight(o);
     m_table.reset();
+    m_slips.reset();
     auto row = std::make_shared<RowModel>();
     row->Nominal = height;
     m_row = row;
@@ -1026,10 +1467,10 @@ void Generator::itemGap(const QStringList& Parts)
     expectParts(Parts, 1, u"gap"_s);
     takeOptions(Parts, 1, {}, {});
     needPage();
-    const int cols = intValue(Parts[1], u"kolumny"_s, 1, kColumns);
+    const int cols = intValue(Parts[1], u"kolumny"_s, 1, m_columns);
     RowModel& row = currentRow();
-    if (row.Used + cols > kColumns)
-        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(row.Used + cols));
+    if (row.Used + cols > m_columns)
+        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(m_columns).arg(row.Used + cols));
     row.Used += cols;
     Cell c;
     c.Kind = Cell::Gap;
@@ -1053,10 +1494,10 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
         m_blocks.push_back(Block{m_line, 0, false, [this, f](int, int) { emitField(f, 0, 0, 9, 9); }});
         return;
     }
-    f.Cols = intValue(Parts[3], u"kolumny"_s, 1, kColumns);
+    f.Cols = intValue(Parts[3], u"kolumny"_s, 1, m_columns);
     RowModel& row = currentRow();
-    if (row.Used + f.Cols > kColumns)
-        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(row.Used + f.Cols));
+    if (row.Used + f.Cols > m_columns)
+        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(m_columns).arg(row.Used + f.Cols));
     row.Used += f.Cols;
     if (f.Join) {
         if (row.Cells.isEmpty() || row.Cells.last().Kind != Cell::Field)
@@ -1074,7 +1515,7 @@ void Generator::itemField(const QStringList& Parts, bool Hidden)
 void Generator::itemSwitch(const QStringList& Parts)
 {
     expectParts(Parts, 4, u"switch"_s);
-    const Options o = takeOptions(Parts, 4, {u"nrtx"_s}, {u"excl"_s});
+    const Options o = takeOptions(Parts, 4, {u"nrtx"_s}, {u"excl"_s, u"nonum"_s});
     needPage();
     SwitchSpec s;
     s.Symbol = Parts[1];
@@ -1082,7 +1523,7 @@ void Generator::itemSwitch(const QStringList& Parts)
         fail(u"niewłaściwy numer przełącznika \"%1\""_s.arg(s.Symbol));
     if (!m_shownSymbols.contains(s.Symbol))
         m_shownSymbols << s.Symbol;
-    const int cols = intValue(Parts[2], u"kolumny"_s, 1, kColumns);
+    const int cols = intValue(Parts[2], u"kolumny"_s, 1, m_columns);
     for (const QString& option : Parts[4].split(u';')) {
         const QString t = option.trimmed();
         const qsizetype colon = t.indexOf(u':');
@@ -1097,9 +1538,10 @@ void Generator::itemSwitch(const QStringList& Parts)
     s.NumberText = o.has(u"nrtx"_s) ? encodable(o.value(u"nrtx"_s)) : s.Symbol;
     s.Caption = encodable(Parts[3]);
     s.Exclusive = o.has(u"excl"_s);
+    s.PrintNumber = !o.has(u"nonum"_s);
     RowModel& row = currentRow();
-    if (row.Used + cols > kColumns)
-        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(kColumns).arg(row.Used + cols));
+    if (row.Used + cols > m_columns)
+        fail(u"wiersz szerszy niż %1 kolumn (%2)"_s.arg(m_columns).arg(row.Used + cols));
     row.Used += cols;
     Cell c;
     c.Kind = Cell::Switch;
@@ -1120,16 +1562,16 @@ void Generator::itemTable(const QStringList& Parts)
         if (!m.hasMatch())
             break;
         TableColumn c;
-        c.Cols = intValue(m.captured(1), u"kolumny"_s, 1, kColumns);
+        c.Cols = intValue(m.captured(1), u"kolumny"_s, 1, m_columns);
         c.Head = encodable(m.captured(2).trimmed());
         used += c.Cols;
         table->Columns << c;
     }
     if (table->Columns.size() < 2)
         fail(u"tabela wymaga co najmniej dwóch kolumn <kolumny>:<nagłówek>"_s);
-    if (used > kColumns)
-        fail(u"tabela szersza niż %1 kolumn (%2)"_s.arg(kColumns).arg(used));
-    const Options o = takeOptions(Parts, i - 1, {u"h"_s}, {u"noletters"_s});
+    if (used > m_columns)
+        fail(u"tabela szersza niż %1 kolumn (%2)"_s.arg(m_columns).arg(used));
+    const Options o = takeOptions(Parts, i - 1, {u"h"_s, u"mm"_s}, {u"noletters"_s});
     table->Letters = !o.has(u"noletters"_s);
     const int height = rowHeight(o) + (table->Letters ? kLetterRowHeight : 0);
     m_row.reset();
@@ -1146,7 +1588,7 @@ void Generator::itemCells(const QStringList& Parts)
     const int columns = int(table->Columns.size());
     if (Parts.size() < columns + 1)
         fail(u"wiersz tabeli wymaga %1 części (podpis i %2 komórek)"_s.arg(columns).arg(columns - 1));
-    const Options o = takeOptions(Parts, columns, {u"h"_s}, {});
+    const Options o = takeOptions(Parts, columns, {u"h"_s, u"mm"_s}, {});
     auto row = std::make_shared<TableRow>();
     row->Caption = encodable(Parts[1]);
     for (int i = 2; i <= columns; ++i) {
@@ -1186,12 +1628,90 @@ void Generator::itemCells(const QStringList& Parts)
     addBlock(rowHeight(o), true, [this, table, row](int Top, int Height) { drawTableRow(*table, *row, Top, Height); });
 }
 
+void Generator::expand(const QStringList& Lines, const QMap<QString, QString>& Params, int OuterLine,
+                       const QString& Where, int Depth, QList<SourceLine>& Out)
+{
+    static const QRegularExpression param(u"\\$\\{([A-Za-z_][A-Za-z0-9_]*)(?:\\+([0-9]+))?\\}"_s);
+    QSet<QString> used;
+    for (int i = 0; i < Lines.size(); ++i) {
+        m_line = Depth == 0 ? i + 1 : OuterLine;
+        m_where = Depth == 0 ? QString() : Where + u", wiersz %1"_s.arg(i + 1);
+        QString l = Lines[i];
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+        if (Depth > 0) {
+            // ${name} is the value given; ${name+n} adds n to a number (the block's positions on another form).
+            QString out;
+            qsizetype from = 0;
+            for (auto it = param.globalMatch(l); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QString name = m.captured(1);
+                if (!Params.contains(name))
+                    fail(u"brak parametru \"%1\" bloku"_s.arg(name));
+                used << name;
+                QString value = Params.value(name);
+                if (m.capturedLength(2) > 0) {
+                    bool ok = false;
+                    const int base = value.toInt(&ok);
+                    if (!ok)
+                        fail(u"parametr \"%1\" nie jest liczbą (\"%2\")"_s.arg(name, value));
+                    value = QString::number(base + m.captured(2).toInt());
+                }
+                out += l.mid(from, m.capturedStart() - from) + value;
+                from = m.capturedEnd();
+            }
+            l = out + l.mid(from);
+            if (l.contains(u"${"_s))
+                fail(u"niewłaściwy parametr w wierszu bloku"_s);
+        }
+        const QString t = l.trimmed();
+        if (!t.startsWith(u"include"_s) || (t.size() > 7 && t[7] != u' ' && t[7] != u'|')) {
+            Out << SourceLine{l, m_line, m_where};
+            continue;
+        }
+        // include | <block> | name=value | ...: the block's lines in place of this one.
+        const QStringList parts = splitParts(t);
+        expectParts(parts, 1, u"include"_s);
+        static const QRegularExpression blockName(u"^[A-Za-z0-9_-]+$"_s);
+        if (!blockName.match(parts[1]).hasMatch())
+            fail(u"niewłaściwa nazwa bloku \"%1\""_s.arg(parts[1]));
+        if (Depth >= 4)
+            fail(u"bloki włączone zbyt głęboko"_s);
+        QMap<QString, QString> given;
+        static const QRegularExpression assign(u"^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"_s);
+        for (int p = 2; p < parts.size(); ++p) {
+            const QRegularExpressionMatch m = assign.match(parts[p]);
+            if (!m.hasMatch())
+                fail(u"parametr bloku \"%1\" (oczekiwano <nazwa>=<wartość>)"_s.arg(parts[p]));
+            if (given.contains(m.captured(1)))
+                fail(u"parametr \"%1\" podany dwa razy"_s.arg(m.captured(1)));
+            given.insert(m.captured(1), m.captured(2).trimmed());
+        }
+        const QString dir = m_blockDir.isEmpty() ? QFileInfo(m_fileName).absolutePath() + u"/blocks"_s : m_blockDir;
+        QFile f(dir + u'/' + parts[1] + u".block"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(u"nie można odczytać bloku \"%1\""_s.arg(parts[1]));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QString where = (Where.isEmpty() ? QString() : Where + u" > "_s) + u"blok %1"_s.arg(parts[1]);
+        QList<SourceLine> inner;
+        expand(text.split(u'\n'), given, m_line, where, Depth + 1, inner);
+        Out << inner;
+    }
+    m_line = Depth == 0 ? m_line : OuterLine;
+    m_where = Depth <= 1 ? QString() : Where;
+    for (auto it = Params.cbegin(); it != Params.cend(); ++it)
+        if (!used.contains(it.key()))
+            fail(u"blok nie używa parametru \"%1\""_s.arg(it.key()));
+}
+
 TGeneratedForm Generator::run(const QString& Source)
 {
-    const QStringList lines = Source.split(u'\n');
+    QList<SourceLine> lines;
+    expand(Source.split(u'\n'), {}, 0, QString(), 0, lines);
+    m_where.clear();
     // The foot of each page names the number of pages.
-    for (const QString& l : lines)
-        if (l.trimmed() == u"page"_s)
+    for (const SourceLine& l : std::as_const(lines))
+        if (l.Text.trimmed() == u"page"_s)
             ++m_pages;
     using Handler = void (Generator::*)(const QStringList&);
     static const QHash<QString, Handler> handlers{
@@ -1202,12 +1722,16 @@ TGeneratedForm Generator::run(const QString& Source)
         {u"lead"_s, &Generator::itemLead},       {u"row"_s, &Generator::itemRow},
         {u"switch"_s, &Generator::itemSwitch},   {u"gap"_s, &Generator::itemGap},
         {u"table"_s, &Generator::itemTable},     {u"cells"_s, &Generator::itemCells},
+        {u"layout"_s, &Generator::itemLayout},   {u"grid"_s, &Generator::itemGrid},
+        {u"heading"_s, &Generator::itemHeading}, {u"slips"_s, &Generator::itemSlips},
+        {u"slip"_s, &Generator::itemSlip},
     };
-    for (m_line = 1; m_line <= lines.size(); ++m_line) {
-        QString l = lines[m_line - 1];
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-        const QString t = l.trimmed();
+    int lastLine = 0;
+    for (const SourceLine& source : std::as_const(lines)) {
+        m_line = source.Line;
+        m_where = source.Where;
+        lastLine = std::max(lastLine, source.Line);
+        const QString t = source.Text.trimmed();
         if (t.isEmpty() || t.startsWith(u'#'))
             continue;
         const QStringList parts = splitParts(t);
@@ -1216,12 +1740,17 @@ TGeneratedForm Generator::run(const QString& Source)
             itemField(parts, item == u"hidden"_s);
             continue;
         }
+        if (item == u"sline"_s || item == u"sstub"_s) {
+            itemSlipLine(parts, item == u"sstub"_s);
+            continue;
+        }
         const auto it = handlers.constFind(item);
         if (it == handlers.constEnd())
             fail(u"nieznany element \"%1\""_s.arg(item));
         (this->*it.value())(parts);
     }
-    --m_line;
+    m_line = lastLine;
+    m_where.clear();
     if (m_symbol.isEmpty())
         fail(u"brak elementu \"form\""_s);
     if (m_page == 0)
@@ -1251,9 +1780,9 @@ TGeneratedForm Generator::run(const QString& Source)
 
 }   // namespace
 
-TGeneratedForm GenerateDefinition(const QString& SourceText, const QString& FileName)
+TGeneratedForm GenerateDefinition(const QString& SourceText, const QString& FileName, const QString& BlockDir)
 {
-    Generator g(FileName);
+    Generator g(FileName, BlockDir);
     return g.run(SourceText);
 }
 

@@ -34,7 +34,10 @@ struct TGeneratedForm {
 
 // FileName only names the source in messages and must be "<SYMBOL>.form" when
 // it has a name at all. Every fault raises EQORError "<file>:<line>: <reason>".
-TGeneratedForm GenerateDefinition(const QString& SourceText, const QString& FileName);
+// Shared blocks ("include") are read from BlockDir, by default the folder
+// "blocks" beside FileName.
+TGeneratedForm GenerateDefinition(const QString& SourceText, const QString& FileName,
+                                  const QString& BlockDir = QString());
 
 // Writes the container: an information block, then the definition block,
 // compressed and scrambled, dated Date. The output depends on its inputs only.
