@@ -379,3 +379,58 @@ TEST_F(WizardFlow, ThePrintWindowAndASubFieldBoxLeftWithEscChangeNothing)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(answers->asked().size(), asked) << "the save question came";
 }
+
+// A saved set holding a document of a form this program does not know: the change of forms
+// leaves it as it was and the next save keeps it; undoing the change shows the forms under
+// their captions again.
+TEST_F(WizardFlow, AChangeOfFormsKeepsADocumentOfAnUnknownFormAndUndoRecaptions)
+{
+    newSet([](Tform_New2007* w) {
+        clickLink(w, "Label10");
+        clickForm(w, "b_PIT37");
+        accept(w);
+    });
+    TStringList lines;
+    set().SaveAllToLines(lines);
+    for (const QString& l : {u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=NIEZNANY_1"_s,
+                             u"ProjectFileName=NIEZNANY_1.AFDef"_s, u"[PARAM]"_s, u"ID=obcy"_s, u"[FormulData]"_s,
+                             u"1=dane obce"_s, u"[ENDDATA]"_s})
+        lines.Add(l);
+    ASSERT_TRUE(set().LoadDataFile(QString(), false, &lines, false, true, true));
+    frame().DoChangeFormuls();
+    set().ClearUndo();
+    ASSERT_EQ(set().DocumentCount(), 2);
+    ASSERT_TRUE(set().GetDocument(1)->Unopened());
+    ASSERT_EQ(tabs(), QStringList{u"PIT-37"_s});
+
+    auto* change = window->findChild<QToolButton*>(u"btn_Add"_s);
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([change] { return change->isEnabled(); }));
+    whenWizardOpens([](Tform_New2007* w) {
+        ASSERT_TRUE(w->IsAlone());
+        clickForm(w, "b_PITD");
+        accept(w);
+    });
+    QTest::mouseClick(change, Qt::LeftButton);
+    EXPECT_EQ(wizardRuns, 2);
+    EXPECT_EQ(aliases(), (QStringList{u"PIT37_12"_s, QString(), u"PITD"_s}));
+    ASSERT_EQ(set().DocumentCount(), 3);
+    EXPECT_TRUE(set().GetDocument(1)->Unopened());
+    TStringList saved;
+    set().SaveAllToLines(saved);
+    EXPECT_GE(saved.IndexOf(u"ProjectSymbol=NIEZNANY_1"_s), 0);
+    EXPECT_GE(saved.IndexOf(u"1=dane obce"_s), 0);
+    EXPECT_EQ(tabs(), (QStringList{u"PIT-37"_s, u"PIT/D"_s}));
+
+    QAction* undo = frame().Command(u"menu_UndoData"_s);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }));
+    EXPECT_EQ(undo->text(), u"Cofnij Zmień zeznanie i załączniki"_s);
+    undo->trigger();
+    EXPECT_EQ(tabs(), QStringList{u"PIT-37"_s});
+    EXPECT_EQ(set().DocumentCount(), 2);
+    QAction* redo = frame().Command(u"menu_RedoData"_s);
+    ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }));
+    redo->trigger();
+    EXPECT_EQ(tabs(), (QStringList{u"PIT-37"_s, u"PIT/D"_s}));
+}
