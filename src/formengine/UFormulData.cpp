@@ -256,11 +256,27 @@ TFormulField* TFormulData::LastChangedField() const
     return m_Fields.Contains(m_LastChangedField) ? m_LastChangedField : nullptr;
 }
 
+namespace {
+// Field changes reach fields of other documents through their links: the scope holds for all.
+thread_local int sameDataScopes = 0;
+}   // namespace
+
+TFormulData::TSameDataScope::TSameDataScope()
+{
+    ++sameDataScopes;
+}
+
+TFormulData::TSameDataScope::~TSameDataScope()
+{
+    --sameDataScopes;
+}
+
 void TFormulData::NotifyDataLinks()
 {
     if (m_UpdateCount > 0)
         return;
-    SetChanged(true);
+    if (sameDataScopes == 0)
+        SetChanged(true);
     const QList<TDataLink*> links = m_DataLinks;
     for (TDataLink* link : links)
         if (m_DataLinks.contains(link))

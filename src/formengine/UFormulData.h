@@ -141,6 +141,15 @@ public:
     bool Changed() const { return m_Changed; }
     // False also clears the changed marks of every field.
     void SetChanged(bool Value);
+    // While one lives, field changes still reach the views and the calculation but mark no
+    // document changed: a check that applies a field's own value again changes no data.
+    class TSameDataScope {
+    public:
+        TSameDataScope();
+        ~TSameDataScope();
+        TSameDataScope(const TSameDataScope&) = delete;
+        TSameDataScope& operator=(const TSameDataScope&) = delete;
+    };
 
     // --- Definition ----------------------------------------------------------------
 

@@ -895,6 +895,7 @@ void TFormulField::Reformat()
 
 void TFormulField::Revalidate()
 {
+    const TFormulData::TSameDataScope sameData;
     QScopedValueRollback force(m_Force, true);
     const QVariant v = m_RFF.Value;
     SetValue(v);

@@ -169,6 +169,10 @@ bool TFrame_KosztySPField::StoreValues()
 {
     if (!Manager || !Calc || !FBase)
         return false;
+    // Nothing typed or ticked since the fields were last stored: they hold what the box
+    // shows, and writing it again would mark an unchanged set changed.
+    if (!GetModified())
+        return true;
     bool result = false;
     Manager->SetStoringFrameValues(true);
     FStoring = true;

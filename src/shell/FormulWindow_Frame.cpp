@@ -273,6 +273,10 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         if (OnChangeFormuls)
             OnChangeFormuls(this);
     };
+    m_Controller->OnStructureChanged = [this](TFormulWindowController*) {
+        RefreshTabCaptions();
+        UpdateErrorPanel();
+    };
     m_Controller->OnEditorsCanClose = [this] { return EditorsCanClose(); };
     m_Controller->OnQuerySaveChanges = [this] { return QuerySaveChanges(*this) != 2; };
     m_Controller->OnViewCommand = [this](int Code) { viewCommand(Code); };
@@ -3021,7 +3025,7 @@ void TFrame_FormulWindow::menu_ImportClipboardClick()
 void TFrame_FormulWindow::afterSetReplaced()
 {
     m_FormulData1->SetTitle(u"Nowy dokument"_s);
-    DoChangeFormuls();
+    m_Controller->StructureChanged();
     // The history belongs to the set that went: its steps would bring back documents
     // this set does not have.
     m_Controller->ClearUndo();

@@ -242,9 +242,12 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
     if (answer == 7 && changed)
         frame.SetSetChanged(true);
 
+    // A document kept unopened, its form being unknown, is not the wizard's to show.
     TDocumentList documents;
     for (int i = 0; i < c.DocumentCount(); ++i) {
         const TFormulData* d = c.GetDocument(i);
+        if (d->Unopened())
+            continue;
         const QString alias = d->GetAlias();
         const QString rental = rentalSymbol(alias);
         documents.Add(!rental.isEmpty() && isRental(d) ? rental : alias, d->FormSymbol());
@@ -260,12 +263,16 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
         return false;
     QAction* item = frame.Command(u"menu_Add"_s);
     const QString label = item ? item->text() : u"Zmień zeznanie i załączniki"_s;
+    const TFormulWindowController::TUndoState history = c.UndoState();
     c.AddUndo(label, QChar(TFormulWindowController::UndoBefore));
     c.SetCalcAllErrors(false);
     const bool ok = OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation,
                                      &payer);
+    // A change that did not happen is no step to undo.
     if (ok)
         c.AddUndo(label, QChar(TFormulWindowController::UndoAfter));
+    else
+        c.RestoreUndoState(history);
     frame.ScheduleMenuUpdate(false);
     return ok;
 }
@@ -313,10 +320,11 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
                 if (!values.ValueFromIndex(k).isEmpty())
                     linked.SetValue(values.Names(k), values.ValueFromIndex(k));
         }
+        // The wizard showed only the documents it knows: one kept unopened stays as it is.
         // Attachments leave the main forms they are no longer chosen for.
         for (int d = c.DocumentCount() - 1; d >= 0; --d) {
             TFormulData* doc = c.GetDocument(d);
-            if (!doc || doc->MainDataCount() == 0)
+            if (!doc || doc->Unopened() || doc->MainDataCount() == 0)
                 continue;
             const int entry = entryOf(*Documents, doc);
             if (entry < 0) {
@@ -330,7 +338,7 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
         // Main forms that are not chosen any more let their attachments go.
         for (int d = c.DocumentCount() - 1; d >= 0; --d) {
             TFormulData* doc = c.GetDocument(d);
-            if (doc && doc->MainDataCount() == 0 && entryOf(*Documents, doc) < 0)
+            if (doc && !doc->Unopened() && doc->MainDataCount() == 0 && entryOf(*Documents, doc) < 0)
                 calcs.DetachSubForms(doc);
         }
         // What is not chosen closes.
@@ -339,7 +347,7 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
             open << c.GetDocument(d);
         for (qsizetype d = open.size() - 1; d >= 0; --d) {
             TFormulData* doc = open[d];
-            if (!doc || c.IndexOfDocument(doc) < 0)
+            if (!doc || doc->Unopened() || c.IndexOfDocument(doc) < 0)
                 continue;
             const int entry = entryOf(*Documents, doc);
             bool keep = entry >= 0;
@@ -409,7 +417,7 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
                 SetReadOnly(readOnly);
                 if (before.Count() > 0) {
                     try {
-                        c.LoadDataFile(QString(), false, &before, false, true, true);
+                        c.ReloadSet(before.ToStringList());
                     } catch (const std::exception&) {
                     }
                 }
@@ -418,11 +426,8 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
                 c.SetSetChanged(changed);
                 for (int k = 0; k < Documents->Count(); ++k)
                     Documents->SetFormulData(k, nullptr);
-                frame.DoChangeFormuls();
-                frame.RefreshTabCaptions();
+                c.StructureChanged();
                 frame.OrderTabs();
-                frame.UpdateErrorPanel();
-                UpdatePanels();
                 return false;
             }
             any = true;
@@ -507,15 +512,12 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
 
     if (any)
         frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
-    frame.DoChangeFormuls();
     for (const QPointer<TFormulData>& d : std::as_const(made))
         if (d)
             d->SetChanged(false);
-    frame.UpdateErrorPanel();
-    c.RefreshDocuments(true);
-    frame.RefreshTabCaptions();
+    c.StructureChanged();
+    // Attachments right behind their returns, in the order of the return's aliases.
     frame.OrderTabs();
-    UpdatePanels();
     QTimer::singleShot(0, this, [this] { Frame().FocusView(); });
     return true;
 }

@@ -145,7 +145,7 @@ TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
     }
     if (!window)
         return nullptr;
-    window->Frame().DoChangeFormuls();
+    window->Frame().Controller().StructureChanged();
     if (!ok) {
         // A window made for this file goes with it: a failed open leaves no empty window behind.
         if (made)
@@ -178,11 +178,8 @@ TForm_PITWindow* OpenBeginDataInPITWindow(TStringList& Lines)
     frame.SetSetChanged(false);
     frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
     window->UpdateCaption();
-    c.RefreshDocuments(true);
-    frame.RefreshTabCaptions();
+    c.StructureChanged();
     frame.OrderTabs();
-    window->RecaptionByFilingMode();
-    window->UpdatePanels();
     return ok ? window.data() : nullptr;
 }
 

@@ -100,6 +100,12 @@ void parseBlock(const QByteArray& Payload, DefinitionBlock& Block)
         Block.Fields.Add(parts[i]);
 }
 
+// An entry of the whole set around a change of its structure.
+bool isStructural(const QString& Entry)
+{
+    return Entry.startsWith(kBefore) || Entry.startsWith(kAfter);
+}
+
 bool isKnownKind(const QString& Kind)
 {
     static const QStringList kinds{u".INF_"_s, u".DIG_"_s, u".DAF_"_s, u".SCR_"_s, u".HTA_"_s, u".HTM_"_s};
@@ -761,8 +767,7 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
         ApliParams()->AddHistory(FileName);
     if (!ok && OnLoadFileError)
         OnLoadFileError(this, FileName);
-    ScheduleMenuUpdate();
-    DoChangeFormuls();
+    StructureChanged();
     if (TFormulData* active = ActiveDocument())
         m_CalcManager->CheckForm(active, false);
     SetSetChanged(false);
@@ -782,7 +787,7 @@ bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
         any = LoadDefinition(FileNames[i], nullptr, i > 0, true, true) != nullptr || any;
         ApliParams()->AddHistory(FileNames[i]);
     }
-    DoChangeFormuls();
+    StructureChanged();
     for (const auto& d : m_Documents)
         d->SetChanged(false);
     ClearUndo();
@@ -803,7 +808,7 @@ bool TFormulWindowController::AddDataFiles(const QStringList& FileNames, const Q
     for (const auto& d : m_Documents)
         if (!before.contains(d.get()))
             d->SetChanged(true);
-    DoChangeFormuls();
+    StructureChanged();
     m_CalcManager->SetState(1);
     m_CalcManager->CheckAll(false);
     m_CalcManager->SetState(0);
@@ -966,6 +971,15 @@ QString TFormulWindowController::StatusText() const
         text += u" do: "_s + mains.join(u", "_s);
     }
     return text;
+}
+
+void TFormulWindowController::StructureChanged()
+{
+    DoChangeFormuls();
+    RefreshDocuments(true);
+    if (OnStructureChanged)
+        OnStructureChanged(this);
+    ScheduleMenuUpdate();
 }
 
 void TFormulWindowController::DoChangeFormuls()
@@ -1135,10 +1149,13 @@ void TFormulWindowController::Undo()
     if (OnEditorsCanClose && !OnEditorsCanClose())
         return;
     --m_UndoIndex;
+    const bool structural = isStructural(m_UndoList.value(m_UndoIndex));
     RestoreUndoEntry();
     if (m_UndoList.value(m_UndoIndex).startsWith(kBefore) && m_UndoIndex > 0)
         --m_UndoIndex;
     CalcDocClick(m_CalcAllErrors);
+    if (structural)
+        StructureChanged();
     ScheduleMenuUpdate();
 }
 
@@ -1158,6 +1175,8 @@ void TFormulWindowController::Redo()
     m_UndoIndex = next;
     RestoreUndoEntry();
     CalcDocClick(m_CalcAllErrors);
+    if (isStructural(m_UndoList.value(m_UndoIndex)))
+        StructureChanged();
     ScheduleMenuUpdate();
 }
 
@@ -1168,13 +1187,9 @@ void TFormulWindowController::RestoreUndoEntry()
     const FlagScope restoring(m_Restoring, true);
     const QString entry = m_UndoList.value(m_UndoIndex);
     const QStringList lines = entry.section(u'=', 1).split(u"\r\n"_s);
-    if (entry.startsWith(kBefore) || entry.startsWith(kAfter)) {
+    if (isStructural(entry)) {
+        ReloadSet(lines);
         // The set's file stays the same and its data now differ from that file.
-        const QString fileName = m_FileName;
-        TStringList set;
-        set.AddStrings(lines);
-        LoadDataFile(QString(), false, &set, false, true, true);
-        m_FileName = fileName;
         m_SetChanged = true;
         return;
     }
@@ -1184,6 +1199,23 @@ void TFormulWindowController::RestoreUndoEntry()
         if (TFormulData* d = FindByID(text.Values(u"ID"_s)))
             LoadDataFromStrings(*d, &text, false, false, true);
     }
+}
+
+void TFormulWindowController::ReloadSet(const QStringList& Lines)
+{
+    const FlagScope restoring(m_Restoring, true);
+    const QString fileName = m_FileName;
+    TStringList set;
+    set.AddStrings(Lines);
+    LoadDataFile(QString(), false, &set, false, true, true);
+    m_FileName = fileName;
+}
+
+void TFormulWindowController::RestoreUndoState(const TUndoState& State)
+{
+    m_UndoList = State.List;
+    m_UndoIndex = State.Index;
+    ScheduleMenuUpdate();
 }
 
 void TFormulWindowController::UndoTimerFired()

@@ -107,6 +107,9 @@ public:
     // True: go on with the output.
     bool CheckBeforeOutput();
     void RefreshDocuments(bool Numbered);
+    // The set's documents came, went or were replaced (load, undo, redo, import, a change
+    // of forms): captions are worked out again and the view follows (OnStructureChanged).
+    void StructureChanged();
     // The status bar's text: the active document's description, and the
     // documents it is attached to.
     QString StatusText() const;
@@ -130,6 +133,14 @@ public:
     static constexpr char16_t UndoBefore = 1;
     static constexpr char16_t UndoAfter = 2;
     void AddUndo(const QString& Label, QChar Kind = QChar());
+    // The history as it stands; a command that added to it and then failed puts it back,
+    // leaving no step that would undo nothing.
+    struct TUndoState {
+        QStringList List;
+        int Index = -1;
+    };
+    TUndoState UndoState() const { return {m_UndoList, m_UndoIndex}; }
+    void RestoreUndoState(const TUndoState& State);
     void ClearUndo();
     void Undo();
     void Redo();
@@ -143,6 +154,10 @@ public:
     QString UndoEntry(int I) const { return m_UndoList.value(I); }
     bool Restoring() const { return m_Restoring; }
     void RestoreUndoEntry();
+    // Lines of the whole set (as SaveAllToLines gives them) loaded in place of the open
+    // documents, as a set the window held before: nothing is asked or reported, the
+    // set's file name stays.
+    void ReloadSet(const QStringList& Lines);
     // The undo timer fired: one entry for the burst of changes.
     void UndoTimerFired();
     static QString UndoLabelOf(const QString& Entry);
@@ -152,6 +167,7 @@ public:
 
     std::function<void(TFormulWindowController*)> OnChangeFormuls;
     std::function<void(TFormulWindowController*)> OnMenuUpdate;
+    std::function<void(TFormulWindowController*)> OnStructureChanged;
     // The status text changed (after every refresh of the documents).
     std::function<void(TFormulWindowController*)> OnStatusChanged;
     std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;

@@ -219,8 +219,7 @@ TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006*
             }
             if (!window)
                 return nullptr;
-            window->Frame().DoChangeFormuls();
-            window->UpdatePanels();
+            window->Frame().Controller().StructureChanged();
         } else {
             ClearPITWindowReference();
             target = OpenBeginDataInPITWindow(lines);

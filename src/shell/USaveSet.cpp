@@ -120,8 +120,20 @@ bool saveAll(TSaveSetHost& Host, TStringList* Strings, TSetTextWriter* Part, boo
         return true;
 
     bool result = false;
+    // A name chosen for this save is the set's only once the set is written under it.
+    const QString previousName = Host.DataFileName();
     {
         TSavingScope scope(Host);
+        struct TNameBack {
+            TSaveSetHost& Host;
+            const QString& Name;
+            const bool& Written;
+            ~TNameBack()
+            {
+                if (!Written)
+                    Host.SetDataFileName(Name);
+            }
+        } nameBack{Host, previousName, result};
         if (!Strings && !Part) {
             bool handled = false;
             bool save = true;
@@ -185,9 +197,13 @@ void SaveDataAs(TSaveSetHost& Host)
     }
     if (!definitionOverwriteAccepted(*chosen))
         return;
+    // Inside a save that asked for the name, that save writes and keeps the name or not.
+    const bool named = Host.Saving();
+    const QString previousName = Host.DataFileName();
     Host.SetDataFileName(*chosen);
     ApliParams()->AddHistory(*chosen);
-    SaveAll(Host, nullptr, false, false, false, false);
+    if (!SaveAll(Host, nullptr, false, false, false, false) && !named)
+        Host.SetDataFileName(previousName);
     Host.DoChangeFormuls();
 }
 

@@ -104,6 +104,13 @@ TEST(FormulData, LoadsDefinitionAndFindsItsFields)
     EXPECT_EQ(doc.LastChangedField(), amount);
     EXPECT_TRUE(doc.Changed());
     EXPECT_EQ(doc.GetFieldValue(u"10"_s, QString()).toString(), amount->GetValue().toString());
+    // Checking the value again is no change of the data.
+    doc.SetChanged(false);
+    doc.RevalidateFields();
+    EXPECT_FALSE(doc.Changed());
+    EXPECT_EQ(amount->GetValueText(), u"12,50"_s);
+    amount->SetValue(u"13"_s);
+    EXPECT_TRUE(doc.Changed());
 
     EXPECT_EQ(doc.Layers().FindLayer(u"Dane"_s), lnData);
     EXPECT_NE(FindPicture(u"proba_1_logo"_s), nullptr);

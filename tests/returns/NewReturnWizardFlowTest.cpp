@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 #include "foundation/UFolders.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "printing/FormulPrint_Form.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "shell/FormWindows_Form.h"
@@ -36,6 +39,9 @@
 #include "shell/NewReturnPages.h"
 #include "shell/PITWindow_Form.h"
 #include "shell/UFormulWindowController.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "returns/UFrame_KosztySPField.h"
 #include "SetInWindow.h"
 #include "shell/UShortCaption.h"
 
@@ -50,6 +56,7 @@ struct WizardFlow : ::testing::Test {
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer scope{answers};
     TPITWindowServices savedServices;
+    TPrintWindowHooks savedPrintHooks;
     QPointer<TForm_PITWindow> window;
     int wizardRuns = 0;
 
@@ -62,8 +69,10 @@ struct WizardFlow : ::testing::Test {
         RegisterAttachmentModules();
         answers->setFallback(Questions::Button::No);   // "Nie" to the save question
         savedServices = PITWindowServices();
+        savedPrintHooks = PrintWindowHook();
         PITWindowServices().SetShortCaptionByAlias = &SetShortCaptionByAlias;
         RegisterNewReturnWizard();
+        RegisterPrintWindow();
         window = new TForm_PITWindow;
         window->resize(1000, 760);
         window->show();
@@ -76,7 +85,10 @@ struct WizardFlow : ::testing::Test {
         const std::vector<TForm_FormWindow*> windows = FormWindowList();
         for (TForm_FormWindow* w : windows)
             delete w;
+        for (TForm_FormulPrint* p : PrintWindows())
+            delete p;
         PITWindowServices() = savedServices;
+        PrintWindowHook() = savedPrintHooks;
         FreeApliParams();
         RedirectSpecialFolders({});
         SettingsStore::setRootFolder({});
@@ -315,4 +327,110 @@ TEST_F(WizardFlow, AFormsHelpButtonOpensItsHelpThroughTheWindow)
     EXPECT_EQ(HelpWindowsOpened(), before + 1);
     EXPECT_TRUE(helpPage.startsWith(u"PIT37_12"_s, Qt::CaseInsensitive)) << helpPage.toStdString();
     EXPECT_TRUE(answers->asked().empty());
+}
+
+// Looking is no change: the print window opened with Ctrl+P and closed with Esc, and the
+// costs box of position 36 opened from the field box and left with Esc, leave the set of a
+// return and two attachments as it was, and closing asks nothing.
+TEST_F(WizardFlow, ThePrintWindowAndASubFieldBoxLeftWithEscChangeNothing)
+{
+    newSet([](Tform_New2007* w) {
+        clickLink(w, "Label10");
+        clickForm(w, "b_PIT37");
+        clickForm(w, "b_PITO36");
+        clickForm(w, "b_PITD");
+        accept(w);
+    });
+    ASSERT_EQ(aliases(), (QStringList{u"PIT37_12"_s, u"PITD"_s, u"PITO_Z1"_s}));
+    ASSERT_FALSE(set().IsSetChanged());
+    ASSERT_EQ(frame().ActiveDocument(), doc(u"PIT37_12"_s));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // The new return has errors: "Nie" to going back to them, and the print window opens.
+    answers->enqueue(Questions::Button::No);
+    QTest::keyClick(frame().ActiveView(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FormulPrintWindow() && FormulPrintWindow()->isVisible(); }));
+    TForm_FormulPrint* print = FormulPrintWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(print));
+    QTest::keyClick(print, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([print] { return !print->isVisible(); }));
+    EXPECT_FALSE(set().IsSetChanged());
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QComboBox* box = frame().FieldBox();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), u"36"_s);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    TFormulEditManager* editing = frame().ActiveEditManager();
+    ASSERT_NE(editing, nullptr);
+    const auto costsBox = [editing] {
+        return editing->Editor() ? qobject_cast<TFrame_KosztySPField*>(editing->Editor()->Control()) : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsBox() != nullptr; }));
+    ASSERT_EQ(QApplication::focusWidget(), costsBox()->e_KosztySP);
+    QTest::keyClick(costsBox()->e_KosztySP, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsBox() == nullptr; }));
+    EXPECT_FALSE(set().IsSetChanged());
+
+    const size_t asked = answers->asked().size();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(answers->asked().size(), asked) << "the save question came";
+}
+
+// A saved set holding a document of a form this program does not know: the change of forms
+// leaves it as it was and the next save keeps it; undoing the change shows the forms under
+// their captions again.
+TEST_F(WizardFlow, AChangeOfFormsKeepsADocumentOfAnUnknownFormAndUndoRecaptions)
+{
+    newSet([](Tform_New2007* w) {
+        clickLink(w, "Label10");
+        clickForm(w, "b_PIT37");
+        accept(w);
+    });
+    TStringList lines;
+    set().SaveAllToLines(lines);
+    for (const QString& l : {u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=NIEZNANY_1"_s,
+                             u"ProjectFileName=NIEZNANY_1.AFDef"_s, u"[PARAM]"_s, u"ID=obcy"_s, u"[FormulData]"_s,
+                             u"1=dane obce"_s, u"[ENDDATA]"_s})
+        lines.Add(l);
+    ASSERT_TRUE(set().LoadDataFile(QString(), false, &lines, false, true, true));
+    frame().DoChangeFormuls();
+    set().ClearUndo();
+    ASSERT_EQ(set().DocumentCount(), 2);
+    ASSERT_TRUE(set().GetDocument(1)->Unopened());
+    ASSERT_EQ(tabs(), QStringList{u"PIT-37"_s});
+
+    auto* change = window->findChild<QToolButton*>(u"btn_Add"_s);
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([change] { return change->isEnabled(); }));
+    whenWizardOpens([](Tform_New2007* w) {
+        ASSERT_TRUE(w->IsAlone());
+        clickForm(w, "b_PITD");
+        accept(w);
+    });
+    QTest::mouseClick(change, Qt::LeftButton);
+    EXPECT_EQ(wizardRuns, 2);
+    EXPECT_EQ(aliases(), (QStringList{u"PIT37_12"_s, QString(), u"PITD"_s}));
+    ASSERT_EQ(set().DocumentCount(), 3);
+    EXPECT_TRUE(set().GetDocument(1)->Unopened());
+    TStringList saved;
+    set().SaveAllToLines(saved);
+    EXPECT_GE(saved.IndexOf(u"ProjectSymbol=NIEZNANY_1"_s), 0);
+    EXPECT_GE(saved.IndexOf(u"1=dane obce"_s), 0);
+    EXPECT_EQ(tabs(), (QStringList{u"PIT-37"_s, u"PIT/D"_s}));
+
+    QAction* undo = frame().Command(u"menu_UndoData"_s);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }));
+    EXPECT_EQ(undo->text(), u"Cofnij Zmień zeznanie i załączniki"_s);
+    undo->trigger();
+    EXPECT_EQ(tabs(), QStringList{u"PIT-37"_s});
+    EXPECT_EQ(set().DocumentCount(), 2);
+    QAction* redo = frame().Command(u"menu_RedoData"_s);
+    ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }));
+    redo->trigger();
+    EXPECT_EQ(tabs(), (QStringList{u"PIT-37"_s, u"PIT/D"_s}));
 }

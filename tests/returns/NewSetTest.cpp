@@ -296,6 +296,7 @@ TEST_F(NewSetWindow, ModifyDropsOnePitOAndTheRestKeepTheirData)
 
     set().Undo();
     EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+    EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/O"_s, u"drugi PIT/O"_s, u"trzeci PIT/O"_s}));
     EXPECT_EQ(text(doc(u"PITO_Z3"_s), u"42"_s), u"Obdarowany PITO_Z3"_s);
     EXPECT_EQ(doc(u"PITO_Z3"_s)->GetMainData(0), doc(u"PIT37_12"_s));
 }
@@ -395,7 +396,8 @@ TEST_F(NewSetWindow, AMainFormThatCannotBeReadLeavesTheSetAsItWas)
         EXPECT_TRUE(window->isEnabled());
         EXPECT_EQ(set().UndoCount(), undoCount);
 
-        // The same in a change of the set.
+        // The same in a change of the set, which leaves no step to undo.
+        const int undoIndex = set().UndoIndex();
         mark = answers->asked().size();
         EXPECT_FALSE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
                              {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
@@ -405,6 +407,10 @@ TEST_F(NewSetWindow, AMainFormThatCannotBeReadLeavesTheSetAsItWas)
         EXPECT_EQ(text(doc(u"PITO_Z3"_s), u"42"_s), u"Obdarowany PITO_Z3"_s);
         EXPECT_EQ(set().DataFileName(), root.filePath(u"Kowalski.ZEFO2007NG"_s));
         EXPECT_TRUE(window->isEnabled());
+        EXPECT_EQ(set().UndoCount(), undoCount);
+        EXPECT_EQ(set().UndoIndex(), undoIndex);
+        EXPECT_NE(set().UndoLabel(), u"Zmień zeznanie i załączniki"_s);
+        EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/O"_s, u"drugi PIT/O"_s, u"trzeci PIT/O"_s}));
     }
 }
 

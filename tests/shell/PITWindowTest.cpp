@@ -385,6 +385,17 @@ TEST_F(PITWindowTest, ANewSetIsSavedUnderTheProposedNameAndThenWithoutAsking)
     EXPECT_TRUE(answers->asked()[1].question.text.startsWith(u"Plik danych o nazwie: \n"_s + saved));
     EXPECT_EQ(indexed.size(), 3);
     EXPECT_FALSE(QFile::exists(QDir(docs.path()).filePath(u"a|b.ZEFO2007NG"_s)));
+
+    // A name that cannot be written (a folder stands there): the set keeps its file's name
+    // and stays changed.
+    ASSERT_TRUE(QDir(docs.path()).mkdir(u"Zajęty.ZEFO2007NG"_s));
+    w->Frame().Controller().GetDocument(0)->SetFieldValue(u"21"_s, QString(), u"Wiśniewski"_s);
+    nameAnswers << u"Zajęty"_s;
+    answers->enqueue(Questions::Button::Yes);   // over the existing name
+    command(w, u"menu_SaveAs"_s)->trigger();
+    EXPECT_EQ(w->Frame().DataFileName(), saved);
+    EXPECT_TRUE(IsSetChanged(w->Frame()));
+    EXPECT_TRUE(w->windowTitle().contains(u"Jan_ Kowalski"_s)) << qPrintable(w->windowTitle());
 }
 
 TEST_F(PITWindowTest, LastYearsFileOpensForReadingOnlyAndThisYearsInAnyCaseForEditing)

@@ -179,6 +179,15 @@ TEST_F(SaveSetTest, FailedWriteShowsTheFileAndKeepsTheMarks)
     EXPECT_EQ(window.afterSave, 0);
     EXPECT_FALSE(window.saving);
 
+    // Save as to a name that cannot be written keeps the name the set had.
+    const QString named = path(u"zeznanie.ZEFO2007NG"_s);
+    window.fileName = named;
+    chosen = path(u"brak/inne.ZEFO2007NG"_s);
+    SaveAsClick(window);
+    EXPECT_EQ(window.fileName, named);
+    EXPECT_TRUE(doc->Changed());
+    window.fileName = path(u"brak/zeznanie.ZEFO2007NG"_s);
+
     // Closing: Yes with a failing save is a Cancel, and the marks stay.
     answers->enqueue(Button::Yes);
     EXPECT_EQ(QuerySaveChanges(window), 2);
