@@ -122,8 +122,19 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
         Lines.Add(u"UseSymbols="_s + symbols.CommaText());
     }
     if (Data.Unopened()) {
+        const QStringList& kept = Data.KeptText();
+        // A file is known by its first record. When that is a block we could not open, the
+        // file's own section says the file is ours; the block follows unchanged.
+        if (First) {
+            if (!hasLine(kept, u"ProjectSymbol"_s))
+                Lines.Add(u"ProjectSymbol="_s + Data.KeptSymbol());
+            if (!IsAcceptedOldFileKind(lineValue(kept, u"DedicationId"_s))) {
+                Lines.Add(u"DedicationId="_s + DataFileDedicationId());
+                Lines.Add(u"DedicationName="_s + productCaption());
+            }
+        }
         // Written back as it was read: nothing here may change what we could not open.
-        Lines.AddStrings(Data.KeptText());
+        Lines.AddStrings(kept);
         return;
     }
     Lines.Add(u"[Files]"_s);
