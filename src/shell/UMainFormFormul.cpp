@@ -258,10 +258,8 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     const QString out = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     try {
         writer->SaveToFile(out);
-    } catch (const std::exception&) {
-        m_failed = true;
-        Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(out), QStringLiteral("Uwaga !"),
-                           Questions::Kind::Error);
+    } catch (const std::exception& e) {
+        ReportOutputFailure(out, e);
     }
 }
 
@@ -283,12 +281,21 @@ void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
         return;
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     try {
-        lines.SaveToFile(file);
-    } catch (const std::exception&) {
-        m_failed = true;
-        Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(file), QStringLiteral("Uwaga !"),
-                           Questions::Kind::Error);
+        lines.SaveToFile(file, FileAccess::OwnerOnly);
+    } catch (const std::exception& e) {
+        ReportOutputFailure(file, e);
     }
+}
+
+void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName, const std::exception& Error)
+{
+    m_failed = true;
+    const QString caption = QStringLiteral("Uwaga !");
+    Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName), caption,
+                       Questions::Kind::Error);
+    // Why, and that an earlier output is still there.
+    if (const auto* failure = dynamic_cast<const EQORError*>(&Error))
+        Questions::message(failure->text(), caption, Questions::Kind::Error);
 }
 
 bool TForm_MainFormFormul::FormCloseQuery()

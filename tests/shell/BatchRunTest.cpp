@@ -12,6 +12,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "../BatchEnvironment.h"
+#include "../FailingDisk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +166,27 @@ TEST_F(BatchFailure, OutputThatCannotBeWrittenEndsWithAFailureStatus)
     const Result r = run(in, folder);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + folder)) << r.errors.toStdString();
+}
+
+// A full disk: the earlier output stays as it was and the run ends with a failure status.
+TEST_F(BatchFailure, OutputOnAFullDiskKeepsTheEarlierFile)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString out = disk.filePath(u"out.txt"_s);
+    const Result first = run(in, out);
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QByteArray earlier = readAll(out);
+    ASSERT_FALSE(earlier.isEmpty());
+    ASSERT_TRUE(disk.fill());
+
+    const Result r = run(in, out);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + out)) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(u"Na dysku zabrakło miejsca."_s)) << r.errors.toStdString();
+    EXPECT_EQ(readAll(out), earlier);
 }
 
 // A value that is no number is named on the error output and written back as it came,
