@@ -95,7 +95,8 @@ bool SafeFile::commit()
         return false;
     }
     // A file system that allocates late reports a full disk only now.
-    if (::fsync(m_file.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+    const int fd = m_file.handle();
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
         const int error = errno;
         fail(failureOf(QFileDevice::WriteError, error));
         m_file.commit();

@@ -85,8 +85,11 @@ void MakeDataFileBackup(const QString& FileName)
     if (!target.open())
         return;
     while (!source.atEnd()) {
-        if (!target.write(source.read(1 << 16)))
+        const QByteArray chunk = source.read(1 << 16);
+        if (chunk.isEmpty() || !target.write(chunk)) {
+            target.cancel();
             break;
+        }
     }
     if (source.error() != QFileDevice::NoError)
         target.cancel();

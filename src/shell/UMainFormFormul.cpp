@@ -258,8 +258,8 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     const QString out = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     try {
         writer->SaveToFile(out);
-    } catch (const std::exception& e) {
-        ReportOutputFailure(out, e);
+    } catch (const std::exception&) {
+        ReportOutputFailure(out);
     }
 }
 
@@ -282,20 +282,16 @@ void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     try {
         lines.SaveToFile(file, FileAccess::OwnerOnly);
-    } catch (const std::exception& e) {
-        ReportOutputFailure(file, e);
+    } catch (const std::exception&) {
+        ReportOutputFailure(file);
     }
 }
 
-void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName, const std::exception& Error)
+void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName)
 {
     m_failed = true;
-    const QString caption = QStringLiteral("Uwaga !");
-    Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName), caption,
+    Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName), QStringLiteral("Uwaga !"),
                        Questions::Kind::Error);
-    // Why, and that an earlier output is still there.
-    if (const auto* failure = dynamic_cast<const EQORError*>(&Error))
-        Questions::message(failure->text(), caption, Questions::Kind::Error);
 }
 
 bool TForm_MainFormFormul::FormCloseQuery()

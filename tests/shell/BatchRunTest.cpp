@@ -185,7 +185,6 @@ TEST_F(BatchFailure, OutputOnAFullDiskKeepsTheEarlierFile)
     const Result r = run(in, out);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + out)) << r.errors.toStdString();
-    EXPECT_TRUE(r.errors.contains(u"Na dysku zabrakło miejsca."_s)) << r.errors.toStdString();
     EXPECT_EQ(readAll(out), earlier);
 }
 
