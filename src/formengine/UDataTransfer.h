@@ -129,9 +129,10 @@ int DataBlockLineCount(const TStringList& Lines);
 // document, only the end of a text or an empty block.
 bool DataBlockIsBlank(const TStringList& Lines, int Count);
 // The text of a document that cannot be opened, as it is kept and written back: the
-// block's lines from its "[Files]" line on, without the "[ENDDATA]" line. What stands before
-// "[Files]" ("[BEGINDATA]", the set's "[FileInfo]" lines) belongs to the set, not to the
-// document, and is made anew when the set is written.
+// block's lines from its "[Files]" line on (without one, from the section after the set's
+// "[FileInfo]"), without the "[ENDDATA]" line. What stands before ("[BEGINDATA]", the set's
+// "[FileInfo]" lines) belongs to the set, not to the document, and is made anew when the set
+// is written.
 QStringList KeptDocumentText(const TStringList& Lines, int Count);
 
 // The documents of a data-transfer text in parts that can be read one after another with

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
 #include "platform/QORError.h"
+#include "platform/SafeFile.h"
 #include "platform/Questions.h"
 #include "platform/TempDir.h"
 
@@ -86,15 +86,9 @@ bool tryWrite(const QByteArray& bytes, const QString& fileName)
     FileLock lock;
     if (QFileInfo::exists(fileName) && !lock.tryLockPath(fileName, FileLock::Mode::Exclusive))
         return false;
-    QSaveFile out(fileName);
+    SafeFile out(fileName, FileAccess::Usual);
     out.setDirectWriteFallback(true);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return out.open() && out.write(bytes) && out.commit();
 }
 
 // Tries until done() answers true or limit has passed since the first failure, sleeping

@@ -1,7 +1,6 @@
 #include "foundation/TStringList.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -624,14 +623,13 @@ void TStringList::LoadTextFromFile(const QString& fileName)
     SetText(Codec1250::textToUnicode(readWholeFile(fileName)));
 }
 
-void TStringList::SaveToFile(const QString& fileName) const
+void TStringList::SaveToFile(const QString& fileName, FileAccess Access) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeFile file(fileName, Access);
+    if (!file.open())
         throw EQORError(QStringLiteral("Nie można utworzyć pliku \"%1\".").arg(fileName));
-    file.write(SaveToBytes());
-    if (!file.commit())
-        throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".").arg(fileName));
+    if (!file.write(SaveToBytes()) || !file.commit())
+        throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".\n").arg(fileName) + file.failureText());
 }
 
 void TStringList::BeginUpdate()

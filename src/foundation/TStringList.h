@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/SafeFile.h"
+
 // The common base of objects that lists carry beside their strings.
 class TObject {
 public:
@@ -183,7 +185,8 @@ public:
     void LoadFromFile(const QString& fileName);
     // A text file from another program: Windows-1250 or UTF-8 (Codec1250::textToUnicode).
     void LoadTextFromFile(const QString& fileName);
-    void SaveToFile(const QString& fileName) const;
+    // Replaces the file whole or not at all (EQORError naming why). Access: who may read a new file.
+    void SaveToFile(const QString& fileName, FileAccess Access = FileAccess::Usual) const;
 
     void BeginUpdate();
     void EndUpdate();

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -19,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
+#include "platform/SafeFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -440,8 +440,8 @@ bool TF3IFile::SaveToDisk()
         FReadOnly = !info.isWritable();
     if (FReadOnly)
         return false;
-    QSaveFile out(FFileName);
-    if (!out.open(QIODevice::WriteOnly)) {
+    SafeFile out(FFileName, FileAccess::OwnerOnly);
+    if (!out.open()) {
         info.refresh();
         if (info.exists())
             FReadOnly = !info.isWritable();
@@ -450,9 +450,8 @@ bool TF3IFile::SaveToDisk()
         throw EQORError(cannotSaveText(FFileName));
     }
     const QByteArray& image = FMemStream->data();
-    const QByteArray marker = endMarker(FRecordCount);
-    if (out.write(image) != image.size() || out.write(marker) != marker.size() || !out.commit())
-        throw EQORError(cannotSaveText(FFileName));
+    if (!out.write(image) || !out.write(endMarker(FRecordCount)) || !out.commit())
+        throw EQORError(cannotSaveText(FFileName) + u'\n' + out.failureText());
     FSaved = true;
     return true;
 }

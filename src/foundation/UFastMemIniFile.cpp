@@ -4,13 +4,13 @@
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
 #include "platform/QORError.h"
+#include "platform/SafeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <limits>
@@ -447,9 +447,9 @@ void TFastMemIniFile::UpdateFile()
         if (::ftruncate(LockStream->fd, 0) != 0)
             throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".").arg(m_fileName));
     } else {
-        QSaveFile file(m_fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".").arg(m_fileName));
+        QString failure;
+        if (!SaveBytesToFile(m_fileName, bytes, FileAccess::Usual, &failure))
+            throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".\n").arg(m_fileName) + failure);
     }
     Changes.Clear();
 }

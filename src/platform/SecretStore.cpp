@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <qt6keychain/keychain.h>
 
+#include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
 namespace SecretStore {
@@ -43,13 +43,12 @@ bool WriteFile(const QJsonObject& Object)
 {
     const QString path = FallbackFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    SafeFile f(path, FileAccess::OwnerOnly);
+    if (!f.open())
         return false;
-    // The mode is set before a byte is written.
+    // The mode is set before a byte is written, also over a file that exists.
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(Object).toJson(QJsonDocument::Compact));
-    return f.commit();
+    return f.write(QJsonDocument(Object).toJson(QJsonDocument::Compact)) && f.commit();
 }
 
 }

@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <map>
@@ -301,11 +301,7 @@ struct SettingsStore::Content {
             return true;
         if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
             return false;
-        QSaveFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
-        out.write(serialized());
-        if (!out.commit())
+        if (!SaveBytesToFile(file, serialized(), FileAccess::Usual))
             return false;
         dirty = false;
         return true;

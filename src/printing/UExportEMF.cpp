@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -38,15 +37,7 @@ const int kScales[] = {30, 50, 100, 150, 200, 300, 400};
 
 bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
 {
-    const QByteArray data = Device.Data();
-    QSaveFile file(FileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    file.cancelWriting();
-    Questions::message(u"Nie można zapisać pliku \""_s + FileName
-                           + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s,
-                       kWarning, Questions::Kind::Error);
-    return false;
+    return SaveExportFile(FileName, Device.Data());
 }
 
 }   // namespace

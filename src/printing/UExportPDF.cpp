@@ -18,7 +18,6 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +31,7 @@
 #include "foundation/UVersionInfo.h"
 #include "platform/Printers.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "printing/PdfOutline.h"
 #include "printing/UFormulPrinterSheet.h"
 
@@ -96,6 +96,18 @@ bool IsValidExportFileName(const QString& FileName)
 }
 
 // --- Writing -----------------------------------------------------------------------------------
+
+bool SaveExportFile(const QString& FileName, const QByteArray& Bytes)
+{
+    SafeFile file(FileName, FileAccess::OwnerOnly);
+    if (file.open() && file.write(Bytes) && file.commit())
+        return true;
+    const QString text = file.failure() == SaveFailure::CannotCreate
+        ? u"Nie można zapisać pliku \""_s + FileName + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s
+        : u"Nie można zapisać pliku \""_s + FileName + u"\".\n"_s + file.failureText();
+    Questions::message(text, kWarning, Questions::Kind::Error);
+    return false;
+}
 
 bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               bool AutoLaunch, bool UsePrinter, int What)
@@ -186,14 +198,8 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
     QByteArray pdf = buffer.data();
     AddPdfOutline(pdf, outline);
 
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-        file.cancelWriting();
-        Questions::message(u"Nie można zapisać pliku \""_s + FileName
-                               + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s,
-                           kWarning, Questions::Kind::Error);
+    if (!SaveExportFile(FileName, pdf))
         return false;
-    }
     if (AutoLaunch)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
@@ -25,6 +26,10 @@ int ExportPageCount(TFormulData* Data, const std::vector<TFormulData*>& Set, int
 // A name the file edit accepts: the file's own name is not empty and holds none of
 // < > " ? * | (the folder part is a path and may hold slashes).
 bool IsValidExportFileName(const QString& FileName);
+
+// Writes an export file whole or not at all, readable by its owner only when new; False,
+// after a message saying why, when it cannot be written.
+bool SaveExportFile(const QString& FileName, const QByteArray& Bytes);
 
 // Writes the documents as one PDF, each page on a PDF page of its sheet's size,
 // with the fonts embedded and an outline: the document's short caption, then

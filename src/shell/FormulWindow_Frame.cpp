@@ -3152,7 +3152,7 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
         return;
     }
     try {
-        lines.SaveToFile(*file);
+        lines.SaveToFile(*file, FileAccess::OwnerOnly);
     } catch (const EQORError& e) {
         Questions::message(e.text(), kCaption, Questions::Kind::Error);
         return;

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "formengine/UDataText.h"
 #include "formengine/UFormulData.h"
@@ -14,6 +13,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "platform/TempDir.h"
 
 using namespace Qt::StringLiterals;
@@ -81,19 +81,18 @@ void MakeDataFileBackup(const QString& FileName)
         QFile::remove(backup);
     // The copy is made beside the old backup and takes its name in one step, so
     // a failure or a crash on the way leaves the old backup as it was.
-    QSaveFile target(backup);
-    if (!target.open(QIODevice::WriteOnly))
+    SafeFile target(backup, FileAccess::OwnerOnly);
+    if (!target.open())
         return;
-    QByteArray chunk;
     while (!source.atEnd()) {
-        chunk = source.read(1 << 16);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
-            target.cancelWriting();
+        const QByteArray chunk = source.read(1 << 16);
+        if (chunk.isEmpty() || !target.write(chunk)) {
+            target.cancel();
             break;
         }
     }
     if (source.error() != QFileDevice::NoError)
-        target.cancelWriting();
+        target.cancel();
     target.commit();
 }
 
@@ -122,8 +121,19 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
         Lines.Add(u"UseSymbols="_s + symbols.CommaText());
     }
     if (Data.Unopened()) {
+        const QStringList& kept = Data.KeptText();
+        // A file is known by its first record. When that is a block we could not open, the
+        // file's own section says the file is ours; the block follows unchanged.
+        if (First) {
+            if (!hasLine(kept, u"ProjectSymbol"_s))
+                Lines.Add(u"ProjectSymbol="_s + Data.KeptSymbol());
+            if (!IsAcceptedOldFileKind(lineValue(kept, u"DedicationId"_s))) {
+                Lines.Add(u"DedicationId="_s + DataFileDedicationId());
+                Lines.Add(u"DedicationName="_s + productCaption());
+            }
+        }
         // Written back as it was read: nothing here may change what we could not open.
-        Lines.AddStrings(Data.KeptText());
+        Lines.AddStrings(kept);
         return;
     }
     Lines.Add(u"[Files]"_s);
@@ -188,8 +198,8 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
 
 void TSetTextWriter::SaveToFile(const QString& FileName)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeFile file(FileName, FileAccess::OwnerOnly);
+    if (!file.open())
         throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(FileName));
     if (m_documents > 0) {
         TStringList head;
@@ -205,16 +215,16 @@ void TSetTextWriter::SaveToFile(const QString& FileName)
         qint64 copied = 0;
         while (copied < size) {
             const QByteArray chunk = m_body->read(1 << 16);
-            if (chunk.isEmpty() || file.write(chunk) != chunk.size())
+            if (chunk.isEmpty() || !file.write(chunk))
                 break;
             copied += chunk.size();
         }
         // Half a text must not take the place of the file.
         if (copied != size)
-            file.cancelWriting();
+            file.cancel();
     }
     if (!file.commit())
-        throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(FileName));
+        throw EQORError(u"Błąd zapisu pliku \"%1\".\n"_s.arg(FileName) + file.failureText());
 }
 
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,

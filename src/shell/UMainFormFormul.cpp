@@ -266,9 +266,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     try {
         writer->SaveToFile(out);
     } catch (const std::exception&) {
-        m_failed = true;
-        Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(out), QStringLiteral("Uwaga !"),
-                           Questions::Kind::Error);
+        ReportOutputFailure(out);
     }
 }
 
@@ -290,12 +288,17 @@ void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
         return;
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     try {
-        lines.SaveToFile(file);
+        lines.SaveToFile(file, FileAccess::OwnerOnly);
     } catch (const std::exception&) {
-        m_failed = true;
-        Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(file), QStringLiteral("Uwaga !"),
-                           Questions::Kind::Error);
+        ReportOutputFailure(file);
     }
+}
+
+void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName)
+{
+    m_failed = true;
+    Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName), QStringLiteral("Uwaga !"),
+                       Questions::Kind::Error);
 }
 
 bool TForm_MainFormFormul::FormCloseQuery()

@@ -80,6 +80,9 @@ private:
     void ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc);
     void ReportValueErrors();
     void SaveTransferText(TCommandLineWindow* W);
+    // The output was not written (an earlier one stays whole): the message, and the run
+    // ends with a failure status.
+    void ReportOutputFailure(const QString& FileName);
 
     TWindowFactory m_factory;
     QString m_programFolder;

@@ -295,7 +295,10 @@ void UpdateSavedFormsIndex(const QString& FileName, const QString& IndexName)
 
 bool IsInsideFolder(const QString& FileName, const QString& Folder)
 {
-    if (Folder.isEmpty())
+    // The system reads a name only up to a NUL; Qt's path checks read past it, and for such a
+    // name give back no canonical path but the text itself.
+    const QChar nul(0);
+    if (Folder.isEmpty() || FileName.contains(nul) || Folder.contains(nul))
         return false;
     const QString folder = QFileInfo(Folder).canonicalFilePath();
     const QFileInfo file(FileName);

@@ -66,7 +66,8 @@ void UpdateSavedFormsIndex(const QString& FileName, const QString& IndexName);
 // Removes FileName from the index and from the disk. A file that exists outside the
 // documents folder is neither deleted nor removed: false then.
 bool DeleteSavedFormsFile(const QString& FileName);
-// Whether FileName lies inside Folder (links resolved), so the program may delete it.
+// Whether FileName lies inside Folder (their canonical paths, links resolved), so the program
+// may delete it. A name holding a NUL never does.
 bool IsInsideFolder(const QString& FileName, const QString& Folder);
 
 // The index made anew from the data files (names ending with DataExtension) of Folder

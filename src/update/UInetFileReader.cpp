@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <atomic>
@@ -15,6 +14,7 @@
 
 #include "platform/HttpFetch.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "platform/TempDir.h"
 #include "update/UProxySettings.h"
 #include "update/USignature.h"
@@ -281,11 +281,10 @@ void TActualSelfApplication::DoAfterRead()
 {
     bool written = false;
     if (!m_Target.isEmpty()) {
-        QSaveFile f(m_Target);
-        if (f.open(QIODevice::WriteOnly)) {
+        SafeFile f(m_Target, FileAccess::OwnerOnly);
+        if (f.open()) {
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            f.write(Stream);
-            written = f.commit();
+            written = f.write(Stream) && f.commit();
         }
         if (!written)
             QFile::remove(m_Target);

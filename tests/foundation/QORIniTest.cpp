@@ -17,6 +17,7 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/TempDir.h"
+#include "../FailingDisk.h"
 
 using namespace std::chrono_literals;
 using Questions::Button;
@@ -461,6 +462,24 @@ TEST_F(QORIniSaveFailure, ChangesAFailedReleaseLeftAreWrittenAtShutdown)
     CloseAllIniFiles(true);
     EXPECT_EQ(readBytes(file), QByteArray("[s]\r\nk=1\r\n\r\n"));
     EXPECT_EQ(PlikiIni().Count(), 0);
+}
+
+// A full disk is a failed save like any other: the old file stays and the content goes
+// to the private copy, never an empty file in the old one's place.
+TEST_F(QORIniSaveFailure, FullDiskKeepsTheOldFileAndGoesToTheCopy)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString file = disk.filePath(QStringLiteral("pelny.ini"));
+    writeBytes(file, "[s]\r\nk=1\r\n");
+    TQORIniFile ini(file);
+    ini.WriteString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("2"));
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_EQ(readBytes(file), QByteArray("[s]\r\nk=1\r\n"));
+    ASSERT_EQ(m_answers->asked().size(), 2u);
+    EXPECT_EQ(readBytes(fallbackName()), QByteArray("[s]\r\nk=2\r\n\r\n"));
 }
 
 TEST_F(QORIniSaveFailure, WaitsForAFileAnotherProgramHoldsLocked)

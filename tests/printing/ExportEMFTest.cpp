@@ -12,9 +12,11 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PrintFixture.h"
+#include "../FailingDisk.h"
 #include "printing/UEmfWriter.h"
 #include "printing/UExportEMF.h"
 
@@ -210,6 +212,36 @@ TEST_F(ExportEMFTest, FolderThatCannotBeWrittenLeavesNoFile)
     EXPECT_TRUE(answers->asked()[0].question.text.startsWith(u"Nie można zapisać pliku"_s));
     if (!privileged)
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// An export is the user's alone; on a full disk the earlier one stays and the message says why.
+TEST_F(ExportEMFTest, ExportIsTheOwnersAloneAndAFullDiskKeepsTheEarlierOne)
+{
+    const QString file = root.filePath(u"prywatny.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, {doc}, file, 100, 0, false, 1, false));
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString full = disk.filePath(u"eksport.emf"_s);
+    ASSERT_TRUE(QFile::copy(file, full));
+    const QByteArray earlier = [&] {
+        QFile f(full);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(disk.fill());
+    doc->SetFieldValue(u"9"_s, QString(), u"Inna"_s);
+    EXPECT_FALSE(WriteEMF(doc, nullptr, {doc}, full, 100, 0, false, 1, false));
+    QFile f(full);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Nie można zapisać pliku \"%1\".\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została "
+              u"zachowana."_s.arg(full));
 }
 
 // --- The dialog -------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PrintFixture.h"
@@ -124,6 +125,10 @@ TEST_F(ExportPDFTest, VisibleDocumentAlone)
     ASSERT_TRUE(info);
     EXPECT_TRUE(info->contains(QRegularExpression(u"Pages:\\s+"_s + QString::number(doc->GetPageCount()) + u"\\n"_s)));
     EXPECT_EQ(Outline(file).size(), doc->GetPageCount() + 1);
+    // A tax return is private: the new file is readable by its owner only.
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(ExportPDFTest, FolderThatCannotBeWrittenLeavesNoFile)

@@ -13,6 +13,7 @@
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 #include "../BatchEnvironment.h"
+#include "../FailingDisk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -217,6 +218,26 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(app.readAllStandardError()).contains(u"Nie znalazłem pliku: "_s + missing));
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// A full disk: the earlier output stays as it was and the run ends with a failure status.
+TEST_F(BatchFailure, OutputOnAFullDiskKeepsTheEarlierFile)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString out = disk.filePath(u"out.txt"_s);
+    const Result first = run(in, out);
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    const QByteArray earlier = readAll(out);
+    ASSERT_FALSE(earlier.isEmpty());
+    ASSERT_TRUE(disk.fill());
+
+    const Result r = run(in, out);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + out)) << r.errors.toStdString();
+    EXPECT_EQ(readAll(out), earlier);
 }
 
 // A value that is no number is named on the error output and written back as it came,

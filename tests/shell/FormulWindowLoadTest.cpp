@@ -6,21 +6,15 @@
 #include "shell/UMainFormFormul.h"
 #include "shell/USaveSet.h"
 
+namespace shelltest {
+QList<QByteArray> RecordsOf(const QString& File);   // UFormulWindowControllerTest.cpp
+}
+
 namespace {
 
 struct WindowSetLoadTest : WindowTest {};
 
-QList<QByteArray> recordsOf(const QString& File)
-{
-    TF3IFile f(File, false);
-    QList<QByteArray> records;
-    while (!f.Eof()) {
-        QByteArray payload;
-        f.ReadRecord(payload);
-        records << payload;
-    }
-    return records;
-}
+using shelltest::RecordsOf;
 
 // The set's file, opened as the program is started with it: the message names the form,
 // the window shows the rest of the set, and saving writes the record back unchanged.
@@ -66,8 +60,8 @@ TEST_F(WindowSetLoadTest, SetWithAnUnknownFormShowsTheRestAndKeepsThatRecord)
     const QString copy = QDir(defs.path()).filePath(u"kopia.ZEFO2007NG"_s);
     frame().SetDataFileName(copy);
     ASSERT_TRUE(SaveAll(frame(), nullptr, false, false, false, false));
-    const QList<QByteArray> before = recordsOf(path);
-    const QList<QByteArray> after = recordsOf(copy);
+    const QList<QByteArray> before = RecordsOf(path);
+    const QList<QByteArray> after = RecordsOf(copy);
     ASSERT_EQ(after.size(), 3);
     // The tabs come first; the record that was not opened follows them, as it was.
     EXPECT_EQ(after[2], before[1]);

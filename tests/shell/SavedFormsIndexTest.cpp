@@ -226,6 +226,32 @@ TEST_F(SavedFormsIndex, DeletingRemovesOnlyFilesInsideTheDocumentsFolder)
     EXPECT_EQ(indexText(index), u"[podatnicy]"_s);
 }
 
+// A NUL ends the name the system sees where Qt's checks go on reading it: such a name is
+// never inside, whatever the rest of it spells.
+TEST_F(SavedFormsIndex, OnlyACanonicalPathWithoutANulIsInsideTheFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder + u"x"_s));
+    const QChar nul(0);
+    const struct {
+        QString file;
+        bool inside;
+    } cases[] = {
+        {folder + u"a.ZEFO2007NG"_s, true},
+        {folder + u"x/a.ZEFO2007NG"_s, true},
+        {folder + u"x/../a.ZEFO2007NG"_s, true},
+        {folder + u"../x"_s, false},
+        {folder + u"../x"_s + nul, false},
+        {folder + u"x"_s + nul + u"/../../cenny.ZEFO2007NG"_s, false},
+        {folder + u"x/"_s + nul + u"/../../../cenny.ZEFO2007NG"_s, false},
+        {folder + u"a"_s + nul + u".ZEFO2007NG"_s, false},
+        {folder + u".."_s, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInsideFolder(c.file, folder), c.inside) << qPrintable(QString(c.file).replace(nul, u"<NUL>"_s));
+    EXPECT_FALSE(IsInsideFolder(folder + u"a.ZEFO2007NG"_s, folder + nul));
+    EXPECT_FALSE(IsInsideFolder(folder + u"a.ZEFO2007NG"_s, folder + u"x"_s + nul + u"/.."_s));
+}
+
 TEST_F(SavedFormsIndex, RebuildMakesTheIndexAnewFromTheFolder)
 {
     save(u"a.ZEFO2007NG"_s, {record(u"PIT37_12"_s, {u"12=1"_s, u"9=A"_s, u"10=B"_s})});

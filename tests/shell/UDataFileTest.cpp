@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -18,9 +20,11 @@
 #include "foundation/UFolders.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
+#include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "shell/UDataFile.h"
+#include "../FailingDisk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -216,6 +220,82 @@ TEST_F(DataFileTest, RefusedSaveLeavesTheFileAndShowsTheMessage)
     ASSERT_EQ(answers->asked().size(), 2u);
     EXPECT_TRUE(answers->asked()[1].question.text.contains(nowhere));
     EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+// On a full disk neither the set nor its backup is emptied: the save fails and says why.
+TEST_F(DataFileTest, SaveOnAFullDiskKeepsTheSetAndItsBackup)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString file = disk.filePath(u"zeznanie.ZEFO2007NG"_s);
+    const QString backup = disk.filePath(u"zeznanie.~ZEFO2007NG"_s);
+    auto first = newDocument(u"PIT37_12"_s, u"pierwsza"_s);
+    auto second = newDocument(u"PIT37_12"_s, u"druga"_s);
+    ASSERT_EQ(WriteDataFile(file, {first.get()}, false, false, false), TDataFileWriteResult::Saved);
+    ASSERT_EQ(WriteDataFile(file, {second.get()}, false, false, false), TDataFileWriteResult::Saved);
+    const QByteArray saved = fileBytes(file);
+    const QByteArray kept = fileBytes(backup);
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_FALSE(kept.isEmpty());
+    ASSERT_TRUE(disk.fill());
+
+    auto third = newDocument(u"PIT37_12"_s, u"trzecia"_s);
+    EXPECT_EQ(WriteDataFile(file, {third.get()}, false, false, false), TDataFileWriteResult::Failed);
+    EXPECT_EQ(fileBytes(file), saved);
+    EXPECT_EQ(fileBytes(backup), kept);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Nie można zapisać pliku \"%1\" !\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została "
+              u"zachowana."_s.arg(file));
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
+}
+
+// A transfer text that does not reach the disk whole never takes the place of the old one.
+TEST_F(DataFileTest, TransferTextThatCannotBeWrittenWholeKeepsTheOldFile)
+{
+    const QString file = path(u"wynik.txt"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("poprzedni wynik\r\n");
+    }
+    auto doc = newDocument(u"PIT37_12"_s, u"wartość"_s);
+    TSetTextWriter writer;
+    writer.AddSet({doc.get()}, true, true, false);
+    // The whole text once, for its size; the disk then takes all but its last bytes.
+    const QString whole = path(u"caly.txt"_s);
+    writer.SaveToFile(whole);
+    const ScopedFileSizeLimit limit(rlim_t(QFileInfo(whole).size() - 20));
+    ASSERT_TRUE(limit.active());
+    EXPECT_THROW(writer.SaveToFile(file), EQORError);
+    EXPECT_EQ(fileBytes(file), QByteArray("poprzedni wynik\r\n"));
+}
+
+// What the user saves is theirs alone: a new set, its backup and a transfer text are
+// readable by the owner only; a file that exists keeps the permissions it has.
+TEST_F(DataFileTest, SavedFilesAreReadableByTheOwnerOnly)
+{
+    const QString file = path(u"prywatny.ZEFO2007NG"_s);
+    const QString backup = path(u"prywatny.~ZEFO2007NG"_s);
+    const QString text = path(u"prywatny.txt"_s);
+    auto doc = newDocument(u"PIT37_12"_s, u"x"_s);
+    ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
+    ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
+    TSetTextWriter writer;
+    writer.AddSet({doc.get()}, true, true, false);
+    writer.SaveToFile(text);
+    const auto mode = [](const QString& Name) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(Name).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(mode(file), 0600);
+    EXPECT_EQ(mode(backup), 0600);
+    EXPECT_EQ(mode(text), 0600);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
+    EXPECT_EQ(mode(file), 0640);
 }
 
 TEST_F(DataFileTest, RoundTripHandsOutEveryRecordAndMarksDamage)

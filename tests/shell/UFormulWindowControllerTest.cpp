@@ -67,6 +67,19 @@ QStringList Block(const QString& Id, const QString& Value, const QStringList& Ex
            + Extra + QStringList{u"[FormulData]"_s, u"1="_s + Value, u"[ENDDATA]"_s};
 }
 
+// The payload of every record of a data file, in order.
+QList<QByteArray> RecordsOf(const QString& File)
+{
+    TF3IFile f(File, false);
+    QList<QByteArray> all;
+    while (!f.Eof()) {
+        QByteArray payload;
+        f.ReadRecord(payload);
+        all << payload;
+    }
+    return all;
+}
+
 // Parameters and recent files go to a private folder, never the user's.
 void EnterSettingsSandbox(const QString& Root)
 {
@@ -329,18 +342,8 @@ TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
     const QString copy = QDir(data.path()).filePath(u"kopia.ZEFO2007NG"_s);
     ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0), w.GetDocument(1), w.GetDocument(2)}, false, false, false),
               TDataFileWriteResult::Saved);
-    auto records = [](const QString& File) {
-        TF3IFile f(File, false);
-        QList<QByteArray> all;
-        while (!f.Eof()) {
-            QByteArray payload;
-            f.ReadRecord(payload);
-            all << payload;
-        }
-        return all;
-    };
-    const QList<QByteArray> before = records(path);
-    const QList<QByteArray> after = records(copy);
+    const QList<QByteArray> before = RecordsOf(path);
+    const QList<QByteArray> after = RecordsOf(copy);
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[1], before[1]);
     EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=TST_1,PIT99_1,TST_1\r\n[Files]\r\n"));
@@ -366,7 +369,65 @@ TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
     ASSERT_TRUE(w.GetDocument(0)->Unopened());
     EXPECT_TRUE(w.GetDocument(0)->KeptText().contains(u"1=\"1 234,57\",dt=1"_s));
     ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0)}, false, false, false), TDataFileWriteResult::Saved);
-    EXPECT_EQ(records(copy).value(0), "[FileInfo]\r\nUseSymbols=PIT99_1\r\n" + records(damaged).value(0));
+    EXPECT_EQ(RecordsOf(copy).value(0), "[FileInfo]\r\nUseSymbols=PIT99_1\r\n" + RecordsOf(damaged).value(0));
+}
+
+// The file is known by its first record. A set whose first document could not be opened,
+// whatever that block holds, is written as a file this program opens again, with the
+// kept block and the link to it as they were.
+TEST_F(ControllerTest, SetWhoseFirstDocumentIsKeptUnopenedOpensAgain)
+{
+    const QStringList values{u"[PARAM]"_s, u"ID=U-1"_s, u"[FormulData]"_s, u"1=\"1 234,56\",dt=1"_s};
+    const struct {
+        const char* what;
+        QStringList kept;
+    } cases[] = {
+        {"no kind", QStringList{u"[Files]"_s, u"ProjectSymbol=PIT99_1"_s, u"ProjectFileName=PIT99_1.AFDef"_s} + values},
+        {"another program's kind",
+         QStringList{u"[Files]"_s, u"ProjectSymbol=PIT99_1"_s, u"ProjectFileName=PIT99_1.AFDef"_s,
+                     u"DedicationId=INNY_PROGRAM"_s, u"DedicationName=Inny program"_s}
+             + values},
+        {"no header at all", values},
+    };
+    auto record = [](const QString& Id, const QString& Value, const QStringList& Extra = {}) {
+        QStringList r = Block(Id, Value, Extra);
+        r.removeFirst();
+        r.removeLast();
+        return r;
+    };
+    for (const auto& c : cases) {
+        // A set whose first document opened; the user closes it and saves the rest.
+        const QString path = writeDataFile({record(u"A-1"_s, u"pierwszy"_s), c.kept,
+                                            record(u"B-1"_s, u"drugi"_s, {u"MDID1=U-1"_s})});
+        TFormulWindowController loaded;
+        ASSERT_TRUE(loaded.LoadDataFile(path, false, nullptr, true, false, false)) << c.what;
+        ASSERT_EQ(loaded.DocumentCount(), 3) << c.what;
+        ASSERT_TRUE(loaded.GetDocument(1)->Unopened()) << c.what;
+        ASSERT_EQ(WriteDataFile(path, {loaded.GetDocument(1), loaded.GetDocument(2)}, false, false, false),
+                  TDataFileWriteResult::Saved)
+            << c.what;
+
+        for (int round = 0; round < 2; ++round) {
+            const size_t askedBefore = answers->asked().size();
+            TFormulWindowController again;
+            ASSERT_TRUE(again.LoadDataFile(path, false, nullptr, true, false, false)) << c.what;
+            for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+                EXPECT_FALSE(answers->asked()[i].question.text.contains(u"nie są przeznaczone"_s)) << c.what;
+            ASSERT_EQ(again.DocumentCount(), 2) << c.what;
+            TFormulData* kept = again.GetDocument(0);
+            ASSERT_TRUE(kept->Unopened()) << c.what;
+            EXPECT_EQ(kept->KeptText(), c.kept) << c.what;
+            EXPECT_EQ(kept->ID(), u"U-1"_s) << c.what;
+            TFormulData* b = again.GetDocument(1);
+            EXPECT_EQ(b->GetFieldValue(u"1"_s, QString()).toString(), u"drugi"_s) << c.what;
+            ASSERT_EQ(b->MainDataCount(), 1) << c.what;
+            EXPECT_EQ(b->GetMainData(0), kept) << c.what;
+            // Written again as it was read: the same records.
+            const QList<QByteArray> before = RecordsOf(path);
+            ASSERT_EQ(WriteDataFile(path, {kept, b}, false, false, false), TDataFileWriteResult::Saved) << c.what;
+            EXPECT_EQ(RecordsOf(path), before) << c.what << " round " << round;
+        }
+    }
 }
 
 // IDs that clash inside one text or file are replaced; nothing is refused.
