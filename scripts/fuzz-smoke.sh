@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang (in build/fuzz) and runs each for a few seconds on
+# its seeds, several at once. Fails when a target does not build or finds a fault.
+#   FUZZ_SECONDS=60 bash scripts/fuzz-smoke.sh     # longer runs by hand
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-10}
+jobs=$(nproc)
+targets=()
+for f in fuzz/*.cpp; do
+  targets+=("$(basename "$f" .cpp)")
+done
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DZEFO_FUZZ=ON -DZEFO_BUILD_TESTS=OFF -DZEFO_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs" --target "${targets[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run_one() {
+  local t=$1 seconds=$2 work=$3
+  # libFuzzer adds what it finds to its first folder: the seeds are copied, never changed.
+  mkdir -p "$work/$t"
+  if [ -d "fuzz/corpus/$t" ]; then
+    cp -r "fuzz/corpus/$t/." "$work/$t/"
+  fi
+  if QT_QPA_PLATFORM=offscreen "build/fuzz/fuzz/$t" "$work/$t" -max_total_time="$seconds" -timeout=30 \
+       -rss_limit_mb=3072 -print_final_stats=1 >"$work/$t.log" 2>&1; then
+    echo "$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$') runs"
+  else
+    echo "$t: FAILED"
+    tail -n 60 "$work/$t.log"
+    return 1
+  fi
+}
+export -f run_one
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$work"
