@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -31,6 +32,7 @@ namespace shelltest {
 // What the fake module saw: field calls and the final-check flag of the last one.
 int CalcCalls = 0;
 bool LastFinalCheck = false;
+QSet<const TFormulData*> CalculatedDocuments;
 
 void RegisterTestModule()
 {
@@ -38,6 +40,7 @@ void RegisterTestModule()
         RegisterFormulUnitNamed(u"TST_1"_s, [](int, int, TPITFormulCalc* Calc) {
             ++CalcCalls;
             LastFinalCheck = Calc->FinalCheck();
+            CalculatedDocuments.insert(Calc->FormulData());
         }, {}, {}, {}, {});
         return true;
     }();
@@ -108,6 +111,7 @@ struct ControllerTest : ::testing::Test {
         MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór próbny"_s);
         SetDefinitionsDir(defs.path());
         CalcCalls = 0;
+        CalculatedDocuments.clear();
     }
     void TearDown() override
     {
@@ -125,6 +129,27 @@ struct ControllerTest : ::testing::Test {
         return path;
     }
 };
+
+TEST_F(ControllerTest, AChainOfThousandsOfMainDocumentsLoadsAndIsCalculated)
+{
+    // Each document attached to the one before it: the set is walked without a
+    // stack as deep as the chain.
+    constexpr int kCount = 3000;
+    QStringList text;
+    for (int i = 0; i < kCount; ++i)
+        text += Block(u"D-%1"_s.arg(i), QString::number(i),
+                      i == 0 ? QStringList{} : QStringList{u"MDID1=D-%1"_s.arg(i - 1), u"ALIAS=TST_1_Z"_s});
+    ASSERT_TRUE(LoadText(w, text));
+    ASSERT_EQ(w.DocumentCount(), kCount);
+    for (int i = 1; i < kCount; ++i) {
+        const TFormulData* d = w.GetDocument(i);
+        ASSERT_EQ(d->MainDataCount(), 1) << i;
+        ASSERT_EQ(d->GetMainData(0), w.GetDocument(i - 1)) << i;
+        ASSERT_EQ(d->GetFieldValue(u"1"_s, QString()).toString(), QString::number(i)) << i;
+    }
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(CalculatedDocuments.contains(w.GetDocument(i))) << i;
+}
 
 TEST_F(ControllerTest, TransferTextWithTwoBlocksLoadsTwoLinkedDocuments)
 {
