@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang (in build/fuzz) and runs each for a few seconds on
 # its seeds, several at once. Fails when a target does not build or finds a fault.
-#   FUZZ_SECONDS=60 bash scripts/fuzz-smoke.sh     # longer runs by hand
+#   FUZZ_SECONDS=60 FUZZ_JOBS=4 bash scripts/fuzz-smoke.sh     # longer runs, fewer at once
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-10}
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(nproc)}
 targets=()
 for f in fuzz/*.cpp; do
   targets+=("$(basename "$f" .cpp)")
@@ -23,7 +23,7 @@ run_one() {
     cp -r "fuzz/corpus/$t/." "$work/$t/"
   fi
   if QT_QPA_PLATFORM=offscreen "build/fuzz/fuzz/$t" "$work/$t" -max_total_time="$seconds" -timeout=30 \
-       -rss_limit_mb=3072 -print_final_stats=1 >"$work/$t.log" 2>&1; then
+       -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$work/$t-" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$') runs"
   else
     echo "$t: FAILED"

@@ -298,6 +298,10 @@ QStringList KeptDocumentText(const TStringList& Lines, int Count)
         ++start;
     if (start < end && isBlockLine(Lines[start], QLatin1StringView("[BEGINDATA]")))
         ++start;
+    // The file's own lines in front of its first record are not the document's.
+    if (start < end && isBlockLine(Lines[start], QLatin1StringView("[FileInfo]")))
+        for (++start; start < end && !Lines[start].startsWith(u'['); ++start) {
+        }
     for (int i = start; i < end; ++i)
         if (isBlockLine(Lines[i], QLatin1StringView("[Files]"))) {
             start = i;

@@ -120,6 +120,18 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
         symbols.AddStrings(Symbols);
         Lines.Add(u"[FileInfo]"_s);
         Lines.Add(u"UseSymbols="_s + symbols.CommaText());
+        // The file is known by its first record: its kind and a symbol line. A kept text
+        // without them (a block of a transfer text, one that named no form, a file of
+        // another kind) would make the file foreign to the program that wrote it.
+        if (Data.Unopened()) {
+            const QStringList& kept = Data.KeptText();
+            if (!IsAcceptedOldFileKind(lineValue(kept, u"DedicationId"_s))) {
+                Lines.Add(u"DedicationId="_s + DataFileDedicationId());
+                Lines.Add(u"DedicationName="_s + productCaption());
+            }
+            if (!hasLine(kept, u"ProjectSymbol"_s))
+                Lines.Add(u"ProjectSymbol="_s);
+        }
     }
     if (Data.Unopened()) {
         // Written back as it was read: nothing here may change what we could not open.

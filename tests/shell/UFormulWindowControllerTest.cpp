@@ -394,6 +394,40 @@ TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
     EXPECT_EQ(records(copy).value(0), "[FileInfo]\r\nUseSymbols=PIT99_1\r\n" + records(damaged).value(0));
 }
 
+// A set whose first document could not be opened is saved as the program's own file,
+// which opens again without asking what kind of file it is.
+TEST_F(ControllerTest, ASetBeginningWithAnUnopenedBlockIsSavedAsThisProgramsFile)
+{
+    // A block of a form this program lacks, and one alone that names no form.
+    const struct {
+        QStringList first;
+        bool withOther;
+    } cases[] = {{{u"ProjectSymbol=PIT99_1"_s}, true}, {{u"ProjectFileName=PIT99_1.AFDef/x"_s}, false}};
+    for (const auto& c : cases) {
+        const QStringList unopened = QStringList{u"[BEGINDATA]"_s, u"[Files]"_s} + c.first
+            + QStringList{u"[PARAM]"_s, u"ID=U-1"_s, u"[FormulData]"_s, u"1=obcy"_s, u"[ENDDATA]"_s};
+        const QString what = c.first[0];
+        ASSERT_TRUE(LoadText(w, unopened + (c.withOther ? Block(u"A-1"_s, u"pierwszy"_s) : QStringList{})))
+            << what.toStdString();
+        ASSERT_EQ(w.DocumentCount(), c.withOther ? 2 : 1);
+        ASSERT_TRUE(w.GetDocument(0)->Unopened()) << what.toStdString();
+        const QStringList kept = w.GetDocument(0)->KeptText();
+        std::vector<TFormulData*> docs;
+        for (int i = 0; i < w.DocumentCount(); ++i)
+            docs.push_back(w.GetDocument(i));
+        const QString copy = QDir(data.path()).filePath(u"kopia.ZEFO2007NG"_s);
+        ASSERT_EQ(WriteDataFile(copy, docs, false, false, false), TDataFileWriteResult::Saved);
+
+        TFormulWindowController again;
+        ASSERT_TRUE(again.LoadDataFile(copy, false, nullptr, true, false, false)) << what.toStdString();
+        ASSERT_EQ(again.DocumentCount(), w.DocumentCount());
+        EXPECT_TRUE(again.GetDocument(0)->Unopened());
+        EXPECT_EQ(again.GetDocument(0)->KeptText(), kept) << what.toStdString();
+        if (c.withOther)
+            EXPECT_EQ(again.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"pierwszy"_s);
+    }
+}
+
 // IDs that clash inside one text or file are replaced; nothing is refused.
 TEST_F(ControllerTest, ClashingIdsWithinOneLoadGetNewOnes)
 {
