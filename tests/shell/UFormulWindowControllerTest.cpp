@@ -423,8 +423,9 @@ TEST_F(ControllerTest, ASetBeginningWithAnUnopenedBlockIsSavedAsThisProgramsFile
         ASSERT_EQ(again.DocumentCount(), w.DocumentCount());
         EXPECT_TRUE(again.GetDocument(0)->Unopened());
         EXPECT_EQ(again.GetDocument(0)->KeptText(), kept) << what.toStdString();
-        if (c.withOther)
+        if (c.withOther) {
             EXPECT_EQ(again.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"pierwszy"_s);
+        }
     }
 }
 
