@@ -197,23 +197,29 @@ void BM_DocumentHeap(benchmark::State& state)
 }
 BENCHMARK(BM_DocumentHeap)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The text read into one window (computed when Calc) at every iteration.
+void loadIntoOneWindow(benchmark::State& state, const QStringList& Text, int Documents, bool Calc)
+{
+    for (auto _ : state) {
+        TFormulWindowController window;
+        TStringList lines;
+        lines.AddStrings(Text);
+        window.LoadDataFile(QString(), false, &lines, false, false, Calc);
+        if (window.DocumentCount() != Documents)
+            state.SkipWithError("the returns were not opened");
+    }
+}
+
 // A transfer text of Arg returns read into one window: returns a second should
 // not fall as the text grows.
 void BM_TransferTextInOneWindow(benchmark::State& state)
 {
     Sandbox box;
     const int count = int(state.range(0));
-    TStringList text;
+    QStringList text;
     for (int i = 0; i < count; ++i)
-        text.AddStrings(pit37Block(i));
-    for (auto _ : state) {
-        TFormulWindowController window;
-        TStringList lines;
-        lines.AddStrings(text.ToStringList());
-        window.LoadDataFile(QString(), false, &lines, false, false, true);
-        if (window.DocumentCount() != count)
-            state.SkipWithError("the returns were not opened");
-    }
+        text += pit37Block(i);
+    loadIntoOneWindow(state, text, count, true);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_TransferTextInOneWindow)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -249,6 +255,54 @@ void BM_OpenSavedSet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * sets);
 }
 BENCHMARK(BM_OpenSavedSet)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sets made to be slow: the time per document or per field line must stay the same as
+// the set grows. A transfer text of returns read into one window and computed.
+// Arg 0: returns; Arg 1: 1 when each is attached to the one before it (a chain of main
+// documents), 0 when none is.
+void BM_MainChain(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    const bool chained = state.range(1) != 0;
+    QStringList text;
+    for (int i = 0; i < count; ++i)
+        text += pit37Block(i, chained && i > 0 ? QStringList{QStringLiteral("MDID1=R%1").arg(i - 1),
+                                                            QStringLiteral("ALIAS=PIT37_12_M")}
+                                               : QStringList{});
+    loadIntoOneWindow(state, text, count, true);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MainChain)
+    ->ArgsProduct({{1000, 10000, 20000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// One return whose block holds Arg field lines, none of them a field of the form.
+void BM_FieldsInOneBlock(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    QStringList fields;
+    for (int i = 0; i < count; ++i)
+        fields << QStringLiteral("X%1=%2").arg(i).arg(i % 977);
+    QStringList block = pit37Block(0);
+    block.removeLast();
+    block += fields;
+    block << u"[ENDDATA]"_s;
+    loadIntoOneWindow(state, block, 1, false);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FieldsInOneBlock)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }
 

@@ -21,16 +21,9 @@
 #include "foundation/TStringList.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
+#include "FuzzSupport.h"
 
 namespace {
-void require(bool condition, const char* What = "")
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", What);
-        std::abort();
-    }
-}
-
 QByteArray describe(const TSourceElement* e)
 {
     return QStringLiteral("kind %1 page %2 symbol %3/%4 at %5,%6-%7,%8")
@@ -43,7 +36,9 @@ void requireSoundLayout(const TFormulData& Doc)
     using namespace FormGen;
     std::vector<const TSourceElement*> boxes;
     for (const TSourceElement* e : Doc.Elements()) {
-        if (e->Kind() == TSourceKind::Data || e->Kind() == TSourceKind::Sheet || e->Hidden)
+        // The data, the colour table and the sheet are not drawn where they stand.
+        if (e->Kind() == TSourceKind::Data || e->Kind() == TSourceKind::Colors || e->Kind() == TSourceKind::Sheet
+            || e->Hidden)
             continue;
         // A line runs from its first point to its second in any direction.
         const bool line = e->Kind() == TSourceKind::Line;

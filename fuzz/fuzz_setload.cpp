@@ -40,16 +40,9 @@
 #include "returns/UReturnModule.h"
 #include "shell/UDataFile.h"
 #include "shell/UFormulWindowController.h"
+#include "FuzzSupport.h"
 
 namespace {
-void require(bool condition, const char* What = "")
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", What);
-        std::abort();
-    }
-}
-
 QTemporaryDir* g_root = nullptr;
 QString g_definitions;
 
@@ -75,16 +68,16 @@ void makeDefinition(const QString& Fixture)
     require(file.SaveToDisk());
 }
 
-// The documents that have their form. A record whose form was not found leaves an empty
-// document behind, which has nothing to keep.
+// The documents of the set: those with their form and those kept unopened, whose text is
+// saved with the set as it was read.
 std::vector<TFormulData*> documents(const TFormulWindowController& W)
 {
     std::vector<TFormulData*> docs;
     for (int i = 0; i < W.DocumentCount(); ++i) {
         TFormulData* d = W.GetDocument(i);
         require(d != nullptr, "document");
-        if (!d->FormSymbol().isEmpty())
-            docs.push_back(d);
+        require(!d->FormSymbol().isEmpty() || d->Unopened(), "a document neither opened nor kept");
+        docs.push_back(d);
     }
     return docs;
 }
@@ -95,6 +88,12 @@ QString kept(const std::vector<TFormulData*>& Docs)
 {
     QString out;
     for (const TFormulData* d : Docs) {
+        // Its text is what it keeps; an ID it was given for want of one in the text is new
+        // at every load.
+        if (d->Unopened()) {
+            out += QStringLiteral("unopened %1\n").arg(d->KeptSymbol()) + d->KeptText().join(u'\n') + u'\n';
+            continue;
+        }
         out += QStringLiteral("%1 %2 alias=%3 upper=%4 strike=%5/%6 font=%7/%8/%9 note=%10\n")
                    .arg(d->FormSymbol(), d->ID(), d->GetAlias())
                    .arg(d->UpperCase())
@@ -154,27 +153,17 @@ void requireSame(const QString& Before, const QString& After)
         require(false, (Before + QStringLiteral("\n---- read again:\n") + After).toUtf8().constData());
 }
 
-// The bytes' records, split at form feeds, written as a data file.
 QString writeRecords(const QByteArray& Bytes, bool Compress)
 {
     const QString path = rootPath("records.ZEFO2007NG");
-    QFile::remove(path);
-    TF3IFile file(path, true);
-    for (const QByteArray& record : Bytes.split('\f')) {
-        TStringList lines;
-        lines.LoadFromBytes(record);
-        file.WriteStrings(lines.ToStringList(), Compress, QString(), false);
-    }
-    require(file.SaveToDisk());
+    writeRecordsFile(path, Bytes, Compress);
     return path;
 }
 
 QString writeRaw(const QByteArray& Bytes)
 {
     const QString path = rootPath("raw.ZEFO2007NG");
-    QFile f(path);
-    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Bytes);
+    writeRawFile(path, Bytes);
     return path;
 }
 
@@ -220,9 +209,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     InitFormUtils();
     RegisterReturnModules();
     RegisterAttachmentModules();
-    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
-    answers->setRecording(false);
-    Questions::setAnswerer(answers);
+    answerQuestionsByScript();
 
     g_definitions = rootPath("definitions");
     require(QDir().mkpath(g_definitions));

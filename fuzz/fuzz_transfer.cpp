@@ -10,6 +10,8 @@
 #include "formengine/USetTransferIni.h"
 #include "foundation/TStringList.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 void require(bool condition)
 {
@@ -32,7 +34,11 @@ void readBeginDataBlocks(TStringList& lines)
             const int s = lines.IndexOfName(QStringLiteral("ProjectSymbol"));
             const int f = lines.IndexOfName(QStringLiteral("ProjectFileName"));
             require(s < 0 || IsSafeProjectSymbol(lines.ValueFromIndex(s)));
-            require(f < 0 || !lines.ValueFromIndex(f).contains(u'/'));
+            // A definition named by a path is looked up by its bare file name alone.
+            if (f >= 0) {
+                const QString bare = DefinitionFileNamePart(lines.ValueFromIndex(f));
+                require(!bare.contains(u'/') && !bare.contains(u'\\') && !bare.contains(u':') && !bare.contains(u".."_s));
+            }
         }
 
         TDoc doc;

@@ -8,3 +8,6 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEFO_SANITIZE=ON -D
 cmake --build build/test -j "$jobs"
 cd build/test
 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure
+cd ../..
+# Every fuzz target, built with clang, runs a few seconds on its seeds.
+bash scripts/fuzz-smoke.sh

@@ -14,6 +14,7 @@
 #include "formengine/UFormulDataList.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
+#include "formengine/USubSymbolList.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
@@ -177,7 +178,17 @@ struct TReadState {
     bool ExtSymbols = false;
     bool SysValues = false;
     QHash<QString, QString> NewIds;   // saved ID -> the ID given instead
+    // Fields made for saved values the form does not have: they join the document's
+    // list together when the reading ends, as one by one each would sort its indexes.
+    QList<TFormulField*> Made;
+    QHash<QString, TFormulField*> MadeByKey;   // by the key as the list compares it
 };
+
+// The key as the field list compares it.
+QString comparedKey(bool ExtSymbols, const QString& Symbol, const QString& SubSymbol)
+{
+    return (ExtSymbols ? u"N"_s : u"S"_s) + CaseFoldedKey(ExtSymbols ? Symbol : TSubSymbolList::MakeKey(Symbol, SubSymbol));
+}
 
 void resetSettings(TFormulData& Data)
 {
@@ -271,11 +282,15 @@ void readParam(TFormulData& Data, const QString& Line, TReadState& State)
 }
 
 // A field the definition does not have, made for a saved value.
-TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, bool ExtSymbols)
+TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadState& State)
 {
+    const bool ExtSymbols = State.ExtSymbols;
     QString symbol, subSymbol;
     if (!SplitFullSymbol(Key, symbol, subSymbol))
         return nullptr;
+    const QString compared = comparedKey(ExtSymbols, ExtSymbols ? Key : symbol, subSymbol);
+    if (TFormulField* made = State.MadeByKey.value(compared))
+        return made;
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
     f->SetFormulData(&Data);
@@ -290,19 +305,19 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, bool Ext
     f->SetOnChange([&Data](TFormulField* Sender) { Data.FieldChanged(Sender); });
     if (const TParamsFields* form = DefFields().FindForm(Data.FormSymbol()))
         ApplyFieldParams(f, form->FindParams(symbol, subSymbol));
-    if (Data.Fields().Add(f) < 0)
-        return nullptr;
-    return owned.release();
+    State.Made.append(owned.release());
+    State.MadeByKey.insert(compared, f);
+    return f;
 }
 
-TFormulField* fieldForKey(TFormulData& Data, const QString& Key, const TReadState& State)
+TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& State)
 {
     TFormulField* f =
         State.ExtSymbols ? Data.Fields().FindByNumberText(Key) : Data.Fields().FindByFullSymbol(Key);
     if (f)
         return f;
     if (Data.AcceptUndefinedField())
-        f = makeUndefinedField(Data, Key, State.ExtSymbols);
+        f = makeUndefinedField(Data, Key, State);
     if (!f)
         Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(Key), kUnknownFieldType);
     return f;
@@ -317,7 +332,7 @@ void clearExtras(TFormulField& F)
     F.SetFormula(QString());
 }
 
-void readFieldLine(TFormulData& Data, const QString& Line, const TReadState& State, bool ResetExtras)
+void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bool ResetExtras)
 {
     QString key, valuePart;
     splitPair(Line, key, valuePart);
@@ -479,6 +494,11 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
         resetSettings(Data);
 
     TReadState state;
+    struct TAddMade {
+        TFormulData& D;
+        TReadState& S;
+        ~TAddMade() { D.Fields().AddMany(S.Made); }
+    } addMade{Data, state};
     enum class TSection { Fields, Param, Other } section = TSection::Fields;
     const int count = Strings->Count();
     for (int i = 0; i < count; ++i) {

@@ -310,13 +310,10 @@ QStringList KeptDocumentText(const TStringList& Lines, int Count)
         ++start;
     if (start < end && isBlockLine(Lines[start], QLatin1StringView("[BEGINDATA]")))
         ++start;
-    // The file's own section (the first record's) belongs to no document.
+    // The file's own lines in front of its first record are not the document's.
     if (start < end && isBlockLine(Lines[start], QLatin1StringView("[FileInfo]")))
-        for (int i = start + 1; i < end; ++i)
-            if (Lines[i].startsWith(u'[')) {
-                start = i;
-                break;
-            }
+        for (++start; start < end && !Lines[start].startsWith(u'['); ++start) {
+        }
     for (int i = start; i < end; ++i)
         if (isBlockLine(Lines[i], QLatin1StringView("[Files]"))) {
             start = i;

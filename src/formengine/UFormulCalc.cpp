@@ -244,24 +244,51 @@ void TCustomFormulCalc::WalkRelated(const std::function<void(TCustomFormulCalc*)
         return;
     QSet<TFormulData*> entered{m_FormulData};
     TFormulCalcManager& manager = *m_CalcManager;
-    std::function<void(TFormulData*)> relations;
-    const auto enter = [&](TFormulData* Doc) {
-        if (!Doc || entered.contains(Doc))
-            return;
-        entered.insert(Doc);
-        relations(Doc);
-        if (TCustomFormulCalc* calc = manager.CalcOfData(Doc))
-            Visit(calc);
+    // Depth first on a stack of our own: a set may chain thousands of documents.
+    struct Frame {
+        TFormulData* Doc;
+        int Next;   // the next relation to enter: mains, then subs, then linked
     };
-    relations = [&](TFormulData* Doc) {
-        for (int i = 0; i < Doc->MainDataCount(); ++i)
-            enter(Doc->GetMainData(i));
-        for (int i = 0; i < Doc->SubDataCount(); ++i)
-            enter(Doc->GetSubData(i));
-        for (int i = 0; i < Doc->LinkedDataCount(); ++i)
-            enter(Doc->GetLinkedData(i));
-    };
-    relations(m_FormulData);
+    std::vector<Frame> stack{{m_FormulData, 0}};
+    while (!stack.empty()) {
+        TFormulData* doc = stack.back().Doc;
+        const int mains = doc->MainDataCount();
+        const int subs = doc->SubDataCount();
+        TFormulData* related = nullptr;
+        while (!related && stack.back().Next < mains + subs + doc->LinkedDataCount()) {
+            const int i = stack.back().Next++;
+            TFormulData* d = i < mains          ? doc->GetMainData(i)
+                             : i < mains + subs ? doc->GetSubData(i - mains)
+                                                : doc->GetLinkedData(i - mains - subs);
+            if (d && !entered.contains(d)) {
+                entered.insert(d);
+                related = d;
+            }
+        }
+        if (related) {
+            stack.push_back({related, 0});
+            continue;
+        }
+        stack.pop_back();
+        if (doc != m_FormulData)
+            if (TCustomFormulCalc* calc = manager.CalcOfData(doc))
+                Visit(calc);
+    }
+}
+
+// The first object of a pass walks the related documents; the ones it calculates
+// on the way do not walk again.
+void TCustomFormulCalc::WalkPass(TCalcPass Kind, const std::function<void(TCustomFormulCalc*)>& Visit)
+{
+    if (m_CalcManager->IsWalking(Kind))
+        return;
+    m_CalcManager->SetWalking(Kind, true);
+    // The manager may be gone when a module closed the window.
+    TAtExit end([&] {
+        if (m_CalcManager)
+            m_CalcManager->SetWalking(Kind, false);
+    });
+    WalkRelated(Visit);
 }
 
 void TCustomFormulCalc::CalculationPass(bool Check)
@@ -278,7 +305,7 @@ void TCustomFormulCalc::CalculationPass(bool Check)
             WalkRelated([](TCustomFormulCalc* Calc) { Calc->m_Prepared = false; });
         }
         RecalcAll(false);
-        WalkRelated([&](TCustomFormulCalc* Calc) {
+        WalkPass(kind, [&](TCustomFormulCalc* Calc) {
             if (!m_CalcManager || m_CalcManager->IsPassDone(kind, Calc))
                 return;
             m_CalcManager->SetPassDone(kind, Calc);
@@ -296,7 +323,7 @@ void TCustomFormulCalc::EntryPass(bool Check)
     m_EntryMode = true;
     RecalcAll(false);
     const TCalcPass kind = CalcPassOf(true, Check);
-    WalkRelated([&](TCustomFormulCalc* Calc) {
+    WalkPass(kind, [&](TCustomFormulCalc* Calc) {
         if (!m_CalcManager || m_CalcManager->IsPassDone(kind, Calc))
             return;
         Calc->Calculate(m_Sender, Check, m_FinalCheck, false, true);

@@ -19,6 +19,7 @@ class TCalcQueue;
 class TDataLink;
 class TFieldLinkList;
 class TFormulCalcManager;
+enum class TCalcPass : std::uint8_t;
 class TFormulData;
 class TPITFormulCalc;
 class TRPITUnitManager;
@@ -197,6 +198,7 @@ protected:
     // Related documents (main, sub, linked), each one's relations before itself,
     // every document once; this document only through its relations.
     void WalkRelated(const std::function<void(TCustomFormulCalc*)>& Visit);
+    void WalkPass(TCalcPass Kind, const std::function<void(TCustomFormulCalc*)>& Visit);
     void CalculationPass(bool Check);
     void EntryPass(bool Check);
     // The shared part of Prepare; false when there is nothing to prepare.

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <utility>
+#include <vector>
 
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
@@ -320,10 +321,35 @@ void TFormulCalcManager::RecalcAll(QObject* Sender, bool CheckMode, bool FinalCh
             chosen << e.Calc;
     const CalcGuards calcs = guarded(chosen);
 
-    if (Full)
-        for (const QPointer<TCustomFormulCalc>& c : calcs)
-            if (c && c->FormulData())
-                c->FormulData()->ResetCheckState(true, false, CalcErrorSource, false);
+    if (Full) {
+        // A deep reset reaches every document related to the first: one per group of
+        // related documents, or a chain of them would be reset once per document.
+        QSet<const TFormulData*> reached;
+        for (const QPointer<TCustomFormulCalc>& c : calcs) {
+            TFormulData* d = c ? c->FormulData() : nullptr;
+            if (!d || reached.contains(d))
+                continue;
+            d->ResetCheckState(true, false, CalcErrorSource, false);
+            std::vector<const TFormulData*> stack{d};
+            reached.insert(d);
+            while (!stack.empty()) {
+                const TFormulData* x = stack.back();
+                stack.pop_back();
+                const auto follow = [&](const TFormulData* Other) {
+                    if (Other && !reached.contains(Other)) {
+                        reached.insert(Other);
+                        stack.push_back(Other);
+                    }
+                };
+                for (int i = 0; i < x->SubDataCount(); ++i)
+                    follow(x->GetSubData(i));
+                for (int i = 0; i < x->MainDataCount(); ++i)
+                    follow(x->GetMainData(i));
+                for (int i = 0; i < x->LinkedDataCount(); ++i)
+                    follow(x->GetLinkedData(i));
+            }
+        }
+    }
     for (const QPointer<TCustomFormulCalc>& c : calcs)
         if (c && c->FormulData() && c->FormulData()->MainDataCount() == 0)
             c->Calculate(TCalcSender(Sender), CheckMode, FinalCheck, Full, EntryOnly);

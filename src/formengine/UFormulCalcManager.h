@@ -91,6 +91,10 @@ public:
 
     bool IsPassDone(TCalcPass Pass, const TCustomFormulCalc* Calc) const;
     void SetPassDone(TCalcPass Pass, TCustomFormulCalc* Calc);
+    // While one object walks its related documents in a pass, the objects it calculates
+    // leave the walk to it: each walking again would make a chain of documents quadratic.
+    bool IsWalking(TCalcPass Pass) const { return m_Walking[std::size_t(Pass)]; }
+    void SetWalking(TCalcPass Pass, bool Value) { m_Walking[std::size_t(Pass)] = Value; }
     // Fields that took a linked value in this cycle.
     bool IsPropagated(const TFormulField* Field) const;
     void AddPropagated(TFormulField* Field);
@@ -146,6 +150,7 @@ private:
     QSet<const TFormulField*> m_PropagatedFields;
     QList<TFormulData*> m_TempForms;
     std::array<QSet<const TCustomFormulCalc*>, 4> m_PassDone;
+    std::array<bool, 4> m_Walking{};
     bool m_Calculating = false;
     bool m_CheckMode = false;
     TPITFormulCalc* m_ActiveCalc = nullptr;

@@ -1,9 +1,11 @@
 #include "formengine/UFormulData.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 #include "formengine/UAliases.h"
 #include "formengine/UDIG.h"
@@ -709,6 +711,29 @@ void TFormulData::ResetCheckState(bool Deep, bool KeepCalcAssigned, const QStrin
 {
     if (m_ResetGuard)
         return;
+    if (Deep) {
+        // Every related document once, on a stack of our own: a set may chain thousands.
+        QSet<TFormulData*> seen{this};
+        std::vector<TFormulData*> stack{this};
+        while (!stack.empty()) {
+            TFormulData* d = stack.back();
+            stack.pop_back();
+            d->ResetCheckState(false, KeepCalcAssigned, Source, KeepErrorKinds);
+            const auto follow = [&](TFormulData* Other) {
+                if (Other && !seen.contains(Other)) {
+                    seen.insert(Other);
+                    stack.push_back(Other);
+                }
+            };
+            for (int i = 0; i < d->SubDataCount(); ++i)
+                follow(d->GetSubData(i));
+            for (int i = 0; i < d->MainDataCount(); ++i)
+                follow(d->GetMainData(i));
+            for (int i = 0; i < d->LinkedDataCount(); ++i)
+                follow(d->GetLinkedData(i));
+        }
+        return;
+    }
     const TReentryGuard guard(m_ResetGuard);
     if (!KeepErrorKinds)
         for (TFormulField* f : m_Fields)
@@ -720,14 +745,6 @@ void TFormulData::ResetCheckState(bool Deep, bool KeepCalcAssigned, const QStrin
         if (!KeepCalcAssigned)
             f->SetCalcAssigned(false);
     }
-    if (!Deep)
-        return;
-    for (int i = 0; i < SubDataCount(); ++i)
-        GetSubData(i)->ResetCheckState(Deep, KeepCalcAssigned, Source, KeepErrorKinds);
-    for (int i = 0; i < MainDataCount(); ++i)
-        GetMainData(i)->ResetCheckState(Deep, KeepCalcAssigned, Source, KeepErrorKinds);
-    for (int i = 0; i < LinkedDataCount(); ++i)
-        GetLinkedData(i)->ResetCheckState(Deep, KeepCalcAssigned, Source, KeepErrorKinds);
 }
 
 // --- Settings ----------------------------------------------------------------------------

@@ -81,8 +81,42 @@ int TFormulFieldList::Add(TFormulField* Field)
     if (hasPair(Field))
         m_pairs.AddObject(def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()) : def.PairKey,
                           Field);
-    noteNumbered(Field);
+    noteNumbered(Field, int(m_items.size()) - 1);
     return int(m_items.size()) - 1;
+}
+
+void TFormulFieldList::AddMany(const QList<TFormulField*>& Fields)
+{
+    QList<std::pair<QString, TObject*>> symbols, numbers, order, pairs;
+    QList<TFormulField*> added;
+    for (TFormulField* f : Fields) {
+        if (!f || m_members.contains(f))
+            continue;
+        m_items.append(f);
+        m_members.insert(f);
+        added.append(f);
+        if (!f->Symbol().isEmpty())
+            symbols.append({f->Symbol(), f});
+        const TFieldDefinition& def = *f->SharedDefinition().constData();
+        const QString numberText = def.NumberKey.isEmpty() ? f->GetNumberText() : def.NumberKey;
+        if (!numberText.isEmpty())
+            numbers.append({numberText, f});
+        if (hasOrder(f))
+            order.append({MakeOrderKey(f->PositionNumber(), f->SwitchNumber()), f});
+        if (hasPair(f))
+            pairs.append({def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(f->Symbol(), f->SubSymbol()) : def.PairKey, f});
+    }
+    if (added.isEmpty())
+        return;
+    ++m_structureStamp;
+    m_symbols.AddObjects(symbols);
+    m_numbers.AddObjects(numbers);
+    m_order.AddObjects(order);
+    m_pairs.AddObjects(pairs);
+    // What a number finds is settled by the whole list now; a field that is not what
+    // its number finds leaves the table as it was.
+    for (int i = 0; i < added.size(); ++i)
+        noteNumbered(added[i], int(m_items.size() - added.size()) + i);
 }
 
 TFormulField* TFormulFieldList::GetField(int I) const
@@ -150,7 +184,7 @@ TFormulField* TFormulFieldList::findNumberedUncached(int Number) const
 // Position numbers of the forms stay far below; a larger one is looked up by its text.
 constexpr int kNumberedSlots = 4096;
 
-void TFormulFieldList::noteNumbered(TFormulField* Field)
+void TFormulFieldList::noteNumbered(TFormulField* Field, int Index)
 {
     const int n = plainNumber(Field->Symbol());
     if (n < 0 || n >= kNumberedSlots || m_numberedOff)
@@ -168,7 +202,7 @@ void TFormulFieldList::noteNumbered(TFormulField* Field)
         m_numbered.reserve(std::max(slot + 1, m_numbered.size() + m_numbered.size() / 2));
         m_numbered.resize(slot + 1, 0);
     }
-    m_numbered[slot] = std::uint16_t(m_items.size());
+    m_numbered[slot] = std::uint16_t(Index + 1);
 }
 
 TFormulField* TFormulFieldList::FindNumbered(int Number) const

@@ -24,6 +24,9 @@ public:
     // -1 for nullptr or a field already in the list; else its list index. A
     // second field with the same symbol and sub-symbol is accepted.
     int Add(TFormulField* Field);
+    // Adds the fields as Add does one by one, with each index sorted once: a document
+    // read with many fields the form does not have stays n log n.
+    void AddMany(const QList<TFormulField*>& Fields);
     int Count() const { return int(m_items.size()); }
     TFormulField* GetField(int I) const;
     TFormulField* operator[](int I) const { return GetField(I); }
@@ -67,7 +70,7 @@ public:
 private:
     int orderIndexOf(const TFormulField* Field) const;
     TFormulField* findNumberedUncached(int Number) const;
-    void noteNumbered(TFormulField* Field);
+    void noteNumbered(TFormulField* Field, int Index);
     void forgetNumbered();
 
     QList<TFormulField*> m_items;

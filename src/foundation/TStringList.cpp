@@ -211,6 +211,27 @@ int TStringList::AddObject(const QString& s, TObject* object)
     return index;
 }
 
+void TStringList::AddObjects(const QList<std::pair<QString, TObject*>>& items)
+{
+    if (!m_sorted || m_duplicates != TDuplicates::dupAccept || m_ownsObjects) {
+        for (const auto& [s, object] : items)
+            AddObject(s, object);
+        return;
+    }
+    Changing();
+    // One by one, an item goes in front of the equal ones already there: the later
+    // of equal items comes first.
+    QList<Item> merged;
+    merged.reserve(m_items.size() + items.size());
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        merged.append(Item{it->first, it->second});
+    merged.append(m_items);
+    std::stable_sort(merged.begin(), merged.end(),
+                     [this](const Item& a, const Item& b) { return CompareStrings(a.s, b.s) < 0; });
+    m_items.swap(merged);
+    Changed();
+}
+
 void TStringList::AddStrings(const TStringList& other)
 {
     if (&other == this)

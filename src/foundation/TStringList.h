@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/SafeFile.h"
 
@@ -131,6 +132,9 @@ public:
     virtual int AddObject(const QString& s, TObject* object);
     virtual void AddStrings(const TStringList& other);
     void AddStrings(const QStringList& lines);
+    // The pairs added as AddObject adds them one by one, in their order; a sorted list
+    // that accepts duplicates takes them in one sort, so many cost n log n, not n².
+    void AddObjects(const QList<std::pair<QString, TObject*>>& items);
     void Assign(const TStringList& other);
     void Insert(int index, const QString& s);
     virtual void InsertObject(int index, const QString& s, TObject* object);

@@ -37,11 +37,12 @@ constexpr qint64 kRecordHeaderSpan = 82;
 constexpr int kInflatePiece = 20000;
 // Deflate cannot expand beyond 1032:1 (a 258-byte match in two bits), so a
 // valid stream never reaches the ratio bound; the slack covers tiny streams.
-// Nothing the program stores comes near the absolute cap, which keeps a
-// small hostile file from claiming gigabytes.
+// The largest record the program stores (a form definition) inflates to a few
+// hundred kilobytes: the absolute cap is far above it and keeps a small hostile
+// file from claiming gigabytes.
 constexpr qint64 kMaxInflateRatio = 1032;
 constexpr qint64 kInflateSlack = 64 * 1024;
-constexpr qint64 kMaxInflated = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxInflated = qint64(64) * 1024 * 1024;
 
 QString errorText(int code, const QString& name)
 {
@@ -143,36 +144,49 @@ QByteArray deflateBest(const QByteArray& data)
     return out;
 }
 
-// Empty optional for a damaged stream or one that inflates past the bound.
+// Empty optional for a damaged stream or one that inflates past the bound. The
+// stream is inflated twice: first only counted, in one small piece, so a stream
+// past the bound is refused before anything of its size is allocated.
 std::optional<QByteArray> inflateBounded(const QByteArray& in)
 {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw std::bad_alloc();
     const qint64 limit = std::min(qint64(in.size()) * kMaxInflateRatio + kInflateSlack, kMaxInflated);
-    auto next = reinterpret_cast<const Bytef*>(in.constData());
-    qint64 left = in.size();
     std::array<char, kInflatePiece> piece;
     QByteArray out;
-    int rc = Z_OK;
-    do {
-        if (zs.avail_in == 0 && left > 0) {
-            zs.next_in = const_cast<Bytef*>(next);
-            zs.avail_in = uInt(std::min<qint64>(left, UINT_MAX));
-            next += zs.avail_in;
-            left -= zs.avail_in;
-        }
-        zs.next_out = reinterpret_cast<Bytef*>(piece.data());
-        zs.avail_out = uInt(piece.size());
-        rc = inflate(&zs, Z_NO_FLUSH);
-        const qint64 produced = qint64(piece.size()) - zs.avail_out;
-        if ((rc != Z_OK && rc != Z_STREAM_END) || out.size() + produced > limit) {
-            inflateEnd(&zs);
+    // Pass 0 counts into the piece, pass 1 fills out, sized by the count.
+    for (int pass = 0; pass < 2; ++pass) {
+        z_stream zs{};
+        if (inflateInit(&zs) != Z_OK)
+            throw std::bad_alloc();
+        auto next = reinterpret_cast<const Bytef*>(in.constData());
+        qint64 left = in.size();
+        qint64 produced = 0;
+        int rc = Z_OK;
+        do {
+            if (zs.avail_in == 0 && left > 0) {
+                zs.next_in = const_cast<Bytef*>(next);
+                zs.avail_in = uInt(std::min<qint64>(left, UINT_MAX));
+                next += zs.avail_in;
+                left -= zs.avail_in;
+            }
+            char* to = pass == 0 ? piece.data() : out.data() + produced;
+            const qint64 room = pass == 0 ? qint64(piece.size()) : std::min<qint64>(out.size() - produced, UINT_MAX);
+            zs.next_out = reinterpret_cast<Bytef*>(to);
+            zs.avail_out = uInt(room);
+            rc = inflate(&zs, Z_NO_FLUSH);
+            produced += room - zs.avail_out;
+            if ((rc != Z_OK && rc != Z_STREAM_END) || produced > limit || (pass == 1 && rc == Z_OK && room == 0)) {
+                inflateEnd(&zs);
+                return std::nullopt;
+            }
+        } while (rc != Z_STREAM_END);
+        inflateEnd(&zs);
+        if (pass == 0 && produced == 0)
+            break;
+        if (pass == 0)
+            out = QByteArray(qsizetype(produced), Qt::Uninitialized);
+        else if (produced != out.size())
             return std::nullopt;
-        }
-        out.append(piece.data(), produced);
-    } while (rc != Z_STREAM_END);
-    inflateEnd(&zs);
+    }
     return out;
 }
 

@@ -450,7 +450,7 @@ void TFrame_FormulWindow::buildMenus()
         if (!key.isEmpty())
             a->setShortcut(QKeySequence(key));
         a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [this, name] { editCommand(name); });
+        connect(a, &QAction::triggered, this, [this, command = name] { editCommand(command); });
         if (name == u"menu_Undo"_s || name == u"menu_Del"_s)
             edit->addSeparator();
     }

@@ -358,8 +358,9 @@ TEST(DefinitionParser, BadNumberLeavesElementsUntouched)
     const char* bad[] = {"[POLE]\nP1.X=12a", "[POLE]\nNRSTR=", "[POLE]\nZAOKR=0,5", "[KOLORY]\n1=zielony",
                          "[KOLORYDEF]\n1=x", "[PRZELACZNIK]\nNRPRZEL=a", "[POLE]\nDOKL=99999999999"};
     for (const char* text : bad) {
-        TSourceElementList elements;
+        // The element outlives the list, which touches its elements when it goes.
         TSourceData before;
+        TSourceElementList elements;
         elements.AddElement(&before);
         TStringList lines;
         lines.SetText(QStringLiteral("[OPIS]\nSYMBOL=X\n[NAPIS]\nID=a\n") + QLatin1StringView(text));

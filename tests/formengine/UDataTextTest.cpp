@@ -287,6 +287,36 @@ TEST_F(DataTextTest, UnknownKeysKeepToTheCodePageWhenCapitalised)
     EXPECT_EQ(written(*again, false, false, false, false), text);
 }
 
+TEST_F(DataTextTest, ManyFieldsTheFormLacksAreMadeOnceEachAndFoundByTheirKeys)
+{
+    auto doc = newDocument();
+    const int before = doc->Fields().Count();
+    constexpr int kCount = 20000;
+    QString text = u"[FormulData]\n"_s;
+    // Keys in an order the sorted indexes do not keep, each read twice, the second
+    // time in small letters and with another value.
+    for (int i = 0; i < kCount; ++i)
+        text += u"X%1=%2\n"_s.arg((i * 7919) % kCount).arg(i);
+    for (int i = 0; i < kCount; i += 1000)
+        text += u"x%1=nowa%1\n"_s.arg(i);
+    TStringList in;
+    linesOf(in, text);
+    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+    EXPECT_EQ(doc->Fields().Count(), before + kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const QString key = u"X%1"_s.arg((i * 7919) % kCount);
+        const QString expected = (i * 7919) % kCount % 1000 == 0 ? u"nowa%1"_s.arg((i * 7919) % kCount) : QString::number(i);
+        ASSERT_EQ(fieldText(*doc, key), expected) << key.toStdString();
+    }
+    // Read again into the same document, the fields are the ones made before.
+    TStringList again;
+    linesOf(again, u"[FormulData]\nx1=raz\nX2=dwa\n"_s);
+    LoadDataFromStrings(*doc, &again, false, true, false);
+    EXPECT_EQ(doc->Fields().Count(), before + kCount);
+    EXPECT_EQ(fieldText(*doc, u"X1"_s), u"raz"_s);
+    EXPECT_EQ(fieldText(*doc, u"X2"_s), u"dwa"_s);
+}
+
 TEST_F(DataTextTest, DamagedAndUnknownEntriesBecomeMessagesAndReadingGoesOn)
 {
     auto doc = newDocument();

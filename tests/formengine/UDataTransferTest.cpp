@@ -349,6 +349,14 @@ TEST(DataTransfer, KeptTextOfABlockIsItsOwnLinesOnly)
     for (const char* s : {"[Files]", "ProjectSymbol=PIT99_1", "[PARAM]", "ID=y"})
         record.Add(QString::fromUtf8(s));
     EXPECT_EQ(KeptDocumentText(record, DataBlockLineCount(record)), record.ToStringList());
+
+    // The first record of a set file whose document has no "[Files]" line: the file's
+    // own lines in front are left out, or each save would add them again.
+    TStringList first;
+    for (const char* s : {"[FileInfo]", "UseSymbols=\"\"", "DedicationId=ZEFO2006NG_1_1", "ProjectSymbol=", "[F",
+                          "[PARAM]", "ID=z"})
+        first.Add(QString::fromUtf8(s));
+    EXPECT_EQ(KeptDocumentText(first, DataBlockLineCount(first)), (QStringList{u"[F"_s, u"[PARAM]"_s, u"ID=z"_s}));
 }
 
 // A block's names are its own: the look-up ends at its "[ENDDATA]" and never takes the

@@ -181,6 +181,35 @@ TEST(TStringList, SortedAddFollowsDuplicatesPolicy)
     EXPECT_EQ(list.ToStringList(), (QStringList{u"b"_s, u"M"_s, u"m"_s, u"x"_s}));
 }
 
+TEST(TStringList, ObjectsAddedTogetherLandAsAddedOneByOne)
+{
+    // Sorted with duplicates (the one-sort way), sorted without, and unsorted.
+    const std::pair<bool, TDuplicates> kinds[] = {
+        {true, TDuplicates::dupAccept}, {true, TDuplicates::dupIgnore}, {false, TDuplicates::dupAccept}};
+    TObject objects[8];
+    const QString keys[] = {u"m"_s, u"B"_s, u"x"_s, u"b"_s, u"M"_s, u"a"_s, u"b"_s, u"ż"_s};
+    for (const auto& [sorted, duplicates] : kinds) {
+        TStringList one, together;
+        for (TStringList* l : {&one, &together}) {
+            l->SetSorted(sorted);
+            l->SetDuplicates(duplicates);
+            l->AddObject(u"B"_s, &objects[0]);
+            l->AddObject(u"n"_s, &objects[1]);
+        }
+        QList<std::pair<QString, TObject*>> items;
+        for (int i = 0; i < 8; ++i) {
+            one.AddObject(keys[i], &objects[i]);
+            items.append({keys[i], &objects[i]});
+        }
+        together.AddObjects(items);
+        ASSERT_EQ(together.Count(), one.Count());
+        for (int i = 0; i < one.Count(); ++i) {
+            EXPECT_EQ(together[i], one[i]) << i;
+            EXPECT_EQ(together.Objects(i), one.Objects(i)) << i;
+        }
+    }
+}
+
 TEST(TStringList, ComparisonUpperCasesWithoutLocale)
 {
     TStringList list;

@@ -29,6 +29,42 @@ QByteArray zlib9(const QByteArray& data)
     return out;
 }
 
+// Mebibytes zeros deflated at Level, streamed a mebibyte at a time.
+QByteArray zeroBomb(int Mebibytes, int Level)
+{
+    z_stream zs{};
+    if (deflateInit(&zs, Level) != Z_OK)
+        return {};
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray bomb;
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (int i = 0; i < Mebibytes; ++i) {
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        zs.avail_in = uInt(zeros.size());
+        const int flush = i == Mebibytes - 1 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            zs.avail_out = uInt(chunk.size());
+            deflate(&zs, flush);
+            bomb.append(chunk.constData(), chunk.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    }
+    deflateEnd(&zs);
+    return bomb;
+}
+
+// The peak resident memory of this process so far, in KiB.
+long peakResidentKiB()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 QByteArray crcText(const QByteArray& bytes)
 {
     return QByteArray::number(CRC32Update(0xFFFFFFFFu, bytes.constData(), bytes.size()));
@@ -518,29 +554,35 @@ TEST(F3IWrite, CompressedSizeBeyondTheDataIsRefusedBeforeAllocating)
 TEST(F3IRead, InflatingStopsAtTheBound)
 {
     // 257 MiB of zeros in about a megabyte.
-    z_stream zs{};
-    ASSERT_EQ(deflateInit(&zs, 1), Z_OK);
-    const QByteArray zeros(1 << 20, '\0');
-    QByteArray bomb;
-    QByteArray chunk(1 << 16, Qt::Uninitialized);
-    for (int i = 0; i < 257; ++i) {
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
-        zs.avail_in = uInt(zeros.size());
-        const int flush = i == 256 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
-            zs.avail_out = uInt(chunk.size());
-            deflate(&zs, flush);
-            bomb.append(chunk.constData(), chunk.size() - zs.avail_out);
-        } while (zs.avail_out == 0);
-    }
-    deflateEnd(&zs);
+    const QByteArray bomb = zeroBomb(257, 1);
     ASSERT_LT(bomb.size(), 2 << 20);
     auto f = TF3IFile::CreateFromStream(fileHeader() + rec("BinZ", "B", bomb) + endMark(1));
     QByteArray out;
     EXPECT_EQ(errorOf([&] { f->ReadRecord(out); }), u"Dane w pliku \"\" są uszkodzone !"_s);
     EXPECT_EQ(f->LastError(), 30);
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(F3IRead, ARecordInflatingFarBeyondAnyRealOneIsRefusedBeforeItsSizeIsAllocated)
+{
+    // 200 MiB in about 200 KB: within what deflate can pack, far beyond the largest
+    // record the program writes (a form definition of a few hundred kilobytes).
+    const QByteArray bomb = zeroBomb(200, 9);
+    ASSERT_LT(bomb.size(), 256 << 10);
+    auto f = TF3IFile::CreateFromStream(fileHeader() + rec("TextZ", "R", bomb) + endMark(1));
+    const long before = peakResidentKiB();
+    ASSERT_GT(before, 0);
+    QByteArray out;
+    EXPECT_EQ(errorOf([&] { f->ReadRecord(out); }), u"Dane w pliku \"\" są uszkodzone !"_s);
+    EXPECT_EQ(f->LastError(), 30);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_LT(peakResidentKiB() - before, 16 * 1024);
+
+    // A real record's size still reads.
+    const QByteArray text(3 << 20, 'a');
+    auto g = TF3IFile::CreateFromStream(fileHeader() + rec("TextZ", "R", zlib9(text)) + endMark(1));
+    g->ReadRecord(out);
+    EXPECT_EQ(out, text);
 }
 
 TEST(F3IWrite, UnreadableRecordNamesAreRefused)

@@ -364,7 +364,8 @@ TEST_F(BRFixture, ChooserListsTaxpayersByNumberAndTheEmployeesOfTheOneSelected)
     for (const auto& [search, found] : searches) {
         chooser.e_Szukaj->clear();
         QTest::keyClicks(chooser.e_Szukaj, search);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return texts(chooser.ListBox) == found; }, 3000)) << search.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&, &found = found] { return texts(chooser.ListBox) == found; }, 3000))
+            << search.toStdString();
     }
 }
 

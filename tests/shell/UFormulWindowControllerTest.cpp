@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -31,6 +32,7 @@ namespace shelltest {
 // What the fake module saw: field calls and the final-check flag of the last one.
 int CalcCalls = 0;
 bool LastFinalCheck = false;
+QSet<const TFormulData*> CalculatedDocuments;
 
 void RegisterTestModule()
 {
@@ -38,6 +40,7 @@ void RegisterTestModule()
         RegisterFormulUnitNamed(u"TST_1"_s, [](int, int, TPITFormulCalc* Calc) {
             ++CalcCalls;
             LastFinalCheck = Calc->FinalCheck();
+            CalculatedDocuments.insert(Calc->FormulData());
         }, {}, {}, {}, {});
         return true;
     }();
@@ -121,6 +124,7 @@ struct ControllerTest : ::testing::Test {
         MakeDefinition(defs.path(), u"TST_1"_s, u"Wzór próbny"_s);
         SetDefinitionsDir(defs.path());
         CalcCalls = 0;
+        CalculatedDocuments.clear();
     }
     void TearDown() override
     {
@@ -138,6 +142,27 @@ struct ControllerTest : ::testing::Test {
         return path;
     }
 };
+
+TEST_F(ControllerTest, AChainOfThousandsOfMainDocumentsLoadsAndIsCalculated)
+{
+    // Each document attached to the one before it: the set is walked without a
+    // stack as deep as the chain.
+    constexpr int kCount = 3000;
+    QStringList text;
+    for (int i = 0; i < kCount; ++i)
+        text += Block(u"D-%1"_s.arg(i), QString::number(i),
+                      i == 0 ? QStringList{} : QStringList{u"MDID1=D-%1"_s.arg(i - 1), u"ALIAS=TST_1_Z"_s});
+    ASSERT_TRUE(LoadText(w, text));
+    ASSERT_EQ(w.DocumentCount(), kCount);
+    for (int i = 1; i < kCount; ++i) {
+        const TFormulData* d = w.GetDocument(i);
+        ASSERT_EQ(d->MainDataCount(), 1) << i;
+        ASSERT_EQ(d->GetMainData(0), w.GetDocument(i - 1)) << i;
+        ASSERT_EQ(d->GetFieldValue(u"1"_s, QString()).toString(), QString::number(i)) << i;
+    }
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(CalculatedDocuments.contains(w.GetDocument(i))) << i;
+}
 
 TEST_F(ControllerTest, TransferTextWithTwoBlocksLoadsTwoLinkedDocuments)
 {
@@ -426,6 +451,41 @@ TEST_F(ControllerTest, SetWhoseFirstDocumentIsKeptUnopenedOpensAgain)
             const QList<QByteArray> before = RecordsOf(path);
             ASSERT_EQ(WriteDataFile(path, {kept, b}, false, false, false), TDataFileWriteResult::Saved) << c.what;
             EXPECT_EQ(RecordsOf(path), before) << c.what << " round " << round;
+        }
+    }
+}
+
+// A set whose first document could not be opened is saved as the program's own file,
+// which opens again without asking what kind of file it is.
+TEST_F(ControllerTest, ASetBeginningWithAnUnopenedBlockIsSavedAsThisProgramsFile)
+{
+    // A block of a form this program lacks, and one alone that names no form.
+    const struct {
+        QStringList first;
+        bool withOther;
+    } cases[] = {{{u"ProjectSymbol=PIT99_1"_s}, true}, {{u"ProjectFileName=PIT99_1.AFDef/x"_s}, false}};
+    for (const auto& c : cases) {
+        const QStringList unopened = QStringList{u"[BEGINDATA]"_s, u"[Files]"_s} + c.first
+            + QStringList{u"[PARAM]"_s, u"ID=U-1"_s, u"[FormulData]"_s, u"1=obcy"_s, u"[ENDDATA]"_s};
+        const QString what = c.first[0];
+        ASSERT_TRUE(LoadText(w, unopened + (c.withOther ? Block(u"A-1"_s, u"pierwszy"_s) : QStringList{})))
+            << what.toStdString();
+        ASSERT_EQ(w.DocumentCount(), c.withOther ? 2 : 1);
+        ASSERT_TRUE(w.GetDocument(0)->Unopened()) << what.toStdString();
+        const QStringList kept = w.GetDocument(0)->KeptText();
+        std::vector<TFormulData*> docs;
+        for (int i = 0; i < w.DocumentCount(); ++i)
+            docs.push_back(w.GetDocument(i));
+        const QString copy = QDir(data.path()).filePath(u"kopia.ZEFO2007NG"_s);
+        ASSERT_EQ(WriteDataFile(copy, docs, false, false, false), TDataFileWriteResult::Saved);
+
+        TFormulWindowController again;
+        ASSERT_TRUE(again.LoadDataFile(copy, false, nullptr, true, false, false)) << what.toStdString();
+        ASSERT_EQ(again.DocumentCount(), w.DocumentCount());
+        EXPECT_TRUE(again.GetDocument(0)->Unopened());
+        EXPECT_EQ(again.GetDocument(0)->KeptText(), kept) << what.toStdString();
+        if (c.withOther) {
+            EXPECT_EQ(again.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"pierwszy"_s);
         }
     }
 }
