@@ -53,3 +53,17 @@ if(_help_outputs)
   qt6_add_resources(_help_rcc "${ZEFO_HELP_DIR}/zefo_help.qrc")
   target_sources(zefo_resources_objects PRIVATE ${_help_rcc})
 endif()
+
+# The update history stands beside the program as "<program>hist.hta", where
+# "Historia aktualizacji" looks for it; history/members.lst gives its members.
+set(_hist_dir "${_help_src}/history")
+set(_hist_out "${PROJECT_BINARY_DIR}/bin/zefo2007hist.hta")
+file(GLOB _hist_members CONFIGURE_DEPENDS "${_hist_dir}/*")
+add_custom_command(OUTPUT "${_hist_out}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/bin"
+  COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+          "$<TARGET_FILE:htapack>" --out "${_hist_out}" --dir "${_hist_dir}" --list "${_hist_dir}/members.lst"
+  DEPENDS htapack ${_hist_members}
+  COMMENT "Update history zefo2007hist.hta"
+  VERBATIM)
+add_custom_target(zefo_history ALL DEPENDS "${_hist_out}")

@@ -1,5 +1,6 @@
 #include "shell/PITWindow_Form.h"
 
+#include <QPointer>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -570,6 +571,18 @@ void TForm_PITWindow::buildMenus()
     // "Więcej >>" only when the portal archive has its index page.
     if (QMenu* taxes = frame.findChild<QMenu*>(u"m_Podatki"_s)) {
         taxes->menuAction()->setVisible(true);
+        // The open document's help, offered exactly when the frame offers it.
+        QAction* docHelp = new QAction(u"Pomoc do otwartego dokumentu"_s, taxes);
+        docHelp->setObjectName(u"menu_HelpToPIT"_s);
+        taxes->insertAction(taxes->actions().value(0), docHelp);
+        QPointer<QAction> frameHelp = frame.Command(u"menu_HelpToDoc1"_s);
+        connect(taxes, &QMenu::aboutToShow, docHelp, [docHelp, frameHelp] {
+            docHelp->setEnabled(frameHelp && frameHelp->isEnabled());
+        });
+        connect(docHelp, &QAction::triggered, this, [frameHelp] {
+            if (frameHelp)
+                frameHelp->trigger();
+        });
         QAction* more = taxes->addAction(u"Więcej >>"_s);
         more->setObjectName(u"m_wiecejOPodatkach"_s);
         more->setVisible(false);

@@ -14,12 +14,14 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include "ZefoVersion.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
 #include "shell/HTML_Form.h"
 #include "shell/HTML_Frame.h"
 #include "shell/UHTAFile.h"
+#include "shell/UHelpFiles.h"
 #include "shell/UHelpMan.h"
 #include "HelpSandbox.h"
 
@@ -29,7 +31,11 @@ namespace {
 const QStringList kArchives{u"zefo2007.hta"_s, u"pa2007.hta"_s, u"czyWiesz.hta"_s,
                             u"teksty.hta"_s, u"zpd2007.hta"_s, u"pdof2007.hta"_s};
 // Form help pages stand alone, named by the definitions' help lines.
-const QStringList kFormPages{u"PIT37_12.htm"_s};
+const QStringList kFormPages{
+    u"PIT37_12.htm"_s, u"PIT36_12.htm"_s, u"PIT36L_4.htm"_s, u"PIT38_4.htm"_s, u"PIT28_13.htm"_s, u"P28A_11.htm"_s,
+    u"P28B_10.htm"_s,  u"PITO_15.htm"_s,  u"PITD_19.htm"_s,  u"PIT2K_4.htm"_s, u"PITB_10.htm"_s,  u"PITM_4.htm"_s,
+    u"PITZ_2.htm"_s,   u"PITZG_2.htm"_s,  u"SSER_2.htm"_s,   u"SSEA_1A.htm"_s, u"SERA_2.htm"_s,   u"NIP1_4.htm"_s,
+    u"NIP3_4.htm"_s,   u"NIPB_4.htm"_s,   u"NIPC_4.htm"_s,   u"USPW.htm"_s,    u"BPW.htm"_s};
 
 bool isPage(const QString& Name)
 {
@@ -244,4 +250,16 @@ TEST_F(HelpContentTest, UpdateHistoryPrefersTheArchiveBesideTheProgram)
     TForm_HTML* hist = FindHelpWindow(program.filePath(base + u"hist.hta"_s));
     ASSERT_NE(hist, nullptr);
     EXPECT_EQ(hist->HTML->Viewer1->toPlainText(), u"Zmiany w archiwum"_s);
+}
+
+TEST_F(HelpContentTest, TheBuiltProgramsUpdateHistoryDescribesItsVersion)
+{
+    const QFileInfo binary(QStringLiteral(ZEFO_APP_BINARY));
+    const QString archive = binary.absolutePath() + u'/' + binary.completeBaseName() + u"hist.hta"_s;
+    ASSERT_TRUE(QFileInfo(archive).isFile()) << archive.toStdString();
+    SetHelpProgramFolder(binary.absolutePath());   // the help reads only the program's own folders
+    TForm_HTML* w = open(archive, binary.completeBaseName() + u"hist.htm"_s);
+    EXPECT_TRUE(trouble(w->HTML).isEmpty()) << trouble(w->HTML).toStdString();
+    EXPECT_EQ(w->HTML->GetDocumentTitle(), u"Zefo 2007 \u2013 historia aktualizacji"_s);
+    EXPECT_TRUE(w->HTML->Viewer1->toPlainText().contains(u"Wersja "_s + QStringLiteral(ZEFO_VERSION_TEXT)));
 }

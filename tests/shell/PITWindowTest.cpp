@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@
 #include "platform/ShellServices.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/FormulWindow_Frame.h"
+#include "shell/HTML_Form.h"
 #include "shell/HTML_Frame.h"
 #include "shell/PITWindow_Form.h"
 #include "shell/UDataFile.h"
@@ -763,4 +765,36 @@ TEST_F(PITWindowTest, ATransferTextFromTheCommandLineIsCheckedAndCanBeRecalculat
         frame.SetSetChanged(false);
         delete w.data();
     }
+}
+
+TEST_F(PITWindowTest, HelpOfTheOpenDocumentUnderTaxesFollowsTheDocumentsHelp)
+{
+    answers->setFallback(Questions::Button::Ok);
+    TForm_PITWindow* w = newWindow();
+    auto* taxes = w->findChild<QMenu*>(u"m_Podatki"_s);
+    ASSERT_NE(taxes, nullptr);
+    QAction* item = command(w, u"menu_HelpToPIT"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"Pomoc do otwartego dokumentu"_s);
+    EXPECT_EQ(taxes->actions().value(0), item);
+    auto openTaxes = [&] {
+        taxes->popup(w->mapToGlobal(QPoint(20, 20)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(taxes));
+        const bool enabled = item->isEnabled();
+        taxes->hide();
+        return enabled;
+    };
+    QAction* frameHelp = command(w, u"menu_HelpToDoc1"_s);
+    ASSERT_TRUE(QTest::qWaitFor([frameHelp] { return !frameHelp->isEnabled(); }));
+    EXPECT_FALSE(openTaxes());   // no document: nothing to help with
+
+    ASSERT_NE(w->Frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([frameHelp] { return frameHelp->isEnabled(); }));
+    EXPECT_TRUE(openTaxes());
+    item->trigger();
+    TForm_HTML* help = FindHelpWindow(QString());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->HTML->CurrentPage().startsWith(u"PIT37_12.htm"_s)) << help->HTML->CurrentPage().toStdString();
+    EXPECT_TRUE(help->HTML->Viewer1->toPlainText().startsWith(u"PIT-37 za rok 2007"_s));
+    CloseHelpWindows();
 }
