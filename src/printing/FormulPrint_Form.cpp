@@ -11,6 +11,7 @@
 
 #include "formengine/UFormulData.h"
 #include "formview/AdderGrid_Form.h"
+#include "platform/Printers.h"
 #include "printing/FormulPrint_Frame.h"
 #include "printing/UPrintSettingMan.h"
 #include "shell/FormulWindow_Frame.h"
@@ -134,8 +135,11 @@ void TForm_FormulPrint::FormulPrintb_PrintClick()
 {
     QPointer<TForm_FormulPrint> self(this);
     FormulPrint->StoreSettings();
-    hide();
-    QCoreApplication::processEvents();
+    // Without a printer the job only says so: the preview stays for the person to read on.
+    if (Printers::Index() >= 0) {
+        hide();
+        QCoreApplication::processEvents();
+    }
     struct TAfter {
         QPointer<TForm_FormulPrint>& Self;
         ~TAfter()

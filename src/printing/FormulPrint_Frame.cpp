@@ -1067,7 +1067,11 @@ void TFrame_FormulPrint::SetOrientation(int O)
 
 void TFrame_FormulPrint::b_PrinterParamClick()
 {
-    if (Printers::Index() < 0 || !PrinterSetupDialog() || !PrinterSetupDialog()(window()))
+    if (Printers::Index() < 0) {
+        Questions::message(u"Nie ma drukarki, której parametry można ustawić."_s, kWarning, Questions::Kind::Warning);
+        return;
+    }
+    if (!PrinterSetupDialog() || !PrinterSetupDialog()(window()))
         return;
     if (c_PrinterList->currentIndex() == Printers::Index()) {
         SetOrientation(Printers::Current().Orientation() == QPageLayout::Landscape ? 1 : 0);

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QWindow>
 #include <QAbstractSpinBox>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -234,11 +235,14 @@ QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRe
     QPoint p(Corner.x(), Corner.y() - Size.height());
     if (!Area.isValid())
         return p;
-    // No room above: below the control instead.
-    if (p.y() < Area.top())
-        p.setY(Corner.y() + ControlHeight);
+    // No room above: below the control, unless there is still less room there. It is
+    // never pushed back over the control, whose text the person is typing.
+    const int below = Corner.y() + ControlHeight;
+    const int roomAbove = Corner.y() - Area.top();
+    const int roomBelow = Area.bottom() + 1 - below;
+    if (p.y() < Area.top() && (roomBelow >= Size.height() || roomBelow > roomAbove))
+        p.setY(below);
     p.setX(std::clamp(p.x(), Area.left(), std::max(Area.left(), Area.right() + 1 - Size.width())));
-    p.setY(std::clamp(p.y(), Area.top(), std::max(Area.top(), Area.bottom() + 1 - Size.height())));
     return p;
 }
 
@@ -300,7 +304,8 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_FieldBalloonTimer->setObjectName(u"FieldBalloonTimer"_s);
     m_FieldBalloonTimer->setSingleShot(true);
     m_FieldBalloonTimer->setInterval(300);
-    m_FieldBalloon = new QLabel(this, Qt::ToolTip);
+    // A child of the window, not a window of its own: it stays under dialogs and other windows.
+    m_FieldBalloon = new QLabel(this);
     m_FieldBalloon->setObjectName(u"FieldBalloon"_s);
     m_FieldBalloon->setTextFormat(Qt::PlainText);
     m_FieldBalloon->setWordWrap(true);
@@ -310,16 +315,24 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_FieldBalloon->hide();
     connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] {
         m_FieldBalloonTimer->stop();
-        if (!m_BalloonControl || m_BalloonText.isEmpty())
+        if (!m_BalloonControl || m_BalloonText.isEmpty() || !isActiveWindow())
             return;
         m_FieldBalloon->setText(m_BalloonText);
         m_FieldBalloon->adjustSize();
-        const QPoint corner = m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0));
-        QScreen* screen = m_BalloonControl->screen();
-        m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(),
-                                        screen ? screen->availableGeometry() : QRect()));
+        const QPoint corner = mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0)));
+        m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(), rect()));
+        m_FieldBalloon->raise();
         m_FieldBalloon->show();
     });
+    // While a dialog or another window is in front the balloon waits; it comes back with the window.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (!isActiveWindow()) {
+            m_FieldBalloon->hide();
+            m_FieldBalloonTimer->stop();
+        } else if (!m_FieldBalloon->isVisible() && !m_FieldBalloonTimer->isActive()) {
+            ResetFieldBalloon();
+        }
+    }, Qt::QueuedConnection);
 
     buildComponents();
     m_UndoCaption = Command(u"menu_UndoData"_s)->text();

@@ -431,8 +431,9 @@ struct TDocumentExports {
 TDocumentExports& DocumentExportsHook();
 
 // Where a balloon of Size goes at a control whose top-right corner is Corner:
-// above the corner, below the control when there is no room above, and always
-// inside Area (the screen's work area; no limit when it is empty).
+// above the corner, below the control when there is no room above, inside Area
+// (the window's rectangle; no limit when it is empty) as far as it can be without
+// covering the control.
 QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRect& Area);
 
 // Says so when a message could not be handed to the mail program (SendMapiMail's

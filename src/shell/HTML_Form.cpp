@@ -9,6 +9,8 @@
 
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UPlacement.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
 #include "shell/HTML_Frame.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -99,7 +101,7 @@ void TForm_HTML::hideEvent(QHideEvent* Event)
     TQORForm::hideEvent(Event);
 }
 
-void TForm_HTML::HTMLViewer1HotSpotTargetClick(const QString& Target, const QString& URL, bool& Handled)
+void TForm_HTML::HTMLViewer1HotSpotTargetClick(const QString& /*Target*/, const QString& URL, bool& Handled)
 {
     qsizetype sep = URL.indexOf(u'/');
     if (sep < 0)
@@ -122,8 +124,13 @@ void TForm_HTML::HTMLViewer1HotSpotTargetClick(const QString& Target, const QStr
         const qsizetype q2 = tail.indexOf(u'?');
         anchor = q2 < 0 ? tail : tail.left(q2);
     }
-    ShowHelpWindow(m_owner, archive, page, anchor, HTML->NoFrameSet(), HTML->NoSelect(), HTML->NoPrint(), Target);
+    // The other archive's page comes in this window, so Previous leads back here.
     Handled = true;
+    try {
+        HTML->OpenPage(m_owner, archive, page, anchor);
+    } catch (const EQORError& e) {
+        Questions::message(e.text(), u"UWAGA !"_s, Questions::Kind::Error);
+    }
 }
 
 std::vector<TForm_HTML*> HelpWindows()

@@ -30,7 +30,8 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
-    // A link of the page that names another archive ("teksty.hta/qaa.html#top").
+    // A link of the page that names another archive ("teksty.hta/qaa.html#top") is
+    // followed in this window.
     void HTMLViewer1HotSpotTargetClick(const QString& Target, const QString& URL, bool& Handled);
     QPointer<QWidget> m_owner;
     TFormPlacement* m_placement = nullptr;

@@ -162,6 +162,21 @@ THTMLViewer::THTMLViewer(TFrame_HTML* Frame)
 
 QVariant THTMLViewer::loadResource(int Type, const QUrl& Name) { return m_frame->answerViewer(Type, Name); }
 
+void THTMLViewer::keyPressEvent(QKeyEvent* Event)
+{
+    // The viewer's own Back and Forward would step through names without their archives.
+    const bool alt = Event->modifiers() & Qt::AltModifier;
+    if (Event->key() == Qt::Key_Back || (alt && Event->key() == Qt::Key_Left)) {
+        m_frame->buttonPrevClick();
+        return;
+    }
+    if (Event->key() == Qt::Key_Forward || (alt && Event->key() == Qt::Key_Right)) {
+        m_frame->buttonNextClick();
+        return;
+    }
+    QTextBrowser::keyPressEvent(Event);
+}
+
 // ---- Frame
 
 TFrame_HTML::TFrame_HTML(QWidget* Parent)
@@ -376,11 +391,58 @@ void TFrame_HTML::LoadPage(const QString& URL)
     if (samePage && m_sourcesChanged)
         Viewer1->reload();
     m_sourcesChanged = false;
+    if (m_stepping)
+        return;
+    const THistoryEntry entry{m_archiveName, m_baseFolder, URL};
+    const bool same = m_historyPos >= 0 && m_history[m_historyPos].Archive == entry.Archive
+                      && m_history[m_historyPos].BaseFolder == entry.BaseFolder
+                      && m_history[m_historyPos].Address == entry.Address;
+    if (!same) {
+        m_history.resize(m_historyPos + 1);
+        m_history.push_back(entry);
+        constexpr std::size_t kHistorySize = 20;
+        if (m_history.size() > kHistorySize)
+            m_history.erase(m_history.begin(), m_history.end() - kHistorySize);
+        m_historyPos = int(m_history.size()) - 1;
+    }
+    Viewer1HistoryChange();
+}
+
+void TFrame_HTML::stepHistory(int Index)
+{
+    if (Index < 0 || Index >= int(m_history.size()))
+        return;
+    const THistoryEntry entry = m_history[Index];
+    m_historyPos = Index;
+    m_stepping = true;
+    try {
+        SetArchive(entry.Archive);
+        if (m_baseFolder != entry.BaseFolder) {
+            m_baseFolder = entry.BaseFolder;
+            m_sourcesChanged = true;
+        }
+        LoadPage(entry.Address);
+    } catch (const EQORError& e) {
+        Questions::message(e.text(), u"UWAGA !"_s, Questions::Kind::Error);
+    }
+    m_stepping = false;
+    Viewer1HistoryChange();
+}
+
+QStringList TFrame_HTML::History() const
+{
+    QStringList result;
+    for (const THistoryEntry& e : m_history)
+        result.append(e.Archive.isEmpty() ? e.Address : e.Archive + u'/' + e.Address);
+    return result;
 }
 
 bool TFrame_HTML::ShowHTMLText(QWidget* /*Owner*/, const QString& HTMLText, const QString& Anchor)
 {
     releaseMemPage();
+    // The pages before it may have been generated pages now let go.
+    m_history.clear();
+    m_historyPos = -1;
     // A generated page stands alone: it is never looked for inside an archive.
     SetArchive(QString());
     const QString name = MakeUniqueName() + u".htm"_s;
@@ -504,7 +566,7 @@ void TFrame_HTML::buttonPrevClick()
     if (OnPrevClick)
         OnPrevClick();
     else
-        Viewer1->backward();
+        stepHistory(m_historyPos - 1);
 }
 
 void TFrame_HTML::buttonNextClick()
@@ -512,7 +574,7 @@ void TFrame_HTML::buttonNextClick()
     if (OnNextClick)
         OnNextClick();
     else
-        Viewer1->forward();
+        stepHistory(m_historyPos + 1);
 }
 
 void TFrame_HTML::Viewer1HistoryChange()
@@ -522,8 +584,8 @@ void TFrame_HTML::Viewer1HistoryChange()
         buttonNext->setEnabled(true);
         return;
     }
-    buttonPrev->setEnabled(Viewer1->isBackwardAvailable());
-    buttonNext->setEnabled(Viewer1->isForwardAvailable());
+    buttonPrev->setEnabled(m_historyPos > 0);
+    buttonNext->setEnabled(m_historyPos + 1 < int(m_history.size()));
 }
 
 void TFrame_HTML::buttonFindClick()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "shell/UHTAFile.h"
 #include "shell/UHelpFiles.h"
@@ -37,6 +38,9 @@ class THTMLViewer : public QTextBrowser {
 public:
     explicit THTMLViewer(TFrame_HTML* Frame);
     QVariant loadResource(int Type, const QUrl& Name) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     TFrame_HTML* m_frame;
@@ -119,6 +123,10 @@ public:
     // nothing more is found.
     bool FindText(const QString& Text, bool MatchCase);
     void Viewer1HistoryChange();
+    // The pages shown so far, oldest first, each with the archive it came from, and
+    // where in them Previous and Next stand.
+    QStringList History() const;
+    int HistoryIndex() const { return m_historyPos; }
 
     THTMLViewer* Viewer1 = nullptr;
     QWidget* Panel1 = nullptr;
@@ -150,6 +158,18 @@ private:
     void PopupMenu1Popup(const QPoint& Pos);
     void releaseMemPage();
     QByteArray plainFile(const QString& Name) const;
+    void stepHistory(int Index);
+
+    // Previous and Next go back to a page in the archive it was shown from, which
+    // the viewer's own history, knowing names only, cannot do.
+    struct THistoryEntry {
+        QString Archive;
+        QString BaseFolder;
+        QString Address;
+    };
+    std::vector<THistoryEntry> m_history;
+    int m_historyPos = -1;
+    bool m_stepping = false;
 
     QString m_currentPage;
     QString m_baseFolder;

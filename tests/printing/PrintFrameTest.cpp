@@ -456,3 +456,23 @@ TEST_F(PrintWindowTest, DocumentClosedWhilePrintingIsPrintedToTheEnd)
     EXPECT_EQ(printFrame->GetFormulData(), nullptr);   // freed once printed
     EXPECT_FALSE(printFrame->OwnsDocument());
 }
+
+TEST_F(PrintWindowTest, WithoutAPrinterThePreviewStaysAndSaysWhy)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    Printers::SetProvider({[] { return QStringList{}; },
+                           [](const QString&) -> std::unique_ptr<TPrinterDevice> { return nullptr; }});
+    ASSERT_EQ(Printers::Index(), -1);
+
+    Window()->FormulPrint->SetSimpleView(true);
+    QTest::mouseClick(Window()->FormulPrint->b_Print2, Qt::LeftButton);
+    EXPECT_TRUE(Asked(u"Nie ma drukarki, na której można drukować."_s));
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_FALSE(shown->IsPrinted());
+
+    // "Parametry" has nothing to set up and says so.
+    QTest::mouseClick(Window()->FormulPrint->findChild<QToolButton*>(u"b_PrinterParam2"_s), Qt::LeftButton);
+    EXPECT_TRUE(Asked(u"Nie ma drukarki, której parametry można ustawić."_s));
+    EXPECT_TRUE(Window()->isVisible());
+}

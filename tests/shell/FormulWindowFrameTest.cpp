@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -355,6 +357,26 @@ TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
     QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame().FieldBalloon()->isVisible(); }));
     EXPECT_TRUE(frame().FieldBalloon()->text().contains(u"Imię podatnika"_s));
+
+    // It belongs to its window and leaves the edited field free.
+    QLabel* balloon = frame().FieldBalloon();
+    EXPECT_FALSE(balloon->isWindow());
+    EXPECT_EQ(balloon->window(), form.data());
+    QWidget* control = frame().ActiveEditManager()->Editor()->Control();
+    const QRect field(control->mapToGlobal(QPoint(0, 0)), control->size());
+    EXPECT_FALSE(field.intersects(QRect(balloon->mapToGlobal(QPoint(0, 0)), balloon->size())));
+
+    // Another window in front hides it; it comes back with its window.
+    QDialog other(form.data());
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !balloon->isVisible(); }));
+    other.hide();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.data()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return balloon->isVisible(); }));
 
     frame().SetFieldsHints(false);
     EXPECT_FALSE(frame().FieldBalloon()->isVisible());

@@ -265,7 +265,7 @@ TEST_F(WindowPanelsTest, AttachDialogIsTitledByItsCommand)
     EXPECT_EQ(dialog.windowTitle(), u"Załącz do głównego"_s);
 }
 
-TEST(FieldBalloon, StaysInsideTheWorkArea)
+TEST(FieldBalloon, StaysInsideTheWindowAndOffTheField)
 {
     const QRect area(0, 0, 1000, 700);
     const QSize size(300, 80);
@@ -283,6 +283,10 @@ TEST(FieldBalloon, StaysInsideTheWorkArea)
     for (const Case& c : cases)
         EXPECT_EQ(FitBalloon(c.corner, 20, size, area), c.expected) << c.corner.x() << ',' << c.corner.y();
     EXPECT_EQ(FitBalloon({400, 30}, 20, size, QRect()), QPoint(400, -50));
+    // A control too tall for room above or below: the balloon goes to the larger side and
+    // never over the control.
+    EXPECT_EQ(FitBalloon({400, 50}, 620, size, area), QPoint(400, -30));
+    EXPECT_EQ(FitBalloon({400, 30}, 620, size, area), QPoint(400, 650));
 }
 
 } // namespace

@@ -179,8 +179,9 @@ TEST_F(HelpContentTest, EveryInternalLinkReachesItsTarget)
 
             // Followed as a click: the page shows in its window with nothing missing.
             Q_EMIT w->HTML->Viewer1->anchorClicked(resolved);
-            TForm_HTML* shown = targetArchive == archive ? w : FindHelpWindow(targetArchive);
-            ASSERT_NE(shown, nullptr) << what.toStdString();
+            // Followed in the same window, whatever archive it leads to.
+            TForm_HTML* shown = w;
+            EXPECT_EQ(shown->HTML->ArchiveName().toLower(), targetArchive.toLower()) << what.toStdString();
             EXPECT_EQ(shown->HTML->CurrentPage(), target) << what.toStdString();
             EXPECT_TRUE(trouble(shown->HTML).isEmpty()) << what.toStdString() << ": " << trouble(shown->HTML).toStdString();
             ++followed;

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolButton>
 
 #include "foundation/UF3I.h"
@@ -56,6 +58,22 @@ struct HelpTest : HelpSandbox {
         f.write(Data);
     }
     static QString text(TFrame_HTML* Frame) { return Frame->Viewer1->toPlainText(); }
+    // A click of the mouse on the first link to Href of the shown page.
+    static void clickLink(TFrame_HTML* Frame, const QString& Href)
+    {
+        QTextBrowser* viewer = Frame->Viewer1;
+        for (QTextBlock b = viewer->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().anchorHref() == Href) {
+                    QTextCursor c(viewer->document());
+                    c.setPosition(it.fragment().position() + 1);
+                    viewer->setTextCursor(c);
+                    viewer->ensureCursorVisible();
+                    QTest::mouseClick(viewer->viewport(), Qt::LeftButton, {}, viewer->cursorRect(c).center());
+                    return;
+                }
+        ADD_FAILURE() << "no link " << Href.toStdString();
+    }
 };
 }
 
@@ -83,23 +101,55 @@ TEST_F(HelpTest, OneWindowPerArchiveWhateverTheCase)
     EXPECT_EQ(text(c->HTML), u"Historia zmian"_s);
 }
 
-TEST_F(HelpTest, LinksToAnotherArchiveOpenItsWindow)
+TEST_F(HelpTest, LinksToAnotherArchiveAreFollowedInTheSameWindowWithPreviousAndNext)
 {
-    TForm_HTML* pa = ShowHelpWindow(nullptr, u"pa2007.hta"_s, u"wp_07pa.htm"_s, QString());
+    TForm_HTML* help = ShowHelpWindow(nullptr, u"pa2007.hta"_s, u"wp_07pa.htm"_s, QString());
+    help->resize(696, 480);
+    TFrame_HTML* frame = help->HTML;
+    EXPECT_FALSE(frame->buttonPrev->isEnabled());
+    clickLink(frame, u"wp_07tt.htm"_s);
+    EXPECT_EQ(frame->CurrentPage(), u"wp_07tt.htm"_s);
+    clickLink(frame, u"pdof2007.hta/index.html"_s);
+    ASSERT_EQ(HelpWindows().size(), 1u);
+    EXPECT_EQ(frame->ArchiveName(), u"pdof2007.hta"_s);
+    EXPECT_EQ(frame->CurrentPage(), u"index.html"_s);
+    EXPECT_EQ(help->windowTitle(), u"Ustawa o podatku dochodowym od osób fizycznych"_s);
+    EXPECT_EQ(frame->History(),
+              (QStringList{u"pa2007.hta/wp_07pa.htm"_s, u"pa2007.hta/wp_07tt.htm"_s, u"pdof2007.hta/index.html"_s}));
+
+    // Previous goes back into the archive the page came from.
+    EXPECT_FALSE(frame->buttonNext->isEnabled());
+    QTest::mouseClick(frame->buttonPrev, Qt::LeftButton);
+    EXPECT_EQ(frame->ArchiveName(), u"pa2007.hta"_s);
+    EXPECT_EQ(frame->CurrentPage(), u"wp_07tt.htm"_s);
+    EXPECT_TRUE(text(frame).contains(u"1 302,00 zł"_s));
+    QTest::keyClick(frame->Viewer1, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(frame->CurrentPage(), u"wp_07pa.htm"_s);
+    EXPECT_FALSE(frame->buttonPrev->isEnabled());
+    QTest::mouseClick(frame->buttonNext, Qt::LeftButton);
+    QTest::mouseClick(frame->buttonNext, Qt::LeftButton);
+    EXPECT_EQ(frame->ArchiveName(), u"pdof2007.hta"_s);
+    EXPECT_EQ(frame->CurrentPage(), u"index.html"_s);
+    EXPECT_FALSE(frame->buttonNext->isEnabled());
+    EXPECT_TRUE(frame->LoadErrors().isEmpty());
+
+    // Both separators lead to the page at its anchor; a new link drops what lay ahead.
+    QTest::mouseClick(frame->buttonPrev, Qt::LeftButton);
     for (const QString& link : {u"teksty.hta/qaa.html#top"_s, u"teksty.hta\\qaa.html#top"_s}) {
-        Q_EMIT pa->HTML->Viewer1->anchorClicked(PageUrl(link));
-        TForm_HTML* teksty = FindHelpWindow(u"teksty.hta"_s);
-        ASSERT_NE(teksty, nullptr) << link.toStdString();
-        EXPECT_EQ(teksty->HTML->CurrentPage(), u"qaa.html#top"_s);
-        EXPECT_EQ(pa->HTML->CurrentPage(), u"wp_07pa.htm"_s);
+        Q_EMIT frame->Viewer1->anchorClicked(PageUrl(link));
+        EXPECT_EQ(frame->ArchiveName(), u"teksty.hta"_s) << link.toStdString();
+        EXPECT_EQ(frame->CurrentPage(), u"qaa.html#top"_s) << link.toStdString();
     }
-    EXPECT_EQ(HelpWindows().size(), 2u);
+    EXPECT_EQ(HelpWindows().size(), 1u);
+    EXPECT_EQ(frame->History(),
+              (QStringList{u"pa2007.hta/wp_07pa.htm"_s, u"pa2007.hta/wp_07tt.htm"_s, u"teksty.hta/qaa.html#top"_s}));
     // Anything else is a page of the same archive, for the viewer.
     answers->setFallback(Questions::Button::Ok);
-    Q_EMIT pa->HTML->Viewer1->anchorClicked(PageUrl(u"x.htm/y.htm"_s));
-    EXPECT_EQ(pa->HTML->CurrentPage(), u"x.htm/y.htm"_s);
+    Q_EMIT frame->Viewer1->anchorClicked(PageUrl(u"x.htm/y.htm"_s));
+    EXPECT_EQ(frame->CurrentPage(), u"x.htm/y.htm"_s);
     ASSERT_FALSE(answers->asked().empty());
     EXPECT_EQ(answers->asked().back().question.text, u"Nie odnaleziono danych x.htm\\y.htm."_s);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(HelpTest, OnlyParsedWebAndMailAddressesLeaveTheProgram)
