@@ -750,6 +750,8 @@ void TFrame_FormulWindow::buildToolBars()
     m_Fields->setToolTip(u"Wybór pola do edycji"_s);
     m_Fields->setEditable(true);
     m_Fields->setInsertPolicy(QComboBox::NoInsert);
+    // A number is taken as typed: completing "3" to "30" would open another position.
+    m_Fields->setCompleter(nullptr);
     m_Fields->setMinimumContentsLength(6);
     fieldsLabel->setBuddy(m_Fields);
     fields->addWidget(fieldsLabel);

@@ -251,6 +251,19 @@ TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirs
         EXPECT_FALSE(fields->view()->isVisible());
     }
 
+    // A number the list lacks (an office position) is not completed into another one.
+    frame().ActiveView()->setFocus();
+    pressKey(Qt::Key_O, Qt::AltModifier);
+    typeText(u"3"_s);
+    EXPECT_EQ(fields->currentText(), u"3"_s);
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(frame().ActiveEditManager()->IsEditorVisible());
+    frame().ActiveView()->setFocus();
+    pressKey(Qt::Key_O, Qt::AltModifier);
+    typeText(u"35"_s);
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+
     // The amount typed next goes into the field the box opened.
     typeText(u"1234"_s);
     pressKey(Qt::Key_Tab);
