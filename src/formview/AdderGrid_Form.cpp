@@ -1,6 +1,7 @@
 #include "formview/AdderGrid_Form.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -39,19 +40,48 @@ constexpr int kGrey = 15790320;
 
 // The amount column: the value as a formatted number while the cell is not the current one,
 // the text as typed in the current cell; every keystroke updates the row's value.
-class AmountDelegate : public QStyledItemDelegate {
+// A cell's editor is always open, so the Esc that closes the window reaches it
+// first: the delegate hands it to the grid instead of only ending the cell's edit.
+class CellDelegate : public QStyledItemDelegate {
 public:
-    AmountDelegate(TForm_AdderGrid* Form, TAdderGrid* Grid) : QStyledItemDelegate(Grid), m_form(Form), m_grid(Grid) {}
+    explicit CellDelegate(TAdderGrid* Grid) : QStyledItemDelegate(Grid), m_grid(Grid) {}
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        QWidget* editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        m_editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        return m_editor;
+    }
+    QWidget* Editor() const { return m_editor; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_grid, &esc);
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(Watched, Event);
+    }
+
+    TAdderGrid* m_grid;
+
+private:
+    mutable QPointer<QWidget> m_editor;
+};
+
+class AmountDelegate : public CellDelegate {
+public:
+    AmountDelegate(TForm_AdderGrid* Form, TAdderGrid* Grid) : CellDelegate(Grid), m_form(Form) {}
+
+    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        QWidget* editor = CellDelegate::createEditor(Parent, Option, Index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             const int row = Index.row() + 1;
             QObject::connect(line, &QLineEdit::textEdited, m_form,
                              [form = m_form, row](const QString& text) { form->AmountTextChanged(row, text); });
         }
-        m_editor = editor;
         return editor;
     }
 
@@ -72,26 +102,8 @@ public:
         P->restore();
     }
 
-    QWidget* Editor() const { return m_editor; }
-
 private:
     TForm_AdderGrid* m_form;
-    TAdderGrid* m_grid;
-    mutable QPointer<QWidget> m_editor;
-};
-
-class TextDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
-    {
-        m_editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
-        return m_editor;
-    }
-    QWidget* Editor() const { return m_editor; }
-
-private:
-    mutable QPointer<QWidget> m_editor;
 };
 
 QTableWidgetItem* ensureItem(QTableWidget* grid, int row, int column)
@@ -118,7 +130,7 @@ QWidget* TAdderGrid::CellEditor() const
     if (const auto* amount = dynamic_cast<AmountDelegate*>(itemDelegateForColumn(2)))
         if (QWidget* e = amount->Editor())
             return e;
-    if (const auto* text = dynamic_cast<TextDelegate*>(itemDelegateForColumn(1)))
+    if (const auto* text = dynamic_cast<CellDelegate*>(itemDelegateForColumn(1)))
         return text->Editor();
     return nullptr;
 }
@@ -168,7 +180,7 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
     m_grid->setTabKeyNavigation(true);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    m_grid->setItemDelegateForColumn(1, new TextDelegate(m_grid));
+    m_grid->setItemDelegateForColumn(1, new CellDelegate(m_grid));
     m_grid->setItemDelegateForColumn(2, new AmountDelegate(this, m_grid));
     for (int r = 0; r < kEntryRows; ++r) {
         auto* number = new QTableWidgetItem(QString::number(r + 1));

@@ -617,7 +617,9 @@ void TFormulEditManager::KeyDown(QObject* Receiver, QKeyEvent* Event, bool& Hand
             if (!FEditor)
                 return;
         }
-        if (FEditor->IsFocused() && isEnter(key) && (!FEnterTab || ctrl)) {
+        // A switch has nothing to commit: there Enter moves on as Tab does.
+        const bool onSwitch = FEditor->Field() && FEditor->Field()->Kind() == fkSwitch && !ctrl;
+        if (FEditor->IsFocused() && isEnter(key) && (!FEnterTab || ctrl) && !onSwitch) {
             if (std::max(1, FEditor->Field() && FEditor->Field()->SourceElement()
                                 ? FEditor->Field()->SourceElement()->MaxLines
                                 : 1) <= 1)

@@ -57,6 +57,16 @@ int fieldMaxLines(const TFormulField* F)
     return e ? e->MaxLines : 0;
 }
 
+// Set on the memo while it edits an amount or a number: it then takes only what such a
+// field holds (digits, either decimal separator, blanks between thousands) and the
+// arithmetic it may be typed as; letters are refused, typed or pasted.
+const char* const kAmountChars = "AmountChars";
+
+bool amountChar(QChar C)
+{
+    return !C.isPrint() || (C >= u'0' && C <= u'9') || QStringView(u", .+-*/^()").contains(C);
+}
+
 // A text's length as the field stores it: a line break is CR LF there.
 int storedLength(const QString& Text)
 {
@@ -177,6 +187,10 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
     // Every key that types something, control characters (Backspace, paste) included.
     if (accepted && !Event->text().isEmpty() && OnKeyPressHook)
         OnKeyPressHook(Event, accepted);
+    if (accepted && property(kAmountChars).toBool() && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        for (const QChar c : Event->text())
+            if (!amountChar(c))
+                accepted = false;
     // A full field takes no more characters; keys that delete or move still work.
     if (accepted && FMaxLength > 0 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const bool lineBreak = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
@@ -194,11 +208,18 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
 
 void TEditorMemo::insertFromMimeData(const QMimeData* Source)
 {
-    if (FMaxLength <= 0 || !Source || !Source->hasText()) {
+    const bool amount = property(kAmountChars).toBool();
+    if ((FMaxLength <= 0 && !amount) || !Source || !Source->hasText()) {
         QPlainTextEdit::insertFromMimeData(Source);
         return;
     }
     QString text = Source->text();
+    if (amount)
+        text.removeIf([](QChar c) { return !amountChar(c); });
+    if (FMaxLength <= 0) {
+        insertPlainText(text);
+        return;
+    }
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     insertPlainText(storedPrefix(text, room()));
 }
@@ -490,6 +511,8 @@ void TFormulEditor::LoadValue()
     SetControl(FMemo);
     FMemo->SetWordWrap(fieldMaxLines(FField) > 1);
     FMemo->SetMaxLength(FieldTextLimit(FField));
+    const std::uint8_t kind = FField->Kind();
+    FMemo->setProperty(kAmountChars, kind == fkAmount || kind == fkNumber || kind == fkNumber2);
     QString text;
     switch (FField->Kind()) {
     case fkAmount:

@@ -341,6 +341,19 @@ void TLabelForFormulFieldLabel::DoDrawText(QPainter& Painter, QRect R, unsigned 
         AALevel = 0;
     TLabelForFormulLabel::DoDrawText(Painter, R, Flags, AALevel);
 
+    // A value its field cannot read (a text kept as written) is framed on screen, where it
+    // is mended; the paper shows the data as they are.
+    // Kinds 5 to 8 are the calculation's findings, which the message panel shows.
+    const std::uint8_t error = FField ? FField->ErrorKind() : ekNone;
+    if (error != ekNone && (error < 5 || error > 8) && Parent() && Parent()->IsScreenPage()) {
+        Painter.save();
+        Painter.setRenderHint(QPainter::Antialiasing, false);
+        Painter.setPen(QPen(QColor(255, 0, 0), 2));
+        Painter.setBrush(Qt::NoBrush);
+        Painter.drawRect(QRect(1, 1, Width() - 2, Height() - 2));
+        Painter.restore();
+    }
+
     if (!FField || FStrikeLineWidth == 0)
         return;
     bool strike = false;

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QWindow>
+#include <QSet>
 #include <QAbstractSpinBox>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -762,12 +763,16 @@ void TFrame_FormulWindow::buildToolBars()
     m_Fields->setToolTip(u"Wybór pola do edycji"_s);
     m_Fields->setEditable(true);
     m_Fields->setInsertPolicy(QComboBox::NoInsert);
+    // A number is taken as typed: completing "3" to "30" would open another position.
+    m_Fields->setCompleter(nullptr);
     m_Fields->setMinimumContentsLength(6);
     fieldsLabel->setBuddy(m_Fields);
     fields->addWidget(fieldsLabel);
     fields->addWidget(m_Fields);
     connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
     m_Fields->installEventFilter(this);
+    // After the list's own handler was installed, so that this one comes first.
+    m_Fields->view()->installEventFilter(this);
 
     // The standard layout: the menu, the buttons, then the three boxes; the
     // manager puts back what the user arranged.
@@ -1448,11 +1453,29 @@ void TFrame_FormulWindow::FillFieldList()
         if (m_ActiveDocument) {
             TStringList names;
             m_ActiveDocument->GetFieldNames(names);
-            // Items name their field by symbol: a reloaded definition leaves no stale field behind.
+            // A switch is one position of the printed form: it is listed once, by its printed
+            // number, and opens at its first option; so every entry is what the form prints.
+            QList<std::pair<QString, const TFormulField*>> entries;
+            QSet<QString> switches;
+            qsizetype width = 0;
             for (int i = 0; i < names.Count(); ++i) {
                 const auto* f = dynamic_cast<const TFormulField*>(names.Objects(i));
-                m_Fields->addItem(names[i], f ? QStringList{f->Symbol(), f->SubSymbol()} : QStringList());
+                QString name = names[i];
+                if (f && f->Kind() == fkSwitch && !f->SubSymbol().isEmpty()) {
+                    name.chop(f->SubSymbol().size() + 1);
+                    if (switches.contains(name))
+                        continue;
+                    switches.insert(name);
+                }
+                width = std::max(width, name.size());
+                entries.append({name, f});
             }
+            std::stable_sort(entries.begin(), entries.end(), [width](const auto& a, const auto& b) {
+                return a.first.rightJustified(width).compare(b.first.rightJustified(width), Qt::CaseInsensitive) < 0;
+            });
+            // Items name their field by symbol: a reloaded definition leaves no stale field behind.
+            for (const auto& [name, f] : std::as_const(entries))
+                m_Fields->addItem(name, f ? QStringList{f->Symbol(), f->SubSymbol()} : QStringList());
         }
         m_Fields->setCurrentIndex(-1);
         m_Fields->setEditText(typed);
@@ -1474,9 +1497,14 @@ void TFrame_FormulWindow::SyncFieldCombo()
         return;
     TFormulField* edited = m_ActiveManager->GetEditedField();
     int found = -1;
-    for (int i = 0; i < m_Fields->count() && found < 0; ++i)
-        if (fieldOfItem(i) == edited)
+    for (int i = 0; i < m_Fields->count() && found < 0; ++i) {
+        const TFormulField* item = fieldOfItem(i);
+        // Any option of a switch shows the switch's one entry.
+        if (item == edited
+            || (item && edited && item->Kind() == fkSwitch && edited->Kind() == fkSwitch
+                && item->Symbol() == edited->Symbol()))
             found = i;
+    }
     const QSignalBlocker block(m_Fields);
     m_Fields->setCurrentIndex(found);
 }
@@ -2377,8 +2405,61 @@ bool TFrame_FormulWindow::forwardMnemonic(int Key)
     return false;
 }
 
+namespace {
+
+// A key pressed while the field box's list is down: a number is typed into the box, not
+// searched for in the list ("6" stays 6); the list shows the entry that fits. Enter
+// takes the typed number; Up and Down move in the list, whose entry becomes the text.
+// True when the key was used.
+bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& Choose)
+{
+    QLineEdit* edit = Box->lineEdit();
+    if (!edit || (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    switch (Key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Box->hidePopup();
+        Choose();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QTimer::singleShot(0, Box, [box = QPointer<QComboBox>(Box)] {
+            if (box && box->view()->isVisible() && box->view()->currentIndex().isValid())
+                box->lineEdit()->setText(box->view()->currentIndex().data().toString());
+        });
+        return false;
+    default:
+        break;
+    }
+    const bool typing = Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete
+                        || Key->key() == Qt::Key_Left || Key->key() == Qt::Key_Right
+                        || (!Key->text().isEmpty() && Key->text().at(0).isPrint());
+    if (!typing)
+        return false;
+    QKeyEvent copy(Key->type(), Key->key(), Key->modifiers(), Key->text(), Key->isAutoRepeat(), ushort(Key->count()));
+    QCoreApplication::sendEvent(edit, &copy);
+    const int exact = Box->findText(edit->text());
+    const int shown = exact >= 0 ? exact : Box->findText(edit->text(), Qt::MatchStartsWith);
+    if (shown >= 0)
+        Box->view()->setCurrentIndex(Box->model()->index(shown, Box->modelColumn()));
+    else
+        Box->view()->clearSelection();
+    return true;
+}
+
+} // namespace
+
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()
+        && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), [this] {
+               m_FieldBoxText = m_Fields->currentText();
+               GoToChosenField();
+           }))
+        return true;
     if (Watched == m_IconWindow->viewport()
         && (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)) {
         auto* mouse = static_cast<QMouseEvent*>(Event);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -164,6 +165,21 @@ TEST_F(AdderTest, ClosingWithChangesAsksWhetherToStore)
     EXPECT_TRUE(second.close());
     EXPECT_EQ(second.result(), QDialog::Accepted);
     EXPECT_EQ(field->AdderData(), u"2=b"_s);
+}
+
+TEST_F(AdderTest, EscInAnOpenCellEditorClosesTheWindow)
+{
+    adder->SetField(field);
+    for (const int column : {1, 2}) {
+        adder->show();
+        adder->Grid()->setCurrentCell(0, column);
+        adder->Grid()->edit(adder->Grid()->currentIndex());
+        QWidget* editor = adder->Grid()->CellEditor();
+        ASSERT_NE(editor, nullptr) << column;
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_FALSE(adder->isVisible()) << column;
+    }
+    EXPECT_TRUE(answers->asked().empty());
 }
 
 TEST_F(AdderTest, ClearEmptiesTheRowsUnlessReadOnly)

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QPushButton>
@@ -201,6 +203,73 @@ TEST_F(EditorTest, PointBecomesTheSeparatorOnlyInAmounts)
     EXPECT_EQ(manager->Editor()->GetEditText(), u"2.5"_s);
 }
 
+TEST_F(EditorTest, AnAmountTakesOnlyWhatAnAmountOrItsArithmeticCanHold)
+{
+    const struct {
+        QString typed, kept;
+    } cases[] = {
+        {u"12abc"_s, u"12"_s},
+        {u"1 234,5"_s, u"1 234,5"_s},
+        {u"-7"_s, u"-7"_s},
+        {u"(2+3)*4-1/2^2"_s, u"(2+3)*4-1/2^2"_s},
+        {u"1e5 zl"_s, u"15 "_s},
+    };
+    for (const auto& c : cases) {
+        open(u"10"_s);
+        type(c.typed);
+        EXPECT_EQ(manager->Editor()->GetEditText(), c.kept) << c.typed.toStdString();
+    }
+    // Pasted letters stay out too.
+    open(u"10"_s);
+    type(QString());
+    QApplication::clipboard()->setText(u"12abc"_s);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"12"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"10"_s)->GetAmount(), Currency::fromInteger(12));
+
+    // A text field takes letters as before.
+    open(u"12"_s);
+    type(u"12abc"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"12abc"_s);
+}
+
+TEST_F(EditorTest, AnAmountKeptAsWrittenIsFramedInRedOnScreenOnly)
+{
+    const auto redIn = [](const QImage& Image, const QRect& Area) {
+        int n = 0;
+        for (int y = Area.top(); y <= Area.bottom(); ++y)
+            for (int x = Area.left(); x <= Area.right(); ++x)
+                if (Image.rect().contains(x, y) && Image.pixel(x, y) == qRgb(255, 0, 0))
+                    ++n;
+        return n;
+    };
+    TFormulPanel* panel = view->FindPanelByPage(1);
+    QRect r;
+    ASSERT_TRUE(panel->GetElementRect(field(u"10"_s)->SourceElement(), r));
+    const QRect onView = r.translated(panel->Left(), panel->Top()).adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(redIn(view->viewport()->grab().toImage(), onView), 0);
+
+    // As a data file may bring it.
+    field(u"10"_s)->SetValue(u"12abc"_s);
+    ASSERT_NE(field(u"10"_s)->ErrorKind(), 0);
+    view->viewport()->repaint();
+    EXPECT_GT(redIn(view->viewport()->grab().toImage(), onView), 20);
+
+    // The printed page shows the data as they are.
+    TFormulPanel print;
+    print.SetFormulData(doc.get());
+    print.SetScale(100);
+    print.BuildPage();
+    QImage paper(print.Width(), print.Height(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    {
+        QPainter painter(&paper);
+        print.Paint(painter);
+    }
+    EXPECT_EQ(redIn(paper, paper.rect()), 0);
+}
+
 TEST_F(EditorTest, DateAndTextAreStoredAsTyped)
 {
     open(u"11"_s);
@@ -225,6 +294,20 @@ TEST_F(EditorTest, EnterCommitsAndStaysInTheField)
     EXPECT_EQ(field(u"12"_s)->GetValueText(), u"Nowak"_s);
     EXPECT_EQ(edited(), u"12"_s);
     EXPECT_EQ(manager->Editor()->GetEditText(), u"Nowak"_s) << "no new line in a one-line field";
+}
+
+TEST_F(EditorTest, EnterOnASwitchMovesOnAsTabDoes)
+{
+    manager->GoToField(u"13"_s, u"1"_s);
+    ASSERT_EQ(edited(), u"13"_s);
+    key(Qt::Key_Tab);
+    const QString next = edited();
+    ASSERT_NE(next, u"13"_s);
+
+    manager->GoToField(u"13"_s, u"1"_s);
+    key(Qt::Key_Return);
+    EXPECT_EQ(edited(), next);
+    EXPECT_FALSE(field(u"13"_s, u"1"_s)->GetChecked()) << "Enter does not toggle the switch";
 }
 
 TEST_F(EditorTest, ReadOnlyFieldDropsTyping)

@@ -198,6 +198,78 @@ TEST_F(WindowViewTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpensTheFi
     EXPECT_FALSE(fields->view()->isVisible());
 }
 
+// Where a key goes as a person presses it: an open list takes it before the window.
+void pressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget())
+        target = target->focusWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key(Key), Modifiers);
+}
+
+void typeText(const QString& Text)
+{
+    for (const QChar c : Text)
+        pressKey(c.unicode());
+}
+
+TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirstAltO)
+{
+    showActive();
+    ASSERT_NE(frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true), nullptr);
+    QComboBox* fields = frame().FieldBox();
+    QStringList items;
+    for (int i = 0; i < fields->count(); ++i)
+        items << fields->itemText(i);
+    EXPECT_FALSE(items.join(u' ').contains(u'\\')) << items.join(u' ').toStdString();
+    // A switch is one entry, in number order.
+    for (const QString& position : {u"6"_s, u"8"_s})
+        EXPECT_EQ(items.count(position), 1) << position.toStdString();
+    EXPECT_LT(items.indexOf(u"6"_s), items.indexOf(u"60"_s));
+
+    // Each time from the view, as a person reaches for the box; the first Alt+O counts.
+    const struct {
+        QString typed;
+        QString symbol;
+    } cases[] = {{u"35"_s, u"35"_s}, {u"6"_s, u"6"_s}, {u"8"_s, u"8"_s}, {u"60"_s, u"60"_s}, {u"35"_s, u"35"_s}};
+    for (const auto& c : cases) {
+        frame().ActiveView()->setFocus();
+        QCoreApplication::processEvents();
+        pressKey(Qt::Key_O, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        typeText(c.typed);
+        pressKey(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        TFormulEditManager* manager = frame().ActiveEditManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(manager->IsEditorVisible()) << c.typed.toStdString();
+        ASSERT_NE(manager->GetEditedField(), nullptr);
+        EXPECT_EQ(manager->GetEditedField()->Symbol(), c.symbol) << c.typed.toStdString();
+        EXPECT_FALSE(fields->view()->isVisible());
+    }
+
+    // A number the list lacks (an office position) is not completed into another one.
+    frame().ActiveView()->setFocus();
+    pressKey(Qt::Key_O, Qt::AltModifier);
+    typeText(u"3"_s);
+    EXPECT_EQ(fields->currentText(), u"3"_s);
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(frame().ActiveEditManager()->IsEditorVisible());
+    frame().ActiveView()->setFocus();
+    pressKey(Qt::Key_O, Qt::AltModifier);
+    typeText(u"35"_s);
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+
+    // The amount typed next goes into the field the box opened.
+    typeText(u"1234"_s);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(frame().ActiveDocument()->FindField(u"35"_s)->GetValueText().remove(u' '), u"1234,00"_s);
+}
+
 TEST_F(WindowViewTest, AltLetterReachesABoxOnAFloatingToolBar)
 {
     showActive();
