@@ -1,7 +1,9 @@
-// A keystroke in the document window: a joint PIT-37 open in the window, an
-// amount typed into position 35 and Enter, which stores it, recalculates the
-// return and repaints what changed. The floor in the same run is the store and
-// recalculation alone, without the key path and without painting.
+// Keys in the whole document window (error list, tool bars, status bar, page
+// view) with a joint PIT-37 open: Enter on an amount typed into position 35,
+// which stores it, recalculates the return and repaints what changed; and one
+// character typed into the open editor, which stores nothing. The floor in the
+// same run is the store and recalculation alone, without the key path and
+// without painting.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -98,20 +100,26 @@ struct Window {
         QCoreApplication::processEvents();
         return Manager()->GetEditedField() == f && Manager()->Editor() && Manager()->Editor()->Memo();
     }
+    // The editor of position 35, or the benchmark skipped.
+    TEditorMemo* OpenAmount(benchmark::State& State)
+    {
+        if (Doc && GoTo(u"35"_s))
+            return Manager()->Editor()->Memo();
+        State.SkipWithError("the window did not open position 35");
+        return nullptr;
+    }
 };
 
 // Alternating amounts, so that every store changes the return: as typed and as stored.
 QString typedAmount(long I) { return I % 2 ? u"52340"_s : u"61875,40"_s; }
 Currency storedAmount(long I) { return Currency::parse(I % 2 ? u"52340.00" : u"61875.40").value(); }
 
-void BM_KeystrokeEnterRecalcRepaint(benchmark::State& State)
+void BM_WindowEnterStoresRecalcsRepaints(benchmark::State& State)
 {
     Window w;
-    if (!w.Doc || !w.GoTo(u"35"_s)) {
-        State.SkipWithError("the window did not open position 35");
+    TEditorMemo* memo = w.OpenAmount(State);
+    if (!memo)
         return;
-    }
-    TEditorMemo* memo = w.Manager()->Editor()->Memo();
     PaintCounter counter;
     w.Frame().ActiveView()->viewport()->installEventFilter(&counter);
     long i = 0;
@@ -137,6 +145,25 @@ void BM_KeystrokeEnterRecalcRepaint(benchmark::State& State)
     State.counters["tax_due"] = w.Doc->FindField(u"112"_s) ? w.Doc->FindField(u"112"_s)->GetAmount().toDouble() : 0;
 }
 
+// One digit typed over the editor's selected text, as a user corrects an amount,
+// and what the window does before the next key (the editor's own repaint).
+void BM_WindowTypedCharacter(benchmark::State& State)
+{
+    Window w;
+    TEditorMemo* memo = w.OpenAmount(State);
+    if (!memo)
+        return;
+    const Qt::Key digits[] = {Qt::Key_4, Qt::Key_7};
+    long i = 0;
+    for (auto _ : State) {
+        memo->selectAll();
+        QTest::keyClick(memo, digits[++i % 2]);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    State.counters["text_len"] = double(memo->toPlainText().size());
+}
+
 // The floor: the same stores and recalculations through the controller, with
 // the window's views told of the change but nothing painted.
 void BM_KeystrokeRecalcOnly(benchmark::State& State)
@@ -157,7 +184,8 @@ void BM_KeystrokeRecalcOnly(benchmark::State& State)
 
 }   // namespace
 
-BENCHMARK(BM_KeystrokeEnterRecalcRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowEnterStoresRecalcsRepaints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTypedCharacter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeRecalcOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -8,6 +8,7 @@
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "formview/RehabilitacyjneField_Frame.h"
+#include "platform/FirstPaintProbe.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/UFolders.h"
 #include "foundation/UProduct.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
         Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
         InstallQtTranslations();   // without them Qt's dialogs speak English
         InstallSaveFileDialog();
+        FirstPaintProbe::InstallIfAsked();
     }
     SetApplicationIdentity();
 

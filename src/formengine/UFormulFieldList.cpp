@@ -343,6 +343,7 @@ void TFormulFieldList::NumberTextChanged(TFormulField* Field, const QString& Old
 {
     if (!Field || !m_members.contains(Field))
         return;
+    ++m_structureStamp;
     const int i = indexOfEntry(m_numbers, OldKey, Field);
     if (i >= 0)
         m_numbers.Delete(i);

@@ -1209,8 +1209,7 @@ void TFrame_FormulWindow::RefreshTabCaptions()
         m_TabControl->setTabText(i, d->Active() ? d->GetCaption(true) : QString::number(i + 1));
     }
     m_StatusText->setText(m_Controller->StatusText());
-    FillPageList();
-    FillFieldList();
+    RefreshLists();
 }
 
 bool TFrame_FormulWindow::ActivateView(TFormulScrollBox* View)
@@ -1444,8 +1443,39 @@ void TFrame_FormulWindow::l_PagesClick()
     }
 }
 
+namespace {
+// Which fields the box leaves out (read-only, hidden, linked copies): the
+// calculation may change these marks without changing the document's structure.
+std::size_t listedFieldMarks(const TFormulData* Data)
+{
+    std::size_t marks = 0;
+    if (Data)
+        for (const TFormulField* f : Data->Fields())
+            marks = marks * 31 + (f->ReadOnly() ? 1 : 0) + (f->Hidden() ? 2 : 0) + (f->LinkedTo() ? 4 : 0);
+    return marks;
+}
+}   // namespace
+
+void TFrame_FormulWindow::RefreshLists()
+{
+    bool pagesListed = m_ActiveView && m_Pages->count() == m_ActiveView->PanelCount();
+    for (int i = 0; pagesListed && i < m_Pages->count(); ++i)
+        pagesListed = m_Pages->itemText(i) == QString::number(m_ActiveView->GetPanel(i)->ActivePage());
+    if (!pagesListed)
+        FillPageList();
+    else
+        SyncPageCombo();
+    if (m_ListedDocument != m_ActiveDocument
+        || (m_ActiveDocument && m_ActiveDocument->Fields().StructureStamp() != m_ListedStamp)
+        || listedFieldMarks(m_ActiveDocument) != m_ListedMarks)
+        FillFieldList();
+}
+
 void TFrame_FormulWindow::FillFieldList()
 {
+    m_ListedDocument = m_ActiveDocument;
+    m_ListedStamp = m_ActiveDocument ? m_ActiveDocument->Fields().StructureStamp() : 0;
+    m_ListedMarks = listedFieldMarks(m_ActiveDocument);
     {
         const QSignalBlocker block(m_Fields);
         const QString typed = m_Fields->hasFocus() ? m_Fields->currentText() : QString();

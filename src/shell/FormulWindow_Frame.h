@@ -103,6 +103,9 @@ public:
     void SyncPageCombo();
     void l_PagesClick();
     void FillFieldList();
+    // Refills the page and field boxes only when what they list has changed: the
+    // view's pages, the active document or the structure of its fields.
+    void RefreshLists();
     void SyncFieldCombo();
     void l_FieldsClick();
     // The box got the focus; from the keyboard its list drops down.
@@ -367,6 +370,10 @@ private:
     QLabel* m_StatusText = nullptr;
     QComboBox* m_Pages = nullptr;
     QComboBox* m_Fields = nullptr;
+    // What the field box was last filled from.
+    QPointer<TFormulData> m_ListedDocument;
+    std::uint32_t m_ListedStamp = 0;
+    std::size_t m_ListedMarks = 0;
     QComboBox* m_Scale = nullptr;
     QToolButton* m_AdjustW = nullptr;
     QToolButton* m_ColCountButton = nullptr;

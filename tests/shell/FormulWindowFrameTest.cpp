@@ -210,6 +210,55 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
 }
 
+// The field box follows what it lists: a field the calculation locks leaves it
+// and comes back when unlocked, and a document brought to the front brings its own.
+TEST_F(WindowTest, FieldBoxFollowsFieldsTheCalculationLocksAndTheDocumentShown)
+{
+    RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+        TFormulField* amount = Calc->FindField(u"10"_s);
+        TFormulField* locked = Calc->FindField(u"11"_s);
+        if (FieldNo == 10 && amount && locked)
+            locked->SetReadOnly(amount->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100);
+    }, {}, {}, {}, {});
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    const auto listed = [fields] {
+        QStringList items;
+        for (int i = 0; i < fields->count(); ++i)
+            items << fields->itemText(i);
+        return items;
+    };
+    const QStringList all{u"10"_s, u"11"_s, u"20"_s};
+    ASSERT_EQ(listed(), all);
+    // The amount typed over what position 10 holds, then Enter.
+    const auto enter = [&](const QString& Text) {
+        fields->setFocus();
+        fields->lineEdit()->setText(u"10"_s);
+        QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+        ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
+        QWidget* control = frame().ActiveEditManager()->Editor()->Control();
+        QTest::keyClick(control, Qt::Key_Home);
+        QTest::keyClick(control, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(control, Text);
+        QTest::keyClick(control, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+
+    enter(u"150"_s);
+    ASSERT_EQ(main->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+    ASSERT_TRUE(main->FindField(u"11"_s)->ReadOnly());
+    EXPECT_EQ(listed(), (QStringList{u"10"_s, u"20"_s}));
+    enter(u"50"_s);
+    ASSERT_FALSE(main->FindField(u"11"_s)->ReadOnly());
+    EXPECT_EQ(listed(), all);
+
+    frame().ShowDocument(load(u"ZAL_1"_s));
+    EXPECT_EQ(listed(), QStringList{u"1"_s});
+    frame().ShowDocument(main);
+    EXPECT_EQ(listed(), all);
+}
+
 // The question comes with the first key typed into a printed document.
 TEST_F(WindowTest, PrintDatesGoOnlyWhenAnAgreedEditChangesAValue)
 {
