@@ -234,7 +234,8 @@ void TErrListBox::DoFontItem(int Index, QFont& Font, QColor& Colour) const
         return;
     switch (rec->Kind) {
     case 0:
-        Colour = Qt::gray;
+        // Information stays grey, but dark enough to read on the list's white.
+        Colour = QColor(0x50, 0x50, 0x50);
         Font.setBold(false);
         break;
     case 2:

@@ -151,17 +151,28 @@ int yearOf(const TReturnModuleDef& Def, TPITFormulCalc* Calc)
 QString captionOf(const TReturnModuleDef& Def, TPITFormulCalc* Calc)
 {
     QString caption;
+    bool afterEmpty = false;
     for (const TCaptionPiece& p : Def.Caption) {
         if (p.Kind == TCaptionPiece::cpText) {
-            caption += p.Text;
-        } else if (p.Kind == TCaptionPiece::cpYear) {
-            caption += QString::number(yearOf(Def, Calc));
-        } else {
-            QString t;
-            Calc->GetText(p.FieldNo, t);
-            caption += t;
+            // A separator after a piece that gave nothing would stand alone ("PIT-37 - 0,").
+            caption += afterEmpty && p.Text.trimmed() == u","_s ? u" "_s : p.Text;
+            afterEmpty = false;
+            continue;
         }
+        QString t;
+        if (p.Kind == TCaptionPiece::cpYear) {
+            const int year = yearOf(Def, Calc);
+            t = year > 0 ? QString::number(year) : QString();
+        } else {
+            Calc->GetText(p.FieldNo, t);
+        }
+        caption += t;
+        afterEmpty = t.trimmed().isEmpty();
     }
+    // A form not filled in yet reads as its name, without dangling separators.
+    caption = caption.simplified();
+    while (caption.endsWith(u',') || caption.endsWith(u'-'))
+        caption = caption.chopped(1).trimmed();
     return caption;
 }
 

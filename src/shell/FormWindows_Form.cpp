@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,6 +57,18 @@ bool CloseProgramWindows()
     return true;
 }
 
+QRect FirstStartWindowGeometry(const QRect& Available, bool& Maximised)
+{
+    // An A4 page at 100 % with the thumbnails, the scroll bar and the frame.
+    constexpr int kWidth = 1040, kMinHeight = 720;
+    Maximised = Available.width() < kWidth || Available.height() < kMinHeight;
+    if (Maximised)
+        return Available;
+    QRect r(0, 0, kWidth, Available.height() * 9 / 10);
+    r.moveCenter(Available.center());
+    return r;
+}
+
 TForm_FormWindow* CreateFormWindow()
 {
     return new TForm_FormWindow;
@@ -78,6 +92,14 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     placement->SetIniSection(u"MainForm\\"_s);
     placement->SetOptions(fpPosition);
     placement->Loaded();
+    // Nothing stored yet (first start): a size that shows a page, not the designed one.
+    if (!placement->HasStoredSize())
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            bool maximised = false;
+            setGeometry(FirstStartWindowGeometry(screen->availableGeometry(), maximised));
+            if (maximised)
+                setWindowState(windowState() | Qt::WindowMaximized);
+        }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -45,6 +46,11 @@ private:
     bool m_Shown = false;
     bool m_Destroying = false;
 };
+
+// Where a document window stands the first time it opens on a screen whose free area is
+// Available: wide enough for a whole page width beside the thumbnails, centred; on a screen
+// too small for that, the whole area and Maximised set.
+QRect FirstStartWindowGeometry(const QRect& Available, bool& Maximised);
 
 // Every document window in creation order.
 std::vector<TForm_FormWindow*>& FormWindowList();

@@ -3236,6 +3236,7 @@ void TFrame_FormulWindow::menu_ImpFormulQORClick()
         return;
     TFrameFileRequest request;
     request.Title = u"Import formularzy z Formularzy QOR."_s;
+    request.Folder = GetDocumentsDir(true);
     request.Filter = u"Plik eksportowy programu Zefo'XXXX|*.PIT|Wszystkie pliki|*.*"_s;
     const std::optional<QString> file = chooseFile(request);
     if (!file || file->isEmpty())
@@ -3266,6 +3267,15 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
     request.Filter = u"Plik dla Formularzy QOR|*.PIT|Wszystkie pliki|*.*"_s;
     request.DefaultExt = u"PIT"_s;
     request.Save = true;
+    // The documents folder and the set's own name, as a save of the set proposes.
+    request.Folder = GetDocumentsDir(true);
+    QString name = DataFileName();
+    if (name.isEmpty())
+        name = DefaultDataFileName();
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    if (!name.isEmpty())
+        request.FileName = QFileInfo(name).completeBaseName() + u".PIT"_s;
     const std::optional<QString> file = chooseFile(request);
     if (!file || file->isEmpty())
         return;

@@ -154,8 +154,9 @@ void Tform_OdAutora::FormCreate()
 
 void Tform_OdAutora::ScrollChanged()
 {
-    const bool top = Frame_HTML1->Viewer1->verticalScrollBar()->value() == 0;
-    b_dalej->setVisible(b_dalej->isEnabled() && top);
+    const QScrollBar* bar = Frame_HTML1->Viewer1->verticalScrollBar();
+    // A page that fits has nothing further down for the arrow to bring.
+    b_dalej->setVisible(b_dalej->isEnabled() && bar->value() == 0 && bar->maximum() > 0);
 }
 
 void Tform_OdAutora::Loaded()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QTest>
 #include <QToolButton>
@@ -120,7 +122,11 @@ TEST(ErrListBox, KindsGetTheirFontsAndErrorLinesBlink)
     EXPECT_FALSE(font.bold());
     list.DoFontItem(3, font, colour);   // info
     EXPECT_FALSE(font.bold());
-    EXPECT_EQ(colour, QColor(Qt::gray));
+    // Grey, readable on white: a contrast of at least 4.5 to 1.
+    EXPECT_TRUE(colour.red() == colour.green() && colour.green() == colour.blue());
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance = linear(colour.redF());
+    EXPECT_GE(1.05 / (luminance + 0.05), 4.5);
 
     // Drawing an error line started the blink timer: one tick later errors are black.
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.BlinkCounter() == 1; }, 3000));

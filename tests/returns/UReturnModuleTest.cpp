@@ -160,6 +160,25 @@ TEST_F(ReturnModules, CaptionTaxOfficesAndOPPFieldsOfPIT38)
     EXPECT_EQ(field(doc, u"61"_s)->GetValueText(), u"0000012345"_s);
 }
 
+TEST_F(ReturnModules, CaptionOfAFormNotFilledInHasNoZeroYearNorDanglingComma)
+{
+    const struct {
+        QString surname, name;
+        QString caption;
+    } cases[] = {
+        {{}, {}, u"PIT-37"_s},
+        {u"KOWALSKI"_s, u"JAN"_s, u"PIT-37 - KOWALSKI JAN"_s},
+        {u"KOWALSKI"_s, {}, u"PIT-37 - KOWALSKI"_s},
+    };
+    for (const auto& c : cases) {
+        TFormulData* doc = load(&window, definition(u"PIT37_12"_s, {u"5"_s, u"9"_s, u"10"_s, u"22"_s, u"23"_s}));
+        TPITFormulCalc* calc = open(doc);
+        field(doc, u"9"_s)->SetValue(c.surname);
+        field(doc, u"10"_s)->SetValue(c.name);
+        EXPECT_EQ(calc->Module()->DescriptorProc(11, calc, 0).AsText(), c.caption);
+    }
+}
+
 TEST_F(ReturnModules, FeaturedOPPOnlyNamesNoProcedureForTheOPPFields)
 {
     TFormulData* doc = load(&window, definition(u"PIT37_12"_s, {u"124"_s, u"125"_s}));

@@ -328,6 +328,25 @@ TEST_F(DataExchangeTest, ExportedTransferFileIsImportedWithTheSameValues)
     EXPECT_FALSE(frame().Controller().CanUndo());
 }
 
+TEST_F(DataExchangeTest, TransferDialogsStartInTheDocumentsFolderAndExportProposesTheSetsName)
+{
+    fillSet();
+    frame().SetDataFileName(root.filePath(u"Davareda.ZEFO2007NG"_s));
+    QList<TFrameFileRequest> requests;
+    frame().OnChooseFile = [&](const TFrameFileRequest& R) -> std::optional<QString> {
+        requests << R;
+        return std::nullopt;
+    };
+    frame().Command(u"menu_ExpFormulQOR"_s)->trigger();
+    frame().SetSetChanged(false);
+    frame().Command(u"menu_ImpFormulQOR"_s)->trigger();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].Folder, GetDocumentsDir(false));
+    EXPECT_EQ(requests[0].FileName, u"Davareda.PIT"_s);
+    EXPECT_EQ(requests[1].Folder, GetDocumentsDir(false));
+    EXPECT_TRUE(requests[1].FileName.isEmpty());
+}
+
 TEST_F(DataExchangeTest, ExportIntoAFolderThatIsNotThereIsReportedNotAnnounced)
 {
     fillSet();

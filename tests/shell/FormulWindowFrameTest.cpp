@@ -43,6 +43,8 @@
 #include "shell/FontDoc_Form.h"
 #include "shell/FormWindows_Form.h"
 #include "shell/FormulWindow_Frame.h"
+#include <QGuiApplication>
+#include <QScreen>
 #include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
 #include "shell/UMainFormFormul.h"
@@ -70,6 +72,50 @@ TEST_F(WindowTest, CaptionNamesTheSetTheProductAndTheWindowNumber)
 
     delete second.data();
     EXPECT_EQ(form->windowTitle(), u"Nowy dokument - Zefo 2007"_s);
+}
+
+TEST(FirstStartWindowGeometry, ShowsAPageWidthOrFillsASmallScreen)
+{
+    const struct {
+        QRect available;
+        QRect geometry;
+        bool maximised;
+    } cases[] = {
+        {QRect(0, 0, 1600, 1000), QRect(280, 50, 1040, 900), false},
+        {QRect(0, 30, 1920, 1050), QRect(440, 82, 1040, 945), false},
+        {QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768), true},
+        {QRect(0, 0, 1366, 700), QRect(0, 0, 1366, 700), true},
+    };
+    for (const auto& c : cases) {
+        bool maximised = !c.maximised;
+        EXPECT_EQ(FirstStartWindowGeometry(c.available, maximised), c.geometry);
+        EXPECT_EQ(maximised, c.maximised);
+    }
+}
+
+TEST_F(WindowTest, FirstStartOpensAtAPageSizeAndLaterRunsAtTheSizeLeft)
+{
+    // The fixture's window was the first: nothing was stored before it.
+    delete form.data();
+    QPointer<TForm_FormWindow> first = new TForm_FormWindow;
+    bool maximised = false;
+    const QRect expected = FirstStartWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(), maximised);
+    EXPECT_NE(first->size(), QSize(640, 440));
+    EXPECT_EQ(first->isMaximized() || first->windowState().testFlag(Qt::WindowMaximized), maximised);
+    if (!maximised)
+        EXPECT_EQ(first->geometry(), expected);
+    first->setWindowState(Qt::WindowNoState);
+    first->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    first->resize(700, 500);
+    QTest::qWait(20);
+    first->close();
+
+    form = new TForm_FormWindow;
+    EXPECT_FALSE(form->windowState().testFlag(Qt::WindowMaximized));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    EXPECT_EQ(form->size(), QSize(700, 500));
 }
 
 TEST_F(WindowTest, TabBarShowsFromTheSecondDocumentAndCtrlTabWraps)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -366,6 +367,17 @@ TEST_F(HelpTest, PartnerPageReplacesTheAuthorsPage)
     EXPECT_FALSE(w->b_dalej->isEnabled());
     delete w;
     ReleaseMemFile(u"odAutora.hta"_s);
+}
+
+TEST_F(HelpTest, AuthorsArrowShowsOnlyWhileThePageHasMoreBelow)
+{
+    // The author's page fits the window whole: the arrow would bring nothing.
+    Tform_OdAutora* w = ShowAuthorWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QScrollBar* bar = w->Frame_HTML1->Viewer1->verticalScrollBar();
+    ASSERT_EQ(bar->maximum(), 0);
+    EXPECT_FALSE(w->b_dalej->isVisible());
+    delete w;
 }
 
 // A file the user opens that is a definition bringing help named like the program's

@@ -59,6 +59,8 @@ struct WindowTest : ::testing::Test {
         WriteDefinition(defs.path(), u"ZAL_1"_s);
         SetDefinitionsDir(defs.path());
         form = new TForm_FormWindow;
+        // A first start fills a screen as small as the test one; the tests place the window themselves.
+        form->setWindowState(Qt::WindowNoState);
         form->resize(900, 700);
     }
     void TearDown() override

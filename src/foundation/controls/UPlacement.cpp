@@ -315,6 +315,15 @@ int readInt(const TPlacementStorage& s, const QString& name, bool& ok)
 }
 }
 
+bool TFormPlacement::HasStoredSize()
+{
+    TPlacementStorage* storage = Storage();
+    if (!storage)
+        return false;
+    bool okW = false, okH = false;
+    return readInt(*storage, kWidth, okW) > 0 && okW && readInt(*storage, kHeight, okH) > 0 && okH;
+}
+
 void TFormPlacement::SaveFormPlacement()
 {
     TPlacementStorage* storage = Storage();

@@ -126,6 +126,8 @@ public:
 
     // Whether the window has been restored since it was made.
     bool Restored() const { return m_restored; }
+    // Whether the storage holds a size for the window (it was placed in an earlier run).
+    bool HasStoredSize();
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
