@@ -847,7 +847,7 @@ page
 slips | 2x2
 slip | POLECENIE PRZELEWU | ODCINEK 1
 sline | Nazwa odbiorcy | 1 text 27
-sline | W/P ; ; Kwota | 4 switch 6 1:W,2:P excl | gap 6 | 5 amount 15
+sline | W/P ; ; Waluta ; Kwota | 4 switch 6 1:W,2:P excl | gap 3 | print PLN | 5 amount 15
 sline | Data ; Uwagi | 14 date 10 | 15 text 10 plain
 sstub | Nazwa (1) | 21 text ro
 slip | POLECENIE PRZELEWU | ODCINEK 2
@@ -878,6 +878,20 @@ TEST(FormGenSlips, SlipsStandInTheirLayoutWithACellPerSign)
     EXPECT_GT(three->Y1, FormGen::kSheetHeight / 2 - 200);
     const TFormulField* w = doc->Fields().FindByFullSymbol(u"4/1"_s);
     ASSERT_NE(w, nullptr);
+    // The currency stands printed, a sign a cell, in the three cells before the amount.
+    const TSourceElement* amount = fieldElement(*doc, u"5"_s);
+    const double cell = double(amount->X2 - amount->X1) / 15;
+    int left = amount->X1;
+    for (const QString sign : {u"N"_s, u"L"_s, u"P"_s}) {
+        const TSourceElement* printed = nullptr;
+        for (const TSourceElement* e : doc->Elements())
+            if (e->Kind() == TSourceKind::Text && e->Caption == sign && e->Page == one->Page && e->Y1 > one->Y2 &&
+                e->Y1 < amount->Y2 && e->X2 < amount->X1 + 2 && (!printed || e->X1 > printed->X1))
+                printed = e;
+        ASSERT_NE(printed, nullptr) << sign.toStdString();
+        EXPECT_NEAR((printed->X1 + printed->X2) / 2.0, left - cell / 2, cell / 4) << sign.toStdString();
+        left -= int(cell);
+    }
     EXPECT_EQ(PageProblems(*doc).join(u'|').toStdString(), "");
 }
 
@@ -893,6 +907,7 @@ TEST(FormGenSlips, RefusesFaultySlips)
         {u"slips | 1x1\nslip | A\nsline | A | 1 text 20 max=10"_s, 5, u"liczbie kratek"_s},
         {u"slips | 1x1\nslip | A\nsstub | A | 1 text | 2 text"_s, 5, u"jedno pole"_s},
         {u"slips | 1x1\nslip | A\nsline | A | 4 switch 6"_s, 5, u"switch"_s},
+        {u"slips | 1x1\nslip | A\nsline | A | 1 text 25 | print PLN"_s, 5, u"szerszy niż 27"_s},
         {u"layout | paper"_s, 3, u"przed pierwszą stroną"_s},
         {u"row | h=1 mm=8"_s, 3, u"wykluczają się"_s},
         {u"row | mm=2"_s, 3, u"od 3 do"_s},

@@ -181,11 +181,12 @@ struct StrikeSpec {
 };
 
 // One item of a slip's line: a field in character cells (or a plain box), a
-// switch of squares, or empty cells.
+// switch of squares, empty cells, or cells the slip prints itself (the currency).
 struct SlipItem {
-    enum Type { Field, Switch, Gap } Kind = Field;
+    enum Type { Field, Switch, Gap, Printed } Kind = Field;
     int Cells = 0;
     bool Plain = false;
+    QString Signs;
     FieldSpec F;
     SwitchSpec S;
 };
@@ -1085,13 +1086,22 @@ void Generator::itemSlip(const QStringList& Parts)
 
 SlipItem Generator::slipItem(const QString& Text, bool Stub)
 {
-    // "<nr> <kind> <cells> [options]", "<nr> switch <cells> <sub>:<label>,... [excl]" or "gap <cells>";
-    // a stub's item has no cells: "<nr> <kind> [options]".
+    // "<nr> <kind> <cells> [options]", "<nr> switch <cells> <sub>:<label>,... [excl]", "gap <cells>" or
+    // "print <signs>"; a stub's item has no cells: "<nr> <kind> [options]".
     QStringList words = Text.split(u' ', Qt::SkipEmptyParts);
     SlipItem item;
     if (words.size() == 2 && words[0] == u"gap"_s && !Stub) {
         item.Kind = SlipItem::Gap;
         item.Cells = intValue(words[1], u"kratki"_s, 1, m_slips->Cells);
+        return item;
+    }
+    if (words.size() == 2 && words[0] == u"print"_s && !Stub) {
+        // Signs the slip carries printed, one a cell, as "PLN" in the currency cells.
+        item.Kind = SlipItem::Printed;
+        item.Signs = encodable(words[1]);
+        item.Cells = int(item.Signs.size());
+        if (item.Cells > m_slips->Cells)
+            fail(u"napis odcinka \"%1\" dłuższy niż %2 kratek"_s.arg(item.Signs).arg(m_slips->Cells));
         return item;
     }
     if (words.size() < (Stub ? 2 : 3))
@@ -1234,6 +1244,15 @@ void Generator::drawSlipLine(const SlipLine& L, int Left, int Right, int Top, in
                 emitField(item.F, x + 4, cellsTop + 4, x + width - 4, cellsBottom - 4);
             else
                 emitField(item.F, x, cellsTop, x + width, cellsBottom);
+        } else if (item.Kind == SlipItem::Printed) {
+            // Cells as wide as the field's, each sign printed bold in the middle of its cell.
+            for (int k = 0; k < item.Cells; ++k) {
+                const int cx = x + k * CellWidth;
+                rect(cx, cellsTop, cx + CellWidth, cellsBottom, 2, kColWhite);
+                const int th = std::min({kValueHeight, CellWidth * 4 / 3, cellsBottom - cellsTop - 8});
+                const int ty = cellsTop + (cellsBottom - cellsTop - th) / 2;
+                text(cx + 1, ty, cx + CellWidth - 1, ty + th - 1, item.Signs.mid(k, 1), 1, 700);
+            }
         } else if (item.Kind == SlipItem::Switch) {
             // One square a sub, its label beside it.
             const int slot = width / std::max<int>(1, int(item.S.Subs.size()));
