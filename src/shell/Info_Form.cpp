@@ -137,6 +137,7 @@ TPsalm::TPsalm(QWidget* Parent)
     auto* layout = new QVBoxLayout(this);
     auto* memo = new QPlainTextEdit(PsalmText(), this);
     memo->setObjectName(u"Memo1"_s);
+    memo->setFont(f);
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);

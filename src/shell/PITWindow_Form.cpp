@@ -441,6 +441,7 @@ void TForm_PITWindow::buildStartPanel()
     const auto showRecommendation = [this] { ShowPageOrNotAvailable(this, u"teksty.hta"_s, u"rekom_riroz.htm"_s); };
     recRow->addWidget(new TLinkPicture(recommendation, u"i_Rekom"_s, BoxPicture(1), showRecommendation));
     recRow->addWidget(new TLinkLabel(recommendation, u"RekomRIRoZ"_s, u"Rekomendacja"_s, showRecommendation));
+    recRow->addSpacing(24);
     recRow->addWidget(new TLinkLabel(recommendation, u"RIRoZ"_s, u"Regionalny Instytut Rachunkowości i Zarządzania >>"_s,
                                      [] { OpenPITWebPage(u"riroz"_s); }));
     recRow->addStretch(1);

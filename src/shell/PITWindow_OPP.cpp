@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 const TDonationPayee& DonationPayee()
 {
-    static const TDonationPayee payee{u"Fundacja Dzieło Pomocy ul. Polna 1, 00-001 Warszawa"_s,
+    static const TDonationPayee payee{u"Fundacja Dzieło Pomocy, ul. Polna 1, 00-001 Warszawa"_s,
                                       u"61109010140000071219812874"_s, u"Darowizna na cele statutowe"_s,
                                       u"0000123456"_s, u"https://www.qorva.pl/darowizna"_s};
     return payee;

@@ -58,7 +58,7 @@ TEST(BPWPayees, ReadOnlyFromTheProgramsFolder)
     // Not the planted file: the built-in table, whose first payee is preselected.
     EXPECT_TRUE(PayeeList().Source.isEmpty());
     ASSERT_EQ(PayeeList().Payees.size(), 3);
-    EXPECT_EQ(PayeeList().Payees[0].Name, u"Fundacja Dzieło Pomocy ul. Polna 1, 00-001 Warszawa"_s);
+    EXPECT_EQ(PayeeList().Payees[0].Name, u"Fundacja Dzieło Pomocy, ul. Polna 1, 00-001 Warszawa"_s);
     EXPECT_EQ(PayeeList().PreselectedCount, 1);
     ASSERT_NE(PreselectedPayee(), nullptr);
     EXPECT_EQ(PreselectedPayee()->Account, u"61109010140000071219812874"_s);
