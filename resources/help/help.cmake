@@ -46,6 +46,20 @@ foreach(_page IN LISTS _help_pages)
   string(APPEND _help_qrc "    <file alias=\"${_name}_${_EXT}\">${_out}</file>\n")
   list(APPEND _help_outputs "${_out}")
 endforeach()
+# The built-in donation-payee table "cele_f3i": the payee lines, then the page and the
+# style sheet of the payees' addresses, one record each.
+set(_cele_src "${CMAKE_CURRENT_SOURCE_DIR}/cele")
+set(_cele_out "${ZEFO_HELP_DIR}/cele.f3i")
+add_custom_command(OUTPUT "${_cele_out}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${ZEFO_HELP_DIR}"
+  COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+          "$<TARGET_FILE:htapack>" --out "${_cele_out}"
+          --records "${_cele_src}/cele.txt,${_cele_src}/cele.htm,${_cele_src}/cele.css"
+  DEPENDS htapack "${_cele_src}/cele.txt" "${_cele_src}/cele.htm" "${_cele_src}/cele.css"
+  COMMENT "Donation payees cele.f3i"
+  VERBATIM)
+string(APPEND _help_qrc "    <file alias=\"CELE_F3I\">${_cele_out}</file>\n")
+list(APPEND _help_outputs "${_cele_out}")
 add_custom_target(zefo_help DEPENDS ${_help_outputs})
 if(_help_outputs)
   file(CONFIGURE OUTPUT "${ZEFO_HELP_DIR}/zefo_help.qrc"

@@ -217,6 +217,14 @@ bool openUrl(const QUrl& url)
 
 void setStarter(Starter starter) { state().starter = std::move(starter); }
 
+bool startProgramFile(const QString& file, const QStringList& arguments)
+{
+    const QFileInfo info(file);
+    if (!info.isAbsolute() || !info.isFile() || !info.isExecutable())
+        return false;
+    return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
+}
+
 void setMailProgram(const QString& program) { state().mailProgram = program; }
 
 QString mailProgram()

@@ -36,6 +36,10 @@ enum class StartResult { Started, Missing, Failed };
 using Starter = std::function<StartResult(const QString& program, const QStringList& arguments)>;
 void setStarter(Starter starter);   // empty: the real one
 
+// Starts a program file as a process of its own and leaves it running: no shell, the
+// arguments as a list, the file's folder as working folder. False when it did not start.
+bool startProgramFile(const QString& file, const QStringList& arguments);
+
 // The mail hand-off program: empty for xdg-email from the search path, else the path
 // of a program that takes xdg-email's arguments (tests put a recording stand-in here).
 void setMailProgram(const QString& program);

@@ -1,6 +1,10 @@
 #include "returns/BPW_KOD.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <memory>
 #include <QFileInfo>
 
 #include "formengine/UFormulData.h"
@@ -10,10 +14,13 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/UQORClasses2.h"
+#include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UFrame_KwotaField.h"
 #include "returns/USPW0_2.h"
+#include "shell/PITWindow_Form.h"
 
 using namespace Qt::StringLiterals;
 
@@ -110,7 +117,7 @@ QList<TPayee> ParsePayeeLines(const QString& Text)
         items.SetCommaText(QString(line).remove(u'\r'));
         if (items.Count() < 3)
             continue;
-        list.push_back({items[2].trimmed(), items[0] + u' ' + items[1]});
+        list.push_back({items[2].trimmed(), items[0] + u' ' + items[1], items.Count() > 3 && items[3].trimmed() == u"1"_s});
     }
     return list;
 }
@@ -130,21 +137,61 @@ void LoadPayeeList()
         return;
     list.Loaded = true;
     const QString fileName = PayeeListFileName();
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return;
+    const bool side = !fileName.isEmpty() && QFileInfo(fileName).isFile();
     try {
-        TF3IFile file(fileName);
-        file.SetNoWrite(true);
-        QByteArray data;
-        if (!file.Eof())
-            file.ReadRecord(data);
-        if (file.LastError() != 0)
-            return;
-        list.Payees = ParsePayeeLines(Codec1250::toUnicode(data));
-        list.Source = fileName;
+        std::unique_ptr<TF3IFile> file;
+        if (side) {
+            file = std::make_unique<TF3IFile>(fileName);
+        } else {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            if (!LoadResourceToStream(u"CELE.F3I"_s, buffer))
+                return;
+            file = TF3IFile::CreateFromStream(buffer.data());
+        }
+        file->SetNoWrite(true);
+        QByteArray records[3];
+        for (QByteArray& record : records) {
+            if (file->Eof())
+                break;
+            file->ReadRecord(record);
+            if (file->LastError() != 0)
+                return;
+        }
+        list.Payees = ParsePayeeLines(Codec1250::toUnicode(records[0]));
+        list.Source = side ? fileName : QString();
+        list.PreselectedCount = int(std::count_if(list.Payees.cbegin(), list.Payees.cend(),
+                                                  [](const TPayee& P) { return P.Preselected; }));
+        if (!records[1].isEmpty())
+            PutMemFile(u"cele.htm"_s, records[1]);
+        if (!records[2].isEmpty())
+            PutMemFile(u"cele.css"_s, records[2]);
     } catch (...) {
         list.Payees.clear();
+        list.PreselectedCount = 0;
     }
+}
+
+const TPayee* PreselectedPayee()
+{
+    for (const TPayee& p : payees().Payees)
+        if (p.Preselected)
+            return &p;
+    return nullptr;
+}
+
+void RegisterDonationTargets()
+{
+    PITWindowServices().LoadDonationTargets = &LoadPayeeList;
+    PITWindowServices().PreselectedDonationTarget = [](QString& NameAndAddress, QString& Account) {
+        LoadPayeeList();
+        const TPayee* p = PreselectedPayee();
+        if (!p)
+            return false;
+        NameAndAddress = p->Name;
+        Account = p->Account;
+        return true;
+    };
 }
 
 const TPayeeList& PayeeList()
@@ -154,7 +201,8 @@ const TPayeeList& PayeeList()
 
 void SetPayeeList(const QList<TPayee>& Payees, const QString& Source)
 {
-    payees() = {Payees, Source, true};
+    payees() = {Payees, Source, true,
+                int(std::count_if(Payees.cbegin(), Payees.cend(), [](const TPayee& P) { return P.Preselected; }))};
 }
 
 void ResetPayeeList()

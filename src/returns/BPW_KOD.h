@@ -23,23 +23,30 @@ public:
 
 struct TPayee {
     QString Account;
-    QString Name;
+    QString Name;   // the display text: name, a blank, address
+    bool Preselected = false;
 };
 
-// The payees a slip may be completed from, and where they were read. The list is
-// read only from the program's own folder (the file named after the program with
-// "_cele.f3i") or from the program's resources: a file in any other place would
-// send payments to an account nobody chose.
+// The payees a slip may be completed from (the window's donation-payee table), and where
+// they were read. The list is read only from the program's own folder (the file named
+// after the program with "_cele.f3i") or from the program's resource "cele_f3i": a file
+// in any other place would send payments to an account nobody chose.
 struct TPayeeList {
     QList<TPayee> Payees;
     QString Source;   // the file read, or "" for the built-in list
     bool Loaded = false;
+    int PreselectedCount = 0;
 };
 const TPayeeList& PayeeList();
-// Reads the list once; later calls do nothing.
+// Reads the list once; later calls do nothing. The container's second record becomes the
+// in-memory page "cele.htm", its third, when not empty, "cele.css".
 void LoadPayeeList();
+// The first preselected payee; null when none is.
+const TPayee* PreselectedPayee();
+// Hands the tax-return window the table and its preselected payee.
+void RegisterDonationTargets();
 // The records of one container's first record: comma text lines of name, address,
-// account and an optional flag.
+// account and an optional flag ("1": preselected).
 QList<TPayee> ParsePayeeLines(const QString& Text);
 // For tests: the list as given, or unloaded.
 void SetPayeeList(const QList<TPayee>& Payees, const QString& Source);

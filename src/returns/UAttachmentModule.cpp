@@ -157,6 +157,7 @@ void RegisterAttachmentModules()
     if (done)
         return;
     done = true;
+    RegisterDonationTargets();
     auto def = std::make_unique<TAttachmentModuleDef>();
     InstallPITO_15Module(*def);
     registered().push_back(std::move(def));

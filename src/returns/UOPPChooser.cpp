@@ -1,5 +1,7 @@
 #include "UOPPChooser.h"
 
+#include "shell/OdAutora_Form.h"
+
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Random.h"
@@ -269,6 +271,17 @@ void TForm_SpisOPP::b_losowoClick()
         }
     }
     ShowPage(1);
+}
+
+void RegisterOPPListWindow()
+{
+    ShowOPPListHook() = [](QWidget* Owner, const QString& Caption) {
+        TForm_SpisOPP form(Owner);
+        form.SetBrowseOnly(true);
+        if (!Caption.isEmpty())
+            form.setWindowTitle(Caption);
+        form.exec();
+    };
 }
 
 bool ChooseOPP(QWidget* Owner, QString& Name, QString& KRS)

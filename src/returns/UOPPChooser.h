@@ -76,6 +76,8 @@ private:
     bool FShown = false;
 };
 
+// Hands the windows the OPP list to browse.
+void RegisterOPPListWindow();
 // Shows the chooser modally; true with the clicked organisation's name and KRS.
 bool ChooseOPP(QWidget* Owner, QString& Name, QString& KRS);
 // The web and mail links of the list that may be handed to the desktop.

@@ -1,4 +1,5 @@
 #include "returns/UReturnModule.h"
+#include "returns/UOPPChooser.h"
 
 #include "formengine/UCalcQueue.h"
 #include "formengine/UFieldBuilder.h"
@@ -335,6 +336,7 @@ void RegisterReturnModules()
     if (done)
         return;
     done = true;
+    RegisterOPPListWindow();
     InstallPIT37_12Module(*FindReturnModuleDef(u"PIT37_12"_s));
     InstallPIT28_13Module(*FindReturnModuleDef(u"PIT28_13"_s));
     InstallP28A_11Module(*FindReturnModuleDef(u"P28A_11"_s));

@@ -540,6 +540,9 @@ void TFrame_FormulWindow::buildMenus()
     addCommand(doc, u"menu_HelpToDoc1"_s, u"Pomoc do dokumentu"_s,
                u"Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"_s);
     addCommand(doc, u"menu_ScriptEdit"_s, u"Edycja skryptów"_s);
+    // Offered as the program always offered them; neither does anything.
+    addCommand(doc, u"menu_ZapiszTabZal"_s, u"Zapisz tablicę zależności pól"_s);
+    addCommand(doc, u"m_AddPage"_s, u"Dołącz stronę"_s)->setVisible(false);
 
     QMenu* help = m_Menu->addMenu(u"Pomo&c"_s);
     help->setObjectName(u"m_HelpMenu"_s);

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -60,6 +62,19 @@ Tform_info::Tform_info(QWidget* Parent)
                              page1);
     about->setWordWrap(true);
     p1->addWidget(about);
+    // The maker's block.
+    p1->addWidget(new QLabel(u"Qorva sp. z o.o."_s, page1));
+    auto* mail = new QLabel(u"<a href=\"mailto:pomoc@qorva.pl\">pomoc@qorva.pl</a>"_s, page1);
+    mail->setObjectName(u"Label1"_s);
+    connect(mail, &QLabel::linkActivated, mail, [] { SendMailTo(u"pomoc@qorva.pl"_s, QString(), QString()); });
+    p1->addWidget(mail);
+    p1->addWidget(new QLabel(u"tel. (22) 000 00 00"_s, page1));
+    p1->addWidget(linkLabel(page1, u"Label4"_s, u"https://www.qorva.pl/"_s, u"www.qorva.pl"_s));
+    Label6 = new QLabel(u"Autor: zespół programistów Qorva"_s, page1);
+    Label6->setObjectName(u"Label6"_s);
+    Label6->setCursor(Qt::ArrowCursor);
+    Label6->installEventFilter(this);
+    p1->addWidget(Label6);
     p1->addStretch(1);
     PageControl1->addTab(page1, u"O programie"_s);
 
@@ -82,6 +97,57 @@ Tform_info::Tform_info(QWidget* Parent)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
+}
+
+bool Tform_info::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == Label6 && Event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+        TPsalm psalm(this);
+        psalm.exec();
+        return true;
+    }
+    return TQORForm::eventFilter(Watched, Event);
+}
+
+QString PsalmText()
+{
+    return u"Psalm 23\n\n"
+           u"Pan jest pasterzem moim, na niczem mi nie zejdzie.\n"
+           u"Na pastwiskach zielonych pasie mię; prowadzi mię nad wody spokojne.\n"
+           u"Duszę moję posila; prowadzi mię ścieszkami sprawiedliwości dla imienia swego.\n"
+           u"Choćbym szedł doliną cienia śmierci, nie będę się bał złego;\n"
+           u"albowiem ty jesteś ze mną, laska twoja i kij twój, te mię cieszą.\n"
+           u"Gotujesz przedemną stół przeciwko nieprzyjaciołom moim;\n"
+           u"namaściłeś olejkiem głowę moję, kielich mój opływa.\n"
+           u"Zaiste dobroć i miłosierdzie twoje pójdą za mną przez wszystkie dni żywota mego,\n"
+           u"a mieszkać będę w domu Pańskim na długie czasy.\n\n"
+           u"(Biblia Gdańska, 1632)"_s;
+}
+
+TPsalm::TPsalm(QWidget* Parent)
+    : QDialog(Parent)
+{
+    setObjectName(u"Psalm"_s);
+    setWindowTitle(u" ..."_s);
+    QFont f(u"Times New Roman"_s);
+    f.setPixelSize(13);
+    f.setItalic(true);
+    setFont(f);
+    auto* layout = new QVBoxLayout(this);
+    auto* memo = new QPlainTextEdit(PsalmText(), this);
+    memo->setObjectName(u"Memo1"_s);
+    memo->setFont(f);
+    memo->setReadOnly(true);
+    memo->setFrameShape(QFrame::NoFrame);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setMinimumSize(560, 280);
+    layout->addWidget(memo);
+    auto* close = new QPushButton(u"Zamknij"_s, this);
+    close->setObjectName(u"Button1"_s);
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close, 0, Qt::AlignHCenter);
 }
 
 void ShowAboutWindow()

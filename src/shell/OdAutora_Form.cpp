@@ -46,9 +46,9 @@ QFrame* circle(QWidget* Parent, const QString& Name)
 }
 }
 
-std::function<void(QWidget*)>& ShowOPPListHook()
+std::function<void(QWidget*, const QString&)>& ShowOPPListHook()
 {
-    static std::function<void(QWidget*)> hook;
+    static std::function<void(QWidget*, const QString&)> hook;
     return hook;
 }
 
@@ -189,7 +189,7 @@ void Tform_OdAutora::b_dalejClick()
 void Tform_OdAutora::Label3Click()
 {
     if (ShowOPPListHook())
-        ShowOPPListHook()(this);
+        ShowOPPListHook()(this, QString());
 }
 
 bool Tform_OdAutora::eventFilter(QObject* Watched, QEvent* Event)

@@ -1,6 +1,12 @@
 #include "shell/PITWindow_Form.h"
 
 #include <QPointer>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -135,6 +141,107 @@ private:
     std::function<void()> m_handler;
 };
 
+// A small picture of a box, drawn: a heart for the organisations, a star for the
+// recommendation, a page for the pictures of the program.
+QPixmap BoxPicture(int Kind, int Size = 40)
+{
+    QPixmap pixmap(Size, Size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = Size;
+    QPainterPath path;
+    if (Kind == 0) {
+        path.moveTo(s / 2, s * 0.85);
+        path.cubicTo(s * 0.05, s * 0.5, s * 0.15, s * 0.08, s / 2, s * 0.3);
+        path.cubicTo(s * 0.85, s * 0.08, s * 0.95, s * 0.5, s / 2, s * 0.85);
+        p.fillPath(path, QColor(200, 30, 40));
+    } else if (Kind == 1) {
+        for (int i = 0; i < 10; ++i) {
+            const qreal r = (i % 2 ? 0.2 : 0.46) * s;
+            const qreal a = M_PI / 2 + i * M_PI / 5;
+            const QPointF pt(s / 2 + r * std::cos(a), s / 2 - r * std::sin(a));
+            i ? path.lineTo(pt) : path.moveTo(pt);
+        }
+        path.closeSubpath();
+        p.fillPath(path, QColor(230, 170, 20));
+    } else {
+        p.setPen(QPen(QColor(0, 0, 160), 2));
+        p.setBrush(QColor(235, 240, 255));
+        p.drawRect(QRectF(s * 0.15, s * 0.1, s * 0.7, s * 0.8));
+        for (int i = 0; i < 4; ++i)
+            p.drawLine(QPointF(s * 0.25, s * (0.3 + i * 0.15)), QPointF(s * 0.75, s * (0.3 + i * 0.15)));
+    }
+    return pixmap;
+}
+
+// A picture that follows its link on a click.
+class TLinkPicture : public QLabel {
+public:
+    TLinkPicture(QWidget* Parent, const QString& Name, const QPixmap& Picture, std::function<void()> Handler)
+        : QLabel(Parent), m_handler(std::move(Handler))
+    {
+        setObjectName(Name);
+        setPixmap(Picture);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override
+    {
+        QLabel::mouseReleaseEvent(Event);
+        if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && m_handler)
+            m_handler();
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+// A page of a help archive in the help window; a page that cannot be shown is said so.
+void ShowPageOrNotAvailable(QWidget* Owner, const QString& Archive, const QString& Page)
+{
+    try {
+        ShowHelpWindow(Owner, Archive, Page, QString());
+    } catch (const std::exception&) {
+        ShowTextNotAvailable();
+    }
+}
+
+QFrame* NewBox(QWidget* Parent, const QString& Name)
+{
+    auto* box = new QFrame(Parent);
+    box->setObjectName(Name);
+    box->setFrameShape(QFrame::StyledPanel);
+    return box;
+}
+
+}
+
+// --- Web pages -------------------------------------------------------------------------------------
+
+QString PITWebPage(const QString& Name)
+{
+    static const QHash<QString, QString> pages{
+        {u"homepage"_s, u"https://www.qorva.pl/zefo2007"_s},
+        {u"forum"_s, u"https://forum.qorva.pl/"_s},
+        {u"forum2"_s, u"https://forum.qorva.pl/podatki/"_s},
+        {u"opp"_s, u"https://www.qorva.pl/opp"_s},
+        {u"swietlica"_s, u"https://www.qorva.pl/opp/swietlica"_s},
+        {u"fns"_s, u"https://www.qorva.pl/opp/nowe-spojrzenie"_s},
+        {u"riroz"_s, u"https://www.qorva.pl/riroz"_s},
+        {u"partner"_s, u"https://www.qorva.pl/biuro-rachunkowe"_s},
+        {u"obrazki"_s, u"https://www.qorva.pl/zefo2007/obrazki"_s},
+    };
+    return pages.value(Name);
+}
+
+void OpenPITWebPage(const QString& Name)
+{
+    // Only the program's own web addresses are handed to the desktop.
+    const QString address = Name == u"dzielo"_s ? DonationPayee().WebPage : PITWebPage(Name);
+    if (address.startsWith(u"https://"_s) || address.startsWith(u"http://"_s))
+        ShellOpen(address);
 }
 
 // --- Services ---------------------------------------------------------------------------------------
@@ -164,7 +271,7 @@ TFeaturedOPP ParseFeaturedOPP(const QStringList& Lines)
 
 QString PITSafeFileName(const QString& Name) { return ReplaceFileNameChars(Name, u'_'); }
 
-QString PITDownloadPageURL() { return u"https://www.qorva.pl/zefo2007"_s; }
+QString PITDownloadPageURL() { return PITWebPage(u"homepage"_s); }
 
 void SetPITProgramFile(const QString& FileName) { programFileOverride() = FileName; }
 
@@ -222,6 +329,8 @@ void TForm_PITWindow::FormCreate()
     } catch (const std::exception&) {
     }
     loadInformationFile();
+    if (PITWindowServices().LoadDonationTargets)
+        PITWindowServices().LoadDonationTargets();
 
     connect(frame.TabControl(), &QTabBar::currentChanged, this, [this] { UpdatePanels(); });
     UpdatePanels();
@@ -296,20 +405,94 @@ void TForm_PITWindow::buildStartPanel()
     };
     addLink(u"Label2"_s, u"Twórz nowe PIT-y"_s, [this] { NewReturnSet(); });
     addLink(u"Label3"_s, u"Otwórz zapisane PIT-y"_s, [this] { ChooseAndOpenFile(); });
-    addLink(u"Label14"_s, u"Odpowiedzi na najczęstsze pytania"_s, [this] {
-        try {
-            ShowHelpWindow(this, u"teksty.hta"_s, u"qaa.html"_s, QString());
-        } catch (const std::exception&) {
-            ShowTextNotAvailable();
-        }
-    });
-    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { ShellOpen(PITDownloadPageURL()); });
-    addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { ShellOpen(u"https://forum.qorva.pl/"_s); });
+    addLink(u"Label14"_s, u"Odpowiedzi na najczęstsze pytania"_s,
+            [this] { ShowPageOrNotAvailable(this, u"teksty.hta"_s, u"qaa.html"_s); });
+    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { OpenPITWebPage(u"homepage"_s); });
+    addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { OpenPITWebPage(u"forum"_s); });
     addLink(u"Label4"_s, u"Aktualizowanie programu >>"_s, [this] { m_ActualApp2Click(); });
     addLink(u"l_DzieloPomocy_przelew"_s, u"Tutaj możesz wpłacić darowiznę >>"_s,
             [this] { l_DzieloPomocy_przelewClick(this); });
     QLabel* author = addLink(u"Label5"_s, u"Okno \"od autora\" >>"_s, [] { ShowAuthorWindow(); });
     author->hide();
+
+    // The organisation box: its picture and page.
+    QFrame* organisation = NewBox(content, u"p_DzieloPomocy"_s);
+    auto* orgRow = new QHBoxLayout(organisation);
+    orgRow->addWidget(new TLinkPicture(organisation, u"i_DzieloPomocy"_s, BoxPicture(0),
+                                       [] { OpenPITWebPage(u"dzielo"_s); }));
+    orgRow->addWidget(new TLinkLabel(organisation, u"l_DzieloPomocy"_s, u"Fundacja Dzieło Pomocy >>"_s,
+                                     [] { OpenPITWebPage(u"dzielo"_s); }));
+    orgRow->addStretch(1);
+    column->addWidget(organisation);
+
+    // The OPP list to browse.
+    QFrame* oppBox = NewBox(content, u"p_Opp"_s);
+    auto* oppRow = new QHBoxLayout(oppBox);
+    oppRow->addWidget(new TLinkLabel(oppBox, u"l_Opp"_s, u"Spis różnych Organizacji Pożytku Publicznego >>"_s, [this] {
+        if (ShowOPPListHook())
+            ShowOPPListHook()(this, u"Spis niektórych OPP"_s);
+    }));
+    oppRow->addStretch(1);
+    column->addWidget(oppBox);
+
+    // The recommendation and the school that gave it.
+    QFrame* recommendation = NewBox(content, u"p_Rekomendacja"_s);
+    auto* recRow = new QHBoxLayout(recommendation);
+    const auto showRecommendation = [this] { ShowPageOrNotAvailable(this, u"teksty.hta"_s, u"rekom_riroz.htm"_s); };
+    recRow->addWidget(new TLinkPicture(recommendation, u"i_Rekom"_s, BoxPicture(1), showRecommendation));
+    recRow->addWidget(new TLinkLabel(recommendation, u"RekomRIRoZ"_s, u"Rekomendacja"_s, showRecommendation));
+    recRow->addSpacing(24);
+    recRow->addWidget(new TLinkLabel(recommendation, u"RIRoZ"_s, u"Regionalny Instytut Rachunkowości i Zarządzania >>"_s,
+                                     [] { OpenPITWebPage(u"riroz"_s); }));
+    recRow->addStretch(1);
+    column->addWidget(recommendation);
+
+    // Two promotional boxes: the partner program, and the program in pictures. The first
+    // box's button shows or hides the second box; the second's brings it below the first
+    // and shows or hides its pictures.
+    QFrame* partner = NewBox(content, u"p_Partner"_s);
+    auto* partnerRow = new QHBoxLayout(partner);
+    partnerRow->addWidget(new TLinkLabel(partner, u"l_Partner"_s,
+                                         u"Biuro Rachunkowe QOR - program dla biur rachunkowych >>"_s,
+                                         [] { OpenPITWebPage(u"partner"_s); }));
+    partnerRow->addStretch(1);
+    auto* partnerButton = new QToolButton(partner);
+    partnerButton->setObjectName(u"sb_Partner"_s);
+    partnerButton->setText(u"+"_s);
+    partnerButton->setToolTip(u"Pokaż lub ukryj obrazki"_s);
+    partnerButton->setFocusPolicy(Qt::NoFocus);
+    partnerRow->addWidget(partnerButton);
+    column->addWidget(partner);
+
+    m_PictureBox = NewBox(content, u"p_Obrazki"_s);
+    auto* picturesColumn = new QVBoxLayout(m_PictureBox);
+    auto* picturesTop = new QHBoxLayout;
+    picturesTop->addWidget(new TLinkLabel(m_PictureBox, u"l_im"_s, u"Zefo 2007 w obrazkach >>"_s,
+                                          [] { OpenPITWebPage(u"obrazki"_s); }));
+    picturesTop->addStretch(1);
+    auto* picturesButton = new QToolButton(m_PictureBox);
+    picturesButton->setObjectName(u"b_im"_s);
+    picturesButton->setText(u"^"_s);
+    picturesButton->setToolTip(u"Pokaż lub ukryj obrazki"_s);
+    picturesButton->setFocusPolicy(Qt::NoFocus);
+    picturesTop->addWidget(picturesButton);
+    picturesColumn->addLayout(picturesTop);
+    auto* pictures = new QWidget(m_PictureBox);
+    pictures->setObjectName(u"p_imPictures"_s);
+    auto* picturesRow = new QHBoxLayout(pictures);
+    picturesRow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        picturesRow->addWidget(new TLinkPicture(pictures, u"im%1"_s.arg(i + 1), BoxPicture(i, 56),
+                                                [] { OpenPITWebPage(u"obrazki"_s); }));
+    picturesRow->addStretch(1);
+    picturesColumn->addWidget(pictures);
+    m_PictureBox->hide();
+    connect(partnerButton, &QToolButton::clicked, this, [this] { m_PictureBox->setVisible(!m_PictureBox->isVisible()); });
+    connect(picturesButton, &QToolButton::clicked, this, [column, partner, pictures, this] {
+        column->removeWidget(m_PictureBox);
+        column->insertWidget(column->indexOf(partner) + 1, m_PictureBox);
+        pictures->setVisible(!pictures->isVisible());
+    });
 
     // Help buttons: the tax guides and the tips.
     auto* buttons = new QWidget(content);
@@ -338,6 +521,7 @@ void TForm_PITWindow::buildStartPanel()
     row->addWidget(tips);
     row->addStretch(1);
     column->addWidget(buttons);
+    column->addWidget(m_PictureBox);
     column->addStretch(1);
     m_ScrollBox->setWidget(content);
 }
@@ -413,6 +597,9 @@ void TForm_PITWindow::loadInformationFile()
                 if (QAction* fns = Frame().findChild<QAction*>(u"m_FNS"_s))
                     fns->setVisible(false);
                 HideDonationTransfer();
+                for (const QString& box : {u"p_DzieloPomocy"_s, u"p_Opp"_s})
+                    if (QWidget* w = findChild<QWidget*>(box))
+                        w->hide();
             }
         }
         if (!second.isEmpty()) {
@@ -522,25 +709,36 @@ void TForm_PITWindow::buildMenus()
                      u"Dane z \"Księgi Dochodów\" programu Biuro Rachunkowe QOR - tworzenie PIT-36, PIT-36L"_s,
                      [](QWidget* Owner) { return new TForm_ImportPIT5zBR(Owner); });
     }
+    // "Kartoteka podatników": kept in the menu, hidden; its item does nothing.
+    if (QMenu* imports = frame.findChild<QMenu*>(u"menu_ImportMenu"_s)) {
+        QMenu* register_ = imports->addMenu(u"Kartoteka podatników"_s);
+        register_->setObjectName(u"m_importDoKartotekiPodatnikowMenu"_s);
+        register_->menuAction()->setObjectName(u"m_importDoKartotekiPodatnikow"_s);
+        register_->addAction(u"Wczytanie plików danych zapisanych na dysku"_s)
+            ->setObjectName(u"Wczytanieplikwdanychzapisanychnadysku1"_s);
+        register_->menuAction()->setVisible(false);
+    }
     // "Ze schowka": a document without a module of its own makes the window read-only.
     takeOver(u"menu_ImportClipboard"_s, [this] {
         Frame().menu_ImportClipboardClick();
         CheckReadOnlyDocuments(this);
     });
 
+    // Items opening web pages: name, caption and page.
+    using TPageItems = QList<std::pair<QString, std::pair<QString, QString>>>;
+    const auto addPageItems = [this](QMenu* Menu, const TPageItems& Items) {
+        for (const auto& [name, item] : Items) {
+            QAction* a = Menu->addAction(item.first);
+            a->setObjectName(name);
+            connect(a, &QAction::triggered, this, [page = item.second] { OpenPITWebPage(page); });
+        }
+    };
     // Web pages of the program.
     if (QMenu* help = frame.findChild<QMenu*>(u"m_HelpMenu"_s)) {
         help->addSeparator();
-        const QList<std::pair<QString, std::pair<QString, QString>>> pages{
-            {u"m_homepage"_s, {u"Strona \"domowa\""_s, PITDownloadPageURL()}},
-            {u"m_Forum1"_s, {u"Forum o programie i podatkach"_s, u"https://forum.qorva.pl/"_s}},
-            {u"m_forum2"_s, {u"Forum podatkowe"_s, u"https://forum.qorva.pl/podatki/"_s}}};
-        for (const auto& [name, page] : pages) {
-            QAction* a = help->addAction(page.first);
-            a->setObjectName(name);
-            const QString address = page.second;
-            connect(a, &QAction::triggered, this, [address] { ShellOpen(address); });
-        }
+        addPageItems(help, {{u"m_homepage"_s, {u"Strona \"domowa\""_s, u"homepage"_s}},
+                            {u"m_Forum1"_s, {u"Forum o programie i podatkach"_s, u"forum"_s}},
+                            {u"m_forum2"_s, {u"Forum podatkowe"_s, u"forum2"_s}}});
         QAction* update = help->addAction(u"Aktualizuj program"_s);
         update->setObjectName(u"m_ActualApp2"_s);
         connect(update, &QAction::triggered, this, [this] { m_ActualApp2Click(); });
@@ -550,12 +748,13 @@ void TForm_PITWindow::buildMenus()
             opp->setObjectName(u"m_FNSMenu"_s);
             opp->menuAction()->setObjectName(u"m_FNS"_s);
             bar->insertMenu(help->menuAction(), opp);
-            QAction* info = opp->addAction(u"Strona informacji o O.P.P."_s);
-            info->setObjectName(u"m_OPP"_s);
-            connect(info, &QAction::triggered, this, [] { ShellOpen(u"https://www.qorva.pl/opp"_s); });
-            QAction* page = opp->addAction(u"Fundacja Dzieło Pomocy - strona internetowa"_s);
-            page->setObjectName(u"m_DzieloPomocyOnLine"_s);
-            connect(page, &QAction::triggered, this, [] { ShellOpen(DonationPayee().WebPage); });
+            addPageItems(opp, {{u"m_OPP"_s, {u"Strona informacji o O.P.P."_s, u"opp"_s}}});
+            opp->addSeparator();
+            addPageItems(
+                opp, {{u"m_DzieloPomocyOnLine"_s, {u"Fundacja Dzieło Pomocy - strona internetowa"_s, u"dzielo"_s}},
+                      {u"m_SwietlicaOnLine"_s, {u"Świetlica Środowiskowa \"Promyk\" - strona internetowa"_s, u"swietlica"_s}},
+                      {u"m_FundacjaNSonline"_s, {u"Fundacja \"Nowe Spojrzenie\" - strona internetowa"_s, u"fns"_s}}});
+            opp->addSeparator();
             QAction* transfer = opp->addAction(u"Przelew darowizny dla Fundacji Dzieło Pomocy"_s);
             transfer->setObjectName(u"m_DzieloPomocy_przelew"_s);
             connect(transfer, &QAction::triggered, this, [this] { l_DzieloPomocy_przelewClick(this); });

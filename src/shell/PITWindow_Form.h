@@ -111,6 +111,7 @@ private:
     QScrollArea* m_ScrollBox = nullptr;
     TFrame_HTML* m_InfoTop = nullptr;
     QWidget* m_InfoBox = nullptr;
+    QWidget* m_PictureBox = nullptr;
     bool m_FirstResize = true;
     bool m_SavingAs = false;
     bool m_Destroying = false;
@@ -175,6 +176,10 @@ struct TPITWindowServices {
     std::function<void(QWidget* Window, const QString& InfoURL)> UpdateProgramNow;
     // The automatic update check, offered once the window is active.
     std::function<void(QWidget* Window, const QString& InfoURL)> AutoCheckForUpdate;
+    // Loads the donation-payee table once (at the first window's creation).
+    std::function<void()> LoadDonationTargets;
+    // The table's preselected payee: false when none is.
+    std::function<bool(QString& NameAndAddress, QString& Account)> PreselectedDonationTarget;
 };
 TPITWindowServices& PITWindowServices();
 
@@ -187,3 +192,8 @@ void SetPITProgramFile(const QString& FileName);
 QString PITSafeFileName(const QString& Name);
 // The address named in the body of a mailed set.
 QString PITDownloadPageURL();
+// The program's own web page of a link of the window ("homepage", "forum", "forum2", "opp",
+// "swietlica", "fns", "riroz", "partner", "obrazki"); empty for another name.
+QString PITWebPage(const QString& Name);
+// Opens that page (or, for "dzielo", the donation organisation's) on the desktop.
+void OpenPITWebPage(const QString& Name);

@@ -90,8 +90,14 @@ void l_DzieloPomocy_przelewClick(TForm_PITWindow* Window)
         ShellOpen(payee.WebPage);
         return;
     }
+    // The payee the donation table preselects, else the program's own organisation.
+    QString nameAndAddress = payee.NameAndAddress, account = payee.Account;
+    if (PITWindowServices().PreselectedDonationTarget)
+        PITWindowServices().PreselectedDonationTarget(nameAndAddress, account);
     TStringList lines;
-    MakeTransferBlocks({payee.NameAndAddress, QString(), payee.Account, payee.Title, u"KRS:"_s + payee.KRS}, lines);
+    // The KRS number belongs to the program's own organisation only.
+    const QString krs = account == payee.Account ? u"KRS:"_s + payee.KRS : QString();
+    MakeTransferBlocks({nameAndAddress, QString(), account, payee.Title, krs}, lines);
     if (Window && Window->Frame().TabCount() == 0) {
         TFrame_FormulWindow& frame = Window->Frame();
         frame.Controller().LoadDataFile(QString(), false, &lines, false, true, true);

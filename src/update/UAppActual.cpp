@@ -14,7 +14,9 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
 #include "platform/Questions.h"
+#include "shell/FormulWindow_Frame.h"
 #include "shell/HTML_Form.h"
+#include "shell/USaveSet.h"
 #include "shell/PITWindow_Form.h"
 #include "update/UProxySettings.h"
 #include "update/UQORActualManager.h"
@@ -28,6 +30,21 @@ QPointer<TForm_AppActualProgress> g_ProgressWindow;
 QString g_OwnVersion;
 QDateTime g_OwnFileDate;
 QByteArray g_PublicKey;
+std::function<void()> g_Terminate;
+std::function<bool()> g_CloseQuery;
+
+// Every document window may close (asked from the last to the first), as when the
+// program ends: the update may end it.
+bool MainFormMayClose()
+{
+    if (g_CloseQuery)
+        return g_CloseQuery();
+    const std::vector<TFrame_FormulWindow*> frames = FormulWindowList();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        if (!CanCloseWindow(**it))
+            return false;
+    return true;
+}
 
 bool IsWebAddress(const QString& Text)
 {
@@ -186,6 +203,7 @@ bool TForm_AppActualProgress::StartCheck()
         const QByteArray key = g_PublicKey.isEmpty() ? UpdatePublicKey() : g_PublicKey;
         m.InfoReader().PublicKey = key;
         m.Installer().PublicKey = key;
+        m.Installer().OnTerminate = g_Terminate;
         m.OnProgress = [this](void*, qint64 Bytes, qint64 Max) { ManagerProgress(Bytes, Max); };
         m.OnStartRead = [this] { ManagerStartRead(); };
         m.OnAfterRead = [this] { ManagerAfterRead(); };
@@ -309,6 +327,8 @@ bool StartProgramUpdate(QWidget* Window, const QString& InfoURL, bool Silent, st
         w->activateWindow();
         return false;
     }
+    if (!MainFormMayClose())
+        return false;
     // Our window is a top-level of its own: disabling the document window must not
     // disable it too.
     auto* w = new TForm_AppActualProgress(nullptr);
@@ -407,6 +427,10 @@ void SetUpdateOwnVersion(const QString& Version, const QDateTime& FileDate)
 }
 
 void SetUpdatePublicKey(const QByteArray& Key) { g_PublicKey = Key; }
+
+void SetUpdateTerminate(std::function<void()> Terminate) { g_Terminate = std::move(Terminate); }
+
+void SetUpdateCloseQuery(std::function<bool()> CloseQuery) { g_CloseQuery = std::move(CloseQuery); }
 
 void CountInfoactRead()
 {

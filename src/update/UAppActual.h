@@ -73,6 +73,11 @@ QString AutoUpdateDateText(const QDateTime& When);
 void SetUpdateOwnVersion(const QString& Version, const QDateTime& FileDate);
 // The key the next checks verify with (tests); empty: the built-in one.
 void SetUpdatePublicKey(const QByteArray& Key);
+// What ends the program once the installer runs (tests); empty: a queued quit.
+void SetUpdateTerminate(std::function<void()> Terminate);
+// Whether the program may close before a check starts (tests); empty: every document
+// window is asked, as when the program ends.
+void SetUpdateCloseQuery(std::function<bool()> CloseQuery);
 // "InfoactCount" + 1: what the window's update commands do after a check.
 void CountInfoactRead();
 // Hands the update commands to the tax-return window.

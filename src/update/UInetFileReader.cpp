@@ -1,12 +1,11 @@
 #include "update/UInetFileReader.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QUrl>
 
 #include <atomic>
 #include <mutex>
@@ -15,7 +14,8 @@
 #include "platform/HttpFetch.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
-#include "platform/TempDir.h"
+#include "platform/ShellServices.h"
+#include "formengine/UFormUtils.h"
 #include "update/UProxySettings.h"
 #include "update/USignature.h"
 
@@ -74,6 +74,7 @@ void TInetFileReader::Start()
     if (m_Run)
         return;
     Stream.clear();
+    m_Verified = false;
     auto run = std::make_shared<Run>();
     run->Context = m_Context.get();
     m_Run = run;
@@ -198,6 +199,8 @@ void TInetFileReader::Finished(int Status, const QString& Text, const QByteArray
 {
     m_Run.reset();
     StatusCode = Status;
+    // The worker checked the signature on the way to 200 only when one was required.
+    m_Verified = Status == 200 && SignatureRequired && PublicKey.size() == 32;
     if (Status == 200)
         Stream = Bytes;
     else {
@@ -244,6 +247,20 @@ QString InstallerFileName(const QString& URL)
     return u"zefo2007-aktualizacja.bin"_s;
 }
 
+QString UpdateKeepFolder()
+{
+    const QString documents = GetDocumentsDir(true);
+    if (documents.isEmpty())
+        return {};
+    const QString folder = QDir(documents).filePath(u"Aktualizacje"_s);
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+bool StartInstaller(const QString& FileName, const QString& Parameters)
+{
+    return ShellServices::startProgramFile(FileName, Parameters.split(u' ', Qt::SkipEmptyParts));
+}
+
 TActualSelfApplication::TActualSelfApplication() = default;
 
 TActualSelfApplication::~TActualSelfApplication() = default;
@@ -254,66 +271,59 @@ void TActualSelfApplication::StartDownload()
         return;
     m_Target.clear();
     // The server's name for the file decides nothing about where it is written.
-    QString folder;
-    try {
-        folder = PrivateTempDir::path() + u"/update"_s;
-    } catch (const std::exception&) {
-        Questions::message(u"Nie mogę utworzyć pliku %1 !"_s.arg(InstallerFileName(URL)), u"Błąd"_s,
-                           Questions::Kind::Error);
+    const QString folder = UpdateKeepFolder();
+    const QString target = folder.isEmpty() ? InstallerFileName(URL) : folder + u'/' + InstallerFileName(URL);
+    // An earlier package stays until the new one has arrived whole and verified.
+    const QFileInfo existing(target);
+    if (folder.isEmpty() || !QFileInfo(folder).isWritable() || (existing.exists() && !existing.isFile())) {
+        Questions::message(u"Nie mogę utworzyć pliku %1 !"_s.arg(target), u"Błąd"_s, Questions::Kind::Error);
         return;
     }
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    m_Target = folder + u'/' + InstallerFileName(URL);
-    QFile::remove(m_Target);
-    QFile probe(m_Target);
-    if (!probe.open(QIODevice::WriteOnly)) {
-        Questions::message(u"Nie mogę utworzyć pliku %1 !"_s.arg(m_Target), u"Błąd"_s, Questions::Kind::Error);
-        m_Target.clear();
-        return;
-    }
-    probe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    probe.close();
+    m_Target = target;
     Start();
 }
 
 void TActualSelfApplication::DoAfterRead()
 {
     bool written = false;
-    if (!m_Target.isEmpty()) {
+    if (!m_Target.isEmpty() && Verified()) {
         SafeFile f(m_Target, FileAccess::OwnerOnly);
-        if (f.open()) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (f.open())
             written = f.write(Stream) && f.commit();
-        }
-        if (!written)
-            QFile::remove(m_Target);
+        // The package is started as a program: its owner may run it, nobody else reads it.
+        written = written
+                  && QFile::setPermissions(m_Target,
+                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    if (written) {
-        if (OnOpenFile)
-            OnOpenFile(m_Target);
-        else if (Questions::ask(u"Aktualizacja została pobrana i sprawdzona. Czy otworzyć folder z pobranym plikiem "
-                                u"\"%1\" ?\n(Plik zostanie usunięty po zamknięciu programu.)"_s
-                                    .arg(QFileInfo(m_Target).fileName()),
-                                u"Informacja"_s, Questions::Button::Ok | Questions::Button::Cancel,
-                                Questions::Button::Ok, Questions::Kind::Information)
-                 == Questions::Button::Ok)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_Target).absolutePath()));
-    } else if (!m_Target.isEmpty()) {
-        StatusCode = 1;
-        ErrorText = u"Nie mogę utworzyć pliku %1 !"_s.arg(m_Target);
+    if (!written) {
+        StatusCode = Verified() ? 1 : 4;
+        ErrorText = Verified() ? u"Nie mogę utworzyć pliku %1 !"_s.arg(m_Target)
+                               : u"Pobrany plik nie ma prawidłowego podpisu cyfrowego, więc został odrzucony."_s;
         m_Target.clear();
         TInetFileReader::DoError();
         return;
+    }
+    if (Questions::ask(u"Aktualizacja została pobrana. Aplikacja zostanie zamknięta i uruchomiony instalator."_s,
+                       u"Informacja"_s, Questions::Button::Ok | Questions::Button::Cancel, Questions::Button::Ok,
+                       Questions::Kind::Information)
+        == Questions::Button::Ok) {
+        if (StartInstaller(m_Target, QString())) {
+            if (OnTerminate)
+                OnTerminate();
+            else
+                QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        } else {
+            Questions::message(u"Nie udało się uruchomić instalatora %1.\nPlik pozostaje w folderze %2."_s.arg(
+                                   QFileInfo(m_Target).fileName(), QDir::toNativeSeparators(QFileInfo(m_Target).absolutePath())),
+                               u"Błąd"_s, Questions::Kind::Error);
+        }
     }
     TInetFileReader::DoAfterRead();
 }
 
 void TActualSelfApplication::DoError()
 {
-    // Nothing unverified or partial stays behind.
-    if (!m_Target.isEmpty())
-        QFile::remove(m_Target);
+    // Nothing was written: a package is written only whole and verified.
     m_Target.clear();
     TInetFileReader::DoError();
 }

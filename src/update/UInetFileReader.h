@@ -40,6 +40,8 @@ public:
     void Start();
     void Stop();
     bool Running() const { return bool(m_Run); }
+    // The last run ended complete with a valid signature.
+    bool Verified() const { return m_Verified; }
 
     // Connection and stall time-outs of every later download, in seconds.
     static void SetTimeouts(long ConnectSeconds, long StallSeconds);
@@ -53,12 +55,14 @@ private:
     struct Run;
     void Finished(int Status, const QString& Text, const QByteArray& Bytes);
     std::shared_ptr<Run> m_Run;
+    bool m_Verified = false;
     std::unique_ptr<QObject> m_Context;
 };
 
-// The installer download: what was fetched and verified is written into the program's
-// private temporary folder under a name of the program's own, and the user is offered
-// to open it. Nothing downloaded is ever run by the program.
+// The installer download: what was fetched and verified is kept under a name of the
+// program's own in the folder "Aktualizacje" of the user's documents folder; the user is
+// told the program will close and start it. Only a file whose signature verified is ever
+// written or started.
 class TActualSelfApplication : public TInetFileReader {
 public:
     TActualSelfApplication();
@@ -66,8 +70,8 @@ public:
     // The file written by the last complete download; empty before.
     QString TargetFile() const { return m_Target; }
     void StartDownload();
-    // When set, the question whether to open the file is not asked (tests, silent runs).
-    std::function<void(const QString& File)> OnOpenFile;
+    // Ends the program once the installer runs; a queued quit unless set (tests).
+    std::function<void()> OnTerminate;
 
 protected:
     void DoAfterRead() override;
@@ -77,6 +81,12 @@ private:
     QString m_Target;
 };
 
+// The folder a verified package is kept in: "Aktualizacje" in the user's documents folder
+// (made when missing); empty when it cannot be made.
+QString UpdateKeepFolder();
+// Starts FileName with Parameters (split at blanks) as a process of its own, its folder as
+// working folder. False when it did not start.
+bool StartInstaller(const QString& FileName, const QString& Parameters);
 // The name the installer is kept under: ours, with the extension of the address's last
 // segment when it is one of the package and archive kinds, else ".bin".
 QString InstallerFileName(const QString& URL);

@@ -4,10 +4,25 @@
 
 #include <memory>
 
+#include "foundation/UApliParams.h"
+
+using namespace Qt::StringLiterals;
+
+QByteArray BuiltInUpdatePublicKey()
+{
+    // A stand-in: the maker's release key replaces it before a signed release.
+    return QByteArray::fromBase64("d1WBewdi+sfLOtfR+4iOdrXAjzGp6OCeeIr+SHm1V2Q=");
+}
+
 QByteArray UpdatePublicKey()
 {
-    // The maker's release key; its private half never leaves the release machine.
-    return QByteArray::fromBase64("d1WBewdi+sfLOtfR+4iOdrXAjzGp6OCeeIr+SHm1V2Q=");
+    if (TApliParams* params = ApliParams()) {
+        const QByteArray text = params->GetParam(u"UpdatePublicKey"_s).toString().trimmed().toLatin1();
+        const QByteArray key = QByteArray::fromBase64(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (key.size() == 32)
+            return key;
+    }
+    return BuiltInUpdatePublicKey();
 }
 
 QByteArray InstallerSignedPrefix(const QString& Build)

@@ -2,6 +2,7 @@
 // grosze box, the payee list and the repeated parts.
 #include "PIT37_12Fixture.h"
 #include "foundation/UApliParams.h"
+#include "foundation/UQORClasses2.h"
 #include "platform/SettingsStore.h"
 #include "returns/BPW_KOD.h"
 
@@ -33,6 +34,9 @@ TEST(BPWPayees, LinesOfThePayeeFile)
     EXPECT_EQ(list[0].Name, u"FUNDACJA A ul. Polna 1"_s);
     EXPECT_EQ(list[0].Account, u"12345678901234567890123456"_s);
     EXPECT_EQ(list[1].Account, u"11"_s);
+    // The fourth item "1" preselects.
+    EXPECT_TRUE(list[0].Preselected);
+    EXPECT_FALSE(list[1].Preselected);
 }
 
 // The list is looked for only beside the program, never in the working folder.
@@ -51,8 +55,16 @@ TEST(BPWPayees, ReadOnlyFromTheProgramsFolder)
     ResetPayeeList();
     LoadPayeeList();
     QDir::setCurrent(here);
-    EXPECT_TRUE(PayeeList().Payees.isEmpty());
+    // Not the planted file: the built-in table, whose first payee is preselected.
     EXPECT_TRUE(PayeeList().Source.isEmpty());
+    ASSERT_EQ(PayeeList().Payees.size(), 3);
+    EXPECT_EQ(PayeeList().Payees[0].Name, u"Fundacja Dzieło Pomocy, ul. Polna 1, 00-001 Warszawa"_s);
+    EXPECT_EQ(PayeeList().PreselectedCount, 1);
+    ASSERT_NE(PreselectedPayee(), nullptr);
+    EXPECT_EQ(PreselectedPayee()->Account, u"61109010140000071219812874"_s);
+    // Its page of addresses is in memory for the windows.
+    EXPECT_NE(GetMemFile(u"cele.htm"_s), nullptr);
+    EXPECT_NE(GetMemFile(u"cele.css"_s), nullptr);
     ResetPayeeList();
 }
 

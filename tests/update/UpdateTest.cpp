@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -18,7 +19,7 @@
 #include "platform/Questions.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
-#include "platform/TempDir.h"
+#include "formengine/UFormUtils.h"
 #include "shell/PITWindow_Form.h"
 #include "update/UAppActual.h"
 #include "update/UInetFileReader.h"
@@ -101,11 +102,14 @@ struct UpdateTest : ::testing::Test {
     Questions::ScopedAnswerer scope{answers};
     QWidget window;
     QByteArray installer;
+    int terminated = 0;
 
     void SetUp() override
     {
         SettingsStore::setRootFolder(root.filePath(u"reg"_s));
         FreeApliParams();
+        SetDocumentsDir(root.filePath(u"dokumenty"_s));
+        SetUpdateTerminate([this] { ++terminated; });
         SecretStore::SetDesktopStoreEnabled(false);
         SetUpdatePublicKey(key.Public());
         SetUpdateOwnVersion(u"1.1.0.0"_s, QDateTime(QDate(2008, 1, 10), QTime(12, 0)));
@@ -121,6 +125,9 @@ struct UpdateTest : ::testing::Test {
         StopProgramUpdate();
         QTest::qWaitFor([] { return ProgressWindow() == nullptr; }, 10000);
         SetUpdatePublicKey({});
+        SetUpdateTerminate({});
+        SetUpdateCloseQuery({});
+        SetDocumentsDir({});
         SetUpdateOwnVersion({}, {});
         TInetFileReader::SetTimeouts(30, 60);
         Clock::setFixed({});
@@ -159,7 +166,7 @@ struct UpdateTest : ::testing::Test {
         delete error.data();
         return shown;
     }
-    QString UpdateFolder() const { return PrivateTempDir::path() + u"/update"_s; }
+    QString UpdateFolder() const { return root.filePath(u"dokumenty/Aktualizacje"_s); }
     bool Ended() const { return ProgressWindow() == nullptr; }
 };
 
@@ -290,15 +297,17 @@ TEST_F(UpdateTest, NewerVersionIsOfferedAndDownloadedWithProgress)
     EXPECT_TRUE(window.isEnabled());
     EXPECT_EQ(barMax, installer.size());
     EXPECT_EQ(barValue, installer.size());
-    // Kept under our own name in the private folder, whatever the server called it.
+    // Kept under our own name in the user's documents, whatever the server called it.
     EXPECT_EQ(target, UpdateFolder() + u"/zefo2007-aktualizacja.tar.gz"_s);
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), installer);
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
-    // The user was offered to open it, never to run it.
+    // Told the program closes for the installer; Cancel keeps the file and the program.
     ASSERT_FALSE(answers->asked().empty());
-    EXPECT_TRUE(answers->asked().back().question.text.contains(u"otworzyć folder"_s));
+    EXPECT_EQ(answers->asked().back().question.text,
+              u"Aktualizacja została pobrana. Aplikacja zostanie zamknięta i uruchomiony instalator."_s);
+    EXPECT_EQ(terminated, 0);
     EXPECT_TRUE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz.sig"_s));
 }
 
@@ -318,6 +327,76 @@ TEST_F(UpdateTest, TamperedDownloadIsRefusedWithAMessageAndDeleted)
     EXPECT_TRUE(shown.contains(u"nie ma prawidłowego podpisu cyfrowego"_s)) << shown.toStdString();
     EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(window.isEnabled());
+}
+
+// A package made as a program: a shell script that leaves a marker where it runs, padded
+// to the size the information file gives.
+QByteArray FakeInstaller(const QString& Marker)
+{
+    QByteArray script = "#!/bin/sh\nprintf uruchomiony > '" + QFile::encodeName(Marker) + "'\nexit 0\n#";
+    script.append(300000 - script.size() - 1, 'x');
+    script.append('\n');
+    return script;
+}
+
+// OK on the closing question starts the verified package from its folder and ends the
+// program; a tampered package is refused and nothing runs.
+TEST_F(UpdateTest, VerifiedPackageIsKeptAndItsInstallerStarted)
+{
+    const QString marker = root.filePath(u"uruchomiono"_s);
+    installer = FakeInstaller(marker);
+    QByteArray tampered = installer;
+    tampered[299990] = 'y';
+    const struct {
+        QByteArray Body;
+        bool Started;
+    } cases[] = {{tampered, false}, {installer, true}};
+    for (const auto& c : cases) {
+        ServeNewerRelease(c.Body);
+        if (c.Started)
+            answers->enqueue(Questions::Button::Ok);
+        bool after = false;
+        const QString shown = DownloadAndCloseTheError(&after);
+        EXPECT_EQ(after, c.Started);
+        EXPECT_EQ(shown.contains(u"nie ma prawidłowego podpisu cyfrowego"_s), !c.Started) << shown.toStdString();
+        const QString kept = UpdateFolder() + u"/zefo2007-aktualizacja.tar.gz"_s;
+        EXPECT_EQ(QFileInfo(kept).isFile(), c.Started);
+        if (c.Started) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 10000));
+            QFile f(kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), installer);
+        }
+        EXPECT_EQ(QFileInfo::exists(marker), c.Started);
+        EXPECT_EQ(terminated, c.Started ? 1 : 0);
+    }
+}
+
+// The program must be free to close before a check starts: a refusal starts nothing.
+TEST_F(UpdateTest, NoCheckWhileAWindowRefusesToClose)
+{
+    ServeNewerRelease(installer);
+    SetUpdateCloseQuery([] { return false; });
+    EXPECT_FALSE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+    EXPECT_TRUE(Ended());
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(server.Requested.isEmpty());
+}
+
+// The signing key is a setting; without a valid one the built-in key holds.
+TEST(UpdateKey, SettingOrBuiltIn)
+{
+    QTemporaryDir root;
+    SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+    FreeApliParams();
+    TestKey key;
+    EXPECT_EQ(UpdatePublicKey(), BuiltInUpdatePublicKey());
+    ApliParams()->SetParam(u"UpdatePublicKey"_s, QString::fromLatin1(key.Public().toBase64()));
+    EXPECT_EQ(UpdatePublicKey(), key.Public());
+    ApliParams()->SetParam(u"UpdatePublicKey"_s, u"za krótki"_s);
+    EXPECT_EQ(UpdatePublicKey(), BuiltInUpdatePublicKey());
+    FreeApliParams();
+    SettingsStore::setRootFolder({});
 }
 
 // A mirror serving a genuine installer of another release under the new name, or a file
@@ -375,7 +454,7 @@ TEST_F(UpdateTest, MirrorWithoutAWeightOrWithAQueryIsChosen)
         EXPECT_TRUE(after) << c.Lines.toStdString();
         EXPECT_TRUE(plain);
         EXPECT_TRUE(server.Requested.contains(c.Path)) << server.Requested.join(u' ').toStdString();
-        EXPECT_TRUE(answers->asked().back().question.text.contains(u"pobrana i sprawdzona"_s));
+        EXPECT_TRUE(answers->asked().back().question.text.startsWith(u"Aktualizacja została pobrana."_s));
         const QStringList kept = QDir(UpdateFolder()).entryList(QDir::Files);
         EXPECT_EQ(kept.size(), 1);
         for (const QString& name : kept)

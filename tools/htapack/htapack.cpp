@@ -1,5 +1,6 @@
 // htapack --out <archive> --dir <folder> --list <member list>
 // htapack --out <page> --page <page source>
+// htapack --out <container> --records <text>,<text>,...  (one record each, in order)
 // Writes a help archive ("HTA01", the members in list order, a CR LF, the
 // directory and its length) as the first, compressed record of an F3I container.
 // Pages and style sheets are written as UTF-8 and stored in Windows-1250 with
@@ -54,12 +55,13 @@ QByteArray storedText(const QString& path, const QByteArray& source, QString& er
     return Codec1250::fromUnicode(text);
 }
 
-int writeContainer(const QString& out, const QByteArray& content)
+int writeContainer(const QString& out, const QList<QByteArray>& records)
 {
     try {
         QFile::remove(out);
         TF3IFile f3i(out, true);
-        f3i.WriteRecord(content, true, QString(), true, QFileInfo(out).fileName().toUpper().replace(u'.', u'_'));
+        for (const QByteArray& content : records)
+            f3i.WriteRecord(content, true, QString(), true, QFileInfo(out).fileName().toUpper().replace(u'.', u'_'));
         if (!f3i.SaveToDisk())
             return fail(u"cannot write %1"_s.arg(out));
     } catch (const EQORError& e) {
@@ -85,7 +87,7 @@ bool isBareName(const QString& name)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString out, dir, list, page;
+    QString out, dir, list, page, records;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--out"_s)
@@ -96,6 +98,8 @@ int main(int argc, char** argv)
             list = args[i + 1];
         else if (args[i] == u"--page"_s)
             page = args[i + 1];
+        else if (args[i] == u"--records"_s)
+            records = args[i + 1];
         else
             return fail(u"unknown argument %1"_s.arg(args[i]));
     }
@@ -107,7 +111,20 @@ int main(int argc, char** argv)
         const QByteArray bytes = storedText(page, file.readAll(), error);
         if (!error.isEmpty())
             return fail(error);
-        return writeContainer(out, bytes);
+        return writeContainer(out, {bytes});
+    }
+    if (!out.isEmpty() && !records.isEmpty()) {
+        QList<QByteArray> contents;
+        for (const QString& path : records.split(u',', Qt::SkipEmptyParts)) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(u"cannot read %1"_s.arg(path));
+            QString error;
+            contents.append(storedText(path, file.readAll(), error));
+            if (!error.isEmpty())
+                return fail(error);
+        }
+        return writeContainer(out, contents);
     }
     if (out.isEmpty() || dir.isEmpty() || list.isEmpty())
         return fail(u"usage: htapack --out <archive> --dir <folder> --list <member list>"_s);
@@ -148,5 +165,5 @@ int main(int argc, char** argv)
     archive += directory;
     archive += QByteArray::number(directory.size()).rightJustified(6, '0');
 
-    return writeContainer(out, archive);
+    return writeContainer(out, {archive});
 }
