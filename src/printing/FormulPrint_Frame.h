@@ -292,6 +292,9 @@ private:
     bool ArrangeAllPages = false;
     bool AngleAllPages = false;
     int FAdjustViewType = 3;
+    // The standard rows of tool bars, placed again once their sizes are known.
+    QList<QList<QPointer<QWidget>>> FBandRows;
+    bool FBandsPlaced = false;
     int FOrientation = 0;
     int FCopies = 1;
     bool FSimpleView = false;

@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QComboBox>
+#include <QEvent>
 
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UControlBarManager.h"
@@ -22,6 +23,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kSection = u"PrintParam"_s;
+
+// Tells when the watched widget shows.
+class TShowWatcher : public QObject {
+public:
+    TShowWatcher(QObject* Parent, std::function<void()> OnShow) : QObject(Parent), FOnShow(std::move(OnShow)) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show && FOnShow)
+            FOnShow();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FOnShow;
+};
 }
 
 QWidget* TFrame_FormulPrint::buildMainMenu()
@@ -117,8 +133,16 @@ QWidget* TFrame_FormulPrint::buildMainMenu()
 
 void TFrame_FormulPrint::placeBands(const QList<QList<QWidget*>>& Rows)
 {
+    FBandRows.clear();
+    for (const QList<QWidget*>& row : Rows) {
+        FBandRows.append(QList<QPointer<QWidget>>());
+        for (QWidget* band : row)
+            FBandRows.last() << band;
+    }
     // Bars go left to right and wrap to a new row where the window ends.
     constexpr int kWidth = 780;
+    // Measured with the fonts the window shows them in.
+    ControlBar->ensurePolished();
     int top = 2;
     for (const QList<QWidget*>& row : Rows) {
         int left = 2;
@@ -151,6 +175,25 @@ void TFrame_FormulPrint::buildControlBarManager()
     ControlBarManager->SetParentControl(this);
     ControlBarManager->SetControlBar(ControlBar);
     ControlBarManager->SetParentMenu(findChild<QMenu*>(u"m_Toolbars"_s));
+    // Hidden bars measure short: the standard rows are laid out again once the bars first
+    // show, unless the person's own layout is stored.
+    ControlBar->installEventFilter(new TShowWatcher(this, [this] {
+        if (FBandsPlaced)
+            return;
+        FBandsPlaced = true;
+        if (ApliParams()->SectionValueExists(kSection, u"tb_Print_W"_s))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            QList<QList<QWidget*>> rows;
+            for (const QList<QPointer<QWidget>>& row : FBandRows) {
+                rows.append(QList<QWidget*>());
+                for (const QPointer<QWidget>& band : row)
+                    if (band && band->parentWidget() == ControlBar)
+                        rows.last() << band.data();
+            }
+            placeBands(rows);
+        });
+    }));
     ControlBarManager->OnSaveParams = [this](TControlBarManager*) {
         ApliParams()->WriteSectionValue(kSection, u"AdjustViewType"_s, FAdjustViewType);
         ApliParams()->WriteSectionValue(kSection, u"AdjustAllPages"_s, AdjustAllPages);
@@ -293,7 +336,6 @@ void TFrame_FormulPrint::RelayoutPreview()
 void TFrame_FormulPrint::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    // The layout the person left comes back once the window shows.
     if (ControlBarManager && !ControlBarManager->Active())
         ControlBarManager->SetActive(true);
     if (PrinterWatch)
@@ -305,8 +347,12 @@ void TFrame_FormulPrint::hideEvent(QHideEvent* Event)
     QWidget::hideEvent(Event);
     if (PrinterWatch)
         PrinterWatch->stop();
+    // A layout of bars never shown would keep their short hidden sizes.
     if (ControlBarManager && ControlBarManager->Active()) {
-        ControlBarManager->SaveLayout();
+        if (FBandsPlaced)
+            ControlBarManager->SaveLayout();
+        else if (ControlBarManager->OnSaveParams)
+            ControlBarManager->OnSaveParams(ControlBarManager);
         ApliParams()->Save(false);
     }
 }

@@ -48,6 +48,7 @@ TPrinterSetupDialog::TPrinterSetupDialog(TPrinterDevice& Printer, QWidget* Owner
 {
     setObjectName(u"PrinterSetupDialog"_s);
     setWindowTitle(u"Parametry drukarki"_s);
+    setMinimumWidth(360);
     auto* form = new QFormLayout(this);
     l_Printer = new QLabel(Printer.Name(), this);
     l_Printer->setObjectName(u"l_Printer"_s);
