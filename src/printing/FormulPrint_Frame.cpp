@@ -47,6 +47,7 @@
 #include "printing/UFormulPrinterSheet.h"
 #include "printing/UPrintInfo.h"
 #include "printing/UPrintSettingMan.h"
+#include "printing/UEventWatcher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,22 +95,6 @@ QDoubleSpinBox* PosSpin(QWidget* Parent, const QString& Name)
     e->setKeyboardTracking(false);
     return e;
 }
-
-// The preview's widgets ask for a fit whenever their panel changes size.
-class TResizeWatcher : public QObject {
-public:
-    TResizeWatcher(QObject* Parent, std::function<void()> OnResize) : QObject(Parent), FOnResize(std::move(OnResize))
-    {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Resize && FOnResize)
-            FOnResize();
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    std::function<void()> FOnResize;
-};
 
 void SetWindowColour(QWidget* W, bool Enabled)
 {
@@ -172,7 +157,7 @@ void TFrame_FormulPrint::buildComponents()
     FormulPrinterSheet1->setObjectName(u"FormulPrinterSheet1"_s);
     FormulPrinterSheet1->SetCols(2);
     FormulPrinterSheet1->hide();
-    PanelSheet->installEventFilter(new TResizeWatcher(this, [this] { PanelSheetResize(); }));
+    PanelSheet->installEventFilter(new TEventWatcher(this, QEvent::Resize, [this] { PanelSheetResize(); }));
     FormulPrinterSheet1->OnSetPages = [this](TFormulPrinterSheet*) {
         c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
         FillVisibleSheetList();

@@ -17,27 +17,13 @@
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
 #include "printing/FormulPrint_Frame.h"
+#include "printing/UEventWatcher.h"
 #include "printing/UFormulPrinterSheet.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString kSection = u"PrintParam"_s;
-
-// Tells when the watched widget shows.
-class TShowWatcher : public QObject {
-public:
-    TShowWatcher(QObject* Parent, std::function<void()> OnShow) : QObject(Parent), FOnShow(std::move(OnShow)) {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Show && FOnShow)
-            FOnShow();
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    std::function<void()> FOnShow;
-};
 }
 
 QWidget* TFrame_FormulPrint::buildMainMenu()
@@ -177,7 +163,7 @@ void TFrame_FormulPrint::buildControlBarManager()
     ControlBarManager->SetParentMenu(findChild<QMenu*>(u"m_Toolbars"_s));
     // Hidden bars measure short: the standard rows are laid out again once the bars first
     // show, unless the person's own layout is stored.
-    ControlBar->installEventFilter(new TShowWatcher(this, [this] {
+    ControlBar->installEventFilter(new TEventWatcher(this, QEvent::Show, [this] {
         if (FBandsPlaced)
             return;
         FBandsPlaced = true;
