@@ -34,6 +34,7 @@
 #include "foundation/controls/UQORCheckedComboBox.h"
 #include "../shell/WindowSteps.h"
 #include <QMenuBar>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -659,8 +660,13 @@ TEST_F(PrintWindowTest, TheSimplifiedViewChoosesLayersAndPlacesThePage)
     f->SetSimpleView(true);
     ASSERT_GT(f->c_Layers2->Items().Count(), 1);
     EXPECT_EQ(f->c_Layers2->Items().Count(), f->c_Layers->Items().Count());
-    f->c_Layers2->SetChecked(0, false);
-    Q_EMIT f->c_Layers2->OnChange();
+    // The first layer unticked in the drop-down list with the keyboard.
+    QTest::mouseClick(f->c_Layers2->Button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->c_Layers2->DropDownWindow()->isVisible(); }));
+    QListWidget* list = f->c_Layers2->CheckList();
+    list->setCurrentRow(0);
+    QTest::keyClick(list->viewport(), Qt::Key_Space);
+    ASSERT_FALSE(f->c_Layers2->GetChecked(0));
     EXPECT_FALSE(f->c_Layers->GetChecked(0));
     EXPECT_EQ(f->Manager()->LayersText, f->GetLayers2Text());
     EXPECT_FALSE(f->Manager()->LayersText.isEmpty());
