@@ -157,6 +157,11 @@ void TForm_FormulPrint::FormulPrintb_PrintClick()
         {
             if (!Self)
                 return;
+            // Nothing printed: the preview comes back for another try.
+            if (Self->FormulPrint->JobGivenUp() && Self->GetFormulData()) {
+                Self->show();
+                Self->raise();
+            }
             if (FormulPrintWindow() == Self)
                 Self->FormulPrint->StoreSettings();
             else if (!Self->isVisible())

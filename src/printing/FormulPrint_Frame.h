@@ -245,6 +245,8 @@ public:
     void SetAbort(bool Value);
     bool IsAborted() const;
     bool Printing() const { return FPrinting; }
+    // The last job was given up before anything printed (no file named, no printer chosen).
+    bool JobGivenUp() const { return FJobGivenUp; }
     int QueueCount() const { return int(FQueue.size()); }
     const QList<TPrintThread>& Queue() const { return FQueue; }
     bool Loading = false;
@@ -303,4 +305,5 @@ private:
     int FNextToken = 0;
     bool CancelPending = false;
     bool FPrinting = false;
+    bool FJobGivenUp = false;
 };

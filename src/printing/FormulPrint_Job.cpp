@@ -122,6 +122,7 @@ void TFrame_FormulPrint::PrintJob()
     if (FPrinting)
         return;
     FPrinting = true;
+    FJobGivenUp = false;
     struct TJobGuard {
         TFrame_FormulPrint* Frame;
         ~TJobGuard()
@@ -172,6 +173,7 @@ void TFrame_FormulPrint::PrintJob()
                                  : QString();
             if (name.isEmpty()) {
                 PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
+                FJobGivenUp = true;
                 return;
             }
             file->SetFileName(name);
@@ -185,6 +187,7 @@ void TFrame_FormulPrint::PrintJob()
         PrintInfo->AddLine(u"Nie można rozpocząć wydruku na drukarce \"%1\"."_s.arg(printer->Name()).toHtmlEscaped());
         if (!RecoverPrinter()) {
             PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
+            FJobGivenUp = true;
             return;
         }
     }

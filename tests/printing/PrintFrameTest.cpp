@@ -435,6 +435,7 @@ namespace {
 struct PrintWindowTest : PrintFrameTest {
     QPointer<TForm_FormWindow> form;
     TFormulData* shown = nullptr;
+    std::function<QString(QWidget*, const QString&)> fileQuery = TFrame_FormulPrint::PrintFileQuery();
 
     void SetUp() override
     {
@@ -457,6 +458,7 @@ struct PrintWindowTest : PrintFrameTest {
         delete form.data();
         PrintWindowHook() = {};
         AdderPrintProc() = {};
+        TFrame_FormulPrint::PrintFileQuery() = fileQuery;
         PrintFrameTest::TearDown();
     }
     TForm_FormulPrint* Window() const { return FormulPrintWindow(); }
@@ -698,8 +700,17 @@ TEST_F(PrintWindowTest, WithNoSystemPrinterDrukujWritesAPdfFile)
     EXPECT_EQ(f->c_PrinterList2->count(), 1);
     EXPECT_EQ(f->c_PrinterList2->currentText(), Printers::FilePrinterName());
     f->SetSimpleView(true);
+    // No file named: nothing printed, and the preview is back.
+    TFrame_FormulPrint::PrintFileQuery() = [](QWidget*, const QString&) { return QString(); };
     QTest::mouseClick(f->b_Print2, Qt::LeftButton);
-    TFrame_FormulPrint::PrintFileQuery() = {};
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_FALSE(shown->IsPrinted());
+    TFrame_FormulPrint::PrintFileQuery() = [&](QWidget*, const QString& Proposed) {
+        asked = Proposed;
+        return file;
+    };
+    QTest::mouseClick(f->b_Print2, Qt::LeftButton);
+    EXPECT_FALSE(Window()->isVisible());
     EXPECT_TRUE(asked.endsWith(u"Zeznanie Nowaka.pdf"_s)) << asked.toStdString();
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
