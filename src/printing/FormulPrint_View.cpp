@@ -322,8 +322,14 @@ void TFrame_FormulPrint::RelayoutPreview()
 void TFrame_FormulPrint::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
-    if (ControlBarManager && !ControlBarManager->Active())
+    if (ControlBarManager && !ControlBarManager->Active()) {
+        // The stored rows are told apart by the row height they were saved with.
+        bool ok = false;
+        const int height = ApliParams()->ReadSectionValue(kSection, u"tb_Print_H"_s).toString().toInt(&ok);
+        if (ok && height > 0)
+            ControlBar->SetRowSize(height + 4);
         ControlBarManager->SetActive(true);
+    }
     if (PrinterWatch)
         PrinterWatch->start();
 }
