@@ -35,6 +35,8 @@
 #include "../shell/WindowSteps.h"
 #include <QMenuBar>
 #include <QListWidget>
+#include <QMap>
+#include "foundation/controls/UQORToolBar.h"
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -638,6 +640,10 @@ TEST_F(PrintWindowTest, ThePreviewFitsAndTheLayoutAndPlaceAreKeptForTheNextRun)
 
     // The place, the fit and a hidden tool bar stay for the next run.
     f->findChild<QToolBar*>(u"tb_Layers"_s)->hide();
+    QMap<QString, QPoint> places;
+    for (QWidget* band : f->ControlBar->Bands())
+        if (!band->isHidden())
+            places[band->objectName()] = band->pos();
     Window()->move(130, 90);
     const QPoint place = Window()->pos();
     Window()->close();
@@ -652,6 +658,9 @@ TEST_F(PrintWindowTest, ThePreviewFitsAndTheLayoutAndPlaceAreKeptForTheNextRun)
     EXPECT_TRUE(f->MenuItem(u"m_ToHeight"_s)->isChecked());
     EXPECT_TRUE(f->findChild<QToolBar*>(u"tb_Layers"_s)->isHidden());
     EXPECT_EQ(Window()->pos(), place);
+    for (QWidget* band : f->ControlBar->Bands())
+        if (!band->isHidden())
+            EXPECT_EQ(band->pos(), places.value(band->objectName())) << band->objectName().toStdString();
 }
 
 TEST_F(PrintWindowTest, TheSimplifiedViewChoosesLayersAndPlacesThePage)
