@@ -1,5 +1,6 @@
 // The print frame's printer: the lists, the choice, the set-up dialog, the
 // recovery after a driver failure and the watch on the installed printers.
+#include <QApplication>
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
@@ -221,8 +222,8 @@ void TFrame_FormulPrint::PrintersChanged()
 
 void TFrame_FormulPrint::CheckPrinters()
 {
-    // Not in the middle of a job, nor under an open dialog of this window.
-    if (FPrinting || !isVisible())
+    // Not in the middle of a job, nor under an open dialog.
+    if (FPrinting || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
         return;
     if (Printers::Refresh())
         PrintersChanged();
