@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -161,6 +162,61 @@ void TSystemPrinter::SetCopies(int Value)
     FPrinter->setCopyCount(Copies());
 }
 
+bool TSystemPrinter::IsValid() const
+{
+    return FPrinter->isValid();
+}
+
+QList<int> TSystemPrinter::DuplexModes() const
+{
+    QList<int> modes;
+    for (QPrinter::DuplexMode m : QPrinterInfo::printerInfo(FPrinter->printerName()).supportedDuplexModes())
+        if (m != QPrinter::DuplexAuto)
+            modes << int(m);
+    // One way of printing is no choice.
+    return modes.size() > 1 ? modes : QList<int>();
+}
+
+QList<int> TSystemPrinter::PaperSources() const
+{
+    QList<int> sources;
+#ifdef Q_OS_WIN
+    for (QPrinter::PaperSource s : FPrinter->supportedPaperSources())
+        sources << int(s);
+#endif
+    return sources.size() > 1 ? sources : QList<int>();
+}
+
+QList<int> TSystemPrinter::Resolutions() const
+{
+    QList<int> list = QPrinterInfo::printerInfo(FPrinter->printerName()).supportedResolutions();
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list.size() > 1 ? list : QList<int>();
+}
+
+void TSystemPrinter::SetDuplex(int Value)
+{
+    TPrinterDevice::SetDuplex(Value);
+    FPrinter->setDuplex(QPrinter::DuplexMode(Value));
+}
+
+void TSystemPrinter::SetPaperSource(int Value)
+{
+    TPrinterDevice::SetPaperSource(Value);
+    FPrinter->setPaperSource(QPrinter::PaperSource(Value));
+}
+
+void TSystemPrinter::SetQuality(int Dpi)
+{
+    TPrinterDevice::SetQuality(Dpi);
+    if (Dpi > 0 && Resolutions().contains(Dpi)) {
+        FPrinter->setResolution(Dpi);
+        FPrinter->setPageLayout(FLayout);
+        FLayout = FPrinter->pageLayout();
+    }
+}
+
 bool TSystemPrinter::StartJob(const QString& Title)
 {
     FPrinter->setDocName(Title);
@@ -183,6 +239,27 @@ void TSystemPrinter::AbortJob()
     FPrinter->abort();
     if (FCanvas->isActive())
         FCanvas->end();
+}
+
+// --- TFilePrinter -----------------------------------------------------------------------
+
+TFilePrinter::TFilePrinter() : TSystemPrinter(QString())
+{
+    Printer().setOutputFormat(QPrinter::PdfFormat);
+    FLayout = Printer().pageLayout();
+}
+
+QString TFilePrinter::Name() const
+{
+    return Printers::FilePrinterName();
+}
+
+bool TFilePrinter::StartJob(const QString& Title)
+{
+    if (FFileName.isEmpty())
+        return false;
+    Printer().setOutputFileName(FFileName);
+    return TSystemPrinter::StartJob(Title);
 }
 
 // --- TPdfFilePrinter --------------------------------------------------------------------
@@ -341,11 +418,17 @@ struct TState {
     std::unique_ptr<TPrinterDevice> Current;
 };
 
+TPrinterProvider SystemProvider();
+
 TState& State()
 {
     // Left to the end of the process: a printer may still be referred to by
     // windows going away at exit.
-    static TState* state = new TState;
+    static TState* state = [] {
+        auto* s = new TState;
+        s->Provider = SystemProvider();
+        return s;
+    }();
     return *state;
 }
 
@@ -353,6 +436,52 @@ QStringList SystemNames()
 {
     return DefaultFirst(QPrinterInfo::defaultPrinterName(), QPrinterInfo::availablePrinterNames());
 }
+
+TPrinterProvider SystemProvider()
+{
+    return WithFilePrinter({SystemNames, [](const QString& Name) -> std::unique_ptr<TPrinterDevice> {
+                                return std::make_unique<TSystemPrinter>(Name);
+                            }});
+}
+}
+
+QString FilePrinterName()
+{
+    return u"Drukuj do pliku PDF"_s;
+}
+
+TPrinterProvider WithFilePrinter(TPrinterProvider Provider)
+{
+    TPrinterProvider wrapped;
+    wrapped.Names = [names = Provider.Names] {
+        QStringList list = names ? names() : QStringList();
+        if (list.isEmpty())
+            list << FilePrinterName();
+        return list;
+    };
+    wrapped.Make = [make = Provider.Make](const QString& Name) -> std::unique_ptr<TPrinterDevice> {
+        if (Name == FilePrinterName())
+            return std::make_unique<TFilePrinter>();
+        return make ? make(Name) : nullptr;
+    };
+    return wrapped;
+}
+
+bool Refresh()
+{
+    TState& s = State();
+    const QStringList before = Names();
+    const QString current = before.value(Index());
+    s.NamesRead = false;
+    const QStringList after = Names();
+    if (after == before)
+        return false;
+    // The same printer keeps its device and the settings made on it.
+    const int i = int(after.indexOf(current));
+    s.Index = i;
+    if (i < 0 && s.Current && !s.Current->Printing())
+        s.Current.reset();
+    return true;
 }
 
 QStringList DefaultFirst(const QString& Default, const QStringList& Available)
@@ -369,7 +498,7 @@ QStringList DefaultFirst(const QString& Default, const QStringList& Available)
 void SetProvider(TPrinterProvider Provider)
 {
     TState& s = State();
-    s.Provider = std::move(Provider);
+    s.Provider = Provider.Names ? std::move(Provider) : SystemProvider();
     s.NamesRead = false;
     s.Names.clear();
     s.Index = -1;
@@ -380,7 +509,7 @@ QStringList Names()
 {
     TState& s = State();
     if (!s.NamesRead) {
-        s.Names = s.Provider.Names ? s.Provider.Names() : SystemNames();
+        s.Names = s.Provider.Names();
         s.NamesRead = true;
     }
     return s.Names;

@@ -58,6 +58,22 @@ public:
     int Copies() const { return FCopies; }
     virtual void SetCopies(int Value) { FCopies = Value < 1 ? 1 : Value; }
 
+    // False when the printer's driver does not answer (a printer gone or stopped).
+    virtual bool IsValid() const { return true; }
+    // What the printer offers beyond paper and orientation; an empty list: nothing
+    // to choose. Duplex and paper-source values are Qt's QPrinter ones.
+    virtual QList<int> DuplexModes() const { return {}; }
+    virtual QList<int> PaperSources() const { return {}; }
+    // Print quality as resolutions in dots per inch.
+    virtual QList<int> Resolutions() const { return {}; }
+    int Duplex() const { return FDuplex; }
+    virtual void SetDuplex(int Value) { FDuplex = Value; }
+    int PaperSource() const { return FPaperSource; }
+    virtual void SetPaperSource(int Value) { FPaperSource = Value; }
+    // 0: the printer's own resolution.
+    int Quality() const { return FQuality; }
+    virtual void SetQuality(int Dpi) { FQuality = Dpi; }
+
 protected:
     TPrinterDevice();
     virtual bool StartJob(const QString& Title) = 0;   // makes the canvas
@@ -74,6 +90,9 @@ private:
     int FPageNumber = 0;
     int FJobCount = 0;
     int FCopies = 1;
+    int FDuplex = 0;
+    int FPaperSource = 0;
+    int FQuality = 0;
 };
 
 // A printer of the system (CUPS through Qt Print Support).
@@ -87,6 +106,13 @@ public:
     int Resolution() const override;
     void SetPageLayout(const QPageLayout& Layout) override;
     void SetCopies(int Value) override;
+    bool IsValid() const override;
+    QList<int> DuplexModes() const override;
+    QList<int> PaperSources() const override;
+    QList<int> Resolutions() const override;
+    void SetDuplex(int Value) override;
+    void SetPaperSource(int Value) override;
+    void SetQuality(int Dpi) override;
     class QPrinter& Printer() { return *FPrinter; }
 
 protected:
@@ -97,6 +123,26 @@ protected:
 
 private:
     std::unique_ptr<class QPrinter> FPrinter;
+};
+
+// The printer offered when the system has none: each job goes into a PDF file,
+// named before the job begins.
+class TFilePrinter : public TSystemPrinter {
+public:
+    TFilePrinter();
+    QString Name() const override;
+    bool IsValid() const override { return true; }
+    QList<int> DuplexModes() const override { return {}; }
+    QList<int> PaperSources() const override { return {}; }
+    QList<int> Resolutions() const override { return {}; }
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& Value) { FFileName = Value; }
+
+protected:
+    bool StartJob(const QString& Title) override;
+
+private:
+    QString FFileName;
 };
 
 // Default paper of the file printers: A4 upright without unprintable margins.
@@ -178,9 +224,16 @@ struct TPrinterProvider {
     std::function<QStringList()> Names;   // the default printer first
     std::function<std::unique_ptr<TPrinterDevice>(const QString& Name)> Make;
 };
-// An empty provider puts back the system's printers. The current printer is
-// made anew from the provider.
+// An empty provider puts back the system's printers (with the file printer when
+// the system has none). The current printer is made anew from the provider.
 void SetProvider(TPrinterProvider Provider);
+// The name of the file printer in the list.
+QString FilePrinterName();
+// Provider as it is, and the file printer alone when it names no printer.
+TPrinterProvider WithFilePrinter(TPrinterProvider Provider);
+// Reads the names again; true when they changed. The current printer stays
+// current when it is still there, else the default one becomes current.
+bool Refresh();
 
 QStringList Names();
 // The system's list as Names gives it: the default printer, then the others in their order.

@@ -11,6 +11,8 @@
 
 #include "formengine/UFormulData.h"
 #include "formview/AdderGrid_Form.h"
+#include "foundation/UApliParams.h"
+#include "foundation/controls/UPlacement.h"
 #include "platform/Printers.h"
 #include "printing/FormulPrint_Frame.h"
 #include "printing/UPrintSettingMan.h"
@@ -51,10 +53,18 @@ TForm_FormulPrint::TForm_FormulPrint(QWidget* Owner) : TQORForm(Owner, Qt::Windo
         button->disconnect(FormulPrint);
     connect(FormulPrint->b_Print, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
     connect(FormulPrint->b_Print2, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
+    // The window comes back where it was left.
+    FormStorage2 = new TFormStorage(this);
+    FormStorage2->setObjectName(u"FormStorage2"_s);
+    FormStorage2->SetUseRegistry(true);
+    FormStorage2->SetIniFileName(ApliParams()->GetKeyPath());
+    FormStorage2->SetIniSection(u"PrintForm\\"_s);
+    FormStorage2->Loaded();
 }
 
 TForm_FormulPrint::~TForm_FormulPrint()
 {
+    FormulPrint->DropControlBarManager();
     if (FormulPrintWindow() == this)
         FormulPrintWindow() = nullptr;
 }
@@ -111,6 +121,7 @@ void TForm_FormulPrint::reject()
 void TForm_FormulPrint::showEvent(QShowEvent* Event)
 {
     TQORForm::showEvent(Event);
+    KeepFormOnScreen(this);
     FormulPrint->RelayoutPreview();
     if (FormulPrint->IsSimpleView())
         FormulPrint->b_Print2->setFocus();
@@ -146,6 +157,11 @@ void TForm_FormulPrint::FormulPrintb_PrintClick()
         {
             if (!Self)
                 return;
+            // Nothing printed: the preview comes back for another try.
+            if (Self->FormulPrint->JobGivenUp() && Self->GetFormulData()) {
+                Self->show();
+                Self->raise();
+            }
             if (FormulPrintWindow() == Self)
                 Self->FormulPrint->StoreSettings();
             else if (!Self->isVisible())

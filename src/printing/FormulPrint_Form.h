@@ -8,6 +8,7 @@
 class TFormulData;
 class TFrame_FormulPrint;
 class TFrame_FormulWindow;
+class TFormStorage;
 
 // The print window "Wydruk": the print frame of one document. Closing hides it;
 // the document window reuses it for its next print.
@@ -18,6 +19,7 @@ public:
     ~TForm_FormulPrint() override;
 
     TFrame_FormulPrint* FormulPrint = nullptr;
+    TFormStorage* FormStorage2 = nullptr;
 
     TFormulData* GetFormulData() const;
     void SetFormulData(TFormulData* Data);

@@ -35,7 +35,9 @@
 #include "foundation/UPageOrder.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
+#include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORCheckedComboBox.h"
+#include "foundation/controls/UQORToolBar.h"
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Printers.h"
 #include "platform/QORError.h"
@@ -45,6 +47,7 @@
 #include "printing/UFormulPrinterSheet.h"
 #include "printing/UPrintInfo.h"
 #include "printing/UPrintSettingMan.h"
+#include "printing/UEventWatcher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +67,7 @@ QToolButton* Button(QWidget* Parent, const QString& Name, const QString& Caption
 
 QToolBar* Bar(QWidget* Parent, const QString& Name, const QString& Caption)
 {
-    auto* bar = new QToolBar(Caption, Parent);
+    auto* bar = new TQORToolBar(Parent);
     bar->setObjectName(Name);
     bar->setWindowTitle(Caption);
     return bar;
@@ -93,31 +96,10 @@ QDoubleSpinBox* PosSpin(QWidget* Parent, const QString& Name)
     return e;
 }
 
-// The preview's widgets ask for a fit whenever their panel changes size.
-class TResizeWatcher : public QObject {
-public:
-    TResizeWatcher(QObject* Parent, std::function<void()> OnResize) : QObject(Parent), FOnResize(std::move(OnResize))
-    {}
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Resize && FOnResize)
-            FOnResize();
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    std::function<void()> FOnResize;
-};
-
 void SetWindowColour(QWidget* W, bool Enabled)
 {
     W->setEnabled(Enabled);
 }
-
-// A job's own failure: shown to the user, then the queue goes on.
-struct EPrintJob : std::runtime_error {
-    explicit EPrintJob(const QString& Text) : std::runtime_error(Text.toStdString()) {}
-};
 }
 
 // --- Creation -------------------------------------------------------------------------------
@@ -135,14 +117,22 @@ TFrame_FormulPrint::TFrame_FormulPrint(QWidget* Parent) : QWidget(Parent)
     FManager->SetFrame(this);
     FillProfileList();
     FillPrinterList();
+    startPrinterWatch();
 }
 
 TFrame_FormulPrint::~TFrame_FormulPrint()
 {
+    DropControlBarManager();
     FQueue.clear();
     FManager.reset();
     FormulPrinterSheet1->SetFormulData(nullptr);
     FOwnedDocument.reset();
+}
+
+void TFrame_FormulPrint::DropControlBarManager()
+{
+    ControlBarManager = nullptr;
+    FControlBarManager.reset();
 }
 
 void TFrame_FormulPrint::buildComponents()
@@ -150,12 +140,9 @@ void TFrame_FormulPrint::buildComponents()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ControlBar = new QWidget(this);
+    ControlBar = new TControlBar(this);
     ControlBar->setObjectName(u"ControlBar"_s);
-    auto* barLayout = new QVBoxLayout(ControlBar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(0);
-    buildToolBars(barLayout);
+    buildToolBars();
     layout->addWidget(ControlBar);
 
     auto* body = new QHBoxLayout;
@@ -170,7 +157,7 @@ void TFrame_FormulPrint::buildComponents()
     FormulPrinterSheet1->setObjectName(u"FormulPrinterSheet1"_s);
     FormulPrinterSheet1->SetCols(2);
     FormulPrinterSheet1->hide();
-    PanelSheet->installEventFilter(new TResizeWatcher(this, [this] { PanelSheetResize(); }));
+    PanelSheet->installEventFilter(new TEventWatcher(this, QEvent::Resize, [this] { PanelSheetResize(); }));
     FormulPrinterSheet1->OnSetPages = [this](TFormulPrinterSheet*) {
         c_Pages->setEditText(FormulPrinterSheet1->GetPagesText());
         FillVisibleSheetList();
@@ -193,17 +180,12 @@ void TFrame_FormulPrint::buildComponents()
     buildEasyPanel();
     body->addWidget(EasyPanel);
     layout->addLayout(body, 1);
+    buildControlBarManager();
 }
 
-void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
+void TFrame_FormulPrint::buildToolBars()
 {
-    auto* row1 = new QHBoxLayout;
-    auto* row2 = new QHBoxLayout;
-    auto* row3 = new QHBoxLayout;
-    for (auto* row : {row1, row2, row3}) {
-        row->setSpacing(0);
-        Layout->addLayout(row);
-    }
+    QList<QWidget*> row1, row2, row3;
 
     QToolBar* tb_Print = Bar(ControlBar, u"tb_Print"_s, u"Drukuj"_s);
     tb_Print->addWidget(new QLabel(u"Drukuj: "_s, tb_Print));
@@ -224,7 +206,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     b_Landscape = Button(tb_Print, u"b_Landscape"_s, u"Poziomo"_s, u"Kartka poziomo"_s, true);
     tb_Print->addWidget(b_Portrait);
     tb_Print->addWidget(b_Landscape);
-    row1->addWidget(tb_Print);
+    row1 << tb_Print;
 
     QToolBar* tb_Apply = Bar(ControlBar, u"tb_Apply"_s, u"Profile wydruku"_s);
     tb_Apply->addWidget(new QLabel(u"Profil:"_s, tb_Apply));
@@ -256,19 +238,18 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     profileItem(u"menu_ProfileReset"_s, u"Resetuj"_s, u"Przywraca domyślne ustawienia wydruku"_s,
                 &TFrame_FormulPrint::menu_ProfileResetClick);
     tb_Apply->addWidget(b_Apply);
-    row1->addWidget(tb_Apply);
+    row1 << tb_Apply;
 
     QToolBar* tb_Copies = Bar(ControlBar, u"tb_Copies"_s, u"Ilość kopii"_s);
     tb_Copies->addWidget(new QLabel(u"ile kopii:"_s, tb_Copies));
     e_Copies = Spin(tb_Copies, u"e_Copies"_s, 1, 1000, 1);
     tb_Copies->addWidget(e_Copies);
-    row1->addWidget(tb_Copies);
+    row1 << tb_Copies;
     QToolBar* tb_EasyPanel = Bar(ControlBar, u"tb_EasyPanel"_s, u"Widok uproszczony"_s);
     b_EasyPanel = Button(tb_EasyPanel, u"b_EasyPanel"_s, u"Uproszczone >>"_s,
                          u"Przełącza na uproszczone ustawienia wydruku"_s);
     tb_EasyPanel->addWidget(b_EasyPanel);
-    row1->addWidget(tb_EasyPanel);
-    row1->addStretch(1);
+    row1 << tb_EasyPanel;
 
     QToolBar* tb_Pages = Bar(ControlBar, u"tb_Pages"_s, u"Strony dokumentu"_s);
     tb_Pages->addWidget(new QLabel(u"Strony: "_s, tb_Pages));
@@ -282,7 +263,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     b_MakePages = Button(tb_Pages, u"b_MakePages"_s, u"Generuj"_s, u"Otwiera kreator stron"_s);
     tb_Pages->addWidget(b_PagesApply);
     tb_Pages->addWidget(b_MakePages);
-    row2->addWidget(tb_Pages);
+    row2 << tb_Pages;
 
     QToolBar* tb_Page = Bar(ControlBar, u"tb_Page"_s, u"Strona widoczna"_s);
     tb_Page->addWidget(new QLabel(u"Pokaż stronę: "_s, tb_Page));
@@ -294,7 +275,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     b_WaitPrint = Button(tb_Page, u"b_WaitPrint"_s, u"Czekaj"_s,
                          u"Włącza oczekiwanie przed wydrukiem wybranej strony"_s, true);
     tb_Page->addWidget(b_WaitPrint);
-    row2->addWidget(tb_Page);
+    row2 << tb_Page;
 
     QToolBar* tb_minmax = Bar(ControlBar, u"tb_minmax"_s, u"Drukuj od .. do"_s);
     tb_minmax->addWidget(new QLabel(u"od: "_s, tb_minmax));
@@ -307,8 +288,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     l_ToPage->setObjectName(u"l_ToPage"_s);
     l_ToPage->setToolTip(u"Zakres stron do wydruku (koniec)"_s);
     tb_minmax->addWidget(l_ToPage);
-    row2->addWidget(tb_minmax);
-    row2->addStretch(1);
+    row2 << tb_minmax;
 
     QToolBar* tb_Scale = Bar(ControlBar, u"tb_Scale"_s, u"Skalowanie"_s);
     tb_Scale->addWidget(new QLabel(u"Skala: "_s, tb_Scale));
@@ -322,16 +302,22 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     tb_Scale->addWidget(e_ScaleHeight);
     tb_Scale->addWidget(b_100);
     tb_Scale->addWidget(b_ScaleAllPages);
-    row3->addWidget(tb_Scale);
+    row3 << tb_Scale;
 
     QToolBar* tb_Adjust = Bar(ControlBar, u"tb_Adjust"_s, u"Wyrównywanie"_s);
+    b_ToWidth = Button(tb_Adjust, u"b_ToWidth"_s, u"do szerokości"_s, QString(), true);
+    b_ToHeight = Button(tb_Adjust, u"b_ToHeight"_s, u"do wysokości"_s, QString(), true);
+    b_SizeToWindow = Button(tb_Adjust, u"b_SizeToWindow"_s, u"do okna"_s, QString(), true);
+    for (QToolButton* b : {b_ToWidth, b_ToHeight, b_SizeToWindow})
+        tb_Adjust->addWidget(b);
+    tb_Adjust->addSeparator();
     b_WidthToMarg = Button(tb_Adjust, u"b_WidthToMarg"_s, u"↔"_s, u"Dopasuj szerokość do obszaru wydruku"_s);
     b_HeightToMarg = Button(tb_Adjust, u"b_HeightToMarg"_s, u"↕"_s, u"Dopasuje wysokość do obszaru wydruku"_s);
     b_WHToMarg = Button(tb_Adjust, u"b_WHToMarg"_s, u"⤢"_s, u"Dopasowanie strony do obszaru wydruku"_s);
     b_AdjAllPages = Button(tb_Adjust, u"b_AdjAllPages"_s, u"Wszystkie"_s, u"Dopasuj na wszystkich stronach"_s, true);
     for (QToolButton* b : {b_WidthToMarg, b_HeightToMarg, b_WHToMarg, b_AdjAllPages})
         tb_Adjust->addWidget(b);
-    row3->addWidget(tb_Adjust);
+    row3 << tb_Adjust;
 
     QToolBar* tb_PagePos = Bar(ControlBar, u"tb_PagePos"_s, u"Pozycja"_s);
     tb_PagePos->addWidget(new QLabel(u"X: "_s, tb_PagePos));
@@ -340,7 +326,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     tb_PagePos->addWidget(new QLabel(u" Y: "_s, tb_PagePos));
     e_PageTop = PosSpin(tb_PagePos, u"e_PageTop"_s);
     tb_PagePos->addWidget(e_PageTop);
-    row3->addWidget(tb_PagePos);
+    row3 << tb_PagePos;
 
     QToolBar* tb_Arrange = Bar(ControlBar, u"tb_Arrange"_s, u"Układanie"_s);
     e_ColsRows = Spin(tb_Arrange, u"e_ColsRows"_s, 1, 128, 2);
@@ -353,7 +339,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     tb_Arrange->addWidget(e_ColsRows);
     for (QToolButton* b : {b_LeftToRight, b_UpToDown, b_ToLeftTop, b_ToRightTop, b_AllCalcPos})
         tb_Arrange->addWidget(b);
-    row3->addWidget(tb_Arrange);
+    row3 << tb_Arrange;
 
     QToolBar* tb_PageAngle = Bar(ControlBar, u"tb_PageAngle"_s, u"Obracanie"_s);
     b_RotateLeft = Button(tb_PageAngle, u"b_RotateLeft"_s, u"⟲"_s, u"Obraca wszystkie strony o 90' w lewo."_s);
@@ -367,7 +353,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     b_AllPagesAngle = Button(tb_PageAngle, u"b_AllPagesAngle"_s, u"Wszystkie"_s,
                              u"Zastosuje kąt obrotu dla wszystkich stron"_s, true);
     tb_PageAngle->addWidget(b_AllPagesAngle);
-    row3->addWidget(tb_PageAngle);
+    row3 << tb_PageAngle;
 
     QToolBar* tb_Layers = Bar(ControlBar, u"tb_Layers"_s, u"Warstwy"_s);
     tb_Layers->addWidget(new QLabel(u"Warstwy: "_s, tb_Layers));
@@ -376,7 +362,7 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     c_Layers->setToolTip(u"Lista do wyboru drukowanych elementów dokumentu."_s);
     c_Layers->setMinimumWidth(120);
     tb_Layers->addWidget(c_Layers);
-    row3->addWidget(tb_Layers);
+    row3 << tb_Layers;
 
     QToolBar* tb_Corrects = Bar(ControlBar, u"tb_Corrects"_s, u"Korekty"_s);
     l_Corrects = new QLabel(u"Korekty: "_s, tb_Corrects);
@@ -386,9 +372,14 @@ void TFrame_FormulPrint::buildToolBars(QVBoxLayout* Layout)
     c_Corrects->setObjectName(u"c_Corrects"_s);
     c_Corrects->setToolTip(u"Lista do wyboru dostępnych korekt rysunku dokumentu"_s);
     tb_Corrects->addWidget(c_Corrects);
-    row3->addWidget(tb_Corrects);
-    row3->addStretch(1);
+    row3 << tb_Corrects;
 
+    // The standard layout; the tool-bar manager puts back what the person arranged.
+    placeBands({{buildMainMenu()}, row1, row2, row3});
+
+    connect(b_ToWidth, &QToolButton::clicked, this, [this] { SetAdjustViewType(1); });
+    connect(b_ToHeight, &QToolButton::clicked, this, [this] { SetAdjustViewType(2); });
+    connect(b_SizeToWindow, &QToolButton::clicked, this, [this] { SetAdjustViewType(3); });
     connect(c_PrinterList, &QComboBox::activated, this, [this] { c_PrinterListClick(); });
     connect(b_PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
     connect(b_IndividualPrinterParam, &QToolButton::clicked, this, [this](bool On) { SetFormDevModeFlag(On); });
@@ -518,6 +509,12 @@ void TFrame_FormulPrint::buildEasyPanel()
     add(c_TwoPages);
     add(c_Recto);
     add(c_RectoRev);
+    auto* layers = new QHBoxLayout;
+    layers->addWidget(new QLabel(u"Do druku:"_s, EasyPanel));
+    c_Layers2 = new TQORCheckedComboBox(EasyPanel);
+    c_Layers2->setObjectName(u"c_Layers2"_s);
+    layers->addWidget(c_Layers2, 1);
+    form->addLayout(layers);
     auto* corrects = new QHBoxLayout;
     l_Corrects2 = new QLabel(u"Korekty: "_s, EasyPanel);
     l_Corrects2->setObjectName(u"l_Corrects2"_s);
@@ -526,6 +523,14 @@ void TFrame_FormulPrint::buildEasyPanel()
     corrects->addWidget(l_Corrects2);
     corrects->addWidget(c_Corrects2, 1);
     form->addLayout(corrects);
+    auto* position = new QHBoxLayout;
+    position->addWidget(new QLabel(u"X: "_s, EasyPanel));
+    e_PageLeft2 = PosSpin(EasyPanel, u"e_PageLeft2"_s);
+    position->addWidget(e_PageLeft2, 1);
+    position->addWidget(new QLabel(u" Y: "_s, EasyPanel));
+    e_PageTop2 = PosSpin(EasyPanel, u"e_PageTop2"_s);
+    position->addWidget(e_PageTop2, 1);
+    form->addLayout(position);
     form->addStretch(1);
     SpeedButton1 = new QPushButton(u"Przywróć do&myślne."_s, EasyPanel);
     SpeedButton1->setObjectName(u"SpeedButton1"_s);
@@ -608,6 +613,9 @@ void TFrame_FormulPrint::buildEasyPanel()
         c_Corrects->setCurrentIndex(I);
         c_CorrectsClick();
     });
+    connect(c_Layers2, &TCheckedComboBox::OnChange, this, [this] { c_Layers2Change(); });
+    connect(e_PageLeft2, &QDoubleSpinBox::valueChanged, this, [this] { e_PageLeftTop2Change(e_PageLeft2); });
+    connect(e_PageTop2, &QDoubleSpinBox::valueChanged, this, [this] { e_PageLeftTop2Change(e_PageTop2); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { menu_ProfileResetClick(); });
     connect(b_ProofPanel, &QPushButton::clicked, this, [this] { SetSimpleView(false); });
     connect(b_Print2, &QPushButton::clicked, this, [this] { b_PrintClick(); });
@@ -681,42 +689,6 @@ void TFrame_FormulPrint::RefreshPages()
     PanelSheetResize();
     FormulPrinterSheet1->SetCurrentLogPage(0);
     c_PagesListClick();
-}
-
-void TFrame_FormulPrint::FitSheetToView()
-{
-    const QSize area = ScrollSheet->viewport()->size();
-    if (area.width() < 4 || area.height() < 4)
-        return;
-    TFormulPrinterSheet* s = FormulPrinterSheet1;
-    s->NoControledHeight = false;
-    s->NoControledWidth = false;
-    // The height leads; a paper too wide for the window is fitted to its width.
-    s->resize(s->width() > 0 ? s->width() : 1, area.height());
-    s->UpdateHeight();
-    const QSize size = s->size();
-    s->move(std::max(0, (area.width() - size.width()) / 2), std::max(0, (area.height() - size.height()) / 2));
-}
-
-void TFrame_FormulPrint::PanelSheetResize()
-{
-    static int depth = 0;
-    if (depth > 1)
-        return;
-    ++depth;
-    FitSheetToView();
-    --depth;
-}
-
-void TFrame_FormulPrint::RelayoutPreview()
-{
-    FormulPrinterSheet1->UpdateHeight();
-    FitSheetToView();
-    if (GetFormulData())
-        FormulPrinterSheet1->show();
-    else
-        FormulPrinterSheet1->hide();
-    FormulPrinterSheet1->update();
 }
 
 void TFrame_FormulPrint::resizeEvent(QResizeEvent* Event)
@@ -942,181 +914,6 @@ void TFrame_FormulPrint::RefitSimpleView()
 {
     if (FSimpleView && r_AdjustToPage->isChecked())
         r_AdjustToPageClick();
-}
-
-// --- Printer ----------------------------------------------------------------------------------
-
-std::function<bool(QWidget* Owner)>& TFrame_FormulPrint::PrinterSetupDialog()
-{
-    static std::function<bool(QWidget*)> dialog = [](QWidget* Owner) {
-        // Paper and orientation of the current printer.
-        TPrinterDevice& printer = Printers::Current();
-        QDialog d(Owner);
-        d.setWindowTitle(u"Parametry drukarki"_s);
-        auto* form = new QFormLayout(&d);
-        auto* paper = new QComboBox(&d);
-        paper->setObjectName(u"c_Paper"_s);
-        const QList<QPageSize::PageSizeId> sizes{QPageSize::A4, QPageSize::A5, QPageSize::A3, QPageSize::B5,
-                                                 QPageSize::Letter, QPageSize::Legal};
-        for (QPageSize::PageSizeId id : sizes)
-            paper->addItem(QPageSize::name(id), int(id));
-        paper->setCurrentIndex(std::max(0, paper->findData(int(printer.PageLayout().pageSize().id()))));
-        form->addRow(u"Papier:"_s, paper);
-        auto* landscape = new QCheckBox(u"Kartka poziomo"_s, &d);
-        landscape->setObjectName(u"c_Landscape"_s);
-        landscape->setChecked(printer.Orientation() == QPageLayout::Landscape);
-        form->addRow(landscape);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        form->addRow(buttons);
-        if (d.exec() != QDialog::Accepted)
-            return false;
-        QPageLayout layout = printer.PageLayout();
-        layout.setPageSize(QPageSize(QPageSize::PageSizeId(paper->currentData().toInt())));
-        layout.setOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer.SetPageLayout(layout);
-        return true;
-    };
-    return dialog;
-}
-
-void TFrame_FormulPrint::FillPrinterList()
-{
-    const QString shown = c_PrinterList->currentText();
-    const QStringList names = Printers::Names();
-    c_PrinterList->clear();
-    c_PrinterList->addItems(names);
-    if (!shown.isEmpty() && names.contains(shown)) {
-        if (Printers::Index() != names.indexOf(shown))
-            Printers::SetIndex(int(names.indexOf(shown)));
-        if (FManager->PrinterName.isEmpty())
-            FManager->PrinterName = shown;
-    }
-    c_PrinterList2->clear();
-    c_PrinterList2->addItems(names);
-    SelectCurrentPrinter();
-}
-
-void TFrame_FormulPrint::SelectCurrentPrinter()
-{
-    c_PrinterList->setCurrentIndex(Printers::Index());
-    c_PrinterList2->setCurrentIndex(Printers::Index());
-    FManager->PrinterName = Printers::Index() >= 0 ? Printers::Current().Name() : QString();
-    if (!ValidatePrinter())
-        return;
-    ReloadSettings();
-}
-
-bool TFrame_FormulPrint::ValidatePrinter()
-{
-    if (Printers::Index() < 0)
-        return false;
-    // The printer starts again from its own settings; the profile's go on top.
-    Printers::SetIndex(Printers::Index());
-    Printers::Current().SetCopies(GetCopies());
-    return true;
-}
-
-void TFrame_FormulPrint::ApplyPrinter()
-{
-    RelayoutPreview();
-    if (Printers::Index() >= 0 && Printers::Current().Name() != FManager->PrinterName) {
-        FManager->PrinterName = Printers::Current().Name();
-        ReloadSettings();
-    }
-}
-
-void TFrame_FormulPrint::c_PrinterListClick()
-{
-    const int chosen = c_PrinterList->currentIndex();
-    if (chosen == Printers::Index())
-        return;
-    const int answer = AskSaveProfile();
-    if (answer == 1) {
-        c_PrinterList->setCurrentIndex(Printers::Index());
-        return;
-    }
-    if (answer == 2)
-        SaveCurrentProfile();
-    Printers::SetIndex(chosen);
-    c_PrinterList2->setCurrentIndex(chosen);
-    if (ValidatePrinter())
-        ApplyPrinter();
-}
-
-void TFrame_FormulPrint::SetOrientation(int O)
-{
-    if (O == 0 || O == 1) {
-        b_Portrait->setChecked(O == 0);
-        b_Portrait2->setChecked(O == 0);
-        b_Landscape->setChecked(O == 1);
-        b_Landscape2->setChecked(O == 1);
-    }
-    if (Printers::Index() < 0)
-        return;
-    TPrinterDevice& printer = Printers::Current();
-    const int current = printer.Orientation() == QPageLayout::Landscape ? 1 : 0;
-    if (O == FOrientation && O == current)
-        return;
-    FOrientation = O;
-    printer.SetOrientation(O == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    RelayoutPreview();
-    RefreshPages();
-}
-
-void TFrame_FormulPrint::b_PrinterParamClick()
-{
-    if (Printers::Index() < 0) {
-        Questions::message(u"Nie ma drukarki, której parametry można ustawić."_s, kWarning, Questions::Kind::Warning);
-        return;
-    }
-    if (!PrinterSetupDialog() || !PrinterSetupDialog()(window()))
-        return;
-    if (c_PrinterList->currentIndex() == Printers::Index()) {
-        SetOrientation(Printers::Current().Orientation() == QPageLayout::Landscape ? 1 : 0);
-        RelayoutPreview();
-        FormulPrinterSheet1->ApplyScales(true);
-        RefreshPages();
-    } else {
-        SelectCurrentPrinter();
-    }
-}
-
-void TFrame_FormulPrint::ShowFormDevMode(bool Value)
-{
-    b_IndividualPrinterParam->setChecked(Value);
-}
-
-void TFrame_FormulPrint::SetFormDevModeFlag(bool Value)
-{
-    FManager->SetFormDevMode(Value);
-    ShowFormDevMode(Value);
-    FManager->LoadDevMode();
-    ApplyStoredDevMode();
-    RelayoutPreview();
-}
-
-void TFrame_FormulPrint::ApplyStoredDevMode()
-{
-    if (!ValidatePrinter())
-        return;
-    if (FManager->DevModeText.isEmpty())
-        return;
-    ApplyPrinterSettingsText(Printers::Current(), FManager->DevModeText);
-    Printers::Current().SetCopies(GetCopies());
-}
-
-void TFrame_FormulPrint::PrintersChanged()
-{
-    const QStringList names = Printers::Names();
-    bool same = names.size() == c_PrinterList->count();
-    for (int i = 0; same && i < names.size(); ++i)
-        same = names[i] == c_PrinterList->itemText(i);
-    if (!same)
-        FillPrinterList();
-    else
-        SelectCurrentPrinter();
 }
 
 // --- Profiles ---------------------------------------------------------------------------------
@@ -1431,6 +1228,7 @@ void TFrame_FormulPrint::SetAdjustAllPages(bool B)
 {
     AdjustAllPages = B;
     b_AdjAllPages->setChecked(B);
+    ShowMenuChecks();
     if (B)
         FormulPrinterSheet1->DeselectAllPages();
 }
@@ -1476,6 +1274,7 @@ void TFrame_FormulPrint::SetArrangeAllPages(bool B)
 {
     ArrangeAllPages = B;
     b_AllCalcPos->setChecked(B);
+    ShowMenuChecks();
     if (B)
         FormulPrinterSheet1->DeselectAllPages();
 }
@@ -1484,6 +1283,7 @@ void TFrame_FormulPrint::SetAngleAllPages(bool B)
 {
     AngleAllPages = B;
     b_AllPagesAngle->setChecked(B);
+    ShowMenuChecks();
     ShowPageAngle();
     if (B) {
         FormulPrinterSheet1->DeselectAllPages();
@@ -1529,6 +1329,7 @@ void TFrame_FormulPrint::ShowPageAngle()
             index = 3;
         l_PageAngle->setCurrentIndex(index);
     }
+    ShowMenuChecks();
     --AngleLock;
 }
 
@@ -1540,7 +1341,22 @@ void TFrame_FormulPrint::ShowPagePosition()
     SetWindowColour(e_PageTop, p != nullptr);
     e_PageLeft->setValue(p ? p->X / 10.0 : 0);
     e_PageTop->setValue(p ? p->Y / 10.0 : 0);
+    SetWindowColour(e_PageLeft2, p != nullptr && !r_AdjustToPage->isChecked());
+    SetWindowColour(e_PageTop2, p != nullptr && !r_AdjustToPage->isChecked());
+    e_PageLeft2->setValue(e_PageLeft->value());
+    e_PageTop2->setValue(e_PageTop->value());
     --PositionLock;
+}
+
+void TFrame_FormulPrint::e_PageLeftTop2Change(QDoubleSpinBox* Edit)
+{
+    if (PositionLock > 0)
+        return;
+    QDoubleSpinBox* twin = Edit == e_PageLeft2 ? e_PageLeft : e_PageTop;
+    ++PositionLock;
+    twin->setValue(Edit->value());
+    --PositionLock;
+    e_PagePosChange();
 }
 
 void TFrame_FormulPrint::e_PagePosChange()
@@ -1554,321 +1370,3 @@ void TFrame_FormulPrint::e_PagePosChange()
         p, QPoint(int(std::lround(e_PageLeft->value() * 10)), int(std::lround(e_PageTop->value() * 10))));
 }
 
-// --- Layers and corrections ------------------------------------------------------------------
-
-void TFrame_FormulPrint::FillLayerLists()
-{
-    LayersFilling = true;
-    QStringList names;
-    if (TFormulData* doc = GetFormulData())
-        for (int i = 0; i < doc->Layers().Count(); ++i)
-            names << doc->Layers().GetLayerName(i);
-    c_Layers->SetItems(names);
-    LayersFilling = false;
-    SetLayerChecks(FManager ? FManager->LayersText : QString());
-}
-
-void TFrame_FormulPrint::SetLayerChecks(const QString& Text)
-{
-    TFormulData* doc = GetFormulData();
-    if (!doc)
-        return;
-    const bool filling = LayersFilling;
-    LayersFilling = true;
-    TStringList values;
-    values.SetCommaText(Text);
-    for (int i = 0; i < c_Layers->Items().Count(); ++i) {
-        const int number = doc->Layers().FindLayer(c_Layers->Items()[i]);
-        c_Layers->SetChecked(i, Text.isEmpty() || values.Values(QString::number(number)) != u"0"_s);
-    }
-    LayersFilling = filling;
-}
-
-QString TFrame_FormulPrint::GetLayersText() const
-{
-    TFormulData* doc = GetFormulData();
-    if (!doc)
-        return QString();
-    TStringList items;
-    bool anyOff = false;
-    for (int i = 0; i < c_Layers->Items().Count(); ++i) {
-        const bool on = c_Layers->GetChecked(i);
-        anyOff = anyOff || !on;
-        items.Add(QString::number(doc->Layers().FindLayer(c_Layers->Items()[i])) + (on ? u"=1"_s : u"=0"_s));
-    }
-    return anyOff ? items.CommaText() : QString();
-}
-
-void TFrame_FormulPrint::c_LayersChange()
-{
-    TFormulData* doc = GetFormulData();
-    if (LayersFilling || !doc)
-        return;
-    for (int i = 0; i < c_Layers->Items().Count(); ++i) {
-        const int number = doc->Layers().FindLayer(c_Layers->Items()[i]);
-        if (c_Layers->GetChecked(i))
-            FormulPrinterSheet1->AddActiveLayer(number);
-        else
-            FormulPrinterSheet1->RemoveActiveLayer(number);
-    }
-    FManager->LayersText = GetLayersText();
-    FormulPrinterSheet1->ApplyActiveLayers();
-    FormulPrinterSheet1->update();
-    FillCorrectionLists();
-    c_CorrectsClick();
-}
-
-void TFrame_FormulPrint::LoadCorrections()
-{
-    TFormulData* doc = GetFormulData();
-    if (!doc)
-        return;
-    TStringList lines;
-    const QString project = doc->GetVariable(u"ProjectFileName"_s).toString();
-    if (!project.isEmpty()) {
-        const QFileInfo info(project);
-        const QString file = info.path() + u'/' + info.completeBaseName() + u".AFCor"_s;
-        if (QFileInfo::exists(file)) {
-            lines.LoadFromFile(file);
-        } else if (ResourceExistsForFile(file)) {
-            QStringList resource;
-            if (LoadResourceToStrings(file, resource))
-                lines.AddStrings(resource);
-        }
-    }
-    TLayersCorrects& corrections = FormulPrinterSheet1->GetCorrections();
-    corrections.LoadFromStrings(lines);
-    if (doc->GetCorrections().Count() > 0) {
-        // The file's correction of a name replaces the definition's of that name.
-        TLayersCorrects own;
-        own.LoadFromStrings(doc->GetCorrections());
-        for (int i = 0; i < corrections.Count(); ++i)
-            own.EraseSection(corrections.GetName(i));
-        TStringList rest;
-        own.GetStrings(rest);
-        lines.AddStrings(rest);
-        corrections.LoadFromStrings(lines);
-    }
-}
-
-void TFrame_FormulPrint::FillCorrectionLists()
-{
-    TLayersCorrects& corrections = FormulPrinterSheet1->GetCorrections();
-    const QSignalBlocker b1(c_Corrects);
-    const QSignalBlocker b2(c_Corrects2);
-    c_Corrects->clear();
-    c_Corrects->addItem(u"- bez korekty -"_s, 0);
-    const TActiveLayers* printed = FormulPrinterSheet1->ActiveLayers();
-    for (int i = 0; i < corrections.Count(); ++i) {
-        const TIntegerList& ids = corrections.GetLayerIDs(i);
-        if (ids.Count() == 0)
-            continue;
-        bool all = true;
-        if (printed)
-            for (int k = 0; k < printed->Count() && all; ++k)
-                all = ids.IndexOf(printed->Items(k)) >= 0;
-        if (all)
-            c_Corrects->addItem(corrections.GetCaption(i), i + 1);
-    }
-    const QString stored = FManager ? FManager->GetCorrectionFor(FormulPrinterSheet1->GetActiveLayersText()) : QString();
-    int chosen = 0;
-    for (int k = 1; k < c_Corrects->count(); ++k)
-        if (corrections.GetName(c_Corrects->itemData(k).toInt() - 1) == stored && !stored.isEmpty())
-            chosen = k;
-    c_Corrects->setCurrentIndex(chosen);
-    const bool enabled = c_Corrects->count() > 1;
-    c_Corrects->setEnabled(enabled);
-    l_Corrects->setEnabled(enabled);
-    c_Corrects2->clear();
-    for (int k = 0; k < c_Corrects->count(); ++k)
-        c_Corrects2->addItem(c_Corrects->itemText(k), c_Corrects->itemData(k));
-    c_Corrects2->setCurrentIndex(chosen);
-    c_Corrects2->setEnabled(enabled);
-    l_Corrects2->setEnabled(enabled);
-}
-
-QString TFrame_FormulPrint::GetSelectedCorrection() const
-{
-    const int object = c_Corrects->currentIndex() >= 0 ? c_Corrects->currentData().toInt() : 0;
-    if (object <= 0)
-        return QString();
-    return FormulPrinterSheet1->GetCorrections().GetName(object - 1);
-}
-
-void TFrame_FormulPrint::c_CorrectsClick()
-{
-    const QString name = GetSelectedCorrection();
-    FormulPrinterSheet1->SelectCorrection(name);
-    if (FManager)
-        FManager->SetCorrectionFor(name, FormulPrinterSheet1->GetActiveLayersText());
-}
-
-// --- Printing --------------------------------------------------------------------------------
-
-void TFrame_FormulPrint::b_PrintClick()
-{
-    if (Printers::Index() >= 0)
-        Printers::Current().SetCopies(GetCopies());
-    QueuePrint();
-}
-
-void TFrame_FormulPrint::SetAbort(bool Value)
-{
-    FormulPrinterSheet1->SetAborted(Value);
-}
-
-bool TFrame_FormulPrint::IsAborted() const
-{
-    return FormulPrinterSheet1->Aborted;
-}
-
-void TFrame_FormulPrint::QueuePrint()
-{
-    TFormulData* doc = GetFormulData();
-    FQueue.append({++FNextToken, doc ? doc->Title() : QString()});
-    if (FQueue.size() > 1)
-        return;   // the running loop prints it in its turn
-    if (PrintInfo->ShowCount() <= 0)
-        PrintInfo->Clear();
-    PrintInfo->BeginShow();
-    struct TShowGuard {
-        TPrintInfo* Info;
-        ~TShowGuard() { Info->EndShow(); }
-    } guard{PrintInfo};
-    CancelPending = false;
-    while (!FQueue.isEmpty()) {
-        // Each job starts afresh: a job broken off or failed before it does not stop it.
-        SetAbort(false);
-        try {
-            PrintJob();
-        } catch (const std::exception& E) {
-            PrintInfo->AddLine(u"<b>Błąd wydruku:</b> "_s + QString::fromStdString(E.what()).toHtmlEscaped());
-            Questions::ask(QString::fromStdString(E.what()), kWarning, Questions::Button::Ok, Questions::Button::Ok,
-                           Questions::Kind::Error);
-        }
-        if (!FQueue.isEmpty())
-            FQueue.removeFirst();
-        if (CancelPending) {
-            FQueue.clear();
-            CancelPending = false;
-        }
-    }
-}
-
-void TFrame_FormulPrint::PrintJob()
-{
-    if (FPrinting)
-        return;
-    FPrinting = true;
-    struct TJobGuard {
-        TFrame_FormulPrint* Frame;
-        ~TJobGuard()
-        {
-            Frame->FPrinting = false;
-            // Its window closed the document while it printed: it goes now.
-            if (Frame->FOwnedDocument && Frame->FOwnedDocument.get() == Frame->GetFormulData()) {
-                Frame->FormulPrinterSheet1->SetFormulData(nullptr);
-                Frame->FOwnedDocument.reset();
-                Q_EMIT Frame->HideRequested();
-            }
-        }
-    } guard{this};
-
-    TFormulData* doc = GetFormulData();
-    if (!doc)
-        throw EPrintJob(u"Nie ma dokumentu do wydruku."_s);
-    if (Printers::Index() < 0)
-        throw EPrintJob(u"Nie ma drukarki, na której można drukować."_s);
-    StoreSettings();
-    QList<int> sheetNumbers;
-    for (int k = FirstSheet(); k <= LastSheet(); ++k)
-        sheetNumbers << k;
-    const QString title =
-        u"\""_s + doc->Title() + u"\" "_s + u"Strony od: %1 do %2"_s.arg(FirstSheet()).arg(LastSheet());
-    PrintInfo->AddLine(u"<b>Rozpoczęcie tworzenia wydruku:</b> %1"_s.arg(title.toHtmlEscaped()));
-    PrintInfo->AddLine(u"Inicjalizacja sterownika drukarki..."_s);
-
-    // The job prints on a printer of its own, with exactly the current printer's settings.
-    TPrinterDevice& current = Printers::Current();
-    std::unique_ptr<TPrinterDevice> printer = Printers::Make(current.Name());
-    ApplyPrinterSettingsText(*printer, PrinterSettingsText(current));
-    printer->SetPageLayout(current.PageLayout());
-    printer->SetCopies(current.Copies());
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool begun = printer->BeginDoc(title);
-    QApplication::restoreOverrideCursor();
-    if (!begun)
-        throw EPrintJob(u"Nie można rozpocząć wydruku na drukarce \"%1\"."_s.arg(printer->Name()));
-
-    bool finished = false;
-    try {
-        int aaLevel = ApliParams()->GetParam(u"AALevelPrint"_s).toInt();
-        if (aaLevel < 0)
-            aaLevel = 0;
-        if (!IsAborted())
-            FormulPrinterSheet1->PrintSheets(printer.get(), nullptr, sheetNumbers, aaLevel,
-                                             [this](TLogPagesRec* S, TPagesRec* P, const QString& T) {
-                                                 PrintProgress(S, P, T);
-                                             });
-        if (IsAborted() || printer->Aborted()) {
-            if (!printer->Aborted())
-                printer->Abort();
-            PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
-        } else if (!printer->EndDoc()) {
-            throw EPrintJob(u"Nie udało się zakończyć wydruku na drukarce \"%1\"."_s.arg(printer->Name()));
-        } else {
-            PrintInfo->AddLine(u"<b>Koniec tworzenia wydruku.</b>"_s);
-            finished = true;
-        }
-    } catch (...) {
-        if (printer->Printing())
-            printer->Abort();
-        throw;
-    }
-    // Only a document that really went to the printer counts as printed.
-    if (finished && GetFormulData() == doc) {
-        doc->SetPrinted(true);
-        doc->SetChanged(true);
-    }
-}
-
-void TFrame_FormulPrint::PrintProgress(TLogPagesRec* Sheet, TPagesRec* Page, const QString& Text)
-{
-    if (!Sheet)
-        return;
-    QString pages;
-    FormulPrinterSheet1->GetSheetPagesText(Sheet, pages);
-    if (!Text.isEmpty())
-        PrintInfo->AddLine(Text);
-    else if (!Page)
-        PrintInfo->AddLine(u"Tworzenie stron(y) %1"_s.arg(pages));
-    else if (Sheet->PageIds.size() > 1)
-        PrintInfo->AddLine(u"Tworzenie stron(y) %1 - rysowanie podstrony %2"_s.arg(pages).arg(Page->PageNo));
-    // The status window's button and further print requests are served meanwhile.
-    QCoreApplication::processEvents();
-}
-
-void TFrame_FormulPrint::PrintInfoBreak()
-{
-    if (FQueue.size() > 1) {
-        if (Questions::ask(u"Czy anulować także wszystkie oczekujące wydruki ?"_s, kWarning,
-                           Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
-                           Questions::Kind::Question) == Questions::Button::Yes)
-            CancelPending = true;
-    }
-    if (!FQueue.isEmpty())
-        SetAbort(true);
-}
-
-bool TFrame_FormulPrint::AskAbortPrint()
-{
-    if (FQueue.isEmpty())
-        return true;
-    if (Questions::ask(u"Czy przerwać wydruk ?"_s, kWarning, Questions::Button::Yes | Questions::Button::No,
-                       Questions::Button::No, Questions::Kind::Question) != Questions::Button::Yes)
-        return false;
-    SetAbort(true);
-    CancelPending = true;
-    return true;
-}

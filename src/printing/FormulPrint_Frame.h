@@ -9,8 +9,11 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QTimer;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -25,6 +28,9 @@ class TPagesRec;
 class TPrintInfo;
 class TPrintSettingMan;
 class TQORCheckedComboBox;
+class TControlBar;
+class TControlBarManager;
+class QToolBar;
 
 // One queued print request: the title of its document and a token that is its
 // identity while it waits.
@@ -46,8 +52,11 @@ public:
     QScrollArea* ScrollSheet = nullptr;
     QWidget* PanelSheet = nullptr;
     TFormulPrinterSheet* FormulPrinterSheet1 = nullptr;
-    QWidget* ControlBar = nullptr;
+    TControlBar* ControlBar = nullptr;
+    TControlBarManager* ControlBarManager = nullptr;
+    QMenuBar* MainMenu = nullptr;
     QWidget* EasyPanel = nullptr;
+    QTimer* PrinterWatch = nullptr;
     TPrintInfo* PrintInfo = nullptr;
 
     QComboBox* c_PrinterList = nullptr;
@@ -60,6 +69,9 @@ public:
     QComboBox* l_ToPage = nullptr;
     QComboBox* c_PagesList = nullptr;
     QToolButton* b_WaitPrint = nullptr;
+    QToolButton* b_ToWidth = nullptr;
+    QToolButton* b_ToHeight = nullptr;
+    QToolButton* b_SizeToWindow = nullptr;
     QToolButton* b_WidthToMarg = nullptr;
     QToolButton* b_HeightToMarg = nullptr;
     QToolButton* b_WHToMarg = nullptr;
@@ -105,6 +117,9 @@ public:
     QCheckBox* c_TwoPages = nullptr;
     QCheckBox* c_Recto = nullptr;
     QCheckBox* c_RectoRev = nullptr;
+    TQORCheckedComboBox* c_Layers2 = nullptr;
+    QDoubleSpinBox* e_PageLeft2 = nullptr;
+    QDoubleSpinBox* e_PageTop2 = nullptr;
     QLabel* l_Corrects2 = nullptr;
     QComboBox* c_Corrects2 = nullptr;
     QPushButton* SpeedButton1 = nullptr;
@@ -120,10 +135,21 @@ public:
     void TakeDocument(std::unique_ptr<TFormulData> Data);
     bool OwnsDocument() const { return bool(FOwnedDocument); }
     void ParamsChanged() {}
+    // Floated tool bars come home and the manager goes; before the window holding the frame goes.
+    void DropControlBarManager();
     void ReloadSettings();
     void RefreshPages();
     void RelayoutPreview();
     void FitSheetToView();
+    // How the preview fits the window: 1 to the width, 2 to the height, 3 to the window.
+    void SetAdjustViewType(int T);
+    int AdjustViewType() const { return FAdjustViewType; }
+    // The menu item of a name ("m_Print", "m_ToWidth", ...).
+    QAction* MenuItem(const QString& Name) const;
+    // Shows a tool bar in a window of its own.
+    void FloatToolBar(const QString& Name);
+    // The check marks and enabling of the menu follow the frame's state.
+    void ShowMenuChecks();
     void SetSimpleView(bool Value);
     bool IsSimpleView() const { return FSimpleView; }
     void SyncSimpleView(bool WithScale);
@@ -148,8 +174,13 @@ public:
     void FillPrinterList();
     void SelectCurrentPrinter();
     void ApplyPrinter();
-    // False when no printer is installed (the message shown).
+    // False when no printer is installed, or the person gave up choosing a working one.
     bool ValidatePrinter();
+    // After a driver failure: says so and lets the person choose a printer (the same
+    // one to try again). False: cancelled.
+    bool RecoverPrinter();
+    // Reads the installed printers again and follows a change.
+    void CheckPrinters();
     void c_PrinterListClick();
     void SetOrientation(int O);
     int GetOrientation() const { return FOrientation; }
@@ -195,7 +226,10 @@ public:
     void FillLayerLists();
     void SetLayerChecks(const QString& Text);
     QString GetLayersText() const;
+    QString GetLayers2Text() const;
     void c_LayersChange();
+    void c_Layers2Change();
+    void e_PageLeftTop2Change(QDoubleSpinBox* Edit);
     void LoadCorrections();
     void FillCorrectionLists();
     void c_CorrectsClick();
@@ -211,9 +245,15 @@ public:
     void SetAbort(bool Value);
     bool IsAborted() const;
     bool Printing() const { return FPrinting; }
+    // The last job was given up before anything printed (no file named, no printer chosen).
+    bool JobGivenUp() const { return FJobGivenUp; }
     int QueueCount() const { return int(FQueue.size()); }
     const QList<TPrintThread>& Queue() const { return FQueue; }
     bool Loading = false;
+    // The file a job of the file printer goes to; replaced in tests. Empty: no print.
+    static std::function<QString(QWidget* Owner, const QString& Proposed)>& PrintFileQuery();
+    // Milliseconds a job's last status line stays before the job ends.
+    static int& AfterJobWait();
 
 Q_SIGNALS:
     // The window holding the frame is to hide (its document was taken away).
@@ -221,16 +261,28 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     void buildComponents();
-    void buildToolBars(QVBoxLayout* Layout);
+    QWidget* buildMainMenu();
+    void buildControlBarManager();
+    void placeBands(const QList<QList<QWidget*>>& Rows);
+    void FillPrinterLists();
+    void startPrinterWatch();
+    void WaitAfterJob();
+    QString LayersTextOf(TQORCheckedComboBox* List) const;
+    void LayersChanged(TQORCheckedComboBox* List);
+    void buildToolBars();
     void buildEasyPanel();
     void PanelSheetResize();
     void ShowWaitFlag();
     void freeOwnedDocument();
 
     std::unique_ptr<TPrintSettingMan> FManager;
+    // Goes before the bars it manages.
+    std::unique_ptr<TControlBarManager> FControlBarManager;
     std::unique_ptr<TFormulData> FOwnedDocument;
     bool LayersFilling = false;
     bool ScaleAllPages = false;
@@ -241,6 +293,10 @@ private:
     bool AdjustAllPages = false;
     bool ArrangeAllPages = false;
     bool AngleAllPages = false;
+    int FAdjustViewType = 3;
+    // The standard rows of tool bars, placed again once their sizes are known.
+    QList<QList<QPointer<QWidget>>> FBandRows;
+    bool FBandsPlaced = false;
     int FOrientation = 0;
     int FCopies = 1;
     bool FSimpleView = false;
@@ -249,4 +305,5 @@ private:
     int FNextToken = 0;
     bool CancelPending = false;
     bool FPrinting = false;
+    bool FJobGivenUp = false;
 };

@@ -89,6 +89,13 @@ QString PrinterSettingsText(const TPrinterDevice& Printer)
     list.Add(Item(u"Margins"_s, u"%1,%2,%3,%4"_s.arg(Fixed(m.left(), 2), Fixed(m.top(), 2), Fixed(m.right(), 2),
                                                       Fixed(m.bottom(), 2))));
     list.Add(Item(u"Copies"_s, QString::number(Printer.Copies())));
+    // Only what the printer offers to choose is kept.
+    if (!Printer.DuplexModes().isEmpty())
+        list.Add(Item(u"Duplex"_s, QString::number(Printer.Duplex())));
+    if (!Printer.PaperSources().isEmpty())
+        list.Add(Item(u"Source"_s, QString::number(Printer.PaperSource())));
+    if (!Printer.Resolutions().isEmpty() && Printer.Quality() > 0)
+        list.Add(Item(u"Quality"_s, QString::number(Printer.Quality())));
     return HexOf(list.Text());
 }
 
@@ -122,6 +129,18 @@ bool ApplyPrinterSettingsText(TPrinterDevice& Printer, const QString& Text)
     const int copies = list.Values(u"Copies"_s).toInt();
     if (copies > 0)
         Printer.SetCopies(copies);
+    if (whole) {
+        bool ok = false;
+        const int duplex = list.Values(u"Duplex"_s).toInt(&ok);
+        if (ok && Printer.DuplexModes().contains(duplex))
+            Printer.SetDuplex(duplex);
+        const int source = list.Values(u"Source"_s).toInt(&ok);
+        if (ok && Printer.PaperSources().contains(source))
+            Printer.SetPaperSource(source);
+        const int quality = list.Values(u"Quality"_s).toInt(&ok);
+        if (ok && Printer.Resolutions().contains(quality))
+            Printer.SetQuality(quality);
+    }
     return true;
 }
 

@@ -127,3 +127,48 @@ TEST(Printers, TheSystemsDefaultPrinterComesFirst)
     EXPECT_EQ(Printers::DefaultFirst(QString(), {u"Dom"_s, u"PDF"_s}), QStringList({u"Dom"_s, u"PDF"_s}));
     EXPECT_TRUE(Printers::DefaultFirst(QString(), {}).isEmpty());
 }
+
+TEST(Printers, TheFilePrinterStandsInOnlyWhenThereIsNoOtherAndANewListKeepsTheChosenOne)
+{
+    ProviderScope scope;
+    QStringList names;
+    Printers::SetProvider(Printers::WithFilePrinter({[&names] { return names; },
+                                                     [](const QString& Name) -> std::unique_ptr<TPrinterDevice> {
+                                                         auto p = std::make_unique<TImagePrinter>(50);
+                                                         p->SetName(Name);
+                                                         return p;
+                                                     }}));
+    EXPECT_EQ(Printers::Names(), QStringList{Printers::FilePrinterName()});
+    EXPECT_NE(dynamic_cast<TFilePrinter*>(&Printers::Current()), nullptr);
+    EXPECT_FALSE(Printers::Refresh());
+
+    names = {u"Biuro"_s, u"Dom"_s};
+    EXPECT_TRUE(Printers::Refresh());
+    EXPECT_EQ(Printers::Names(), names);
+    Printers::SetIndex(1);
+    TPrinterDevice* chosen = &Printers::Current();
+    chosen->SetOrientation(QPageLayout::Landscape);
+    names.prepend(u"Nowa"_s);
+    EXPECT_TRUE(Printers::Refresh());
+    EXPECT_EQ(Printers::Index(), 2);
+    EXPECT_EQ(&Printers::Current(), chosen);   // the same device, its settings kept
+    EXPECT_EQ(Printers::Current().Orientation(), QPageLayout::Landscape);
+    names = {u"Biuro"_s};
+    EXPECT_TRUE(Printers::Refresh());
+    EXPECT_EQ(Printers::Current().Name(), u"Biuro"_s);   // gone: the default one
+}
+
+TEST(Printers, AJobOfTheFilePrinterWithoutAFileNameDoesNotBegin)
+{
+    QTemporaryDir dir;
+    TFilePrinter printer;
+    EXPECT_EQ(printer.Name(), Printers::FilePrinterName());
+    EXPECT_FALSE(printer.BeginDoc(u"x"_s));
+    printer.SetFileName(dir.filePath(u"a.pdf"_s));
+    ASSERT_TRUE(printer.BeginDoc(u"x"_s));
+    printer.Canvas()->drawText(100, 100, u"Zefo"_s);
+    EXPECT_TRUE(printer.EndDoc());
+    QFile file(dir.filePath(u"a.pdf"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
+}

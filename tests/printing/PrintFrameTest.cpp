@@ -29,6 +29,20 @@
 #include "printing/UFormulPrinterSheet.h"
 #include "printing/UPrintInfo.h"
 #include "printing/UPrintSettingMan.h"
+#include "printing/PrinterSelect_Form.h"
+#include "printing/PrinterSetup_Form.h"
+#include "foundation/controls/UQORCheckedComboBox.h"
+#include "../shell/WindowSteps.h"
+#include <QMenuBar>
+#include <QListWidget>
+#include <QMap>
+#include "foundation/controls/UQORToolBar.h"
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QFileInfo>
+#include <QFile>
 #include "shell/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -40,8 +54,22 @@ class TTestPrinter : public TImagePrinter {
 public:
     using TImagePrinter::TImagePrinter;
     bool FailDelivery = false;
+    bool RefuseJob = false;   // the driver fails as the job begins
+    bool Valid = true;
+    QList<int> Duplexes, Sources, Dpis;
+    std::function<void(const TTestPrinter&)> OnStart;
+    bool IsValid() const override { return Valid; }
+    QList<int> DuplexModes() const override { return Duplexes; }
+    QList<int> PaperSources() const override { return Sources; }
+    QList<int> Resolutions() const override { return Dpis; }
 
 protected:
+    bool StartJob(const QString& Title) override
+    {
+        if (OnStart)
+            OnStart(*this);
+        return !RefuseJob && TImagePrinter::StartJob(Title);
+    }
     bool FinishJob() override
     {
         if (FailDelivery)
@@ -62,6 +90,12 @@ struct PrintFrameTest : ::testing::Test {
     std::unique_ptr<TFrame_FormulPrint> frame;
     int made = 0;
     int failNext = 0;   // the device made as number failNext fails to deliver its pages
+    int refuseNext = 0;   // the device made as number refuseNext refuses its job
+    QStringList invalid;   // printers whose driver does not answer
+    // What "Druga drukarka" offers, and the last job's settings on it.
+    QList<int> duplexes, sources, dpis;
+    QStringList names{u"Drukarka testowa"_s, u"Druga drukarka"_s};
+    int jobDuplex = -1, jobSource = -1, jobQuality = -1;
 
     void SetUp() override
     {
@@ -69,7 +103,7 @@ struct PrintFrameTest : ::testing::Test {
         FreeApliParams();
         QDir(root.path()).mkpath(u"out"_s);
         answers->setFallback(Questions::Button::No);
-        Printers::SetProvider({[] { return QStringList{u"Drukarka testowa"_s, u"Druga drukarka"_s}; },
+        Printers::SetProvider({[this] { return names; },
                                [this](const QString& Name) -> std::unique_ptr<TPrinterDevice> {
                                    auto p = std::make_unique<TTestPrinter>(
                                        75, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -78,6 +112,18 @@ struct PrintFrameTest : ::testing::Test {
                                    ++made;
                                    p->SetOutputFolder(root.filePath(u"out"_s), u"d%1"_s.arg(made, 3, 10, QChar(u'0')));
                                    p->FailDelivery = made == failNext;
+                                   p->RefuseJob = made == refuseNext;
+                                   p->Valid = !invalid.contains(Name);
+                                   if (Name == u"Druga drukarka"_s) {
+                                       p->Duplexes = duplexes;
+                                       p->Sources = sources;
+                                       p->Dpis = dpis;
+                                   }
+                                   p->OnStart = [this](const TTestPrinter& P) {
+                                       jobDuplex = P.Duplex();
+                                       jobSource = P.PaperSource();
+                                       jobQuality = P.Quality();
+                                   };
                                    return p;
                                }});
         window = std::make_unique<TFormulWindowController>();
@@ -391,6 +437,7 @@ namespace {
 struct PrintWindowTest : PrintFrameTest {
     QPointer<TForm_FormWindow> form;
     TFormulData* shown = nullptr;
+    std::function<QString(QWidget*, const QString&)> fileQuery = TFrame_FormulPrint::PrintFileQuery();
 
     void SetUp() override
     {
@@ -413,6 +460,7 @@ struct PrintWindowTest : PrintFrameTest {
         delete form.data();
         PrintWindowHook() = {};
         AdderPrintProc() = {};
+        TFrame_FormulPrint::PrintFileQuery() = fileQuery;
         PrintFrameTest::TearDown();
     }
     TForm_FormulPrint* Window() const { return FormulPrintWindow(); }
@@ -475,4 +523,312 @@ TEST_F(PrintWindowTest, WithoutAPrinterThePreviewStaysAndSaysWhy)
     QTest::mouseClick(Window()->FormulPrint->findChild<QToolButton*>(u"b_PrinterParam2"_s), Qt::LeftButton);
     EXPECT_TRUE(Asked(u"Nie ma drukarki, której parametry można ustawić."_s));
     EXPECT_TRUE(Window()->isVisible());
+}
+
+namespace {
+// A menu of the print window's menu bar and an item in it (or in its submenu), with the mouse.
+bool ClickMenu(TFrame_FormulPrint* Frame, const QString& Menu, const QString& SubMenu, const QString& Item)
+{
+    QMenuBar* bar = Frame->MainMenu;
+    auto* menu = Frame->findChild<QMenu*>(Menu);
+    QAction* item = Frame->MenuItem(Item);
+    if (!bar || !menu || !item || !bar->isVisible())
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }))
+        return false;
+    QMenu* holder = menu;
+    if (!SubMenu.isEmpty()) {
+        holder = Frame->findChild<QMenu*>(SubMenu);
+        if (!holder)
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(holder->menuAction()).center());
+        if (!QTest::qWaitFor([&] { return holder->isVisible(); }))
+            return false;
+    }
+    if (!item->isEnabled())
+        return false;
+    QTest::mouseClick(holder, Qt::LeftButton, {}, holder->actionGeometry(item).center());
+    const bool r = QTest::qWaitFor([&] { return !menu->isVisible(); });
+    return r;
+}
+
+// Angles of every page of the set.
+QList<int> Angles(TFrame_FormulPrint* Frame)
+{
+    QList<int> list;
+    TPagesList& pages = Frame->Sheet()->GetPagesList();
+    for (int i = 0; i < pages.Count(); ++i)
+        list << int(std::lround(pages.GetPage(i)->Angle));
+    return list;
+}
+}   // namespace
+
+TEST_F(PrintWindowTest, TheMenuReachesTheLayoutToolsWithTheCaptionsGiven)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* f = Window()->FormulPrint;
+    f->SetSimpleView(false);
+    const QList<std::pair<QString, QString>> captions{
+        {u"m_Print"_s, u"Drukuj"_s},
+        {u"m_PrinterParam"_s, u"Parametry drukarki"_s},
+        {u"m_IndividualPrinterParam"_s, u"Ustawienia drukarki tylko dla formularza"_s},
+        {u"m_WHToMarg"_s, u"Dopasuj do marginesów"_s},
+        {u"m_LeftToRight"_s, u"Ułóż od lewej do prawej i od góry do dołu"_s},
+        {u"m_PageAngle270"_s, u"Strona - 270'"_s},
+        {u"m_AllPagesAngle"_s, u"Stosuj kąt obrotu dla wszystkich stron"_s},
+        {u"m_Easy"_s, u"Uproszczony"_s},
+        {u"m_SizeToWindow"_s, u"Dopasowuj do szerokości lub wysokości"_s}};
+    for (const auto& [name, caption] : captions) {
+        ASSERT_NE(f->MenuItem(name), nullptr) << name.toStdString();
+        EXPECT_EQ(f->MenuItem(name)->text(), caption);
+    }
+    EXPECT_EQ(f->MenuItem(u"m_Print"_s)->shortcut(), QKeySequence(u"Ctrl+P"_s));
+
+    // Every page turned from the menu: the angle for all pages first, then the angle.
+    ASSERT_TRUE(ClickMenu(f, u"m_Prints"_s, u"m_Rotate"_s, u"m_AllPagesAngle"_s));
+    EXPECT_TRUE(f->b_AllPagesAngle->isChecked());
+    ASSERT_TRUE(ClickMenu(f, u"m_Prints"_s, u"m_Rotate"_s, u"m_PageAngle90"_s));
+    EXPECT_EQ(Angles(f), QList<int>(4, 90));
+    EXPECT_TRUE(f->MenuItem(u"m_AllPagesAngle"_s)->isChecked());
+
+    // A fit for all pages switched on in the menu shows on the tool bar's button, and back.
+    ASSERT_TRUE(ClickMenu(f, u"m_Prints"_s, u"m_Adjust"_s, u"m_AdjAllPages"_s));
+    EXPECT_TRUE(f->b_AdjAllPages->isChecked());
+    QTest::mouseClick(f->b_AdjAllPages, Qt::LeftButton);
+    EXPECT_FALSE(f->MenuItem(u"m_AdjAllPages"_s)->isChecked());
+
+    // "Ilość kopii" shows its tool bar in a window of its own.
+    auto* copies = f->findChild<QToolBar*>(u"tb_Copies"_s);
+    ASSERT_TRUE(ClickMenu(f, u"m_Prints"_s, QString(), u"m_Copies"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copies->isVisible() && copies->window() != Window(); }));
+
+    // "Uproszczony" switches the view.
+    ASSERT_TRUE(ClickMenu(f, u"m_View"_s, QString(), u"m_Easy"_s));
+    EXPECT_TRUE(f->IsSimpleView());
+}
+
+TEST_F(PrintWindowTest, ThePreviewFitsAndTheLayoutAndPlaceAreKeptForTheNextRun)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* f = Window()->FormulPrint;
+    f->SetSimpleView(false);
+    EXPECT_EQ(f->AdjustViewType(), 3);
+    const QSize view = f->ScrollSheet->contentsRect().size();
+    const int bar = f->ScrollSheet->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, f->ScrollSheet);
+    auto sheet = [f] { return f->Sheet()->size(); };
+
+    // To the window: all of the sheet in sight.
+    EXPECT_LE(sheet().width(), view.width());
+    EXPECT_LE(sheet().height(), view.height());
+    EXPECT_TRUE(sheet().width() == view.width() || sheet().height() == view.height());
+    // To the width: as wide as the view less the scroll bar, taller than the view.
+    QTest::mouseClick(f->b_ToWidth, Qt::LeftButton);
+    EXPECT_EQ(f->AdjustViewType(), 1);
+    EXPECT_TRUE(f->MenuItem(u"m_ToWidth"_s)->isChecked());
+    EXPECT_EQ(sheet().width(), view.width() - bar);
+    EXPECT_GT(sheet().height(), view.height());
+    EXPECT_TRUE(QTest::qWaitFor([f] { return f->ScrollSheet->verticalScrollBar()->maximum() > 0; }));
+    // To the height, chosen in the menu.
+    ASSERT_TRUE(ClickMenu(f, u"m_View"_s, QString(), u"m_ToHeight"_s));
+    EXPECT_EQ(f->AdjustViewType(), 2);
+    EXPECT_TRUE(f->b_ToHeight->isChecked());
+    EXPECT_FALSE(f->b_ToWidth->isChecked());
+    EXPECT_EQ(sheet().height(), view.height());
+
+    // The place, the fit and a hidden tool bar stay for the next run.
+    f->findChild<QToolBar*>(u"tb_Layers"_s)->hide();
+    QMap<QString, QPoint> places;
+    for (QWidget* band : f->ControlBar->Bands())
+        if (!band->isHidden())
+            places[band->objectName()] = band->pos();
+    Window()->move(130, 90);
+    const QPoint place = Window()->pos();
+    Window()->close();
+    ASSERT_FALSE(Window()->isVisible());
+    for (TForm_FormulPrint* w : PrintWindows())
+        delete w;
+    FreeApliParams();
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    f = Window()->FormulPrint;
+    EXPECT_EQ(f->AdjustViewType(), 2);
+    EXPECT_TRUE(f->MenuItem(u"m_ToHeight"_s)->isChecked());
+    EXPECT_TRUE(f->findChild<QToolBar*>(u"tb_Layers"_s)->isHidden());
+    EXPECT_EQ(Window()->pos(), place);
+    for (QWidget* band : f->ControlBar->Bands())
+        if (!band->isHidden())
+            EXPECT_EQ(band->pos(), places.value(band->objectName())) << band->objectName().toStdString();
+}
+
+TEST_F(PrintWindowTest, TheSimplifiedViewChoosesLayersAndPlacesThePage)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* f = Window()->FormulPrint;
+    f->SetSimpleView(true);
+    ASSERT_GT(f->c_Layers2->Items().Count(), 1);
+    EXPECT_EQ(f->c_Layers2->Items().Count(), f->c_Layers->Items().Count());
+    // The first layer unticked in the drop-down list with the keyboard.
+    QTest::mouseClick(f->c_Layers2->Button(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->c_Layers2->DropDownWindow()->isVisible(); }));
+    QListWidget* list = f->c_Layers2->CheckList();
+    list->setCurrentRow(0);
+    QTest::keyClick(list->viewport(), Qt::Key_Space);
+    ASSERT_FALSE(f->c_Layers2->GetChecked(0));
+    EXPECT_FALSE(f->c_Layers->GetChecked(0));
+    EXPECT_EQ(f->Manager()->LayersText, f->GetLayers2Text());
+    EXPECT_FALSE(f->Manager()->LayersText.isEmpty());
+
+    // X and Y of the page shown, typed in the simplified view.
+    ASSERT_TRUE(f->e_PageLeft2->isEnabled());
+    const int page = f->Sheet()->GetSelectedPage();
+    ASSERT_GT(page, 0);
+    f->e_PageLeft2->setFocus();
+    f->e_PageLeft2->selectAll();
+    QTest::keyClicks(f->e_PageLeft2, u"12"_s + f->e_PageLeft2->locale().decimalPoint() + u"5"_s);
+    QTest::keyClick(f->e_PageLeft2, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(f->e_PageLeft->value(), 12.5);
+    EXPECT_EQ(f->Sheet()->GetPagesList().FindPage(page)->X, 125);
+}
+
+TEST_F(PrintWindowTest, WithNoSystemPrinterDrukujWritesAPdfFile)
+{
+    Printers::SetProvider(Printers::WithFilePrinter({[] { return QStringList{}; }, {}}));
+    QString asked;
+    const QString file = root.filePath(u"zeznanie.pdf"_s);
+    TFrame_FormulPrint::PrintFileQuery() = [&](QWidget*, const QString& Proposed) {
+        asked = Proposed;
+        return file;
+    };
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* f = Window()->FormulPrint;
+    EXPECT_EQ(f->c_PrinterList2->count(), 1);
+    EXPECT_EQ(f->c_PrinterList2->currentText(), Printers::FilePrinterName());
+    f->SetSimpleView(true);
+    // No file named: nothing printed, and the preview is back.
+    TFrame_FormulPrint::PrintFileQuery() = [](QWidget*, const QString&) { return QString(); };
+    QTest::mouseClick(f->b_Print2, Qt::LeftButton);
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_FALSE(shown->IsPrinted());
+    TFrame_FormulPrint::PrintFileQuery() = [&](QWidget*, const QString& Proposed) {
+        asked = Proposed;
+        return file;
+    };
+    QTest::mouseClick(f->b_Print2, Qt::LeftButton);
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_TRUE(asked.endsWith(u"Zeznanie Nowaka.pdf"_s)) << asked.toStdString();
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+    EXPECT_GT(pdf.size(), 10000);
+    EXPECT_TRUE(shown->IsPrinted());
+}
+
+TEST_F(PrintWindowTest, PrinterParametersOfferWhatThePrinterHas)
+{
+    duplexes = {0, 2, 3};
+    sources = {0, 1, 3};
+    dpis = {300, 600};
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* f = Window()->FormulPrint;
+    f->SetSimpleView(false);
+    struct TCase {
+        int printer;
+        bool offers;
+    };
+    for (const TCase& c : {TCase{0, false}, TCase{1, true}}) {
+        SCOPED_TRACE(c.printer);
+        f->c_PrinterList->setCurrentIndex(c.printer);
+        f->c_PrinterListClick();
+        f->SetSimpleView(false);   // a printer without stored settings opens the simplified view
+        bool seen = false;
+        whenModal<TPrinterSetupDialog>([&](TPrinterSetupDialog* D) {
+            seen = true;
+            EXPECT_EQ(D->c_Duplex != nullptr, c.offers);
+            EXPECT_EQ(D->c_Source != nullptr, c.offers);
+            EXPECT_EQ(D->c_Quality != nullptr, c.offers);
+            if (c.offers) {
+                EXPECT_EQ(D->c_Duplex->count(), 3);
+                D->c_Duplex->setCurrentIndex(D->c_Duplex->findText(u"Dwustronnie, wzdłuż dłuższej krawędzi"_s));
+                D->c_Source->setCurrentIndex(D->c_Source->findText(u"Podawanie ręczne"_s));
+                D->c_Quality->setCurrentIndex(D->c_Quality->findText(u"600 dpi"_s));
+            }
+            QTest::mouseClick(D->findChild<QPushButton*>(u"OKBtn"_s), Qt::LeftButton);
+        });
+        ASSERT_TRUE(ClickMenu(f, u"m_Prints"_s, QString(), u"m_PrinterParam"_s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }));
+    }
+    EXPECT_EQ(Printers::Current().Duplex(), 2);
+    EXPECT_EQ(Printers::Current().PaperSource(), 3);
+    EXPECT_EQ(Printers::Current().Quality(), 600);
+    // The job prints with them.
+    f->b_PrintClick();
+    EXPECT_EQ(jobDuplex, 2);
+    EXPECT_EQ(jobSource, 3);
+    EXPECT_EQ(jobQuality, 600);
+    EXPECT_EQ(Printed().size(), 4);
+}
+
+TEST_F(PrintFrameTest, AJobPrintsOnItsOwnPrinterAndMeasuresOnAnother)
+{
+    const int before = made;
+    frame->b_PrintClick();
+    EXPECT_EQ(made - before, 2);   // the print printer and the measuring one
+    // Only the print printer's pages reach the paper.
+    const QStringList printed = Printed();
+    ASSERT_EQ(printed.size(), 4);
+    const QString first = QFileInfo(printed.first()).fileName().left(4);
+    for (const QString& p : printed)
+        EXPECT_TRUE(QFileInfo(p).fileName().startsWith(first)) << p.toStdString();
+}
+
+TEST_F(PrintFrameTest, ANewPrinterJoinsTheListAndTheChosenOneStays)
+{
+    frame->c_PrinterList->setCurrentIndex(1);
+    frame->c_PrinterListClick();
+    ASSERT_EQ(Printers::Current().Name(), u"Druga drukarka"_s);
+    names.insert(0, u"Nowa drukarka"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return frame->c_PrinterList->count() == 3; }));
+    EXPECT_EQ(frame->c_PrinterList->currentText(), u"Druga drukarka"_s);
+    EXPECT_EQ(frame->c_PrinterList2->currentText(), u"Druga drukarka"_s);
+    EXPECT_EQ(Printers::Current().Name(), u"Druga drukarka"_s);
+}
+
+TEST_F(PrintFrameTest, AnInactivePrinterIsReplacedByOneTheUserChooses)
+{
+    invalid << u"Druga drukarka"_s;
+    whenModal<TPrinterSelectDialog>([](TPrinterSelectDialog* D) {
+        D->c_PrinterList->setCurrentIndex(0);
+        QTest::mouseClick(D->OKBtn, Qt::LeftButton);
+    });
+    frame->c_PrinterList->setCurrentIndex(1);
+    frame->c_PrinterListClick();
+    EXPECT_TRUE(Asked(u"Wybrana drukarka jest nieaktywna !\nWybierz inną drukarkę."_s));
+    EXPECT_EQ(Printers::Current().Name(), u"Drukarka testowa"_s);
+    EXPECT_EQ(frame->c_PrinterList->currentText(), u"Drukarka testowa"_s);
+}
+
+TEST_F(PrintFrameTest, ADriverFailingAtTheStartIsTriedAgainOrGivenUp)
+{
+    // Taking the same printer again tries it once more; Cancel gives the job up.
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry);
+        ClearPrinted();
+        refuseNext = made + 1;
+        whenModal<TPrinterSelectDialog>([retry](TPrinterSelectDialog* D) {
+            EXPECT_EQ(D->c_PrinterList->currentText(), u"Drukarka testowa"_s);
+            QTest::mouseClick(retry ? D->OKBtn : D->CancelBtn, Qt::LeftButton);
+        });
+        frame->b_PrintClick();
+        EXPECT_TRUE(Asked(u"Wystapił nieznany problem z inicjalizacją sterownika drukarki ! \nWybierz inną drukarkę."_s));
+        EXPECT_EQ(Printed().size(), retry ? 4 : 0);
+        EXPECT_EQ(doc->IsPrinted(), retry);
+        EXPECT_EQ(StatusSays(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s), !retry);
+        EXPECT_EQ(frame->QueueCount(), 0);
+    }
 }
