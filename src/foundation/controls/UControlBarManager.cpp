@@ -411,7 +411,10 @@ void TControlBarManager::LoadLayout()
             if (tb && tb->AutoSize())
                 band->move(std::max(bl, 0), std::max(bt, 0));
             else
-                band->setGeometry(bl, bt, bw, bh);
+                // A width stored before the band's buttons grew (a longer caption) would
+                // hide them behind the band's chevron: the band is never narrower than
+                // what it holds.
+                band->setGeometry(bl, bt, std::max(bw, band->sizeHint().width()), bh);
             band->setVisible(ReadBool(n + u"_V"_s, !band->isHidden()));
         }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -201,6 +202,14 @@ void TUniversalForm::SwitchOn()
 
     form->OnResized = [this] { ChildResized(); };
     form->OnShown = [this] { KeepInsideScreen(); };
+    // A floated bar shows all it holds and its whole caption: the title bar also carries
+    // the window's icon and buttons, about a title's height each.
+    if (form->isWindow()) {
+        const QFontMetrics metrics(form->font());
+        const int titled = metrics.horizontalAdvance(m_caption) + 5 * (metrics.height() + 6);
+        form->resize(std::max({form->width(), child->sizeHint().width(), titled}), form->height());
+        ChildResized();
+    }
     child->show();
     if (m_visible)
         form->PostShow();
