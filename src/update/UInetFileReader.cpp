@@ -119,7 +119,7 @@ void TInetFileReader::Start()
                 break;
             case F::Resolve:
                 status = 11001;
-                text = u"Nie znaleziono serwera (%1).\nSprawdź czy połączenie internetowe jest aktywne."_s.arg(text);
+                text = u"Nie znaleziono serwera (%1).\nSprawdź, czy połączenie internetowe jest aktywne."_s.arg(text);
                 break;
             case F::Connect:
                 status = 10061;
@@ -293,7 +293,7 @@ void TActualSelfApplication::DoAfterRead()
         if (OnOpenFile)
             OnOpenFile(m_Target);
         else if (Questions::ask(u"Aktualizacja została pobrana i sprawdzona. Czy otworzyć folder z pobranym plikiem "
-                                u"\"%1\" ?\n(Plik zostanie usunięty po zamknięciu programu.)"_s
+                                u"\"%1\"?\n(Plik zostanie usunięty po zamknięciu programu.)"_s
                                     .arg(QFileInfo(m_Target).fileName()),
                                 u"Informacja"_s, Questions::Button::Ok | Questions::Button::Cancel,
                                 Questions::Button::Ok, Questions::Kind::Information)
