@@ -1,5 +1,6 @@
 #include "foundation/controls/UControlBarManager.h"
 
+#include <QFontMetrics>
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
@@ -150,6 +151,15 @@ void TControlBarManager::FloatToolBar(QWidget* ToolBar)
     if (!f->Active())
         f->SetActive(true);
     if (QWidget* w = f->Form()) {
+        // A floated bar shows all it holds and its whole caption: the title bar also
+        // carries the window's icon and buttons, and the frame's own font may be larger.
+        if (qobject_cast<QToolBar*>(ToolBar) && w->isWindow()) {
+            const QFontMetrics metrics(w->font());
+            const int titled = metrics.horizontalAdvance(f->Caption()) * 3 / 2 + 10 * metrics.height();
+            const int wanted = std::max({w->width(), ToolBar->sizeHint().width(), titled});
+            if (wanted > w->width())
+                w->resize(wanted, w->height());
+        }
         w->show();
         w->raise();
         w->activateWindow();

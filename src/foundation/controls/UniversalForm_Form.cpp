@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QCursor>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -202,14 +201,6 @@ void TUniversalForm::SwitchOn()
 
     form->OnResized = [this] { ChildResized(); };
     form->OnShown = [this] { KeepInsideScreen(); };
-    // A floated bar shows all it holds and its whole caption: the title bar also carries
-    // the window's icon and buttons, and the frame's own font may be larger.
-    if (form->isWindow()) {
-        const QFontMetrics metrics(form->font());
-        const int titled = metrics.horizontalAdvance(m_caption) * 3 / 2 + 10 * metrics.height();
-        form->resize(std::max({form->width(), child->sizeHint().width(), titled}), form->height());
-        ChildResized();
-    }
     child->show();
     if (m_visible)
         form->PostShow();
