@@ -32,7 +32,7 @@ enum : int {
     kGrKratki, kCzyRowno, kTypDan, kSkladDaty, kDlRoku, kNrKolKr, kPodz, kNazwa, kDane, kSymbol,
     kOpis, kOpisK, kTest, kAktualny, kWeWnrWzoru, kBuild,
     kKatalog = 90, kPodKatalog, kFormatDaty, kTloBiale, kAutor, kOpisK2, kNrAkapit, kNrGr,
-    kPustePolaPrzekr
+    kPustePolaPrzekr, kTylkoCyfry
 };
 
 const std::array<TRKeys, 86> kKeys = {{
@@ -61,6 +61,9 @@ const std::array<TRKeys, 86> kKeys = {{
     {"PODKATALOG", kPodKatalog}, {"FORMATDATY", kFormatDaty}, {"TLOBIALE", kTloBiale},
     {"AUTOR", kAutor}, {"PUSTEPOLAPRZEKR", kPustePolaPrzekr},
 }};
+
+// Our own key, read beside the table: a text field that holds digits alone (a KRS number).
+const QLatin1StringView kTylkoCyfryKey("TYLKOCYFRY");
 
 class TKeyCode : public TObject {
 public:
@@ -326,7 +329,7 @@ private:
             break;
         }
         if (m_current)
-            applyKey(*m_current, DefinitionKeysMan().CodeOf(name), value);
+            applyKey(*m_current, name == kTylkoCyfryKey ? int(kTylkoCyfry) : DefinitionKeysMan().CodeOf(name), value);
     }
 
     void readColor(const QString& name, const QString& value)
@@ -789,6 +792,7 @@ private:
             break;
         case kAutor: e.Author = value; break;
         case kPustePolaPrzekr: e.StrikeEmpty = 1; break;
+        case kTylkoCyfry: e.DigitsOnly = byteOf(StrToInt(value), "TYLKOCYFRY"); break;
         default: break;   // section words, AKTUALNY and unknown keys
         }
     }

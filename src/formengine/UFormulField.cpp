@@ -41,6 +41,8 @@ QString errorText(std::uint8_t Kind)
         return u"Zawartość pola jest niezgodna z obliczoną wartością !"_s;
     case ekTooLong:
         return u"Tekst jest zbyt długi."_s;
+    case ekNotDigits:
+        return u"W tym polu wpisuje się tylko cyfry."_s;
     default:
         return QString();
     }
@@ -661,6 +663,16 @@ void TFormulField::failInput(std::uint8_t Kind)
     m_ErrorSender = this;
 }
 
+void TFormulField::checkDigitsOnly(const QString& Text)
+{
+    if (m_Kind != fkText || !m_SourceElement || !m_SourceElement->DigitsOnly)
+        return;
+    if (!std::all_of(Text.cbegin(), Text.cend(), isDigit))
+        failInput(ekNotDigits);
+    else if (m_ErrorKind == ekNotDigits)
+        SetErrorKind(ekNone);
+}
+
 // --- Value ------------------------------------------------------------------------
 
 void TFormulField::SetValue(const QVariant& Value)
@@ -733,6 +745,7 @@ void TFormulField::SetValue(const QVariant& Value)
         }
         default:
             changed = !sameValue(old.Value, Value);
+            checkDigitsOnly(text);
             break;
         }
         if (changed) {

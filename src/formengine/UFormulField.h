@@ -42,6 +42,7 @@ enum : std::uint8_t {
     ekAmountRange = 4,
     ekMismatch = 5,
     ekTooLong = 12,
+    ekNotDigits = 13,
 };
 
 // Switch states.
@@ -383,6 +384,8 @@ private:
     bool typedSetSkipped(bool Equal, bool Zero) const;
     void setSwitchFlag(bool TFormulField::*Flag, bool V);
     void failInput(std::uint8_t Kind);
+    // A text field of digits alone (a KRS number) marks a text with other signs.
+    void checkDigitsOnly(const QString& Text);
     QString cleanNumberText(const QString& Text, const TNumFormat& F) const;
     bool scanDate(const QString& Text, const QString& Format, QChar Sep, QDate& Result) const;
 

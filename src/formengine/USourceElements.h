@@ -116,6 +116,7 @@ struct TSourceAttributes {
     double RoundUnit = 0.0;
     int MaxLines = 0;
     int MaxChars = 0;
+    std::uint8_t DigitsOnly = 0;      // TYLKOCYFRY: a text of digits alone (a KRS number)
     int CombLineWidth = 0;
     std::uint8_t EvenSpacing = 0;
     bool EvenSpacingGiven = false;    // CZYROWNO was present, whatever its value

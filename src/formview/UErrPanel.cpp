@@ -238,6 +238,9 @@ void TErrListBox::DoFontItem(int Index, QFont& Font, QColor& Colour) const
         Colour = QColor(0x50, 0x50, 0x50);
         Font.setBold(false);
         break;
+    case 1:
+        // The lightest findings (a wrong NIP or PESEL, a birth date that does not match)
+        // read in the same weight as the other messages, not as faint as information.
     case 2:
         break;
     case 3:

@@ -57,14 +57,17 @@ int fieldMaxLines(const TFormulField* F)
     return e ? e->MaxLines : 0;
 }
 
-// Set on the memo while it edits an amount or a number: it then takes only what such a
-// field holds (digits, either decimal separator, blanks between thousands) and the
-// arithmetic it may be typed as; letters are refused, typed or pasted.
-const char* const kAmountChars = "AmountChars";
+// Set on the memo to what its field holds, typed or pasted: an amount or a number takes
+// digits, either decimal separator, blanks between thousands and the arithmetic it may be
+// typed as; a text of digits alone (a KRS number) digits only. Other signs are refused.
+const char* const kCharFilter = "CharFilter";
+enum TCharFilter : int { cfAny = 0, cfAmount, cfDigits };
 
-bool amountChar(QChar C)
+bool takesChar(int Filter, QChar C)
 {
-    return !C.isPrint() || (C >= u'0' && C <= u'9') || QStringView(u", .+-*/^()").contains(C);
+    if (!C.isPrint() || (C >= u'0' && C <= u'9'))
+        return true;
+    return Filter == cfAmount && QStringView(u", .+-*/^()").contains(C);
 }
 
 // A text's length as the field stores it: a line break is CR LF there.
@@ -187,9 +190,10 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
     // Every key that types something, control characters (Backspace, paste) included.
     if (accepted && !Event->text().isEmpty() && OnKeyPressHook)
         OnKeyPressHook(Event, accepted);
-    if (accepted && property(kAmountChars).toBool() && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    const int filter = property(kCharFilter).toInt();
+    if (accepted && filter != cfAny && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         for (const QChar c : Event->text())
-            if (!amountChar(c))
+            if (!takesChar(filter, c))
                 accepted = false;
     // A full field takes no more characters; keys that delete or move still work.
     if (accepted && FMaxLength > 0 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -208,14 +212,14 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
 
 void TEditorMemo::insertFromMimeData(const QMimeData* Source)
 {
-    const bool amount = property(kAmountChars).toBool();
-    if ((FMaxLength <= 0 && !amount) || !Source || !Source->hasText()) {
+    const int filter = property(kCharFilter).toInt();
+    if ((FMaxLength <= 0 && filter == cfAny) || !Source || !Source->hasText()) {
         QPlainTextEdit::insertFromMimeData(Source);
         return;
     }
     QString text = Source->text();
-    if (amount)
-        text.removeIf([](QChar c) { return !amountChar(c); });
+    if (filter != cfAny)
+        text.removeIf([filter](QChar c) { return !takesChar(filter, c) || (filter == cfDigits && !c.isPrint()); });
     if (FMaxLength <= 0) {
         insertPlainText(text);
         return;
@@ -512,7 +516,10 @@ void TFormulEditor::LoadValue()
     FMemo->SetWordWrap(fieldMaxLines(FField) > 1);
     FMemo->SetMaxLength(FieldTextLimit(FField));
     const std::uint8_t kind = FField->Kind();
-    FMemo->setProperty(kAmountChars, kind == fkAmount || kind == fkNumber || kind == fkNumber2);
+    const TSourceElement* element = FField->SourceElement();
+    FMemo->setProperty(kCharFilter, kind == fkAmount || kind == fkNumber || kind == fkNumber2 ? cfAmount
+                                    : kind == fkText && element && element->DigitsOnly    ? cfDigits
+                                                                                          : cfAny);
     QString text;
     switch (FField->Kind()) {
     case fkAmount:

@@ -344,7 +344,7 @@ void TLabelForFormulFieldLabel::DoDrawText(QPainter& Painter, QRect R, unsigned 
     // A value its field cannot read (a text kept as written) is framed on screen, where it
     // is mended; the paper shows the data as they are.
     // Kinds 5 to 8 are the calculation's findings, which the message panel shows.
-    const std::uint8_t error = FField ? FField->ErrorKind() : ekNone;
+    const std::uint8_t error = FField ? FField->ErrorKind() : std::uint8_t(ekNone);
     if (error != ekNone && (error < 5 || error > 8) && Parent() && Parent()->IsScreenPage()) {
         Painter.save();
         Painter.setRenderHint(QPainter::Antialiasing, false);

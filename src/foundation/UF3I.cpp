@@ -65,7 +65,7 @@ QString errorText(int code, const QString& name)
     }
 }
 
-QString cannotSaveText(const QString& name) { return u"Nie można zapisać pliku \"%1\" !"_s.arg(name); }
+QString cannotSaveText(const QString& name) { return u"Nie można zapisać pliku \"%1\"!"_s.arg(name); }
 
 template <typename T>
 bool parseDecimal(QByteArrayView text, T& out)
@@ -428,7 +428,7 @@ bool TF3IFile::Open(bool forWrite)
         if (!file->open(QIODevice::ReadWrite)) {
             FReadOnly = true;
             if (!file->open(QIODevice::ReadOnly))
-                throw EQORError(u"Nie można otworzyć pliku \"%1\" !"_s.arg(FFileName));
+                throw EQORError(u"Nie można otworzyć pliku \"%1\"!"_s.arg(FFileName));
         }
         FFileStream = std::move(file);
         FStream = FFileStream.get();
@@ -737,7 +737,7 @@ QString TF3IFile::WriteRecord(const QByteArray& data, bool compress, const QStri
     // the line feed within its first bytes: such a record could never be read.
     if (nameBytes.contains(' ') || nameBytes.contains('\n') || nameBytes.contains('\0')
         || header.size() > kRecordHeaderSpan)
-        throw EQORError(u"Nie można zapisać danych \"%1\" w pliku \"%2\" - nazwa zawiera spację lub koniec wiersza albo jest za długa !"_s
+        throw EQORError(u"Nie można zapisać danych \"%1\" w pliku \"%2\" - nazwa zawiera spację lub koniec wiersza albo jest za długa!"_s
                             .arg(recName, FFileName));
     FMemStream->seek(FMemStream->size());
     FMemStream->write(header);

@@ -300,7 +300,8 @@ void TForm_ExportEMF0::OpenFileChooser()
     FilenameEdit->setFocus();
     if (!OnChooseFile)
         return;
-    const QString name = OnChooseFile(this, FilenameEdit->text());
+    const QString current = FilenameEdit->text();
+    const QString name = OnChooseFile(this, current.isEmpty() ? ProposedFileName : current);
     if (!name.isEmpty())
         FilenameEdit->setText(name);
 }
@@ -370,9 +371,11 @@ void FreeExportEMFDialog()
     DialogInstance().reset();
 }
 
-bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont, int& Where, bool& UsePrinter)
+bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont, int& Where, bool& UsePrinter,
+                         const QString& ProposedFileName)
 {
     TForm_ExportEMF0& d = ExportEMFDialog();
+    d.ProposedFileName = ProposedFileName;
     FileName.clear();
     d.FilenameEdit->clear();
     if (d.exec() != QDialog::Accepted)
@@ -386,12 +389,13 @@ bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont,
     return true;
 }
 
-bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)
+bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
+                 const QString& ProposedFileName)
 {
     QString fileName;
     int scale = 200, what = 0, where = 0;
     bool aaFont = false, usePrinter = false;
-    if (!ShowExportEMFDialog(fileName, scale, what, aaFont, where, usePrinter))
+    if (!ShowExportEMFDialog(fileName, scale, what, aaFont, where, usePrinter, ProposedFileName))
         return false;
     WriteEMF(Data, Parent, Set, fileName, scale, what, aaFont, where, usePrinter);
     return true;

@@ -47,6 +47,9 @@ public:
 
     bool UsePrinter = false;
     std::function<QString(QWidget* Owner, const QString& Current)> OnChooseFile;
+    // Where the save dialog starts while the file edit is empty (the documents folder
+    // and the set's name); empty: wherever the dialog itself starts.
+    QString ProposedFileName;
 
     int What() const;
     int Where() const;
@@ -68,5 +71,7 @@ std::function<std::unique_ptr<TForm_ExportEMF0>()>& ExportEMFDialogClass();
 TForm_ExportEMF0& ExportEMFDialog();
 void FreeExportEMFDialog();
 
-bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont, int& Where, bool& UsePrinter);
-bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set);
+bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont, int& Where, bool& UsePrinter,
+                         const QString& ProposedFileName = {});
+bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
+                 const QString& ProposedFileName = {});

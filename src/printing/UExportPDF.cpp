@@ -329,7 +329,8 @@ void TForm_ExportPDF0::OpenFileChooser()
     FilenameEdit->setFocus();
     if (!OnChooseFile)
         return;
-    const QString name = OnChooseFile(this, FilenameEdit->text());
+    const QString current = FilenameEdit->text();
+    const QString name = OnChooseFile(this, current.isEmpty() ? ProposedFileName : current);
     if (!name.isEmpty())
         FilenameEdit->setText(name);
 }
@@ -412,9 +413,10 @@ void FreeExportPDFDialog()
     DialogInstance().reset();
 }
 
-bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter)
+bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter, const QString& ProposedFileName)
 {
     TForm_ExportPDF0& d = ExportPDFDialog();
+    d.ProposedFileName = ProposedFileName;
     d.p_ToFile->show();
     d.setWindowTitle(u"Eksport do *.PDF"_s);
     d.Button1->setText(u"&Eksportuj"_s);
@@ -455,12 +457,13 @@ bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std
     return true;
 }
 
-bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)
+bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
+                 const QString& ProposedFileName)
 {
     QString fileName;
     int what = 0;
     bool usePrinter = false;
-    if (!ShowExportPDFDialog(fileName, what, usePrinter))
+    if (!ShowExportPDFDialog(fileName, what, usePrinter, ProposedFileName))
         return false;
     return WritePDF(Data, Parent, Set, fileName, ::AutoLaunch, usePrinter, what);
 }

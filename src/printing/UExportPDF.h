@@ -63,6 +63,9 @@ public:
 
     // The save dialog of the file edit; empty result: nothing chosen.
     std::function<QString(QWidget* Owner, const QString& Current)> OnChooseFile;
+    // Where the save dialog starts while the file edit is empty (the documents folder
+    // and the set's name); empty: wherever the dialog itself starts.
+    QString ProposedFileName;
 
     virtual int What() const;
     void Button1Click();
@@ -88,8 +91,9 @@ void FreeExportPDFDialog();
 // The viewer option of the last accepted export.
 extern bool AutoLaunch;
 
-bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter);
+bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter, const QString& ProposedFileName = {});
 bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std::vector<TFormulData*>& Set,
                        QWidget* Parent, TFormulData* Data);
-bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set);
+bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
+                 const QString& ProposedFileName = {});
 bool ExportToPDFForMail(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName);

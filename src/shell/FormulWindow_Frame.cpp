@@ -69,6 +69,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORFields.h"
 #include "platform/Questions.h"
+#include "shell/UFormFontManager.h"
 #include "shell/FontDoc_Form.h"
 #include "shell/UCommandImages.h"
 #include "shell/Scale_Form.h"
@@ -785,7 +786,9 @@ void TFrame_FormulWindow::buildToolBars()
     auto* menuRow = new QHBoxLayout(menuBand);
     menuRow->setContentsMargins(0, 0, 0, 0);
     m_Menu->setParent(menuBand);
-    menuRow->addWidget(m_Menu);
+    // The rows share one height (the tallest band's): the menu stands in the middle of
+    // its row instead of on top of an empty strip.
+    menuRow->addWidget(m_Menu, 0, Qt::AlignVCenter);
     const QList<QList<QWidget*>> rows{{menuBand}, {buttons}, {pages, scale, fields}};
     int top = 2;
     for (const QList<QWidget*>& row : rows) {
@@ -3270,22 +3273,15 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
     request.Filter = u"Plik dla Formularzy QOR|*.PIT|Wszystkie pliki|*.*"_s;
     request.DefaultExt = u"PIT"_s;
     request.Save = true;
-    // The documents folder and the set's own name, as a save of the set proposes.
     request.Folder = GetDocumentsDir(true);
-    QString name = DataFileName();
-    if (name.isEmpty())
-        name = DefaultDataFileName();
-    if (name.isEmpty())
-        name = MakeDataFileName();
-    if (!name.isEmpty())
-        request.FileName = QFileInfo(name).completeBaseName() + u".PIT"_s;
+    request.FileName = QFileInfo(ProposedExportFile(u"PIT"_s)).fileName();
     const std::optional<QString> file = chooseFile(request);
     if (!file || file->isEmpty())
         return;
     TStringList lines;
     // A text that could not be written is no export: nothing goes to the file.
     if (ExportFormSetsText(m_ActiveDocument, lines) != 1) {
-        Questions::message(u"Eksport do: \"%1\" nie został wykonany !"_s.arg(*file), kCaption, Questions::Kind::Error);
+        Questions::message(u"Eksport do: \"%1\" nie został wykonany!"_s.arg(*file), kCaption, Questions::Kind::Error);
         return;
     }
     try {
@@ -3420,12 +3416,28 @@ bool TFrame_FormulWindow::PrintWindowCanClose()
     return !PrintWindowHook().CanClose || PrintWindowHook().CanClose(this);
 }
 
+QString TFrame_FormulWindow::ProposedExportFile(const QString& Extension)
+{
+    // The documents folder and the set's own name, as a save of the set proposes.
+    QString name = DataFileName();
+    if (name.isEmpty())
+        name = DefaultDataFileName();
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    if (name.isEmpty())
+        return QString();
+    const QString folder = GetDocumentsDir(true);
+    const QString file = QFileInfo(name).completeBaseName() + u'.' + Extension;
+    return folder.isEmpty() ? file : QDir(folder).filePath(file);
+}
+
 void TFrame_FormulWindow::menu_exportPDFClick()
 {
     const auto& exportToPDF = DocumentExportsHook().ExportToPDF;
     if (!exportToPDF || !m_ActiveDocument || m_ActiveDocument->GetPageCount() < 1)
         return;
-    exportToPDF(m_ActiveDocument, m_ActiveView ? m_ActiveView->parentWidget() : this, TabDocuments());
+    exportToPDF(m_ActiveDocument, m_ActiveView ? m_ActiveView->parentWidget() : this, TabDocuments(),
+                ProposedExportFile(u"PDF"_s));
 }
 
 void TFrame_FormulWindow::menu_ExportEMFClick()
@@ -3433,7 +3445,8 @@ void TFrame_FormulWindow::menu_ExportEMFClick()
     const auto& exportToEMF = DocumentExportsHook().ExportToEMF;
     if (!exportToEMF || !m_ActiveDocument || m_ActiveDocument->GetPageCount() < 1)
         return;
-    exportToEMF(m_ActiveDocument, m_ActiveView ? m_ActiveView->parentWidget() : this, TabDocuments());
+    exportToEMF(m_ActiveDocument, m_ActiveView ? m_ActiveView->parentWidget() : this, TabDocuments(),
+                ProposedExportFile(u"EMF"_s));
 }
 
 // --- Other commands ------------------------------------------------------------------------------------------
@@ -3535,9 +3548,8 @@ void TFrame_FormulWindow::ApplyParams()
 void TFrame_FormulWindow::ApplyFontParams()
 {
     QFont font = this->font();
-    const QString name = param(u"FontName"_s).toString();
-    if (!name.isEmpty())
-        font.setFamily(name);
+    if (param(u"FontName"_s).isValid())
+        font.setFamily(SettingsFontFamily(param(u"FontName"_s).toString()));
     const int size = paramInt(u"FontSize"_s);
     if (size > 0)
         font.setPointSize(std::min(size, 72));

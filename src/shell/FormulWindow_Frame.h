@@ -220,6 +220,8 @@ public:
     // Asked before the print window opens; false stops it.
     std::function<void(TFrame_FormulWindow*, bool& Printed)> OnPrint;
     void menu_exportPDFClick();
+    // Where an export of the set is proposed: the documents folder, the set's name, Extension.
+    QString ProposedExportFile(const QString& Extension);
     void menu_ExportEMFClick();
     // The documents of all tabs, in tab order.
     std::vector<TFormulData*> TabDocuments() const;
@@ -428,12 +430,16 @@ std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
 
 // The exports the printing subsystem plugs in; until then their items stay
 // disabled. Each takes the current document, the control its page view lies in
-// and the documents of all tabs.
+// and the documents of all tabs; an export to a file also the file it proposes.
 struct TDocumentExports {
-    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)> ExportToPDF;
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
+                       const QString& ProposedFileName)>
+        ExportToPDF;
     std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName)>
         ExportToPDFForMail;
-    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set)> ExportToEMF;
+    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
+                       const QString& ProposedFileName)>
+        ExportToEMF;
 };
 TDocumentExports& DocumentExportsHook();
 

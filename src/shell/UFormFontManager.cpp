@@ -51,9 +51,23 @@ QPointer<TFormFontManager>& manager()
 }
 }   // namespace
 
+QString DesktopSansSerif()
+{
+    return u"Sans Serif"_s;
+}
+
+QString SettingsFontFamily(const QString& Name)
+{
+    const QString name = Name.trimmed();
+    if (name.isEmpty() || name.compare(u"MS Sans Serif"_s, Qt::CaseInsensitive) == 0)
+        return DesktopSansSerif();
+    return name;
+}
+
 QFont SettingsFont(const QString& Name, int Size, int Style)
 {
-    QFont font(Name.isEmpty() ? u"MS Sans Serif"_s : Name);
+    QFont font(SettingsFontFamily(Name));
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSize(Size > 0 ? std::min(Size, 72) : 8);
     font.setBold(Style & 1);
     font.setItalic(Style & 2);

@@ -32,6 +32,12 @@ private:
 // without a widget application.
 TFormFontManager* FormFontManager();
 
+// The default font of the settings: the desktop's own sans serif, kept under the
+// generic name the desktop's font configuration resolves ("Sans Serif").
+QString DesktopSansSerif();
+// The family a stored font name stands for: an empty name and the old default
+// "MS Sans Serif", which no Linux desktop has, stand for the desktop's sans serif.
+QString SettingsFontFamily(const QString& Name);
 // The font of a name, size and style as the settings keep them.
 QFont SettingsFont(const QString& Name, int Size, int Style);
 // Whether tool tips are shown ("ShowHint"); the switch holds for the whole program.

@@ -214,7 +214,7 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
     });
     if (!loaded && Hide)
-        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
 }
 
 void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc)
@@ -233,7 +233,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             sets = DataSetLineCounts(lines);
             return true;
         })) {
-        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
         return;
     }
     std::unique_ptr<TSetTextWriter> writer;
@@ -249,7 +249,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             lines.Delete(0);
         }
         if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc); })) {
-            ShowError(QStringLiteral("Nie udało się wczytać danych z pliku %1 .").arg(file));
+            ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;
         }
         valueErrors << W->ValueErrors();

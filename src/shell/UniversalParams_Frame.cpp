@@ -74,9 +74,9 @@ TFrame_UniversalParams::TFrame_UniversalParams(QWidget* Owner) : TParamsFrame(Ow
     layout->addStretch(1);
 
     c_ShowHint->setChecked(ParamBool(u"ShowHint"_s, true));
-    m_Font = SettingsFont(ParamText(u"FontName"_s, u"MS Sans Serif"_s), ParamInt(u"FontSize"_s, 8),
+    m_Font = SettingsFont(ParamText(u"FontName"_s, DesktopSansSerif()), ParamInt(u"FontSize"_s, 8),
                           ParamInt(u"FontStyle"_s, 0));
-    m_Font2 = SettingsFont(ParamText(u"FontName2"_s, u"MS Sans Serif"_s), ParamInt(u"FontSize2"_s, 8),
+    m_Font2 = SettingsFont(ParamText(u"FontName2"_s, DesktopSansSerif()), ParamInt(u"FontSize2"_s, 8),
                            ParamInt(u"FontStyle2"_s, 0));
     showFonts();
 
@@ -152,10 +152,10 @@ void RegisterUniversalParamsPage()
     RegisterParamsPage<TFrame_UniversalParams>();
     TApliParams* params = ApliParams();
     params->SetParamDefault(u"ShowHint"_s, true);
-    params->SetParamDefault(u"FontName"_s, u"MS Sans Serif"_s);
+    params->SetParamDefault(u"FontName"_s, DesktopSansSerif());
     params->SetParamDefault(u"FontSize"_s, 8);
     params->SetParamDefault(u"FontStyle"_s, 0);
-    params->SetParamDefault(u"FontName2"_s, u"MS Sans Serif"_s);
+    params->SetParamDefault(u"FontName2"_s, DesktopSansSerif());
     params->SetParamDefault(u"FontSize2"_s, 8);
     params->SetParamDefault(u"FontStyle2"_s, 0);
     if (TFormFontManager* manager = FormFontManager())

@@ -120,7 +120,7 @@ void TInetFileReader::Start()
                 break;
             case F::Resolve:
                 status = 11001;
-                text = u"Nie znaleziono serwera (%1).\nSprawdź czy połączenie internetowe jest aktywne."_s.arg(text);
+                text = u"Nie znaleziono serwera (%1).\nSprawdź, czy połączenie internetowe jest aktywne."_s.arg(text);
                 break;
             case F::Connect:
                 status = 10061;

@@ -212,6 +212,21 @@ TEST(ControlBarManager, SavesUnderTheKeysAndRestoresAtTheNextStart)
     EXPECT_EQ(loaded, 1);
 }
 
+// A width stored before a band's buttons got longer captions would hide them behind the
+// band's chevron: the band keeps the width its buttons need; a wider one stays as stored.
+TEST(ControlBarManager, AStoredWidthTooSmallForTheBandsButtonsIsIgnored)
+{
+    TApliParams params;
+    Window w(params);
+    w.zoom->addAction(u"Zmień zeznanie i załączniki"_s);
+    params.WriteSectionValue(section, u"tb_Zoom_W"_s, 40);
+    params.WriteSectionValue(section, u"tb_Page_W"_s, 110);
+    w.manager.SetActive(true);
+    EXPECT_GT(w.zoom->sizeHint().width(), 40);
+    EXPECT_GE(w.zoom->width(), w.zoom->sizeHint().width());
+    EXPECT_EQ(w.page->width(), 110);
+}
+
 TEST(ControlBarManager, RestoreStandardSkipsTheStoredLayoutOnce)
 {
     auto answers = std::make_shared<Questions::ScriptedAnswerer>();
@@ -251,4 +266,47 @@ TEST(QORToolBar, WidenedByDraggingTheRightEdge)
     QMouseEvent after(QEvent::MouseMove, QPoint(10, 10), tb->mapToGlobal(QPoint(200, 10)), Qt::NoButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(tb, &after);
     EXPECT_EQ(tb->width(), 140);
+}
+
+// A window renames a command after its bars were laid out ("Dołącz" becomes "Zmień zeznanie
+// i załączniki"): the band widens, and no button slips behind its chevron.
+TEST(QORToolBar, ABandWidensWhenAButtonsCaptionGrows)
+{
+    TControlBar bar;
+    bar.resize(800, 40);
+    auto* tb = new TQORToolBar(&bar);
+    tb->addAction(u"Zapisz"_s);
+    QAction* add = tb->addAction(u"Dołącz"_s);
+    QAction* last = tb->addAction(u"Miniaturki"_s);
+    tb->setGeometry(2, 2, tb->sizeHint().width(), 26);
+    bar.show();
+    const int before = tb->width();
+    add->setText(u"Zmień zeznanie i załączniki"_s);
+    QCoreApplication::processEvents();
+    EXPECT_GT(tb->width(), before);
+    EXPECT_GE(tb->width(), tb->sizeHint().width());
+    for (QAction* a : {add, last}) {
+        QWidget* button = tb->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << a->text().toStdString();
+    }
+}
+
+// A floated bar opens as a window that shows its whole caption and all it holds, even
+// when its band was left narrow.
+TEST(ControlBarManager, AFloatedBarIsWideEnoughForItsCaptionAndContents)
+{
+    TApliParams params;
+    Window w(params);
+    w.zoom->setGeometry(130, 2, 20, 26);
+    w.manager.FloatToolBar(w.zoom);
+    TUniversalForm* uf = w.manager.FormOf(w.zoom);
+    ASSERT_TRUE(uf->Active());
+    QWidget* window = uf->Form();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    const QFontMetrics metrics(window->font());
+    EXPECT_GE(window->width(), metrics.horizontalAdvance(u"Skala"_s) + 4 * metrics.height());
+    EXPECT_GE(window->width(), w.zoom->sizeHint().width());
+    EXPECT_EQ(w.zoom->width(), window->width());
 }

@@ -107,11 +107,44 @@ TEST(BuiltInForms, InternalNumbersAndStrikeOutsPrintNoPositionNumber)
                 EXPECT_FALSE(e->Kind() == TSourceKind::Text && e->Caption == n + u'.') << n.toStdString();
                 present = present || e->Symbol == n;
                 // A strike-out lies flat over its words, with no square of its own.
-                if (c.StrikeOuts && e->Kind() == TSourceKind::CheckBox && e->Symbol == n)
+                if (c.StrikeOuts && e->Kind() == TSourceKind::CheckBox && e->Symbol == n) {
                     EXPECT_GT(e->X2 - e->X1, 5 * (e->Y2 - e->Y1)) << n.toStdString();
+                }
             }
             EXPECT_TRUE(present) << n.toStdString();
         }
+    }
+}
+
+// A KRS number is ten digits: its field takes digits alone and marks any other sign,
+// on every form that asks for one.
+TEST(BuiltInForms, KrsNumbersTakeDigitsAlone)
+{
+    const struct {
+        QString Definition, Number;
+    } cases[] = {
+        {u"PIT37_12.AFDef"_s, u"125"_s}, {u"PIT36_12.AFDef"_s, u"313"_s}, {u"PIT36L_4.AFDef"_s, u"109"_s},
+        {u"PIT38_4.AFDef"_s, u"61"_s},   {u"PIT28_13.AFDef"_s, u"137"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Definition.toStdString());
+        TFormulWindowController controller;
+        TFormulData* doc = controller.LoadDefinition(c.Definition, nullptr, false, false, false);
+        ASSERT_NE(doc, nullptr);
+        TFormulField* krs = doc->FindField(c.Number, QString());
+        ASSERT_NE(krs, nullptr);
+        ASSERT_NE(krs->SourceElement(), nullptr);
+        EXPECT_TRUE(krs->SourceElement()->DigitsOnly);
+        krs->SetValue(u"0000 12345"_s);
+        EXPECT_EQ(krs->ErrorKind(), ekNotDigits);
+        EXPECT_FALSE(krs->GetErrorMessage().isEmpty());
+        krs->SetValue(u"0000012345"_s);
+        EXPECT_EQ(krs->ErrorKind(), ekNone);
+        // Other text fields take any sign.
+        TFormulField* name = doc->FindField(QString::number(c.Number.toInt() - 1), QString());
+        ASSERT_NE(name, nullptr);
+        name->SetValue(u"Fundacja 1"_s);
+        EXPECT_EQ(name->ErrorKind(), ekNone);
     }
 }
 

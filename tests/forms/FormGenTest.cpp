@@ -328,6 +328,7 @@ TEST(FormGen, RefusesFaultySourcesNamingTheLine)
         {u"field | 1 | text | 4 | A | comb max=5 div=2-3"_s, 3, u"podział"_s},
         {u"field | 1 | amount | 4 | A | round=0,01"_s, 3, u"zaokrąglenia"_s},
         {u"field | 1 | text | 4 | A | dec=2"_s, 3, u"dec"_s},
+        {u"field | 1 | amount | 4 | A | digits"_s, 3, u"tylko dla pól text"_s},
         {u"note | Zapłać → teraz"_s, 3, u"Windows-1250"_s},
         {u"help | ../inne/pomoc.htm"_s, 3, u"pomocy"_s},
         {u"help | pomoc.htm | topics=poz1"_s, 3, u"przedrostek"_s},

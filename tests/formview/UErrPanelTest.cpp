@@ -118,8 +118,9 @@ TEST(ErrListBox, KindsGetTheirFontsAndErrorLinesBlink)
     list.DoFontItem(1, font, colour);   // warning
     EXPECT_TRUE(font.bold());
     EXPECT_EQ(colour, QColor(Qt::black));
-    list.DoFontItem(2, font, colour);   // note
-    EXPECT_FALSE(font.bold());
+    list.DoFontItem(2, font, colour);   // note (a wrong NIP or PESEL): as heavy as a warning
+    EXPECT_TRUE(font.bold());
+    EXPECT_EQ(colour, QColor(Qt::black));
     list.DoFontItem(3, font, colour);   // info
     EXPECT_FALSE(font.bold());
     // Grey, readable on white: a contrast of at least 4.5 to 1.

@@ -270,6 +270,44 @@ TEST_F(EditorTest, AnAmountKeptAsWrittenIsFramedInRedOnScreenOnly)
     EXPECT_EQ(redIn(paper, paper.rect()), 0);
 }
 
+// The form above with a KRS number: a text field of ten digits alone.
+class DigitsEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        OpenPage(kForm + uR"([POLE]
+NRP=20
+MAXZNAKOW=10
+TYLKOCYFRY=1
+P1.X=100
+P1.Y=1100
+SZER=600
+WYS=80
+)"_s);
+    }
+};
+
+TEST_F(DigitsEditorTest, ADigitsFieldRefusesOtherSignsAndMarksThemWhenRead)
+{
+    open(u"20"_s);
+    type(u"00 12-ab34"_s);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"001234"_s);
+    type(QString());
+    QApplication::clipboard()->setText(u"KRS 0000 270 809"_s);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(manager->Editor()->GetEditText(), u"0000270809"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(u"20"_s)->GetValueText(), u"0000270809"_s);
+    EXPECT_EQ(field(u"20"_s)->ErrorKind(), 0);
+
+    // As a data file may bring it: kept as written, marked, and mended by digits.
+    field(u"20"_s)->SetValue(u"KRS 270809"_s);
+    EXPECT_EQ(field(u"20"_s)->GetValueText(), u"KRS 270809"_s);
+    EXPECT_EQ(field(u"20"_s)->ErrorKind(), ekNotDigits);
+    field(u"20"_s)->SetValue(u"0000270809"_s);
+    EXPECT_EQ(field(u"20"_s)->ErrorKind(), 0);
+}
+
 TEST_F(EditorTest, DateAndTextAreStoredAsTyped)
 {
     open(u"11"_s);

@@ -476,7 +476,7 @@ TEST_F(F3I, FailedSaveRaisesFromSaveToDiskButNeverFromTheDestructor)
     EXPECT_NO_THROW({
         TF3IFile f(p, true);
         f.WriteRecord(QByteArray("x"), false, QString(), true);
-        EXPECT_EQ(errorOf([&] { f.SaveToDisk(); }), u"Nie można zapisać pliku \"%1\" !"_s.arg(p));
+        EXPECT_EQ(errorOf([&] { f.SaveToDisk(); }), u"Nie można zapisać pliku \"%1\"!"_s.arg(p));
     });
     EXPECT_FALSE(QFile::exists(p));
 }
@@ -593,7 +593,7 @@ TEST(F3IWrite, UnreadableRecordNamesAreRefused)
     const QString names[] = {u"dwa słowa"_s, u"a\nb"_s, u"a"_s + QChar(0) + u"b"_s, QString(49, u'n')};
     for (const QString& name : names) {
         EXPECT_EQ(errorOf([&] { f->WriteRecord(QByteArray("abc"), false, QString(), true, name); }),
-                  u"Nie można zapisać danych \"%1\" w pliku \"\" - nazwa zawiera spację lub koniec wiersza albo jest za długa !"_s
+                  u"Nie można zapisać danych \"%1\" w pliku \"\" - nazwa zawiera spację lub koniec wiersza albo jest za długa!"_s
                       .arg(name));
     }
     EXPECT_EQ(f->RecordCount(), 0);

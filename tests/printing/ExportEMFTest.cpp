@@ -284,7 +284,13 @@ TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
 {
     const std::vector<TFormulData*> set = Two();
     const QString file = root.filePath(u"okno.emf"_s);
-    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString&) { return file; };
+    // The save dialog starts at the file the window proposes.
+    const QString proposed = root.filePath(u"Zestaw.EMF"_s);
+    QString startedAt;
+    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString& Current) {
+        startedAt = Current;
+        return file;
+    };
     bool shown = false;
     QTimer::singleShot(0, [&] {
         if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000))
@@ -296,8 +302,9 @@ TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
         d.l_Scale->setCurrentIndex(2);
         d.Button1->click();
     });
-    EXPECT_TRUE(ExportToEMF(doc, nullptr, set));
+    EXPECT_TRUE(ExportToEMF(doc, nullptr, set, proposed));
     EXPECT_TRUE(shown);
+    EXPECT_EQ(startedAt, proposed);
     const TEmfContents first = ReadEmf(EMFNumberedFileName(file, false, 1));
     ASSERT_TRUE(first.Valid);
     EXPECT_TRUE(ReadEmf(EMFNumberedFileName(file, false, 2)).Valid);

@@ -255,7 +255,13 @@ TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
     // empty name opens the save dialog at once.
     const QString exported = root.filePath(u"wszystkie.pdf"_s);
     ExportPDFDialog().FilenameEdit->clear();
-    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString&) { return exported; };
+    // The save dialog starts at the file the window proposes.
+    const QString proposed = root.filePath(u"Zestaw.PDF"_s);
+    QString startedAt;
+    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString& Current) {
+        startedAt = Current;
+        return exported;
+    };
     bool exportShown = false;
     WhenShown([&](TForm_ExportPDF0& d) {
         (void)QTest::qWaitFor([&] { return d.FilenameEdit->text() == exported; }, 5000);
@@ -264,8 +270,9 @@ TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
         d.rg_Items->button(1)->setChecked(true);
         d.Button1->click();
     });
-    EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}));
+    EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}, proposed));
     EXPECT_TRUE(exportShown);
+    EXPECT_EQ(startedAt, proposed);
     QFile out(exported);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray pdf = out.readAll();

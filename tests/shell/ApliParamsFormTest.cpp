@@ -187,7 +187,7 @@ TEST_F(OptionsDialog, OkReportsAPageThatCannotStoreAndStaysOpen)
     EXPECT_EQ(ApliParamsDialog(), d);
     EXPECT_TRUE(d->isVisible());
     // The pages before it stored all the same; "Anuluj" closes.
-    EXPECT_EQ(param(u"FontName"_s), u"MS Sans Serif"_s);
+    EXPECT_EQ(param(u"FontName"_s), u"Sans Serif"_s);
     QPointer<TForm_ApliParams> gone = d;
     QTest::mouseClick(d->b_Cancel, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
@@ -200,7 +200,7 @@ TEST_F(OptionsDialog, GeneralFontsReachEveryWindowAtOnce)
     TForm_ApliParams* d = open();
     auto* p = page<TFrame_UniversalParams>(d);
     EXPECT_TRUE(p->c_ShowHint->isChecked());
-    EXPECT_EQ(p->c_Fonts->text(), u"MS Sans Serif"_s);
+    EXPECT_EQ(p->c_Fonts->text(), u"Sans Serif"_s);
     EXPECT_EQ(p->l_FontsSize->text(), u"8"_s);
 
     ParamsPagesDialogs().AskFont = [](QWidget*, QFont& Font) {
@@ -225,6 +225,30 @@ TEST_F(OptionsDialog, GeneralFontsReachEveryWindowAtOnce)
     ok(d);
     EXPECT_FALSE(ApplicationShowHint());
     EXPECT_EQ(param(u"ShowHint"_s), u"false"_s);
+}
+
+// The default fonts are the desktop's own sans serif, recorded under its generic name; a
+// setting that still holds the old "MS Sans Serif", which no Linux desktop has, reads as it.
+TEST_F(OptionsDialog, DefaultFontsAreTheDesktopsSansSerifAndOldSettingsReadAsIt)
+{
+    const struct {
+        QString Stored, Family;
+    } cases[] = {
+        {QString(), u"Sans Serif"_s},
+        {u"MS Sans Serif"_s, u"Sans Serif"_s},
+        {u"ms sans serif"_s, u"Sans Serif"_s},
+        {u"DejaVu Serif"_s, u"DejaVu Serif"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingsFont(c.Stored, 8, 0).family(), c.Family) << c.Stored.toStdString();
+
+    ApliParams()->SetParam(u"FontName"_s, u"MS Sans Serif"_s);
+    ApliParams()->SetParam(u"FontName2"_s, u"MS Sans Serif"_s);
+    first->Frame().ApplyFontParams();
+    EXPECT_EQ(first->Frame().font().family(), u"Sans Serif"_s);
+    auto* p = page<TFrame_UniversalParams>(open());
+    EXPECT_EQ(p->c_Fonts->text(), u"Sans Serif"_s);
+    EXPECT_EQ(p->c_Fonts2->text(), u"Sans Serif"_s);
 }
 
 TEST_F(OptionsDialog, GraphicsLevelIsStoredAndDrawnWith)

@@ -674,6 +674,11 @@ TEST_F(DataExchangeTest, ARecentFileThatIsGoneIsReportedByName)
 
 TEST_F(DataExchangeTest, ExportCommandsGoToTheExportsWithTheActiveDocumentAndAllTabs)
 {
+    QTemporaryDir documents;
+    SetDocumentsDir(documents.path());
+    struct TResetDocuments {
+        ~TResetDocuments() { SetDocumentsDir(QString()); }
+    } resetDocuments;
     fillSet();
     frame().UpdateCommands();
     for (const QString& name : {u"menu_exportPDF"_s, u"menu_ExportEMF"_s, u"m_mailPDF"_s})
@@ -687,12 +692,12 @@ TEST_F(DataExchangeTest, ExportCommandsGoToTheExportsWithTheActiveDocumentAndAll
     };
     std::vector<TCall> calls;
     TDocumentExports& hook = DocumentExportsHook();
-    hook.ExportToPDF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set) {
-        calls.push_back({u"PDF"_s, Data, Set, {}});
+    hook.ExportToPDF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set, const QString& File) {
+        calls.push_back({u"PDF"_s, Data, Set, File});
         return true;
     };
-    hook.ExportToEMF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set) {
-        calls.push_back({u"EMF"_s, Data, Set, {}});
+    hook.ExportToEMF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set, const QString& File) {
+        calls.push_back({u"EMF"_s, Data, Set, File});
         return true;
     };
     hook.ExportToPDFForMail = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set, QString& File) {
@@ -725,6 +730,11 @@ TEST_F(DataExchangeTest, ExportCommandsGoToTheExportsWithTheActiveDocumentAndAll
     }
     EXPECT_EQ(calls[0].Export, u"PDF"_s);
     EXPECT_EQ(calls[1].Export, u"EMF"_s);
+    // The exports to a file propose the set's name in the documents folder, as the *.PIT export does.
+    const QString set = QFileInfo(calls[0].FileName).completeBaseName();
+    EXPECT_FALSE(set.isEmpty());
+    EXPECT_EQ(calls[0].FileName, QDir(documents.path()).filePath(set + u".PDF"_s));
+    EXPECT_EQ(calls[1].FileName, QDir(documents.path()).filePath(set + u".EMF"_s));
     // The mailed PDF is named as the set's file would be and sits in the program's private folder.
     EXPECT_EQ(QFileInfo(calls[2].FileName).suffix(), u"PDF"_s);
     EXPECT_FALSE(QFileInfo(calls[2].FileName).completeBaseName().isEmpty());

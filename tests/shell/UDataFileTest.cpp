@@ -246,7 +246,7 @@ TEST_F(DataFileTest, SaveOnAFullDiskKeepsTheSetAndItsBackup)
     EXPECT_EQ(fileBytes(backup), kept);
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(answers->asked()[0].question.text,
-              u"Nie można zapisać pliku \"%1\" !\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została "
+              u"Nie można zapisać pliku \"%1\"!\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została "
               u"zachowana."_s.arg(file));
     EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
 }

@@ -91,7 +91,7 @@ TEST_F(ReaderTest, OutcomesOfARun)
         {server.Url(u"/ok"_s), 200, QString(), 3},
         {server.Url(u"/none"_s), 404, u"Serwer odpowiedział kodem 404."_s},
         {server.Url(u"/short"_s), 2, u"Plik nie został pobrany w całości."_s},
-        {u"http://zefo-test.invalid/plik"_s, 11001, u"Sprawdź czy połączenie internetowe jest aktywne."_s},
+        {u"http://zefo-test.invalid/plik"_s, 11001, u"Sprawdź, czy połączenie internetowe jest aktywne."_s},
         {u"file:///etc/passwd"_s, 1, notWeb},
         {server.Url(u"/redirect"_s), 1, notWeb},
         {server.Url(u"/ok"_s), 5, wrongSize(2), 2},   // more than the signed information gives

@@ -117,6 +117,7 @@ struct FieldSpec {
     int Lines = 0;
     int Align = 0;
     bool Comb = false;
+    bool Digits = false;
     bool ReadOnly = false;
     bool Hidden = false;
     bool Office = false;
@@ -503,7 +504,7 @@ const QSet<QString>& fieldValueOptions()
 
 const QSet<QString>& fieldFlags()
 {
-    static const QSet<QString> s{u"comb"_s, u"ro"_s, u"nonum"_s, u"office"_s, u"join"_s};
+    static const QSet<QString> s{u"comb"_s, u"ro"_s, u"nonum"_s, u"office"_s, u"join"_s, u"digits"_s};
     return s;
 }
 
@@ -542,6 +543,9 @@ FieldSpec Generator::fieldSpec(const QString& Number, const QString& KindName, c
     f.Comb = O.has(u"comb"_s);
     if (f.Comb && f.MaxChars == 0)
         fail(u"opcja \"comb\" wymaga \"max\""_s);
+    f.Digits = O.has(u"digits"_s);
+    if (f.Digits && f.Kind != 0)
+        fail(u"opcja \"digits\" tylko dla pól text"_s);
     f.Division = O.value(u"div"_s);
     if (!f.Division.isEmpty()) {
         static const QRegularExpression re(u"^[0-9]+([-/][0-9]+)*$"_s);
@@ -774,6 +778,8 @@ void Generator::emitField(const FieldSpec& F, int X1, int Y1, int X2, int Y2)
         m_body << u"MAXZNAKOW=%1"_s.arg(F.MaxChars);
     if (F.Comb)
         m_body << u"CZYROWNO=1"_s << u"GRKRATKI=2"_s;
+    if (F.Digits)
+        m_body << u"TYLKOCYFRY=1"_s;
     if (!F.Division.isEmpty())
         m_body << u"PODZ="_s + F.Division;
     if (F.Lines > 0)

@@ -1,5 +1,6 @@
 #include "foundation/controls/UControlBarManager.h"
 
+#include <QFontMetrics>
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
@@ -150,6 +151,15 @@ void TControlBarManager::FloatToolBar(QWidget* ToolBar)
     if (!f->Active())
         f->SetActive(true);
     if (QWidget* w = f->Form()) {
+        // A floated bar shows all it holds and its whole caption: the title bar also
+        // carries the window's icon and buttons, and the frame's own font may be larger.
+        if (qobject_cast<QToolBar*>(ToolBar) && w->isWindow()) {
+            const QFontMetrics metrics(w->font());
+            const int titled = metrics.horizontalAdvance(f->Caption()) * 3 / 2 + 10 * metrics.height();
+            const int wanted = std::max({w->width(), ToolBar->sizeHint().width(), titled});
+            if (wanted > w->width())
+                w->resize(wanted, w->height());
+        }
         w->show();
         w->raise();
         w->activateWindow();
@@ -411,7 +421,10 @@ void TControlBarManager::LoadLayout()
             if (tb && tb->AutoSize())
                 band->move(std::max(bl, 0), std::max(bt, 0));
             else
-                band->setGeometry(bl, bt, bw, bh);
+                // A width stored before the band's buttons grew (a longer caption) would
+                // hide them behind the band's chevron: the band is never narrower than
+                // what it holds.
+                band->setGeometry(bl, bt, std::max(bw, band->sizeHint().width()), bh);
             band->setVisible(ReadBool(n + u"_V"_s, !band->isHidden()));
         }
 

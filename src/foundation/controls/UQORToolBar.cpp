@@ -1,6 +1,7 @@
 #include "foundation/controls/UQORToolBar.h"
 
 #include <QAbstractSpinBox>
+#include <QActionEvent>
 #include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -176,6 +177,19 @@ void TQORToolBar::resizeEvent(QResizeEvent* Event)
 {
     QToolBar::resizeEvent(Event);
     Q_EMIT OnResize();
+}
+
+void TQORToolBar::actionEvent(QActionEvent* Event)
+{
+    QToolBar::actionEvent(Event);
+    // A button whose caption grew (a command renamed by its window) would slip behind
+    // the band's chevron: a band in a control bar widens to what it holds.
+    // Its button takes the new caption after the bar hears of it: measured once it has.
+    if (Event->type() == QEvent::ActionChanged && qobject_cast<TControlBar*>(parentWidget()))
+        QMetaObject::invokeMethod(this, [this] {
+            if (const int needed = sizeHint().width(); width() < needed)
+                resize(needed, height());
+        }, Qt::QueuedConnection);
 }
 
 // --- Routines ----------------------------------------------------------------------------

@@ -72,6 +72,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void actionEvent(QActionEvent* Event) override;
 
 private:
     bool Sizable() const;
