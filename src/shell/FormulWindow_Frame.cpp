@@ -1545,8 +1545,12 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
     // Reached with the keyboard the choice is made there too: the list opens.
     if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
         QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
-            if (box && box->isAncestorOf(box->window()->focusWidget()))
+            if (box && box->isAncestorOf(box->window()->focusWidget())) {
                 box->showPopup();
+                // The list takes the focus from the box's text, which forgets its selection:
+                // the number typed next must replace the position shown, not add to it.
+                box->lineEdit()->selectAll();
+            }
         });
 }
 
@@ -2484,6 +2488,15 @@ bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& C
 
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The list would take Enter before the key itself comes, opening the entry it shows
+    // ("60" for a typed "6"): the key is left to come, and then takes the number typed.
+    if (Event->type() == QEvent::ShortcutOverride && Watched == m_Fields->view() && m_Fields->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Event->accept();
+            return true;
+        }
+    }
     if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()
         && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), [this] {
                m_FieldBoxText = m_Fields->currentText();

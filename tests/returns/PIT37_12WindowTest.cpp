@@ -2,6 +2,7 @@
 // from the window's top), compared with the same return through the batch run.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include "BatchRun.h"
+#include "../shell/WindowSteps.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
@@ -260,6 +262,36 @@ TEST_F(Pit37Window, ComputedPositionOpensItsRowsInsteadOfTakingTyping)
     EXPECT_TRUE(row(u"89"_s)->isReadOnly());
     QTest::keyClicks(row(u"89"_s), u"999"_s);
     EXPECT_TRUE(row(u"89"_s)->text().isEmpty() || !row(u"89"_s)->text().contains(u"999"_s));
+}
+
+// A click opens a position on the page; Alt+O and a number typed then open the number's
+// position, not the clicked one, and the amount typed next goes there.
+TEST_F(Pit37Window, AltOAfterAClickOnTheFormOpensTheNumberTyped)
+{
+    const QPoint at = showField(u"53"_s);
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"53"_s; }));
+    QCoreApplication::processEvents();
+    PressKey(Qt::Key_O, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    TypeKeys(u"35"_s);
+    EXPECT_EQ(frame().FieldBox()->currentText(), u"35"_s);
+    PressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(edited(), u"35"_s);
+    TypeKeys(u"1234"_s);
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(field(u"35"_s)->GetAmount(), Currency::parse(u"1234"_s).value());
+    EXPECT_TRUE(field(u"53"_s)->GetValueText().isEmpty());
+
+    // The filing boxes of 6 are not the box's to open: "6" opens no other position (not 60).
+    PressKey(Qt::Key_O, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    TypeKeys(u"6"_s);
+    PressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_NE(edited(), u"60"_s);
+    EXPECT_FALSE(frame().FieldBox()->view()->isVisible());
 }
 
 }   // namespace
