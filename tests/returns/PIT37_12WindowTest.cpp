@@ -294,6 +294,56 @@ TEST_F(Pit37Window, AltOAfterAClickOnTheFormOpensTheNumberTyped)
     EXPECT_FALSE(frame().FieldBox()->view()->isVisible());
 }
 
+// The editor with the markers under it (its tool bar), in the view's viewport.
+QRect editorArea(TFormulEditor& Editor)
+{
+    QRect area = Editor.Control()->geometry();
+    if (Editor.Toolbar() && !Editor.Toolbar()->isHidden())
+        area = area.united(Editor.Toolbar()->geometry());
+    return area;
+}
+
+// A position brought into view by Tab, Shift+Tab and the field box, from below the view's
+// bottom edge (124 with the list's marker under it) and from above its top: the view stops
+// with the box and the markers under it inside, clear of the edge.
+TEST_F(Pit37Window, AnEditorBroughtIntoViewShowsItsMarkersClearOfTheEdge)
+{
+    TFormulScrollBox* view = frame().ActiveView();
+    // A scale at which the page is narrower than the view: only the vertical edges are at stake.
+    view->SetScale(75);
+    QWidget* viewport = view->viewport();
+    const QRect inside = viewport->rect().adjusted(4, 4, -4, -4);
+    const struct {
+        const char* how;
+        QString from;   // shown at the view's edge, next to the position opened
+        QString to;
+        bool below;     // the position opened lies below the bottom edge
+        std::function<void()> act;
+    } cases[] = {
+        {"Tab", u"123"_s, u"124"_s, true, [&] { tab(); }},
+        {"Pole", u"123"_s, u"124"_s, true, [&] { goTo(u"124"_s); }},
+        {"Shift+Tab", u"40"_s, u"39"_s, false, [&] { QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Pole above", u"40"_s, u"39"_s, false, [&] { goTo(u"39"_s); }},
+    };
+    for (const auto& c : cases) {
+        goTo(c.from);
+        ASSERT_EQ(edited(), c.from) << c.how;
+        const QRect next = manager()->Editor()->Control()->geometry();
+        view->SetVertPosition(view->VertPosition()
+                              + (c.below ? next.bottom() + 2 - viewport->height() : next.top() - 2));
+        QCoreApplication::processEvents();
+        c.act();
+        QCoreApplication::processEvents();
+        TFormulEditor* editor = manager()->Editor();
+        ASSERT_EQ(edited(), c.to) << c.how;
+        ASSERT_NE(editor->Toolbar(), nullptr) << c.how;
+        EXPECT_FALSE(editor->Toolbar()->isHidden()) << c.how;
+        const QRect area = editorArea(*editor);
+        EXPECT_TRUE(inside.contains(area)) << c.how << ": " << area.top() << " to " << area.bottom() << " in "
+                                           << viewport->height();
+    }
+}
+
 }   // namespace
 
 namespace {
