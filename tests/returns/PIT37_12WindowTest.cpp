@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollArea>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -292,6 +293,44 @@ TEST_F(Pit37Window, AltOAfterAClickOnTheFormOpensTheNumberTyped)
     QCoreApplication::processEvents();
     EXPECT_NE(edited(), u"60"_s);
     EXPECT_FALSE(frame().FieldBox()->view()->isVisible());
+}
+
+// The sub-field box of 89 in a wide and a narrow window, at a scale where its captions are
+// wider than the room the view leaves: every caption is read whole, wrapped inside the box,
+// and the box stands inside the view.
+TEST_F(Pit37Window, SubFieldCaptionsAreReadWholeInsideTheView)
+{
+    const struct {
+        int width;
+        double scale;
+    } cases[] = {{1000, 150.0}, {520, 100.0}, {520, 150.0}};
+    for (const auto& c : cases) {
+        form->resize(c.width, 760);
+        QCoreApplication::processEvents();
+        frame().ActiveView()->SetScale(c.scale);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"89"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; }));
+        QCoreApplication::processEvents();
+        TFrame_AutoField* box = openFrame();
+        const QString at = u"%1 px, %2 %"_s.arg(c.width).arg(c.scale);
+        EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry())) << qPrintable(at);
+        QWidget* rows = box->RowsBox()->viewport();
+        const QList<QLabel*> captions = box->RowsBox()->widget()->findChildren<QLabel*>();
+        ASSERT_EQ(captions.size(), 2) << qPrintable(at);
+        for (QLabel* caption : captions) {
+            const QString text = caption->text().left(12) + u" at "_s + at;
+            const QRect shown(caption->mapTo(rows, QPoint()), caption->size());
+            EXPECT_TRUE(rows->rect().contains(shown)) << qPrintable(text);
+            const int needed = caption->wordWrap() ? caption->heightForWidth(caption->width())
+                                                   : caption->sizeHint().height();
+            EXPECT_LE(needed, caption->height()) << qPrintable(text);
+            if (!caption->wordWrap()) {
+                EXPECT_LE(caption->sizeHint().width(), caption->width()) << qPrintable(text);
+            }
+        }
+        manager()->StopEdit();
+    }
 }
 
 // The editor with the markers under it (its tool bar), in the view's viewport.
