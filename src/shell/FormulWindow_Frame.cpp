@@ -873,6 +873,7 @@ void TFrame_FormulWindow::buildComponents()
     m_ErrPanel = new TFormulErrPanel(this);
     m_ErrPanel->setObjectName(u"ErrPanel"_s);
     m_ErrPanel->SetShowInfo(true);
+    m_ErrPanel->SetFieldNote([this](const TFormulField* Field) { return FieldCommand(Field).Note; });
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(u"Timer1"_s);
     m_Timer1->setSingleShot(true);
@@ -2760,6 +2761,9 @@ void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* 
             Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
         return;
     }
+    // As for the mouse, which opens no box the form marks read-only: the keys change none.
+    if (Field->ReadOnly() && Field->LinkedFieldCount() == 0)
+        ReadOnly = true;
     if (Field->CalcBlocked()) {
         ReadOnly = true;
         if (!Silent)
@@ -2846,11 +2850,31 @@ void TFrame_FormulWindow::menu_StopEditClick()
         m_ActiveView->setFocus();
 }
 
+void TFrame_FormulWindow::SetFieldCommandHook(std::function<TFieldCommand(const TFormulField* Field)> Hook)
+{
+    m_FieldCommandHook = std::move(Hook);
+    m_ErrPanel->RefreshLater();
+}
+
+TFrame_FormulWindow::TFieldCommand TFrame_FormulWindow::FieldCommand(const TFormulField* Field) const
+{
+    TFieldCommand found = Field && m_FieldCommandHook ? m_FieldCommandHook(Field) : TFieldCommand{};
+    if (!found.Command || !found.Command->isEnabled())
+        return {};
+    return found;
+}
+
 void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
 {
     TFormulData* data = Field ? Field->FormulData() : nullptr;
     if (!data || !ShowDocument(data))
         return;
+    // Once the click that asked for it is over: the command may close the documents and
+    // rebuild the panel whose line was clicked.
+    if (const TFieldCommand elsewhere = FieldCommand(Field); elsewhere.Command) {
+        QTimer::singleShot(0, elsewhere.Command.data(), &QAction::trigger);
+        return;
+    }
     try {
         for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it) {
             TFormulEditManager* m = it->second.get();

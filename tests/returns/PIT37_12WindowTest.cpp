@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@
 #include "formview/UFormulElements.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/TStringList.h"
@@ -331,6 +333,49 @@ TEST_F(Pit37Window, SubFieldCaptionsAreReadWholeInsideTheView)
         }
         manager()->StopEdit();
     }
+}
+
+// The row of the error panel that reads Text, -1 when none does.
+int panelRow(TFrame_FormulWindow& Frame, const QString& Text)
+{
+    const QListWidget* list = Frame.ErrPanel()->ListBox();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().contains(Text))
+            return i;
+    return -1;
+}
+
+// The filing boxes of 6 on a form opened directly, with no filing mode chosen: the message
+// that asks for a box, double-clicked, opens the first box; the keys tick it no more than
+// the mouse does, as the boxes are not the form's to change.
+TEST_F(Pit37Window, AFilingBoxTheMouseCannotTickTheKeysCannotEither)
+{
+    ASSERT_NE(frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true), nullptr);
+    doc = frame().ActiveDocument();
+    TFormulField* box = doc->FindField(u"6"_s, u"1"_s);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->ReadOnly());
+    goTo(u"35"_s);
+    typeHere(u"52340"_s);
+    tab();
+    const QString asked = u"Należy zaznaczyć kwadrat w poz.6!"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelRow(frame(), asked) >= 0; }));
+
+    // The mouse on the box: nothing opens, nothing is ticked.
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"6"_s));
+    QCoreApplication::processEvents();
+    EXPECT_NE(edited(), u"6"_s);
+    EXPECT_TRUE(box->GetValueText().isEmpty());
+
+    // The message opens the box; Space, as a click, leaves it as it is.
+    QListWidget* list = frame().ErrPanel()->ListBox();
+    const QRect line = list->visualItemRect(list->item(panelRow(frame(), asked)));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"6"_s; }));
+    QTest::keyClick(focus(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->GetValueText().isEmpty() || !box->GetChecked());
+    EXPECT_TRUE(doc->FindField(u"6"_s)->GetValueText().remove(u'0').isEmpty());
 }
 
 // The editor with the markers under it (its tool bar), in the view's viewport.
