@@ -311,9 +311,13 @@ void TFrame_AutoField::RefreshToolbar()
             if (!Label)
                 Label = new QLabel(FRowsParent);
             Label->setParent(FRowsParent);
-            Label->setText(Field->LinkName());
-            Label->setWordWrap(false);
-            Label->adjustSize();
+            // A caption the layout has wrapped to the box stays so: a rebuild after the
+            // frame's own resize would otherwise unwrap it past the box's edge.
+            if (Label->text() != Field->LinkName() || !Label->wordWrap()) {
+                Label->setText(Field->LinkName());
+                Label->setWordWrap(false);
+                Label->adjustSize();
+            }
             Label->move(X, Y);
             Label->show();
             FRows.Add(Label, Field, -1, kLabel);
@@ -391,6 +395,13 @@ void TFrame_AutoField::LayoutBackground()
         FRowsBox->setGeometry(B, B + l_Caption->height(), W, std::max(0, height() - 2 * B - l_Caption->height()));
 }
 
+int TFrame_AutoField::RowsRoom() const
+{
+    const QSize Room = FRowsBox->maximumViewportSize();
+    const int Bar = FRowsParent->height() > Room.height() ? FRowsBox->verticalScrollBar()->sizeHint().width() : 0;
+    return Room.width() - Bar;
+}
+
 void TFrame_AutoField::LayoutRows()
 {
     if (!FRowsParent || FRows.Count() == 0)
@@ -398,13 +409,14 @@ void TFrame_AutoField::LayoutRows()
     int Y = FRows[0].Control ? FRows[0].Control->y() : 10;
     int Lowest = Y;
     int Smallest = INT_MAX;
-    const int WrapWidth = FRowsBox->viewport()->width() - 2 * kBorderWidth;
     for (int I = 0; I < FRows.Count(); ++I) {
         QWidget* C = FRows[I].Control;
         if (!C)
             continue;
         C->move(C->x(), Y);
         if (auto* Label = qobject_cast<QLabel*>(C)) {
+            // The room right of the caption, so that it is read whole in the box.
+            const int WrapWidth = RowsRoom() - Label->x() - 2 * kBorderWidth;
             if (Label->width() > WrapWidth && WrapWidth > 0) {
                 Label->setWordWrap(true);
                 Label->resize(WrapWidth, Label->heightForWidth(WrapWidth));

@@ -82,6 +82,8 @@ private:
     void SetEditFont(QLineEdit* Edit);
     int EditWidth(const QWidget* Edit) const;
     void LayoutRows();
+    // The width the rows box shows, from its own size (its viewport follows only once shown).
+    int RowsRoom() const;
     void SizeFrame();
     void DoResize();
     void LayoutBackground();

@@ -35,6 +35,9 @@ namespace {
 // Custom error kind: the text the user typed could not be computed.
 constexpr std::uint8_t ekCustom = 9;
 
+// Room left between an editor brought into view and the view's edge.
+constexpr int kViewMargin = 12;
+
 // Frees a widget the editor made unless Qt's parent already did.
 template <class T> void freeWidget(QPointer<T>& W)
 {
@@ -674,7 +677,14 @@ void TFormulEditor::ScrollIntoView()
         const QRect field = FFieldRect.translated(PanelOrigin());
         g = field.united(QRect(QPoint(field.left(), field.bottom() + 1), FControl->size()));
     }
-    const QRect v = box->viewport()->rect();
+    // The markers under the field (its tool bar) belong to it.
+    if (IsBuiltIn(FControl) && FToolbar && !FToolbar->isHidden() && FToolbar->parentWidget() == FControl->parentWidget())
+        g = g.united(FToolbar->geometry());
+    // Clear of the edge, where the view has room for it.
+    QRect v = box->viewport()->rect();
+    const int mx = std::clamp((v.width() - g.width()) / 2, 0, kViewMargin);
+    const int my = std::clamp((v.height() - g.height()) / 2, 0, kViewMargin);
+    v.adjust(mx, my, -mx, -my);
     // The top and left edges win when the area is larger than the view.
     int dy = 0;
     if (g.bottom() > v.bottom())

@@ -218,10 +218,24 @@ void TFormulErrPanel::AddDocumentErrors(TFormulData* Data, const QString& Captio
     });
     for (const auto& [key, f] : fields) {
         const QString id = docID + u'/' + f->GetFullSymbol() + u'/';
-        AddErrorItem(id, docID, f, f->ErrorKind(), f->GetErrorMessage(), prefix);
         const TErrorList& errs = f->Errors();
+        // The field's note follows its first line as listed: the first of its weightiest kind.
+        const QString note = m_fieldNote ? m_fieldNote(f) : QString();
+        int noted = -2;
+        if (!note.isEmpty()) {
+            int top = FormulErrKind(f->ErrorKind());
+            noted = top >= 0 ? -1 : -2;
+            for (int j = 0; j < errs.Count(); ++j)
+                if (const int kind = FormulErrKind(errs.GetErrType(j)); kind > top) {
+                    top = kind;
+                    noted = j;
+                }
+        }
+        const auto withNote = [&](const QString& Text, int J) { return J == noted ? Text + u' ' + note : Text; };
+        AddErrorItem(id, docID, f, f->ErrorKind(), withNote(f->GetErrorMessage(), -1), prefix);
         for (int j = 0; j < errs.Count(); ++j)
-            AddErrorItem(id + QString::number(j + 1), docID, f, errs.GetErrType(j), errs.GetText(j), prefix);
+            AddErrorItem(id + QString::number(j + 1), docID, f, errs.GetErrType(j), withNote(errs.GetText(j), j),
+                         prefix);
     }
 }
 

@@ -53,6 +53,10 @@ public:
     // The documents a line may name: the panel's and its related ones.
     TFormulData* FindDocument(const QString& ID) const;
 
+    // What follows the first listed message of a field on its line (empty: nothing), e.g.
+    // where a position that cannot be changed on the form is filled in.
+    void SetFieldNote(std::function<QString(const TFormulField* Field)> Note) { m_fieldNote = std::move(Note); }
+
 Q_SIGNALS:
     // After every rebuild of the list.
     void ErrorsRefreshed();
@@ -65,5 +69,6 @@ private:
 
     QPointer<TFormulData> m_data;
     std::unique_ptr<TDataLink> m_link;
+    std::function<QString(const TFormulField* Field)> m_fieldNote;
     QTimer* m_refresh;
 };

@@ -879,6 +879,7 @@ void TFrame_FormulWindow::buildComponents()
     m_ErrPanel = new TFormulErrPanel(this);
     m_ErrPanel->setObjectName(u"ErrPanel"_s);
     m_ErrPanel->SetShowInfo(true);
+    m_ErrPanel->SetFieldNote([this](const TFormulField* Field) { return FieldCommand(Field).Note; });
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(u"Timer1"_s);
     m_Timer1->setSingleShot(true);
@@ -1551,8 +1552,12 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
     // Reached with the keyboard the choice is made there too: the list opens.
     if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
         QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
-            if (box && box->isAncestorOf(box->window()->focusWidget()))
+            if (box && box->isAncestorOf(box->window()->focusWidget())) {
                 box->showPopup();
+                // The list takes the focus from the box's text, which forgets its selection:
+                // the number typed next must replace the position shown, not add to it.
+                box->lineEdit()->selectAll();
+            }
         });
 }
 
@@ -2490,6 +2495,15 @@ bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& C
 
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // The list would take Enter before the key itself comes, opening the entry it shows
+    // ("60" for a typed "6"): the key is left to come, and then takes the number typed.
+    if (Event->type() == QEvent::ShortcutOverride && Watched == m_Fields->view() && m_Fields->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Event->accept();
+            return true;
+        }
+    }
     if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()
         && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), [this] {
                m_FieldBoxText = m_Fields->currentText();
@@ -2753,6 +2767,9 @@ void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* 
             Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
         return;
     }
+    // As for the mouse, which opens no box the form marks read-only: the keys change none.
+    if (Field->ReadOnly() && Field->LinkedFieldCount() == 0)
+        ReadOnly = true;
     if (Field->CalcBlocked()) {
         ReadOnly = true;
         if (!Silent)
@@ -2839,11 +2856,31 @@ void TFrame_FormulWindow::menu_StopEditClick()
         m_ActiveView->setFocus();
 }
 
+void TFrame_FormulWindow::SetFieldCommandHook(std::function<TFieldCommand(const TFormulField* Field)> Hook)
+{
+    m_FieldCommandHook = std::move(Hook);
+    m_ErrPanel->RefreshLater();
+}
+
+TFrame_FormulWindow::TFieldCommand TFrame_FormulWindow::FieldCommand(const TFormulField* Field) const
+{
+    TFieldCommand found = Field && m_FieldCommandHook ? m_FieldCommandHook(Field) : TFieldCommand{};
+    if (!found.Command || !found.Command->isEnabled())
+        return {};
+    return found;
+}
+
 void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
 {
     TFormulData* data = Field ? Field->FormulData() : nullptr;
     if (!data || !ShowDocument(data))
         return;
+    // Once the click that asked for it is over: the command may close the documents and
+    // rebuild the panel whose line was clicked.
+    if (const TFieldCommand elsewhere = FieldCommand(Field); elsewhere.Command) {
+        QTimer::singleShot(0, elsewhere.Command.data(), &QAction::trigger);
+        return;
+    }
     try {
         for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it) {
             TFormulEditManager* m = it->second.get();

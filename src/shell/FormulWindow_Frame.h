@@ -1,4 +1,5 @@
 #pragma once
+#include <QAction>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,7 +16,6 @@
 #include "foundation/controls/UniversalForm_Form.h"
 #include "shell/USaveSet.h"
 
-class QAction;
 class TControlBar;
 class TControlBarManager;
 class QComboBox;
@@ -180,8 +180,18 @@ public:
     // The editor's field: the sub-field focused inside a pop-up frame, else the edited one.
     TFormulField* CurrentField() const;
     bool EditorOpen() const;
-    // Goes to Field of a document of this window: its tab, then its editor.
+    // Goes to Field of a document of this window: its tab, then its editor; a position that is
+    // filled by a command of the window (FieldCommand) runs that command instead.
     void GoToErrorField(TFormulField* Field);
+    // A position the user fills through a command of the window and not on the form (the
+    // filing mode, chosen in the wizard): that command, and the note that follows the
+    // position's messages in the error panel. No command: the position is edited on the form.
+    struct TFieldCommand {
+        QPointer<QAction> Command;
+        QString Note;
+    };
+    void SetFieldCommandHook(std::function<TFieldCommand(const TFormulField* Field)> Hook);
+    TFieldCommand FieldCommand(const TFormulField* Field) const;
     // Shows the error panel when it lists messages, else hides it.
     void UpdateErrorPanel();
     // Moves or shortens the window so that a listed panel is not below the screen.
@@ -387,6 +397,7 @@ private:
     QString m_BalloonText;
     bool m_FieldsHints = true;
     QPoint m_IconPress;
+    std::function<TFieldCommand(const TFormulField* Field)> m_FieldCommandHook;
 
     QPointer<TFormulScrollBox> m_ActiveView;
     TFormulData* m_ActiveDocument = nullptr;

@@ -322,6 +322,13 @@ void TForm_PITWindow::FormCreate()
     buildStartPanel();
     loadBanner();
     buildMenus();
+    frame.SetFieldCommandHook([this](const TFormulField* Field) -> TFrame_FormulWindow::TFieldCommand {
+        QAction* change = FilingModeChosenInWizard(Field) ? Frame().Command(u"menu_Add"_s) : nullptr;
+        if (!change)
+            return {};
+        return {change, u"Sposób opodatkowania wybiera się poleceniem „"_s + change->text()
+                            + u"” – kliknij dwukrotnie ten tekst, aby je otworzyć."_s};
+    });
     RecaptionByFilingMode();
     frame.OnMakeFileName = [this](TFrame_FormulWindow*, QString& Name) { DoMakeFileName(Name); };
     try {

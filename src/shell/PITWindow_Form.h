@@ -13,6 +13,7 @@ class QAction;
 class QLabel;
 class QScrollArea;
 class TFormulData;
+class TFormulField;
 class TFrame_HTML;
 class TForm_Import2006;
 class TStringList;
@@ -90,6 +91,9 @@ public:
     // holds the set it had before.
     bool OtworzFormularze(TDocumentList* Documents, bool Modify, bool Joint, bool Deceased, bool SingleParent,
                           bool Separately, bool Separation, const TStringList* PayerData);
+    // The filing boxes of a PIT-36 or PIT-37 that the wizard fixed (none may be ticked on the
+    // form) lead to "Zmień zeznanie i załączniki": their messages say so, and a go-to opens it.
+    bool FilingModeChosenInWizard(const TFormulField* Field) const;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;

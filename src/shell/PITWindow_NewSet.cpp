@@ -193,6 +193,21 @@ TOnExit(F) -> TOnExit<F>;
 
 }   // namespace
 
+bool TForm_PITWindow::FilingModeChosenInWizard(const TFormulField* Field) const
+{
+    const TFormulData* data = Field ? Field->FormulData() : nullptr;
+    if (!data || Field->Symbol() != u"6"_s || !PITWindowServices().RunNewReturnWizard
+        || (data->FormSymbol() != u"PIT36_12"_s && data->FormSymbol() != u"PIT37_12"_s))
+        return false;
+    const TFormulField* group = Field->GroupField() ? Field->GroupField() : Field;
+    if (group->SwitchCount() == 0)
+        return false;
+    for (int i = 0; i < group->SwitchCount(); ++i)
+        if (!group->GetSwitch(i)->ReadOnly())
+            return false;
+    return true;
+}
+
 bool TForm_PITWindow::NewReturnSet()
 {
     const auto wizard = PITWindowServices().RunNewReturnWizard;

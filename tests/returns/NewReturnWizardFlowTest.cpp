@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -43,6 +44,8 @@
 #include "formview/UFormulEditor.h"
 #include "returns/UFrame_KosztySPField.h"
 #include "SetInWindow.h"
+#include "../shell/WindowSteps.h"
+#include "formview/UFormulErrPanel.h"
 #include "shell/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
@@ -433,4 +436,48 @@ TEST_F(WizardFlow, AChangeOfFormsKeepsADocumentOfAnUnknownFormAndUndoRecaptions)
     ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }));
     redo->trigger();
     EXPECT_EQ(tabs(), (QStringList{u"PIT-37"_s, u"PIT/D"_s}));
+}
+
+// A PIT-37 opened directly holds no filing mode and its boxes of 6 cannot be ticked: the
+// panel's first line on 6 says where the mode is chosen, and a double-click on the message
+// that asks for a box opens "Zmień zeznanie i załączniki"; the mode chosen there fills 6.
+TEST_F(WizardFlow, TheFilingModeMessagesLeadToTheWizard)
+{
+    ASSERT_NE(set().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true), nullptr);
+    TFormulData* ret = frame().ActiveDocument();
+    ASSERT_NE(ret, nullptr);
+    QComboBox* box = frame().FieldBox();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), u"35"_s);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), u"52340"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+    QListWidget* list = frame().ErrPanel()->ListBox();
+    const auto row = [list](const QString& Text) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().contains(Text))
+                return i;
+        return -1;
+    };
+    const QString asked = u"Należy zaznaczyć kwadrat w poz.6!"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row(asked) >= 0; }));
+    const QString first = list->item(row(u"(Poz.6)"_s))->text();
+    EXPECT_TRUE(first.contains(u"„Zmień zeznanie i załączniki”"_s)) << first.toStdString();
+    EXPECT_TRUE(first.contains(u"kliknij dwukrotnie"_s)) << first.toStdString();
+
+    int runs = 0;
+    whenModal<Tform_New2007>([&runs](Tform_New2007* w) {
+        ++runs;
+        EXPECT_EQ(w->windowTitle(), u"Modyfikacja: Dołącz lub usuń załączniki !"_s);
+        EXPECT_TRUE(w->IsAlone());
+        accept(w);
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row(asked))).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(doc(u"PIT37_12"_s), ret);
+    EXPECT_EQ(text(ret, u"6"_s), u"01"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row(u"(Poz.6)"_s) < 0; }));
 }

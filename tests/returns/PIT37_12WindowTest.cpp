@@ -2,6 +2,7 @@
 // from the window's top), compared with the same return through the batch run.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBackingStore>
 #include <QCheckBox>
@@ -9,16 +10,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollArea>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "BatchRun.h"
+#include "../shell/WindowSteps.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
@@ -26,6 +30,7 @@
 #include "formview/UFormulElements.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/TStringList.h"
@@ -260,6 +265,167 @@ TEST_F(Pit37Window, ComputedPositionOpensItsRowsInsteadOfTakingTyping)
     EXPECT_TRUE(row(u"89"_s)->isReadOnly());
     QTest::keyClicks(row(u"89"_s), u"999"_s);
     EXPECT_TRUE(row(u"89"_s)->text().isEmpty() || !row(u"89"_s)->text().contains(u"999"_s));
+}
+
+// A click opens a position on the page; Alt+O and a number typed then open the number's
+// position, not the clicked one, and the amount typed next goes there.
+TEST_F(Pit37Window, AltOAfterAClickOnTheFormOpensTheNumberTyped)
+{
+    const QPoint at = showField(u"53"_s);
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"53"_s; }));
+    QCoreApplication::processEvents();
+    PressKey(Qt::Key_O, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    TypeKeys(u"35"_s);
+    EXPECT_EQ(frame().FieldBox()->currentText(), u"35"_s);
+    PressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(edited(), u"35"_s);
+    TypeKeys(u"1234"_s);
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(field(u"35"_s)->GetAmount(), Currency::parse(u"1234"_s).value());
+    EXPECT_TRUE(field(u"53"_s)->GetValueText().isEmpty());
+
+    // The filing boxes of 6 are not the box's to open: "6" opens no other position (not 60).
+    PressKey(Qt::Key_O, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    TypeKeys(u"6"_s);
+    PressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_NE(edited(), u"60"_s);
+    EXPECT_FALSE(frame().FieldBox()->view()->isVisible());
+}
+
+// The sub-field box of 89 in a wide and a narrow window, at a scale where its captions are
+// wider than the room the view leaves: every caption is read whole, wrapped inside the box,
+// and the box stands inside the view.
+TEST_F(Pit37Window, SubFieldCaptionsAreReadWholeInsideTheView)
+{
+    const struct {
+        int width;
+        double scale;
+    } cases[] = {{1000, 150.0}, {520, 100.0}, {520, 150.0}};
+    for (const auto& c : cases) {
+        form->resize(c.width, 760);
+        QCoreApplication::processEvents();
+        frame().ActiveView()->SetScale(c.scale);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"89"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; }));
+        QCoreApplication::processEvents();
+        TFrame_AutoField* box = openFrame();
+        const QString at = u"%1 px, %2 %"_s.arg(c.width).arg(c.scale);
+        EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry())) << qPrintable(at);
+        QWidget* rows = box->RowsBox()->viewport();
+        const QList<QLabel*> captions = box->RowsBox()->widget()->findChildren<QLabel*>();
+        ASSERT_EQ(captions.size(), 2) << qPrintable(at);
+        for (QLabel* caption : captions) {
+            const QString text = caption->text().left(12) + u" at "_s + at;
+            const QRect shown(caption->mapTo(rows, QPoint()), caption->size());
+            EXPECT_TRUE(rows->rect().contains(shown)) << qPrintable(text);
+            const int needed = caption->wordWrap() ? caption->heightForWidth(caption->width())
+                                                   : caption->sizeHint().height();
+            EXPECT_LE(needed, caption->height()) << qPrintable(text);
+            if (!caption->wordWrap()) {
+                EXPECT_LE(caption->sizeHint().width(), caption->width()) << qPrintable(text);
+            }
+        }
+        manager()->StopEdit();
+    }
+}
+
+// The row of the error panel that reads Text, -1 when none does.
+int panelRow(TFrame_FormulWindow& Frame, const QString& Text)
+{
+    const QListWidget* list = Frame.ErrPanel()->ListBox();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().contains(Text))
+            return i;
+    return -1;
+}
+
+// The filing boxes of 6 on a form opened directly, with no filing mode chosen: the message
+// that asks for a box, double-clicked, opens the first box; the keys tick it no more than
+// the mouse does, as the boxes are not the form's to change.
+TEST_F(Pit37Window, AFilingBoxTheMouseCannotTickTheKeysCannotEither)
+{
+    ASSERT_NE(frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true), nullptr);
+    doc = frame().ActiveDocument();
+    TFormulField* box = doc->FindField(u"6"_s, u"1"_s);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->ReadOnly());
+    goTo(u"35"_s);
+    typeHere(u"52340"_s);
+    tab();
+    const QString asked = u"Należy zaznaczyć kwadrat w poz.6!"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelRow(frame(), asked) >= 0; }));
+
+    // The mouse on the box: nothing opens, nothing is ticked.
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"6"_s));
+    QCoreApplication::processEvents();
+    EXPECT_NE(edited(), u"6"_s);
+    EXPECT_TRUE(box->GetValueText().isEmpty());
+
+    // The message opens the box; Space, as a click, leaves it as it is.
+    QListWidget* list = frame().ErrPanel()->ListBox();
+    const QRect line = list->visualItemRect(list->item(panelRow(frame(), asked)));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"6"_s; }));
+    QTest::keyClick(focus(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->GetValueText().isEmpty() || !box->GetChecked());
+    EXPECT_TRUE(doc->FindField(u"6"_s)->GetValueText().remove(u'0').isEmpty());
+}
+
+// The editor with the markers under it (its tool bar), in the view's viewport.
+QRect editorArea(TFormulEditor& Editor)
+{
+    QRect area = Editor.Control()->geometry();
+    if (Editor.Toolbar() && !Editor.Toolbar()->isHidden())
+        area = area.united(Editor.Toolbar()->geometry());
+    return area;
+}
+
+// A position brought into view by Tab, Shift+Tab and the field box, from below the view's
+// bottom edge (124 with the list's marker under it) and from above its top: the view stops
+// with the box and the markers under it inside, clear of the edge.
+TEST_F(Pit37Window, AnEditorBroughtIntoViewShowsItsMarkersClearOfTheEdge)
+{
+    TFormulScrollBox* view = frame().ActiveView();
+    // A scale at which the page is narrower than the view: only the vertical edges are at stake.
+    view->SetScale(75);
+    QWidget* viewport = view->viewport();
+    const QRect inside = viewport->rect().adjusted(4, 4, -4, -4);
+    const struct {
+        const char* how;
+        QString from;   // shown at the view's edge, next to the position opened
+        QString to;
+        bool below;     // the position opened lies below the bottom edge
+        std::function<void()> act;
+    } cases[] = {
+        {"Tab", u"123"_s, u"124"_s, true, [&] { tab(); }},
+        {"Pole", u"123"_s, u"124"_s, true, [&] { goTo(u"124"_s); }},
+        {"Shift+Tab", u"40"_s, u"39"_s, false, [&] { QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Pole above", u"40"_s, u"39"_s, false, [&] { goTo(u"39"_s); }},
+    };
+    for (const auto& c : cases) {
+        goTo(c.from);
+        ASSERT_EQ(edited(), c.from) << c.how;
+        const QRect next = manager()->Editor()->Control()->geometry();
+        view->SetVertPosition(view->VertPosition()
+                              + (c.below ? next.bottom() + 2 - viewport->height() : next.top() - 2));
+        QCoreApplication::processEvents();
+        c.act();
+        QCoreApplication::processEvents();
+        TFormulEditor* editor = manager()->Editor();
+        ASSERT_EQ(edited(), c.to) << c.how;
+        ASSERT_NE(editor->Toolbar(), nullptr) << c.how;
+        EXPECT_FALSE(editor->Toolbar()->isHidden()) << c.how;
+        const QRect area = editorArea(*editor);
+        EXPECT_TRUE(inside.contains(area)) << c.how << ": " << area.top() << " to " << area.bottom() << " in "
+                                           << viewport->height();
+    }
 }
 
 }   // namespace

@@ -14,6 +14,7 @@
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
 #include "shell/UCommandImages.h"
+#include "WindowSteps.h"
 #include "WindowTestFixture.h"
 
 namespace {
@@ -198,24 +199,6 @@ TEST_F(WindowViewTest, FieldBoxOpensItsListOnlyFromTheKeyboardAndEnterOpensTheFi
     EXPECT_FALSE(fields->view()->isVisible());
 }
 
-// Where a key goes as a person presses it: an open list takes it before the window.
-void pressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-{
-    QWidget* target = QApplication::activePopupWidget();
-    if (target && target->focusWidget())
-        target = target->focusWidget();
-    if (!target)
-        target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, Qt::Key(Key), Modifiers);
-}
-
-void typeText(const QString& Text)
-{
-    for (const QChar c : Text)
-        pressKey(c.unicode());
-}
-
 TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirstAltO)
 {
     showActive();
@@ -238,10 +221,10 @@ TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirs
     for (const auto& c : cases) {
         frame().ActiveView()->setFocus();
         QCoreApplication::processEvents();
-        pressKey(Qt::Key_O, Qt::AltModifier);
+        PressKey(Qt::Key_O, Qt::AltModifier);
         QCoreApplication::processEvents();
-        typeText(c.typed);
-        pressKey(Qt::Key_Return);
+        TypeKeys(c.typed);
+        PressKey(Qt::Key_Return);
         QCoreApplication::processEvents();
         TFormulEditManager* manager = frame().ActiveEditManager();
         ASSERT_NE(manager, nullptr);
@@ -253,20 +236,20 @@ TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirs
 
     // A number the list lacks (an office position) is not completed into another one.
     frame().ActiveView()->setFocus();
-    pressKey(Qt::Key_O, Qt::AltModifier);
-    typeText(u"3"_s);
+    PressKey(Qt::Key_O, Qt::AltModifier);
+    TypeKeys(u"3"_s);
     EXPECT_EQ(fields->currentText(), u"3"_s);
-    pressKey(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     EXPECT_FALSE(frame().ActiveEditManager()->IsEditorVisible());
     frame().ActiveView()->setFocus();
-    pressKey(Qt::Key_O, Qt::AltModifier);
-    typeText(u"35"_s);
-    pressKey(Qt::Key_Return);
+    PressKey(Qt::Key_O, Qt::AltModifier);
+    TypeKeys(u"35"_s);
+    PressKey(Qt::Key_Return);
     ASSERT_TRUE(frame().ActiveEditManager()->IsEditorVisible());
 
     // The amount typed next goes into the field the box opened.
-    typeText(u"1234"_s);
-    pressKey(Qt::Key_Tab);
+    TypeKeys(u"1234"_s);
+    PressKey(Qt::Key_Tab);
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"35"_s)->GetValueText().remove(u' '), u"1234,00"_s);
 }
 

@@ -149,3 +149,22 @@ inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name,
 {
     return ClickFileSubMenuItem(Frame, QStringLiteral("menu_ImportMenu"), Name, Caption);
 }
+
+// A key pressed where a person's key goes: an open list takes it before the window.
+inline void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget())
+        target = target->focusWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key(Key), Modifiers);
+}
+
+// Text typed key by key, each where the focus is at that moment.
+inline void TypeKeys(const QString& Text)
+{
+    for (const QChar c : Text)
+        PressKey(c.unicode());
+}
