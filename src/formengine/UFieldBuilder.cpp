@@ -185,15 +185,14 @@ private:
     const TFormulFieldList* m_list;
 };
 
-TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceElement* E, TPlanCursor& Plan)
+// A field of element E; Shared, when given, holds its texts.
+std::unique_ptr<TFormulField> makeField(TFormulData* Data, const TSourceElement* E, const TFieldDefinitionPtr* Shared)
 {
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
     f->SetFormulData(Data);
-    const TFieldDefinitionPtr* planned = Plan.Next();
-    const bool shared = Plan.Fits(planned, E->Symbol, E->SubSymbol);
-    if (shared) {
-        f->ShareDefinition(*planned);
+    if (Shared) {
+        f->ShareDefinition(*Shared);
     } else {
         f->SetSymbol(E->Symbol);
         f->SetSubSymbol(E->SubSymbol);
@@ -210,16 +209,14 @@ TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceE
     f->SetTruncate(E->Truncate != 0);
     f->SetRoundUnit(E->RoundUnit);
     f->SetReadOnly(E->ReadOnly != 0);
-    if (!shared) {
+    if (!Shared) {
         f->SetDateLayout(E->DateLayout);
         f->SetDateFormat(E->DateFormat);
     }
     f->SetShowZero(E->ShowZero != 0);
     f->SetShowZeroInteger(E->ShowZeroInteger != 0);
     f->SetHidden(E->Hidden != 0);
-    if (List->Add(f) >= 0)
-        owned.release();
-    if (!shared) {
+    if (!Shared) {
         f->SetSymbolList(E->SymbolList);
         f->SetSection(E->Section);
         f->SetVariantNumber(E->VariantNumber);
@@ -229,33 +226,112 @@ TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceE
     f->SetStrikeOut(Data->StrikeOut());
     f->SetStrikeOutType(Data->StrikeOutType());
     f->SetCheckChar(u'X');
+    return owned;
+}
+
+TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceElement* E, TPlanCursor& Plan)
+{
+    const TFieldDefinitionPtr* planned = Plan.Next();
+    const bool shared = Plan.Fits(planned, E->Symbol, E->SubSymbol);
+    auto owned = makeField(Data, E, shared ? planned : nullptr);
+    TFormulField* f = owned.get();
+    if (List->Add(f) >= 0)
+        owned.release();
     return f;
+}
+
+// The hidden group that holds the switches of Switch's symbol.
+std::unique_ptr<TFormulField> makeGroup(TFormulData* Data, const TFormulField* Switch, const TFieldDefinitionPtr* Shared)
+{
+    auto owned = std::make_unique<TFormulField>();
+    TFormulField* group = owned.get();
+    group->SetFormulData(Data);
+    group->SetKind(fkSwitchGroup);
+    if (Shared)
+        group->ShareDefinition(*Shared);
+    else
+        group->SetSymbol(Switch->Symbol());
+    group->SetNoTabStop(true);
+    group->SetReadOnly(true);
+    group->SetHidden(true);
+    if (!Shared && Switch->GetNumberText() != Switch->Symbol() + u'\\' + Switch->SubSymbol())
+        group->SetNumberText(Switch->NumberText());
+    return owned;
 }
 
 void joinGroup(TFormulData* Data, TFormulFieldList* List, TFormulField* Switch, TPlanCursor& Plan)
 {
     TFormulField* group = List->FindField(Switch->Symbol(), QString(), false, false, true);
     if (!group) {
-        auto owned = std::make_unique<TFormulField>();
-        group = owned.get();
-        group->SetFormulData(Data);
-        group->SetKind(fkSwitchGroup);
         const TFieldDefinitionPtr* planned = Plan.Next();
         const bool shared = Plan.Fits(planned, Switch->Symbol(), QString());
-        if (shared)
-            group->ShareDefinition(*planned);
-        else
-            group->SetSymbol(Switch->Symbol());
-        group->SetNoTabStop(true);
-        group->SetReadOnly(true);
-        group->SetHidden(true);
-        if (!shared && Switch->GetNumberText() != Switch->Symbol() + u'\\' + Switch->SubSymbol())
-            group->SetNumberText(Switch->NumberText());
+        auto owned = makeGroup(Data, Switch, shared ? planned : nullptr);
+        group = owned.get();
         if (List->Add(group) >= 0)
             owned.release();
     }
     Switch->SetGroupField(group);
     Switch->SetInGroup(true);
+}
+
+// Takes the document's settings and hands each field element to Build in turn;
+// false once a Build gives false, which ends the walk.
+template <class Fn> bool forFieldElements(TFormulData* Data, Fn&& Build)
+{
+    for (const TSourceElement* e : Data->Elements()) {
+        if (e->Is<TSourceData>()) {
+            takeDocumentSettings(Data, e);
+            continue;
+        }
+        if (e->Symbol.isEmpty() || !(e->Is<TSourceField>() || e->Is<TSourceCheckBox>()))
+            continue;
+        if (!Build(e))
+            return false;
+    }
+    return true;
+}
+
+// The fields as the plan's first document made them, each element in turn, and that
+// document's indexes copied: no field is looked up or sorted in. False, with no field
+// made, when the elements do not give the plan's fields.
+bool buildFromPrototype(TFormulData* Data, TFormulFieldList* List, const TFieldBuildPlan& Plan)
+{
+    std::vector<std::unique_ptr<TFormulField>> owned;
+    owned.reserve(std::size_t(Plan.Fields.size()));
+    QList<TFormulField*> made;
+    made.reserve(Plan.Fields.size());
+    auto fits = [&](qsizetype I, const QString& Symbol, const QString& SubSymbol) {
+        return I < Plan.Fields.size() && Plan.Fields[I]->Symbol == Symbol && Plan.Fields[I]->SubSymbol == SubSymbol;
+    };
+    const bool built = forFieldElements(Data, [&](const TSourceElement* e) {
+        const qsizetype i = made.size();
+        if (!fits(i, e->Symbol, e->SubSymbol))
+            return false;
+        owned.push_back(makeField(Data, e, &Plan.Fields[i]));
+        TFormulField* f = owned.back().get();
+        made.append(f);
+        if (f->Kind() != fkSwitch)
+            return true;
+        const int g = Plan.GroupOf.value(i, -1);
+        if (g < 0 || g > made.size())
+            return false;
+        if (g == made.size()) {
+            if (!fits(g, f->Symbol(), QString()))
+                return false;
+            owned.push_back(makeGroup(Data, f, &Plan.Fields[g]));
+            made.append(owned.back().get());
+        }
+        f->SetGroupField(made[g]);
+        f->SetInGroup(true);
+        return true;
+    });
+    if (!built)
+        return false;
+    if (!List->AdoptPrototype(*Plan.Prototype, made))
+        return false;
+    for (auto& f : owned)
+        f.release();
+    return true;
 }
 
 // The field itself and, for a group, each of its switches.
@@ -268,6 +344,15 @@ template <class Fn> void forFieldAndSwitches(TFormulField* F, Fn&& Apply)
         Apply(F->GetSwitch(i));
 }
 
+void applyDefaultParams(TFormulData* Data, TFormulFieldList* List)
+{
+    if (const TParamsFields* params = DefFields().FindForm(Data->FormSymbol())) {
+        for (int i = 0; i < params->Count(); ++i)
+            if (TFormulField* f = List->FindByFullSymbol(params->GetKey(i)))
+                ApplyFieldParams(f, params->GetParams(i));
+    }
+}
+
 }   // namespace
 
 void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
@@ -278,25 +363,20 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
     // document: the first keeps their texts for the others.
     const TFormDefinition* shared =
         Data->SharesDefinition() && List == &Data->Fields() && List->Count() == 0 ? Data->Definition().get() : nullptr;
-    TPlanCursor plan(shared ? shared->BuildPlan() : nullptr, List);
-    for (const TSourceElement* e : Data->Elements()) {
-        if (e->Is<TSourceData>()) {
-            takeDocumentSettings(Data, e);
-            continue;
-        }
-        if (e->Symbol.isEmpty() || !(e->Is<TSourceField>() || e->Is<TSourceCheckBox>()))
-            continue;
+    const TFieldBuildPlan* planned = shared ? shared->BuildPlan() : nullptr;
+    if (planned && planned->Prototype && buildFromPrototype(Data, List, *planned)) {
+        applyDefaultParams(Data, List);
+        return;
+    }
+    TPlanCursor plan(planned, List);
+    forFieldElements(Data, [&](const TSourceElement* e) {
         TFormulField* f = newField(Data, List, e, plan);
         if (f->Kind() == fkSwitch)
             joinGroup(Data, List, f, plan);
-    }
+        return true;
+    });
     const bool planFollowed = plan.Followed();
-
-    if (const TParamsFields* params = DefFields().FindForm(Data->FormSymbol())) {
-        for (int i = 0; i < params->Count(); ++i)
-            if (TFormulField* f = List->FindByFullSymbol(params->GetKey(i)))
-                ApplyFieldParams(f, params->GetParams(i));
-    }
+    applyDefaultParams(Data, List);
 
     // The plan's texts hold the help topics and hints already.
     if (planFollowed)
@@ -334,12 +414,17 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
     if (shared && !shared->BuildPlan()) {
         auto made = std::make_shared<TFieldBuildPlan>();
         made->Fields.reserve(List->Count());
+        QHash<const TFormulField*, int> positions;
         for (TFormulField* f : *List) {
             TFieldDefinition* def = f->m_Def.data();
             def->PairKey = TSubSymbolList::MakeKey(f->Symbol(), f->SubSymbol());
             def->NumberKey = f->GetNumberText();
+            positions.insert(f, int(made->Fields.size()));
             made->Fields.append(f->m_Def);
         }
+        for (TFormulField* f : *List)
+            made->GroupOf.append(f->GroupField() ? positions.value(f->GroupField(), -1) : -1);
+        made->Prototype = List->MakePrototype();
         shared->SetBuildPlan(std::move(made));
     }
 }

@@ -77,6 +77,10 @@ TDefFields& DefFields();
 // The entry orders the documents were given are kept too, for the same reason.
 struct TFieldBuildPlan {
     QList<TFieldDefinitionPtr> Fields;
+    // The first document's list of those fields, and for each switch the position of
+    // its group (-1 for others): the later documents copy them.
+    std::shared_ptr<const TFieldListPrototype> Prototype;
+    QList<int> GroupOf;
     QHash<QString, TFieldDefinitionPtr> Copies;
     QList<TTabsQueue> TabsQueues;
 };

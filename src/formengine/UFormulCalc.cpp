@@ -814,7 +814,7 @@ void TPITFormulCalc::SetFieldOrderRanges(std::span<const TFieldRange> Ranges)
     m_CalcQueue->Clear();
     for (const std::uint16_t n : numbers) {
         const QString key = QString::number(n);
-        TFormulField* field = FindField(key);
+        TFormulField* field = FieldByNumberText(n);
         // The field's symbol is the same text, kept once for every document.
         m_CalcQueue->AddObject(field && field->Symbol() == key ? field->Symbol() : key, field);
     }

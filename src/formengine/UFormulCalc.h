@@ -195,6 +195,8 @@ public:
 
 protected:
     void Notification(QObject* Component);
+    // The field a position number means, as FindField finds its text; not calculated.
+    TFormulField* FieldByNumberText(int FieldNo) const;
     // Related documents (main, sub, linked), each one's relations before itself,
     // every document once; this document only through its relations.
     void WalkRelated(const std::function<void(TCustomFormulCalc*)>& Visit);

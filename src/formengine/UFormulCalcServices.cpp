@@ -67,11 +67,17 @@ TFormulField* TCustomFormulCalc::ReadField(const QString& Symbol, const QString&
     return field;
 }
 
+// What FindField finds for the number's text, which the document's field list
+// remembers for each number.
+TFormulField* TCustomFormulCalc::FieldByNumberText(int FieldNo) const
+{
+    return m_FormulData ? m_FormulData->Fields().FindNumbered(FieldNo) : nullptr;
+}
+
 TFormulField* TCustomFormulCalc::FieldOf(int FieldNo)
 {
-    // Read for every position a calculation uses: the document's field list
-    // remembers what each number finds (as FindField does for its text).
-    TFormulField* field = m_FormulData ? m_FormulData->Fields().FindNumbered(FieldNo) : nullptr;
+    // Read for every position a calculation uses.
+    TFormulField* field = FieldByNumberText(FieldNo);
     if (field && IsCalculating() && !m_EntryMode)
         CalcField(field, false);
     return field;
@@ -91,7 +97,8 @@ Currency TCustomFormulCalc::GetAmountBySymbol(const QString& Symbol, const QStri
 
 long double TCustomFormulCalc::GetNumber(int FieldNo)
 {
-    return GetNumberBySymbol(fieldKey(FieldNo), QString());
+    const TFormulField* field = FieldOf(FieldNo);
+    return field ? field->GetNumber() : 0;
 }
 
 long double TCustomFormulCalc::GetNumberBySymbol(const QString& Symbol, const QString& SubSymbol)
@@ -102,7 +109,8 @@ long double TCustomFormulCalc::GetNumberBySymbol(const QString& Symbol, const QS
 
 double TCustomFormulCalc::GetDate(int FieldNo)
 {
-    return GetDateBySymbol(fieldKey(FieldNo), QString());
+    const TFormulField* field = FieldOf(FieldNo);
+    return field ? field->GetDate() : 0;
 }
 
 double TCustomFormulCalc::GetDateBySymbol(const QString& Symbol, const QString& SubSymbol)
@@ -113,7 +121,8 @@ double TCustomFormulCalc::GetDateBySymbol(const QString& Symbol, const QString& 
 
 int TCustomFormulCalc::GetInteger(int FieldNo)
 {
-    return GetIntegerBySymbol(fieldKey(FieldNo), QString());
+    const TFormulField* field = FieldOf(FieldNo);
+    return field ? field->GetInteger() : 0;
 }
 
 int TCustomFormulCalc::GetIntegerBySymbol(const QString& Symbol, const QString& SubSymbol)
@@ -124,7 +133,8 @@ int TCustomFormulCalc::GetIntegerBySymbol(const QString& Symbol, const QString& 
 
 void TCustomFormulCalc::GetText(int FieldNo, QString& Text)
 {
-    GetFieldText(fieldKey(FieldNo), QString(), Text, false);
+    const TFormulField* field = FieldOf(FieldNo);
+    Text = field ? field->GetValueText() : QString();
 }
 
 void TCustomFormulCalc::GetFieldText(const QString& Symbol, const QString& SubSymbol, QString& Text, bool UseFormula)
@@ -183,19 +193,19 @@ void TCustomFormulCalc::ConcatTexts(const QList<int>& FieldNos, QString& Text)
 
 void TCustomFormulCalc::GetFieldLabel(int FieldNo, QString& Text)
 {
-    const TFormulField* field = FindField(fieldKey(FieldNo));
+    const TFormulField* field = FieldByNumberText(FieldNo);
     Text = field ? field->GetNumberText() : fieldKey(FieldNo);
 }
 
 void TCustomFormulCalc::GetFieldInputText(std::uint16_t FieldNo, QString& Text)
 {
-    const TFormulField* field = FindField(fieldKey(FieldNo));
+    const TFormulField* field = FieldByNumberText(FieldNo);
     Text = field ? field->GetEditText() : QString();
 }
 
 TFormulField* TPITFormulCalc::FieldByNumber(int FieldNo) const
 {
-    return FindField(fieldKey(FieldNo));
+    return FieldByNumberText(FieldNo);
 }
 
 bool TPITFormulCalc::IsOptionSet(int FieldNo, const QList<int>& Options)

@@ -533,7 +533,10 @@ TFormulField* TFormulData::CreateLinkedCopy(const QString& Symbol, const QString
 {
     if (!Master)
         return nullptr;
-    TFormulField* f = FindOrCreateField(Symbol, SubSymbol, Master, true);
+    TFormulField* f = m_Fields.FindField(Symbol, SubSymbol, false, false, true);
+    // A new copy joins the list under its own number text, not re-keyed after.
+    if (!f)
+        f = newField(Symbol, SubSymbol, Master, 0, [&NumberText](TFormulField* Copy) { Copy->SetNumberText(NumberText); });
     // The pair of the master itself: a field is never its own copy, but it
     // stands in its own list, as the last row under its sub-fields' rows.
     if (f == Master) {

@@ -119,6 +119,66 @@ void TFormulFieldList::AddMany(const QList<TFormulField*>& Fields)
         noteNumbered(added[i], int(m_items.size() - added.size()) + i);
 }
 
+namespace {
+
+TFieldListPrototype::TIndex indexByPosition(const TStringList& List, const QHash<const TObject*, int>& Positions)
+{
+    TFieldListPrototype::TIndex index;
+    index.Keys.reserve(List.Count());
+    index.Items.reserve(List.Count());
+    for (int i = 0; i < List.Count(); ++i) {
+        index.Keys.append(List[i]);
+        index.Items.append(Positions.value(List.Objects(i), -1));
+    }
+    return index;
+}
+
+void takeIndex(TStringList& List, const TFieldListPrototype::TIndex& Index, const QList<TFormulField*>& Fields)
+{
+    QList<TObject*> objects;
+    objects.reserve(Index.Items.size());
+    for (const int i : Index.Items)
+        objects.append(Fields[i]);
+    List.SetItems(Index.Keys, objects);
+}
+
+}   // namespace
+
+std::shared_ptr<const TFieldListPrototype> TFormulFieldList::MakePrototype() const
+{
+    QHash<const TObject*, int> positions;
+    positions.reserve(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i)
+        positions.insert(m_items[i], i);
+    auto made = std::make_shared<TFieldListPrototype>();
+    made->Symbols = indexByPosition(m_symbols, positions);
+    made->Numbers = indexByPosition(m_numbers, positions);
+    made->Order = indexByPosition(m_order, positions);
+    made->Pairs = indexByPosition(m_pairs, positions);
+    made->Numbered = m_numbered;
+    made->NumberedOff = m_numberedOff;
+    made->Count = int(m_items.size());
+    return made;
+}
+
+bool TFormulFieldList::AdoptPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Fields)
+{
+    if (!m_items.isEmpty() || Fields.size() != Prototype.Count)
+        return false;
+    m_items = Fields;
+    m_members.reserve(Fields.size());
+    for (TFormulField* f : Fields)
+        m_members.insert(f);
+    ++m_structureStamp;
+    takeIndex(m_symbols, Prototype.Symbols, Fields);
+    takeIndex(m_numbers, Prototype.Numbers, Fields);
+    takeIndex(m_order, Prototype.Order, Fields);
+    takeIndex(m_pairs, Prototype.Pairs, Fields);
+    m_numbered = Prototype.Numbered;
+    m_numberedOff = Prototype.NumberedOff;
+    return true;
+}
+
 TFormulField* TFormulFieldList::GetField(int I) const
 {
     if (I < 0 || I >= m_items.size())

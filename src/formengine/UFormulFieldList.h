@@ -4,12 +4,26 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "formengine/USubSymbolList.h"
 #include "foundation/TStringList.h"
 
 class TFormulField;
+
+// The indexes of a field list by list position: a list built from the same fields in
+// the same order takes them as they are, without sorting again.
+struct TFieldListPrototype {
+    struct TIndex {
+        QStringList Keys;
+        QList<int> Items;
+    };
+    TIndex Symbols, Numbers, Order, Pairs;
+    std::vector<std::uint16_t> Numbered;
+    bool NumberedOff = false;
+    int Count = 0;
+};
 
 // The fields of a document in creation order, with four indexes: by symbol,
 // by number text, by entry order (position and switch number) and by the pair
@@ -28,6 +42,12 @@ public:
     // read with many fields the form does not have stays n log n.
     void AddMany(const QList<TFormulField*>& Fields);
     int Count() const { return int(m_items.size()); }
+    // The indexes as they stand, by list position.
+    std::shared_ptr<const TFieldListPrototype> MakePrototype() const;
+    // An empty list takes Fields, which are what the prototype's list held in that order
+    // (their keys included), with the prototype's indexes. False, and nothing taken,
+    // when the list is not empty or the count differs.
+    bool AdoptPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Fields);
     TFormulField* GetField(int I) const;
     TFormulField* operator[](int I) const { return GetField(I); }
     bool Contains(const TFormulField* Field) const { return m_members.contains(Field); }

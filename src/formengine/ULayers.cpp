@@ -38,10 +38,16 @@ void TLayerList::Rebuild()
     if (!m_document)
         return;
     // Most elements name a layer already listed: those make no number to throw away.
+    // Elements come in runs of one layer: a name just met is listed without a search.
     int known = 0;
-    for (const TSourceElement* e : m_document->Elements())
-        if (e->LayerNumber != lnNone && !e->LayerName.isEmpty() && !Find(e->LayerName, known))
+    QString last;
+    for (const TSourceElement* e : m_document->Elements()) {
+        if (e->LayerNumber == lnNone || e->LayerName.isEmpty() || e->LayerName == last)
+            continue;
+        if (!Find(e->LayerName, known))
             AddObject(e->LayerName, new TLayerNumber(e->LayerNumber));
+        last = e->LayerName;
+    }
 }
 
 int TLayerList::FindLayer(const QString& Name) const

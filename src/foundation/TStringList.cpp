@@ -232,6 +232,19 @@ void TStringList::AddObjects(const QList<std::pair<QString, TObject*>>& items)
     Changed();
 }
 
+void TStringList::SetItems(const QStringList& strings, const QList<TObject*>& objects)
+{
+    Changing();
+    QList<Item> items;
+    const qsizetype n = std::min(strings.size(), objects.size());
+    items.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        items.append(Item{strings[i], objects[i]});
+    m_items.swap(items);
+    freeObjects(items);
+    Changed();
+}
+
 void TStringList::AddStrings(const TStringList& other)
 {
     if (&other == this)

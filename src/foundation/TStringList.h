@@ -135,6 +135,9 @@ public:
     // The pairs added as AddObject adds them one by one, in their order; a sorted list
     // that accepts duplicates takes them in one sort, so many cost n log n, not n².
     void AddObjects(const QList<std::pair<QString, TObject*>>& items);
+    // Every entry replaced by strings[i] with objects[i], in that order as it stands:
+    // a sorted list copied from one in the same order, without comparing again.
+    void SetItems(const QStringList& strings, const QList<TObject*>& objects);
     void Assign(const TStringList& other);
     void Insert(int index, const QString& s);
     virtual void InsertObject(int index, const QString& s, TObject* object);

@@ -245,6 +245,51 @@ TEST(FormulData, DocumentsOfADefinitionShareTheirFieldsTextsAndKeepTheirOwnChang
     EXPECT_EQ(c.TabsQueueCount(), 1);
 }
 
+TEST(FormulData, LaterDocumentsOfADefinitionCopyTheFirstOnesFieldList)
+{
+    TStringList lines;
+    lines.SetText(kForm);
+    const TFormDefinitionPtr definition = ParseFormDefinition(&lines, 1);
+    TFormulData first, later;
+    first.LoadDefinition(definition);
+    ASSERT_NE(definition->BuildPlan(), nullptr);
+    ASSERT_NE(definition->BuildPlan()->Prototype, nullptr);
+    later.LoadDefinition(definition);
+    const TFormulFieldList& a = first.Fields();
+    const TFormulFieldList& b = later.Fields();
+    ASSERT_EQ(b.Count(), a.Count());
+    auto position = [](const TFormulFieldList& List, const TFormulField* F) {
+        for (int i = 0; i < List.Count(); ++i)
+            if (List[i] == F)
+                return i;
+        return F ? -2 : -1;
+    };
+    for (int i = 0; i < a.Count(); ++i) {
+        const TFormulField* fa = a[i];
+        TFormulField* fb = b[i];
+        EXPECT_NE(fb, fa);
+        EXPECT_EQ(fb->FormulData(), &later);
+        EXPECT_EQ(fb->GetFullSymbol(), fa->GetFullSymbol()) << i;
+        EXPECT_EQ(fb->Kind(), fa->Kind()) << i;
+        EXPECT_EQ(position(b, fb->GroupField()), position(a, fa->GroupField())) << i;
+        EXPECT_EQ(fb->SwitchCount(), fa->SwitchCount()) << i;
+        EXPECT_EQ(position(b, b.FindField(fb->Symbol(), fb->SubSymbol())), position(a, a.FindField(fa->Symbol(), fa->SubSymbol())));
+        EXPECT_EQ(position(b, b.FindByNumberText(fb->GetNumberText())), position(a, a.FindByNumberText(fa->GetNumberText())));
+        EXPECT_EQ(position(b, b.NextField(fb)), position(a, a.NextField(fa))) << i;
+        EXPECT_EQ(position(b, b.PriorField(fb)), position(a, a.PriorField(fa))) << i;
+    }
+    for (const int n : {10, 11, 12, 30, 31})
+        EXPECT_EQ(position(b, b.FindNumbered(n)), position(a, a.FindNumbered(n))) << n;
+    EXPECT_EQ(position(b, b.NextField(nullptr)), position(a, a.NextField(nullptr)));
+
+    // The copied indexes go on as the document's own.
+    TFormulField* added = later.FindOrCreateField(u"31"_s, QString(), nullptr, true);
+    EXPECT_EQ(b.FindNumbered(31), added);
+    EXPECT_EQ(a.FindNumbered(31), nullptr);
+    later.FindField(u"10"_s)->SetValue(u"5"_s);
+    EXPECT_EQ(later.LastChangedField(), later.FindField(u"10"_s));
+}
+
 TEST(FormulData, DefinitionThatFailsToParseLeavesNothing)
 {
     TFormulData doc;
