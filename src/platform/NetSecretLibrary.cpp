@@ -12,6 +12,9 @@ namespace NetSecretLibrary {
 namespace {
 
 std::atomic<bool> g_loaded{false};
+// Kept to the end of the process: the Api it gives must stay valid, and a QLibrary
+// going away does not unload its library.
+std::unique_ptr<QLibrary> g_library;
 
 const Api* Load()
 {
@@ -24,7 +27,6 @@ const Api* Load()
     folders << QStringLiteral(ZEFO_NETSECRET_DIR);
 #endif
     for (const QString& folder : folders) {
-        // Never unloaded: the Api it gives stays valid to the end of the process.
         auto library = std::make_unique<QLibrary>(folder + QStringLiteral("/zefo_netsecret"));
         if (!library->load())
             continue;
@@ -32,7 +34,7 @@ const Api* Load()
         const Api* api = entry ? entry() : nullptr;
         if (api && api->Version == kVersion) {
             g_loaded = true;
-            library.release();
+            g_library = std::move(library);
             return api;
         }
         library->unload();
