@@ -8,6 +8,7 @@
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "formview/RehabilitacyjneField_Frame.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/FirstPaintProbe.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/UFolders.h"
@@ -159,7 +160,8 @@ int main(int argc, char** argv)
         if (batch && (mainForm.Failed() || batchAnswerer->ErrorsShown()))
             rc = 1;
         if (started && !batch && !mainForm.Terminated() && !FormWindowList().empty()) {
-            CreateAuthorWindowAtStartup();
+            // Not seen until the document window is: built after its first paint.
+            RunAfterFirstPaint([] { CreateAuthorWindowAtStartup(); });
             rc = app->exec();
         }
     }

@@ -144,6 +144,20 @@ void TErrList::Assign(const TErrList& Source)
     }
 }
 
+bool TErrList::SameAs(const TErrList& Other) const
+{
+    if (Count() != Other.Count())
+        return false;
+    for (int i = 0; i < Count(); ++i) {
+        const TErrRec& a = *m_recs[size_t(i)];
+        const TErrRec& b = *Other.m_recs[size_t(i)];
+        if (m_texts[i] != Other.m_texts[i] || a.Id != b.Id || a.Text != b.Text || a.Kind != b.Kind
+            || a.Visible != b.Visible || a.ErrorProcName != b.ErrorProcName || !SameParams(a.Params, b.Params))
+            return false;
+    }
+    return true;
+}
+
 void TErrList::Clear()
 {
     m_texts.clear();

@@ -76,6 +76,13 @@ public:
     // Appends copies of Source's messages that AddRec takes.
     void Assign(const TErrList& Source);
     void Clear();
+    void Swap(TErrList& Other) noexcept
+    {
+        m_texts.swap(Other.m_texts);
+        m_recs.swap(Other.m_recs);
+    }
+    // The same messages in the same order: Ids, texts, kinds, procedures, params, visibility.
+    bool SameAs(const TErrList& Other) const;
     int IndexOfId(const QString& Id) const;
     void SetVisible(const QString& Id, std::uint8_t Value);
 

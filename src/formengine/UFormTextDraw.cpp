@@ -1,11 +1,15 @@
 #include "formengine/UFormTextDraw.h"
 
+#include <QCoreApplication>
+#include <QHashFunctions>
 #include <QPainter>
+#include <QThread>
 #include <QtMath>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "formengine/UScaler.h"
 #include "foundation/UQORUtils.h"
@@ -299,7 +303,8 @@ QString FormulFontFamily(const QString& FaceName)
     return name;
 }
 
-QFont CreateFormulFont(const TLogFont& Font)
+namespace {
+QFont MakeFormulFont(const TLogFont& Font)
 {
     QFont font(FormulFontFamily(Font.FaceName));
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -322,6 +327,32 @@ QFont CreateFormulFont(const TLogFont& Font)
             font.setStretch(int(std::clamp<qint64>(qRound64(100.0 * Font.Width / natural), 1, 4000)));
     }
     return font;
+}
+
+// A page asks for the same few fonts over and over; a QFont kept keeps the font engine
+// Qt resolved for it, which a new one would look up again on every text drawn.
+struct TLogFontHash {
+    size_t operator()(const TLogFont& F) const
+    {
+        return qHashMulti(0, F.Height, F.Width, F.Escapement, F.Weight, F.Italic, F.Underline, F.StrikeOut,
+                          F.FaceName);
+    }
+};
+} // namespace
+
+QFont CreateFormulFont(const TLogFont& Font)
+{
+    // Only the GUI thread keeps fonts (they are not shared between threads). The map is
+    // never destroyed: a QFont must not outlive the application's font cache.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return MakeFormulFont(Font);
+    static auto* fonts = new std::unordered_map<TLogFont, QFont, TLogFontHash>;
+    if (const auto it = fonts->find(Font); it != fonts->end())
+        return it->second;
+    if (fonts->size() >= 512)
+        fonts->clear();
+    return fonts->emplace(Font, MakeFormulFont(Font)).first->second;
 }
 
 int TTextCanvas::TextWidth(const QString& Text) const

@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
@@ -259,9 +262,9 @@ void TErrListBox::Rebuild()
 {
     const QString selectedId = GetSelectedId();
     const int selectedRow = currentRow();
-    setUpdatesEnabled(false);
-    clear();
-    const auto walk = [this](int kind) {
+    // The lines as they should be, by message index.
+    std::vector<int> wanted;
+    const auto walk = [&](int kind) {
         for (int i = 0; i < m_messages.Count(); ++i) {
             const TErrRec* rec = m_messages.Rec(i);
             if (rec->Visible == 0 && !m_showHidden)
@@ -270,9 +273,7 @@ void TErrListBox::Rebuild()
                 continue;
             if (kind >= 0 && rec->Kind != kind)
                 continue;
-            auto* item = new QListWidgetItem(m_messages.Strings(i));
-            item->setData(Qt::UserRole, i);
-            addItem(item);
+            wanted.push_back(i);
         }
     };
     if (m_sortedErr)
@@ -280,6 +281,27 @@ void TErrListBox::Rebuild()
             walk(kind);
     else
         walk(-1);
+    // Lines that stay are changed in place, so that only what differs is painted again.
+    const int keep = std::min(count(), int(wanted.size()));
+    for (int r = 0; r < keep; ++r) {
+        QListWidgetItem* it = item(r);
+        const int i = wanted[size_t(r)];
+        if (it->text() != m_messages.Strings(i))
+            it->setText(m_messages.Strings(i));
+        if (it->data(Qt::UserRole).toInt() != i)
+            it->setData(Qt::UserRole, i);
+        // The kind decides colour and weight: a line whose kind changed is painted again.
+        if (it->data(Qt::UserRole + 1).toInt() != m_messages.Rec(i)->Kind)
+            it->setData(Qt::UserRole + 1, m_messages.Rec(i)->Kind);
+    }
+    while (count() > int(wanted.size()))
+        delete takeItem(count() - 1);
+    for (size_t r = size_t(keep); r < wanted.size(); ++r) {
+        auto* it = new QListWidgetItem(m_messages.Strings(wanted[r]));
+        it->setData(Qt::UserRole, wanted[r]);
+        it->setData(Qt::UserRole + 1, m_messages.Rec(wanted[r])->Kind);
+        addItem(it);
+    }
     int select = -1;
     if (!selectedId.isEmpty())
         for (int r = 0; r < count() && select < 0; ++r)
@@ -287,9 +309,8 @@ void TErrListBox::Rebuild()
                 select = r;
     if (select < 0 && selectedRow >= 0 && selectedRow < count())
         select = selectedRow;
-    if (select >= 0)
+    if (select >= 0 && select != currentRow())
         setCurrentRow(select);
-    setUpdatesEnabled(true);
 }
 
 void TErrListBox::AddErr(const QString& Id, const QString& Text, std::initializer_list<QVariant> Params,
@@ -307,14 +328,36 @@ void TErrListBox::AddErrParams(const QString& Id, const QString& Text, const TAr
     TErrRec* rec = m_messages.Rec(index);
     if (m_hidden.Contains(rec->Id))
         rec->Visible = 0;
+    if (m_updating > 0)
+        return;
     Rebuild();
     DoChange();
 }
 
 void TErrListBox::ClearErrors()
 {
-    clear();
     m_messages.Clear();
+    if (m_updating > 0)
+        return;
+    clear();
+    DoChange();
+}
+
+void TErrListBox::BeginUpdate()
+{
+    if (m_updating++ > 0)
+        return;
+    m_before.Clear();
+    m_before.Swap(m_messages);
+}
+
+void TErrListBox::EndUpdate()
+{
+    if (m_updating == 0 || --m_updating > 0)
+        return;
+    if (!m_messages.SameAs(m_before))
+        Rebuild();
+    m_before.Clear();
     DoChange();
 }
 

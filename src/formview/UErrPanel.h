@@ -52,6 +52,11 @@ public:
                       std::uint8_t Kind);
     // The messages and items go; the hidden Ids stay.
     void ClearErrors();
+    // The messages collected anew: BeginUpdate starts an empty list, AddErr only collects
+    // until EndUpdate, which changes the shown lines where they differ from before (none
+    // when all is as it was) and tells Changed once.
+    void BeginUpdate();
+    void EndUpdate();
     void AssignErrors(const TErrList& Source);
     void HideErr(const QString& Id);
     void UnhideErr(const QString& Id);
@@ -83,6 +88,8 @@ private:
     void DoChange() { Q_EMIT Changed(); }
 
     bool m_sortedErr = true;
+    int m_updating = 0;
+    TErrList m_before;
     TErrList m_messages;
     TErrList m_snapshot;
     TErrorIdList m_hidden;

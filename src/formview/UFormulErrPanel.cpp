@@ -161,9 +161,9 @@ TFormulData* TFormulErrPanel::FindDocument(const QString& ID) const
 void TFormulErrPanel::RefreshErrors()
 {
     TErrListBox* list = ListBox();
-    list->setUpdatesEnabled(false);
+    // Built anew, shown by difference: an Enter that changes no message repaints none.
+    list->BeginUpdate();
     try {
-        list->ClearErrors();
         if (TFormulData* doc = m_data) {
             int w = 0;
             AddDocumentErrors(doc, {}, w);
@@ -184,11 +184,11 @@ void TFormulErrPanel::RefreshErrors()
                     AddDocumentErrors(linked, linked->GetCaption(true), w);
         }
     } catch (...) {
-        list->setUpdatesEnabled(true);
+        list->EndUpdate();
         UpdateButtons();
         throw;
     }
-    list->setUpdatesEnabled(true);
+    list->EndUpdate();
     UpdateButtons();
     Q_EMIT ErrorsRefreshed();
 }

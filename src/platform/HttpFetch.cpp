@@ -1,156 +1,16 @@
 #include "platform/HttpFetch.h"
 
-#include <QUrl>
-
-#include <curl/curl.h>
-
-#include <mutex>
+#include "platform/NetSecretLibrary.h"
 
 namespace HttpFetch {
-namespace {
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct Transfer {
-    const Request* Req = nullptr;
-    Result* Res = nullptr;
-    bool TooLarge = false;
-};
-
-size_t WriteBody(char* Data, size_t Size, size_t Count, void* User)
-{
-    auto* t = static_cast<Transfer*>(User);
-    const size_t n = Size * Count;
-    if (t->Res->Body.size() + qint64(n) > t->Req->MaxBytes) {
-        t->TooLarge = true;
-        return 0;
-    }
-    t->Res->Body.append(Data, qsizetype(n));
-    return n;
-}
-
-int XferInfo(void* User, curl_off_t Total, curl_off_t Now, curl_off_t, curl_off_t)
-{
-    auto* t = static_cast<Transfer*>(User);
-    if (t->Req->Abort && t->Req->Abort->load())
-        return 1;
-    if (t->Req->Progress)
-        t->Req->Progress(qint64(Now), qint64(Total));
-    return 0;
-}
-
-}
 
 Result Get(const Request& Req)
 {
-    GlobalInit();
+    if (const NetSecretLibrary::Api* api = NetSecretLibrary::Get())
+        return api->Get(Req);
     Result res;
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        res.Fail = Failure::Other;
-        res.ErrorText = QStringLiteral("Nie można utworzyć połączenia HTTP.");
-        return res;
-    }
-    Transfer t{&Req, &res};
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray url = Req.Url.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, Req.ConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, Req.StallTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Req.MaxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &XferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-
-    // The settings live until curl_easy_cleanup: libcurl copies strings, but keep them anyway.
-    const Proxy& p = Req.ProxySettings;
-    QByteArray httpProxy, httpUser, httpPassword, socksProxy, socksUser, socksPassword;
-    if (p.HttpProxy && !p.HttpHost.isEmpty()) {
-        httpProxy = QStringLiteral("http://%1:%2").arg(p.HttpHost).arg(p.HttpPort).toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXY, httpProxy.constData());
-        if (p.HttpAuthMethod != 0) {
-            httpUser = p.HttpUser.toUtf8();
-            httpPassword = p.HttpPassword.toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, httpUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, httpPassword.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, p.HttpAuthMethod == 2 ? CURLAUTH_NTLM : CURLAUTH_BASIC);
-        }
-        if (p.SocksType != 0 && !p.SocksHost.isEmpty()) {
-            // The HTTP proxy itself is reached through the SOCKS server.
-            static const char* schemes[] = {"", "socks4", "socks4a", "socks5h"};
-            socksProxy = QStringLiteral("%1://%2:%3")
-                             .arg(QString::fromLatin1(schemes[qBound(1, p.SocksType, 3)]), p.SocksHost)
-                             .arg(p.SocksPort)
-                             .toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, socksProxy.constData());
-        }
-    } else if (p.SocksType != 0 && !p.SocksHost.isEmpty()) {
-        static const long types[] = {0, CURLPROXY_SOCKS4, CURLPROXY_SOCKS4A, CURLPROXY_SOCKS5_HOSTNAME};
-        socksProxy = QStringLiteral("%1:%2").arg(p.SocksHost).arg(p.SocksPort).toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXY, socksProxy.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, types[qBound(1, p.SocksType, 3)]);
-    } else {
-        // No proxy of ours: neither one from the environment.
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    }
-    if (p.SocksType != 0 && p.SocksAuthorization && !socksProxy.isEmpty()) {
-        socksUser = p.SocksUser.toUtf8();
-        socksPassword = p.SocksPassword.toUtf8();
-        if (httpProxy.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, socksUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, socksPassword.constData());
-        } else {
-            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, nullptr);
-            socksProxy = QStringLiteral("%1://%2:%3@%4:%5")
-                             .arg(p.SocksType == 3 ? QStringLiteral("socks5h") : QStringLiteral("socks4a"),
-                                  QString::fromLatin1(QUrl::toPercentEncoding(p.SocksUser)),
-                                  QString::fromLatin1(QUrl::toPercentEncoding(p.SocksPassword)),
-                                  p.SocksHost)
-                             .arg(p.SocksPort)
-                             .toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, socksProxy.constData());
-        }
-    }
-
-    const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    res.Status = status > 0 ? int(status) : -1;
-    curl_off_t length = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
-        res.Announced = length;
-    if (code != CURLE_OK) {
-        res.ErrorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)).trimmed();
-        switch (code) {
-        case CURLE_ABORTED_BY_CALLBACK: res.Fail = Failure::Aborted; break;
-        case CURLE_COULDNT_RESOLVE_HOST: res.Fail = Failure::Resolve; break;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_PROXY: res.Fail = Failure::Proxy; break;
-        case CURLE_COULDNT_CONNECT: res.Fail = Failure::Connect; break;
-        case CURLE_OPERATION_TIMEDOUT: res.Fail = Failure::TimedOut; break;
-        case CURLE_PARTIAL_FILE: res.Fail = Failure::Partial; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: res.Fail = Failure::Protocol; break;
-        case CURLE_FILESIZE_EXCEEDED: res.Fail = Failure::TooLarge; break;
-        case CURLE_WRITE_ERROR: res.Fail = t.TooLarge ? Failure::TooLarge : Failure::Other; break;
-        default: res.Fail = Failure::Other; break;
-        }
-    }
-    curl_easy_cleanup(curl);
+    res.Fail = Failure::Other;
+    res.ErrorText = QStringLiteral("Nie można wczytać biblioteki połączeń internetowych.");
     return res;
 }
 

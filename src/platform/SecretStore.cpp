@@ -1,14 +1,12 @@
 #include "platform/SecretStore.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <qt6keychain/keychain.h>
-
+#include "platform/NetSecretLibrary.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
@@ -19,16 +17,10 @@ const QString kService = QStringLiteral("Zefo 2007");
 bool g_desktop = true;
 bool g_inClear = false;
 
-template <typename Job>
-bool RunJob(Job& job)
+// The store's library is loaded only when a secret is asked for.
+const NetSecretLibrary::Api* DesktopStore()
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return job.error() == QKeychain::NoError;
+    return DesktopStoreAvailable() ? NetSecretLibrary::Get() : nullptr;
 }
 
 QJsonObject ReadFile()
@@ -63,11 +55,8 @@ bool StoredInClear() { return g_inClear; }
 
 bool Write(const QString& Key, const QString& Secret)
 {
-    if (DesktopStoreAvailable()) {
-        QKeychain::WritePasswordJob job(kService);
-        job.setKey(Key);
-        job.setTextData(Secret);
-        if (RunJob(job)) {
+    if (const NetSecretLibrary::Api* store = DesktopStore()) {
+        if (store->WriteSecret(kService, Key, Secret)) {
             g_inClear = false;
             // A copy left in the file from a time without the store goes.
             QJsonObject o = ReadFile();
@@ -88,14 +77,13 @@ QString Read(const QString& Key, bool* Found)
 {
     if (Found)
         *Found = false;
-    if (DesktopStoreAvailable()) {
-        QKeychain::ReadPasswordJob job(kService);
-        job.setKey(Key);
-        if (RunJob(job)) {
+    if (const NetSecretLibrary::Api* store = DesktopStore()) {
+        QString secret;
+        if (store->ReadSecret(kService, Key, &secret)) {
             g_inClear = false;
             if (Found)
                 *Found = true;
-            return job.textData();
+            return secret;
         }
     }
     const QJsonObject o = ReadFile();
@@ -109,11 +97,8 @@ QString Read(const QString& Key, bool* Found)
 
 void Remove(const QString& Key)
 {
-    if (DesktopStoreAvailable()) {
-        QKeychain::DeletePasswordJob job(kService);
-        job.setKey(Key);
-        RunJob(job);
-    }
+    if (const NetSecretLibrary::Api* store = DesktopStore())
+        store->RemoveSecret(kService, Key);
     QJsonObject o = ReadFile();
     if (o.contains(Key)) {
         o.remove(Key);

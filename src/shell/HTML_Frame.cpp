@@ -64,6 +64,8 @@ QByteArray unwrapF3I(const QByteArray& Bytes)
     return first;
 }
 
+constexpr const char* kStandardIcon = "zefoStandardIcon";
+
 QToolButton* toolButton(QWidget* Parent, const QString& Name, const QString& Hint, const QString& Text,
                         QStyle::StandardPixmap Icon = QStyle::SP_CustomBase)
 {
@@ -72,11 +74,22 @@ QToolButton* toolButton(QWidget* Parent, const QString& Name, const QString& Hin
     b->setToolTip(Hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
+    // The style's icons are looked up in the desktop's icon theme, which is slow: a bar
+    // gets them when it is first shown (many frames never show theirs).
     if (Icon != QStyle::SP_CustomBase)
-        b->setIcon(Parent->style()->standardIcon(Icon));
+        b->setProperty(kStandardIcon, int(Icon));
     else
         b->setText(Text);
     return b;
+}
+
+void setStandardIcons(QWidget* Bar)
+{
+    for (QToolButton* b : Bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant icon = b->property(kStandardIcon);
+        if (icon.isValid() && b->icon().isNull())
+            b->setIcon(b->style()->standardIcon(QStyle::StandardPixmap(icon.toInt())));
+    }
 }
 }
 
@@ -205,6 +218,7 @@ TFrame_HTML::TFrame_HTML(QWidget* Parent)
     bar->addStretch(1);
     bar->addWidget(RxSpeedButton1);
     layout->addWidget(Panel1);
+    Panel1->installEventFilter(this);
 
     Viewer1 = new THTMLViewer(this);
     Viewer1->document()->setDefaultFont(QFont(u"Liberation Serif"_s, 12));
@@ -643,6 +657,11 @@ void TFrame_HTML::PopupMenu1Popup(const QPoint& Pos)
 
 bool TFrame_HTML::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Watched == Panel1) {
+        if (Event->type() == QEvent::Show)
+            setStandardIcons(Panel1);
+        return QWidget::eventFilter(Watched, Event);
+    }
     if (Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);
         const bool ctrl = key->modifiers() & Qt::ControlModifier;

@@ -191,6 +191,53 @@ TEST(FormulErrPanel, WithoutADocumentTheListIsEmpty)
     EXPECT_EQ(panel.ListBox()->count(), 0);
 }
 
+// A refresh changes only the lines that differ: the others stay the same items, and a
+// refresh that finds everything as it was changes none and tells the window once.
+TEST(FormulErrPanel, ARefreshChangesOnlyTheLinesThatDiffer)
+{
+    auto doc = makeDoc(u"D"_s, u"F"_s, {1, 2, 3});
+    field(*doc, 1)->Errors().Add(u"jeden"_s, 3);
+    field(*doc, 2)->Errors().Add(u"dwa"_s, 3);
+    field(*doc, 3)->Errors().Add(u"trzy"_s, 8);
+    TFormulErrPanel panel;
+    panel.SetFormulData(doc.get());
+    panel.RefreshErrors();
+    TErrListBox& list = *panel.ListBox();
+    ASSERT_EQ(list.count(), 3);
+    // Each line marked: a line made again comes without its mark.
+    const auto marks = [&] {
+        QStringList r;
+        for (int i = 0; i < list.count(); ++i)
+            r << list.item(i)->data(Qt::UserRole + 7).toString();
+        return r;
+    };
+    for (int i = 0; i < list.count(); ++i)
+        list.item(i)->setData(Qt::UserRole + 7, QString::number(i));
+    int changes = 0;
+    QObject::connect(&list, &TErrListBox::Changed, [&] { ++changes; });
+
+    panel.RefreshErrors();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(marks(), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
+
+    // One message changes its text, another its kind (from warning to error: it moves up).
+    field(*doc, 2)->Errors().Clear();
+    field(*doc, 2)->Errors().Add(u"dwa inaczej"_s, 3);
+    field(*doc, 3)->Errors().Clear();
+    field(*doc, 3)->Errors().Add(u"trzy"_s, 3);
+    panel.RefreshErrors();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(lines(panel), (QStringList{u"(Poz.1) jeden"_s, u"(Poz.2) dwa inaczej"_s, u"(Poz.3) trzy"_s}));
+    EXPECT_EQ(marks(), (QStringList{u"0"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(list.GetItemRec(2)->Kind, 3);
+
+    // A message gone takes its line; the list keeps its order.
+    field(*doc, 1)->Errors().Clear();
+    panel.RefreshErrors();
+    EXPECT_EQ(lines(panel), (QStringList{u"(Poz.2) dwa inaczej"_s, u"(Poz.3) trzy"_s}));
+    EXPECT_EQ(ids(panel), (QStringList{u"D/2/1"_s, u"D/3/1"_s}));
+}
+
 TEST(FormulErrPanel, ABurstOfChangesGivesOneRefreshAfterTheLast)
 {
     auto doc = makeDoc(u"D"_s, u"F"_s, {1});

@@ -436,3 +436,21 @@ TEST_F(HelpTest, HelpThatComesWithAnOpenedFileNeverStandsInForTheProgramsOwn)
     }
     EXPECT_EQ(GetMemFile(u"hlp_1.hta"_s), nullptr);   // let go with its document
 }
+
+// The arrows of a frame's bar take the style's icons when the bar is first shown; a frame
+// without its bar never looks them up.
+TEST(HTMLFrame, TheBarsIconsComeWhenTheBarIsFirstShown)
+{
+    TFrame_HTML hidden;
+    hidden.SetNoToolbar(true);
+    hidden.show();
+    EXPECT_TRUE(hidden.buttonPrev->icon().isNull());
+
+    TFrame_HTML frame;
+    EXPECT_TRUE(frame.buttonNext->icon().isNull());
+    frame.show();
+    EXPECT_FALSE(frame.buttonPrev->icon().isNull());
+    EXPECT_FALSE(frame.buttonNext->icon().isNull());
+    EXPECT_FALSE(frame.RxSpeedButton1->icon().isNull());
+    EXPECT_EQ(frame.buttonPrint->text(), u"Drukuj"_s);
+}
