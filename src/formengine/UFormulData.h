@@ -384,6 +384,12 @@ public:
     int IndexOfSubData(const TFormulData* Doc) const;
     int IndexOfLinkedData(const TFormulData* Doc) const;
     // Deep goes on through the other main documents of shared attachments.
+    // Every document reached from this one through the chosen relations (each one's main
+    // documents, then its sub-documents, then its linked ones), once each and not this one,
+    // depth first in that order, on a stack of our own: a set may chain thousands of
+    // documents. Stops at the first for which Visit returns true, and then returns true.
+    enum TRelation { rMain = 1, rSub = 2, rLinked = 4 };
+    bool ForEachRelated(int Relations, const std::function<bool(TFormulData*)>& Visit);
     TFormulData* FindSubDataByAlias(const QString& Alias, bool Deep);
     TFormulData* FindLinkedDataByAlias(const QString& Alias);
     // Both ways.
@@ -448,7 +454,6 @@ private:
     std::unique_ptr<TSubDatas> m_SubDatas;
     std::unique_ptr<TLinkedDatas> m_LinkedDatas;
     bool m_Destroying = false;
-    bool m_PrintGuard = false;
     bool m_ResetGuard = false;
     int m_Charset = 0;
     double m_FirstPrintDate = 0;
@@ -462,7 +467,6 @@ private:
     QString m_TimeFormat;
     QChar m_DateSeparator;
     QString m_DateFormat;
-    bool m_LinkedSearchGuard = false;
     bool m_LinkGuard = false;
     bool m_CaptionGuard = false;
     bool m_UpperCase = false;
