@@ -1082,7 +1082,16 @@ void TFormulData::SetPrintedDeep(bool SetSelf, bool Printed)
 
 // --- Captions ----------------------------------------------------------------------------------
 
-QString TFormulData::GetCaption(bool UseOwn)
+namespace {
+// Deeper than any set the forms make: a return, its attachment and the attachment's own.
+constexpr int kCaptionDepth = 6;
+}
+
+QString TFormulData::GetCaption(bool UseOwn) { return captionAt(UseOwn, 0); }
+
+QString TFormulData::GetMainDataCaptions() { return mainCaptionsAt(0); }
+
+QString TFormulData::captionAt(bool UseOwn, int Depth)
 {
     QString caption = UseOwn ? m_ShortUserCaption : QString();
     const QString alias = GetAlias();
@@ -1103,14 +1112,14 @@ QString TFormulData::GetCaption(bool UseOwn)
     if (caption.isEmpty())
         caption = m_ShortTitle;
     // A short caption given by the set's rules names its main documents already.
-    const QString mains = GetMainDataCaptions();
+    const QString mains = Depth < kCaptionDepth ? mainCaptionsAt(Depth) : QString();
     const QString to = u' ' + kCaptionTo + u": "_s + mains;
     if (!mains.isEmpty() && !caption.endsWith(to))
         caption += to;
     return caption;
 }
 
-QString TFormulData::GetMainDataCaptions()
+QString TFormulData::mainCaptionsAt(int Depth)
 {
     // Main links read from damaged data may run in a circle.
     if (m_CaptionGuard || MainDataCount() == 0 || !m_DataList)
@@ -1120,7 +1129,7 @@ QString TFormulData::GetMainDataCaptions()
     const TReentryGuard guard(m_CaptionGuard);
     QStringList captions;
     for (int i = 0; i < MainDataCount(); ++i)
-        captions.append(GetMainData(i)->GetCaption(true));
+        captions.append(GetMainData(i)->captionAt(true, Depth + 1));
     return captions.join(u", "_s);
 }
 

@@ -419,6 +419,9 @@ public:
 
     // --- Captions ---------------------------------------------------------------
 
+    // A caption names its main documents by their captions, which name theirs: a few
+    // levels deep, as a crafted chain of thousands would make each caption hold the
+    // whole chain.
     QString GetCaption(bool UseOwn);
     QString GetMainDataCaptions();
 
@@ -469,6 +472,8 @@ private:
     QString m_DateFormat;
     bool m_LinkGuard = false;
     bool m_CaptionGuard = false;
+    QString captionAt(bool UseOwn, int Depth);
+    QString mainCaptionsAt(int Depth);
     bool m_UpperCase = false;
     bool m_FontDef = true;
     QString m_FontName;

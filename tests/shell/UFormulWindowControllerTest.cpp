@@ -201,17 +201,22 @@ TEST_F(ControllerTest, AChainOfTwentyThousandMainDocumentsIsCalculatedSavedAndRe
         std::vector<TFormulData*> docs(kCount, nullptr);
         for (int i = 0; i < W.DocumentCount(); ++i) {
             TFormulData* d = W.GetDocument(i);
+            if (!d->ID().startsWith(u"D-"_s))
+                continue;
             const int n = d->ID().mid(2).toInt();
             EXPECT_EQ(docs[size_t(n)], nullptr) << n;
             docs[size_t(n)] = d;
         }
         return docs;
     };
+    // And a return of its own: the set has two top documents, so captions name their mains.
+    text += Block(u"E-1"_s, u"osobny"_s);
     ASSERT_TRUE(LoadText(w, text));
-    ASSERT_EQ(w.DocumentCount(), kCount);
+    ASSERT_EQ(w.DocumentCount(), kCount + 1);
     EXPECT_EQ(wrongFinds, 0);
     EXPECT_EQ(foundTop.size(), kCount);
     const std::vector<TFormulData*> docs = chain(w);
+    EXPECT_LT(docs[kCount - 1]->GetCaption(true).size(), 1000);
     for (int i = 1; i < kCount; ++i) {
         ASSERT_EQ(docs[size_t(i)]->MainDataCount(), 1) << i;
         ASSERT_EQ(docs[size_t(i)]->GetMainData(0), docs[size_t(i - 1)]) << i;
