@@ -1,7 +1,8 @@
 // Arbitrary bytes as the update information file. Whatever it holds, the values read are
 // the file's own (a build number is a version or the default), the comparison with the
-// program's version answers one of its four results the same way twice, and an address
-// drawn from the list is one of those listed.
+// program's version answers one of its four results the same way twice, and the address
+// the program draws for the named file is one of those listed for it (a secure one when
+// any is).
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,17 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int forth = CompareVersionTexts(QStringLiteral("V_") + build, QStringLiteral("V_") + manager.OwnVersion);
         require(back == -2 ? forth == -2 : back == -forth, "a comparison that is not antisymmetric");
     }
-    TListaAdresow list;
-    for (const QString& line : std::as_const(manager.URLs)) {
-        const qsizetype eq = line.indexOf(u'=');
-        list.Add(eq < 0 ? line : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1));
-    }
-    const QString chosen = list.ChooseAddress();
+    // The program's own choice of the download address, for the file the information names.
+    const QString chosen = DownloadAddresses(manager.URLs, manager.FileName).ChooseAddress();
     if (!chosen.isEmpty()) {
-        bool listed = false;
-        for (const QString& line : std::as_const(manager.URLs))
-            listed = listed || line == chosen || line.startsWith(chosen + u'=');
-        require(listed, "an address drawn that is not listed");
+        bool listed = false, secure = false;
+        for (const QString& line : std::as_const(manager.URLs)) {
+            if (!line.toUpper().contains(manager.FileName.toUpper()))
+                continue;
+            QString address, weight;
+            SplitAddressLine(line, address, weight);
+            require(line.startsWith(address), "an address that is not its line's");
+            listed = listed || address == chosen;
+            secure = secure || address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+        }
+        require(listed, "an address drawn that is not listed for the file");
+        require(!secure || chosen.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive),
+                "a plain address drawn where a secure one is listed");
     }
     return 0;
 }

@@ -18,9 +18,6 @@ trap 'rm -rf "$work"' EXIT
 run_one() {
   local t=$1 seconds=$2 work=$3 limit
   limit=(-max_total_time="$seconds")
-  # The set loader's round trip still loses the text of some crafted blocks (lines in
-  # front of "[Files]", blocks without one): until that is mended it runs its seeds only.
-  [ "$t" = fuzz_setload ] && limit=(-runs=0)
   # libFuzzer adds what it finds to its first folder: the seeds are copied, never changed.
   # A fixed seed makes a run repeat itself, so a failure here is the change's, not chance's.
   mkdir -p "$work/$t"

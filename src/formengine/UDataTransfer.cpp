@@ -271,7 +271,7 @@ bool isBlockLine(const QString& Line, QLatin1StringView Name)
 
 QString DataBlockValue(const TStringList& Lines, const QString& Name)
 {
-    for (int i = 0; i < Lines.Count(); ++i) {
+    for (int i = DataBlockOwnStart(Lines, Lines.Count()); i < Lines.Count(); ++i) {
         const QString& line = Lines[i];
         if (line.startsWith(u'[') && isBlockLine(line, QLatin1StringView("[ENDDATA]")))
             break;
@@ -299,28 +299,38 @@ bool DataBlockIsBlank(const TStringList& Lines, int Count)
     return true;
 }
 
+int DataBlockOwnStart(const TStringList& Lines, int Count)
+{
+    Count = std::min(Count, Lines.Count());
+    int start = 0;
+    while (start < Count && Lines[start].trimmed().isEmpty())
+        ++start;
+    if (start < Count && isBlockLine(Lines[start], QLatin1StringView("[BEGINDATA]")))
+        ++start;
+    // The file's own lines in front of its first record are not the document's.
+    if (start < Count && isBlockLine(Lines[start], QLatin1StringView("[FileInfo]")))
+        for (++start; start < Count && !Lines[start].startsWith(u'['); ++start) {
+        }
+    if (start < Count && isBlockLine(Lines[start], KeptTextMark()))
+        ++start;
+    return start;
+}
+
+QLatin1StringView KeptTextMark() { return QLatin1StringView("[KeptDocument]"); }
+
+bool KeptTextNeedsMark(const QStringList& Text)
+{
+    return !Text.isEmpty() && (!Text.first().startsWith(u'[') || isBlockLine(Text.first(), KeptTextMark()));
+}
+
 QStringList KeptDocumentText(const TStringList& Lines, int Count)
 {
     Count = std::min(Count, Lines.Count());
     int end = Count;
     if (end > 0 && isBlockLine(Lines[end - 1], QLatin1StringView("[ENDDATA]")))
         --end;
-    int start = 0;
-    while (start < end && Lines[start].trimmed().isEmpty())
-        ++start;
-    if (start < end && isBlockLine(Lines[start], QLatin1StringView("[BEGINDATA]")))
-        ++start;
-    // The file's own lines in front of its first record are not the document's.
-    if (start < end && isBlockLine(Lines[start], QLatin1StringView("[FileInfo]")))
-        for (++start; start < end && !Lines[start].startsWith(u'['); ++start) {
-        }
-    for (int i = start; i < end; ++i)
-        if (isBlockLine(Lines[i], QLatin1StringView("[Files]"))) {
-            start = i;
-            break;
-        }
     QStringList text;
-    for (int i = start; i < end; ++i)
+    for (int i = DataBlockOwnStart(Lines, end); i < end; ++i)
         text << Lines[i];
     return text;
 }

@@ -114,8 +114,9 @@ bool IsSafeProjectFileName(const QString& FileName);
 // the last "\", "/" or drive colon is used, and only when it is a safe bare name; else empty.
 QString DefinitionFileNamePart(const QString& FileName);
 // The value of the first line named Name (as the string list compares names) in the
-// block at the front of Lines, up to its "[ENDDATA]" line; empty when the block has none.
-// A block's optional lines are never taken from the blocks after it.
+// block at the front of Lines, from its own start (DataBlockOwnStart) up to its "[ENDDATA]"
+// line; empty when the block has none. A block's optional lines are never taken from the
+// set's "[FileInfo]" lines nor from the blocks after it.
 QString DataBlockValue(const TStringList& Lines, const QString& Name);
 // The loader's check of the block at the front of Lines: it looks at the block's first
 // "ProjectSymbol" line, as the loader does. Empty when the block may be opened, else the
@@ -128,11 +129,18 @@ int DataBlockLineCount(const TStringList& Lines);
 // Whether those lines hold nothing but blank lines and the block's own markers: no
 // document, only the end of a text or an empty block.
 bool DataBlockIsBlank(const TStringList& Lines, int Count);
+// Where the document's own lines of the block at the front of Lines begin: after blank
+// lines, "[BEGINDATA]", the set's "[FileInfo]" section (up to the next line opening a
+// section) and the mark a writer puts in front of a kept text. What stands before belongs
+// to the set, not to the document, and is made anew when the set is written.
+int DataBlockOwnStart(const TStringList& Lines, int Count);
+// The line written in front of a kept text that does not open with a section of its own,
+// so that a reader's skip over "[FileInfo]" ends there; readers leave it out again.
+QLatin1StringView KeptTextMark();
+bool KeptTextNeedsMark(const QStringList& Text);
 // The text of a document that cannot be opened, as it is kept and written back: the
-// block's lines from its "[Files]" line on (without one, from the section after the set's
-// "[FileInfo]"), without the "[ENDDATA]" line. What stands before ("[BEGINDATA]", the set's
-// "[FileInfo]" lines) belongs to the set, not to the document, and is made anew when the set
-// is written.
+// block's lines from its own start (the same lines its names are read from), without the
+// "[ENDDATA]" line.
 QStringList KeptDocumentText(const TStringList& Lines, int Count);
 
 // The documents of a data-transfer text in parts that can be read one after another with

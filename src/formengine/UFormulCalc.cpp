@@ -403,58 +403,106 @@ void TCustomFormulCalc::GetEditedFieldSymbolOf(const QString& Alias, QString& Sy
         calc->GetEditedFieldSymbol(Symbol);
 }
 
+// A document's calculation object asks itself, its sub-documents, then each main document's
+// object (which asks the same of its own), then each linked one's. Each object's own
+// search is run on a stack of our own, as a set may chain thousands of main documents;
+// an object already searching answers nothing, and each answer is kept for the cycle.
 TCustomFormulCalc* TCustomFormulCalc::FindCalcByAlias(const QString& Alias)
 {
-    if (!m_CalcManager || m_InAliasSearch)
-        return nullptr;
-    m_InAliasSearch = true;
-    TAtExit atExit([&] { m_InAliasSearch = false; });
-    TFormulCalcManager& manager = *m_CalcManager;
-    TCustomFormulCalc* cached = nullptr;
-    if (manager.FindCachedAlias(this, Alias, cached))
-        return cached;
-
+    struct Search {
+        TCustomFormulCalc* Calc;
+        bool Linked = false;              // through main documents first, then linked ones
+        int Next = 0;
+        TFormulData* Asked = nullptr;     // the document whose object's answer is awaited
+        TFormulData* Found = nullptr;
+        TCustomFormulCalc* Result = nullptr;
+    };
     const auto isAlias = [&](TFormulData* Doc) {
         return Doc && Doc->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0;
     };
-    TFormulData* found = nullptr;
-    TCustomFormulCalc* result = nullptr;
-    if (m_FormulData) {
-        if (isAlias(m_FormulData))
-            found = m_FormulData;
-        else if (m_FormulData->SubDataCount() > 0)
-            found = m_FormulData->FindSubDataByAlias(Alias, true);
+    std::vector<Search> stack;
+    TAtExit atExit([&] {
+        for (const Search& s : stack)
+            s.Calc->m_InAliasSearch = false;
+    });
+    // Opens Calc's search; false when it answers at once (Answer).
+    const auto open = [&](TCustomFormulCalc* Calc, TCustomFormulCalc*& Answer) {
+        Answer = nullptr;
+        if (!Calc->m_CalcManager || Calc->m_InAliasSearch)
+            return false;
+        if (Calc->m_CalcManager->FindCachedAlias(Calc, Alias, Answer))
+            return false;
+        Search s{Calc};
+        if (TFormulData* data = Calc->m_FormulData) {
+            if (isAlias(data))
+                s.Found = data;
+            else if (data->SubDataCount() > 0)
+                s.Found = data->FindSubDataByAlias(Alias, true);
+        }
+        stack.push_back(s);
+        Calc->m_InAliasSearch = true;
+        return true;
+    };
+    // What a document of the search's relation holds when its object had no answer.
+    const auto deeper = [&](const Search& S, TFormulData* Doc) {
+        return S.Linked ? Doc->FindLinkedDataByAlias(Alias) : Doc->FindSubDataByAlias(Alias, false);
+    };
 
-        const auto through = [&](int Count, const std::function<TFormulData*(int)>& Item,
-                                 const std::function<TFormulData*(TFormulData*)>& Deeper) {
-            for (int i = 0; i < Count && !found && !result; ++i) {
-                TFormulData* doc = Item(i);
-                if (!doc)
-                    continue;
-                if (isAlias(doc)) {
-                    found = doc;
+    TCustomFormulCalc* answer = nullptr;
+    if (!open(this, answer))
+        return answer;
+    while (!stack.empty()) {
+        const size_t top = stack.size() - 1;
+        TFormulData* data = stack[top].Calc->m_FormulData;
+        bool waiting = false;
+        while (data && !waiting && !stack[top].Found && !stack[top].Result) {
+            Search& s = stack[top];
+            const int count = s.Linked ? data->LinkedDataCount() : data->MainDataCount();
+            if (s.Next >= count) {
+                if (s.Linked)
+                    break;
+                s.Linked = true;
+                s.Next = 0;
+                continue;
+            }
+            TFormulData* doc = s.Linked ? data->GetLinkedData(s.Next) : data->GetMainData(s.Next);
+            ++s.Next;
+            if (!doc)
+                continue;
+            if (isAlias(doc)) {
+                s.Found = doc;
+                break;
+            }
+            if (TCustomFormulCalc* calc = s.Calc->m_CalcManager->CalcOfData(doc)) {
+                s.Asked = doc;
+                if (open(calc, answer)) {
+                    waiting = true;
                     break;
                 }
-                if (TCustomFormulCalc* calc = manager.CalcOfData(doc))
-                    result = calc->FindCalcByAlias(Alias);
-                if (!result)
-                    found = Deeper(doc);
+                stack[top].Result = answer;
             }
-        };
-        if (!found)
-            through(
-                m_FormulData->MainDataCount(), [&](int i) { return m_FormulData->GetMainData(i); },
-                [&](TFormulData* Doc) { return Doc->FindSubDataByAlias(Alias, false); });
-        if (!found && !result)
-            through(
-                m_FormulData->LinkedDataCount(), [&](int i) { return m_FormulData->GetLinkedData(i); },
-                [&](TFormulData* Doc) { return Doc->FindLinkedDataByAlias(Alias); });
+            if (!stack[top].Result)
+                stack[top].Found = deeper(stack[top], doc);
+        }
+        if (waiting)
+            continue;
+        const Search done = stack.back();
+        stack.pop_back();
+        done.Calc->m_InAliasSearch = false;
+        TFormulCalcManager& manager = *done.Calc->m_CalcManager;
+        TCustomFormulCalc* result = done.Result;
+        if (!result && isAlias(done.Found))
+            result = manager.CalcOfData(done.Found);
+        if (!result || result->AliasSymbol() == Alias)
+            manager.CacheAlias(done.Calc, Alias, result);
+        if (stack.empty())
+            return result;
+        Search& asker = stack.back();
+        asker.Result = result;
+        if (!result)
+            asker.Found = deeper(asker, asker.Asked);
     }
-    if (!result && isAlias(found))
-        result = manager.CalcOfData(found);
-    if (!result || result->AliasSymbol() == Alias)
-        manager.CacheAlias(this, Alias, result);
-    return result;
+    return nullptr;
 }
 
 void TCustomFormulCalc::PushLinkedFieldOf(const QString& Alias, const QString& Symbol, const QString& SubSymbol)

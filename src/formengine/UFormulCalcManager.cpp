@@ -329,25 +329,13 @@ void TFormulCalcManager::RecalcAll(QObject* Sender, bool CheckMode, bool FinalCh
             TFormulData* d = c ? c->FormulData() : nullptr;
             if (!d || reached.contains(d))
                 continue;
-            d->ResetCheckState(true, false, CalcErrorSource, false);
-            std::vector<const TFormulData*> stack{d};
             reached.insert(d);
-            while (!stack.empty()) {
-                const TFormulData* x = stack.back();
-                stack.pop_back();
-                const auto follow = [&](const TFormulData* Other) {
-                    if (Other && !reached.contains(Other)) {
-                        reached.insert(Other);
-                        stack.push_back(Other);
-                    }
-                };
-                for (int i = 0; i < x->SubDataCount(); ++i)
-                    follow(x->GetSubData(i));
-                for (int i = 0; i < x->MainDataCount(); ++i)
-                    follow(x->GetMainData(i));
-                for (int i = 0; i < x->LinkedDataCount(); ++i)
-                    follow(x->GetLinkedData(i));
-            }
+            d->ResetCheckState(false, false, CalcErrorSource, false);
+            d->ForEachRelated(TFormulData::rMain | TFormulData::rSub | TFormulData::rLinked, [&](TFormulData* D) {
+                reached.insert(D);
+                D->ResetCheckState(false, false, CalcErrorSource, false);
+                return false;
+            });
         }
     }
     for (const QPointer<TCustomFormulCalc>& c : calcs)

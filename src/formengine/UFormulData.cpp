@@ -715,26 +715,11 @@ void TFormulData::ResetCheckState(bool Deep, bool KeepCalcAssigned, const QStrin
     if (m_ResetGuard)
         return;
     if (Deep) {
-        // Every related document once, on a stack of our own: a set may chain thousands.
-        QSet<TFormulData*> seen{this};
-        std::vector<TFormulData*> stack{this};
-        while (!stack.empty()) {
-            TFormulData* d = stack.back();
-            stack.pop_back();
-            d->ResetCheckState(false, KeepCalcAssigned, Source, KeepErrorKinds);
-            const auto follow = [&](TFormulData* Other) {
-                if (Other && !seen.contains(Other)) {
-                    seen.insert(Other);
-                    stack.push_back(Other);
-                }
-            };
-            for (int i = 0; i < d->SubDataCount(); ++i)
-                follow(d->GetSubData(i));
-            for (int i = 0; i < d->MainDataCount(); ++i)
-                follow(d->GetMainData(i));
-            for (int i = 0; i < d->LinkedDataCount(); ++i)
-                follow(d->GetLinkedData(i));
-        }
+        ResetCheckState(false, KeepCalcAssigned, Source, KeepErrorKinds);
+        ForEachRelated(rMain | rSub | rLinked, [&](TFormulData* D) {
+            D->ResetCheckState(false, KeepCalcAssigned, Source, KeepErrorKinds);
+            return false;
+        });
         return;
     }
     const TReentryGuard guard(m_ResetGuard);
@@ -899,47 +884,111 @@ int TFormulData::IndexOfLinkedData(const TFormulData* Doc) const
     return m_LinkedDatas ? m_LinkedDatas->IndexOfData(Doc) : -1;
 }
 
+bool TFormulData::ForEachRelated(int Relations, const std::function<bool(TFormulData*)>& Visit)
+{
+    struct Frame {
+        TFormulData* Doc;
+        int Next;   // the next relation to enter: mains, then subs, then linked
+    };
+    QSet<const TFormulData*> entered{this};
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        TFormulData* doc = top.Doc;
+        const int mains = Relations & rMain ? doc->MainDataCount() : 0;
+        const int subs = Relations & rSub ? doc->SubDataCount() : 0;
+        const int linked = Relations & rLinked ? doc->LinkedDataCount() : 0;
+        if (top.Next >= mains + subs + linked) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = top.Next++;
+        TFormulData* d = i < mains          ? doc->GetMainData(i)
+                         : i < mains + subs ? doc->GetSubData(i - mains)
+                                            : doc->GetLinkedData(i - mains - subs);
+        if (!d || entered.contains(d))
+            continue;
+        entered.insert(d);
+        if (Visit(d))
+            return true;
+        stack.push_back({d, 0});
+    }
+    return false;
+}
+
+// The searches below go depth first and enter each document once: a document entered
+// before holds nothing it did not hold then, so the first hit is the one a search along
+// every path would meet first.
 TFormulData* TFormulData::FindSubDataByAlias(const QString& Alias, bool Deep)
 {
-    if (m_LinkedSearchGuard || !m_SubDatas)
+    if (!m_SubDatas)
         return nullptr;
-    const TReentryGuard guard(m_LinkedSearchGuard);
     int i = 0;
     if (m_SubDatas->Find(Alias, i))
         return m_SubDatas->GetData(i);
     if (!Deep)
         return nullptr;
     // Through an attachment shared with other main documents (the spouse's return).
-    for (int s = 0; s < SubDataCount(); ++s) {
-        const TFormulData* sub = GetSubData(s);
-        if (sub->MainDataCount() <= 1)
+    struct Frame {
+        TFormulData* Doc;
+        int Sub;
+        int Main;
+    };
+    QSet<const TFormulData*> entered{this};
+    std::vector<Frame> stack{{this, 0, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.Sub >= top.Doc->SubDataCount()) {
+            stack.pop_back();
             continue;
-        for (int m = 0; m < sub->MainDataCount(); ++m) {
-            TFormulData* main = sub->GetMainData(m);
-            if (main == this)
-                continue;
-            if (main->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0)
-                return main;
-            if (TFormulData* hit = main->FindSubDataByAlias(Alias, true))
-                return hit;
         }
+        const TFormulData* sub = top.Doc->GetSubData(top.Sub);
+        if (sub->MainDataCount() <= 1 || top.Main >= sub->MainDataCount()) {
+            ++top.Sub;
+            top.Main = 0;
+            continue;
+        }
+        TFormulData* main = sub->GetMainData(top.Main++);
+        if (main == top.Doc)
+            continue;
+        if (main->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0)
+            return main;
+        if (entered.contains(main) || !main->m_SubDatas)
+            continue;
+        entered.insert(main);
+        if (main->m_SubDatas->Find(Alias, i))
+            return main->m_SubDatas->GetData(i);
+        stack.push_back({main, 0, 0});
     }
     return nullptr;
 }
 
 TFormulData* TFormulData::FindLinkedDataByAlias(const QString& Alias)
 {
-    if (m_LinkedSearchGuard || !m_LinkedDatas)
+    if (!m_LinkedDatas)
         return nullptr;
-    const TReentryGuard guard(m_LinkedSearchGuard);
     int i = 0;
     if (m_LinkedDatas->Find(Alias, i))
         return m_LinkedDatas->GetData(i);
-    for (int l = 0; l < LinkedDataCount(); ++l) {
-        TFormulData* other = GetLinkedData(l);
-        if (other->LinkedDataCount() > 1)
-            if (TFormulData* hit = other->FindLinkedDataByAlias(Alias))
-                return hit;
+    struct Frame {
+        TFormulData* Doc;
+        int Next;
+    };
+    QSet<const TFormulData*> entered{this};
+    std::vector<Frame> stack{{this, 0}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.Next >= top.Doc->LinkedDataCount()) {
+            stack.pop_back();
+            continue;
+        }
+        TFormulData* other = top.Doc->GetLinkedData(top.Next++);
+        if (other->LinkedDataCount() <= 1 || entered.contains(other))
+            continue;
+        entered.insert(other);
+        if (other->m_LinkedDatas->Find(Alias, i))
+            return other->m_LinkedDatas->GetData(i);
+        stack.push_back({other, 0});
     }
     return nullptr;
 }
@@ -965,20 +1014,14 @@ void TFormulData::RemoveLinkedData(TFormulData* Other)
         Other->RemoveLinkedData(this);
 }
 
-namespace {
-void collectLinked(TFormulData* Doc, TTempFormulList& Group)
-{
-    if (Group.AddOnce(Doc) < 0)
-        return;
-    for (int i = 0; i < Doc->LinkedDataCount(); ++i)
-        collectLinked(Doc->GetLinkedData(i), Group);
-}
-}   // namespace
-
 void TFormulData::ChainLinkedDatas()
 {
     TTempFormulList group;
-    collectLinked(this, group);
+    group.AddOnce(this);
+    ForEachRelated(rLinked, [&](TFormulData* D) {
+        group.AddOnce(D);
+        return false;
+    });
     for (int i = 0; i < group.Count(); ++i)
         group.GetData(i)->m_LinkedDatas.reset();
     for (int i = 0; i + 1 < group.Count(); ++i)
@@ -1008,12 +1051,10 @@ QString TFormulData::GetLinkedDataID(int I) const { return stringAt(m_LinkedData
 
 // --- Printed state ------------------------------------------------------------------------------
 
-bool TFormulData::IsPrinted() const { return !m_PrintGuard && m_FirstPrintDate != 0; }
+bool TFormulData::IsPrinted() const { return m_FirstPrintDate != 0; }
 
 void TFormulData::SetPrinted(bool Printed)
 {
-    if (m_PrintGuard)
-        return;
     if (!Printed) {
         m_FirstPrintDate = 0;
         m_LastPrintDate = 0;
@@ -1027,36 +1068,33 @@ void TFormulData::SetPrinted(bool Printed)
 
 bool TFormulData::IsPrintedDeep(bool CheckSelf)
 {
-    if (m_PrintGuard)
-        return false;
     if (CheckSelf && IsPrinted())
         return true;
-    const TReentryGuard guard(m_PrintGuard);
-    for (int i = 0; i < MainDataCount(); ++i)
-        if (GetMainData(i)->IsPrintedDeep(true))
-            return true;
-    for (int i = 0; i < SubDataCount(); ++i)
-        if (GetSubData(i)->IsPrintedDeep(true))
-            return true;
-    return false;
+    return ForEachRelated(rMain | rSub, [](TFormulData* D) { return D->IsPrinted(); });
 }
 
 void TFormulData::SetPrintedDeep(bool SetSelf, bool Printed)
 {
-    if (m_PrintGuard)
-        return;
     if (SetSelf)
         SetPrinted(Printed);
-    const TReentryGuard guard(m_PrintGuard);
-    for (int i = 0; i < MainDataCount(); ++i)
-        GetMainData(i)->SetPrintedDeep(true, Printed);
-    for (int i = 0; i < SubDataCount(); ++i)
-        GetSubData(i)->SetPrintedDeep(true, Printed);
+    ForEachRelated(rMain | rSub, [Printed](TFormulData* D) {
+        D->SetPrinted(Printed);
+        return false;
+    });
 }
 
 // --- Captions ----------------------------------------------------------------------------------
 
-QString TFormulData::GetCaption(bool UseOwn)
+namespace {
+// Deeper than any set the forms make: a return, its attachment and the attachment's own.
+constexpr int kCaptionDepth = 6;
+}
+
+QString TFormulData::GetCaption(bool UseOwn) { return captionAt(UseOwn, 0); }
+
+QString TFormulData::GetMainDataCaptions() { return mainCaptionsAt(0); }
+
+QString TFormulData::captionAt(bool UseOwn, int Depth)
 {
     QString caption = UseOwn ? m_ShortUserCaption : QString();
     const QString alias = GetAlias();
@@ -1077,30 +1115,24 @@ QString TFormulData::GetCaption(bool UseOwn)
     if (caption.isEmpty())
         caption = m_ShortTitle;
     // A short caption given by the set's rules names its main documents already.
-    const QString mains = GetMainDataCaptions();
+    const QString mains = Depth < kCaptionDepth ? mainCaptionsAt(Depth) : QString();
     const QString to = u' ' + kCaptionTo + u": "_s + mains;
     if (!mains.isEmpty() && !caption.endsWith(to))
         caption += to;
     return caption;
 }
 
-QString TFormulData::GetMainDataCaptions()
+QString TFormulData::mainCaptionsAt(int Depth)
 {
     // Main links read from damaged data may run in a circle.
     if (m_CaptionGuard || MainDataCount() == 0 || !m_DataList)
         return QString();
-    int topLevel = 0;
-    for (int i = 0; i < m_DataList->Count(); ++i) {
-        const TFormulData* d = m_DataList->GetData(i);
-        if (!d->FormSymbol().isEmpty() && d->MainDataCount() == 0)
-            ++topLevel;
-    }
-    if (topLevel <= 1)
+    if (m_DataList->TopLevelCount() <= 1)
         return QString();
     const TReentryGuard guard(m_CaptionGuard);
     QStringList captions;
     for (int i = 0; i < MainDataCount(); ++i)
-        captions.append(GetMainData(i)->GetCaption(true));
+        captions.append(GetMainData(i)->captionAt(true, Depth + 1));
     return captions.join(u", "_s);
 }
 

@@ -384,6 +384,12 @@ public:
     int IndexOfSubData(const TFormulData* Doc) const;
     int IndexOfLinkedData(const TFormulData* Doc) const;
     // Deep goes on through the other main documents of shared attachments.
+    // Every document reached from this one through the chosen relations (each one's main
+    // documents, then its sub-documents, then its linked ones), once each and not this one,
+    // depth first in that order, on a stack of our own: a set may chain thousands of
+    // documents. Stops at the first for which Visit returns true, and then returns true.
+    enum TRelation { rMain = 1, rSub = 2, rLinked = 4 };
+    bool ForEachRelated(int Relations, const std::function<bool(TFormulData*)>& Visit);
     TFormulData* FindSubDataByAlias(const QString& Alias, bool Deep);
     TFormulData* FindLinkedDataByAlias(const QString& Alias);
     // Both ways.
@@ -413,6 +419,9 @@ public:
 
     // --- Captions ---------------------------------------------------------------
 
+    // A caption names its main documents by their captions, which name theirs: a few
+    // levels deep, as a crafted chain of thousands would make each caption hold the
+    // whole chain.
     QString GetCaption(bool UseOwn);
     QString GetMainDataCaptions();
 
@@ -448,7 +457,6 @@ private:
     std::unique_ptr<TSubDatas> m_SubDatas;
     std::unique_ptr<TLinkedDatas> m_LinkedDatas;
     bool m_Destroying = false;
-    bool m_PrintGuard = false;
     bool m_ResetGuard = false;
     int m_Charset = 0;
     double m_FirstPrintDate = 0;
@@ -462,9 +470,10 @@ private:
     QString m_TimeFormat;
     QChar m_DateSeparator;
     QString m_DateFormat;
-    bool m_LinkedSearchGuard = false;
     bool m_LinkGuard = false;
     bool m_CaptionGuard = false;
+    QString captionAt(bool UseOwn, int Depth);
+    QString mainCaptionsAt(int Depth);
     bool m_UpperCase = false;
     bool m_FontDef = true;
     QString m_FontName;

@@ -83,6 +83,26 @@ TFormulData* TFormulDataList::FindByID(const QString& ID) const
     return Find(ID, i) ? GetData(i) : nullptr;
 }
 
+int TFormulDataList::TopLevelCount() const
+{
+    if (m_FrozenTopLevel >= 0)
+        return m_FrozenTopLevel;
+    int count = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const TFormulData* d = GetData(i);
+        if (!d->FormSymbol().isEmpty() && d->MainDataCount() == 0)
+            ++count;
+    }
+    return count;
+}
+
+void TFormulDataList::FreezeTopLevelCount(bool Frozen)
+{
+    m_FrozenTopLevel = -1;
+    if (Frozen)
+        m_FrozenTopLevel = TopLevelCount();
+}
+
 TFormulData* TFormulDataList::FindByAlias(const QString& Alias) const
 {
     for (int i = 0; i < Count(); ++i)

@@ -64,6 +64,15 @@ public:
     // After a whole set is loaded: every document without main documents gets the
     // main documents named by its saved IDs; every document its linked ones.
     void ResolveDataIDs();
+
+    // The number of opened documents without main documents: counted at each call, or
+    // once while frozen, for a pass over every document that changes no link (which
+    // would otherwise count the whole set for each document).
+    int TopLevelCount() const;
+    void FreezeTopLevelCount(bool Frozen);
+
+private:
+    int m_FrozenTopLevel = -1;
 };
 
 // Document has at least one alias name in its definition.

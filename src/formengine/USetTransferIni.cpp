@@ -17,22 +17,37 @@ const QString kSets = QStringLiteral("Zestawy");
 const QString kSetPrefix = QStringLiteral("Zest_");
 const QString kFormPrefix = QStringLiteral("form_");
 
-// Sets in the order the walk finds their main documents; each document is visited once.
+// Sets in the order the walk finds their main documents; each document is visited once,
+// depth first (a document's main documents, then its sub-documents) on a stack of our own:
+// a set may chain thousands of documents.
 void collectSets(const ISetTransferDocument* Doc, QSet<const ISetTransferDocument*>& Visited,
                  std::vector<const ISetTransferDocument*>& Sets)
 {
-    if (!Doc || Visited.contains(Doc))
-        return;
-    Visited.insert(Doc);
-    const int mainCount = Doc->TransferMainCount();
-    if (mainCount > 0) {
-        for (int i = 0; i < mainCount; ++i)
-            collectSets(Doc->TransferMain(i), Visited, Sets);
-    } else {
-        Sets.push_back(Doc);
+    struct Frame {
+        const ISetTransferDocument* Doc;
+        int Next;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](const ISetTransferDocument* D) {
+        if (!D || Visited.contains(D))
+            return;
+        Visited.insert(D);
+        if (D->TransferMainCount() == 0)
+            Sets.push_back(D);
+        stack.push_back({D, 0});
+    };
+    enter(Doc);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const ISetTransferDocument* d = top.Doc;
+        const int mains = d->TransferMainCount();
+        if (top.Next >= mains + d->TransferSubCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = top.Next++;
+        enter(i < mains ? d->TransferMain(i) : d->TransferSub(i - mains));
     }
-    for (int i = 0; i < Doc->TransferSubCount(); ++i)
-        collectSets(Doc->TransferSub(i), Visited, Sets);
 }
 
 void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, bool StorageValues, bool UseNumbers,

@@ -143,10 +143,10 @@ void collectSet(TFormulData* Data, std::set<TFormulData*>& Seen)
 {
     if (!Data || !Seen.insert(Data).second)
         return;
-    for (int i = 0; i < Data->MainDataCount(); ++i)
-        collectSet(Data->GetMainData(i), Seen);
-    for (int i = 0; i < Data->SubDataCount(); ++i)
-        collectSet(Data->GetSubData(i), Seen);
+    Data->ForEachRelated(TFormulData::rMain | TFormulData::rSub, [&](TFormulData* D) {
+        Seen.insert(D);
+        return false;
+    });
 }
 
 // Every value of a document in one text, to tell whether any of them changed.
@@ -1104,15 +1104,37 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
 
     // A released document is gone at once: a sub-document is used only while the
     // set still holds it (IDs may be empty, so they cannot name it).
-    std::function<void(TFormulData*)> releaseTree = [&](TFormulData* D) {
-        std::vector<TFormulData*> subs;
-        for (int i = 0; i < D->SubDataCount(); ++i)
-            subs.push_back(D->GetSubData(i));
-        for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-            if (*it != D && m_Controller->IndexOfDocument(*it) >= 0)
-                releaseTree(*it);
-        if (m_Controller->IndexOfDocument(D) >= 0)
-            releaseDocument(D);
+    // Sub-documents first, the last first; on a stack of our own, as a set may chain
+    // thousands of them, and each entered once, as damaged links may run in a circle.
+    const auto releaseTree = [&](TFormulData* Root) {
+        struct Frame {
+            TFormulData* Doc;
+            std::vector<TFormulData*> Subs;
+            size_t Next;
+        };
+        std::set<TFormulData*> entered;
+        std::vector<Frame> stack;
+        const auto enter = [&](TFormulData* D) {
+            entered.insert(D);
+            Frame f{D, {}, 0};
+            for (int i = D->SubDataCount() - 1; i >= 0; --i)
+                f.Subs.push_back(D->GetSubData(i));
+            stack.push_back(std::move(f));
+        };
+        enter(Root);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.Next < top.Subs.size()) {
+                TFormulData* sub = top.Subs[top.Next++];
+                if (sub != top.Doc && !entered.count(sub) && m_Controller->IndexOfDocument(sub) >= 0)
+                    enter(sub);
+                continue;
+            }
+            TFormulData* done = top.Doc;
+            stack.pop_back();
+            if (m_Controller->IndexOfDocument(done) >= 0)
+                releaseDocument(done);
+        }
     };
     if (WithMainAndSub && Data->MainDataCount() > 0) {
         TFormulData* top = Data;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "formengine/UDataText.h"
+#include "formengine/UDataTransfer.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulRoutines.h"
 #include "foundation/TStringList.h"
@@ -133,6 +134,9 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
             }
         }
         // Written back as it was read: nothing here may change what we could not open.
+        // Lines in front of any section would be read as the "[FileInfo]" ones.
+        if (KeptTextNeedsMark(kept))
+            Lines.Add(KeptTextMark().toString());
         Lines.AddStrings(kept);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
@@ -926,6 +927,9 @@ bool TFormulWindowController::CheckBeforeOutput()
 
 void TFormulWindowController::RefreshDocuments(bool Numbered)
 {
+    // Captions change no link: the set's top documents are counted once, not per caption.
+    m_DataList.FreezeTopLevelCount(true);
+    const auto thaw = qScopeGuard([this] { m_DataList.FreezeTopLevelCount(false); });
     for (const auto& d : m_Documents) {
         d->SetUserCaption(d->GetVariable(u"UserCaption"_s).toString());
         d->SetShortUserCaption(d->GetVariable(u"ShortUserCaption"_s).toString());

@@ -321,8 +321,8 @@ TEST(DataTransfer, DefinitionPathsGiveTheirFileNameAlone)
     EXPECT_EQ(CheckDataBlockNames(lines), QString());
 }
 
-// A block that cannot be opened is kept from its "[Files]" line up to its "[ENDDATA]";
-// what stands before belongs to the set.
+// A block that cannot be opened is kept from its own start up to its "[ENDDATA]"; what
+// stands before (its "[BEGINDATA]", the set's "[FileInfo]" lines) belongs to the set.
 TEST(DataTransfer, KeptTextOfABlockIsItsOwnLinesOnly)
 {
     TStringList lines;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "formengine/UErrorList.h"
 #include "formengine/UFormUtils.h"
@@ -162,6 +163,81 @@ TEST_F(ControllerTest, AChainOfThousandsOfMainDocumentsLoadsAndIsCalculated)
     }
     for (int i = 0; i < kCount; ++i)
         ASSERT_TRUE(CalculatedDocuments.contains(w.GetDocument(i))) << i;
+}
+
+// A chain of twenty thousand documents, each attached to the one before it, listed from
+// the last: the first calculated asks for documents along the whole chain. It is loaded,
+// calculated, saved and read again, walked without a stack as deep as the chain.
+TEST_F(ControllerTest, AChainOfTwentyThousandMainDocumentsIsCalculatedSavedAndReadAgain)
+{
+    static int wrongFinds = 0;
+    static QSet<const TFormulData*> foundTop;
+    static const bool registered = [] {
+        RegisterFormulUnitNamed(u"TSC_1"_s, [](int, int, TPITFormulCalc* Calc) {
+            // As the returns do: a document the set lacks, and the set's first one.
+            if (Calc->FindCalcByAlias(u"BRAK"_s))
+                ++wrongFinds;
+            TCustomFormulCalc* top = Calc->FindCalcByAlias(u"TSC_1"_s);
+            if (top && top->FormulData()->MainDataCount() == 0)
+                foundTop.insert(Calc->FormulData());
+        }, {}, {}, {}, {});
+        return true;
+    }();
+    (void)registered;
+    wrongFinds = 0;
+    foundTop.clear();
+    MakeDefinition(defs.path(), u"TSC_1"_s, u"Ogniwo"_s);
+    constexpr int kCount = 20000;
+    QStringList text;
+    for (int i = kCount - 1; i >= 0; --i) {
+        QStringList block = Block(u"D-%1"_s.arg(i), QString::number(i),
+                                  i == 0 ? QStringList{u"ALIAS=TSC_1"_s}
+                                         : QStringList{u"MDID1=D-%1"_s.arg(i - 1), u"ALIAS=TSC_1_Z"_s});
+        block.replaceInStrings(u"ProjectSymbol=TST_1"_s, u"ProjectSymbol=TSC_1"_s);
+        text += block;
+    }
+    // Document i of the chain, whatever its place in the window.
+    const auto chain = [](const TFormulWindowController& W) {
+        std::vector<TFormulData*> docs(kCount, nullptr);
+        for (int i = 0; i < W.DocumentCount(); ++i) {
+            TFormulData* d = W.GetDocument(i);
+            if (!d->ID().startsWith(u"D-"_s))
+                continue;
+            const int n = d->ID().mid(2).toInt();
+            EXPECT_EQ(docs[size_t(n)], nullptr) << n;
+            docs[size_t(n)] = d;
+        }
+        return docs;
+    };
+    // And a return of its own: the set has two top documents, so captions name their mains.
+    text += Block(u"E-1"_s, u"osobny"_s);
+    ASSERT_TRUE(LoadText(w, text));
+    ASSERT_EQ(w.DocumentCount(), kCount + 1);
+    EXPECT_EQ(wrongFinds, 0);
+    EXPECT_EQ(foundTop.size(), kCount);
+    const std::vector<TFormulData*> docs = chain(w);
+    EXPECT_LT(docs[kCount - 1]->GetCaption(true).size(), 1000);
+    for (int i = 1; i < kCount; ++i) {
+        ASSERT_EQ(docs[size_t(i)]->MainDataCount(), 1) << i;
+        ASSERT_EQ(docs[size_t(i)]->GetMainData(0), docs[size_t(i - 1)]) << i;
+    }
+    // The first document printed: the last one is part of a printed set.
+    docs[0]->SetPrinted(true);
+    EXPECT_TRUE(docs[kCount - 1]->IsPrintedDeep(false));
+    docs[0]->SetPrinted(false);
+
+    const QString path = QDir(data.path()).filePath(u"lancuch.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(path, docs, false, false, false), TDataFileWriteResult::Saved);
+    TFormulWindowController again;
+    foundTop.clear();
+    ASSERT_TRUE(again.LoadDataFile(path, false, nullptr, true, false, true));
+    ASSERT_EQ(again.DocumentCount(), kCount);
+    EXPECT_EQ(foundTop.size(), kCount);
+    const std::vector<TFormulData*> read = chain(again);
+    for (int i = 1; i < kCount; ++i) {
+        ASSERT_EQ(read[size_t(i)]->GetMainData(0), read[size_t(i - 1)]) << i;
+        ASSERT_EQ(read[size_t(i)]->GetFieldValue(u"1"_s, QString()).toString(), QString::number(i)) << i;
+    }
 }
 
 TEST_F(ControllerTest, TransferTextWithTwoBlocksLoadsTwoLinkedDocuments)
@@ -487,6 +563,46 @@ TEST_F(ControllerTest, ASetBeginningWithAnUnopenedBlockIsSavedAsThisProgramsFile
         if (c.withOther) {
             EXPECT_EQ(again.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"pierwszy"_s);
         }
+    }
+}
+
+// A kept block is written back with exactly the lines that decided its form, and reads
+// back the same from the set file: a symbol in front of "[Files]", a block with no
+// section at all (which the reader once took for the file's own lines).
+TEST_F(ControllerTest, AKeptBlockReadsBackWithTheLinesThatDecidedItsForm)
+{
+    const struct {
+        const char* what;
+        QStringList block;
+        QString symbol;
+    } cases[] = {
+        {"symbol before [Files]",
+         {u"ProjectSymbol=PIT99/1"_s, u"[Files]"_s, u"ProjectSymbol=TST_1"_s, u"[PARAM]"_s, u"ID=U-1"_s,
+          u"[FormulData]"_s, u"1=obcy"_s},
+         u"PIT99/1"_s},
+        {"no [Files]", {u"ProjectSymbol=PIT99_1"_s, u"ID=U-1"_s, u"1=obcy"_s}, u"PIT99_1"_s},
+        {"no section, no symbol", {u"1=obcy"_s}, QString()},
+    };
+    for (const auto& c : cases) {
+        TFormulWindowController first;
+        ASSERT_TRUE(LoadText(first, QStringList{u"[BEGINDATA]"_s} + c.block + QStringList{u"[ENDDATA]"_s}
+                                        + Block(u"A-1"_s, u"pierwszy"_s)))
+            << c.what;
+        ASSERT_EQ(first.DocumentCount(), 2) << c.what;
+        ASSERT_TRUE(first.GetDocument(0)->Unopened()) << c.what;
+        EXPECT_EQ(first.GetDocument(0)->KeptText(), c.block) << c.what;
+        EXPECT_EQ(first.GetDocument(0)->KeptSymbol(), c.symbol) << c.what;
+        const QString path = QDir(data.path()).filePath(u"kept.ZEFO2007NG"_s);
+        ASSERT_EQ(WriteDataFile(path, {first.GetDocument(0), first.GetDocument(1)}, false, false, false),
+                  TDataFileWriteResult::Saved)
+            << c.what;
+        TFormulWindowController again;
+        ASSERT_TRUE(again.LoadDataFile(path, false, nullptr, true, false, false)) << c.what;
+        ASSERT_EQ(again.DocumentCount(), 2) << c.what;
+        ASSERT_TRUE(again.GetDocument(0)->Unopened()) << c.what;
+        EXPECT_EQ(again.GetDocument(0)->KeptText(), c.block) << c.what;
+        EXPECT_EQ(again.GetDocument(0)->KeptSymbol(), c.symbol) << c.what;
+        EXPECT_EQ(again.GetDocument(1)->GetFieldValue(u"1"_s, QString()).toString(), u"pierwszy"_s) << c.what;
     }
 }
 
