@@ -17,7 +17,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QTextDocument>
@@ -65,6 +67,57 @@ QByteArray unwrapF3I(const QByteArray& Bytes)
 }
 
 constexpr const char* kStandardIcon = "zefoStandardIcon";
+
+// The value of attribute Name in the attribute text of a tag.
+QString attribute(const QString& Tag, const QString& Name)
+{
+    const QRegularExpression re(u"(?:^|\\s)"_s + Name + uR"re(\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"_s,
+                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(Tag);
+    if (!m.hasMatch())
+        return {};
+    for (int i = 1; i <= 3; ++i)
+        if (m.capturedStart(i) >= 0)
+            return m.captured(i).trimmed();
+    return {};
+}
+
+const QString kTargetScheme = u"hta-target"_s;
+
+// The viewer keeps no link targets: a link into another frame carries its target
+// in its address instead ("hta-target:<frame>:<address>").
+QString markLinkTargets(const QString& HTML)
+{
+    static const QRegularExpression baseTag(uR"(<base\b([^>]*)>)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression linkTag(uR"(<a\b([^>]*)>)"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString baseTarget = attribute(baseTag.match(HTML).captured(1), u"target"_s);
+    QString result;
+    qsizetype done = 0;
+    for (auto it = linkTag.globalMatch(HTML); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString attrs = m.captured(1);
+        QString target = attribute(attrs, u"target"_s);
+        if (target.isEmpty())
+            target = baseTarget;
+        const QString href = attribute(attrs, u"href"_s);
+        if (target.isEmpty() || href.isEmpty())
+            continue;
+        QString escaped = (kTargetScheme + u':' + target + u':' + href).toHtmlEscaped();
+        result += HTML.mid(done, m.capturedStart(0) - done);
+        result += u"<a href=\""_s + escaped + u"\">"_s;
+        done = m.capturedEnd(0);
+    }
+    return result + HTML.mid(done);
+}
+
+QString pageOfAddress(const QString& Address)
+{
+    qsizetype cut = Address.size();
+    for (QChar c : {u'#', u'?'})
+        if (const qsizetype i = Address.indexOf(c); i >= 0)
+            cut = std::min(cut, i);
+    return Address.left(cut);
+}
 
 QToolButton* toolButton(QWidget* Parent, const QString& Name, const QString& Hint, const QString& Text,
                         QStyle::StandardPixmap Icon = QStyle::SP_CustomBase)
@@ -162,10 +215,85 @@ QString DecodeHTMLBytes(const QByteArray& Bytes)
     return Codec1250::toUnicode(Bytes);
 }
 
+// ---- Frame sets
+
+THTMLFrameSet ParseFrameSet(const QString& HTMLText)
+{
+    static const QRegularExpression tag(uR"(<(/?)(frameset|frame)\b([^>]*)>)"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression title(uR"(<title[^>]*>(.*?)</title>)"_s,
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    THTMLFrameSet root;
+    std::vector<THTMLFrameSet*> open;
+    for (auto it = tag.globalMatch(HTMLText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool closing = !m.captured(1).isEmpty();
+        const bool set = m.captured(2).compare(u"frameset"_s, Qt::CaseInsensitive) == 0;
+        if (set && closing) {
+            if (!open.empty())
+                open.pop_back();
+            if (open.empty())
+                break;
+            continue;
+        }
+        if (closing)
+            continue;
+        const QString attrs = m.captured(3);
+        if (set) {
+            THTMLFrameSet* next = &root;
+            if (!open.empty()) {
+                open.back()->Parts.push_back({{}, {}, std::make_shared<THTMLFrameSet>()});
+                next = open.back()->Parts.back().Set.get();
+            } else if (!root.Parts.empty()) {
+                break;
+            }
+            const QString rows = attribute(attrs, u"rows"_s);
+            next->Orientation = rows.isEmpty() ? Qt::Horizontal : Qt::Vertical;
+            next->Sizes = (rows.isEmpty() ? attribute(attrs, u"cols"_s) : rows).split(u',', Qt::SkipEmptyParts);
+            for (QString& size : next->Sizes)
+                size = size.trimmed();
+            open.push_back(next);
+        } else if (!open.empty()) {
+            open.back()->Parts.push_back({attribute(attrs, u"name"_s), attribute(attrs, u"src"_s), nullptr});
+        }
+    }
+    if (!root.Parts.empty())
+        root.Title = title.match(HTMLText).captured(1).simplified();
+    return root;
+}
+
+std::vector<int> FrameSizes(const QStringList& Sizes, int Count, int Total)
+{
+    std::vector<int> sizes(std::size_t(std::max(Count, 0)), 0);
+    std::vector<int> weights(sizes.size(), 0);
+    int used = 0;
+    int weightSum = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const QString spec = i < std::size_t(Sizes.size()) ? Sizes[qsizetype(i)] : u"*"_s;
+        if (spec.endsWith(u'*')) {
+            const int w = spec.size() > 1 ? spec.chopped(1).toInt() : 1;
+            weights[i] = std::max(w, 1);
+            weightSum += weights[i];
+        } else if (spec.endsWith(u'%')) {
+            sizes[i] = int(qint64(Total) * std::max(spec.chopped(1).toInt(), 0) / 100);
+            used += sizes[i];
+        } else {
+            sizes[i] = std::max(spec.toInt(), 0);
+            used += sizes[i];
+        }
+    }
+    const int rest = std::max(Total - used, 0);
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        if (weights[i] > 0)
+            sizes[i] = int(qint64(rest) * weights[i] / weightSum);
+    return sizes;
+}
+
 // ---- Viewer
 
-THTMLViewer::THTMLViewer(TFrame_HTML* Frame)
-    : QTextBrowser(Frame), m_frame(Frame)
+THTMLViewer::THTMLViewer(TFrame_HTML* Frame, QWidget* Parent)
+    : QTextBrowser(Parent ? Parent : Frame), m_frame(Frame)
 {
     setObjectName(u"Viewer1"_s);
     setOpenLinks(false);
@@ -173,7 +301,7 @@ THTMLViewer::THTMLViewer(TFrame_HTML* Frame)
     setSearchPaths({});
 }
 
-QVariant THTMLViewer::loadResource(int Type, const QUrl& Name) { return m_frame->answerViewer(Type, Name); }
+QVariant THTMLViewer::loadResource(int Type, const QUrl& Name) { return m_frame->answerViewer(this, Type, Name); }
 
 void THTMLViewer::keyPressEvent(QKeyEvent* Event)
 {
@@ -220,11 +348,9 @@ TFrame_HTML::TFrame_HTML(QWidget* Parent)
     layout->addWidget(Panel1);
     Panel1->installEventFilter(this);
 
-    Viewer1 = new THTMLViewer(this);
+    Viewer1 = makeViewer(this);
+    Viewer1->setObjectName(u"Viewer1"_s);
     Viewer1->document()->setDefaultFont(QFont(u"Liberation Serif"_s, 12));
-    Viewer1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Viewer1->installEventFilter(this);
-    Viewer1->viewport()->installEventFilter(this);
     layout->addWidget(Viewer1, 1);
 
     PopupMenu1 = new QMenu(this);
@@ -259,13 +385,7 @@ TFrame_HTML::TFrame_HTML(QWidget* Parent)
     connect(Powiksz1, &QAction::triggered, this, [this] { buttonPowiekszClick(); });
     connect(Pomniejsz1, &QAction::triggered, this, [this] { buttonPomniejszClick(); });
     connect(Drukuj1, &QAction::triggered, this, [this] { buttonPrintClick(); });
-    connect(Viewer1, &QTextBrowser::anchorClicked, this, [this](const QUrl& Url) { anchorClicked(Url); });
     connect(Viewer1, &QTextBrowser::historyChanged, this, [this] { Viewer1HistoryChange(); });
-    connect(Viewer1, &QTextBrowser::sourceChanged, this, [this] {
-        if (OnPageShown)
-            OnPageShown(this);
-    });
-    connect(Viewer1, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) { PopupMenu1Popup(P); });
 
     // The find dialog: downward only, no whole-word choice.
     FindDialog1 = new QDialog(this);
@@ -297,6 +417,174 @@ TFrame_HTML::TFrame_HTML(QWidget* Parent)
 }
 
 TFrame_HTML::~TFrame_HTML() { releaseMemPage(); }
+
+THTMLViewer* TFrame_HTML::makeViewer(QWidget* Parent)
+{
+    auto* viewer = new THTMLViewer(this, Parent);
+    if (Viewer1) {
+        viewer->document()->setDefaultFont(Viewer1->document()->defaultFont());
+        viewer->setTextInteractionFlags(Viewer1->textInteractionFlags());
+    }
+    viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    viewer->installEventFilter(this);
+    viewer->viewport()->installEventFilter(this);
+    connect(viewer, &QTextBrowser::anchorClicked, this, [this, viewer](const QUrl& Url) { anchorClicked(viewer, Url); });
+    connect(viewer, &QTextBrowser::sourceChanged, this, [this] {
+        if (OnPageShown)
+            OnPageShown(this);
+    });
+    connect(viewer, &QWidget::customContextMenuRequested, this,
+            [this, viewer](const QPoint& P) { PopupMenu1Popup(viewer->mapToGlobal(P)); });
+    return viewer;
+}
+
+THTMLViewer* TFrame_HTML::FramePane(const QString& Name) const
+{
+    if (Name.isEmpty())
+        return nullptr;
+    for (THTMLViewer* pane : m_panes)
+        if (pane->objectName().compare(Name, Qt::CaseInsensitive) == 0)
+            return pane;
+    return nullptr;
+}
+
+THTMLViewer* TFrame_HTML::activeViewer() const
+{
+    if (m_panes.empty())
+        return Viewer1;
+    for (THTMLViewer* pane : m_panes)
+        if (pane->hasFocus())
+            return pane;
+    if (THTMLViewer* pane = FramePane(m_lastTarget))
+        return pane;
+    return m_panes.front();
+}
+
+QString TFrame_HTML::archiveFrameSetPage() const
+{
+    if (!m_archive || m_noFrameSet || m_archiveName.isEmpty())
+        return {};
+    const QString base = QFileInfo(HelpFileNamePart(m_archiveName)).completeBaseName();
+    for (const QString& ext : {u".htm"_s, u".html"_s})
+        if (m_archive->Contains(base + ext))
+            return base + ext;
+    return {};
+}
+
+void TFrame_HTML::clearFrameSet()
+{
+    if (!m_frameSet)
+        return;
+    m_panes.clear();
+    // A link clicked in a pane may be what replaces the frame set.
+    m_frameSet->hide();
+    m_frameSet->deleteLater();
+    m_frameSet = nullptr;
+    m_frameSetPage.clear();
+    m_frameSetTitle.clear();
+    Viewer1->show();
+}
+
+QWidget* TFrame_HTML::buildFrameSet(const THTMLFrameSet& Set, QWidget* Parent, QSize Room)
+{
+    auto* splitter = new QSplitter(Set.Orientation, Parent);
+    splitter->setChildrenCollapsible(false);
+    const bool across = Set.Orientation == Qt::Horizontal;
+    const std::vector<int> sizes = FrameSizes(Set.Sizes, int(Set.Parts.size()), across ? Room.width() : Room.height());
+    const QUrl base = PageUrl(m_frameSetPage);
+    for (std::size_t i = 0; i < Set.Parts.size(); ++i) {
+        const THTMLFrameSet::TPart& part = Set.Parts[i];
+        const QSize room = across ? QSize(sizes[i], Room.height()) : QSize(Room.width(), sizes[i]);
+        if (part.Set) {
+            splitter->addWidget(buildFrameSet(*part.Set, splitter, room));
+            continue;
+        }
+        THTMLViewer* pane = makeViewer(splitter);
+        pane->setObjectName(part.Name);
+        m_panes.push_back(pane);
+        splitter->addWidget(pane);
+        if (!part.Source.isEmpty())
+            loadInto(pane, AddressOfUrl(base.resolved(QUrl(part.Source))));
+    }
+    splitter->setProperty("frameSizes", Set.Sizes);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_frameSetMoved = true; });
+    splitter->setSizes(QList<int>(sizes.begin(), sizes.end()));
+    return splitter;
+}
+
+void TFrame_HTML::fitFrameSet(QSplitter* Splitter)
+{
+    const bool across = Splitter->orientation() == Qt::Horizontal;
+    const int handles = Splitter->handleWidth() * std::max(Splitter->count() - 1, 0);
+    const int total = (across ? Splitter->width() : Splitter->height()) - handles;
+    const std::vector<int> sizes = FrameSizes(Splitter->property("frameSizes").toStringList(), Splitter->count(), total);
+    Splitter->setSizes(QList<int>(sizes.begin(), sizes.end()));
+    for (int i = 0; i < Splitter->count(); ++i)
+        if (auto* inner = qobject_cast<QSplitter*>(Splitter->widget(i)))
+            fitFrameSet(inner);
+}
+
+void TFrame_HTML::showFrameSet(const QString& Address, const THTMLFrameSet& Set)
+{
+    const QSize room = m_frameSet ? m_frameSet->size() : Viewer1->size();
+    clearFrameSet();
+    m_frameSetPage = pageOfAddress(Address);
+    m_frameSetTitle = Set.Title;
+    m_frameSet = buildFrameSet(Set, this, room);
+    Viewer1->hide();
+    layout()->addWidget(m_frameSet);
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(m_frameSet, 1);
+    m_frameSet->show();
+    // The sizes the page asks for hold for the room the set gets, until the user
+    // moves a divider.
+    m_frameSetMoved = false;
+    m_frameSet->installEventFilter(this);
+    if (OnPageShown)
+        OnPageShown(this);
+}
+
+void TFrame_HTML::loadInto(THTMLViewer* Viewer, const QString& Address)
+{
+    const QUrl url = PageUrl(Address);
+    const bool samePage = url.adjusted(QUrl::RemoveFragment) == Viewer->source().adjusted(QUrl::RemoveFragment);
+    Viewer->setSource(url);
+    // The viewer keeps a page it already shows; after the sources changed the
+    // same name may stand for another page.
+    if (samePage && m_sourcesChanged)
+        Viewer->reload();
+}
+
+void TFrame_HTML::followInPane(THTMLViewer* Pane, const QString& Address)
+{
+    m_lastTarget = Pane->objectName();
+    m_currentPage = Address;
+    const QString before = AddressOfUrl(Pane->source());
+    loadInto(Pane, Address);
+    remember(Address, Pane->objectName(), before);
+}
+
+void TFrame_HTML::ShowInFrame(const QString& FrameName)
+{
+    THTMLViewer* viewer = FramePane(FrameName);
+    if (viewer) {
+        m_lastTarget = FrameName;
+    } else {
+        viewer = activeViewer();
+        m_lastTarget.clear();
+    }
+    const QString pending = std::exchange(m_pendingURL, QString());
+    if (pending.isEmpty()) {
+        viewer->verticalScrollBar()->setValue(0);
+    } else if (viewer == Viewer1) {
+        m_currentPage = pending;
+        loadInto(Viewer1, pending);
+        remember(pending, QString());
+    } else {
+        followInPane(viewer, pending);
+    }
+    if (viewer->isVisible() && viewer->isEnabled())
+        viewer->setFocus();
+}
 
 void TFrame_HTML::releaseMemPage()
 {
@@ -334,7 +622,12 @@ void TFrame_HTML::SetBaseFolder(const QString& Folder)
     m_sourcesChanged = true;
 }
 
-QString TFrame_HTML::GetDocumentTitle() const { return Viewer1->documentTitle(); }
+QString TFrame_HTML::GetDocumentTitle() const
+{
+    if (m_frameSet && !m_frameSetTitle.isEmpty())
+        return m_frameSetTitle;
+    return activeViewer()->documentTitle();
+}
 
 void TFrame_HTML::ClearLoadLog()
 {
@@ -347,6 +640,7 @@ void TFrame_HTML::SetArchive(const QString& Name)
     if (Name == m_archiveName)
         return;
     Viewer1->clear();
+    clearFrameSet();
     m_sourcesChanged = true;
     m_archiveName = Name;
     if (Name.isEmpty()) {
@@ -394,23 +688,61 @@ bool TFrame_HTML::OpenPage(QWidget* /*Owner*/, const QString& Archive, const QSt
     return true;
 }
 
+// The frame set a page stands for; empty when it is none or cannot be read (the
+// viewer then asks for it and reports what is wrong).
+static THTMLFrameSet frameSetOf(TFrame_HTML* Frame, const QString& Page)
+{
+    try {
+        const QByteArray bytes = Frame->GetStream(Page);
+        if (bytes.toLower().contains("<frameset"))
+            return ParseFrameSet(DecodeHTMLBytes(bytes));
+    } catch (const EQORError&) {
+    }
+    return {};
+}
+
 void TFrame_HTML::LoadPage(const QString& URL)
 {
     m_currentPage = URL;
-    const QUrl url = PageUrl(URL);
-    const bool samePage = url.adjusted(QUrl::RemoveFragment) == Viewer1->source().adjusted(QUrl::RemoveFragment);
-    Viewer1->setSource(url);
-    // The viewer keeps a page it already shows; after the sources changed the
-    // same name may stand for another page.
-    if (samePage && m_sourcesChanged)
-        Viewer1->reload();
+    const QString page = pageOfAddress(URL);
+    // An archive with a frame set page of its own name shows every page in its frame "MAIN".
+    const QString archiveSet = archiveFrameSetPage();
+    if (!archiveSet.isEmpty() && page.compare(archiveSet, Qt::CaseInsensitive) != 0) {
+        if (!m_frameSet || m_frameSetPage.compare(archiveSet, Qt::CaseInsensitive) != 0) {
+            const THTMLFrameSet set = frameSetOf(this, archiveSet);
+            if (!set.Parts.empty())
+                showFrameSet(archiveSet, set);
+        }
+        if (FramePane(u"MAIN"_s)) {
+            m_sourcesChanged = false;
+            SetPendingURL(URL);
+            ShowInFrame(u"MAIN"_s);
+            Viewer1HistoryChange();
+            return;
+        }
+    }
+    if (const THTMLFrameSet set = frameSetOf(this, page); !set.Parts.empty()) {
+        showFrameSet(URL, set);
+    } else {
+        clearFrameSet();
+        loadInto(Viewer1, URL);
+    }
     m_sourcesChanged = false;
+    remember(URL, QString());
+    Viewer1HistoryChange();
+}
+
+void TFrame_HTML::remember(const QString& Address, const QString& Pane, const QString& Before)
+{
     if (m_stepping)
         return;
-    const THistoryEntry entry{m_archiveName, m_baseFolder, URL};
+    const THistoryEntry entry{m_archiveName, m_baseFolder, Address, Pane.isEmpty() ? QString() : m_frameSetPage, Pane,
+                              Before};
     const bool same = m_historyPos >= 0 && m_history[m_historyPos].Archive == entry.Archive
                       && m_history[m_historyPos].BaseFolder == entry.BaseFolder
-                      && m_history[m_historyPos].Address == entry.Address;
+                      && m_history[m_historyPos].Address == entry.Address
+                      && m_history[m_historyPos].FrameSet == entry.FrameSet
+                      && m_history[m_historyPos].Pane == entry.Pane;
     if (!same) {
         m_history.resize(m_historyPos + 1);
         m_history.push_back(entry);
@@ -419,7 +751,6 @@ void TFrame_HTML::LoadPage(const QString& URL)
             m_history.erase(m_history.begin(), m_history.end() - kHistorySize);
         m_historyPos = int(m_history.size()) - 1;
     }
-    Viewer1HistoryChange();
 }
 
 void TFrame_HTML::stepHistory(int Index)
@@ -427,15 +758,39 @@ void TFrame_HTML::stepHistory(int Index)
     if (Index < 0 || Index >= int(m_history.size()))
         return;
     const THistoryEntry entry = m_history[Index];
+    // Going back over a page followed in one frame of the shown frame set puts back
+    // what that frame showed; the other frames stay as they are.
+    const THistoryEntry& leaving = m_history[m_historyPos];
+    THTMLViewer* pane = Index == m_historyPos - 1 && m_frameSet && !leaving.Before.isEmpty()
+                                && leaving.FrameSet == m_frameSetPage && leaving.Archive == m_archiveName
+                                && leaving.BaseFolder == m_baseFolder
+                            ? FramePane(leaving.Pane)
+                            : nullptr;
     m_historyPos = Index;
     m_stepping = true;
+    if (pane) {
+        m_lastTarget = leaving.Pane;
+        loadInto(pane, leaving.Before);
+        m_currentPage = entry.Address;
+        m_stepping = false;
+        Viewer1HistoryChange();
+        return;
+    }
     try {
         SetArchive(entry.Archive);
         if (m_baseFolder != entry.BaseFolder) {
             m_baseFolder = entry.BaseFolder;
             m_sourcesChanged = true;
         }
-        LoadPage(entry.Address);
+        if (entry.Pane.isEmpty()) {
+            LoadPage(entry.Address);
+        } else {
+            if (!m_frameSet || m_frameSetPage != entry.FrameSet)
+                showFrameSet(entry.FrameSet, frameSetOf(this, entry.FrameSet));
+            if (THTMLViewer* pane = FramePane(entry.Pane))
+                followInPane(pane, entry.Address);
+            m_sourcesChanged = false;
+        }
     } catch (const EQORError& e) {
         Questions::message(e.text(), u"UWAGA !"_s, Questions::Kind::Error);
     }
@@ -501,7 +856,7 @@ QByteArray TFrame_HTML::GetStream(const QString& Name)
     return unwrapF3I(answer);
 }
 
-QVariant TFrame_HTML::answerViewer(int Type, const QUrl& Url)
+QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Url)
 {
     // Only names the frame serves: a link to anything else is never read.
     QString name;
@@ -525,6 +880,7 @@ QVariant TFrame_HTML::answerViewer(int Type, const QUrl& Url)
         m_missing.append(name.isEmpty() ? Url.toString() : name);
     switch (Type) {
     case QTextDocument::HtmlResource:
+        return QVariant(Viewer == Viewer1 ? DecodeHTMLBytes(bytes) : markLinkTargets(DecodeHTMLBytes(bytes)));
     case QTextDocument::StyleSheetResource:
         return QVariant(DecodeHTMLBytes(bytes));
     case QTextDocument::ImageResource: {
@@ -565,14 +921,30 @@ bool TFrame_HTML::Viewer1HotSpotTargetClick(const QString& /*Target*/, const QSt
     return false;
 }
 
-void TFrame_HTML::anchorClicked(const QUrl& Url)
+void TFrame_HTML::anchorClicked(THTMLViewer* Viewer, const QUrl& Url)
 {
-    const QString address = AddressOfUrl(Url);
-    bool handled = Viewer1HotSpotTargetClick(QString(), address);
+    QString target;
+    QUrl url = Url;
+    if (Url.scheme() == kTargetScheme) {
+        const QString rest = Url.toString().mid(kTargetScheme.size() + 1);
+        const qsizetype colon = rest.indexOf(u':');
+        target = rest.left(colon);
+        url = Viewer->source().resolved(QUrl(rest.mid(colon + 1)));
+    }
+    const QString address = AddressOfUrl(url);
+    bool handled = Viewer1HotSpotTargetClick(target, address);
     if (!handled && OnHotSpotTargetClick)
-        OnHotSpotTargetClick(this, QString(), address, handled);
-    if (!handled)
+        OnHotSpotTargetClick(this, target, address, handled);
+    if (handled)
+        return;
+    THTMLViewer* pane = Viewer == Viewer1 ? nullptr : Viewer;
+    if (pane && !target.isEmpty() && target.compare(u"_self"_s, Qt::CaseInsensitive) != 0)
+        pane = target.startsWith(u'_') ? nullptr : FramePane(target) ? FramePane(target) : Viewer;
+    if (pane)
+        followInPane(pane, address);
+    else
         LoadPage(address);
+    Viewer1HistoryChange();
 }
 
 void TFrame_HTML::buttonPrevClick()
@@ -614,45 +986,45 @@ bool TFrame_HTML::FindText(const QString& Text, bool MatchCase)
 {
     if (Text.isEmpty())
         return false;
-    if (Viewer1->find(Text, MatchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags()))
+    if (activeViewer()->find(Text, MatchCase ? QTextDocument::FindCaseSensitively : QTextDocument::FindFlags()))
         return true;
     Questions::message(u"Nie znaleziono tekstu %1 !"_s.arg(Text), u"Informacja."_s, Questions::Kind::Information);
     return false;
 }
 
-void TFrame_HTML::buttonPowiekszClick() { Viewer1->zoomIn(3); }
+void TFrame_HTML::buttonPowiekszClick() { activeViewer()->zoomIn(3); }
 
-void TFrame_HTML::buttonPomniejszClick() { Viewer1->zoomOut(3); }
+void TFrame_HTML::buttonPomniejszClick() { activeViewer()->zoomOut(3); }
 
 void TFrame_HTML::buttonPrintClick()
 {
     if (m_noPrint)
         return;
     QPrinter printer;
-    std::unique_ptr<QTextDocument> copy(Viewer1->document()->clone());
+    std::unique_ptr<QTextDocument> copy(activeViewer()->document()->clone());
     copy->setPageSize(printer.pageRect(QPrinter::Point).size());
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, std::max(1, copy->pageCount()));
     if (dialog.exec() == QDialog::Accepted)
-        Viewer1->print(&printer);
+        activeViewer()->print(&printer);
 }
 
 void TFrame_HTML::Kopiujtekst1Click()
 {
-    if (Viewer1->textCursor().hasSelection()) {
-        Viewer1->copy();
+    if (activeViewer()->textCursor().hasSelection()) {
+        activeViewer()->copy();
         return;
     }
     Questions::message(u"Zaznacz tekst do zapamiętania w schowku Windows."_s, u"Informacja."_s,
                        Questions::Kind::Information);
 }
 
-void TFrame_HTML::PopupMenu1Popup(const QPoint& Pos)
+void TFrame_HTML::PopupMenu1Popup(const QPoint& GlobalPos)
 {
     Poprzedniastrona1->setEnabled(buttonPrev->isEnabled());
     Nastepnastrona1->setEnabled(buttonNext->isEnabled());
-    PopupMenu1->popup(Viewer1->mapToGlobal(Pos));
+    PopupMenu1->popup(GlobalPos);
 }
 
 bool TFrame_HTML::eventFilter(QObject* Watched, QEvent* Event)
@@ -661,6 +1033,10 @@ bool TFrame_HTML::eventFilter(QObject* Watched, QEvent* Event)
         if (Event->type() == QEvent::Show)
             setStandardIcons(Panel1);
         return QWidget::eventFilter(Watched, Event);
+    }
+    if (Watched == m_frameSet && Event->type() == QEvent::Resize && !m_frameSetMoved) {
+        fitFrameSet(static_cast<QSplitter*>(m_frameSet));
+        m_frameSetMoved = false;
     }
     if (Event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(Event);

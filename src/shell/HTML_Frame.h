@@ -16,6 +16,7 @@
 
 class QAction;
 class QDialog;
+class QSplitter;
 class QLineEdit;
 class QCheckBox;
 class QMenu;
@@ -36,7 +37,7 @@ void ClearHTMLCommands();
 class THTMLViewer : public QTextBrowser {
     Q_OBJECT
 public:
-    explicit THTMLViewer(TFrame_HTML* Frame);
+    explicit THTMLViewer(TFrame_HTML* Frame, QWidget* Parent = nullptr);
     QVariant loadResource(int Type, const QUrl& Name) override;
 
 protected:
@@ -54,6 +55,24 @@ QString AddressOfUrl(const QUrl& Url);
 // Decodes a page or style sheet: UTF-8 when it says so (or starts with its mark),
 // else Windows-1250, the code page of the built-in pages.
 QString DecodeHTMLBytes(const QByteArray& Bytes);
+
+// A frame set page read into its frames: nested sets of panes side by side (cols)
+// or stacked (rows). Empty Frames and Sets when the page is no frame set.
+struct THTMLFrameSet {
+    QString Title;
+    Qt::Orientation Orientation = Qt::Horizontal;
+    QStringList Sizes;                  // as the page gives them: "200", "30%", "*"
+    struct TPart {
+        QString Name;                   // a frame
+        QString Source;
+        std::shared_ptr<THTMLFrameSet> Set;   // or a nested set
+    };
+    std::vector<TPart> Parts;
+};
+THTMLFrameSet ParseFrameSet(const QString& HTMLText);
+// Pixel sizes of the parts out of Total: pixels first, then percents, the rest
+// shared among the "*" parts by their weights.
+std::vector<int> FrameSizes(const QStringList& Sizes, int Count, int Total);
 
 // A viewer of help pages with its tool bar, pop-up menu, find and print: pages and
 // pictures come from an open help archive, from named in-memory files, from files
@@ -77,6 +96,12 @@ public:
     QByteArray GetStream(const QString& Name);
     void SetBaseFolder(const QString& Folder);
     QString GetDocumentTitle() const;
+    // The address ShowInFrame loads into a named frame of the shown frame set.
+    void SetPendingURL(const QString& URL) { m_pendingURL = URL; }
+    void ShowInFrame(const QString& FrameName);
+    // The pane of the shown frame set called Name (any case); none when there is none.
+    THTMLViewer* FramePane(const QString& Name) const;
+    bool FrameSetShown() const { return m_frameSet != nullptr; }
 
     bool NoFrameSet() const { return m_noFrameSet; }
     void SetNoFrameSet(bool Value) { m_noFrameSet = Value; }
@@ -153,9 +178,19 @@ protected:
 
 private:
     friend class THTMLViewer;
-    QVariant answerViewer(int Type, const QUrl& Name);
-    void anchorClicked(const QUrl& Url);
-    void PopupMenu1Popup(const QPoint& Pos);
+    QVariant answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Name);
+    void anchorClicked(THTMLViewer* Viewer, const QUrl& Url);
+    void PopupMenu1Popup(const QPoint& GlobalPos);
+    THTMLViewer* makeViewer(QWidget* Parent);
+    THTMLViewer* activeViewer() const;
+    QString archiveFrameSetPage() const;
+    void showFrameSet(const QString& Address, const THTMLFrameSet& Set);
+    QWidget* buildFrameSet(const THTMLFrameSet& Set, QWidget* Parent, QSize Room);
+    void clearFrameSet();
+    void fitFrameSet(QSplitter* Splitter);
+    void loadInto(THTMLViewer* Viewer, const QString& Address);
+    void followInPane(THTMLViewer* Pane, const QString& Address);
+    void remember(const QString& Address, const QString& Pane, const QString& Before = QString());
     void releaseMemPage();
     QByteArray plainFile(const QString& Name) const;
     void stepHistory(int Index);
@@ -166,6 +201,9 @@ private:
         QString Archive;
         QString BaseFolder;
         QString Address;
+        QString FrameSet;   // the frame set page shown around it, "" for none
+        QString Pane;       // the frame it went into, "" for the whole window
+        QString Before;     // what that frame showed before: Previous puts it back
     };
     std::vector<THistoryEntry> m_history;
     int m_historyPos = -1;
@@ -175,6 +213,13 @@ private:
     QString m_baseFolder;
     QString m_archiveName;
     QString m_memPage;
+    QString m_pendingURL;
+    QString m_frameSetPage;
+    QString m_frameSetTitle;
+    QString m_lastTarget;
+    QWidget* m_frameSet = nullptr;
+    bool m_frameSetMoved = false;
+    std::vector<THTMLViewer*> m_panes;
     std::unique_ptr<tHTAFile> m_archive;
     bool m_sourcesChanged = false;
     bool m_noFrameSet = false;

@@ -60,9 +60,10 @@ struct HelpTest : HelpSandbox {
     }
     static QString text(TFrame_HTML* Frame) { return Frame->Viewer1->toPlainText(); }
     // A click of the mouse on the first link to Href of the shown page.
-    static void clickLink(TFrame_HTML* Frame, const QString& Href)
+    static void clickLink(TFrame_HTML* Frame, const QString& Href) { clickLink(Frame->Viewer1, Href); }
+    static void clickLink(QTextBrowser* viewer, const QString& Href)
     {
-        QTextBrowser* viewer = Frame->Viewer1;
+        ASSERT_NE(viewer, nullptr);
         for (QTextBlock b = viewer->document()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 if (it.fragment().charFormat().anchorHref() == Href) {
@@ -453,4 +454,117 @@ TEST(HTMLFrame, TheBarsIconsComeWhenTheBarIsFirstShown)
     EXPECT_FALSE(frame.buttonNext->icon().isNull());
     EXPECT_FALSE(frame.RxSpeedButton1->icon().isNull());
     EXPECT_EQ(frame.buttonPrint->text(), u"Drukuj"_s);
+}
+
+TEST(FrameSetPages, SizesFollowPixelsPercentsAndStars)
+{
+    struct Case {
+        QStringList sizes;
+        int count;
+        int total;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{u"200"_s, u"*"_s}, 2, 600, {200, 400}},
+        {{u"25%"_s, u"75%"_s}, 2, 400, {100, 300}},
+        {{u"100"_s, u"2*"_s, u"*"_s}, 3, 400, {100, 200, 100}},
+        {{}, 2, 300, {150, 150}},
+        {{u"500"_s, u"*"_s}, 2, 300, {500, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameSizes(c.sizes, c.count, c.total), c.expected) << c.sizes.join(u',').toStdString();
+}
+
+TEST(FrameSetPages, NestedSetsAreReadWithTheirFrames)
+{
+    const THTMLFrameSet set = ParseFrameSet(
+        u"<html><head><title> Ramki\n pomocy </title></head><FRAMESET cols='150,*'>"
+        "<frame name=SPIS src=\"spis.htm\"><frameset rows=\"40%,*\"><frame name=\"GORA\" src=gora.htm>"
+        "<frame src='main.htm' name='MAIN'></frameset></frameset><noframes>bez ramek</noframes></html>"_s);
+    EXPECT_EQ(set.Title, u"Ramki pomocy"_s);
+    EXPECT_EQ(set.Orientation, Qt::Horizontal);
+    EXPECT_EQ(set.Sizes, (QStringList{u"150"_s, u"*"_s}));
+    ASSERT_EQ(set.Parts.size(), 2u);
+    EXPECT_EQ(set.Parts[0].Name, u"SPIS"_s);
+    EXPECT_EQ(set.Parts[0].Source, u"spis.htm"_s);
+    ASSERT_NE(set.Parts[1].Set, nullptr);
+    const THTMLFrameSet& inner = *set.Parts[1].Set;
+    EXPECT_EQ(inner.Orientation, Qt::Vertical);
+    ASSERT_EQ(inner.Parts.size(), 2u);
+    EXPECT_EQ(inner.Parts[1].Name, u"MAIN"_s);
+    EXPECT_EQ(inner.Parts[1].Source, u"main.htm"_s);
+    EXPECT_TRUE(ParseFrameSet(u"<html><body>zwykła strona</body></html>"_s).Parts.empty());
+}
+
+TEST_F(HelpTest, AnArchiveWithAFrameSetPageShowsItsPagesInTheFrameMain)
+{
+    writeProgramFile(u"ramki.hta"_s,
+                     archive({{"ramki.htm", "<html><head><title>Ramki pomocy</title></head><frameset cols=\"150,*\">"
+                                            "<frame name=\"SPIS\" src=\"spis.htm\"><frameset rows=\"30%,*\">"
+                                            "<frame name=\"GORA\" src=\"gora.htm\"><frame name=\"MAIN\" src=\"start.htm\">"
+                                            "</frameset></frameset><noframes>Bez ramek</noframes></html>"},
+                              {"spis.htm", "<html><body>Spis<p><a href=\"a.htm\" target=\"MAIN\">Rozdzial A</a>"
+                                           "<p><a href=\"b.htm\" target=\"MAIN\">Rozdzial B</a><p><a href=\"c.htm\">Rozdzial C</a></body></html>"},
+                              {"gora.htm", "<html><body>Naglowek</body></html>"},
+                              {"start.htm", "<html><body>Strona startowa</body></html>"},
+                              {"a.htm", "<html><head><title>Strona A</title></head><body>Tekst A</body></html>"},
+                              {"b.htm", "<html><body>Tekst B</body></html>"},
+                              {"c.htm", "<html><body>Tekst C</body></html>"}}));
+    TForm_HTML* help = ShowHelpWindow(nullptr, u"ramki.hta"_s, u"a.htm"_s, QString());
+    help->resize(696, 480);
+    TFrame_HTML* frame = help->HTML;
+    ASSERT_TRUE(frame->FrameSetShown());
+    EXPECT_TRUE(frame->Viewer1->isHidden());
+    THTMLViewer* contents = frame->FramePane(u"SPIS"_s);
+    THTMLViewer* top = frame->FramePane(u"gora"_s);
+    THTMLViewer* main = frame->FramePane(u"MAIN"_s);
+    ASSERT_TRUE(contents && top && main);
+    EXPECT_TRUE(contents->toPlainText().startsWith(u"Spis"_s));
+    EXPECT_EQ(top->toPlainText(), u"Naglowek"_s);
+    EXPECT_EQ(main->toPlainText(), u"Tekst A"_s);
+    EXPECT_EQ(help->windowTitle(), u"Ramki pomocy"_s);
+    QApplication::processEvents();
+    EXPECT_LT(contents->width(), main->width());   // side by side,
+    EXPECT_LT(top->height(), main->height());      // and stacked on the right
+    EXPECT_EQ(contents->y(), top->y());
+
+    // A link aimed at MAIN loads there; one without a target stays in its pane.
+    clickLink(contents, u"hta-target:MAIN:b.htm"_s);
+    EXPECT_EQ(main->toPlainText(), u"Tekst B"_s);
+    EXPECT_TRUE(contents->toPlainText().startsWith(u"Spis"_s));
+    EXPECT_EQ(frame->CurrentPage(), u"b.htm"_s);
+    QTest::mouseClick(frame->buttonPrev, Qt::LeftButton);
+    EXPECT_EQ(main->toPlainText(), u"Tekst A"_s);
+    EXPECT_TRUE(frame->buttonNext->isEnabled());
+    QTest::keyClick(main, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(main->toPlainText(), u"Tekst B"_s);
+    clickLink(contents, u"c.htm"_s);
+    EXPECT_EQ(contents->toPlainText(), u"Tekst C"_s);
+    EXPECT_EQ(main->toPlainText(), u"Tekst B"_s);
+    QTest::mouseClick(frame->buttonPrev, Qt::LeftButton);
+    EXPECT_TRUE(contents->toPlainText().startsWith(u"Spis"_s));
+    EXPECT_EQ(frame->History(), (QStringList{u"ramki.hta/a.htm"_s, u"ramki.hta/b.htm"_s, u"ramki.hta/c.htm"_s}));
+
+    // The pending address goes into the frame named, or the active viewer when there is none.
+    frame->SetPendingURL(u"start.htm"_s);
+    frame->ShowInFrame(u"MAIN"_s);
+    EXPECT_EQ(main->toPlainText(), u"Strona startowa"_s);
+    EXPECT_TRUE(frame->LoadErrors().isEmpty());
+
+    // With NoFrameSet the pages go into the window itself.
+    CloseHelpWindows();
+    TForm_HTML* plain = ShowHelpWindow(nullptr, u"ramki.hta"_s, u"a.htm"_s, QString(), true, false, false, QString());
+    EXPECT_FALSE(plain->HTML->FrameSetShown());
+    EXPECT_EQ(text(plain->HTML), u"Tekst A"_s);
+    EXPECT_EQ(plain->windowTitle(), u"Strona A"_s);
+    plain->HTML->SetPendingURL(u"b.htm"_s);
+    plain->HTML->ShowInFrame(u"MAIN"_s);
+    EXPECT_EQ(text(plain->HTML), u"Tekst B"_s);
+    // A frame set page shown by itself still shows its frames.
+    plain->HTML->LoadPage(u"ramki.htm"_s);
+    ASSERT_TRUE(plain->HTML->FrameSetShown());
+    EXPECT_EQ(plain->HTML->FramePane(u"MAIN"_s)->toPlainText(), u"Strona startowa"_s);
+    QTest::mouseClick(plain->HTML->buttonPrev, Qt::LeftButton);
+    EXPECT_FALSE(plain->HTML->FrameSetShown());
+    EXPECT_EQ(text(plain->HTML), u"Tekst B"_s);
 }
