@@ -1,10 +1,7 @@
 #include "update/USignature.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
-
 #include "foundation/UApliParams.h"
+#include "platform/NetSecretLibrary.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,15 +36,8 @@ bool VerifyDetachedSignature(const QByteArray& Data, const QByteArray& Signature
         sig = QByteArray::fromBase64(Signature.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (sig.size() != 64)
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(PublicKey.constData()), 32),
-        &EVP_PKEY_free);
-    if (!key)
-        return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(sig.constData()), size_t(sig.size()),
-                            reinterpret_cast<const unsigned char*>(Data.constData()), size_t(Data.size())) == 1;
+    // libcrypto comes with the update's network library, loaded on first use: a start
+    // that never checks an update does not load it. Without it nothing verifies.
+    const NetSecretLibrary::Api* api = NetSecretLibrary::Get();
+    return api && api->VerifyEd25519(Data, sig, PublicKey);
 }

@@ -22,6 +22,7 @@ TEST(NetSecretLibrary, TheHttpClientIsLoadedOnItsFirstUse)
     ASSERT_FALSE(NetSecretLibrary::Loaded());
     EXPECT_FALSE(mapped("libcurl"));
     EXPECT_FALSE(mapped("libsecret"));
+    EXPECT_FALSE(mapped("libcrypto"));
 
     HttpFetch::Request req;
     req.Url = u"ftp://127.0.0.1/plik"_s;   // refused before any connection is tried
@@ -31,4 +32,22 @@ TEST(NetSecretLibrary, TheHttpClientIsLoadedOnItsFirstUse)
     EXPECT_EQ(res.Fail, HttpFetch::Failure::Protocol);
     ASSERT_NE(NetSecretLibrary::Get(), nullptr);
     EXPECT_EQ(NetSecretLibrary::Get()->Version, NetSecretLibrary::kVersion);
+}
+
+// The update's signature check comes with the same library (a known Ed25519 vector).
+TEST(NetSecretLibrary, VerifiesEd25519Signatures)
+{
+    const NetSecretLibrary::Api* api = NetSecretLibrary::Get();
+    ASSERT_NE(api, nullptr);
+    const QByteArray key =
+        QByteArray::fromHex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    const QByteArray sig = QByteArray::fromHex("e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
+                                               "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
+    EXPECT_TRUE(api->VerifyEd25519(QByteArray(), sig, key));
+    EXPECT_FALSE(api->VerifyEd25519("x", sig, key));
+    QByteArray bad = sig;
+    bad[10] = char(bad[10] ^ 1);
+    EXPECT_FALSE(api->VerifyEd25519(QByteArray(), bad, key));
+    EXPECT_FALSE(api->VerifyEd25519(QByteArray(), sig, key.left(31)));
+    EXPECT_FALSE(api->VerifyEd25519(QByteArray(), sig.left(63), key));
 }

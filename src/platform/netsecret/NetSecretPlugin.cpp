@@ -1,11 +1,14 @@
-// The update's HTTP client (libcurl) and the desktop secret store (QtKeychain), built as
+// The update's HTTP client (libcurl), its signature check (libcrypto) and the desktop
+// secret store (QtKeychain), built as
 // a library of their own that the program loads on first use (platform/NetSecretLibrary.h).
 #include <QEventLoop>
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 #include <qt6keychain/keychain.h>
 
+#include <memory>
 #include <mutex>
 
 #include "platform/NetSecretLibrary.h"
@@ -197,7 +200,26 @@ bool RemoveSecret(const QString& Service, const QString& Key)
     return RunJob(job);
 }
 
-const NetSecretLibrary::Api kApi{NetSecretLibrary::kVersion, &CurlGet, &WriteSecret, &ReadSecret, &RemoveSecret};
+bool VerifyEd25519(const QByteArray& Data, const QByteArray& Signature, const QByteArray& PublicKey)
+{
+    if (PublicKey.size() != 32 || Signature.size() != 64)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(PublicKey.constData()), 32),
+        &EVP_PKEY_free);
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(Signature.constData()),
+                            size_t(Signature.size()), reinterpret_cast<const unsigned char*>(Data.constData()),
+                            size_t(Data.size())) == 1;
+}
+
+const NetSecretLibrary::Api kApi{NetSecretLibrary::kVersion, &CurlGet,     &WriteSecret,
+                                 &ReadSecret,                &RemoveSecret, &VerifyEd25519};
 
 }   // namespace
 
