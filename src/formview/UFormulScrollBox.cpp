@@ -188,8 +188,11 @@ void TFormulScrollBox::CreatePanels(bool KeepExisting)
             QString caption;
             label->setText(FormatPageNumber(FPageNumberTemplate, page, n, caption) ? caption
                                                                                     : FPageNumberCaption->text());
-            // As tall as the pattern, as wide as its own text.
-            label->resize(label->sizeHint().width(), FPageNumberCaption->height());
+            // As tall as the pattern (as its text when it was never sized), as wide as its own text.
+            const int height = FPageNumberCaption->testAttribute(Qt::WA_Resized)
+                                   ? FPageNumberCaption->height()
+                                   : FPageNumberCaption->sizeHint().height();
+            label->resize(label->sizeHint().width(), height);
             label->move(x, y - label->height());
             label->show();
         }

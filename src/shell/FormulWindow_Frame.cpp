@@ -179,7 +179,8 @@ void givePageNumbers(TFormulScrollBox* View, const QString& Name)
     QFont font(u"Arial"_s, 8);
     font.setBold(true);
     pattern->setFont(font);
-    pattern->adjustSize();
+    // Left unsized: the view takes its text's height when it first shows a page, so
+    // that its font is not loaded before the window's first paint.
     pattern->hide();
     View->SetPageNumberCaption(pattern);
     View->SetPageNumberTemplate(u"Strona %s / %s"_s);

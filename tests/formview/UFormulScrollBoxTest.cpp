@@ -130,6 +130,24 @@ TEST(FormulScrollBox, RowsOfTwoWithAndWithoutPageNumbers)
     }
 }
 
+// A page number is as tall as the pattern, or as its text when the pattern was never sized.
+TEST(FormulScrollBox, PageNumbersTakeThePatternsHeight)
+{
+    for (bool sized : {true, false}) {
+        auto doc = loadDoc(kPages);
+        auto view = makeView(800, 3000);
+        TPageNumLabel caption;
+        caption.setText(u"Strona 1"_s);
+        if (sized)
+            caption.resize(80, 40);
+        view->SetPageNumberCaption(&caption);
+        view->SetPageNumberTemplate(u"Strona %s / %s"_s);
+        view->SetFormulData(doc.get());
+        ASSERT_NE(view->PageLabel(0), nullptr);
+        EXPECT_EQ(view->PageLabel(0)->height(), sized ? 40 : caption.sizeHint().height()) << sized;
+    }
+}
+
 TEST(FormulScrollBox, ColumnsStartAtTheDistance)
 {
     auto doc = loadDoc(kPages);

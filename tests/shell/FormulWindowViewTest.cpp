@@ -103,6 +103,7 @@ TEST_F(WindowViewTest, PagesAndThumbnailsCarryTheirNumbers)
             EXPECT_EQ(label->grab().toImage().pixelColor(1, 1), QColor(Qt::yellow));
             // Whole, just above its page.
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_EQ(label->height(), label->sizeHint().height());
             EXPECT_EQ(label->geometry().bottom() + 2, view->GetPanel(i)->Top());
         }
     }
