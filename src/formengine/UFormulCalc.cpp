@@ -50,11 +50,62 @@ QString UnsettledText()
         .arg(MaxCalcPasses);
 }
 
-bool sameValueBlock(const TRFF& A, const TRFF& B)
-{
-    return A.Value == B.Value && A.Amount == B.Amount && A.Number == B.Number && A.IntValue == B.IntValue
-        && A.DateValue == B.DateValue && A.SetValue == B.SetValue && A.SwitchState == B.SwitchState;
-}
+// The part of a field's value record a calculation compares before and after,
+// kept apart so that a calculated field does not copy its texts.
+struct TValueBlock {
+    QVariant Value;
+    Currency Amount;
+    long double Number = 0;
+    TSwitchSet SetValue;
+    double DateValue = 0;
+    int IntValue = 0;
+    std::uint8_t SwitchState = ssUnknown;
+
+    void take(const TRFF& R)
+    {
+        Value = R.Value;
+        Amount = R.Amount;
+        Number = R.Number;
+        SetValue = R.SetValue;
+        DateValue = R.DateValue;
+        IntValue = R.IntValue;
+        SwitchState = R.SwitchState;
+    }
+    bool sameAs(const TRFF& R) const
+    {
+        return Value == R.Value && Amount == R.Amount && Number == R.Number && IntValue == R.IntValue
+            && DateValue == R.DateValue && SetValue == R.SetValue && SwitchState == R.SwitchState;
+    }
+};
+
+// The number format a field's calculation sets and gives back.
+struct TFormatBlock {
+    long double RoundStep = 0;
+    int Decimals = 0;
+    bool Truncate = false;
+    QChar DecimalSeparator;
+    QChar ThousandSeparator;
+    bool ResultWritten = false;
+
+    void take(const TRObject& F)
+    {
+        RoundStep = F.RoundStep;
+        Decimals = F.Decimals;
+        Truncate = F.Truncate;
+        DecimalSeparator = F.DecimalSeparator;
+        ThousandSeparator = F.ThousandSeparator;
+        ResultWritten = F.ResultWritten;
+    }
+    void giveBack(TRObject& F) const
+    {
+        F.RoundStep = RoundStep;
+        F.Decimals = Decimals;
+        F.Truncate = Truncate;
+        F.DecimalSeparator = DecimalSeparator;
+        F.ThousandSeparator = ThousandSeparator;
+        F.ResultWritten = ResultWritten;
+    }
+};
 
 TRPITUnitManager* FindModule(const QString& FormSymbol)
 {
@@ -66,6 +117,20 @@ TRPITUnitManager* FindModule(const QString& FormSymbol)
 
 int SymbolToFieldNo(const QString& Symbol)
 {
+    // Field symbols are plain digits: read them without the general parser.
+    const qsizetype size = Symbol.size();
+    if (size > 0 && size <= 9) {
+        int n = 0;
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t c = Symbol.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            n = n * 10 + int(c - u'0');
+        }
+        if (i == size)
+            return n;
+    }
     bool ok = false;
     const int n = Symbol.toInt(&ok);
     return ok ? n : 0;
@@ -755,18 +820,19 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     if (Field && Field->Kind() == fkSwitch)
         return;
 
-    TRFF before;
+    TValueBlock before;
     bool fieldCalculating = false;
     // A field read while another is being calculated must not leave its own
     // precision behind for the first one.
-    const TRObject savedFormat = *m_NumberFormat;
+    TFormatBlock savedFormat;
+    savedFormat.take(*m_NumberFormat);
     if (Field) {
         m_SuppressMismatch = false;
         m_NumberFormat->RoundStep = Field->RoundUnit();
         m_NumberFormat->Decimals = Field->Decimals();
         m_NumberFormat->Truncate = Field->Truncate();
         fieldCalculating = Field->Calculating();
-        before = Field->RFF();
+        before.take(Field->RFF());
         Field->SetCalcSnapshot(true);
         if (!m_EntryMode && m_ChangedField
             && (Field == m_ChangedField || Field == m_ChangedField->GroupField()))
@@ -784,9 +850,9 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         ZeroAsEmptyAmounts = savedZeroAmounts;
         ZeroAsEmptyIntegers = savedZeroIntegers;
         if (Field) {
-            *m_NumberFormat = savedFormat;
+            savedFormat.giveBack(*m_NumberFormat);
             if (Field->Modified() && !m_RepeatRequested)
-                m_RepeatRequested = !sameValueBlock(before, Field->RFF());
+                m_RepeatRequested = !before.sameAs(Field->RFF());
             Field->SetCalculating(fieldCalculating);
             if (m_EntryMode)
                 Field->SetEntryCalcDone(true);

@@ -66,6 +66,14 @@ private:
     std::weak_ptr<TObject*> m_life;
 };
 
+// One line of a TStringList. Moved as raw bytes, so that inserting into a long
+// sorted list shifts memory instead of moving every line after it one by one.
+struct TStringListItem {
+    QString s;
+    TObject* object = nullptr;
+};
+Q_DECLARE_TYPEINFO(TStringListItem, Q_RELOCATABLE_TYPE);
+
 // What a sorted list does with an item equal to one it already holds.
 enum class TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
@@ -209,10 +217,7 @@ protected:
     void CheckIndex(int index, int count) const;
 
 private:
-    struct Item {
-        QString s;
-        TObject* object = nullptr;
-    };
+    using Item = TStringListItem;
     void insertItem(int index, const QString& s, TObject* object);
     void disposeRefused(TObject* object);
     void freeObjects(QList<Item>& items);
