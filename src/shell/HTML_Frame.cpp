@@ -270,16 +270,16 @@ std::vector<int> FrameSizes(const QStringList& Sizes, int Count, int Total)
     int used = 0;
     int weightSum = 0;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-        const QString spec = i < std::size_t(Sizes.size()) ? Sizes[qsizetype(i)] : u"*"_s;
-        if (spec.endsWith(u'*')) {
-            const int w = spec.size() > 1 ? spec.chopped(1).toInt() : 1;
+        const QString size = i < std::size_t(Sizes.size()) ? Sizes[qsizetype(i)] : u"*"_s;
+        if (size.endsWith(u'*')) {
+            const int w = size.size() > 1 ? size.chopped(1).toInt() : 1;
             weights[i] = std::max(w, 1);
             weightSum += weights[i];
-        } else if (spec.endsWith(u'%')) {
-            sizes[i] = int(qint64(Total) * std::max(spec.chopped(1).toInt(), 0) / 100);
+        } else if (size.endsWith(u'%')) {
+            sizes[i] = int(qint64(Total) * std::max(size.chopped(1).toInt(), 0) / 100);
             used += sizes[i];
         } else {
-            sizes[i] = std::max(spec.toInt(), 0);
+            sizes[i] = std::max(size.toInt(), 0);
             used += sizes[i];
         }
     }
