@@ -1,0 +1,98 @@
+#pragma once
+
+// Number and date texts of a field: reading, rounding and formatting as decimal digits.
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/Currency.h"
+
+namespace fieldtext {
+
+inline constexpr int kSignificantDigits = 18;
+inline constexpr int kGeneralDigits = 15;
+// Integers beyond this cannot be rounded any more.
+inline constexpr long double kRoundLimit = 9.2233720368547758e18L;
+
+inline bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A magnitude as decimal digits: intDigits without leading zeros ("" is 0).
+struct TDecimal {
+    bool neg = false;
+    QString intDigits;
+    QString frac;
+};
+
+// Sign, digits with one optional decimal separator, optional exponent.
+struct TNumberSyntax {
+    bool neg = false;
+    QString intDigits;
+    QString frac;
+    int exp = 0;
+};
+
+enum class TDateOrder { MDY, DMY, YMD };
+
+bool hasNonZeroDigit(const QString& s);
+
+void stripLeadingZeros(QString& s);
+
+TDecimal decimalOf(Currency C);
+
+// Significant digits and the decimal exponent of the first of them.
+bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, int& Exp);
+
+TDecimal decimalOf(long double V);
+
+// Half away from zero at Decimals places; a result of zero loses its sign.
+void roundDecimal(TDecimal& d, int Decimals);
+
+QString groupThousands(const QString& IntDigits, QChar Thou);
+
+// The currency patterns with an empty currency symbol.
+QString applyCurrencyPattern(const QString& N, bool Neg, int CurrFmt, int NegFmt);
+
+QString cutTrailingBlanks(QString s);
+
+// Decimals a value shows in the general format.
+int generalDecimals(long double V);
+
+int generalDecimals(Currency C);
+
+std::optional<TNumberSyntax> scanNumber(const QString& s, QChar Dec);
+
+std::optional<long double> toLongDouble(const TNumberSyntax& n);
+
+std::optional<Currency> toCurrency(const TNumberSyntax& n);
+
+std::optional<int> toInteger(const QString& s);
+
+// The storage form: "." as point, leading blanks allowed; 0 when unreadable.
+long double valReal(const QString& Text);
+
+// Whether a storage text reads as a number ("." or "," as point, leading blanks);
+// a blank text is an empty value.
+bool storedTextReadable(const QString& Text, std::uint8_t Kind);
+
+// Four decimals of a number, ties to even.
+std::optional<Currency> amountOfNumber(long double X);
+
+bool variantToBool(const QVariant& V, bool& Result);
+
+bool isNumeric(const QVariant& V);
+
+TDateOrder dateOrder(const QString& Format);
+
+bool scanDateNumber(const QString& s, qsizetype& Pos, int& Number, int& Length);
+
+bool scanDateChar(const QString& s, qsizetype& Pos, QChar C);
+
+// The date parts by their letters (d, dd, m, mm, yy, yyyy); "/" stands for the
+// separator, quoted text is copied.
+QString formatDateText(const QDate& D, const QString& Format, QChar Sep);
+
+}   // namespace fieldtext
