@@ -200,8 +200,27 @@ void AddFieldLinksBySymbols(TFieldLinkList& Links, const TFormulData& Data, cons
 void AddFieldLinksByNumbers(TFieldLinkList& Links, const TFormulData& Data, const QList<int>& FieldNos,
                             const QString& Group)
 {
-    for (int n : FieldNos)
-        registerFieldOrSwitches(Links, Data.FindField(QString::number(n)), Group, true);
+    // Every return of a form standing alike registers the same lines.
+    if (const TLinkLines* kept = StageFieldLinks(&Data, FieldNos, Group)) {
+        for (const auto& [field, links] : *kept)
+            Links.AddLinks(field, links);
+        return;
+    }
+    const int first = Links.Count();
+    QList<const TFormulField*> read;
+    for (int n : FieldNos) {
+        const TFormulField* f = Data.FindField(QString::number(n));
+        registerFieldOrSwitches(Links, f, Group, true);
+        if (!f)
+            continue;
+        read << f;
+        for (int i = 0; i < f->SwitchCount(); ++i)
+            read << f->GetSwitch(i);
+    }
+    TLinkLines lines;
+    for (int i = first; i < Links.Count(); ++i)
+        lines.append({Links.GetFieldAt(i), Links.GetLinksAt(i)});
+    KeepStageFieldLinks(&Data, FieldNos, Group, lines, read);
 }
 
 void BuildFieldLinks(TFieldLinkList& Links, const TFormulData& Data)

@@ -1,14 +1,19 @@
 #include "formengine/UFieldBuilder.h"
 
+#include <QSet>
+
 #include "formengine/UAliases.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
+#include "formengine/UFormulModule.h"
 #include "formengine/USourceElements.h"
 #include "formengine/USubSymbolList.h"
 #include "foundation/UQORUtils.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +89,7 @@ void TDefFields::AddFieldParams(const QString& FormSymbol, const QString& Symbol
         m_forms.AddObject(FormSymbol, form);
     }
     form->AddParams(Symbol, SubSymbol, Params);
+    ++m_generation;
 }
 
 TParamsFields* TDefFields::FindForm(const QString& FormSymbol) const
@@ -366,6 +372,8 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
     const TFieldBuildPlan* planned = shared ? shared->BuildPlan() : nullptr;
     if (planned && planned->Prototype && buildFromPrototype(Data, List, *planned)) {
         applyDefaultParams(Data, List);
+        if (planned->ParamsGeneration == DefFields().Generation())
+            List->SetStage(planned->Prototype.get());
         return;
     }
     TPlanCursor plan(planned, List);
@@ -425,6 +433,8 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
         for (TFormulField* f : *List)
             made->GroupOf.append(f->GroupField() ? positions.value(f->GroupField(), -1) : -1);
         made->Prototype = List->MakePrototype();
+        made->ParamsGeneration = DefFields().Generation();
+        List->SetStage(made->Prototype.get());
         shared->SetBuildPlan(std::move(made));
     }
 }
@@ -457,4 +467,356 @@ void ShareFieldDefinition(TFormulData* Data, TFormulField* Field)
         plan->Copies.insert(key, Field->SharedDefinition());
     else if (it->constData() != Field->SharedDefinition().constData() && *it->constData() == *Field->SharedDefinition().constData())
         Field->ShareDefinition(*it);
+}
+
+// --- Setup steps copied from the first document of a prototype ---------------------------
+
+namespace {
+
+// Enough for the few variants of a form's orders; a document that strays gets its own.
+constexpr std::size_t kKeptSteps = 8;
+
+// One sub-field table applied to a document standing as From; its rows in table order.
+struct TCopyStep {
+    struct TRow {
+        enum TKind : std::uint8_t { None, Self, Existing, New };
+        TKind Kind = None;
+        int Parent = -1;
+        int Result = -1;
+        // New: the texts the copy ended with, the parameters it took and its master's
+        // switch number, which keys the copy in the entry-order index.
+        TFieldDefinitionPtr CopyDef;
+        const TParamsRec* Params = nullptr;
+        int MasterSwitch = 0;
+    };
+    const TFieldListPrototype* From = nullptr;
+    std::shared_ptr<const TFieldListPrototype> To;
+    std::vector<TRTabPodpol> Table;
+    QString FormSymbol;
+    std::uint32_t ParamsGeneration = 0;
+    std::vector<TRow> Rows;
+    // The texts of every field of the document the rows read, as they were before the
+    // first row: what the copies are made of.
+    std::vector<std::pair<int, TFieldDefinitionPtr>> Read;
+};
+
+struct TTabStep {
+    const TFieldListPrototype* From = nullptr;
+    bool ExpandLinkedFields = false;
+    std::vector<std::uint16_t> FieldNos;
+    TTabsQueue Queue;
+};
+
+struct TCalcOrderStep {
+    const TFieldListPrototype* From = nullptr;
+    std::vector<TFieldRange> Ranges;
+    QStringList Keys;
+    QList<int> Items;   // list positions, -1 for none
+};
+
+struct TLinkStep {
+    const TFieldListPrototype* From = nullptr;
+    QList<int> FieldNos;
+    QString Group;
+    TLinkLines Lines;
+    std::vector<std::pair<int, TFieldDefinitionPtr>> Read;
+};
+
+}   // namespace
+
+struct TPlanSteps {
+    std::vector<TCopyStep> Copies;
+    std::vector<TTabStep> Tabs;
+    std::vector<TCalcOrderStep> CalcOrders;
+    std::vector<TLinkStep> Links;
+};
+
+namespace {
+
+// The plan's steps, with the prototype the document stands as; nullptr when it stands as none.
+TPlanSteps* stepsOf(const TFormulData* Data, const TFieldListPrototype*& Stage)
+{
+    Stage = Data && Data->SharesDefinition() ? Data->Fields().Stage() : nullptr;
+    TFieldBuildPlan* plan = Stage ? Data->Definition()->BuildPlan() : nullptr;
+    if (!plan)
+        return nullptr;
+    if (!plan->Steps)
+        plan->Steps = std::make_shared<TPlanSteps>();
+    return plan->Steps.get();
+}
+
+QHash<const TObject*, int> positionsOf(const TFormulFieldList& List)
+{
+    QHash<const TObject*, int> positions;
+    positions.reserve(List.Count());
+    for (int i = 0; i < List.Count(); ++i)
+        positions.insert(List[i], i);
+    return positions;
+}
+
+// Each field at its position has the texts it had.
+bool sameTexts(const TFormulFieldList& List, const std::vector<std::pair<int, TFieldDefinitionPtr>>& Read)
+{
+    for (const auto& [position, def] : Read)
+        if (position >= List.Count() || List[position]->SharedDefinition().constData() != def.constData())
+            return false;
+    return true;
+}
+
+bool sameTable(std::span<const TRTabPodpol> A, const std::vector<TRTabPodpol>& B)
+{
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TRTabPodpol& X, const TRTabPodpol& Y) {
+        return X.ParentNo == Y.ParentNo && X.SubNo == Y.SubNo && X.NumberText == Y.NumberText
+            && X.LinkName == Y.LinkName;
+    });
+}
+
+bool sameRanges(std::span<const TFieldRange> A, const std::vector<TFieldRange>& B)
+{
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(),
+                      [](const TFieldRange& X, const TFieldRange& Y) { return X.First == Y.First && X.Last == Y.Last; });
+}
+
+// The document reads as the step's did before its first row.
+bool fitsCopyStep(const TFormulData* Data, const TCopyStep& Step, std::span<const TRTabPodpol> Table)
+{
+    if (Step.FormSymbol != Data->FormSymbol() || Step.ParamsGeneration != DefFields().Generation()
+        || !sameTable(Table, Step.Table))
+        return false;
+    const TFormulFieldList& list = Data->Fields();
+    if (!sameTexts(list, Step.Read))
+        return false;
+    for (const TCopyStep::TRow& row : Step.Rows)
+        if (row.Kind == TCopyStep::TRow::New && row.Parent < list.Count()
+            && list[row.Parent]->SwitchNumber() != row.MasterSwitch)
+            return false;
+    return true;
+}
+
+// A copy of Master as the step's document made it, not yet in the list.
+std::unique_ptr<TFormulField> makeCopy(TFormulData* Data, TFormulField* Master, const TCopyStep::TRow& Row)
+{
+    auto owned = std::make_unique<TFormulField>();
+    TFormulField* f = owned.get();
+    // Master's texts first: taking its formats then copies nothing.
+    f->ShareDefinition(Master->SharedDefinition());
+    f->AssignDefinition(*Master);
+    f->SetFormulData(Data);
+    f->SetOnChange([Data](TFormulField* Sender) { Data->FieldChanged(Sender); });
+    ApplyFieldParams(f, Row.Params);
+    f->ShareDefinition(Row.CopyDef);
+    f->SetReadOnly(false);
+    f->SetNoTabStop(false);
+    f->SetLinkedTo(Master);
+    f->SetPositionNumber(Master->PositionNumber());
+    return owned;
+}
+
+void replayCopyStep(TFormulData* Data, const TCopyStep& Step, std::span<const TRTabPodpol> Table)
+{
+    TFormulFieldList& list = Data->Fields();
+    const int base = list.Count();
+    std::vector<std::unique_ptr<TFormulField>> owned;
+    QList<TFormulField*> added;
+    auto at = [&](int I) { return I < base ? list[I] : added[I - base]; };
+    for (std::size_t i = 0; i < Step.Rows.size(); ++i) {
+        const TCopyStep::TRow& row = Step.Rows[i];
+        if (row.Kind == TCopyStep::TRow::None)
+            continue;
+        TFormulField* master = at(row.Parent);
+        if (row.Kind == TCopyStep::TRow::New) {
+            owned.push_back(makeCopy(Data, master, row));
+            added.append(owned.back().get());
+        } else {
+            Data->LinkCopy(at(row.Result), master, Table[i].NumberText, Table[i].LinkName);
+        }
+    }
+    if (!list.ExtendToPrototype(*Step.To, added)) {
+        for (TFormulField* f : std::as_const(added))
+            list.Add(f);
+    }
+    for (auto& f : owned)
+        f.release();
+    list.SetStage(Step.To.get());
+}
+
+}   // namespace
+
+void ApplyLinkedCopyTable(TFormulData* Data, std::span<const TRTabPodpol> Table)
+{
+    if (!Data)
+        return;
+    const TFieldListPrototype* stage = nullptr;
+    TPlanSteps* steps = stepsOf(Data, stage);
+    if (steps) {
+        for (const TCopyStep& step : steps->Copies) {
+            if (step.From == stage && fitsCopyStep(Data, step, Table)) {
+                replayCopyStep(Data, step, Table);
+                return;
+            }
+        }
+    }
+    TFormulFieldList& list = Data->Fields();
+    bool record = steps && steps->Copies.size() < kKeptSteps;
+    TCopyStep step;
+    QHash<const TFormulField*, int> positions;
+    QList<TFieldDefinitionPtr> before;
+    QSet<int> read;
+    const int base = list.Count();
+    if (record) {
+        positions.reserve(base);
+        before.reserve(base);
+        for (int i = 0; i < base; ++i) {
+            positions.insert(list[i], i);
+            before.append(list[i]->SharedDefinition());
+        }
+        step.Rows.reserve(Table.size());
+    }
+    const TParamsFields* params = DefFields().FindForm(Data->FormSymbol());
+    for (const TRTabPodpol& rec : Table) {
+        TFormulField* parent = Data->FindOrCreateField(QString::number(rec.ParentNo), QString(), nullptr, false);
+        const QString symbol = QString::number(rec.SubNo);
+        TFormulField* result = Data->CreateLinkedCopy(symbol, QString(), parent, rec.NumberText, rec.LinkName);
+        if (!record)
+            continue;
+        TCopyStep::TRow row;
+        if (parent) {
+            row.Parent = positions.value(parent, -1);
+            row.Result = positions.value(result, -1);
+            if (result == parent) {
+                row.Kind = TCopyStep::TRow::Self;
+            } else if (row.Result >= 0) {
+                row.Kind = TCopyStep::TRow::Existing;
+            } else if (result && list.Count() > 0 && list[list.Count() - 1] == result) {
+                row.Kind = TCopyStep::TRow::New;
+                row.Result = list.Count() - 1;
+                positions.insert(result, row.Result);
+                row.CopyDef = result->SharedDefinition();
+                row.Params = params ? params->FindParams(symbol, QString()) : nullptr;
+                row.MasterSwitch = parent->SwitchNumber();
+            }
+            // A copy made some other way is not one to repeat.
+            if (row.Parent < 0 || row.Result < 0)
+                record = false;
+            for (const int p : {row.Parent, row.Result})
+                if (p >= 0 && p < base)
+                    read.insert(p);
+        }
+        step.Rows.push_back(std::move(row));
+    }
+    // Only a document whose new fields all joined its list at the end is a pattern.
+    if (!record || list.Count() != base + int(std::count_if(step.Rows.begin(), step.Rows.end(), [](const auto& R) {
+                                               return R.Kind == TCopyStep::TRow::New;
+                                           })))
+        return;
+    QList<int> sorted(read.cbegin(), read.cend());
+    std::sort(sorted.begin(), sorted.end());
+    for (const int p : std::as_const(sorted))
+        step.Read.emplace_back(p, before[p]);
+    step.From = stage;
+    step.Table.assign(Table.begin(), Table.end());
+    step.FormSymbol = Data->FormSymbol();
+    step.ParamsGeneration = DefFields().Generation();
+    step.To = list.MakePrototype();
+    list.SetStage(step.To.get());
+    steps->Copies.push_back(std::move(step));
+}
+
+const TTabsQueue* StageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> FieldNos,
+                                 bool ExpandLinkedFields)
+{
+    const TFieldListPrototype* stage = nullptr;
+    const TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps)
+        return nullptr;
+    for (const TTabStep& step : steps->Tabs)
+        if (step.From == stage && step.ExpandLinkedFields == ExpandLinkedFields
+            && std::equal(FieldNos.begin(), FieldNos.end(), step.FieldNos.begin(), step.FieldNos.end()))
+            return &step.Queue;
+    return nullptr;
+}
+
+void KeepStageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> FieldNos, bool ExpandLinkedFields)
+{
+    const TFieldListPrototype* stage = nullptr;
+    TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps || steps->Tabs.size() >= kKeptSteps || StageTabsQueue(Data, FieldNos, ExpandLinkedFields))
+        return;
+    steps->Tabs.push_back({stage, ExpandLinkedFields, {FieldNos.begin(), FieldNos.end()}, Data->TabsQueue()});
+}
+
+bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, TStringList& Queue)
+{
+    const TFieldListPrototype* stage = nullptr;
+    const TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps)
+        return false;
+    for (const TCalcOrderStep& step : steps->CalcOrders) {
+        if (step.From != stage || !sameRanges(Ranges, step.Ranges))
+            continue;
+        const TFormulFieldList& list = Data->Fields();
+        QList<TObject*> fields;
+        fields.reserve(step.Items.size());
+        for (const int i : step.Items)
+            fields.append(i >= 0 ? list[i] : nullptr);
+        Queue.SetItems(step.Keys, fields);
+        return true;
+    }
+    return false;
+}
+
+void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, const TStringList& Queue)
+{
+    const TFieldListPrototype* stage = nullptr;
+    TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps || steps->CalcOrders.size() >= kKeptSteps)
+        return;
+    const TFormulFieldList& list = Data->Fields();
+    const QHash<const TObject*, int> positions = positionsOf(list);
+    TCalcOrderStep step;
+    step.From = stage;
+    step.Ranges.assign(Ranges.begin(), Ranges.end());
+    for (int i = 0; i < Queue.Count(); ++i) {
+        const TObject* f = Queue.Objects(i);
+        const int at = f ? positions.value(f, -1) : -1;
+        // A field of another list cannot be kept by position.
+        if (f && at < 0)
+            return;
+        step.Keys.append(Queue[i]);
+        step.Items.append(at);
+    }
+    steps->CalcOrders.push_back(std::move(step));
+}
+
+const TLinkLines* StageFieldLinks(const TFormulData* Data, const QList<int>& FieldNos, const QString& Group)
+{
+    const TFieldListPrototype* stage = nullptr;
+    const TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps)
+        return nullptr;
+    for (const TLinkStep& step : steps->Links)
+        if (step.From == stage && step.Group == Group && step.FieldNos == FieldNos
+            && sameTexts(Data->Fields(), step.Read))
+            return &step.Lines;
+    return nullptr;
+}
+
+void KeepStageFieldLinks(const TFormulData* Data, const QList<int>& FieldNos, const QString& Group,
+                         const TLinkLines& Lines, const QList<const TFormulField*>& Read)
+{
+    // The joint and the single return, each for the taxpayer and the spouse.
+    constexpr std::size_t kKeptLinks = 16;
+    const TFieldListPrototype* stage = nullptr;
+    TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps || steps->Links.size() >= kKeptLinks || StageFieldLinks(Data, FieldNos, Group))
+        return;
+    const QHash<const TObject*, int> positions = positionsOf(Data->Fields());
+    TLinkStep step{stage, FieldNos, Group, Lines, {}};
+    for (const TFormulField* f : Read) {
+        const int at = positions.value(f, -1);
+        if (at < 0)
+            return;
+        step.Read.emplace_back(at, f->SharedDefinition());
+    }
+    steps->Links.push_back(std::move(step));
 }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
+#include <memory>
+#include <span>
+
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
@@ -11,6 +15,9 @@
 class TFormulData;
 class TFormulField;
 class TFormulFieldList;
+struct TFieldRange;
+struct TPlanSteps;
+struct TRTabPodpol;
 
 // Symbol, or Symbol + "/" + SubSymbol.
 QString MakeFullSymbol(const QString& Symbol, const QString& SubSymbol);
@@ -63,9 +70,13 @@ public:
     void AddFieldParams(const QString& FormSymbol, const QString& Symbol, const QString& SubSymbol,
                         const TParamRecs& Params);
     TParamsFields* FindForm(const QString& FormSymbol) const;
+    // Changes whenever parameters are added: what was built with the earlier ones
+    // is not what a document gets now.
+    std::uint32_t Generation() const { return m_generation; }
 
 private:
     TStringList m_forms;
+    std::uint32_t m_generation = 0;
 };
 
 // Made on first use and freed with the program's auto-free list.
@@ -83,6 +94,11 @@ struct TFieldBuildPlan {
     QList<int> GroupOf;
     QHash<QString, TFieldDefinitionPtr> Copies;
     QList<TTabsQueue> TabsQueues;
+    // The default parameters the prototype was built with.
+    std::uint32_t ParamsGeneration = 0;
+    // What the first document standing as a prototype made of each setup step (its
+    // sub-field table, entry order, calculation order), for the others to copy.
+    std::shared_ptr<TPlanSteps> Steps;
 };
 
 // Queue, or an equal entry order another document of Data's shared definition holds.
@@ -91,6 +107,33 @@ TTabsQueue SharedTabsQueue(const TFormulData* Data, const TTabsQueue& Queue);
 // Field takes the texts of an equal field of another document of its shared
 // definition; the first such field is kept for the others.
 void ShareFieldDefinition(TFormulData* Data, TFormulField* Field);
+
+// Makes the linked copies a sub-field table names (sub-field number, its parent's
+// number, number text and name). A document standing as a prototype another document
+// stood as when it took the same table gets the copies that one got, without a look-up.
+void ApplyLinkedCopyTable(TFormulData* Data, std::span<const TRTabPodpol> Table);
+
+// The entry order a document standing as the same prototype got from the same field
+// numbers; nullptr when there is none kept.
+const TTabsQueue* StageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> FieldNos,
+                                 bool ExpandLinkedFields);
+// Keeps the document's entry order, just made from FieldNos, for the others.
+void KeepStageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> FieldNos, bool ExpandLinkedFields);
+
+// Queue becomes the calculation order a document standing as the same prototype got
+// from the same ranges; false, and Queue as it was, when there is none kept.
+bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, TStringList& Queue);
+// Keeps Queue, just made from Ranges for the document, for the others.
+void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, const TStringList& Queue);
+
+// The link lines (full symbol, links) a document standing as the same prototype
+// registered for the same field numbers and group, when the fields it read then
+// still have the same texts; nullptr when there are none kept.
+using TLinkLines = QList<std::pair<QString, QString>>;
+const TLinkLines* StageFieldLinks(const TFormulData* Data, const QList<int>& FieldNos, const QString& Group);
+// Keeps the lines just registered, made of the texts of Read, for the others.
+void KeepStageFieldLinks(const TFormulData* Data, const QList<int>& FieldNos, const QString& Group,
+                         const TLinkLines& Lines, const QList<const TFormulField*>& Read);
 
 void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params);
 // Turns the document's elements into its settings and fields.

@@ -6,6 +6,7 @@
 
 #include "formengine/UCalcQueue.h"
 #include "formengine/UErrorList.h"
+#include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -920,6 +921,10 @@ void TCustomFormulCalc::SetSubFieldTable(std::span<const TRTabPodpol> Table)
 
 void TPITFormulCalc::SetFieldOrderRanges(std::span<const TFieldRange> Ranges)
 {
+    if (FirstRangeCall && TakeStageCalcOrder(m_FormulData, Ranges, *m_CalcQueue)) {
+        FirstRangeCall = false;
+        return;
+    }
     const std::vector<std::uint16_t> numbers = ExistingFieldNumbers(m_FormulData, Ranges);
     if (!FirstRangeCall) {
         SetTabOrder(numbers);
@@ -932,6 +937,7 @@ void TPITFormulCalc::SetFieldOrderRanges(std::span<const TFieldRange> Ranges)
         // The field's symbol is the same text, kept once for every document.
         m_CalcQueue->AddObject(field && field->Symbol() == key ? field->Symbol() : key, field);
     }
+    KeepStageCalcOrder(m_FormulData, Ranges, *m_CalcQueue);
     FirstRangeCall = false;
 }
 

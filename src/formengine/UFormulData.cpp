@@ -537,27 +537,35 @@ TFormulField* TFormulData::CreateLinkedCopy(const QString& Symbol, const QString
     // A new copy joins the list under its own number text, not re-keyed after.
     if (!f)
         f = newField(Symbol, SubSymbol, Master, 0, [&NumberText](TFormulField* Copy) { Copy->SetNumberText(NumberText); });
+    return LinkCopy(f, Master, NumberText, LinkName);
+}
+
+TFormulField* TFormulData::LinkCopy(TFormulField* Field, TFormulField* Master, const QString& NumberText,
+                                    const QString& LinkName)
+{
+    if (!Field || !Master)
+        return Field;
     // The pair of the master itself: a field is never its own copy, but it
     // stands in its own list, as the last row under its sub-fields' rows.
-    if (f == Master) {
+    if (Field == Master) {
         Master->AddLinkedField(Master);
         if (!LinkName.isEmpty()) {
             QString name = LinkName;
             Master->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
             ShareFieldDefinition(this, Master);
         }
-        return f;
+        return Field;
     }
-    f->SetReadOnly(false);
-    f->SetNoTabStop(false);
-    f->SetLinkedTo(Master);
-    f->SetNumberText(NumberText);
-    f->SetPositionNumber(Master->PositionNumber());
+    Field->SetReadOnly(false);
+    Field->SetNoTabStop(false);
+    Field->SetLinkedTo(Master);
+    Field->SetNumberText(NumberText);
+    Field->SetPositionNumber(Master->PositionNumber());
     QString name = LinkName;
-    f->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
+    Field->SetLinkName(name.replace(kLineBreakEscape, u'\n'));
     // Every document of the form makes the same copies.
-    ShareFieldDefinition(this, f);
-    return f;
+    ShareFieldDefinition(this, Field);
+    return Field;
 }
 
 void TFormulData::RevalidateFields()

@@ -212,6 +212,10 @@ public:
     // LinkName becomes a line break. nullptr without Master.
     TFormulField* CreateLinkedCopy(const QString& Symbol, const QString& SubSymbol, TFormulField* Master,
                                    const QString& NumberText, const QString& LinkName);
+    // Field (already in the document) becomes that copy of Master; Master itself
+    // stands in its own list of copies.
+    TFormulField* LinkCopy(TFormulField* Field, TFormulField* Master, const QString& NumberText,
+                           const QString& LinkName);
     void RevalidateFields();
     // Editable, visible, unlinked fields by their number text (numbers sort by
     // value); objects are the fields.

@@ -161,6 +161,17 @@ std::shared_ptr<const TFieldListPrototype> TFormulFieldList::MakePrototype() con
     return made;
 }
 
+void TFormulFieldList::takePrototypeIndexes(const TFieldListPrototype& Prototype)
+{
+    ++m_structureStamp;
+    takeIndex(m_symbols, Prototype.Symbols, m_items);
+    takeIndex(m_numbers, Prototype.Numbers, m_items);
+    takeIndex(m_order, Prototype.Order, m_items);
+    takeIndex(m_pairs, Prototype.Pairs, m_items);
+    m_numbered = Prototype.Numbered;
+    m_numberedOff = Prototype.NumberedOff;
+}
+
 bool TFormulFieldList::AdoptPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Fields)
 {
     if (!m_items.isEmpty() || Fields.size() != Prototype.Count)
@@ -169,13 +180,28 @@ bool TFormulFieldList::AdoptPrototype(const TFieldListPrototype& Prototype, cons
     m_members.reserve(Fields.size());
     for (TFormulField* f : Fields)
         m_members.insert(f);
-    ++m_structureStamp;
-    takeIndex(m_symbols, Prototype.Symbols, Fields);
-    takeIndex(m_numbers, Prototype.Numbers, Fields);
-    takeIndex(m_order, Prototype.Order, Fields);
-    takeIndex(m_pairs, Prototype.Pairs, Fields);
-    m_numbered = Prototype.Numbered;
-    m_numberedOff = Prototype.NumberedOff;
+    takePrototypeIndexes(Prototype);
+    return true;
+}
+
+bool TFormulFieldList::ExtendToPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Added)
+{
+    if (m_items.size() + Added.size() != Prototype.Count)
+        return false;
+    for (const TFormulField* f : Added)
+        if (!f || m_members.contains(f))
+            return false;
+    m_items.append(Added);
+    for (TFormulField* f : Added)
+        m_members.insert(f);
+    if (m_members.size() != m_items.size()) {
+        // The same field twice in Added.
+        m_items.resize(m_items.size() - Added.size());
+        for (TFormulField* f : Added)
+            m_members.remove(f);
+        return false;
+    }
+    takePrototypeIndexes(Prototype);
     return true;
 }
 

@@ -48,6 +48,19 @@ public:
     // (their keys included), with the prototype's indexes. False, and nothing taken,
     // when the list is not empty or the count differs.
     bool AdoptPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Fields);
+    // The list, holding the first fields of the prototype's list, takes Added, the rest
+    // of them in order, with the prototype's indexes. False, and nothing taken, when the
+    // counts differ or one of Added is in the list already.
+    bool ExtendToPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Added);
+    // The prototype the list stands as: set when the list was made from it or it from the
+    // list, and forgotten at the first change of the structure after. Documents that stand
+    // as the same prototype have fields alike in all the entry order and links are made of.
+    const TFieldListPrototype* Stage() const { return m_stageStamp == m_structureStamp ? m_stage : nullptr; }
+    void SetStage(const TFieldListPrototype* Prototype)
+    {
+        m_stage = Prototype;
+        m_stageStamp = m_structureStamp;
+    }
     TFormulField* GetField(int I) const;
     TFormulField* operator[](int I) const { return GetField(I); }
     bool Contains(const TFormulField* Field) const { return m_members.contains(Field); }
@@ -89,6 +102,8 @@ public:
 
 private:
     int orderIndexOf(const TFormulField* Field) const;
+    // The prototype's indexes over the list's fields, which are the prototype's.
+    void takePrototypeIndexes(const TFieldListPrototype& Prototype);
     TFormulField* findNumberedUncached(int Number) const;
     void noteNumbered(TFormulField* Field, int Index);
     void forgetNumbered();
@@ -100,6 +115,8 @@ private:
     TStringList m_order;
     TSubSymbolList m_pairs;
     std::uint32_t m_structureStamp = 0;
+    const TFieldListPrototype* m_stage = nullptr;
+    std::uint32_t m_stageStamp = 0;
     // By number: one more than the list index of the field the number finds, 0 for
     // none. Kept up to date as fields arrive; off once the list is too long for it.
     std::vector<std::uint16_t> m_numbered;

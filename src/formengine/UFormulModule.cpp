@@ -150,12 +150,7 @@ void AskBindingDescriptors(const TRPITUnitManager* Module, TPITFormulCalc* Calc,
 
 void ApplySubFieldTable(TFormulData* Data, std::span<const TRTabPodpol> Table)
 {
-    if (!Data)
-        return;
-    for (const TRTabPodpol& Rec : Table) {
-        TFormulField* Parent = Data->FindOrCreateField(QString::number(Rec.ParentNo), QString(), nullptr, false);
-        Data->CreateLinkedCopy(QString::number(Rec.SubNo), QString(), Parent, Rec.NumberText, Rec.LinkName);
-    }
+    ApplyLinkedCopyTable(Data, Table);
 }
 
 std::vector<std::uint16_t> ExistingFieldNumbers(const TFormulData* Data, std::span<const TFieldRange> Ranges)
@@ -191,6 +186,11 @@ void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, b
 {
     if (!Data)
         return;
+    // Documents of one form standing alike get the same order from the same numbers.
+    if (const TTabsQueue* Kept = StageTabsQueue(Data, FieldNos, ExpandLinkedFields)) {
+        Data->SetTabsQueue(*Kept);
+        return;
+    }
     struct TEntry {
         QString Key;
         TFormulField* Field = nullptr;
@@ -238,6 +238,7 @@ void ApplyTabOrder(TFormulData* Data, std::span<const std::uint16_t> FieldNos, b
             Queue.append({E.Key, QString()});
     }
     Data->SetTabsQueue(SharedTabsQueue(Data, Queue));
+    KeepStageTabsQueue(Data, FieldNos, ExpandLinkedFields);
 }
 
 bool FillSelectListFromTable(const TTabWyboruDyn& Table, TSelectList& List)

@@ -14,6 +14,10 @@
 #include "returns/PIT38_4.h"
 #include "returns/PIT36L_4.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 
@@ -202,6 +206,16 @@ int filingVariantBox(TPITFormulCalc* Calc)
     return 0;
 }
 
+// The entry order of a filing variant, made once a run: the tables never change.
+const std::vector<std::uint16_t>& tabOrderOf(const returns::TReturnTables& Tables, int VariantBox)
+{
+    thread_local std::map<std::pair<const returns::TReturnTables*, int>, std::vector<std::uint16_t>> made;
+    const auto [it, added] = made.try_emplace({&Tables, VariantBox});
+    if (added)
+        it->second = returns::TabOrderForVariant(Tables, VariantBox);
+    return it->second;
+}
+
 QString tableFieldProcName(const TReturnModuleDef& Def, TPITFormulCalc* Calc, int FieldNo)
 {
     const returns::TReturnTables* tables = returns::ReturnTablesFor(Def.UnitName);
@@ -253,7 +267,7 @@ TDescriptorAnswer ReturnDescriptor(const TReturnModuleDef& Def, std::uint8_t Cod
     case 18:
         return runTable(Def.TabOrder, Calc, [&Def](TPITFormulCalc* C) {
             if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
-                C->SetTabOrder(returns::TabOrderForVariant(*t, filingVariantBox(C)));
+                C->SetTabOrder(tabOrderOf(*t, filingVariantBox(C)));
         });
     case 24:
         return runTable(Def.SubFields, Calc, [&Def](TPITFormulCalc* C) {

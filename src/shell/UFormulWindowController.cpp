@@ -2,9 +2,11 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
@@ -407,6 +409,34 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     return finish(ok);
 }
 
+namespace {
+
+// The files of a folder as QDir lists them, kept while the folder stays as it was. A
+// listing taken a second or more after the folder's last change would see any change
+// after it in the folder's times, so only such a listing is trusted again.
+const QStringList& folderFiles(const QString& Dir)
+{
+    struct TListing {
+        QDateTime Modified, Changed, Taken;
+        QStringList Files;
+    };
+    thread_local QHash<QString, TListing> kept;
+    static const QStringList none;
+    const QFileInfo info(Dir);
+    if (!info.isDir())
+        return none;
+    const QDateTime modified = info.lastModified();
+    const QDateTime changed = info.metadataChangeTime();
+    TListing& listing = kept[Dir];
+    const bool current = listing.Modified.isValid() && listing.Modified == modified && listing.Changed == changed
+        && listing.Taken >= std::max(modified, changed).addSecs(1);
+    if (!current)
+        listing = {modified, changed, QDateTime::currentDateTimeUtc(), QDir(Dir).entryList(QDir::Files)};
+    return listing.Files;
+}
+
+}   // namespace
+
 QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol)
 {
     // Names from outside pick a definition only by its bare symbol: the user's
@@ -418,8 +448,7 @@ QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileNa
         if (QFileInfo(inDir).isFile())
             return inDir;
         // The data name it in capitals, as the system they were saved on ignored letter case.
-        const QStringList files = QDir(dir).entryList(QDir::Files);
-        for (const QString& f : files)
+        for (const QString& f : folderFiles(dir))
             if (f.compare(bare, Qt::CaseInsensitive) == 0)
                 return QDir(dir).filePath(f);
     }

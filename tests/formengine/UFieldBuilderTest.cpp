@@ -2,7 +2,10 @@
 
 #include "formengine/UAliases.h"
 #include "formengine/UDIG.h"
+#include "formengine/UCalcQueue.h"
 #include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulModule.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
@@ -231,4 +234,157 @@ TEST(FieldBuilder, NothingWithoutDocumentOrList)
     doc.ClearDefinition();
     EXPECT_EQ(doc.Fields().Count(), 0);
     EXPECT_EQ(doc.Elements().Count(), 0);
+}
+
+namespace {
+
+// Fields that get linked copies (one a copy of a copy, one its own, one taken over,
+// one of a field the form does not have), a switch group and hints.
+const QString kCopiesForm = uR"([OPIS]
+SYMBOL=KOPIE_1
+[HELPINDEX]
+41=kopia.htm
+[POLE]
+NRP=10
+TYPPOLA=1
+DOKL=2
+SYMBOL1=NAZWISKO
+[POLE]
+NRP=11
+[POLE]
+NRP=12
+UKRYTE=1
+[PRZELACZNIK]
+NRP=30
+NRPRZEL=1
+[PRZELACZNIK]
+NRP=30
+NRPRZEL=2
+[NAPIS]
+NAPIS=Kwoty
+POLA=10..12
+)"_s;
+
+const TRTabPodpol kSubFields[] = {
+    {10, 40, u"10a"_s, u"Pierwsza"_s},   {10, 41, u"10b"_s, u"Druga\u02D9linia"_s},
+    {40, 42, u"10c"_s, QString()},       {11, 11, QString(), u"Razem"_s},
+    {12, 11, u"11x"_s, u"Przeniesiona"_s}, {99, 50, u"50"_s, u"Brak"_s},
+};
+const std::uint16_t kTabOrder[] = {30, 10, 11, 12, 99};
+const TFieldRange kCalcOrder[] = {{10, 12}, {30, 30}, {42, 40}};
+
+// The document's setup as the window and the calculation use it: its sub-fields,
+// calculation order, entry order and links, in the order they are asked for.
+void setUp(TFormulData& Doc, TPITFormulCalc& Calc)
+{
+    ApplySubFieldTable(&Doc, kSubFields);
+    Calc.SetFormulData(&Doc);
+    Calc.FirstRangeCall = true;
+    Calc.SetFieldOrderRanges(kCalcOrder);
+    ApplyTabOrder(&Doc, kTabOrder, true);
+    Calc.AddFieldLinks({10, 30, 11, 99}, u"1"_s);
+}
+
+// Everything of the fields, their indexes and orders, with fields named by list position.
+QStringList describe(TFormulData& Doc, TPITFormulCalc& Calc)
+{
+    const TFormulFieldList& list = Doc.Fields();
+    auto at = [&](const TObject* F) {
+        for (int i = 0; i < list.Count(); ++i)
+            if (list[i] == F)
+                return i;
+        return F ? -2 : -1;
+    };
+    QStringList lines;
+    for (int i = 0; i < list.Count(); ++i) {
+        TFormulField* f = list[i];
+        QStringList linked, switches;
+        for (int k = 0; k < f->LinkedFieldCount(); ++k)
+            linked << QString::number(at(f->GetLinkedField(k)));
+        for (int k = 0; k < f->SwitchCount(); ++k)
+            switches << QString::number(at(f->GetSwitch(k)));
+        lines << QStringList{f->GetFullSymbol(), f->NumberText(), f->GetNumberText(), QString::number(f->Kind()),
+                             QString::number(f->Decimals()), QString::number(f->RoundUnit()),
+                             QString::number(f->ReadOnly()), QString::number(f->NoTabStop()),
+                             QString::number(f->Hidden()), QString::number(f->PositionNumber()),
+                             QString::number(f->SwitchNumber()), QString::number(at(f->GroupField())),
+                             switches.join(u','), QString::number(at(f->LinkedTo())), linked.join(u','),
+                             f->HelpTopic(), f->LinkName(), f->GetHint(), f->DateLayout(), f->SymbolList(),
+                             QString::number(f->GetPage()), QString::number(f->FormulData() == &Doc),
+                             QString::number(at(list.FindField(f->Symbol(), f->SubSymbol(), false, false, true))),
+                             QString::number(at(list.FindField(f->Symbol()))),
+                             QString::number(at(list.FindByNumberText(f->GetNumberText()))),
+                             QString::number(at(list.NextField(f))), QString::number(at(list.PriorField(f)))}
+                     .join(u'|');
+    }
+    for (const int n : {10, 11, 12, 30, 40, 41, 42, 50, 99})
+        lines << u"numbered %1: %2"_s.arg(n).arg(at(list.FindNumbered(n)));
+    lines << u"first %1"_s.arg(at(list.NextField(nullptr)));
+    for (const TTabsQueueItem& item : Doc.TabsQueue())
+        lines << u"tab "_s + item.Symbol + u'/' + item.SubSymbol;
+    for (int i = 0; i < Calc.CalcQueue().Count(); ++i)
+        lines << u"calc %1 %2"_s.arg(Calc.CalcQueue()[i]).arg(at(Calc.CalcQueue().Objects(i)));
+    const TFieldLinkList& links = Calc.FieldLinks();
+    for (int i = 0; i < links.Count(); ++i)
+        lines << u"link "_s + links[i] + u' ' + links.GetLinksOfField(links.GetFieldAt(i)) + u' '
+                     + links.FindFieldByLinks(links.GetLinksAt(i));
+    return lines;
+}
+
+}   // namespace
+
+// Later documents of a definition copy the setup the first one made (fields, linked
+// copies, indexes, orders): each is the document built field by field from its own
+// definition, and holds nothing another document changes.
+TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
+{
+    TFormulData own;
+    load(own, kCopiesForm);
+    TPITFormulCalc ownCalc(nullptr);
+    setUp(own, ownCalc);
+    const QStringList expected = describe(own, ownCalc);
+    ASSERT_EQ(own.Fields().Count(), 9);
+
+    TStringList lines;
+    lines.SetText(kCopiesForm);
+    const TFormDefinitionPtr definition = ParseFormDefinition(&lines, 1);
+    std::unique_ptr<TFormulData> docs[4];
+    std::unique_ptr<TPITFormulCalc> calcs[4];
+    for (int i = 0; i < 4; ++i) {
+        docs[i] = std::make_unique<TFormulData>();
+        calcs[i] = std::make_unique<TPITFormulCalc>(nullptr);
+        docs[i]->LoadDefinition(definition);
+        setUp(*docs[i], *calcs[i]);
+        EXPECT_EQ(describe(*docs[i], *calcs[i]), expected) << i;
+    }
+
+    // A copy takes its master's texts as its own document has them.
+    TFormulData changedOwn, changed;
+    load(changedOwn, kCopiesForm);
+    changed.LoadDefinition(definition);
+    for (TFormulData* d : {&changedOwn, &changed}) {
+        d->FindField(u"10"_s)->SetDateLayout(u"yyyy"_s);
+        d->FindField(u"10"_s)->SetHelpTopic(u"inna.htm"_s);
+        d->FindField(u"10"_s)->SetSymbolList(u"IMIE"_s);
+    }
+    TPITFormulCalc changedOwnCalc(nullptr), changedCalc(nullptr);
+    setUp(changedOwn, changedOwnCalc);
+    setUp(changed, changedCalc);
+    EXPECT_EQ(changed.FindField(u"40"_s)->HelpTopic(), u"inna.htm"_s);
+    EXPECT_EQ(changedCalc.FieldLinks().GetLinksOfField(u"10"_s), u"1@IMIE"_s);
+    EXPECT_EQ(describe(changed, changedCalc), describe(changedOwn, changedOwnCalc));
+
+    // What one document changes stays its own.
+    TFormulData& first = *docs[1];
+    first.FindField(u"40"_s)->SetValue(u"12"_s);
+    first.FindField(u"10"_s)->SetReadOnly(true);
+    first.FindField(u"41"_s)->SetLinkName(u"Inna"_s);
+    first.FindField(u"42"_s)->SetNumberText(u"10d"_s);
+    first.SetTabsQueue({{u"10"_s, QString()}});
+    calcs[1]->CalcQueue().Clear();
+    calcs[1]->FieldLinks().Clear();
+    for (const int i : {0, 2, 3}) {
+        EXPECT_EQ(docs[i]->FindField(u"40"_s)->GetValueText(), QString()) << i;
+        EXPECT_EQ(describe(*docs[i], *calcs[i]), expected) << i;
+    }
 }
