@@ -140,7 +140,7 @@ void ApplyFieldParams(TFormulField* Field, const TParamsRec* Params)
 
 namespace {
 
-void takeDocumentSettings(TFormulData* Data, const TSourceElement* E)
+void takeDocumentSettings(TFormulData* Data, const TSourceElement* E, const TFieldBuildPlan* Plan)
 {
     Data->SetFormSymbol(E->FormSymbol);
     Data->SetTest(E->Test);
@@ -152,7 +152,10 @@ void takeDocumentSettings(TFormulData* Data, const TSourceElement* E)
     Data->SetHelpFileName(E->HelpFileName);
     Data->SetHelpIndexPage(E->HelpIndexPage);
     Data->SetHelpDefaultTab(E->HelpDefaultTab);
-    Data->SetHelpIndex(E->HelpIndex.get());
+    if (Plan && Plan->HelpIndex && Plan->HelpIndexOf == E)
+        Data->ShareHelpIndex(Plan->HelpIndex);
+    else
+        Data->SetHelpIndex(E->HelpIndex.get());
     Data->SetDateFormat(E->DateLayout);
     Data->SetDateSeparator(E->DateSeparator);
     Data->SetTimeFormat(E->TimeFormat);
@@ -282,11 +285,11 @@ void joinGroup(TFormulData* Data, TFormulFieldList* List, TFormulField* Switch, 
 
 // Takes the document's settings and hands each field element to Build in turn;
 // false once a Build gives false, which ends the walk.
-template <class Fn> bool forFieldElements(TFormulData* Data, Fn&& Build)
+template <class Fn> bool forFieldElements(TFormulData* Data, const TFieldBuildPlan* Plan, Fn&& Build)
 {
     for (const TSourceElement* e : Data->Elements()) {
         if (e->Is<TSourceData>()) {
-            takeDocumentSettings(Data, e);
+            takeDocumentSettings(Data, e, Plan);
             continue;
         }
         if (e->Symbol.isEmpty() || !(e->Is<TSourceField>() || e->Is<TSourceCheckBox>()))
@@ -309,7 +312,7 @@ bool buildFromPrototype(TFormulData* Data, TFormulFieldList* List, const TFieldB
     auto fits = [&](qsizetype I, const QString& Symbol, const QString& SubSymbol) {
         return I < Plan.Fields.size() && Plan.Fields[I]->Symbol == Symbol && Plan.Fields[I]->SubSymbol == SubSymbol;
     };
-    const bool built = forFieldElements(Data, [&](const TSourceElement* e) {
+    const bool built = forFieldElements(Data, &Plan, [&](const TSourceElement* e) {
         const qsizetype i = made.size();
         if (!fits(i, e->Symbol, e->SubSymbol))
             return false;
@@ -377,7 +380,7 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
         return;
     }
     TPlanCursor plan(planned, List);
-    forFieldElements(Data, [&](const TSourceElement* e) {
+    forFieldElements(Data, planned, [&](const TSourceElement* e) {
         TFormulField* f = newField(Data, List, e, plan);
         if (f->Kind() == fkSwitch)
             joinGroup(Data, List, f, plan);
@@ -432,6 +435,10 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
         }
         for (TFormulField* f : *List)
             made->GroupOf.append(f->GroupField() ? positions.value(f->GroupField(), -1) : -1);
+        for (const TSourceElement* e : Data->Elements())
+            if (e->Is<TSourceData>())
+                made->HelpIndexOf = e;
+        made->HelpIndex = Data->SharedHelpIndex();
         made->Prototype = List->MakePrototype();
         made->ParamsGeneration = DefFields().Generation();
         List->SetStage(made->Prototype.get());

@@ -94,6 +94,9 @@ struct TFieldBuildPlan {
     QList<int> GroupOf;
     QHash<QString, TFieldDefinitionPtr> Copies;
     QList<TTabsQueue> TabsQueues;
+    // The first document's help index, made from this element of the definition.
+    std::shared_ptr<const THelpIndex> HelpIndex;
+    const TSourceElement* HelpIndexOf = nullptr;
     // The default parameters the prototype was built with.
     std::uint32_t ParamsGeneration = 0;
     // What the first document standing as a prototype made of each setup step (its

@@ -102,7 +102,7 @@ TFormulData::TFormulData(QObject* Owner)
     : QObject(Owner),
       m_ID(MakeUniqueName()),
       m_Variables(std::make_unique<TVariantList>()),
-      m_HelpIndex(std::make_unique<THelpIndex>()),
+      m_HelpIndex(std::make_shared<THelpIndex>()),
       m_TimeSeparator(u':'),
       m_TimeFormat(u"hh:mm:ss"_s),
       m_DateSeparator(u'-'),
@@ -760,13 +760,18 @@ void TFormulData::AddAliases(const TAliases* Aliases)
 
 void TFormulData::SetHelpIndex(const TStringList* List)
 {
-    if (const auto* index = dynamic_cast<const THelpIndex*>(List)) {
-        m_HelpIndex->AssignIndex(*index);
-        return;
-    }
-    m_HelpIndex->Clear();
-    if (List)
-        m_HelpIndex->AddStrings(*List);
+    auto made = std::make_shared<THelpIndex>();
+    if (const auto* index = dynamic_cast<const THelpIndex*>(List))
+        made->AssignIndex(*index);
+    else if (List)
+        made->AddStrings(*List);
+    m_HelpIndex = std::move(made);
+}
+
+void TFormulData::ShareHelpIndex(std::shared_ptr<const THelpIndex> Index)
+{
+    if (Index)
+        m_HelpIndex = std::move(Index);
 }
 
 void TFormulData::SetCorrections(const TStringList* List)

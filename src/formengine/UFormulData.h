@@ -278,6 +278,9 @@ public:
     const THelpIndex& HelpIndex() const { return *m_HelpIndex; }
     // Cleared, then a copy of List; nullptr only clears.
     void SetHelpIndex(const TStringList* List);
+    // The index, never changed once made: documents of a definition share one.
+    const std::shared_ptr<const THelpIndex>& SharedHelpIndex() const { return m_HelpIndex; }
+    void ShareHelpIndex(std::shared_ptr<const THelpIndex> Index);
 
     const QString& DateFormat() const { return m_DateFormat; }
     void SetDateFormat(const QString& V) { m_DateFormat = V; }
@@ -468,7 +471,7 @@ private:
     QString m_HelpIndexPage;
     QString m_HelpFileName;
     QString m_HelpDefaultTab;
-    std::unique_ptr<THelpIndex> m_HelpIndex;
+    std::shared_ptr<const THelpIndex> m_HelpIndex;
     QString m_Test;
     QChar m_TimeSeparator;
     QString m_TimeFormat;

@@ -435,6 +435,19 @@ const QStringList& folderFiles(const QString& Dir)
     return listing.Files;
 }
 
+// A built-in definition found once stays for the whole run; one not found yet is
+// asked for again, as its resources may come later.
+bool builtInDefinitionExists(const QString& Name)
+{
+    thread_local QSet<QString> found;
+    if (found.contains(Name))
+        return true;
+    if (!ResourceExistsForFile(Name))
+        return false;
+    found.insert(Name);
+    return true;
+}
+
 }   // namespace
 
 QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol)
@@ -452,7 +465,7 @@ QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileNa
             if (f.compare(bare, Qt::CaseInsensitive) == 0)
                 return QDir(dir).filePath(f);
     }
-    if (ResourceExistsForFile(bare))
+    if (builtInDefinitionExists(bare))
         return bare;
     if (!OnSelectDefinitionFile)
         return QString();
