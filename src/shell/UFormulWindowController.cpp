@@ -578,7 +578,7 @@ TDefinitionFileStamp TFormulWindowController::definitionFileStamp(const QString&
             return {};
         return {u"file:"_s + QFileInfo(FileName).absoluteFilePath(), *file};
     }
-    if (!ResourceExistsForFile(FileName))
+    if (!builtInDefinitionExists(FileName))
         return {};
     return {u"built-in:"_s + FileName.toUpper(), {}};
 }
