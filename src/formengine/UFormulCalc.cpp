@@ -51,9 +51,9 @@ QString UnsettledText()
 }
 
 // The part of a field's value record a calculation compares before and after,
-// kept apart so that a calculated field does not copy its texts.
+// kept apart so that a calculated field does not copy its texts. The value itself
+// is the field's snapshot, taken when its calculation starts.
 struct TValueBlock {
-    QVariant Value;
     Currency Amount;
     long double Number = 0;
     TSwitchSet SetValue;
@@ -63,7 +63,6 @@ struct TValueBlock {
 
     void take(const TRFF& R)
     {
-        Value = R.Value;
         Amount = R.Amount;
         Number = R.Number;
         SetValue = R.SetValue;
@@ -71,10 +70,11 @@ struct TValueBlock {
         IntValue = R.IntValue;
         SwitchState = R.SwitchState;
     }
-    bool sameAs(const TRFF& R) const
+    bool sameAs(const TFormulField& Field) const
     {
-        return Value == R.Value && Amount == R.Amount && Number == R.Number && IntValue == R.IntValue
-            && DateValue == R.DateValue && SetValue == R.SetValue && SwitchState == R.SwitchState;
+        const TRFF& R = Field.RFF();
+        return Amount == R.Amount && Number == R.Number && IntValue == R.IntValue && DateValue == R.DateValue
+            && SetValue == R.SetValue && SwitchState == R.SwitchState && Field.Snapshot() == R.Value;
     }
 };
 
@@ -114,27 +114,6 @@ TRPITUnitManager* FindModule(const QString& FormSymbol)
 }
 
 } // namespace
-
-int SymbolToFieldNo(const QString& Symbol)
-{
-    // Field symbols are plain digits: read them without the general parser.
-    const qsizetype size = Symbol.size();
-    if (size > 0 && size <= 9) {
-        int n = 0;
-        qsizetype i = 0;
-        for (; i < size; ++i) {
-            const char16_t c = Symbol.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                break;
-            n = n * 10 + int(c - u'0');
-        }
-        if (i == size)
-            return n;
-    }
-    bool ok = false;
-    const int n = Symbol.toInt(&ok);
-    return ok ? n : 0;
-}
 
 // ---------------------------------------------------------------------------
 // TCustomFormulCalc: binding
@@ -852,7 +831,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         if (Field) {
             savedFormat.giveBack(*m_NumberFormat);
             if (Field->Modified() && !m_RepeatRequested)
-                m_RepeatRequested = !before.sameAs(Field->RFF());
+                m_RepeatRequested = !before.sameAs(*Field);
             Field->SetCalculating(fieldCalculating);
             if (m_EntryMode)
                 Field->SetEntryCalcDone(true);
@@ -873,10 +852,9 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     }
     if (!m_Module || !m_FormulData)
         return;
-    const int fieldNo = Field ? SymbolToFieldNo(Field->Symbol()) : 0;
-    const int changedNo = m_ChangedField && m_ChangedField->FormulData() == m_FormulData
-        ? SymbolToFieldNo(m_ChangedField->Symbol())
-        : 0;
+    const int fieldNo = Field ? Field->FieldNo() : 0;
+    const int changedNo =
+        m_ChangedField && m_ChangedField->FormulData() == m_FormulData ? m_ChangedField->FieldNo() : 0;
     if (!m_EntryMode) {
         PullLinkedValue(Field);
         if (m_Module->CalcProc)

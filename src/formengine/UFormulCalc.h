@@ -379,7 +379,5 @@ TDescriptorAnswer NoFieldTableCalc(TPITFormulCalc* Calc, const std::uint16_t* Ta
 // A second object for Source's document (its registered class, else a
 // TPITFormulCalc), owned like Source.
 void CreateTwinCalc(TPITFormulCalc*& Calc, TCustomFormulCalc* Source);
-// The symbol as a field number; 0 when it is not a number.
-int SymbolToFieldNo(const QString& Symbol);
 void FilterFieldNumbersBySet(TPITFormulCalc* Calc, const std::uint16_t* Src, int SrcHigh, std::uint16_t* Dst,
                              int DstHigh, const TSwitchSet& Excluded, std::uint16_t Base);

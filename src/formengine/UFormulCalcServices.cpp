@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
@@ -751,8 +752,11 @@ void RemoveFieldNumbers(const std::uint16_t* Src, int SrcHigh, const QList<std::
                         std::uint16_t* Dst, int& Count)
 {
     Count = 0;
+    // Asked on every pass with tables of a hundred and more numbers each way.
+    std::vector<std::uint16_t> excluded(Excluded.cbegin(), Excluded.cend());
+    std::sort(excluded.begin(), excluded.end());
     for (int i = 0; i <= SrcHigh; ++i)
-        if (!Excluded.contains(Src[i]))
+        if (!std::binary_search(excluded.cbegin(), excluded.cend(), Src[i]))
             Dst[Count++] = Src[i];
 }
 
