@@ -823,7 +823,9 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     // zero rule; the outer field's rule must still hold when it writes.
     const bool savedZeroAmounts = ZeroAsEmptyAmounts;
     const bool savedZeroIntegers = ZeroAsEmptyIntegers;
-    TAtExit atExit([&] {
+    // The end steps, also when a module throws (then any error of their own is dropped).
+    // Not a TAtExit: asking for the exceptions in flight costs more than the rest here.
+    const auto finish = [&] {
         m_CurrentField = savedCurrent;
         m_MessageField = savedMessage;
         ZeroAsEmptyAmounts = savedZeroAmounts;
@@ -839,32 +841,44 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                 Field->SetCalcDone(true);
             Field->SetCalcSnapshot(false);
         }
-    });
-    m_CurrentField = m_MessageField = Field;
-    ZeroAsEmptyAmounts = false;
-    ZeroAsEmptyIntegers = false;
+    };
+    const auto run = [&] {
+        m_CurrentField = m_MessageField = Field;
+        ZeroAsEmptyAmounts = false;
+        ZeroAsEmptyIntegers = false;
 
-    if (m_CalcManager) {
-        if (m_CalcManager->ActiveCalc() != this)
-            RunSetScan();
-        if (m_CalcManager)
-            m_CalcManager->SetActiveCalc(this);
+        if (m_CalcManager) {
+            if (m_CalcManager->ActiveCalc() != this)
+                RunSetScan();
+            if (m_CalcManager)
+                m_CalcManager->SetActiveCalc(this);
+        }
+        if (!m_Module || !m_FormulData)
+            return;
+        const int fieldNo = Field ? Field->FieldNo() : 0;
+        const int changedNo =
+            m_ChangedField && m_ChangedField->FormulData() == m_FormulData ? m_ChangedField->FieldNo() : 0;
+        if (!m_EntryMode) {
+            PullLinkedValue(Field);
+            if (m_Module->CalcProc)
+                m_Module->CalcProc(fieldNo, changedNo, this);
+            if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
+                Field->Revalidate();
+        } else {
+            if (m_Module->EntryProc)
+                m_Module->EntryProc(fieldNo, changedNo, this);
+        }
+    };
+    try {
+        run();
+    } catch (...) {
+        try {
+            finish();
+        } catch (...) {
+        }
+        throw;
     }
-    if (!m_Module || !m_FormulData)
-        return;
-    const int fieldNo = Field ? Field->FieldNo() : 0;
-    const int changedNo =
-        m_ChangedField && m_ChangedField->FormulData() == m_FormulData ? m_ChangedField->FieldNo() : 0;
-    if (!m_EntryMode) {
-        PullLinkedValue(Field);
-        if (m_Module->CalcProc)
-            m_Module->CalcProc(fieldNo, changedNo, this);
-        if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
-            Field->Revalidate();
-    } else {
-        if (m_Module->EntryProc)
-            m_Module->EntryProc(fieldNo, changedNo, this);
-    }
+    finish();
 }
 
 TDescriptorAnswer TPITFormulCalc::Descriptor(std::uint8_t Code, int Arg)

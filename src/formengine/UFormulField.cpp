@@ -864,11 +864,22 @@ QString TFormulField::FormatDate(double D) const
 
 QString TFormulField::SetToBitText(const TSwitchSet& Set)
 {
-    QString s;
-    for (size_t i = 0; i < Set.size(); ++i)
-        s += Set.test(i) ? u'1' : u'0';
-    const qsizetype last = s.lastIndexOf(u'1');
-    return s.left(last + 1);
+    // Up to the last switch that is on, made at its length.
+    qsizetype length = 0;
+    for (size_t i = Set.size(); i > 0; --i)
+        if (Set.test(i - 1)) {
+            length = qsizetype(i);
+            break;
+        }
+    // Empty, not null, as the text of no switch always was.
+    if (length == 0)
+        return u""_s;
+    QString s(length, u'0');
+    QChar* bits = s.data();
+    for (qsizetype i = 0; i < length; ++i)
+        if (Set.test(size_t(i)))
+            bits[i] = u'1';
+    return s;
 }
 
 TSwitchSet TFormulField::BitTextToSet(const QString& Text)

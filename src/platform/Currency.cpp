@@ -5,6 +5,7 @@
 #include "platform/QORError.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 using Wide = __int128;
@@ -43,7 +44,17 @@ Currency scaledFrom(F value)
     constexpr int digits = std::numeric_limits<F>::digits;
     int exponent = 0;
     const F fraction = std::frexp(value, &exponent);
-    const Wide mantissa = static_cast<Wide>(std::ldexp(fraction, digits));   // exact
+    // Exact: |fraction| * 2^digits is a whole number below 2^digits. Read through a
+    // 64-bit integer where it fits, which spares the slow wide conversion.
+    Wide mantissa = 0;
+    if constexpr (digits <= 64) {
+        constexpr F scale = F(std::uint64_t(1) << (digits - 1)) * 2;   // 2^digits
+        mantissa = Wide(static_cast<std::uint64_t>(std::fabs(fraction) * scale));
+        if (fraction < 0)
+            mantissa = -mantissa;
+    } else {
+        mantissa = static_cast<Wide>(std::ldexp(fraction, digits));
+    }
     const int shift = exponent - digits;
     const Wide scaled = mantissa * Currency::kScale;                        // below 2^78
     if (shift >= 0) {
