@@ -42,6 +42,23 @@ TDecimal decimalOf(Currency C)
     return d;
 }
 
+QString storedDecimalText(TDecimal d, int Decimals)
+{
+    roundDecimal(d, Decimals);
+    QString s = (d.neg ? u"-"_s : QString()) + (d.intDigits.isEmpty() ? u"0"_s : d.intDigits);
+    if (Decimals > 0)
+        s += u'.' + d.frac;
+    return s;
+}
+
+QString storedAmountText(Currency C, int Decimals)
+{
+    // Saved for every amount: up to its four places the amount rounds itself.
+    if (Decimals < 0 || Decimals > 4)
+        return storedDecimalText(decimalOf(C), Decimals);
+    return C.format(Decimals, false, u'.');
+}
+
 // Significant digits and the decimal exponent of the first of them.
 bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, int& Exp)
 {
@@ -169,10 +186,15 @@ int generalDecimals(long double V)
 
 int generalDecimals(Currency C)
 {
-    QString frac = decimalOf(C).frac;
-    while (frac.endsWith(u'0'))
-        frac.chop(1);
-    return int(frac.size());
+    // The four decimals less their trailing zeros.
+    const qint64 raw = C.raw();
+    quint64 frac = (raw < 0 ? 0 - quint64(raw) : quint64(raw)) % Currency::kScale;
+    int decimals = 4;
+    while (decimals > 0 && frac % 10 == 0) {
+        frac /= 10;
+        --decimals;
+    }
+    return decimals;
 }
 
 // --- Reading numbers -------------------------------------------------------------

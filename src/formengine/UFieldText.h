@@ -43,6 +43,14 @@ void stripLeadingZeros(QString& s);
 
 TDecimal decimalOf(Currency C);
 
+// The storage text of a number: "." as point, Decimals places rounded half away
+// from zero, "-" only before a value that is not zero.
+QString storedDecimalText(TDecimal d, int Decimals);
+
+// The same of an amount: "." as point, Decimals places rounded half away
+// from zero, "-" only before a value that is not zero.
+QString storedAmountText(Currency C, int Decimals);
+
 // Significant digits and the decimal exponent of the first of them.
 bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, int& Exp);
 

@@ -52,9 +52,9 @@ QString UnsettledText()
 }
 
 // The part of a field's value record a calculation compares before and after,
-// kept apart so that a calculated field does not copy its texts.
+// kept apart so that a calculated field does not copy its texts. The value itself
+// is the field's snapshot, taken when its calculation starts.
 struct TValueBlock {
-    QVariant Value;
     Currency Amount;
     long double Number = 0;
     TSwitchSet SetValue;
@@ -64,7 +64,6 @@ struct TValueBlock {
 
     void take(const TRFF& R)
     {
-        Value = R.Value;
         Amount = R.Amount;
         Number = R.Number;
         SetValue = R.SetValue;
@@ -72,10 +71,11 @@ struct TValueBlock {
         IntValue = R.IntValue;
         SwitchState = R.SwitchState;
     }
-    bool sameAs(const TRFF& R) const
+    bool sameAs(const TFormulField& Field) const
     {
-        return Value == R.Value && Amount == R.Amount && Number == R.Number && IntValue == R.IntValue
-            && DateValue == R.DateValue && SetValue == R.SetValue && SwitchState == R.SwitchState;
+        const TRFF& R = Field.RFF();
+        return Amount == R.Amount && Number == R.Number && IntValue == R.IntValue && DateValue == R.DateValue
+            && SetValue == R.SetValue && SwitchState == R.SwitchState && Field.Snapshot() == R.Value;
     }
 };
 
@@ -115,27 +115,6 @@ TRPITUnitManager* FindModule(const QString& FormSymbol)
 }
 
 } // namespace
-
-int SymbolToFieldNo(const QString& Symbol)
-{
-    // Field symbols are plain digits: read them without the general parser.
-    const qsizetype size = Symbol.size();
-    if (size > 0 && size <= 9) {
-        int n = 0;
-        qsizetype i = 0;
-        for (; i < size; ++i) {
-            const char16_t c = Symbol.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                break;
-            n = n * 10 + int(c - u'0');
-        }
-        if (i == size)
-            return n;
-    }
-    bool ok = false;
-    const int n = Symbol.toInt(&ok);
-    return ok ? n : 0;
-}
 
 // ---------------------------------------------------------------------------
 // TCustomFormulCalc: binding
@@ -845,7 +824,9 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     // zero rule; the outer field's rule must still hold when it writes.
     const bool savedZeroAmounts = ZeroAsEmptyAmounts;
     const bool savedZeroIntegers = ZeroAsEmptyIntegers;
-    TAtExit atExit([&] {
+    // The end steps, also when a module throws (then any error of their own is dropped).
+    // Not a TAtExit: asking for the exceptions in flight costs more than the rest here.
+    const auto finish = [&] {
         m_CurrentField = savedCurrent;
         m_MessageField = savedMessage;
         ZeroAsEmptyAmounts = savedZeroAmounts;
@@ -853,7 +834,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         if (Field) {
             savedFormat.giveBack(*m_NumberFormat);
             if (Field->Modified() && !m_RepeatRequested)
-                m_RepeatRequested = !before.sameAs(Field->RFF());
+                m_RepeatRequested = !before.sameAs(*Field);
             Field->SetCalculating(fieldCalculating);
             if (m_EntryMode)
                 Field->SetEntryCalcDone(true);
@@ -861,33 +842,44 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                 Field->SetCalcDone(true);
             Field->SetCalcSnapshot(false);
         }
-    });
-    m_CurrentField = m_MessageField = Field;
-    ZeroAsEmptyAmounts = false;
-    ZeroAsEmptyIntegers = false;
+    };
+    const auto run = [&] {
+        m_CurrentField = m_MessageField = Field;
+        ZeroAsEmptyAmounts = false;
+        ZeroAsEmptyIntegers = false;
 
-    if (m_CalcManager) {
-        if (m_CalcManager->ActiveCalc() != this)
-            RunSetScan();
-        if (m_CalcManager)
-            m_CalcManager->SetActiveCalc(this);
+        if (m_CalcManager) {
+            if (m_CalcManager->ActiveCalc() != this)
+                RunSetScan();
+            if (m_CalcManager)
+                m_CalcManager->SetActiveCalc(this);
+        }
+        if (!m_Module || !m_FormulData)
+            return;
+        const int fieldNo = Field ? Field->FieldNo() : 0;
+        const int changedNo =
+            m_ChangedField && m_ChangedField->FormulData() == m_FormulData ? m_ChangedField->FieldNo() : 0;
+        if (!m_EntryMode) {
+            PullLinkedValue(Field);
+            if (m_Module->CalcProc)
+                m_Module->CalcProc(fieldNo, changedNo, this);
+            if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
+                Field->Revalidate();
+        } else {
+            if (m_Module->EntryProc)
+                m_Module->EntryProc(fieldNo, changedNo, this);
+        }
+    };
+    try {
+        run();
+    } catch (...) {
+        try {
+            finish();
+        } catch (...) {
+        }
+        throw;
     }
-    if (!m_Module || !m_FormulData)
-        return;
-    const int fieldNo = Field ? SymbolToFieldNo(Field->Symbol()) : 0;
-    const int changedNo = m_ChangedField && m_ChangedField->FormulData() == m_FormulData
-        ? SymbolToFieldNo(m_ChangedField->Symbol())
-        : 0;
-    if (!m_EntryMode) {
-        PullLinkedValue(Field);
-        if (m_Module->CalcProc)
-            m_Module->CalcProc(fieldNo, changedNo, this);
-        if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
-            Field->Revalidate();
-    } else {
-        if (m_Module->EntryProc)
-            m_Module->EntryProc(fieldNo, changedNo, this);
-    }
+    finish();
 }
 
 TDescriptorAnswer TPITFormulCalc::Descriptor(std::uint8_t Code, int Arg)

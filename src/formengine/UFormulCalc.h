@@ -152,6 +152,8 @@ public:
 
     TFormulField* FieldOf(int FieldNo);          // with on-demand calculation
     long double GetAmount(int FieldNo);
+    // The field's amount as it holds it (what GetAmount gives, read back exactly).
+    Currency FieldAmount(int FieldNo);
     Currency GetAmountBySymbol(const QString& Symbol, const QString& SubSymbol);
     long double GetNumber(int FieldNo);
     long double GetNumberBySymbol(const QString& Symbol, const QString& SubSymbol);
@@ -164,6 +166,7 @@ public:
     std::uint16_t GetDatePart(int FieldNo, int Part);
     bool IsFieldEmpty(int FieldNo);
     Currency SumAmounts(const QList<int>& FieldNos);
+    Currency SumAmounts(std::span<const int> FieldNos);
     void ConcatTexts(const QList<int>& FieldNos, QString& Text);
     void GetFieldLabel(int FieldNo, QString& Text);
     void GetFieldInputText(std::uint16_t FieldNo, QString& Text);
@@ -290,6 +293,7 @@ public:
 
     TFormulField* FieldByNumber(int FieldNo) const;
     bool IsOptionSet(int FieldNo, const QList<int>& Options);
+    bool IsOptionSet(int FieldNo, std::span<const int> Options);
     bool IsOptionSetOf(const QString& Alias, int FieldNo, const QList<int>& Options);
     void StopRecalc() { m_StopRequested = true; }
     void RecalcFieldsOf(const QString& Alias, const QList<int>& FieldNos, bool Force, bool Rescan);
@@ -379,7 +383,5 @@ TDescriptorAnswer NoFieldTableCalc(TPITFormulCalc* Calc, const std::uint16_t* Ta
 // A second object for Source's document (its registered class, else a
 // TPITFormulCalc), owned like Source.
 void CreateTwinCalc(TPITFormulCalc*& Calc, TCustomFormulCalc* Source);
-// The symbol as a field number; 0 when it is not a number.
-int SymbolToFieldNo(const QString& Symbol);
 void FilterFieldNumbersBySet(TPITFormulCalc* Calc, const std::uint16_t* Src, int SrcHigh, std::uint16_t* Dst,
                              int DstHigh, const TSwitchSet& Excluded, std::uint16_t Base);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
@@ -38,7 +39,7 @@ bool sameNumber(TFormulField& Field, long double Value)
     return Field.GetNumber() == Value || (Field.RoundNumber(Value, rounded) && Field.GetNumber() == rounded);
 }
 
-bool anyOption(const TSwitchSet& Set, const QList<int>& Options)
+bool anyOption(const TSwitchSet& Set, std::span<const int> Options)
 {
     for (const int o : Options)
         if (o >= 0 && o < int(Set.size()) && Set.test(std::size_t(o)))
@@ -87,6 +88,12 @@ long double TCustomFormulCalc::GetAmount(int FieldNo)
 {
     const TFormulField* field = FieldOf(FieldNo);
     return field ? (long double)field->GetAmount().raw() / Currency::kScale : 0;
+}
+
+Currency TCustomFormulCalc::FieldAmount(int FieldNo)
+{
+    const TFormulField* field = FieldOf(FieldNo);
+    return field ? field->GetAmount() : Currency();
 }
 
 Currency TCustomFormulCalc::GetAmountBySymbol(const QString& Symbol, const QString& SubSymbol)
@@ -174,6 +181,11 @@ bool TCustomFormulCalc::IsFieldEmpty(int FieldNo)
 
 Currency TCustomFormulCalc::SumAmounts(const QList<int>& FieldNos)
 {
+    return SumAmounts(std::span<const int>(FieldNos.cbegin(), FieldNos.cend()));
+}
+
+Currency TCustomFormulCalc::SumAmounts(std::span<const int> FieldNos)
+{
     Currency sum;
     for (const int n : FieldNos)
         if (const TFormulField* field = FieldOf(n))
@@ -209,6 +221,11 @@ TFormulField* TPITFormulCalc::FieldByNumber(int FieldNo) const
 }
 
 bool TPITFormulCalc::IsOptionSet(int FieldNo, const QList<int>& Options)
+{
+    return IsOptionSet(FieldNo, std::span<const int>(Options.cbegin(), Options.cend()));
+}
+
+bool TPITFormulCalc::IsOptionSet(int FieldNo, std::span<const int> Options)
 {
     const TFormulField* field = FieldOf(FieldNo);
     return field && anyOption(field->GetSetValue(), Options);
@@ -751,8 +768,11 @@ void RemoveFieldNumbers(const std::uint16_t* Src, int SrcHigh, const QList<std::
                         std::uint16_t* Dst, int& Count)
 {
     Count = 0;
+    // Asked on every pass with tables of a hundred and more numbers each way.
+    std::vector<std::uint16_t> excluded(Excluded.cbegin(), Excluded.cend());
+    std::sort(excluded.begin(), excluded.end());
     for (int i = 0; i <= SrcHigh; ++i)
-        if (!Excluded.contains(Src[i]))
+        if (!std::binary_search(excluded.cbegin(), excluded.cend(), Src[i]))
             Dst[Count++] = Src[i];
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
@@ -44,6 +45,22 @@ QString errorText(std::uint8_t Kind)
     }
 }
 
+// What setting a value compares with: the typed part of the record as it was,
+// without copying its texts.
+struct TTypedBefore {
+    explicit TTypedBefore(const TRFF& R)
+        : Number(R.Number), Amount(R.Amount), DateValue(R.DateValue), SetValue(R.SetValue), IntValue(R.IntValue),
+          SwitchState(R.SwitchState)
+    {
+    }
+    long double Number;
+    Currency Amount;
+    double DateValue;
+    TSwitchSet SetValue;
+    int IntValue;
+    std::uint8_t SwitchState;
+};
+
 }   // namespace
 
 using namespace fieldtext;
@@ -58,6 +75,27 @@ void TRFF::ClearTyped()
     DateValue = 0;
     SetValue.reset();
     SwitchState = ssUnknown;
+}
+
+int SymbolToFieldNo(const QString& Symbol)
+{
+    // Field symbols are plain digits: read them without the general parser.
+    const qsizetype size = Symbol.size();
+    if (size > 0 && size <= 9) {
+        int n = 0;
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t c = Symbol.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            n = n * 10 + int(c - u'0');
+        }
+        if (i == size)
+            return n;
+    }
+    bool ok = false;
+    const int n = Symbol.toInt(&ok);
+    return ok ? n : 0;
 }
 
 // --- Lifetime ----------------------------------------------------------------------
@@ -234,8 +272,10 @@ void TFormulField::SetValue(const QVariant& Value)
     bool changed = false;
     {
         QScopedValueRollback guard(m_InSetValue, true);
-        const TRFF old = m_RFF;
-        m_RFF.Value = Value;
+        const TTypedBefore old(m_RFF);
+        // Value may be this very record's value: copied before the swap.
+        QVariant oldValue = Value;
+        oldValue.swap(m_RFF.Value);
         m_RFF.ClearTyped();
         switch (m_Kind) {
         case fkAmount:
@@ -292,7 +332,7 @@ void TFormulField::SetValue(const QVariant& Value)
             break;
         }
         default:
-            changed = !sameValue(old.Value, Value);
+            changed = !sameValue(oldValue, Value);
             checkDigitsOnly(text);
             break;
         }
@@ -345,7 +385,7 @@ void TFormulField::SetStoredValueText(const QString& Text)
     bool changed = false;
     {
         QScopedValueRollback guard(m_InSetValue, true);
-        const TRFF old = m_RFF;
+        const TTypedBefore old(m_RFF);
         m_RFF.Value = Text;
         m_RFF.ClearTyped();
         switch (m_Kind) {
@@ -508,22 +548,16 @@ QString TFormulField::GetShownText() const
 
 QString TFormulField::GetStoredValueText() const
 {
-    auto plain = [](TDecimal d, int decimals) {
-        roundDecimal(d, decimals);
-        QString s = (d.neg ? u"-"_s : QString()) + (d.intDigits.isEmpty() ? u"0"_s : d.intDigits);
-        if (decimals > 0)
-            s += u'.' + d.frac;
-        return s;
-    };
     // What could not be read goes out as it came in, not as a zero.
     if (HasUnreadableValue())
         return GetValueText();
     switch (m_Kind) {
     case fkAmount:
-        return plain(decimalOf(m_RFF.Amount), m_Decimals == 10 ? generalDecimals(m_RFF.Amount) : m_Decimals);
+        return storedAmountText(m_RFF.Amount, m_Decimals == 10 ? generalDecimals(m_RFF.Amount) : m_Decimals);
     case fkNumber:
     case fkNumber2:
-        return plain(decimalOf(m_RFF.Number), m_Decimals == 10 ? generalDecimals(m_RFF.Number) : m_Decimals);
+        return storedDecimalText(decimalOf(m_RFF.Number),
+                                 m_Decimals == 10 ? generalDecimals(m_RFF.Number) : m_Decimals);
     case fkInteger:
         // Without the thousands blanks, so that the text reads back as the same number.
         return GetValueText().isEmpty() ? QString() : QString::number(GetInteger());
@@ -556,6 +590,12 @@ void TFormulField::SetValueNotReadWhole(const QString& Text)
 
 bool TFormulField::HasUnreadableValue() const
 {
+    // Asked for every field saved: what the text cannot change is answered first.
+    const bool numeric = m_Kind == fkAmount || m_Kind == fkNumber || m_Kind == fkNumber2 || m_Kind == fkInteger;
+    if (!m_NotReadWhole
+        && ((numeric && (!m_RFF.Amount.isZero() || m_RFF.Number != 0 || m_RFF.IntValue != 0))
+            || (!numeric && m_Kind != fkDate)))
+        return false;
     const QString text = GetValueText();
     if (text.trimmed().isEmpty())
         return false;
@@ -824,11 +864,22 @@ QString TFormulField::FormatDate(double D) const
 
 QString TFormulField::SetToBitText(const TSwitchSet& Set)
 {
-    QString s;
-    for (size_t i = 0; i < Set.size(); ++i)
-        s += Set.test(i) ? u'1' : u'0';
-    const qsizetype last = s.lastIndexOf(u'1');
-    return s.left(last + 1);
+    // Up to the last switch that is on, made at its length.
+    qsizetype length = 0;
+    for (size_t i = Set.size(); i > 0; --i)
+        if (Set.test(i - 1)) {
+            length = qsizetype(i);
+            break;
+        }
+    // Empty, not null, as the text of no switch always was.
+    if (length == 0)
+        return u""_s;
+    QString s(length, u'0');
+    QChar* bits = s.data();
+    for (qsizetype i = 0; i < length; ++i)
+        if (Set.test(size_t(i)))
+            bits[i] = u'1';
+    return s;
 }
 
 TSwitchSet TFormulField::BitTextToSet(const QString& Text)
@@ -1135,6 +1186,16 @@ void TFormulField::SetCalcSnapshot(bool On)
     if (On == m_SnapshotSet)
         return;
     m_SnapshotSet = On;
+    // Read only while set: the last one stays until the next calculation, and is
+    // taken again only when the value is another text (most values stay as they were).
+    if (!On)
+        return;
+    if (m_Snapshot.typeId() == QMetaType::QString && m_RFF.Value.typeId() == QMetaType::QString) {
+        const auto* was = static_cast<const QString*>(m_Snapshot.constData());
+        const auto* now = static_cast<const QString*>(m_RFF.Value.constData());
+        if (was->constData() == now->constData() && was->size() == now->size())
+            return;
+    }
     m_Snapshot = m_RFF.Value;
 }
 

@@ -92,6 +92,8 @@ struct TFieldDefinition : public QSharedData {
     // a text drops them.
     QString PairKey;
     QString NumberKey;
+    // Symbol read as a position number (0 when it is none), kept with the symbol.
+    int FieldNo = 0;
     bool operator==(const TFieldDefinition& O) const
     {
         return Symbol == O.Symbol && NumberText == O.NumberText && SubSymbol == O.SubSymbol
@@ -101,6 +103,9 @@ struct TFieldDefinition : public QSharedData {
     }
 };
 using TFieldDefinitionPtr = QSharedDataPointer<TFieldDefinition>;
+
+// The symbol as a field number; 0 when it is not a number.
+int SymbolToFieldNo(const QString& Symbol);
 
 // One value of a form document: an input field, a switch, the group that
 // collects the switches of one symbol, or a value field made at run time.
@@ -233,9 +238,13 @@ public:
     const QString& Symbol() const { return def().Symbol; }
     void SetSymbol(const QString& V)
     {
-        if (setDef(&TFieldDefinition::Symbol, V))
+        if (setDef(&TFieldDefinition::Symbol, V)) {
+            m_Def->FieldNo = SymbolToFieldNo(V);
             structureChanged();
+        }
     }
+    // The symbol as a position number, as SymbolToFieldNo reads it.
+    int FieldNo() const { return def().FieldNo; }
     const QString& NumberText() const { return def().NumberText; }
     // Re-keys the field in its document's number index.
     void SetNumberText(const QString& V);

@@ -29,16 +29,29 @@ constexpr int kMaxBrackets = 20;
 TTaxManager* g_taxManager = nullptr;
 int g_lastTaxStatus = 0;
 
-long double scaleValue(const TStringList& scale, const char* prefix, int bracket, int year)
-{
-    const QString key = QLatin1String(prefix) + QString::number(bracket) + QLatin1Char('_') + QString::number(year);
-    return ShortStrToExtended(scale.Values(key));
-}
 }
 
 TTaxManager::TTaxManager()
 {
+    Scale.OnChange = [this](TStringList&) { m_Read.clear(); };
     Scale.SetCommaText(QLatin1String(kScaleText));
+}
+
+long double TTaxManager::scaleValue(int Kind, int Bracket, int Year) const
+{
+    static const char* const prefixes[] = {"proc_", "doKwoty_", "kwota_"};
+    // While Scale is being changed nothing read from it is kept.
+    const bool keep = Scale.UpdateCount() == 0;
+    const auto key = std::make_tuple(Kind, Bracket, Year);
+    if (keep)
+        if (const auto it = m_Read.find(key); it != m_Read.end())
+            return it->second;
+    const QString name =
+        QLatin1String(prefixes[Kind]) + QString::number(Bracket) + QLatin1Char('_') + QString::number(Year);
+    const long double value = ShortStrToExtended(Scale.Values(name));
+    if (keep)
+        m_Read.emplace(key, value);
+    return value;
 }
 
 TTaxManager::~TTaxManager()
@@ -57,8 +70,8 @@ long double TTaxManager::CalcTax(int Year, int& Status, Currency Income) const
     const long double income = Income.toLongDouble();
     long double lower = 0;
     for (int n = 1; n <= kMaxBrackets; ++n) {
-        const long double rate = scaleValue(Scale, "proc_", n, Year);
-        const long double limit = scaleValue(Scale, "doKwoty_", n, Year);
+        const long double rate = scaleValue(0, n, Year);
+        const long double limit = scaleValue(1, n, Year);
         // The last bracket has no upper limit: any income above the previous one falls into it.
         const bool open = limit == 0 && rate > 0;
         if (limit == 0 && !open) {
@@ -67,7 +80,7 @@ long double TTaxManager::CalcTax(int Year, int& Status, Currency Income) const
             break;
         }
         if (open || income < limit) {
-            const long double tax = (income - lower) * rate / 100 + scaleValue(Scale, "kwota_", n, Year);
+            const long double tax = (income - lower) * rate / 100 + scaleValue(2, n, Year);
             return tax < 0 ? 0 : tax;
         }
         lower = limit;

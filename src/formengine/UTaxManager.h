@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <map>
+#include <tuple>
+
 // The progressive income-tax scale of the tax years 2003 to 2007. Scale holds
 // name=value lines "doKwoty_<n>_<year>" (upper limit of bracket n in zloty, 0 with
 // a positive rate for the open last bracket), "kwota_<n>_<year>" (fixed amount)
@@ -18,6 +21,12 @@ public:
     long double CalcTax(int Year, int& Status, Currency Income) const;
 
     TStringList Scale;
+
+private:
+    // Kind 0 rate, 1 limit, 2 fixed amount. Kept as read until Scale changes: a tax is
+    // asked for on every pass of every return.
+    long double scaleValue(int Kind, int Bracket, int Year) const;
+    mutable std::map<std::tuple<int, int, int>, long double> m_Read;
 };
 
 // The shared scale, made on first use and freed with the auto-free list.

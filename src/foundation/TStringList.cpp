@@ -127,7 +127,18 @@ QString CaseFoldedKey(QStringView s)
 void TStringList::Reserve(int count)
 {
     if (count > m_items.capacity())
-        m_items.reserve(count);
+        growTo(count);
+}
+
+// QList::reserve copies every line (and so touches every text's count twice);
+// moving them leaves the texts where they are.
+void TStringList::growTo(qsizetype count)
+{
+    QList<Item> grown;
+    grown.reserve(count);
+    for (Item& item : m_items)
+        grown.append(std::move(item));
+    m_items.swap(grown);
 }
 
 void TStringList::CheckIndex(int index, int count) const
@@ -250,6 +261,8 @@ void TStringList::AddStrings(const TStringList& other)
     if (&other == this)
         return AddStrings(ToStringList());
     UpdateGuard guard(*this);
+    if (!m_sorted && m_items.capacity() < m_items.size() + other.m_items.size())
+        growTo(m_items.size() + std::max(other.m_items.size(), m_items.size() / 2 + 4));
     for (const Item& item : other.m_items)
         AddObject(item.s, m_ownsObjects ? nullptr : item.object);
 }
@@ -295,7 +308,7 @@ void TStringList::insertItem(int index, const QString& s, TObject* object)
     // half, not twice over; long texts grow as the list does by itself.
     constexpr qsizetype kSmallList = 4096;
     if (m_items.size() == m_items.capacity() && m_items.size() < kSmallList)
-        m_items.reserve(m_items.size() + m_items.size() / 2 + 4);
+        growTo(m_items.size() + m_items.size() / 2 + 4);
     m_items.insert(index, Item{s, object});
     Changed();
 }
@@ -499,7 +512,11 @@ int TStringList::CompareStrings(const QString& s1, const QString& s2) const
 
 QString TStringList::Text() const
 {
+    qsizetype size = 0;
+    for (const Item& item : m_items)
+        size += item.s.size() + 2;
     QString text;
+    text.reserve(size);
     for (const Item& item : m_items) {
         text += item.s;
         text += QLatin1String("\r\n");

@@ -219,6 +219,7 @@ protected:
 private:
     using Item = TStringListItem;
     void insertItem(int index, const QString& s, TObject* object);
+    void growTo(qsizetype count);
     void disposeRefused(TObject* object);
     void freeObjects(QList<Item>& items);
     void sortBy(const std::function<bool(int, int)>& less);

@@ -1,8 +1,11 @@
 #include "platform/Currency.h"
 
+#include <iterator>
+
 #include "platform/QORError.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 using Wide = __int128;
@@ -41,7 +44,17 @@ Currency scaledFrom(F value)
     constexpr int digits = std::numeric_limits<F>::digits;
     int exponent = 0;
     const F fraction = std::frexp(value, &exponent);
-    const Wide mantissa = static_cast<Wide>(std::ldexp(fraction, digits));   // exact
+    // Exact: |fraction| * 2^digits is a whole number below 2^digits. Read through a
+    // 64-bit integer where it fits, which spares the slow wide conversion.
+    Wide mantissa = 0;
+    if constexpr (digits <= 64) {
+        constexpr F scale = F(std::uint64_t(1) << (digits - 1)) * 2;   // 2^digits
+        mantissa = Wide(static_cast<std::uint64_t>(std::fabs(fraction) * scale));
+        if (fraction < 0)
+            mantissa = -mantissa;
+    } else {
+        mantissa = static_cast<Wide>(std::ldexp(fraction, digits));
+    }
     const int shift = exponent - digits;
     const Wide scaled = mantissa * Currency::kScale;                        // below 2^78
     if (shift >= 0) {
@@ -180,7 +193,7 @@ std::optional<Currency> Currency::parse(QStringView text)
     return fromRaw(static_cast<qint64>(signedValue));
 }
 
-QString Currency::format(int decimals, bool thousandsBlank) const
+QString Currency::format(int decimals, bool thousandsBlank, QChar point) const
 {
     decimals = qBound(0, decimals, 4);
     quint64 divisor = 1;
@@ -193,21 +206,28 @@ QString Currency::format(int decimals, bool thousandsBlank) const
     // The magnitude of the lowest value does not fit in qint64, hence unsigned.
     const quint64 absRaw = m_raw < 0 ? quint64(0) - quint64(m_raw) : quint64(m_raw);
     const quint64 units = absRaw / divisor + (divisor > 1 && absRaw % divisor * 2 >= divisor ? 1 : 0);
-    const quint64 whole = units / unitsPerWhole;
-    const quint64 fraction = units % unitsPerWhole;
+    quint64 whole = units / unitsPerWhole;
+    quint64 fraction = units % unitsPerWhole;
 
-    const QString wholeDigits = QString::number(whole);
-    QString out;
+    // Every amount shown or saved comes here: written backwards into a buffer of its own.
+    char16_t buf[48];
+    char16_t* const end = buf + std::size(buf);
+    char16_t* p = end;
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char16_t(u'0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (decimals > 0)
+        *--p = point.unicode();
+    int digits = 0;
+    do {
+        if (thousandsBlank && digits > 0 && digits % 3 == 0)
+            *--p = u' ';
+        *--p = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole != 0);
     if (m_raw < 0 && units != 0)
-        out += u'-';
-    for (qsizetype i = 0; i < wholeDigits.size(); ++i) {
-        if (thousandsBlank && i > 0 && (wholeDigits.size() - i) % 3 == 0)
-            out += u' ';
-        out += wholeDigits[i];
-    }
-    if (decimals > 0) {
-        out += u',';
-        out += QString::number(fraction).rightJustified(decimals, u'0');
-    }
-    return out;
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
 }

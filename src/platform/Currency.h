@@ -64,9 +64,9 @@ public:
     // from zero. Anything else, or a value outside the range, gives no value.
     static std::optional<Currency> parse(QStringView text);
 
-    // Rounded half away from zero to decimals (0..4), "," as decimal separator, optionally a
-    // blank between thousands: "-1 234,50". Independent of the process locale.
-    QString format(int decimals = 2, bool thousandsBlank = true) const;
+    // Rounded half away from zero to decimals (0..4), "," (or point) as decimal separator,
+    // optionally a blank between thousands: "-1 234,50". Independent of the process locale.
+    QString format(int decimals = 2, bool thousandsBlank = true, QChar point = u',') const;
 
 private:
     explicit constexpr Currency(qint64 raw) : m_raw(raw) {}

@@ -1,5 +1,8 @@
 #include "returns/PIT37_12Calc.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -590,8 +593,9 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
 
 void CheckSpouseColumn(int N, const TFields& X)
 {
-    static const QList<int> fields{62, 63, 66, 67, 69, 70, 71, 74, 75, 76, 79, 80, 81, 84, 90, 94, 105, 107, 300, 315};
-    if (!fields.contains(N) || X.Joint() || X.F(N).isZero())
+    // Asked for every field: a sorted table, searched without a guard or a list.
+    static constexpr int fields[]{62, 63, 66, 67, 69, 70, 71, 74, 75, 76, 79, 80, 81, 84, 90, 94, 105, 107, 300, 315};
+    if (!std::binary_search(std::begin(fields), std::end(fields), N) || X.Joint() || X.F(N).isZero())
         return;
     if (X.Individual())
         X.Msg(1, u"W poz."_s + X.L(N) + u" niepotrzebnie wpisano kwotę małżonka lub "_s + u"w poz."_s + X.L(6)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <span>
 
 #include "returns/PIT37_12.h"
 
@@ -19,15 +20,18 @@ QString num(int N);
 struct TFields {
     TPolaFormulPIT37_12* C;
 
-    Currency F(int N) const { return Currency::fromLongDouble(C->GetAmount(N)); }
+    Currency F(int N) const { return C->FieldAmount(N); }
     Currency FO(const QString& Alias, int N) const { return Currency::fromLongDouble(C->GetAmountOf(Alias, N)); }
-    Currency S(std::initializer_list<int> Ns) const { return C->SumAmounts(QList<int>(Ns)); }
+    Currency S(std::initializer_list<int> Ns) const { return C->SumAmounts(std::span(Ns.begin(), Ns.size())); }
     QString T(int N) const;
     QString TO(const QString& Alias, int N) const;
     QString L(int N) const;
     QString A(Currency Value) const;
     int I(int N) const { return C->GetInteger(N); }
-    bool Opt(int N, const QList<int>& Options) const { return C->IsOptionSet(N, Options); }
+    bool Opt(int N, std::initializer_list<int> Options) const
+    {
+        return C->IsOptionSet(N, std::span(Options.begin(), Options.size()));
+    }
     bool OptOf(const QString& Alias, int N, const QList<int>& Options) const
     {
         return C->IsOptionSetOf(Alias, N, Options);

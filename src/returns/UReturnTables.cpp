@@ -539,7 +539,9 @@ const char* FieldProcedureName(const TReturnTables& Tables, std::uint16_t FieldN
     return answer;
 }
 
-std::vector<std::uint16_t> TabOrderForVariant(const TReturnTables& Tables, int VariantBox)
+namespace {
+
+std::vector<std::uint16_t> makeTabOrderForVariant(const TReturnTables& Tables, int VariantBox)
 {
     const bool withoutSpouse = VariantBox == 1 || VariantBox == 4;
     if (IsUnit(Tables, u"PIT36_12")) {
@@ -567,6 +569,27 @@ std::vector<std::uint16_t> TabOrderForVariant(const TReturnTables& Tables, int V
         return WithoutFields(Tables.TabOrder, excluded, kBuffer);
     }
     return {Tables.TabOrder.begin(), Tables.TabOrder.end()};
+}
+
+} // namespace
+
+std::vector<std::uint16_t> TabOrderForVariant(const TReturnTables& Tables, int VariantBox)
+{
+    // Asked on every pass of every document, and the same for every document of a form.
+    struct TMade {
+        const TReturnTables* Tables;
+        int VariantBox;
+        std::vector<std::uint16_t> Order;
+    };
+    thread_local std::vector<TMade> made;
+    for (const TMade& m : made)
+        if (m.Tables == &Tables && m.VariantBox == VariantBox)
+            return m.Order;
+    // A few forms with a few variants each; whatever a document holds never grows it far.
+    if (made.size() >= 64)
+        made.clear();
+    made.push_back({&Tables, VariantBox, makeTabOrderForVariant(Tables, VariantBox)});
+    return made.back().Order;
 }
 
 } // namespace returns

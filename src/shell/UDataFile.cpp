@@ -12,6 +12,7 @@
 #include "foundation/UF3I.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
+#include "platform/Codec1250.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
@@ -178,24 +179,26 @@ TSetTextWriter::~TSetTextWriter()
 void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpty, bool SysValues, bool ExtSymbols)
 {
     m_symbols.append(DataFileSymbols(Docs));
-    TStringList text;
+    // The text of the records' lines, each ended by CR LF, made straight from each
+    // document's lines.
+    QString text;
     for (TFormulData* doc : Docs) {
         TStringList lines;
         AppendDataRecordLines(*doc, false, {}, WithEmpty, SysValues, ExtSymbols, lines);
         // The very first record is opened when the text is written, with the
         // file-info lines; it stands even without lines of its own.
         if (m_documents++ == 0) {
-            text.AddStrings(lines);
-            text.Add(u"[ENDDATA]"_s);
+            text += lines.Text();
+            text += u"[ENDDATA]\r\n"_s;
             continue;
         }
         if (lines.Count() == 0)
             continue;
-        text.Add(u"[BEGINDATA]"_s);
-        text.AddStrings(lines);
-        text.Add(u"[ENDDATA]"_s);
+        text += u"[BEGINDATA]\r\n"_s;
+        text += lines.Text();
+        text += u"[ENDDATA]\r\n"_s;
     }
-    const QByteArray bytes = text.SaveToBytes();
+    const QByteArray bytes = Codec1250::fromUnicode(text);
     if (m_body->write(bytes) != bytes.size())
         throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName()));
 }

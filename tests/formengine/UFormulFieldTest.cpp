@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <limits>
 #include <memory>
 
 #include "formengine/UErrorList.h"
+#include "formengine/UFieldText.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
@@ -373,6 +375,66 @@ TEST(FormulField, StoredValueTexts)
     auto i2 = makeField(fkInteger);
     i2->SetStoredValueText(u"12 345"_s);
     EXPECT_EQ(i2->GetInteger(), 12345);
+}
+
+// The storage text of an amount rounds its digits at the field's places, half away
+// from zero, and a value that rounds to zero has no sign.
+TEST(FormulField, StoredAmountTextRoundsAtTheFieldsPlaces)
+{
+    const struct {
+        qint64 raw;   // ten-thousandths
+        int decimals;
+        QString text;
+    } cases[] = {
+        {12345000, 2, u"1234.50"_s},   {50, 2, u"0.01"_s},          {-50, 2, u"-0.01"_s},
+        {-40, 2, u"0.00"_s},           {9999950, 2, u"1000.00"_s},  {123456, 0, u"12"_s},
+        {125000, 0, u"13"_s},          {-125000, 0, u"-13"_s},      {4999, 0, u"0"_s},
+        {-4999, 0, u"0"_s},            {123456, 4, u"12.3456"_s},   {123456, 3, u"12.346"_s},
+        {123456, 1, u"12.3"_s},        {-123456, 1, u"-12.3"_s},    {0, 2, u"0.00"_s},
+        {123400, 6, u"12.340000"_s},   {-5, 7, u"-0.0005000"_s},
+        {std::numeric_limits<qint64>::max(), 2, u"922337203685477.58"_s},
+        {std::numeric_limits<qint64>::min(), 3, u"-922337203685477.581"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fieldtext::storedAmountText(Currency::fromRaw(c.raw), c.decimals), c.text) << c.raw << " " << c.decimals;
+
+    // A field without fixed places keeps the decimals its amount has.
+    const struct {
+        const char* value;
+        QString stored;
+    } general[] = {{"12.34", u"12.34"_s}, {"5", u"5"_s}, {"0.0001", u"0.0001"_s}, {"-7.1", u"-7.1"_s}};
+    for (const auto& g : general) {
+        auto f = makeField(fkAmount, 10);
+        f->SetAmount(amount(g.value));
+        EXPECT_EQ(f->GetStoredValueText(), g.stored) << g.value;
+    }
+}
+
+// A field's number is read once from its symbol and follows it; a field sharing its
+// definition's texts with another keeps its own number when it changes its symbol.
+TEST(FormulField, NumberFollowsTheSymbol)
+{
+    const struct {
+        QString full;
+        int number;
+    } cases[] = {{u"35"_s, 35}, {u"0035"_s, 35}, {u"6/2"_s, 6}, {u"006/12"_s, 6}, {u"12a"_s, 0},
+                 {u"A"_s, 0},   {u""_s, 0},      {u"-5"_s, -5}, {u"1234567890"_s, 1234567890}};
+    for (const auto& c : cases) {
+        TFormulField f;
+        f.SetFullSymbol(c.full);
+        EXPECT_EQ(f.FieldNo(), c.number) << c.full.toStdString();
+        EXPECT_EQ(f.FieldNo(), SymbolToFieldNo(f.Symbol())) << c.full.toStdString();
+    }
+
+    TFormulField first, second;
+    first.SetSymbol(u"62"_s);
+    second.ShareDefinition(first.SharedDefinition());
+    EXPECT_EQ(second.FieldNo(), 62);
+    second.SetSymbol(u"063"_s);
+    EXPECT_EQ(second.FieldNo(), 63);
+    EXPECT_EQ(first.FieldNo(), 62);
+    second.SetSymbol(QString());
+    EXPECT_EQ(second.FieldNo(), 0);
 }
 
 // A storage text that is no number stays as it came, marked as unreadable, and goes

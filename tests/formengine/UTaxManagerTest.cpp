@@ -3,6 +3,8 @@
 #include "formengine/UTaxManager.h"
 #include "platform/QORError.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 Currency money(const char16_t* text) { return *Currency::parse(QStringView(text)); }
 // The tax to four decimals, the precision of every figure below.
@@ -71,6 +73,23 @@ TEST(TaxManager, EmptyScaleGivesStatusTwo)
     int status = -1;
     EXPECT_EQ(manager.CalcTax(2007, status, money(u"50 000")), 0.0L);
     EXPECT_EQ(status, 2);
+}
+
+// A scale changed after a tax was computed gives the new tax at once.
+TEST(TaxManager, AChangedScaleTakesEffect)
+{
+    TTaxManager manager;
+    int status = -1;
+    EXPECT_EQ(Currency::fromLongDouble(manager.CalcTax(2007, status, money(u"50 000"))), money(u"9 652,91"));
+    manager.Scale.SetValue(u"proc_2_2007"_s, u"20.00"_s);
+    EXPECT_EQ(Currency::fromLongDouble(manager.CalcTax(2007, status, money(u"50 000"))), money(u"8 993,41"));
+    manager.Scale.BeginUpdate();
+    manager.Scale.SetValue(u"kwota_2_2007"_s, u"7000.00"_s);
+    EXPECT_EQ(Currency::fromLongDouble(manager.CalcTax(2007, status, money(u"50 000"))), money(u"8 319,00"));
+    manager.Scale.EndUpdate();
+    manager.Scale.SetCommaText(u"doKwoty_1_2007=0,kwota_1_2007=0,proc_1_2007=10.00"_s);
+    EXPECT_EQ(Currency::fromLongDouble(manager.CalcTax(2007, status, money(u"50 000"))), money(u"5 000"));
+    EXPECT_EQ(status, 0);
 }
 
 TEST(TaxManager, CompareCurrency)

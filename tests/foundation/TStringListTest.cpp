@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <new>
+#include <vector>
 #include <utility>
 
 #include "foundation/TStringList.h"
@@ -208,6 +209,47 @@ TEST(TStringList, ObjectsAddedTogetherLandAsAddedOneByOne)
             EXPECT_EQ(together.Objects(i), one.Objects(i)) << i;
         }
     }
+}
+
+// Lines grow past their room many times over: each keeps its text and its object,
+// and a sorted list stays sorted whichever end the newcomers go to.
+TEST(TStringList, GrowingKeepsEveryLineWithItsObject)
+{
+    constexpr int kCount = 3000;
+    std::vector<TObject> objects(kCount);
+    const auto key = [](int i) { return QString::number(i).rightJustified(5, u'0'); };
+    for (const bool descending : {true, false}) {
+        TStringList sorted;
+        sorted.SetSorted(true);
+        for (int n = 0; n < kCount; ++n) {
+            // Descending: every key goes in front; otherwise the keys meet in the middle.
+            const int i = descending ? kCount - 1 - n : (n % 2 ? n / 2 : kCount - 1 - n / 2);
+            sorted.AddObject(key(i), &objects[std::size_t(i)]);
+        }
+        ASSERT_EQ(sorted.Count(), kCount);
+        for (int i = 0; i < kCount; ++i) {
+            ASSERT_EQ(sorted[i], key(i)) << i;
+            ASSERT_EQ(sorted.Objects(i), &objects[std::size_t(i)]) << i;
+        }
+    }
+
+    // A list added to one that already holds lines, time after time.
+    TStringList part, all;
+    for (int i = 0; i < 7; ++i)
+        part.AddObject(key(i), &objects[std::size_t(i)]);
+    all.Add(u"head"_s);
+    for (int round = 0; round < 200; ++round)
+        all.AddStrings(part);
+    all.Reserve(all.Count() * 2);
+    all.Add(u"tail"_s);
+    ASSERT_EQ(all.Count(), 200 * 7 + 2);
+    EXPECT_EQ(all[0], u"head"_s);
+    EXPECT_EQ(all[all.Count() - 1], u"tail"_s);
+    for (int i = 1; i + 1 < all.Count(); ++i) {
+        ASSERT_EQ(all[i], key((i - 1) % 7)) << i;
+        ASSERT_EQ(all.Objects(i), &objects[std::size_t((i - 1) % 7)]) << i;
+    }
+    EXPECT_EQ(all.Text().size(), qsizetype(200 * 7 * 5 + 4 + 4 + all.Count() * 2));
 }
 
 TEST(TStringList, ComparisonUpperCasesWithoutLocale)
