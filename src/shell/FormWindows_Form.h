@@ -36,9 +36,11 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void firstShow();
+    void keepOneSizeGrip();
 
     TFrame_FormulWindow* m_Frame = nullptr;
     QString m_DesignedCaption;
