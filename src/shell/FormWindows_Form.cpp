@@ -245,7 +245,9 @@ void TForm_FormWindow::UpdateCaption()
         name.chop(ext.size());
     if (!name.isEmpty())
         name += u" - "_s;
-    QString product = TVersionInfo(QCoreApplication::applicationFilePath()).GetProductName();
+    // The program's own file does not change while it runs: read once, not at every caption.
+    static const QString fileProduct = TVersionInfo(QCoreApplication::applicationFilePath()).GetProductName();
+    QString product = fileProduct;
     if (product.isEmpty())
         product = QCoreApplication::applicationName();
     name += product;
