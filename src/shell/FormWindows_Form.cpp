@@ -169,6 +169,15 @@ bool TForm_FormWindow::eventFilter(QObject* Watched, QEvent* Event)
     return TQORForm::eventFilter(Watched, Event);
 }
 
+void TForm_FormWindow::setVisible(bool Visible)
+{
+    // The stored tool-bar layout is put in before the window shows, not from its show
+    // event: there it hid the shown bars and showed them all again.
+    if (Visible && !isVisible() && m_Frame)
+        m_Frame->ControlBarManager()->SetActive(true);
+    TQORForm::setVisible(Visible);
+}
+
 void TForm_FormWindow::showEvent(QShowEvent* Event)
 {
     TQORForm::showEvent(Event);

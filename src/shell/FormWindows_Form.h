@@ -30,6 +30,7 @@ public:
     virtual void UpdateCaption();
     virtual void CaptionUpdated() {}
     static void UpdateAllCaptions();
+    void setVisible(bool Visible) override;
 
 protected:
     void showEvent(QShowEvent* Event) override;
