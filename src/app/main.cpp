@@ -12,6 +12,7 @@
 #include "platform/FirstPaintProbe.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/UFolders.h"
+#include "foundation/controls/UStartStyle.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
         Questions::setAnswerer(batchAnswerer);
     } else {
         app = std::make_unique<QApplication>(argc, argv);
+        InstallStartStyle();
         Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
         InstallQtTranslations();   // without them Qt's dialogs speak English
         InstallSaveFileDialog();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/controls/UDeferredIcon.h"
 #include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
@@ -99,7 +100,8 @@ QPixmap drawVisible()
 }
 }
 
-QIcon ErrPanelGlyph(const QString& Name)
+namespace {
+QIcon drawGlyph(const QString& Name)
 {
     QString n = Name.toUpper();
     if (n.endsWith(u'1'))
@@ -115,6 +117,13 @@ QIcon ErrPanelGlyph(const QString& Name)
     if (n == u"VISIBLE_GLYPH")
         return QIcon(drawVisible());
     return {};
+}
+}
+
+// Drawn when first shown: the panel and its menu are built hidden with every window.
+QIcon ErrPanelGlyph(const QString& Name)
+{
+    return DeferredIcon([Name] { return drawGlyph(Name); });
 }
 
 // ---- word-wrapped list

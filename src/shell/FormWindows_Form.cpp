@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,7 +82,6 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     setWindowTitle(u"Okno formularza"_s);
     m_DesignedCaption = windowTitle();
     resize(640, 440);
-    setSizeGripEnabled(true);
     FormWindowList().push_back(this);
 
     // The position only, under the program's settings key.
@@ -107,6 +107,10 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     layout->addWidget(m_Frame);
     m_Frame->ControlBarManager()->SetParentForm(this);
     m_Frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { RefreshCaption(); };
+    // The status bar has a grip of its own in the same corner: the window's stands in
+    // for it only while the bar is hidden, so the corner never holds two.
+    keepOneSizeGrip();
+    m_Frame->StatusBar()->installEventFilter(this);
 
     // Keys the form maps itself. Inside an edit control the frame lets cut, copy
     // and select-all reach the control first.
@@ -149,6 +153,29 @@ TForm_FormWindow::~TForm_FormWindow()
     UpdateAllCaptions();
     if (list.empty() && LastFormWindowGoneHook())
         LastFormWindowGoneHook()();
+}
+
+void TForm_FormWindow::keepOneSizeGrip()
+{
+    setSizeGripEnabled(m_Frame->StatusBar()->isHidden());
+}
+
+bool TForm_FormWindow::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Not while the frame goes: its bar hides on the way.
+    if (!m_Destroying && m_Frame && Watched == m_Frame->StatusBar()
+        && (Event->type() == QEvent::ShowToParent || Event->type() == QEvent::HideToParent))
+        keepOneSizeGrip();
+    return TQORForm::eventFilter(Watched, Event);
+}
+
+void TForm_FormWindow::setVisible(bool Visible)
+{
+    // The stored tool-bar layout is put in before the window shows, not from its show
+    // event: there it hid the shown bars and showed them all again.
+    if (Visible && !isVisible() && m_Frame)
+        m_Frame->ControlBarManager()->SetActive(true);
+    TQORForm::setVisible(Visible);
 }
 
 void TForm_FormWindow::showEvent(QShowEvent* Event)
@@ -227,7 +254,9 @@ void TForm_FormWindow::UpdateCaption()
         name.chop(ext.size());
     if (!name.isEmpty())
         name += u" - "_s;
-    QString product = TVersionInfo(QCoreApplication::applicationFilePath()).GetProductName();
+    // The program's own file does not change while it runs: read once, not at every caption.
+    static const QString fileProduct = TVersionInfo(QCoreApplication::applicationFilePath()).GetProductName();
+    QString product = fileProduct;
     if (product.isEmpty())
         product = QCoreApplication::applicationName();
     name += product;

@@ -30,15 +30,18 @@ public:
     virtual void UpdateCaption();
     virtual void CaptionUpdated() {}
     static void UpdateAllCaptions();
+    void setVisible(bool Visible) override;
 
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void firstShow();
+    void keepOneSizeGrip();
 
     TFrame_FormulWindow* m_Frame = nullptr;
     QString m_DesignedCaption;

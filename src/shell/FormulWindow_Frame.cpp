@@ -314,12 +314,14 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_FieldBalloon->setWordWrap(true);
     m_FieldBalloon->setMaximumWidth(400);
     m_FieldBalloon->setMargin(4);
-    m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
     m_FieldBalloon->hide();
     connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] {
         m_FieldBalloonTimer->stop();
         if (!m_BalloonControl || m_BalloonText.isEmpty() || !isActiveWindow())
             return;
+        // Its style sheet is made when it first shows, not with every window.
+        if (m_FieldBalloon->styleSheet().isEmpty())
+            m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
         m_FieldBalloon->setText(m_BalloonText);
         m_FieldBalloon->adjustSize();
         const QPoint corner = mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0)));

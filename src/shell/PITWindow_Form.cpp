@@ -344,6 +344,29 @@ void TForm_PITWindow::FormCreate()
     StartAutoUpdateCheck();
 }
 
+// Built when the information file brings a page: most starts show none.
+TFrame_HTML* TForm_PITWindow::InfoFrame()
+{
+    if (m_InfoTop)
+        return m_InfoTop;
+    m_InfoTop = new TFrame_HTML(m_InfoBox);
+    m_InfoTop->setObjectName(u"l_InfoTop"_s);
+    m_InfoTop->SetNoToolbar(true);
+    m_InfoTop->setMinimumHeight(160);
+    m_InfoBox->layout()->addWidget(m_InfoTop);
+    m_InfoTop->OnHotSpotTargetClick = [this](TFrame_HTML* Sender, const QString&, const QString& URL, bool& Handled) {
+        if (Handled || !Sender)
+            return;
+        // A link to another frame of the information archive opens in the help window.
+        try {
+            ShowHelpWindow(this, Sender->ArchiveName(), URL, QString());
+            Handled = true;
+        } catch (const std::exception&) {
+        }
+    };
+    return m_InfoTop;
+}
+
 void TForm_PITWindow::buildStartPanel()
 {
     m_Panel1 = new QFrame(this);
@@ -387,21 +410,6 @@ void TForm_PITWindow::buildStartPanel()
     m_InfoBox->setObjectName(u"p_InfoTop"_s);
     auto* infoLayout = new QVBoxLayout(m_InfoBox);
     infoLayout->setContentsMargins(0, 0, 0, 0);
-    m_InfoTop = new TFrame_HTML(m_InfoBox);
-    m_InfoTop->setObjectName(u"l_InfoTop"_s);
-    m_InfoTop->SetNoToolbar(true);
-    m_InfoTop->setMinimumHeight(160);
-    infoLayout->addWidget(m_InfoTop);
-    m_InfoTop->OnHotSpotTargetClick = [this](TFrame_HTML* Sender, const QString&, const QString& URL, bool& Handled) {
-        if (Handled || !Sender)
-            return;
-        // A link to another frame of the information archive opens in the help window.
-        try {
-            ShowHelpWindow(this, Sender->ArchiveName(), URL, QString());
-            Handled = true;
-        } catch (const std::exception&) {
-        }
-    };
     m_InfoBox->hide();
     column->addWidget(m_InfoBox);
 
@@ -599,7 +607,7 @@ void TForm_PITWindow::loadInformationFile()
                 const QString text = Codec1250::toUnicode(archive.ExtractFile(u"KRS.htm"_s));
                 PITWindowServices().ApplyFeaturedOPP(ParseFeaturedOPP(text.split(QRegularExpression(u"\r\n|\r|\n"_s))));
             }
-            if (m_InfoTop->OpenPage(this, u"infoTop.hta"_s, u"index.html"_s, QString())) {
+            if (InfoFrame()->OpenPage(this, u"infoTop.hta"_s, u"index.html"_s, QString())) {
                 m_InfoBox->show();
                 if (QAction* fns = Frame().findChild<QAction*>(u"m_FNS"_s))
                     fns->setVisible(false);

@@ -32,7 +32,8 @@ public:
     QWidget* StartPanel() const { return m_Panel2; }
     QWidget* BannerPanel() const { return m_Panel1; }
     const QPixmap& Banner() const { return m_Banner; }
-    TFrame_HTML* InfoFrame() const { return m_InfoTop; }
+    // The information frame at the top of the start panel, built on first use.
+    TFrame_HTML* InfoFrame();
     // The banner while there is no tab, the start panel while there is no document.
     void UpdatePanels();
     // Places the start panel below the frame's top panel, over the rest of the window.

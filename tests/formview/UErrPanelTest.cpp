@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -264,4 +265,34 @@ TEST(ErrListBox, LongLinesWrapIntoTallerItemsAndFollowTheWidth)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(1)).height() < narrow; }, 5000));
     list.SetWordWrap(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.visualItemRect(list.item(1)).height() == list.visualItemRect(list.item(0)).height(); }, 5000));
+}
+
+namespace {
+int opaquePixels(const QIcon& Icon)
+{
+    const QImage image = Icon.pixmap(QSize(16, 16)).toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y).alpha() > 0;
+    return n;
+}
+}
+
+TEST(ErrPanel, GlyphsArePicturesOfTheirNamesAndAnUnknownNameIsNone)
+{
+    for (const QString& name : {u"GOTO_GLYPH"_s, u"Delete_glyph"_s, u"UNDELETE_GLYPH"_s, u"INFO_GLYPH"_s,
+                                u"VISIBLE_GLYPH"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QIcon glyph = ErrPanelGlyph(name);
+        EXPECT_FALSE(glyph.isNull());
+        EXPECT_GT(opaquePixels(glyph), 10);
+        // The menu's variant ("...1") is the same picture.
+        EXPECT_EQ(glyph.pixmap(QSize(16, 16)).toImage(), ErrPanelGlyph(name + u"1"_s).pixmap(QSize(16, 16)).toImage());
+    }
+    EXPECT_TRUE(ErrPanelGlyph(u"NO_SUCH_GLYPH"_s).isNull());
+    // The panel's buttons show theirs.
+    TErrPanel panel;
+    for (QToolButton* button : {panel.GoToButton(), panel.HideButton(), panel.InfoButton(), panel.ShowHiddenButton()})
+        EXPECT_GT(opaquePixels(button->icon()), 10) << qPrintable(button->objectName());
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -455,6 +456,10 @@ TEST_F(WindowTest, FieldBalloonShowsTheDescriptionOfTheEditedField)
 
     // It belongs to its window and leaves the edited field free.
     QLabel* balloon = frame().FieldBalloon();
+    // A pale yellow note in a grey frame.
+    const QImage look = balloon->grab().toImage();
+    EXPECT_EQ(look.pixelColor(0, 0), QColor(0x76, 0x76, 0x76));
+    EXPECT_EQ(look.pixelColor(2, 2), QColor(0xff, 0xff, 0xe1));
     EXPECT_FALSE(balloon->isWindow());
     EXPECT_EQ(balloon->window(), form.data());
     QWidget* control = frame().ActiveEditManager()->Editor()->Control();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -173,6 +174,38 @@ TEST_F(WindowPanelsTest, StatusBarFollowsTheActiveDocumentPastHints)
     typeAmount(u"20"_s);
     EXPECT_EQ(frame().StatusBarText(), main->GetDescription(true));
     EXPECT_TRUE(frame().StatusBarText().contains(u"Moje zeznanie"_s)) << qPrintable(frame().StatusBarText());
+}
+
+TEST_F(WindowPanelsTest, TheWindowsCornerHoldsOneSizeGripWithTheStatusBarShownOrHidden)
+{
+    showActive();
+    auto shownGrips = [&] {
+        QList<QSizeGrip*> shown;
+        for (QSizeGrip* grip : form->findChildren<QSizeGrip*>())
+            if (grip->isVisible())
+                shown << grip;
+        return shown;
+    };
+    auto atTheCorner = [&](QSizeGrip* Grip) {
+        const QPoint corner = Grip->mapTo(form, Grip->rect().bottomRight());
+        return (corner - form->rect().bottomRight()).manhattanLength() <= 2;
+    };
+    // The status bar's grip.
+    ASSERT_EQ(shownGrips().size(), 1);
+    EXPECT_EQ(shownGrips().value(0)->parentWidget(), frame().StatusBar());
+    EXPECT_TRUE(atTheCorner(shownGrips().value(0)));
+
+    // Without the bar the window keeps a grip of its own in the corner.
+    command(u"m_HideStatusbar"_s)->trigger();
+    ASSERT_TRUE(frame().StatusBar()->isHidden());
+    ASSERT_EQ(shownGrips().size(), 1);
+    EXPECT_EQ(shownGrips().value(0)->parentWidget(), form.data());
+    EXPECT_TRUE(atTheCorner(shownGrips().value(0)));
+
+    command(u"m_HideStatusbar"_s)->trigger();
+    ASSERT_TRUE(frame().StatusBar()->isVisible());
+    ASSERT_EQ(shownGrips().size(), 1);
+    EXPECT_EQ(shownGrips().value(0)->parentWidget(), frame().StatusBar());
 }
 
 TEST_F(WindowPanelsTest, LockCommandAndButtonLockAndUnlockTheEditedField)
