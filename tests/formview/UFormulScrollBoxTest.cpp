@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTest>
@@ -91,17 +91,13 @@ int pixelsAt100(TFormulScrollBox& View, int Units, bool Horizontal)
     return CreateDeviceScaler(*View.viewport(), true, FormulAspectRatio)->UnitsToDevice(Units, Horizontal, true);
 }
 
-// What the view shows on its window's surface.
-QImage shownOnSurface(TFormulScrollBox& View)
+// What the view shows on the screen.
+QImage shownOnScreen(TFormulScrollBox& View)
 {
-    QBackingStore* store = View.window()->backingStore();
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
-    QImage surface;
-    if (device && device->devType() == QInternal::Image)
-        surface = *static_cast<QImage*>(device);
-    else if (device && device->devType() == QInternal::Pixmap)
-        surface = static_cast<QPixmap*>(device)->toImage();
-    return surface.copy(QRect(View.viewport()->mapTo(View.window(), QPoint(0, 0)), View.viewport()->size()));
+    const QPoint at = View.viewport()->mapTo(View.window(), QPoint(0, 0));
+    return View.screen()
+        ->grabWindow(View.window()->winId(), at.x(), at.y(), View.viewport()->width(), View.viewport()->height())
+        .toImage();
 }
 
 // The area around the pages and each page painted from its elements by a
@@ -519,8 +515,7 @@ TEST(FormulScrollBox, PageNumberTexts)
 
 // The view paints from its page images only what it is asked for, a scroll
 // moves what is shown and paints the strip that comes into view, and a value
-// changed shows: each time the window's surface holds what painting the
-// elements gives.
+// changed shows: each time the screen shows what painting the elements gives.
 TEST(FormulScrollBox, ShowsThePaintedElementsAfterPartRepaintsScrollsAndChanges)
 {
     PaintedRegion painted;
@@ -531,7 +526,7 @@ TEST(FormulScrollBox, ShowsThePaintedElementsAfterPartRepaintsScrollsAndChanges)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QWidget* port = view->viewport();
     port->repaint();
-    const QImage first = shownOnSurface(*view);
+    const QImage first = shownOnScreen(*view);
     ASSERT_FALSE(first.isNull());
     const QImage::Format format = first.format();
     EXPECT_EQ(differingPixels(first, paintedFromElements(*view, *doc, format)), 0);
@@ -564,13 +559,13 @@ TEST(FormulScrollBox, ShowsThePaintedElementsAfterPartRepaintsScrollsAndChanges)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(painted.Region.boundingRect().height(), 120);
-        EXPECT_EQ(differingPixels(shownOnSurface(*view), paintedFromElements(*view, *doc, format)), 0);
+        EXPECT_EQ(differingPixels(shownOnScreen(*view), paintedFromElements(*view, *doc, format)), 0);
     }
 
     painted.Region = QRegion();
     doc->FindField(u"10"_s)->SetStoredValueText(u"98765.43"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(differingPixels(shownOnSurface(*view), paintedFromElements(*view, *doc, format)), 0);
+    EXPECT_EQ(differingPixels(shownOnScreen(*view), paintedFromElements(*view, *doc, format)), 0);
     EXPECT_EQ(view->GetPanel(0)->CacheStats().Builds, 1);
 }
