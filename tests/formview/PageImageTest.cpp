@@ -251,41 +251,45 @@ TEST(PageImage, PrintedAndScaledPaintingTakesTheElements)
 
 // A surface that asks for part of a page (a clip of one rectangle or of two)
 // gets exactly that part from the image, with the frame and the selection above
-// it, upright and turned, and nothing outside it.
+// it, upright and turned, at one and two device pixels a pixel, and nothing
+// outside it.
 TEST(PageImage, PartOfThePageIsThePaintedElementsAndNothingBeyond)
 {
     auto doc = loadFilledFixture();
-    for (const double angle : {0.0, 90.0}) {
-        SCOPED_TRACE(angle);
-        auto cached = makePanel(doc.get(), true, 1, 100);
-        auto plain = makePanel(doc.get(), false, 1, 100);
-        for (TFormulPanel* p : {cached.get(), plain.get()}) {
-            p->SetAngle(angle);
-            p->SetFrameRect(QRect(QPoint(600, 400), QPoint(1400, 500)));
-            p->SetSelected(true);
-        }
-        const QImage expected = paintInto(*plain, QImage::Format_RGB32, 3);
-        paintInto(*cached, QImage::Format_RGB32, 3);
-        ASSERT_EQ(cached->CacheStats().Builds, 1);
-        const QRect a(40, 30, 120, 90);
-        const QRect b(200, 250, 60, 300);
-        for (const QRegion& part : {QRegion(a), QRegion(a) + b}) {
-            QImage shown(QSize(cached->Width() + 6, cached->Height() + 6), QImage::Format_RGB32);
-            shown.fill(Qt::magenta);
-            {
-                QPainter painter(&shown);
-                painter.translate(3, 3);
-                painter.setClipRegion(part);
-                cached->Paint(painter);
+    const QRect a(40, 30, 120, 90);
+    const QRect b(200, 250, 60, 300);
+    for (const double angle : {0.0, 90.0})
+        for (const int ratio : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "angle " << angle << " ratio " << ratio);
+            auto cached = makePanel(doc.get(), true, 1, 100);
+            auto plain = makePanel(doc.get(), false, 1, 100);
+            for (TFormulPanel* p : {cached.get(), plain.get()}) {
+                p->SetAngle(angle);
+                p->SetFrameRect(QRect(QPoint(600, 400), QPoint(1400, 500)));
+                p->SetSelected(true);
             }
-            shown = shown.copy(QRect(QPoint(3, 3), expected.size()));
-            int wrong = 0;
-            for (int y = 0; y < shown.height(); ++y)
-                for (int x = 0; x < shown.width(); ++x)
-                    wrong += shown.pixel(x, y) != (part.contains(QPoint(x, y)) ? expected.pixel(x, y)
-                                                                              : QColor(Qt::magenta).rgb());
-            EXPECT_EQ(wrong, 0) << part.rectCount() << " rectangles";
+            const QImage expected = paintInto(*plain, QImage::Format_RGB32, 3, ratio);
+            paintInto(*cached, QImage::Format_RGB32, 3, ratio);
+            ASSERT_EQ(cached->CacheStats().Builds, 1);
+            for (const QRegion& part : {QRegion(a), QRegion(a) + b}) {
+                QImage shown(QSize(cached->Width() + 6, cached->Height() + 6) * ratio, QImage::Format_RGB32);
+                shown.setDevicePixelRatio(ratio);
+                shown.fill(Qt::magenta);
+                {
+                    QPainter painter(&shown);
+                    painter.translate(3, 3);
+                    painter.setClipRegion(part);
+                    cached->Paint(painter);
+                }
+                shown = shown.copy(QRect(QPoint(3, 3) * ratio, expected.size()));
+                int wrong = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        wrong += shown.pixel(x, y) != (part.contains(QPoint(x / ratio, y / ratio))
+                                                           ? expected.pixel(x, y)
+                                                           : QColor(Qt::magenta).rgb());
+                EXPECT_EQ(wrong, 0) << part.rectCount() << " rectangles";
+            }
+            EXPECT_EQ(cached->CacheStats().Builds, 1);
         }
-        EXPECT_EQ(cached->CacheStats().Builds, 1);
-    }
 }
