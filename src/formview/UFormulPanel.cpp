@@ -836,10 +836,19 @@ void TFormulPanel::Paint(QPainter& Painter)
     TakeFieldValues();
     if (CanPaintFromCache(Painter)) {
         UpdateCache(Painter.device()->devicePixelRatio(), surfaceFormat(Painter.device()), Painter.renderHints());
-        // Only what the painter may touch is copied, pixel for pixel.
+        // Only what the painter may touch is copied, pixel for pixel. On an
+        // opaque page colour every pixel of the image is opaque (the rest is
+        // painted over the background): drawn over the surface it is copied,
+        // not blended, also into a surface whose format has an alpha channel.
         if (const QRect area = ExposedArea(Painter); !area.isEmpty()) {
             const int scale = int(std::lround(FCache.devicePixelRatio()));
+            const bool copy =
+                Painter.compositionMode() == QPainter::CompositionMode_SourceOver && FColor.alpha() == 255;
+            if (copy)
+                Painter.setCompositionMode(QPainter::CompositionMode_Source);
             Painter.drawImage(area.topLeft(), FCache, QRect(area.topLeft() * scale, area.size() * scale));
+            if (copy)
+                Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
         if (!HasOverlays())
             return;
