@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -131,7 +132,7 @@ void BM_PaintPit37Page_100_Uncached(benchmark::State& State) { paintPit37(State,
 void BM_PaintPit37Page_100_FirstPaint(benchmark::State& State) { paintPit37(State, 1); }
 void BM_PaintPit37Page_100_Cached(benchmark::State& State) { paintPit37(State, 2); }
 
-// The whole document window at the size it takes on its first start on a
+// The whole document window at the size it takes on its first start on the
 // 1600x1000 desktop (an A4 page's width at 100 %), with the joint PIT-37 open
 // and its first page shown and painted once: what a user meets when the page
 // is painted again.
@@ -143,7 +144,7 @@ struct ShownPage : benchwindow::Window {
     static QSize firstStartSize()
     {
         bool maximised = false;
-        return FirstStartWindowGeometry(QRect(0, 0, 1600, 1000), maximised).size();
+        return FirstStartWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(), maximised).size();
     }
     explicit ShownPage(benchmark::State& State) : Window(firstStartSize())
     {
@@ -160,7 +161,10 @@ struct ShownPage : benchwindow::Window {
     {
         State.counters["paints"] = benchmark::Counter(double(Counter.Paints), benchmark::Counter::kAvgIterations);
         State.counters["painted_px"] = benchmark::Counter(Counter.Pixels, benchmark::Counter::kAvgIterations);
-        State.counters["viewport_px"] = double(Viewport->width()) * Viewport->height();
+        State.counters["window_w"] = Form->width();
+        State.counters["window_h"] = Form->height();
+        State.counters["viewport_w"] = Viewport->width();
+        State.counters["viewport_h"] = Viewport->height();
         State.counters["scale"] = View->GetPanel(0)->ScaleX();
     }
 };
@@ -209,9 +213,17 @@ BENCHMARK(BM_WindowPageWheelStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Offscreen unless a platform is named (QT_QPA_PLATFORM=xcb measures the window on an X display).
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen on a 1600x1000 desktop, unless a platform is named
+    // (QT_QPA_PLATFORM=xcb measures the window on an X display).
+    QTemporaryDir screens;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        QFile config(screens.filePath(u"screens.json"_s));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     RegisterReturnModules();
     benchmark::Initialize(&argc, argv);
