@@ -569,3 +569,35 @@ TEST(FormulScrollBox, ShowsThePaintedElementsAfterPartRepaintsScrollsAndChanges)
     EXPECT_EQ(differingPixels(shownOnScreen(*view), paintedFromElements(*view, *doc, format)), 0);
     EXPECT_EQ(view->GetPanel(0)->CacheStats().Builds, 1);
 }
+
+// The page numbers stay above their pages when the view scrolls, shown (the
+// shown pixels move with them) or hidden (they are moved one by one).
+TEST(FormulScrollBox, PageNumbersScrollWithTheirPages)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        auto doc = loadDoc(kPages, false);
+        auto view = makeView(300, 300);
+        TPageNumLabel caption;
+        caption.setText(u"Strona 1"_s);
+        caption.resize(80, 16);
+        view->SetPageNumberCaption(&caption);
+        view->SetFormulData(doc.get());
+        doc->SetActive(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        if (!shown)
+            view->hide();
+        ASSERT_EQ(view->viewport()->isVisible(), shown);
+        QList<QPoint> above;
+        for (int i = 0; i < view->PanelCount(); ++i)
+            above += view->PageLabel(i)->pos() - QPoint(view->GetPanel(i)->Left(), view->GetPanel(i)->Top());
+        view->SetVertPosition(130);
+        view->SetHorzPosition(40);
+        ASSERT_EQ(view->VertPosition(), 130);
+        ASSERT_EQ(view->HorzPosition(), 40);
+        for (int i = 0; i < view->PanelCount(); ++i)
+            EXPECT_EQ(view->PageLabel(i)->pos() - QPoint(view->GetPanel(i)->Left(), view->GetPanel(i)->Top()), above[i])
+                << i;
+        EXPECT_EQ(view->GetPanel(0)->Top(), view->TopMarg() - 130);
+    }
+}
