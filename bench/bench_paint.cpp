@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <memory>
@@ -12,13 +14,18 @@
 #include "formengine/UFormulField.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
+#include "shell/FormWindows_Form.h"
+#include "shell/FormulWindow_Frame.h"
 #include "shell/UFormulWindowController.h"
+
+#include "DocumentWindow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,10 +85,7 @@ struct Pit37 {
         FreeApliParams();
         Controller = std::make_unique<TFormulWindowController>();
         TStringList lines;
-        lines.AddStrings({u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s,
-                          u"ProjectFileName=PIT37_12.AFDef"_s, u"[PARAM]"_s, u"ID=okno"_s, u"[FormulData]"_s,
-                          u"6=02"_s, u"8=01"_s, u"35=52340.00"_s, u"39=4150"_s, u"62=41870.50"_s, u"66=3120"_s,
-                          u"40=12000.00"_s, u"42=900"_s});
+        lines.AddStrings(benchwindow::kJoint);
         Controller->LoadDataFile(QString(), false, &lines, false, false, true);
         Doc = Controller->ActiveDocument();
     }
@@ -128,6 +132,74 @@ void BM_PaintPit37Page_100_Uncached(benchmark::State& State) { paintPit37(State,
 void BM_PaintPit37Page_100_FirstPaint(benchmark::State& State) { paintPit37(State, 1); }
 void BM_PaintPit37Page_100_Cached(benchmark::State& State) { paintPit37(State, 2); }
 
+// The whole document window at the size it takes on its first start on the
+// 1600x1000 desktop (an A4 page's width at 100 %), with the joint PIT-37 open
+// and its first page shown and painted once: what a user meets when the page
+// is painted again.
+struct ShownPage : benchwindow::Window {
+    TFormulScrollBox* View = nullptr;
+    QWidget* Viewport = nullptr;
+    benchwindow::PaintCounter Counter;
+
+    static QSize firstStartSize()
+    {
+        bool maximised = false;
+        return FirstStartWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(), maximised).size();
+    }
+    explicit ShownPage(benchmark::State& State) : Window(firstStartSize())
+    {
+        View = Doc ? Frame().ActiveView() : nullptr;
+        if (!View || View->PanelCount() == 0) {
+            State.SkipWithError("the window did not show the return");
+            return;
+        }
+        Viewport = View->viewport();
+        Viewport->repaint();
+        Viewport->installEventFilter(&Counter);
+    }
+    void Report(benchmark::State& State)
+    {
+        State.counters["paints"] = benchmark::Counter(double(Counter.Paints), benchmark::Counter::kAvgIterations);
+        State.counters["painted_px"] = benchmark::Counter(Counter.Pixels, benchmark::Counter::kAvgIterations);
+        State.counters["window_w"] = Form->width();
+        State.counters["window_h"] = Form->height();
+        State.counters["viewport_w"] = Viewport->width();
+        State.counters["viewport_h"] = Viewport->height();
+        State.counters["scale"] = View->GetPanel(0)->ScaleX();
+    }
+};
+
+// The page view painted again whole, as when the window is uncovered.
+void BM_WindowPageRepaint(benchmark::State& State)
+{
+    ShownPage w(State);
+    if (!w.Viewport)
+        return;
+    for (auto _ : State)
+        w.Viewport->repaint();
+    w.Report(State);
+}
+
+// One step of the mouse wheel, down and up in turn: the pages move and the
+// strip that comes into view is painted.
+void BM_WindowPageWheelStep(benchmark::State& State)
+{
+    ShownPage w(State);
+    if (!w.Viewport)
+        return;
+    const QPointF at(w.Viewport->width() / 2.0, w.Viewport->height() / 2.0);
+    int step = -120;
+    for (auto _ : State) {
+        QWheelEvent wheel(at, w.Viewport->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w.Viewport, &wheel);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        step = -step;
+    }
+    w.Report(State);
+}
+
 }   // namespace
 
 BENCHMARK(BM_PaintA4_100)->Unit(benchmark::kMillisecond);
@@ -136,10 +208,22 @@ BENCHMARK(BM_PaintA4_100_Smooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPit37Page_100_Uncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPit37Page_100_FirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPit37Page_100_Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPageRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowPageWheelStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen on a 1600x1000 desktop, unless a platform is named
+    // (QT_QPA_PLATFORM=xcb measures the window on an X display).
+    QTemporaryDir screens;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        QFile config(screens.filePath(u"screens.json"_s));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600, "height": 1000,
+                             "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     RegisterReturnModules();
     benchmark::Initialize(&argc, argv);

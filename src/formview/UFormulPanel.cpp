@@ -807,21 +807,58 @@ void TFormulPanel::PaintOverlays(QPainter& Painter)
     }
 }
 
+bool TFormulPanel::HasOverlays() const
+{
+    return FSelected || (FFrameBox && FFrameBox->Visible());
+}
+
+QRect TFormulPanel::ExposedArea(const QPainter& Painter) const
+{
+    QRect area(0, 0, FClientWidth, FClientHeight);
+    if (Painter.hasClipping())
+        area &= Painter.clipBoundingRect().toAlignedRect();
+    // A widget's painter is limited to the region its paint event asked for.
+    if (const QPaintEngine* engine = Painter.paintEngine()) {
+        const QRect system = engine->systemClip().boundingRect();
+        bool invertible = false;
+        const QTransform toPanel = Painter.deviceTransform().inverted(&invertible);
+        if (!system.isEmpty() && invertible)
+            area &= toPanel.mapRect(QRectF(system)).toAlignedRect();
+    }
+    return area;
+}
+
 void TFormulPanel::Paint(QPainter& Painter)
 {
     DropIfDocumentGone();
     if (FStage < 2)
         BuildPage();
     TakeFieldValues();
-    Painter.save();
     if (CanPaintFromCache(Painter)) {
         UpdateCache(Painter.device()->devicePixelRatio(), surfaceFormat(Painter.device()), Painter.renderHints());
-        Painter.drawImage(QPoint(0, 0), FCache);
+        // Only what the painter may touch is copied, pixel for pixel. On an
+        // opaque page colour every pixel of the image is opaque (the rest is
+        // painted over the background): drawn over the surface it is copied,
+        // not blended, also into a surface whose format has an alpha channel.
+        if (const QRect area = ExposedArea(Painter); !area.isEmpty()) {
+            const int scale = int(std::lround(FCache.devicePixelRatio()));
+            const bool copy =
+                Painter.compositionMode() == QPainter::CompositionMode_SourceOver && FColor.alpha() == 255;
+            if (copy)
+                Painter.setCompositionMode(QPainter::CompositionMode_Source);
+            Painter.drawImage(area.topLeft(), FCache, QRect(area.topLeft() * scale, area.size() * scale));
+            if (copy)
+                Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        if (!HasOverlays())
+            return;
+        Painter.save();
         if (FAngle != 0) {
             Painter.translate(1, 1);
             SetCanvasTransform(Painter, RotationTransform());
         }
     } else {
+        Painter.save();
         PaintPage(Painter);
     }
     PaintOverlays(Painter);

@@ -211,6 +211,10 @@ private:
     // Background and elements (turned), without the frame box and selection.
     void PaintPage(QPainter& Painter);
     void PaintOverlays(QPainter& Painter);
+    // The frame box or the selection is shown above the page.
+    bool HasOverlays() const;
+    // The part of the panel (panel pixels) the painter's clip lets through.
+    QRect ExposedArea(const QPainter& Painter) const;
     // False also lets a page image too large to keep go.
     bool CanPaintFromCache(const QPainter& Painter);
     void UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints);

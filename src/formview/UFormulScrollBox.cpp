@@ -67,6 +67,10 @@ TFormulScrollBox::TFormulScrollBox(QWidget* Parent)
     FDataLink->SetOnDeactivate([this](TDataLink*) { DataDeactivated(); });
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
+    // The view paints every pixel it is asked for (pages and the area around
+    // them): nothing need be painted under it first, and a scroll moves what
+    // is shown and paints only the strip that comes into view.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // The pointer takes the cursor of the page under it.
     viewport()->setMouseTracking(true);
 }
@@ -641,10 +645,15 @@ void TFormulScrollBox::scrollContentsBy(int DX, int DY)
 {
     for (const auto& p : FPanels)
         p->MoveBy(DX, DY);
-    for (const QPointer<QLabel>& label : std::as_const(FLabels))
-        if (label)
-            label->move(label->pos() + QPoint(DX, DY));
-    viewport()->update();
+    if (viewport()->isVisible()) {
+        // The shown pixels move, with the labels and editors on the pages.
+        viewport()->scroll(DX, DY);
+    } else {
+        for (const QPointer<QLabel>& label : std::as_const(FLabels))
+            if (label)
+                label->move(label->pos() + QPoint(DX, DY));
+        viewport()->update();
+    }
     if (OnScroll)
         OnScroll(this);
 }
@@ -736,10 +745,17 @@ bool TFormulScrollBox::IsFieldHighlighted(const TFormulField* Field) const
 void TFormulScrollBox::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(viewport());
-    painter.fillRect(Event->rect(), palette().color(QPalette::Window));
+    const QRegion& exposed = Event->region();
+    // Around the pages; a page paints every pixel of its bounds itself.
+    QRegion around = exposed;
+    for (const auto& p : FPanels)
+        around -= p->BoundsRect();
+    const QColor color = palette().color(QPalette::Window);
+    for (const QRect& r : around)
+        painter.fillRect(r, color);
     for (const auto& p : FPanels) {
         const QRect bounds = p->BoundsRect();
-        if (!bounds.intersects(Event->rect()))
+        if (!exposed.intersects(bounds))
             continue;
         painter.save();
         painter.translate(bounds.topLeft());
@@ -747,6 +763,8 @@ void TFormulScrollBox::paintEvent(QPaintEvent* Event)
         try {
             p->Paint(painter);
         } catch (const std::exception& e) {
+            // A page that cannot be built shows as the area around it.
+            painter.fillRect(QRect(QPoint(0, 0), bounds.size()), color);
             if (FormulMessageHandler)
                 FormulMessageHandler(QString::fromUtf8(e.what()));
         }

@@ -18,17 +18,16 @@
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 
+#include "RenderFixture.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<TFormulData> loadRenderFixture()
+// The rendering form with an amount and a comb field filled in.
+std::unique_ptr<TFormulData> loadFilledFixture()
 {
-    auto doc = std::make_unique<TFormulData>();
-    TStringList lines;
-    lines.LoadFromFile(QStringLiteral(ZEFO_FIXTURES "/forms/render.txt"));
-    doc->LoadDefinition(&lines, 2, 1);
-    doc->SetActive(true);
+    auto doc = loadRenderFixture();
     doc->FindField(u"10"_s)->SetStoredValueText(u"1234.56"_s);
     doc->FindField(u"11"_s)->SetValue(u"12345"_s);
     return doc;
@@ -94,7 +93,7 @@ QRect elementRect(TFormulPanel& Panel, const QString& Name)
 // Scales, smoothing levels, surface formats, a moved painter and a doubled pixel ratio.
 TEST(PageImage, CopiesWhatPaintingTheElementsGivesPixelForPixel)
 {
-    auto doc = loadRenderFixture();
+    auto doc = loadFilledFixture();
     doc->FindField(u"30"_s, u"1"_s)->SetChecked(true);
     struct Case {
         double Scale;
@@ -128,7 +127,7 @@ TEST(PageImage, CopiesWhatPaintingTheElementsGivesPixelForPixel)
 // page image is not made again, and what the surface then shows is the full painting.
 TEST(PageImage, ChangedValueRepaintsItsOwnBoxAndMatchesAFullPaint)
 {
-    auto doc = loadRenderFixture();
+    auto doc = loadFilledFixture();
     for (const double scale : {100.0, 150.0}) {
         SCOPED_TRACE(scale);
         auto panel = makePanel(doc.get(), true, 1, scale);
@@ -177,7 +176,7 @@ TEST(PageImage, ChangedValueRepaintsItsOwnBoxAndMatchesAFullPaint)
 
 TEST(PageImage, ScaleChangeMakesTheImageAgain)
 {
-    auto doc = loadRenderFixture();
+    auto doc = loadFilledFixture();
     auto panel = makePanel(doc.get(), true, 1, 100);
     paintInto(*panel);
     paintInto(*panel);
@@ -206,7 +205,7 @@ TEST(PageImage, ScaleChangeMakesTheImageAgain)
 // painted without one.
 TEST(PageImage, DeepZoomPaintsWithoutAnImage)
 {
-    auto doc = loadRenderFixture();
+    auto doc = loadFilledFixture();
     auto panel = makePanel(doc.get(), true, 1, 1000);
     QImage corner(200, 200, QImage::Format_RGB32);
     {
@@ -223,7 +222,7 @@ TEST(PageImage, DeepZoomPaintsWithoutAnImage)
 // and a picture never get the screen image, nor does a scaling painter.
 TEST(PageImage, PrintedAndScaledPaintingTakesTheElements)
 {
-    auto doc = loadRenderFixture();
+    auto doc = loadFilledFixture();
     auto panel = makePanel(doc.get(), true, 1, 100);
 
     QPicture picture;
@@ -248,4 +247,49 @@ TEST(PageImage, PrintedAndScaledPaintingTakesTheElements)
     }
     EXPECT_EQ(panel->CacheStats().Builds, 0);
     EXPECT_GT(QFileInfo(dir.filePath(u"page.pdf"_s)).size(), 1000);
+}
+
+// A surface that asks for part of a page (a clip of one rectangle or of two)
+// gets exactly that part from the image, with the frame and the selection above
+// it, upright and turned, at one and two device pixels a pixel, and nothing
+// outside it.
+TEST(PageImage, PartOfThePageIsThePaintedElementsAndNothingBeyond)
+{
+    auto doc = loadFilledFixture();
+    const QRect a(40, 30, 120, 90);
+    const QRect b(200, 250, 60, 300);
+    for (const double angle : {0.0, 90.0})
+        for (const int ratio : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "angle " << angle << " ratio " << ratio);
+            auto cached = makePanel(doc.get(), true, 1, 100);
+            auto plain = makePanel(doc.get(), false, 1, 100);
+            for (TFormulPanel* p : {cached.get(), plain.get()}) {
+                p->SetAngle(angle);
+                p->SetFrameRect(QRect(QPoint(600, 400), QPoint(1400, 500)));
+                p->SetSelected(true);
+            }
+            const QImage expected = paintInto(*plain, QImage::Format_RGB32, 3, ratio);
+            paintInto(*cached, QImage::Format_RGB32, 3, ratio);
+            ASSERT_EQ(cached->CacheStats().Builds, 1);
+            for (const QRegion& part : {QRegion(a), QRegion(a) + b}) {
+                QImage shown(QSize(cached->Width() + 6, cached->Height() + 6) * ratio, QImage::Format_RGB32);
+                shown.setDevicePixelRatio(ratio);
+                shown.fill(Qt::magenta);
+                {
+                    QPainter painter(&shown);
+                    painter.translate(3, 3);
+                    painter.setClipRegion(part);
+                    cached->Paint(painter);
+                }
+                shown = shown.copy(QRect(QPoint(3, 3) * ratio, expected.size()));
+                int wrong = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    for (int x = 0; x < shown.width(); ++x)
+                        wrong += shown.pixel(x, y) != (part.contains(QPoint(x / ratio, y / ratio))
+                                                           ? expected.pixel(x, y)
+                                                           : QColor(Qt::magenta).rgb());
+                EXPECT_EQ(wrong, 0) << part.rectCount() << " rectangles";
+            }
+            EXPECT_EQ(cached->CacheStats().Builds, 1);
+        }
 }

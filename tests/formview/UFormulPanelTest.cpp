@@ -15,19 +15,11 @@
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 
+#include "RenderFixture.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::unique_ptr<TFormulData> loadRenderFixture()
-{
-    auto doc = std::make_unique<TFormulData>();
-    TStringList lines;
-    lines.LoadFromFile(QStringLiteral(ZEFO_FIXTURES "/forms/render.txt"));
-    doc->LoadDefinition(&lines, 2, 1);
-    doc->SetActive(true);
-    return doc;
-}
 
 // A screen-like panel: 96 dpi, no smoothing, so pixels do not depend on settings.
 std::unique_ptr<TFormulPanel> makePanel(TFormulData* Doc)

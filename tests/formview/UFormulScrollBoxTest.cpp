@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTest>
@@ -14,6 +17,9 @@
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+
+#include "../PaintedRegion.h"
+#include "RenderFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +89,52 @@ std::unique_ptr<TFormulScrollBox> makeView(int Width, int Height)
 int pixelsAt100(TFormulScrollBox& View, int Units, bool Horizontal)
 {
     return CreateDeviceScaler(*View.viewport(), true, FormulAspectRatio)->UnitsToDevice(Units, Horizontal, true);
+}
+
+// What the view shows on the screen.
+QImage shownOnScreen(TFormulScrollBox& View)
+{
+    const QPoint at = View.viewport()->mapTo(View.window(), QPoint(0, 0));
+    return View.screen()
+        ->grabWindow(View.window()->winId(), at.x(), at.y(), View.viewport()->width(), View.viewport()->height())
+        .toImage();
+}
+
+// The area around the pages and each page painted from its elements by a
+// panel of its own, where the view shows it.
+QImage paintedFromElements(TFormulScrollBox& View, TFormulData& Doc, QImage::Format Format)
+{
+    QImage image(View.viewport()->size(), Format);
+    image.fill(View.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    for (int i = 0; i < View.PanelCount(); ++i) {
+        const TFormulPanel* shown = View.GetPanel(i);
+        TFormulPanel plain;
+        plain.SetReferenceDevice(View.viewport());
+        plain.SetParentScrollBox(&View);
+        plain.SetAALevel(shown->GetAALevel());
+        plain.SetActivePage(shown->ActivePage());
+        plain.SetFormulData(&Doc);
+        plain.SetScaleXY(shown->ScaleY(), shown->ScaleX());
+        plain.BuildPage();
+        painter.save();
+        painter.translate(shown->Left(), shown->Top());
+        painter.setClipRect(QRect(0, 0, plain.Width(), plain.Height()));
+        plain.Paint(painter);
+        painter.restore();
+    }
+    return image;
+}
+
+int differingPixels(const QImage& A, const QImage& B)
+{
+    if (A.size() != B.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            n += A.pixel(x, y) != B.pixel(x, y);
+    return n;
 }
 
 }   // namespace
@@ -351,15 +403,7 @@ TEST(FormulScrollBox, HighlightsFramesOfFields)
 // their boxes again, not the page.
 TEST(FormulScrollBox, ChangedValueAndHighlightRepaintTheirBoxOnly)
 {
-    struct PaintedRegion : QObject {
-        QRegion Region;
-        bool eventFilter(QObject*, QEvent* Event) override
-        {
-            if (Event->type() == QEvent::Paint)
-                Region += static_cast<QPaintEvent*>(Event)->region();
-            return false;
-        }
-    } painted;
+    PaintedRegion painted;
     auto doc = loadDoc(kPages);
     auto view = makeView(800, 3000);
     view->SetFormulData(doc.get());
@@ -467,4 +511,93 @@ TEST(FormulScrollBox, PageNumberTexts)
     EXPECT_EQ(view->PageLabel(2)->text(), u"Strona 1"_s);
     view->SetPageNumberTemplate(QString());
     EXPECT_EQ(view->PageNumberTemplate(), u"%s"_s);
+}
+
+// The view paints from its page images only what it is asked for, a scroll
+// moves what is shown and paints the strip that comes into view, and a value
+// changed shows: each time the screen shows what painting the elements gives.
+TEST(FormulScrollBox, ShowsThePaintedElementsAfterPartRepaintsScrollsAndChanges)
+{
+    PaintedRegion painted;
+    auto doc = loadRenderFixture();
+    doc->FindField(u"10"_s)->SetStoredValueText(u"1234.56"_s);
+    auto view = makeView(500, 400);
+    view->SetFormulData(doc.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QWidget* port = view->viewport();
+    port->repaint();
+    const QImage first = shownOnScreen(*view);
+    ASSERT_FALSE(first.isNull());
+    const QImage::Format format = first.format();
+    EXPECT_EQ(differingPixels(first, paintedFromElements(*view, *doc, format)), 0);
+    ASSERT_EQ(view->GetPanel(0)->CacheStats().Builds, 1);
+
+    // A part across the page's edge, drawn at an offset into another surface
+    // (the part's top left corner goes to the offset).
+    const QRegion part = QRegion(QRect(3, 20, 200, 50)) + QRect(150, 100, 80, 120);
+    QImage other(port->size() + QSize(9, 9), format);
+    other.fill(Qt::magenta);
+    port->render(&other, QPoint(5, 7), part);
+    const QImage expected = paintedFromElements(*view, *doc, format);
+    int wrong = 0;
+    for (int y = 0; y < other.height(); ++y)
+        for (int x = 0; x < other.width(); ++x) {
+            const QPoint p = QPoint(x - 5, y - 7) + part.boundingRect().topLeft();
+            wrong += other.pixel(x, y) != (part.contains(p) ? expected.pixel(p) : QColor(Qt::magenta).rgb());
+        }
+    EXPECT_EQ(wrong, 0);
+
+    port->installEventFilter(&painted);
+    for (const int step : {-120, 120}) {
+        SCOPED_TRACE(step);
+        painted.Region = QRegion();
+        const int before = view->VertPosition();
+        QWheelEvent wheel(QPointF(50, 50), QPointF(port->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, step),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &wheel);
+        ASSERT_EQ(view->VertPosition(), before - step);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(painted.Region.boundingRect().height(), 120);
+        EXPECT_EQ(differingPixels(shownOnScreen(*view), paintedFromElements(*view, *doc, format)), 0);
+    }
+
+    painted.Region = QRegion();
+    doc->FindField(u"10"_s)->SetStoredValueText(u"98765.43"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(differingPixels(shownOnScreen(*view), paintedFromElements(*view, *doc, format)), 0);
+    EXPECT_EQ(view->GetPanel(0)->CacheStats().Builds, 1);
+}
+
+// The page numbers stay above their pages when the view scrolls, shown (the
+// shown pixels move with them) or hidden (they are moved one by one).
+TEST(FormulScrollBox, PageNumbersScrollWithTheirPages)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown);
+        auto doc = loadDoc(kPages, false);
+        auto view = makeView(300, 300);
+        TPageNumLabel caption;
+        caption.setText(u"Strona 1"_s);
+        caption.resize(80, 16);
+        view->SetPageNumberCaption(&caption);
+        view->SetFormulData(doc.get());
+        doc->SetActive(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        if (!shown)
+            view->hide();
+        ASSERT_EQ(view->viewport()->isVisible(), shown);
+        QList<QPoint> above;
+        for (int i = 0; i < view->PanelCount(); ++i)
+            above += view->PageLabel(i)->pos() - QPoint(view->GetPanel(i)->Left(), view->GetPanel(i)->Top());
+        view->SetVertPosition(130);
+        view->SetHorzPosition(40);
+        ASSERT_EQ(view->VertPosition(), 130);
+        ASSERT_EQ(view->HorzPosition(), 40);
+        for (int i = 0; i < view->PanelCount(); ++i)
+            EXPECT_EQ(view->PageLabel(i)->pos() - QPoint(view->GetPanel(i)->Left(), view->GetPanel(i)->Top()), above[i])
+                << i;
+        EXPECT_EQ(view->GetPanel(0)->Top(), view->TopMarg() - 130);
+    }
 }

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include "BatchRun.h"
+#include "../PaintedRegion.h"
 #include "../shell/WindowSteps.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -431,16 +432,6 @@ TEST_F(Pit37Window, AnEditorBroughtIntoViewShowsItsMarkersClearOfTheEdge)
 }   // namespace
 
 namespace {
-
-struct PaintedRegion : QObject {
-    QRegion Region;
-    bool eventFilter(QObject*, QEvent* Event) override
-    {
-        if (Event->type() == QEvent::Paint)
-            Region += static_cast<QPaintEvent*>(Event)->region();
-        return false;
-    }
-};
 
 // What every field shows: its text and, for switches, the tick.
 QStringList shownValues(TFormulData& Doc)
