@@ -206,16 +206,6 @@ int filingVariantBox(TPITFormulCalc* Calc)
     return 0;
 }
 
-// The entry order of a filing variant, made once a run: the tables never change.
-const std::vector<std::uint16_t>& tabOrderOf(const returns::TReturnTables& Tables, int VariantBox)
-{
-    thread_local std::map<std::pair<const returns::TReturnTables*, int>, std::vector<std::uint16_t>> made;
-    const auto [it, added] = made.try_emplace({&Tables, VariantBox});
-    if (added)
-        it->second = returns::TabOrderForVariant(Tables, VariantBox);
-    return it->second;
-}
-
 QString tableFieldProcName(const TReturnModuleDef& Def, TPITFormulCalc* Calc, int FieldNo)
 {
     const returns::TReturnTables* tables = returns::ReturnTablesFor(Def.UnitName);
@@ -267,7 +257,7 @@ TDescriptorAnswer ReturnDescriptor(const TReturnModuleDef& Def, std::uint8_t Cod
     case 18:
         return runTable(Def.TabOrder, Calc, [&Def](TPITFormulCalc* C) {
             if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
-                C->SetTabOrder(tabOrderOf(*t, filingVariantBox(C)));
+                C->SetTabOrder(returns::TabOrderForVariant(*t, filingVariantBox(C)));
         });
     case 24:
         return runTable(Def.SubFields, Calc, [&Def](TPITFormulCalc* C) {

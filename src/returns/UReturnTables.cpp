@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <utility>
 
 #include "formengine/UFormulCalc.h"
 
@@ -573,23 +575,15 @@ std::vector<std::uint16_t> makeTabOrderForVariant(const TReturnTables& Tables, i
 
 } // namespace
 
-std::vector<std::uint16_t> TabOrderForVariant(const TReturnTables& Tables, int VariantBox)
+const std::vector<std::uint16_t>& TabOrderForVariant(const TReturnTables& Tables, int VariantBox)
 {
-    // Asked on every pass of every document, and the same for every document of a form.
-    struct TMade {
-        const TReturnTables* Tables;
-        int VariantBox;
-        std::vector<std::uint16_t> Order;
-    };
-    thread_local std::vector<TMade> made;
-    for (const TMade& m : made)
-        if (m.Tables == &Tables && m.VariantBox == VariantBox)
-            return m.Order;
-    // A few forms with a few variants each; whatever a document holds never grows it far.
-    if (made.size() >= 64)
-        made.clear();
-    made.push_back({&Tables, VariantBox, makeTabOrderForVariant(Tables, VariantBox)});
-    return made.back().Order;
+    // Asked on every pass of every document, the same for every document of a form; the
+    // tables never change, so a run makes each order once.
+    thread_local std::map<std::pair<const TReturnTables*, int>, std::vector<std::uint16_t>> made;
+    const auto [it, added] = made.try_emplace({&Tables, VariantBox});
+    if (added)
+        it->second = makeTabOrderForVariant(Tables, VariantBox);
+    return it->second;
 }
 
 } // namespace returns

@@ -66,7 +66,7 @@ const char* FieldProcedureName(const TReturnTables& Tables, std::uint16_t FieldN
 // The entry order (code 18) for the filing variant marked in field 6 (box 1..4,
 // 0 when none is marked). PIT-37 gives its full 154-entry buffer with 0 for the
 // entries passed over; the others give their list of field numbers.
-std::vector<std::uint16_t> TabOrderForVariant(const TReturnTables& Tables, int VariantBox);
+const std::vector<std::uint16_t>& TabOrderForVariant(const TReturnTables& Tables, int VariantBox);
 
 // The field numbers of ranges, walked in order.
 std::vector<std::uint16_t> ExpandRanges(std::span<const TFieldRange> Ranges);
