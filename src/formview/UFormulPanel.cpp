@@ -1,4 +1,5 @@
 #include "formview/UFormulPanel.h"
+#include "formview/ParallelCopy.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -846,7 +847,9 @@ void TFormulPanel::Paint(QPainter& Painter)
                 Painter.compositionMode() == QPainter::CompositionMode_SourceOver && FColor.alpha() == 255;
             if (copy)
                 Painter.setCompositionMode(QPainter::CompositionMode_Source);
-            Painter.drawImage(area.topLeft(), FCache, QRect(area.topLeft() * scale, area.size() * scale));
+            const QRect from(area.topLeft() * scale, area.size() * scale);
+            if (!copy || !CopyImageRowsInBands(Painter, area.topLeft(), FCache, from))
+                Painter.drawImage(area.topLeft(), FCache, from);
             if (copy)
                 Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }

@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPicture>
 #include <QRegion>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <memory>
 
@@ -249,10 +251,11 @@ TEST(PageImage, PrintedAndScaledPaintingTakesTheElements)
     EXPECT_GT(QFileInfo(dir.filePath(u"page.pdf"_s)).size(), 1000);
 }
 
-// A surface that asks for part of a page (a clip of one rectangle or of two)
-// gets exactly that part from the image, with the frame and the selection above
-// it, upright and turned, at one and two device pixels a pixel, and nothing
-// outside it.
+// A surface that asks for part of a page (a clip of one rectangle or of two,
+// small or most of the page, set on the painter or, as a window's paint event
+// does, on the surface) gets exactly that part from the image, with the frame
+// and the selection above it, upright and turned, at one and two device pixels
+// a pixel, and nothing outside it.
 TEST(PageImage, PartOfThePageIsThePaintedElementsAndNothingBeyond)
 {
     auto doc = loadFilledFixture();
@@ -271,25 +274,34 @@ TEST(PageImage, PartOfThePageIsThePaintedElementsAndNothingBeyond)
             const QImage expected = paintInto(*plain, QImage::Format_RGB32, 3, ratio);
             paintInto(*cached, QImage::Format_RGB32, 3, ratio);
             ASSERT_EQ(cached->CacheStats().Builds, 1);
-            for (const QRegion& part : {QRegion(a), QRegion(a) + b}) {
-                QImage shown(QSize(cached->Width() + 6, cached->Height() + 6) * ratio, QImage::Format_RGB32);
-                shown.setDevicePixelRatio(ratio);
-                shown.fill(Qt::magenta);
-                {
-                    QPainter painter(&shown);
-                    painter.translate(3, 3);
-                    painter.setClipRegion(part);
-                    cached->Paint(painter);
+            const int w = cached->Width();
+            const int h = cached->Height();
+            const QRegion large = QRegion(7, 5, w - 20, h / 2) + QRect(30, h / 2 + 20, w / 2, h / 2 - 40);
+            ASSERT_GT(large.boundingRect().width() * large.boundingRect().height(), 400000);
+            for (const QRegion& part : {QRegion(a), QRegion(a) + b, large})
+                for (const bool onSurface : {false, true}) {
+                    QImage shown(QSize(w + 6, h + 6) * ratio, QImage::Format_RGB32);
+                    shown.setDevicePixelRatio(ratio);
+                    shown.fill(Qt::magenta);
+                    if (onSurface)
+                        shown.paintEngine()->setSystemClip(
+                            QTransform::fromScale(ratio, ratio).translate(3, 3).map(part));
+                    {
+                        QPainter painter(&shown);
+                        painter.translate(3, 3);
+                        if (!onSurface)
+                            painter.setClipRegion(part);
+                        cached->Paint(painter);
+                    }
+                    shown = shown.copy(QRect(QPoint(3, 3) * ratio, expected.size()));
+                    int wrong = 0;
+                    for (int y = 0; y < shown.height(); ++y)
+                        for (int x = 0; x < shown.width(); ++x)
+                            wrong += shown.pixel(x, y) != (part.contains(QPoint(x / ratio, y / ratio))
+                                                               ? expected.pixel(x, y)
+                                                               : QColor(Qt::magenta).rgb());
+                    EXPECT_EQ(wrong, 0) << part.rectCount() << " rectangles, on the surface " << onSurface;
                 }
-                shown = shown.copy(QRect(QPoint(3, 3) * ratio, expected.size()));
-                int wrong = 0;
-                for (int y = 0; y < shown.height(); ++y)
-                    for (int x = 0; x < shown.width(); ++x)
-                        wrong += shown.pixel(x, y) != (part.contains(QPoint(x / ratio, y / ratio))
-                                                           ? expected.pixel(x, y)
-                                                           : QColor(Qt::magenta).rgb());
-                EXPECT_EQ(wrong, 0) << part.rectCount() << " rectangles";
-            }
             EXPECT_EQ(cached->CacheStats().Builds, 1);
         }
 }
