@@ -7,7 +7,7 @@
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
-#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/RehabilitacyjneField_Frame.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/FirstPaintProbe.h"
 #include "formview/UFormulEditor.h"

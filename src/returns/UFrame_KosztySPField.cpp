@@ -15,7 +15,7 @@
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/RehabilitacyjneField_Frame.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "platform/Questions.h"

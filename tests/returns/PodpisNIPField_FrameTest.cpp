@@ -10,7 +10,7 @@
 
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulField.h"
-#include "formview/PodpisNIPField_Frame.h"
+#include "returns/PodpisNIPField_Frame.h"
 #include "returns/UAttachmentHost.h"
 #include "returns/UAttachmentModule.h"
 

@@ -1,4 +1,4 @@
-#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/RehabilitacyjneField_Frame.h"
 
 #include <QApplication>
 #include <QKeyEvent>
