@@ -11,7 +11,7 @@
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulField.h"
 #include "returns/PodpisNIPField_Frame.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 #include "returns/UAttachmentModule.h"
 
 using namespace Qt::StringLiterals;
