@@ -21,7 +21,7 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/RehabilitacyjneField_Frame.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulScrollBox.h"

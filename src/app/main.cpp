@@ -7,7 +7,6 @@
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
-#include "formview/RehabilitacyjneField_Frame.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/FirstPaintProbe.h"
 #include "formview/UFormulEditor.h"
@@ -100,9 +99,7 @@ int main(int argc, char** argv)
     RegisterReturnModules();
     RegisterAttachmentModules();
     ChooseOPPHook() = ChooseOPP;
-    RehabilitacyjneHelpHook() = [](QWidget* Owner, const QString& File, const QString& Page, const QString& Anchor) {
-        ShowHelpWindow(Owner, File, Page, Anchor);
-    };
+    InstallHelpService();
     RegisterDictParamsDefaults();
     RegisterFoldersParamsDefaults();
     RegisterParamsPages();

@@ -11,13 +11,13 @@
 
 #include "formengine/UFormulData.h"
 #include "formview/AdderGrid_Form.h"
+#include "formview/DocumentWindowHooks.h"
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UPlacement.h"
+#include "platform/HelpService.h"
 #include "platform/Printers.h"
 #include "printing/FormulPrint_Frame.h"
 #include "printing/UPrintSettingMan.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/HTML_Form.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,11 +85,11 @@ void TForm_FormulPrint::UpdateCaption()
     TFormulData* doc = GetFormulData();
     if (!doc)
         return;
-    for (TFrame_FormulWindow* frame : FormulWindowList())
-        if (frame->ActiveDocument() == doc) {
-            setWindowTitle(u"Wydruk: "_s + frame->window()->windowTitle());
-            return;
-        }
+    const auto& titleShowing = DocumentWindows().TitleShowing;
+    if (!titleShowing)
+        return;
+    if (const std::optional<QString> title = titleShowing(doc))
+        setWindowTitle(u"Wydruk: "_s + *title);
 }
 
 bool TForm_FormulPrint::FormCloseQuery()
@@ -171,7 +171,7 @@ void TForm_FormulPrint::FormulPrintb_PrintClick()
     FormulPrint->b_PrintClick();
 }
 
-TForm_FormulPrint* OpenPrintWindow(TFrame_FormulWindow*, TFormulData* Data)
+TForm_FormulPrint* OpenPrintWindow(QWidget*, TFormulData* Data)
 {
     if (!Data)
         return FormulPrintWindow();
@@ -192,7 +192,7 @@ TForm_FormulPrint* OpenPrintWindow(TFrame_FormulWindow*, TFormulData* Data)
 void RegisterPrintWindow()
 {
     TPrintWindowHooks& hooks = PrintWindowHook();
-    hooks.Show = [](TFrame_FormulWindow* Window, TFormulData* Data) { OpenPrintWindow(Window, Data); };
+    hooks.Show = [](QWidget* Window, TFormulData* Data) { OpenPrintWindow(Window, Data); };
     hooks.DocumentClosing = [](TFormulData* Data) {
         for (TForm_FormulPrint* w : PrintWindows())
             if (w->GetFormulData() == Data && !w->FormulPrint->Printing())
@@ -205,11 +205,12 @@ void RegisterPrintWindow()
                 w->FormulPrint->TakeDocument(std::move(Data));
             }
     };
-    hooks.CanClose = [](TFrame_FormulWindow* Window) {
+    hooks.CanClose = [](QWidget* Window) {
         for (TForm_FormulPrint* w : PrintWindows()) {
             if (w->FormulPrint->Printing() || !w->GetFormulData())
                 continue;
-            const std::vector<TFormulData*> docs = Window->DocumentList();
+            const auto& documents = DocumentWindows().Documents;
+            const std::vector<TFormulData*> docs = documents ? documents(Window) : std::vector<TFormulData*>();
             if (std::find(docs.begin(), docs.end(), w->GetFormulData()) != docs.end() && w->isVisible()
                 && !w->FormCloseQuery())
                 return false;
@@ -217,7 +218,7 @@ void RegisterPrintWindow()
         return true;
     };
     AdderPrintProc() = [](QWidget* Owner, const QString& HTMLText) {
-        if (TForm_HTML* w = ShowHTMLTextWindow(Owner, HTMLText, QString()))
-            w->PrintPage();
+        if (HelpService().PrintText)
+            HelpService().PrintText(Owner, HTMLText);
     };
 }

@@ -7,7 +7,6 @@
 
 class TFormulData;
 class TFrame_FormulPrint;
-class TFrame_FormulWindow;
 class TFormStorage;
 
 // The print window "Wydruk": the print frame of one document. Closing hides it;
@@ -43,7 +42,7 @@ QPointer<TForm_FormulPrint>& FormulPrintWindow();
 QList<TForm_FormulPrint*> PrintWindows();
 
 // The document window's "Drukuj": the print window for Data, shown and in front.
-TForm_FormulPrint* OpenPrintWindow(TFrame_FormulWindow* Window, TFormulData* Data);
+TForm_FormulPrint* OpenPrintWindow(QWidget* Window, TFormulData* Data);
 
 // Start-up: the document windows' "Drukuj", their print-window services and the
 // amount adder's printout.

@@ -1,8 +1,8 @@
 #include "printing/UExportCommands.h"
 
+#include "formview/DocumentWindowHooks.h"
 #include "printing/UExportEMF.h"
 #include "printing/UExportPDF.h"
-#include "shell/FormulWindow_Frame.h"
 
 void RegisterDocumentExports()
 {

@@ -11,6 +11,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
 #include "formengine/UIdentifiers.h"
+#include "formview/PITWindowServices.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
@@ -20,7 +21,6 @@
 #include "returns/UAttachmentModule.h"
 #include "returns/UFrame_KwotaField.h"
 #include "returns/USPW0_2.h"
-#include "shell/PITWindow_Form.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UIdentifiers.h"
 #include "formengine/UUrzedySkarbowe.h"
-#include "formview/PodpisNIPField_Frame.h"
+#include "returns/PodpisNIPField_Frame.h"
 #include "returns/NIP1_4Shared.h"
 #include "returns/UAttachmentModule.h"
 

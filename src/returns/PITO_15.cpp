@@ -1,7 +1,7 @@
 #include "returns/PITO_15.h"
 
 #include "formengine/UCalcQueue.h"
-#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/RehabilitacyjneField_Frame.h"
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnShared.h"

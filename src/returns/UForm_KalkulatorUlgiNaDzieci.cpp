@@ -20,8 +20,7 @@
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
-#include "platform/QORError.h"
-#include "shell/HTML_Form.h"
+#include "returns/UFormHelp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -365,17 +364,7 @@ void TForm_KalkulatorUlgiNaDzieci::showEvent(QShowEvent* Event)
 
 void TForm_KalkulatorUlgiNaDzieci::b_help1Click()
 {
-    if (!FormulData || FormulData->HelpFileName().isEmpty()) {
-        ShowTextNotAvailable();
-        return;
-    }
-    try {
-        ShowHelpWindow(this, FormulData->HelpFileName(), FormulData->HelpIndexPage(), u"uldziec"_s);
-    } catch (const EQORError&) {
-        ShowTextNotAvailable();
-    } catch (const std::exception&) {
-        ShowTextNotAvailable();
-    }
+    ShowFormHelp(this, FormulData, u"uldziec"_s);
 }
 
 // --- the field procedure ----------------------------------------------------------------------------

@@ -9,16 +9,15 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formview/RehabilitacyjneField_Frame.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "platform/Questions.h"
+#include "returns/UFormHelp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -255,17 +254,7 @@ void TFrame_KosztySPField::DalejClick()
 
 void TFrame_KosztySPField::HelpClick()
 {
-    TFormulData* doc = GetFormulData();
-    const TRehabilitacjaHelpProc& show = RehabilitacyjneHelpHook();
-    if (!doc || doc->HelpFileName().isEmpty() || !show) {
-        ShowTextNotAvailable();
-        return;
-    }
-    try {
-        show(this, doc->HelpFileName(), doc->HelpIndexPage(), u"wzpkc"_s);
-    } catch (const std::exception&) {
-        ShowTextNotAvailable();
-    }
+    ShowFormHelp(this, GetFormulData(), u"wzpkc"_s);
 }
 
 TFormulField* TFrame_KosztySPField::GetCurrentField()

@@ -1,6 +1,6 @@
 #include "UOPPChooser.h"
 
-#include "shell/OdAutora_Form.h"
+#include "formview/PITWindowServices.h"
 
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"

@@ -22,23 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-struct TRegisteredPage {
-    const QMetaObject* Class;
-    TParamsFrameMaker Make;
-};
-
-std::vector<TRegisteredPage>& pages()
-{
-    static std::vector<TRegisteredPage> list;
-    return list;
-}
-
-std::vector<TRegisteredPage>& sections()
-{
-    static std::vector<TRegisteredPage> list;
-    return list;
-}
-
 QPointer<TForm_ApliParams>& dialog()
 {
     static QPointer<TForm_ApliParams> d;
@@ -68,45 +51,12 @@ TForm_ApliParams* makeDialog()
 
 // ---- Pages
 
-TParamsFrame::TParamsFrame(QWidget* Owner) : QFrame(Owner) {}
-
-TForm_ApliParams* TParamsFrame::Dialog() const
+TForm_ApliParams* ParamsDialogOf(const TParamsFrame* Frame)
 {
-    for (QObject* o = parent(); o; o = o->parent())
+    for (QObject* o = Frame ? Frame->parent() : nullptr; o; o = o->parent())
         if (auto* d = qobject_cast<TForm_ApliParams*>(o))
             return d;
     return nullptr;
-}
-
-void TParamsFrame::AddSection(TParamsFrame* Section)
-{
-    auto* box = qobject_cast<QBoxLayout*>(layout());
-    if (!box) {
-        box = new QVBoxLayout(this);
-    }
-    // Before a closing stretch, so that the section stands under the page's controls.
-    int at = box->count();
-    if (at > 0 && box->itemAt(at - 1)->spacerItem())
-        --at;
-    box->insertWidget(at, Section);
-}
-
-void RegisterParamsPage(const QMetaObject* FrameClass, TParamsFrameMaker Make)
-{
-    if (FrameClass && Make)
-        pages().push_back({FrameClass, std::move(Make)});
-}
-
-void RegisterParamsSection(const QMetaObject* PageClass, TParamsFrameMaker Make)
-{
-    if (PageClass && Make)
-        sections().push_back({PageClass, std::move(Make)});
-}
-
-void ClearParamsPages()
-{
-    pages().clear();
-    sections().clear();
 }
 
 void AddParamsPage(TForm_ApliParams* Dialog, TParamsFrame* Frame, const QString& Caption)
@@ -167,16 +117,16 @@ void TForm_ApliParams::FormCreate()
     FormStorage1->SetStoredProps({u"PageControl.TabIndex"_s});
     FormStorage1->Loaded();
     // A page registered while the dialog is being made is taken next time.
-    const std::vector<TRegisteredPage> registered = pages();
-    const std::vector<TRegisteredPage> added = sections();
-    for (const TRegisteredPage& page : registered) {
+    const std::vector<TRegisteredParamsPage> registered = RegisteredParamsPages();
+    const std::vector<TRegisteredParamsSection> added = RegisteredParamsSections();
+    for (const TRegisteredParamsPage& page : registered) {
         TParamsFrame* frame = page.Make(this);
         if (!frame)
             continue;
         if (!m_Pages.contains(frame))
             AddParamsPage(this, frame, QString::fromLatin1(page.Class->className()));
-        for (const TRegisteredPage& section : added) {
-            if (section.Class != page.Class)
+        for (const TRegisteredParamsSection& section : added) {
+            if (qstrcmp(section.PageClassName, page.Class->className()) != 0)
                 continue;
             if (TParamsFrame* s = section.Make(frame)) {
                 frame->AddSection(s);

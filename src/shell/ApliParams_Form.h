@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "foundation/controls/UParamsFrame.h"
 #include "foundation/controls/UQORForm.h"
 
 class QPushButton;
@@ -15,42 +16,8 @@ class TForm_ApliParams;
 class TFormStorage;
 class TFrame_FormulWindow;
 
-// A settings page of the options dialog, or a section added to one. Made with its
-// owner, it loads its controls from the application parameters; reading OnUse stores
-// them there.
-class TParamsFrame : public QFrame {
-    Q_OBJECT
-    Q_PROPERTY(bool OnUse READ OnUse)
-public:
-    explicit TParamsFrame(QWidget* Owner);
-
-    virtual bool OnUse() = 0;
-    // The dialog the page stands in, none outside it.
-    TForm_ApliParams* Dialog() const;
-    // Puts a section at the end of the page.
-    virtual void AddSection(TParamsFrame* Section);
-};
-
-// Makes one page (or section) with the given owner.
-using TParamsFrameMaker = std::function<TParamsFrame*(QWidget* Owner)>;
-
-// Appends a page class to the pages of the dialog; its tab comes in this order.
-void RegisterParamsPage(const QMetaObject* FrameClass, TParamsFrameMaker Make);
-template <class T>
-void RegisterParamsPage()
-{
-    RegisterParamsPage(&T::staticMetaObject, [](QWidget* Owner) -> TParamsFrame* { return new T(Owner); });
-}
-// Appends a section to every page of PageClass: made inside the page, at its end, and
-// stored right after it.
-void RegisterParamsSection(const QMetaObject* PageClass, TParamsFrameMaker Make);
-template <class Page, class T>
-void RegisterParamsSection()
-{
-    RegisterParamsSection(&Page::staticMetaObject, [](QWidget* Owner) -> TParamsFrame* { return new T(Owner); });
-}
-// Forgets every page and section (tests).
-void ClearParamsPages();
+// The dialog a page (or section) stands in, none outside it.
+TForm_ApliParams* ParamsDialogOf(const TParamsFrame* Frame);
 
 // Puts Frame on a new tab of the dialog captioned Caption.
 void AddParamsPage(TForm_ApliParams* Dialog, TParamsFrame* Frame, const QString& Caption);

@@ -70,6 +70,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORFields.h"
 #include "platform/Questions.h"
+#include "shell/DocumentWindowServices.h"
 #include "shell/UFormFontManager.h"
 #include "shell/FontDoc_Form.h"
 #include "shell/UCommandImages.h"
@@ -189,18 +190,6 @@ std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook()
     return hook;
 }
 
-TPrintWindowHooks& PrintWindowHook()
-{
-    static TPrintWindowHooks hooks;
-    return hooks;
-}
-
-TDocumentExports& DocumentExportsHook()
-{
-    static TDocumentExports hook;
-    return hook;
-}
-
 std::vector<TFrame_FormulWindow*>& FormulWindowList()
 {
     static std::vector<TFrame_FormulWindow*> list;
@@ -239,6 +228,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
 {
     setObjectName(u"FormulWindowFrame"_s);
     FormulWindowList().push_back(this);
+    InstallDocumentWindows();
     m_FormulData1->SetTitle(u"Nowy dokument"_s);
 
     m_Controller = new TFormulWindowController(this);

@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "formview/DocumentWindowHooks.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/controls/UniversalForm_Form.h"
@@ -439,21 +440,6 @@ std::vector<TFrame_FormulWindow*>& FormulWindowList();
 // Installed by the options dialog at start-up; windows made before see no item enabled.
 std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
 
-// The exports the printing subsystem plugs in; until then their items stay
-// disabled. Each takes the current document, the control its page view lies in
-// and the documents of all tabs; an export to a file also the file it proposes.
-struct TDocumentExports {
-    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
-                       const QString& ProposedFileName)>
-        ExportToPDF;
-    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName)>
-        ExportToPDFForMail;
-    std::function<bool(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set,
-                       const QString& ProposedFileName)>
-        ExportToEMF;
-};
-TDocumentExports& DocumentExportsHook();
-
 // Where a balloon of Size goes at a control whose top-right corner is Corner:
 // above the corner, below the control when there is no room above, inside Area
 // (the window's rectangle; no limit when it is empty) as far as it can be without
@@ -466,16 +452,3 @@ bool ReportMailHandOver(int Result);
 
 // Text of a scale-list entry with the decimal separator of the user's locale.
 QString ScaleTextToLocal(const QString& Text);
-
-// The print window the printing subsystem plugs in; until then "Drukuj" does nothing.
-struct TPrintWindowHooks {
-    // Shows Data in the program's print window.
-    std::function<void(TFrame_FormulWindow* Window, TFormulData* Data)> Show;
-    // Data is about to leave its window: a print window only showing it lets go of it.
-    std::function<void(TFormulData* Data)> DocumentClosing;
-    // Data left its window: a print window printing it may take it over (Data moved).
-    std::function<void(std::unique_ptr<TFormulData>& Data)> TakeDocument;
-    // Asked before the window's documents close; false keeps them.
-    std::function<bool(TFrame_FormulWindow* Window)> CanClose;
-};
-TPrintWindowHooks& PrintWindowHook();

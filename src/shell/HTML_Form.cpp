@@ -9,6 +9,7 @@
 
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UPlacement.h"
+#include "platform/HelpService.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "shell/HTML_Frame.h"
@@ -199,6 +200,19 @@ TForm_HTML* ShowHTMLTextWindow(QWidget* Owner, const QString& HTMLText, const QS
 }
 
 int HelpWindowsOpened() { return g_opened; }
+
+void InstallHelpService()
+{
+    THelpService& help = HelpService();
+    help.ShowPage = [](QWidget* Owner, const QString& File, const QString& Page, const QString& Anchor) {
+        ShowHelpWindow(Owner, File, Page, Anchor);
+    };
+    help.ShowText = [](QWidget* Owner, const QString& HTMLText) { ShowHTMLTextWindow(Owner, HTMLText, QString()); };
+    help.PrintText = [](QWidget* Owner, const QString& HTMLText) {
+        if (TForm_HTML* w = ShowHTMLTextWindow(Owner, HTMLText, QString()))
+            w->PrintPage();
+    };
+}
 
 void CloseHelpWindows()
 {

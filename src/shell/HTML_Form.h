@@ -54,3 +54,6 @@ TForm_HTML* ShowHTMLTextWindow(QWidget* Owner, const QString& HTMLText, const QS
 int HelpWindowsOpened();
 // Closes every help window, the last made first.
 void CloseHelpWindows();
+// Start-up: the help service of the rooms below (platform/HelpService.h) shows its pages
+// in these windows.
+void InstallHelpService();

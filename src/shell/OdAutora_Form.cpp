@@ -46,12 +46,6 @@ QFrame* circle(QWidget* Parent, const QString& Name)
 }
 }
 
-std::function<void(QWidget*, const QString&)>& ShowOPPListHook()
-{
-    static std::function<void(QWidget*, const QString&)> hook;
-    return hook;
-}
-
 void MendPartnerPage(QByteArray& Page)
 {
     static const QByteArray wrong("Kardiohirurgii");

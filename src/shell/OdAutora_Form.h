@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "formview/PITWindowServices.h"
 #include "foundation/controls/UQORForm.h"
 
 class QCheckBox;
@@ -54,7 +55,3 @@ Tform_OdAutora* CreateAuthorWindowAtStartup();
 // The "Od autora" command: made when there is none, and shown.
 Tform_OdAutora* ShowAuthorWindow();
 Tform_OdAutora* AuthorWindow();
-// Shows the OPP list in browse mode, modally over Owner, captioned Caption or, when that is
-// empty, "Dane OPP" or "Spis niektórych OPP" (the returns install it); without it the
-// links to the list do nothing.
-std::function<void(QWidget* Owner, const QString& Caption)>& ShowOPPListHook();

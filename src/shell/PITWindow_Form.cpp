@@ -246,12 +246,6 @@ void OpenPITWebPage(const QString& Name)
 
 // --- Services ---------------------------------------------------------------------------------------
 
-TPITWindowServices& PITWindowServices()
-{
-    static TPITWindowServices services;
-    return services;
-}
-
 TFeaturedOPP ParseFeaturedOPP(const QStringList& Lines)
 {
     TFeaturedOPP result;

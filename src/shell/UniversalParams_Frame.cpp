@@ -125,7 +125,7 @@ void TFrame_UniversalParams::b_FontsClick()
 
 void TFrame_UniversalParams::fontsChanged()
 {
-    if (TForm_ApliParams* dialog = Dialog())
+    if (TForm_ApliParams* dialog = ParamsDialogOf(this))
         dialog->b_UseClick();
     else
         OnUse();

@@ -9,15 +9,14 @@
 
 #include <cmath>
 
+#include "formview/DocumentWindowHooks.h"
+#include "formview/PITWindowServices.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/HelpService.h"
 #include "platform/Questions.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/HTML_Form.h"
-#include "shell/USaveSet.h"
-#include "shell/PITWindow_Form.h"
 #include "update/UProxySettings.h"
 #include "update/UQORActualManager.h"
 #include "update/USignature.h"
@@ -39,11 +38,8 @@ bool MainFormMayClose()
 {
     if (g_CloseQuery)
         return g_CloseQuery();
-    const std::vector<TFrame_FormulWindow*> frames = FormulWindowList();
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-        if (!CanCloseWindow(**it))
-            return false;
-    return true;
+    const auto& allMayClose = DocumentWindows().AllMayClose;
+    return !allMayClose || allMayClose();
 }
 
 bool IsWebAddress(const QString& Text)
@@ -98,8 +94,8 @@ public:
         // shown as a page of text, never handed to the desktop.
         if (IsWebAddress(News))
             ShellOpen(News.trimmed());
-        else
-            ShowHTMLTextWindow(this, News, QString());
+        else if (HelpService().ShowText)
+            HelpService().ShowText(this, News);
     }
 
     QString News;

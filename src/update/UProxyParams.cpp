@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "foundation/UQORUtils.h"
-#include "shell/InternetParams_Frame.h"
 #include "update/UProxySettings.h"
 
 using namespace Qt::StringLiterals;
@@ -29,4 +28,10 @@ bool TFrame_ProxyParams::OnUse()
     return true;
 }
 
-void RegisterProxyParamsSection() { RegisterParamsSection<TFrame_InternetParams, TFrame_ProxyParams>(); }
+void RegisterProxyParamsSection()
+{
+    // At the end of the options dialog's "Internet" page.
+    RegisterParamsSection("TFrame_InternetParams", [](QWidget* Owner) -> TParamsFrame* {
+        return new TFrame_ProxyParams(Owner);
+    });
+}

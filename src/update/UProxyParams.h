@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/ApliParams_Form.h"
+#include "foundation/controls/UParamsFrame.h"
 
 class TProxySettingsPage;
 

@@ -3,7 +3,7 @@
 #include "formengine/UIdentifiers.h"
 #include "formengine/UPITUnitManager.h"
 #include "returns/NIP1_4.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace pit37test;
 

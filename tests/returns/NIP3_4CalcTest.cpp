@@ -3,7 +3,7 @@
 #include "formengine/UPITUnitManager.h"
 #include "formengine/UIdentifiers.h"
 #include "returns/NIP3_4.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace pit37test;
 

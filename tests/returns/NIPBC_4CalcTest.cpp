@@ -1,6 +1,6 @@
 #include "PIT37_12Fixture.h"
 
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace pit37test;
 

@@ -3,7 +3,7 @@
 #include "formengine/UCalcQueue.h"
 #include "returns/PIT2K_4.h"
 #include "returns/PITD_19.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace pit37test;
 

@@ -2,7 +2,7 @@
 #include "PIT37_12Fixture.h"
 #include "formengine/UCalcQueue.h"
 #include "returns/PITD_19.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace pit37test;
 

@@ -12,7 +12,7 @@
 #include "formengine/UPITUnitManager.h"
 #include "platform/Clock.h"
 #include "returns/PITM_4.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,8 +10,8 @@
 
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulField.h"
-#include "formview/PodpisNIPField_Frame.h"
-#include "returns/UAttachmentHost.h"
+#include "returns/PodpisNIPField_Frame.h"
+#include "UAttachmentHost.h"
 #include "returns/UAttachmentModule.h"
 
 using namespace Qt::StringLiterals;

@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "returns/SERA_2.h"
 #include "returns/SSEA_1A.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,7 +11,7 @@
 #include "formengine/UPITUnitManager.h"
 #include "platform/Clock.h"
 #include "returns/SSER_2.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 using namespace Qt::StringLiterals;
 

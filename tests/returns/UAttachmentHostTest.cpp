@@ -9,7 +9,7 @@
 #include "formengine/UPITUnitManager.h"
 #include "platform/Clock.h"
 #include "returns/PITO_15.h"
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 #include "returns/UAttachmentModule.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "formview/RehabilitacyjneField_Frame.h"
+#include "returns/RehabilitacyjneField_Frame.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,7 +15,7 @@
 #include "formengine/UFormulField.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
-#include "platform/QORError.h"
+#include "returns/UFormHelp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,8 +123,7 @@ TRehabilitacjaLimits RehabilitacjaLimits(int Year)
 
 TRehabilitacjaHelpProc& RehabilitacyjneHelpHook()
 {
-    static TRehabilitacjaHelpProc Hook;
-    return Hook;
+    return HelpService().ShowPage;
 }
 
 // --- TFrame_RehabilitacyjneField_2007 --------------------------------------------------
@@ -426,19 +425,7 @@ void TFrame_RehabilitacyjneField_2007::b_Dalej2Click()
 
 void TFrame_RehabilitacyjneField_2007::HelpClick()
 {
-    TFormulData* Doc = GetFormulData();
-    const TRehabilitacjaHelpProc& Show = RehabilitacyjneHelpHook();
-    if (!Doc || Doc->HelpFileName().isEmpty() || !Show) {
-        ShowTextNotAvailable();
-        return;
-    }
-    try {
-        Show(this, Doc->HelpFileName(), Doc->HelpIndexPage(), u"pozor"_s);
-    } catch (const EQORError&) {
-        ShowTextNotAvailable();
-    } catch (const std::exception&) {
-        ShowTextNotAvailable();
-    }
+    ShowFormHelp(this, GetFormulData(), u"pozor"_s);
 }
 
 // --- creation ---------------------------------------------------------------------------------

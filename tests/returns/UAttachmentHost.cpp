@@ -1,4 +1,4 @@
-#include "returns/UAttachmentHost.h"
+#include "UAttachmentHost.h"
 
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"

@@ -1,4 +1,4 @@
-#include "formview/PodpisNIPField_Frame.h"
+#include "returns/PodpisNIPField_Frame.h"
 
 #include <QCheckBox>
 #include <QLabel>

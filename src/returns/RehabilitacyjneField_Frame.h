@@ -10,6 +10,7 @@
 
 #include "formview/FormulField_Frame.h"
 #include "platform/Currency.h"
+#include "platform/HelpService.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,11 +32,10 @@ struct TRehabilitacjaLimits {
 TRehabilitacjaLimits RehabilitacjaLimits(int Year);
 
 // Opens a document's help file at its index page and Anchor; raises EQORError when it cannot.
-using TRehabilitacjaHelpProc = std::function<void(QWidget* Owner, const QString& HelpFileName,
-                                                  const QString& IndexPage, const QString& Anchor)>;
-// Installed by the program (the help viewer lives above this layer); without it,
-// or for a document without a help file, the help buttons say that the text is
-// not available.
+using TRehabilitacjaHelpProc = decltype(THelpService::ShowPage);
+// The help service's page step (installed by the program: the help viewer lives above
+// this room); without it, or for a document without a help file, the help buttons say
+// that the text is not available.
 TRehabilitacjaHelpProc& RehabilitacyjneHelpHook();
 
 // The pop-up frame of the rehabilitation positions of PIT/O (17 taxpayer, 18

@@ -1,0 +1,7 @@
+#include "platform/HelpService.h"
+
+THelpService& HelpService()
+{
+    static THelpService service;
+    return service;
+}
