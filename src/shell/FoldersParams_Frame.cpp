@@ -65,18 +65,6 @@ void RegisterFoldersParamsDefaults()
     ApliParams()->SetSectionDefault(u"DocumentsDir_def"_s, GetPersonalFolder() + u"Dokumenty ZAv/"_s);
 }
 
-void GetBRDirSetting(QString& Folder)
-{
-    ApliParams()->SetSectionStore(kFolders, 1);
-    Folder = sectionValue(kFolders, u"BRDir"_s);
-}
-
-void GetBRDataDirSetting(QString& Folder)
-{
-    ApliParams()->SetSectionStore(kFolders, 1);
-    Folder = sectionValue(kFolders, u"BRDataDir"_s);
-}
-
 TFrame_FoldersParams::TFrame_FoldersParams(QWidget* Owner) : TParamsFrame(Owner)
 {
     setObjectName(u"Frame_FoldersParams"_s);

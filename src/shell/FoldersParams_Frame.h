@@ -2,6 +2,8 @@
 #include <QString>
 
 #include "shell/ApliParams_Form.h"
+// The readers of this page's accounting-office folders live with the lookup that uses them.
+#include "shell/UBRData.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -15,10 +17,6 @@ class QToolButton;
 // documents folder, from the start-up sequence: the user's documents folder + "Dokumenty
 // ZAv" (section default of "DocumentsDir_def"), where the open and save dialogs start.
 void RegisterFoldersParamsDefaults();
-
-// "BRDir" and "BRDataDir" of section "Folders" (local store); empty when not set.
-void GetBRDirSetting(QString& Folder);
-void GetBRDataDirSetting(QString& Folder);
 
 // "Foldery": the documents folder, the folders of the accounting-office program and
 // where the parameters themselves are kept.

@@ -8,9 +8,9 @@
 #include <iterator>
 
 #include "foundation/QORIni.h"
+#include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
-#include "shell/FoldersParams_Frame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +123,25 @@ void ReadBRFolderIni(const QString& FileName)
     BRProgramDir() = existingFolder(program);
     BRDataDir() = existingFolder(data);
     BRFound() = !BRProgramDir().isEmpty() && QFileInfo(BRFileName(BRProgramDir(), u"FORMUL.INI"_s)).isFile();
+}
+
+namespace {
+QString foldersSetting(const QString& Name)
+{
+    const QString section = u"Folders"_s;
+    ApliParams()->SetSectionStore(section, 1);
+    return ApliParams()->ReadSectionValue(section, Name).toString();
+}
+}   // namespace
+
+void GetBRDirSetting(QString& Folder)
+{
+    Folder = foldersSetting(u"BRDir"_s);
+}
+
+void GetBRDataDirSetting(QString& Folder)
+{
+    Folder = foldersSetting(u"BRDataDir"_s);
 }
 
 void FindBRFolders()

@@ -34,6 +34,11 @@ TResultWyborPodatLubPrac& BRSpouseChoice();
 // The folder key of the taxpayer chosen last; the next chooser starts on it.
 QString& LastBRTaxpayerKey();
 
+// "BRDir" and "BRDataDir" of section "Folders" (local store), which the folders page of
+// the settings edits; empty when not set.
+void GetBRDirSetting(QString& Folder);
+void GetBRDataDirSetting(QString& Folder);
+
 // Finds the program and its data folder from the "win.ini" in the folder of setting
 // "BRDir", then the settings "BRDir" and "BRDataDir" themselves. Once per run, until
 // BRSearched() is cleared.

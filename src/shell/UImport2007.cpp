@@ -7,7 +7,6 @@
 #include "foundation/UApliParams.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
-#include "shell/PITWindow_Form.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -331,9 +330,8 @@ void TForm_Import2006::b_pokazClick()
         Questions::message(u"Nie znalazłem pliku: "_s + e_FileName->text(), u"UWAGA !"_s, Questions::Kind::Error);
         return;
     }
-    // Shown for reading only: last year's file is never saved over.
-    if (TForm_PITWindow* window = OpenDataFileInPITWindow(info.absoluteFilePath()))
-        window->SetReadOnly(true);
+    if (OnShowSource)
+        OnShowSource(info.absoluteFilePath());
     // The window came to the front; the question stays the dialog's.
     raise();
     activateWindow();

@@ -97,6 +97,9 @@ public:
     QStringList FNotes;
     // The error that ended the last ReadSource; '' when none.
     QString FError;
+    // "Pokaż": shows the existing file FileName for reading only. Set by whoever runs the
+    // dialog (the tax-return window's import command); nothing is shown without it.
+    std::function<void(const QString& FileName)> OnShowSource;
 
 protected:
     void showEvent(QShowEvent* Event) override;

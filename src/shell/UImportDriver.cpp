@@ -197,6 +197,11 @@ TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006*
     imp->c_NewFormul->setChecked(true);
     imp->c_NewFormul->setEnabled(hasDocs);
     imp->SetTargetFilingMode(quint8(ImportFilingMode(frame.Controller())));
+    imp->OnShowSource = [](const QString& FileName) {
+        // Shown for reading only: last year's file is never saved over.
+        if (TForm_PITWindow* shown = OpenDataFileInPITWindow(FileName))
+            shown->SetReadOnly(true);
+    };
     if (!imp->Run()) {
         if (!imp->FError.isEmpty())
             Questions::message(imp->FError, u"UWAGA !"_s, Questions::Kind::Error);
