@@ -16,11 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPit36 = u"PIT36_12"_s;
-const QString kPit36M = u"PIT36_12_M"_s;
-const QString kPit37 = u"PIT37_12"_s;
-const QString kPit37M = u"PIT37_12_M"_s;
-const QString kPit28 = u"PIT28_13"_s;
 const QString kPit28M = u"PIT28_13_M"_s;
 
 // Amounts closer than a thousandth of a zloty count as equal.
@@ -29,11 +24,6 @@ constexpr Currency kTol = Currency::fromRaw(10);
 TPolaFormulPIT28_13* pit28Of(TPITFormulCalc* Calc)
 {
     return dynamic_cast<TPolaFormulPIT28_13*>(Calc);
-}
-
-bool present(TPITFormulCalc* C, const QString& Alias)
-{
-    return FormExists(C, Alias) && C->IsOptionSetOf(Alias, 0, {});
 }
 
 QString numbered(const QString& Template, int N)
@@ -53,24 +43,7 @@ void fullScan(TPolaFormulPIT28_13* C)
     C->MainAlias.clear();
     C->PartnerMainAlias.clear();
 
-    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
-    if (C->Pit36Present)
-        C->MainAlias = kPit36;
-    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
-    if (C->PartnerPit36Present)
-        C->PartnerMainAlias = kPit36M;
-    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
-    if (C->Pit37Present)
-        C->MainAlias = kPit37;
-    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
-    if (C->PartnerPit37Present)
-        C->PartnerMainAlias = kPit37M;
-    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
-    if (C->Pit28Present)
-        C->Pit28Alias = kPit28;
-    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
-    if (C->PartnerPit28Present)
-        C->PartnerPit28Alias = kPit28M;
+    LookUpCoupleReturns(C, TMainReturnFirst::Pit37);
 
     QString variant;
     C->GetText(1006, variant);
@@ -84,21 +57,10 @@ void fullScan(TPolaFormulPIT28_13* C)
     C->Nip1Exists = C->Nip1Present = C->Nip3Exists = C->Nip3Present = false;
 
     const bool spouse = C->IsSpouseForm;
-    const auto attachment = [C, spouse](const QString& Plain, QString& Alias, bool& Exists, bool& IsPresent,
-                                        bool& PPresent, bool& MPresent) {
-        LookUpForm(C, Plain, Exists, IsPresent);
-        Alias = Plain;
-        if (Exists)
-            return;
-        const QString own = Plain + (spouse ? u"_M"_s : u"_P"_s);
-        bool& flag = spouse ? MPresent : PPresent;
-        LookUpForm(C, own, Exists, flag);
-        IsPresent = flag;
-        if (flag)
-            Alias = own;
-    };
-    attachment(u"PITD"_s, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent, C->PitDMPresent);
-    attachment(u"PIT2K"_s, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent, C->Pit2KMPresent);
+    LookUpSeparableAttachment(C, u"PITD"_s, spouse, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent,
+                              C->PitDMPresent);
+    LookUpSeparableAttachment(C, u"PIT2K"_s, spouse, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent,
+                              C->Pit2KMPresent);
 
     const QString pitO = spouse ? u"PITO_28_MAL_Z%n"_s : u"PITO_28_Z%n"_s;
     C->PitOAlias = numbered(pitO, 1);
@@ -106,7 +68,7 @@ void fullScan(TPolaFormulPIT28_13* C)
     if (C->PitOPresent) {
         C->PitOCount = 1;
         for (int n = 2; n <= 20; ++n)
-            if (present(C, numbered(pitO, n)))
+            if (C->Present(numbered(pitO, n)))
                 ++C->PitOCount;
     }
 
@@ -136,39 +98,10 @@ void fullScan(TPolaFormulPIT28_13* C)
     bool swap = false;
     {
         TNoFieldUpdate noUpdate(C->CalcManager());
-        if (C->PitDPPresent || C->PitDMPresent) {
-            C->TaxpayerRole = true;
-            C->SpouseRole = false;
-        } else {
-            if (C->Pit37Present)
-                swap = C->IsOptionSetOf(kPit37, 120, {2});
-            else if (C->Pit36Present)
-                swap = C->IsOptionSetOf(kPit36, 308, {2});
-            else if (C->Pit28Present)
-                swap = C->IsOptionSetOf(kPit28, 131, {2});
-            if (!swap) {
-                if (!C->Pit36Present && !C->Pit37Present && !C->Pit28Present)
-                    swap = true;
-                else if (C->PartnerPit37Present)
-                    swap = C->IsOptionSetOf(kPit37M, 120, {1});
-                else if (C->PartnerPit36Present)
-                    swap = C->IsOptionSetOf(kPit36M, 308, {1});
-                else if (C->PartnerPit28Present)
-                    swap = C->IsOptionSetOf(kPit28M, 131, {1});
-            }
-        }
+        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit37);
     }
-    if (swap) {
-        std::swap(C->Pit28Alias, C->PartnerPit28Alias);
-        std::swap(C->MainAlias, C->PartnerMainAlias);
-        std::swap(C->Pit36Present, C->PartnerPit36Present);
-        std::swap(C->Pit37Present, C->PartnerPit37Present);
-        std::swap(C->Pit28Present, C->PartnerPit28Present);
-        std::swap(C->Pit36Exists, C->PartnerPit36Exists);
-        std::swap(C->Pit37Exists, C->PartnerPit37Exists);
-        std::swap(C->Pit28Exists, C->PartnerPit28Exists);
-        C->SpouseRole = !C->SpouseRole;
-    }
+    if (swap)
+        SwapCoupleRoles(C, true);
     C->TaxpayerRole = !C->SpouseRole;
 }
 
@@ -199,11 +132,6 @@ void setTransferMismatchText(TPITFormulCalc* C, int N, const QString& Source)
                            + u"Kwota jest przenoszona z załącznika "_s + Source + u". Należy wypełnić załącznik."_s);
 }
 
-double firstOf2007()
-{
-    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
-}
-
 // --- Stage 1: the year and the tax office ----------------------------------------------
 
 void yearRule(TPolaFormulPIT28_13* C)
@@ -211,11 +139,11 @@ void yearRule(TPolaFormulPIT28_13* C)
     const double typed = C->GetDate(4);
     double taken = typed;
     if (typed == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     const auto fromAttachments = [&](const QString& Template, int Last) {
         for (int n = 1; n <= Last; ++n) {
             const QString alias = numbered(Template, n);
-            if (!present(C, alias))
+            if (!C->Present(alias))
                 continue;
             const double theirs = C->GetDateOf(alias, 2);
             if (theirs != typed)
@@ -232,7 +160,7 @@ void yearRule(TPolaFormulPIT28_13* C)
             taken = theirs;
     }
     if (taken == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     else if (taken != typed)
         C->SetResultDate(taken);
     const int year = C->GetDatePart(4, 1);
@@ -300,11 +228,8 @@ Currency pitDAmount(TPolaFormulPIT28_13* C, int Whole, int SpouseField, int Part
     return part.isZero() ? Currency::fromLongDouble(C->GetAmountOf(a, Whole)) : part;
 }
 
-// Field N counted as the attachment count rule of 125 and 126 gives it.
-int placedCount(TPolaFormulPIT28_13* C)
-{
-    return C->TaxpayerRole && !C->IsOptionSet(131, {1, 2}) && !C->IsOptionSet(132, {2, 3}) ? 1 : 0;
-}
+// The placement field, the kind of the other return and the PIT/D count.
+const TCoupleReturnFields kFields{131, 132, 125};
 
 void transfers(int N, TPolaFormulPIT28_13* C)
 {
@@ -403,7 +328,7 @@ void transfers(int N, TPolaFormulPIT28_13* C)
     } else if (N == 125) {
         if (C->PitDExists) {
             if (C->PitDPresent) {
-                C->SetResultInteger(placedCount(C));
+                C->SetResultInteger(PlacedCount(C, kFields));
             } else {
                 C->SetResultInteger(0);
                 C->SetText(131, QString());
@@ -412,7 +337,7 @@ void transfers(int N, TPolaFormulPIT28_13* C)
         }
     } else if (N == 126) {
         if (C->Pit2KExists)
-            C->SetResultInteger(C->Pit2KPresent ? placedCount(C) : 0);
+            C->SetResultInteger(C->Pit2KPresent ? PlacedCount(C, kFields) : 0);
     } else if (N == 127 || N == 128) {
         const bool exists = N == 127 ? C->Nip1Exists : C->Nip3Exists;
         const bool isPresent = N == 127 ? C->Nip1Present : C->Nip3Present;
@@ -460,14 +385,8 @@ void ScanSetPIT28(TPITFormulCalc* Calc)
     TPolaFormulPIT28_13* C = pit28Of(Calc);
     if (!C)
         return;
-    bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
-    for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
-                                       std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || EditedFieldIs(C, alias, field);
-    C->SetSkipLinkedValues(skip);
-    if (!C->RescanSet)
-        return;
-    fullScan(C);
+    if (CoupleScanWanted(C))
+        fullScan(C);
 }
 
 void EntryPIT28(int FieldNo, int, TPITFormulCalc* Calc)

@@ -22,10 +22,6 @@ namespace {
 
 const QString kPit36 = u"PIT36_12"_s;
 const QString kPit36M = u"PIT36_12_M"_s;
-const QString kPit37 = u"PIT37_12"_s;
-const QString kPit37M = u"PIT37_12_M"_s;
-const QString kPit28 = u"PIT28_13"_s;
-const QString kPit28M = u"PIT28_13_M"_s;
 
 using pit36::kTol;
 
@@ -47,6 +43,8 @@ QString numbered(const QString& Template, int N)
 }
 
 using pit36::TX;
+
+const TCoupleReturnFields kFields{308, 309, 298, 310, 359, 369};
 
 TSwitchSet options(std::initializer_list<int> Boxes)
 {
@@ -132,27 +130,8 @@ void fullScan(TPolaFormulPIT36_12* C)
     C->IsTaxpayerFormFlag = !IsAlias(C, kPit36M);
     const bool spouseForm = !C->IsTaxpayerFormFlag;
 
-    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
-    if (C->Pit28Present)
-        C->Pit28Alias = kPit28;
-    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
-    if (C->PartnerPit28Present)
-        C->PartnerPit28Alias = kPit28M;
-
-    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
-    if (C->Pit37Present)
-        C->MainAlias = kPit37;
-    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
-    if (C->PartnerPit37Present)
-        C->PartnerMainAlias = kPit37M;
+    LookUpCoupleReturns(C, TMainReturnFirst::Pit36);
     C->PartnerPit37PresentCopy = C->PartnerPit37Present;
-
-    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
-    if (C->Pit36Present)
-        C->MainAlias = kPit36;
-    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
-    if (C->PartnerPit36Present)
-        C->PartnerMainAlias = kPit36M;
     C->PartnerPit36PresentCopy = C->PartnerPit36Present;
 
     C->SpouseRole = spouseForm;
@@ -178,26 +157,10 @@ void fullScan(TPolaFormulPIT36_12* C)
         }
     }
 
-    LookUpForm(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
-    LookUpForm(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
-    C->PitDAlias = u"PITD"_s;
-    C->Pit2KAlias = u"PIT2K"_s;
-    if (!C->PitDExists) {
-        const QString other = spouse ? u"PITD_M"_s : u"PITD_P"_s;
-        bool& flag = spouse ? C->PitDMPresent : C->PitDPPresent;
-        LookUpForm(C, other, C->PitDExists, flag);
-        C->PitDPresent = flag;
-        if (flag)
-            C->PitDAlias = other;
-    }
-    if (!C->Pit2KExists) {
-        const QString other = spouse ? u"PIT2K_M"_s : u"PIT2K_P"_s;
-        bool& flag = spouse ? C->Pit2KMPresent : C->Pit2KPPresent;
-        LookUpForm(C, other, C->Pit2KExists, flag);
-        C->Pit2KPresent = flag;
-        if (flag)
-            C->Pit2KAlias = other;
-    }
+    LookUpSeparableAttachment(C, u"PITD"_s, spouse, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent,
+                              C->PitDMPresent);
+    LookUpSeparableAttachment(C, u"PIT2K"_s, spouse, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent,
+                              C->Pit2KMPresent);
 
     C->PitOTemplate = spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
     C->PitOCount = 0;
@@ -295,27 +258,7 @@ void fullScan(TPolaFormulPIT36_12* C)
     bool swap = false;
     {
         TNoFieldUpdate noUpdate(C->CalcManager());
-        if (C->PitDPPresent || C->PitDMPresent) {
-            C->TaxpayerRole = true;
-            C->SpouseRole = false;
-        } else {
-            if (C->Pit36Present)
-                swap = C->IsOptionSetOf(kPit36, 308, {2});
-            else if (C->Pit37Present)
-                swap = C->IsOptionSetOf(kPit37, 120, {2});
-            else if (C->Pit28Present)
-                swap = C->IsOptionSetOf(kPit28, 131, {2});
-            if (!swap) {
-                if (!C->Pit36Present && !C->Pit37Present && !C->Pit28Present)
-                    swap = true;
-                else if (C->PartnerPit36Present)
-                    swap = C->IsOptionSetOf(kPit36M, 308, {1});
-                else if (C->PartnerPit37Present)
-                    swap = C->IsOptionSetOf(kPit37M, 120, {1});
-                else if (C->PartnerPit28Present)
-                    swap = C->IsOptionSetOf(kPit28M, 131, {1});
-            }
-        }
+        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit36);
         const bool joint = C->IsOptionSet(6, {2, 3});
         if (!C->PartnerPit37Present && !C->PartnerPit36Present && joint)
             swap = false;
@@ -323,14 +266,8 @@ void fullScan(TPolaFormulPIT36_12* C)
             if (TFormulField* box = FieldByNumberSub(C, n, 2))
                 box->SetNoTabStop(!joint);
     }
-    if (swap) {
-        std::swap(C->MainAlias, C->PartnerMainAlias);
-        std::swap(C->Pit28Alias, C->PartnerPit28Alias);
-        std::swap(C->Pit36Present, C->PartnerPit36Present);
-        std::swap(C->Pit37Present, C->PartnerPit37Present);
-        std::swap(C->Pit28Present, C->PartnerPit28Present);
-        C->SpouseRole = !C->SpouseRole;
-    }
+    if (swap)
+        SwapCoupleRoles(C, false);
     C->TaxpayerRole = !C->SpouseRole;
 }
 
@@ -339,23 +276,6 @@ void fullScan(TPolaFormulPIT36_12* C)
 bool isIdentification(const TX& X, const QString& Alias)
 {
     return X.OptOf(Alias, 4, {1});
-}
-
-double firstOf2007()
-{
-    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
-}
-
-QString headOf(const QString& Office)
-{
-    const QString head = TaxOfficeHeadByAccount(AccountByTaxOffice(Office).left(40));
-    return head.isEmpty() ? Office : head;
-}
-
-QString officeOfHead(const QString& Head)
-{
-    const QString office = TaxOfficeByAccount(AccountByTaxOfficeHead(Head).left(40));
-    return office.isEmpty() ? Head : office;
 }
 
 void nipRules(int N, const TX& X)
@@ -388,42 +308,6 @@ void nipRules(int N, const TX& X)
         X.Msg(0, u"W poz."_s + X.L(2) + u" nie wpisano numeru NIP małżonka."_s);
 }
 
-void officeAndAddressRules(int N, const TX& X)
-{
-    TPolaFormulPIT36_12* C = X.C;
-    const QString own = X.T(N);
-    QString ownHead = own;
-    if (N == 7 && !own.isEmpty())
-        ownHead = headOf(own);
-    QString taken = own;
-    const std::pair<bool, QString> nips[] = {{C->Nip1Present, C->Nip1Alias},
-                                             {C->Nip3Present, C->Nip3Alias},
-                                             {C->PartnerNip1Present, C->PartnerNip1Alias},
-                                             {C->PartnerNip3Present, C->PartnerNip3Alias}};
-    bool anyNip = false;
-    for (const auto& [present, alias] : nips) {
-        // Only the office follows the NIP forms; the address keeps its own text.
-        if (!present || N != 7)
-            continue;
-        anyNip = true;
-        const QString theirs = X.TO(alias, 5);
-        // A NIP form without an office names none: the typed office stays.
-        if (!theirs.isEmpty() && theirs != ownHead)
-            taken = theirs;
-    }
-    if (!taken.isEmpty() && anyNip)
-        taken = officeOfHead(taken);
-    if (taken != own && N == 7) {
-        const QString head = headOf(taken);
-        for (const auto& [present, alias] : nips)
-            if (present)
-                C->SetTextOf(alias, 5, head);
-        C->SetResultText(taken);
-    }
-    if (X.Final() && N != 7 && N != 12 && N != 16 && N != 18 && C->IsFieldEmpty(N))
-        X.Msg(0, u"Nie wypełniono poz."_s + num(N) + u"."_s);
-}
-
 void spouseDataRules(int N, const TX& X)
 {
     const QString t = X.T(N);
@@ -446,7 +330,7 @@ void taxYearRule(const TX& X)
     TPolaFormulPIT36_12* C = X.C;
     const double own = C->GetDate(5);
     if (own == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     // Taken starts as the own date: attachments that agree with it keep it, so a
     // year taken from them stays instead of falling back to 2007 on the next pass.
     double taken = own;
@@ -466,7 +350,7 @@ void taxYearRule(const TX& X)
     if (taken != 0 && taken != own)
         C->SetResultDate(taken);
     else if (taken == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     const int year = X.Year();
     if (year != 0 && year != 2007)
         X.Msg(1, u"W poz."_s + X.L(5) + u" wpisano nieprawidłowy rok. Formularz służy do rozliczenia "_s + u"2007"_s
@@ -768,13 +652,6 @@ void otherAmountRules(int N, const TX& X)
 
 // --- Attachment counts --------------------------------------------------------------
 
-int placedCount(const TX& X)
-{
-    if (!X.C->TaxpayerRole)
-        return 0;
-    return X.Opt(308, {1, 2}) || X.Opt(309, {2, 3}) ? 0 : 1;
-}
-
 void attachmentCountRules(int N, int Focused, const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
@@ -909,7 +786,7 @@ void attachmentCountRules(int N, int Focused, const TX& X)
     case 298: {
         const Currency d = X.S({141, 144, 174});
         if (C->PitDPresent) {
-            C->SetResultInteger(placedCount(X));
+            C->SetResultInteger(PlacedCount(C, kFields));
         } else if (C->PitDExists) {
             C->SetResultInteger(0);
             C->SetText(308, QString());
@@ -930,7 +807,7 @@ void attachmentCountRules(int N, int Focused, const TX& X)
     }
     case 299: {
         if (C->Pit2KPresent)
-            C->SetResultInteger(placedCount(X));
+            C->SetResultInteger(PlacedCount(C, kFields));
         else if (C->Pit2KExists)
             C->SetResultInteger(0);
         else if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
@@ -950,78 +827,10 @@ void attachmentCountRules(int N, int Focused, const TX& X)
 
 // --- PIT/D placement ------------------------------------------------------------------
 
-struct TPlacementPeers {
-    QString OwnPit28;
-    QString OtherReturn;
-    int OtherReturnField = 0;
-    QString OtherPit28;
-};
-
-TPlacementPeers placementPeers(TPolaFormulPIT36_12* C)
-{
-    TPlacementPeers p;
-    if (C->TaxpayerRole) {
-        if (C->Pit28Present)
-            p.OwnPit28 = C->Pit28Alias;
-        if (C->PartnerPit36Present || C->PartnerPit37Present) {
-            p.OtherReturn = C->PartnerMainAlias;
-            p.OtherReturnField = C->PartnerPit36Present ? 308 : 120;
-        }
-        if (C->PartnerPit28Present)
-            p.OtherPit28 = C->PartnerPit28Alias;
-    } else {
-        if (C->PartnerPit28Present)
-            p.OwnPit28 = C->PartnerPit28Alias;
-        if (C->Pit36Present || C->Pit37Present) {
-            p.OtherReturn = C->MainAlias;
-            p.OtherReturnField = C->Pit36Present ? 308 : 120;
-        }
-        if (C->Pit28Present)
-            p.OtherPit28 = C->Pit28Alias;
-    }
-    return p;
-}
-
 void placementRule(int Focused, const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
-    const QString marker = C->PitDPresent ? u"2"_s : u"1"_s;
-    const bool run = Focused == 308 || Focused == 298 || X.T(702) != marker;
-    C->SetText(702, marker);
-    if (run) {
-        if (X.I(298) > 0 || C->PitDPresent) {
-            const TPlacementPeers p = placementPeers(C);
-            QString own, other, otherPit28;
-            if (X.Opt(308, {1})) {
-                other = otherPit28 = u"001"_s;
-            } else if (X.Opt(308, {2})) {
-                own = u"001"_s;
-                otherPit28 = p.OtherReturn.isEmpty() ? QString() : u"01"_s;
-            } else {
-                own = u"01"_s;
-                other = otherPit28 = u"001"_s;
-            }
-            if (!p.OwnPit28.isEmpty())
-                C->SetTextOf(p.OwnPit28, 131, own);
-            if (!p.OtherReturn.isEmpty())
-                C->SetTextOf(p.OtherReturn, p.OtherReturnField, other);
-            if (!p.OtherPit28.isEmpty())
-                C->SetTextOf(p.OtherPit28, 131, otherPit28);
-        }
-        const QList<int> pit36Fields{309, 298, 299}, pit37Fields{121, 117, 118}, pit28Fields{132, 125, 126};
-        if (C->SpouseRole && C->Pit36Present)
-            C->RecalcFieldsOf(C->MainAlias, pit36Fields, true, true);
-        if (C->SpouseRole && C->Pit37Present)
-            C->RecalcFieldsOf(C->MainAlias, pit37Fields, true, true);
-        if (C->TaxpayerRole && C->PartnerPit36Present)
-            C->RecalcFieldsOf(C->PartnerMainAlias, pit36Fields, true, true);
-        if (C->TaxpayerRole && C->PartnerPit37Present)
-            C->RecalcFieldsOf(C->PartnerMainAlias, pit37Fields, true, true);
-        if (C->Pit28Present)
-            C->RecalcFieldsOf(C->Pit28Alias, pit28Fields, true, true);
-        if (C->PartnerPit28Present)
-            C->RecalcFieldsOf(C->PartnerPit28Alias, pit28Fields, true, true);
-    }
+    PlacementRule(C, Focused, kFields, false);
     if (!C->RescanSet && X.Marked()) {
         const Currency d = X.S({141, 144, 174});
         if (X.Opt(6, {4}) && X.Opt(308, {2}))
@@ -1062,64 +871,13 @@ void otherReturnFormRule(int Focused, const TX& X)
             X.Msg(0, u"Niepotrzebnie zaznaczono kwadrat w poz."_s + X.L(309) + u"."_s);
         C->SetResultChecks({});
     }
-    if (C->PitDPresent) {
-        const bool t = C->TaxpayerRole;
-        if (X.Opt(308, {1})) {
-            if (t ? C->Pit28Present : C->PartnerPit28Present)
-                C->SetResultChecks(options({1}));
-            else if (t ? C->Pit28Exists : C->PartnerPit28Exists)
-                C->SetResultChecks({});
-        } else if (X.Opt(308, {2})) {
-            const QString other = t ? C->PartnerMainAlias : C->MainAlias;
-            const bool p37 = t ? C->PartnerPit37Present : C->Pit37Present;
-            const bool p36 = t ? C->PartnerPit36Present : C->Pit36Present;
-            const bool p28 = t ? C->PartnerPit28Present : C->Pit28Present;
-            const bool anyExists = t ? (C->PartnerPit28Exists || C->PartnerPit36Exists || C->PartnerPit37Exists)
-                                     : (C->Pit28Exists || C->Pit36Exists || C->Pit37Exists);
-            if (p37 && !X.OptOf(other, 120, {1, 2}))
-                C->SetResultChecks(options({3}));
-            else if (p36 && !X.OptOf(other, 308, {1, 2}))
-                C->SetResultChecks(options({2}));
-            else if (p28)
-                C->SetResultChecks(options({1}));
-            else if (anyExists || Focused == 308)
-                C->SetResultChecks({});
-        } else if (X.I(298) == 0 || Focused == 308) {
-            C->SetResultChecks({});
-        }
-    } else if (C->PitDExists) {
-        C->SetResultChecks({});
-    }
+    PitDReturnKindRule(C, Focused, kFields, OwnPit28ReturnKind);
 }
 
 void otherPersonDataRule(int N, const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
-    if (X.Opt(308, {2})) {
-        QString text;
-        bool found = false;
-        const auto joined = [&](const QString& Alias, int A, int B) { return X.TO(Alias, A) + u" "_s + X.TO(Alias, B); };
-        if (C->Pit28Present) {
-            found = true;
-            const QString& a = C->Pit28Alias;
-            text = N == 310 ? X.TO(a, 1) : N == 359 ? joined(a, 7, 8) : X.TO(a, 5);
-        }
-        if (C->Pit36Present || C->Pit37Present) {
-            found = true;
-            const QString& m = C->MainAlias;
-            const bool together = X.OptOf(m, 6, {2, 3, 4}) && !X.OptOf(m, 6, {1});
-            if (N == 310)
-                text = X.TO(m, together ? 2 : 1);
-            else if (N == 359)
-                text = together ? joined(m, 22, 23) : joined(m, 9, 10);
-            else
-                text = X.TO(m, 7);
-        }
-        if (found)
-            C->SetResultText(text);
-    } else {
-        C->SetResultText(QString());
-    }
+    FillOtherPersonField(C, N, kFields);
     const QString t = X.T(N);
     if (X.Final() && t.isEmpty() && X.Opt(308, {2}) && X.I(298) == 0 && X.Opt(6, {1})) {
         if (N == 310)
@@ -1166,14 +924,8 @@ void ScanPit36Set(TPITFormulCalc* Calc)
     TPolaFormulPIT36_12* C = pit36Of(Calc);
     if (!C)
         return;
-    bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
-    for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
-                                       std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || EditedFieldIs(C, alias, field);
-    C->SetSkipLinkedValues(skip);
-    if (!C->RescanSet)
-        return;
-    fullScan(C);
+    if (CoupleScanWanted(C))
+        fullScan(C);
 }
 
 void FormatPitOAlias(QString& Alias)
@@ -1244,7 +996,12 @@ void Pit36FieldRulesA(int N, int Focused, TRek36& Rek, TPolaFormulPIT36_12* C)
     if ((N == 1 || N == 2) && !attaching)
         nipRules(N, X);
     if ((N == 7 || (N >= 9 && N <= 21)) && !attaching)
-        officeAndAddressRules(N, X);
+        OfficeAndAddressRule(C, N,
+                             {{C->Nip1Present, C->Nip1Alias},
+                              {C->Nip3Present, C->Nip3Alias},
+                              {C->PartnerNip1Present, C->PartnerNip1Alias},
+                              {C->PartnerNip3Present, C->PartnerNip3Alias}},
+                             {7, 12, 16, 18});
     if (N >= 22 && N <= 34 && !attaching)
         spouseDataRules(N, X);
     switch (N) {
@@ -1284,35 +1041,9 @@ void Pit36FieldRulesB(int N, int Focused, TRek36& Rek, TPolaFormulPIT36_12* C)
 {
     const TX X{C};
     Q_UNUSED(Focused);
+    IdentificationChecks(C, N, true, X.Joint());
     switch (N) {
-    case 1:
-    case 2: {
-        const QString nip = X.T(N);
-        if (!nip.isEmpty() && !CheckNIP(nip))
-            X.Msg(0, u"Numer NIP w poz."_s + X.L(N) + u" jest nieprawidłowy."_s);
-        if (N == 2 && !nip.isEmpty() && nip == X.T(1))
-            X.Msg(0, u"NIP małżonka jest taki sam jak NIP podatnika. Należy poprawić NIP podatnika lub małżonka."_s);
-        break;
-    }
     case 5: taxYearRule(X); break;
-    case 7:
-        if (X.Final() && C->IsFieldEmpty(7))
-            X.Msg(0, u"W poz."_s + X.L(7) + u" nie wpisano nazwy urzędu."_s);
-        break;
-    case 8:
-        if (X.Final() && !X.Opt(8, {1, 2}))
-            X.Msg(0, u"Nie zaznaczono kwadratu w poz."_s + X.L(8) + u"."_s);
-        break;
-    case 12: C->CheckPesel(12, 11, true, u"podatnika"_s); break;
-    case 23: {
-        const QString t23 = X.T(23), t22 = X.T(22);
-        if (!t23.isEmpty() && t23.compare(X.T(10), Qt::CaseInsensitive) == 0 && !t22.isEmpty()
-            && t22.compare(X.T(9), Qt::CaseInsensitive) == 0)
-            X.Msg(0, u"Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane podatnika lub "
-                     u"małżonka."_s);
-        break;
-    }
-    case 25: C->CheckPesel(25, 24, X.Joint(), u"małżonka"_s); break;
     case 35: foreignPensionRule(X); break;
     case 42:
     case 85: employmentCosts(N, Rek, X); break;
@@ -1417,57 +1148,20 @@ TPolaFormulPIT36_12* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
     return Query ? pit36Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
 }
 
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    if (C)
-        C->GetFieldLabel(N, text);
-    return text;
-}
-
-void copyFields(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
-{
-    for (int n = First; n <= Last; ++n) {
-        QString text;
-        if (From.isEmpty())
-            C->GetText(FirstFrom + n - First, text);
-        else
-            C->GetTextOf(From, FirstFrom + n - First, text);
-        C->SetText(n, text);
-    }
-}
-
-bool hasAddressText(TPITFormulCalc* C, const QString& Alias)
-{
-    QString text;
-    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
-    return !text.isEmpty();
-}
-
-bool askAddress(const QString& Whose)
-{
-    return Questions::ask(u"Czy adres zamieszkania "_s + Whose
-                              + u" 31 grudnia był taki jak obecny adres zamieszkania wpisany w załączonej informacji "
-                                u"NIP?"_s,
-                          u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                          Questions::Kind::Question)
-        == Button::Yes;
-}
-
 void CzyAdres36(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
     RescanSetNow(C);
-    if (!askAddress(u"podatnika"_s))
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     const bool spouse = C->SpouseRole;
     // The NIP-3 is copied last, so with both attached its address stands.
     if (spouse ? C->PartnerNip1Present : C->Nip1Present)
-        copyFields(C, spouse ? C->PartnerNip1Alias : C->Nip1Alias, 28, 13, 21);
+        CopyFieldTexts(C, spouse ? C->PartnerNip1Alias : C->Nip1Alias, 28, 13, 21);
     if (spouse ? C->PartnerNip3Present : C->Nip3Present)
-        copyFields(C, spouse ? C->PartnerNip3Alias : C->Nip3Alias, 28, 13, 21);
+        CopyFieldTexts(C, spouse ? C->PartnerNip3Alias : C->Nip3Alias, 28, 13, 21);
     Questions::message(u"Przepisano do PIT-36 adres podatnika z załącznika NIP."_s, u"Adres"_s);
 }
 
@@ -1477,25 +1171,13 @@ void CzyAdres36M(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     if (!C)
         return;
     RescanSetNow(C);
-    if (!askAddress(u"małżonka"_s))
+    if (!AskNipAddress(u"małżonka"_s))
         return;
     if (C->PartnerNip1Present)
-        copyFields(C, u"NIP1_MAL"_s, 28, 26, 34);
+        CopyFieldTexts(C, u"NIP1_MAL"_s, 28, 26, 34);
     if (C->PartnerNip3Present)
-        copyFields(C, u"NIP3_MAL"_s, 28, 26, 34);
+        CopyFieldTexts(C, u"NIP3_MAL"_s, 28, 26, 34);
     Questions::message(u"Przepisano do PIT-36 adres małżonka z załącznika NIP."_s, u"Adres"_s);
-}
-
-void CzyAdresMalzonka(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
-{
-    TPITFormulCalc* C = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (Questions::ask(u"Czy przepisać dane adresowe podatnika do danych adresowych małżonka  ?"_s,
-                       u"Pytanie o adres małżonka"_s, Button::Yes | Button::No, Button::Yes, Questions::Kind::Question)
-        == Button::Yes)
-        copyFields(C, QString(), 13, 26, 34);
 }
 
 void lostRights(THostQueryProc Query, const THostQueryHandler& Handler, bool Spouse)
@@ -1551,35 +1233,6 @@ void PytaniePIT36_SumaWplaconychZaliczek(THostQueryProc Query, void*, int, const
     }
 }
 
-void separationAllowance(THostQueryProc Query, int FieldNo, const THostQueryHandler& Handler, bool Spouse)
-{
-    TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
-    const QString question = Spouse ? u"Czy małżonek otrzymywał dodatek za rozłąkę?"_s
-                                    : u"Czy podatnik otrzymywał dodatek za rozłąkę?"_s;
-    if (Questions::ask(question, u"Pytanie do kosztów ze stosunku pracy"_s, Button::Yes | Button::No, Button::Yes,
-                       Questions::Kind::Question)
-        == Button::Yes) {
-        const bool filled = C && C->GetAmount(FieldNo) != 0;
-        Questions::message(u"Ponieważ otrzymano kwotę dodatku za rozłąkę, nie można podwyższać limitu kosztów z tytułu "
-                           u"dojazdów.\n"_s
-                               + (filled ? u"Kwotę kosztów należy przenieść do poz."_s
-                                         : u"Kwotę kosztów można wpisać w poz."_s)
-                               + labelOf(C, FieldNo - 2) + u"."_s,
-                           u"Uwaga!"_s);
-    } else {
-        Questions::message(u"Ponieważ nie otrzymano dodatku za rozłąkę, w poz."_s + labelOf(C, FieldNo)
-                               + u" można wpisać kwotę kosztów."_s,
-                           u"Informacja"_s);
-    }
-}
-
-TFormulFieldProc information(const QString& Text)
-{
-    return [Text](THostQueryProc, void*, int, const THostQueryHandler&, int) {
-        Questions::message(Text, u"UWAGA!"_s);
-    };
-}
-
 returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
 {
     returns::TFieldProcFacts facts;
@@ -1592,16 +1245,16 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     facts.Scan = [C](const returns::TFieldProcRow& Row, std::uint16_t) -> int {
         const QLatin1StringView name(Row.Procedure);
         if (name == QLatin1StringView("CzyAdres36")) {
-            const bool own = C->TaxpayerRole && ((C->Nip1Present && hasAddressText(C, C->Nip1Alias))
-                                                 || (C->Nip3Present && hasAddressText(C, C->Nip3Alias)));
-            const bool spouse = C->SpouseRole && ((C->PartnerNip1Present && hasAddressText(C, u"NIP1_MAL"_s))
-                                                  || (C->PartnerNip3Present && hasAddressText(C, u"NIP3_MAL"_s))
-                                                  || (C->Nip1Present && hasAddressText(C, C->Nip1Alias))
-                                                  || (C->Nip3Present && hasAddressText(C, C->Nip3Alias)));
+            const bool own = C->TaxpayerRole && ((C->Nip1Present && HasNipAddressText(C, C->Nip1Alias))
+                                                 || (C->Nip3Present && HasNipAddressText(C, C->Nip3Alias)));
+            const bool spouse = C->SpouseRole && ((C->PartnerNip1Present && HasNipAddressText(C, u"NIP1_MAL"_s))
+                                                  || (C->PartnerNip3Present && HasNipAddressText(C, u"NIP3_MAL"_s))
+                                                  || (C->Nip1Present && HasNipAddressText(C, C->Nip1Alias))
+                                                  || (C->Nip3Present && HasNipAddressText(C, C->Nip3Alias)));
             return own || spouse ? 1 : 0;
         }
-        const bool partnerNip = (C->PartnerNip1Present && hasAddressText(C, u"NIP1_MAL"_s))
-                                || (C->PartnerNip3Present && hasAddressText(C, u"NIP3_MAL"_s));
+        const bool partnerNip = (C->PartnerNip1Present && HasNipAddressText(C, u"NIP1_MAL"_s))
+                                || (C->PartnerNip3Present && HasNipAddressText(C, u"NIP3_MAL"_s));
         if (C->TaxpayerRole && partnerNip && !C->PartnerPit36Present && !C->PartnerPit37Present
             && !C->PartnerPit36LPresent)
             return 1;
@@ -1623,28 +1276,22 @@ void InstallPIT36_12Module(TReturnModuleDef& Def)
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres36"_s] = CzyAdres36;
     procs[u"CzyAdres36M"_s] = CzyAdres36M;
-    procs[u"CzyAdresMalzonka"_s] = CzyAdresMalzonka;
     procs[u"PytaniePIT36_UtrataPrawDoOdliczen_pod"_s] = [](THostQueryProc Q, void*, int, const THostQueryHandler& H,
                                                            int) { lostRights(Q, H, false); };
     procs[u"PytaniePIT36_UtrataPrawDoOdliczen_mal"_s] = [](THostQueryProc Q, void*, int, const THostQueryHandler& H,
                                                            int) { lostRights(Q, H, true); };
     procs[u"PytaniePIT36_SumaWplaconychZaliczek"_s] = PytaniePIT36_SumaWplaconychZaliczek;
-    procs[u"PytanieDodatekZaRozlake_pod"_s] = [](THostQueryProc Q, void*, int N, const THostQueryHandler& H, int) {
-        separationAllowance(Q, N, H, false);
-    };
-    procs[u"PytanieDodatekZaRozlake_mal"_s] = [](THostQueryProc Q, void*, int N, const THostQueryHandler& H, int) {
-        separationAllowance(Q, N, H, true);
-    };
+    AddCoupleFieldProcs(procs, u"PytanieDodatekZaRozlake_pod"_s, u"PytanieDodatekZaRozlake_mal"_s);
     const QString costs = u"Ze względu na różne limity kosztów ze stosunku pracy, należy zwrócić uwagę, aby kwotę "
                           u"kosztów wpisać w odpowiednie podpole poz."_s;
     const QString activity = u"Ze względu na różne limity kosztów z działalności wykonywanej osobiście, o której mowa "
                              u"w art.13 ustawy, należy zwrócić uwagę, aby kwotę kosztów wpisać w odpowiednie podpole "
                              u"poz."_s;
-    procs[u"InfoPIT36_KosztySP_pod"_s] = information(costs + u"42."_s);
-    procs[u"InfoPIT36_KosztySP_mal"_s] = information(costs + u"85."_s);
-    procs[u"InfoPIT36_KosztyDzialOsob_pod"_s] = information(activity + u"61."_s);
-    procs[u"InfoPIT36_KosztyDzialOsob_mal"_s] = information(activity + u"104."_s);
-    procs[u"InfoZG"_s] = information(u"Przychody i koszty z zagranicy rozliczane metodą \n\"odliczenia podatku "
+    procs[u"InfoPIT36_KosztySP_pod"_s] = InformationProc(costs + u"42."_s);
+    procs[u"InfoPIT36_KosztySP_mal"_s] = InformationProc(costs + u"85."_s);
+    procs[u"InfoPIT36_KosztyDzialOsob_pod"_s] = InformationProc(activity + u"61."_s);
+    procs[u"InfoPIT36_KosztyDzialOsob_mal"_s] = InformationProc(activity + u"104."_s);
+    procs[u"InfoZG"_s] = InformationProc(u"Przychody i koszty z zagranicy rozliczane metodą \n\"odliczenia podatku "
                                      u"zapłaconego za granicą\"\nsą automatycznie przenoszone z załącznika PIT/ZG "
                                      u"dołączonego do zestawu formularzy !"_s);
     AddSharedFieldProcs(procs);
