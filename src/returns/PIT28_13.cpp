@@ -229,7 +229,7 @@ Currency pitDAmount(TPolaFormulPIT28_13* C, int Whole, int SpouseField, int Part
 }
 
 // The placement field, the kind of the other return and the PIT/D count.
-const TCoupleReturnFields kFields{131, 132, 125};
+const TCoupleReturnFields kFields{.Placement = 131, .OtherForm = 132, .PitDCount = 125};
 
 void transfers(int N, TPolaFormulPIT28_13* C)
 {

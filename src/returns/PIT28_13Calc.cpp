@@ -193,7 +193,7 @@ void ownMainReturnKind(TCoupleReturnCalc* C)
 
 void returnKindRule(int Focused, const TX& X)
 {
-    PitDReturnKindRule(X.C, Focused, {131, 132, 125}, ownMainReturnKind);
+    PitDReturnKindRule(X.C, Focused, {.Placement = 131, .OtherForm = 132, .PitDCount = 125}, ownMainReturnKind);
 }
 
 void spouseDataRule(int N, const TX& X)

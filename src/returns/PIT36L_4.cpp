@@ -149,7 +149,7 @@ void officeRule(TPolaFormulPIT36l_4* C)
 
 void yearRule(TPolaFormulPIT36l_4* C)
 {
-    const double first2007 = DateTimeSerial::fromDate(QDate(2007, 1, 1));
+    const double first2007 = FirstOf2007();
     double d = C->GetDate(4);
     const double t = d;
     if (d == 0)

@@ -44,7 +44,9 @@ QString numbered(const QString& Template, int N)
 
 using pit36::TX;
 
-const TCoupleReturnFields kFields{308, 309, 298, 310, 359, 369};
+const TCoupleReturnFields kFields{
+    .Placement = 308, .OtherForm = 309, .PitDCount = 298, .Pit2KCount = 299, .OtherNip = 310, .OtherName = 359,
+    .OtherOffice = 369};
 
 TSwitchSet options(std::initializer_list<int> Boxes)
 {
@@ -145,17 +147,7 @@ void fullScan(TPolaFormulPIT36_12* C)
     if (C->PartnerPit36LPresent && spouse)
         C->Pit36LAlias = u"PIT36L_4_M"_s;
 
-    if (spouse) {
-        C->Pit38Present = C->Present(u"PIT38_4_M"_s);
-        C->Pit38Alias = u"PIT38_4_M"_s;
-    } else {
-        C->Pit38Present = C->Present(u"PIT38_4"_s);
-        C->Pit38Alias = u"PIT38_4"_s;
-        if (!C->PartnerPit36Present && !C->PartnerPit37Present) {
-            C->PartnerPit38Present = C->Present(u"PIT38_4_M"_s);
-            C->PartnerPit38Alias = u"PIT38_4_M"_s;
-        }
-    }
+    LookUpPit38(C, C->Pit38Alias, C->Pit38Present, C->PartnerPit38Alias, C->PartnerPit38Present);
 
     LookUpSeparableAttachment(C, u"PITD"_s, spouse, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent,
                               C->PitDMPresent);
@@ -806,19 +798,12 @@ void attachmentCountRules(int N, int Focused, const TX& X)
         break;
     }
     case 299: {
-        if (C->Pit2KPresent)
-            C->SetResultInteger(PlacedCount(C, kFields));
-        else if (C->Pit2KExists)
-            C->SetResultInteger(0);
-        else if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
-            X.Msg(3, u"Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy raz, to do "
-                     u"zeznania należy dołączyć informację PIT-2K, a w poz."_s
-                         + X.L(299) + u" należy wpisać 1."_s);
-        const int count = X.I(299);
-        if (count > 0 && X.I(298) == 0)
-            X.Msg(0, u"Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."_s);
-        if (count >= 2)
-            X.Msg(0, u"W poz."_s + X.L(299) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT-2K."_s);
+        Pit2KCountRule(C, kFields, [&] {
+            if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
+                X.Msg(3, u"Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy "
+                         u"raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
+                             + X.L(299) + u" należy wpisać 1."_s);
+        });
         break;
     }
     default: break;

@@ -32,7 +32,9 @@ TPolaFormulPIT37_12* pit37Of(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaFormulPIT37_12*>(Calc);
 }
 
-const TCoupleReturnFields kFields{120, 121, 117, 122, 222, 322};
+const TCoupleReturnFields kFields{
+    .Placement = 120, .OtherForm = 121, .PitDCount = 117, .Pit2KCount = 118, .OtherNip = 122, .OtherName = 222,
+    .OtherOffice = 322};
 
 void fullScan(TPolaFormulPIT37_12* C)
 {
@@ -57,17 +59,7 @@ void fullScan(TPolaFormulPIT37_12* C)
     C->SpouseRole = !taxpayerForm;
     C->TaxpayerRole = taxpayerForm;
 
-    if (C->SpouseRole) {
-        C->Pit38Present = C->Present(u"PIT38_4_M"_s);
-        C->Pit38Alias = u"PIT38_4_M"_s;
-    } else {
-        C->Pit38Present = C->Present(u"PIT38_4"_s);
-        C->Pit38Alias = u"PIT38_4"_s;
-        if (!C->PartnerPit36Present && !C->PartnerPit37Present) {
-            C->PartnerPit38Present = C->Present(u"PIT38_4_M"_s);
-            C->PartnerPit38Alias = u"PIT38_4_M"_s;
-        }
-    }
+    LookUpPit38(C, C->Pit38Alias, C->Pit38Present, C->PartnerPit38Alias, C->PartnerPit38Present);
 
     LookUpSeparableAttachment(C, u"PITD"_s, C->SpouseRole, C->PitDAlias, C->PitDExists, C->PitDPresent,
                               C->PitDPPresent, C->PitDMPresent);
@@ -241,19 +233,12 @@ void attachmentCountRules(int N, int Focused, TFields& X)
         if (count >= 2)
             X.Msg(0, u"W poz."_s + X.L(117) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT/D."_s);
     } else if (N == 118) {
-        if (C->Pit2KPresent)
-            C->SetResultInteger(PlacedCount(C, kFields));
-        else if (C->Pit2KExists)
-            C->SetResultInteger(0);
-        else if (X.I(118) == 0 && !X.F(95).isZero() && X.I(117) == 1)
-            X.Msg(3, u"Jeśli odliczenie wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) wystąpiło "
-                     u"pierwszy raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
-                         + X.L(118) + u" należy wpisać \"1\"."_s);
-        const int count = X.I(118);
-        if (count > 0 && X.I(117) == 0)
-            X.Msg(0, u"Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."_s);
-        if (count >= 2)
-            X.Msg(0, u"W poz."_s + X.L(118) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT-2K."_s);
+        Pit2KCountRule(C, kFields, [&] {
+            if (X.I(118) == 0 && !X.F(95).isZero() && X.I(117) == 1)
+                X.Msg(3, u"Jeśli odliczenie wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) wystąpiło "
+                         u"pierwszy raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
+                             + X.L(118) + u" należy wpisać \"1\"."_s);
+        });
     } else if (N == 119) {
         if (C->Nip3Present || C->PartnerNip3Present) {
             int count = C->Nip3Present ? 1 : 0;

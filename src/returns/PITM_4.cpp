@@ -45,11 +45,6 @@ Currency amount(TPITFormulCalc* Calc, int FieldNo)
     return Currency::fromLongDouble(Calc->GetAmount(FieldNo));
 }
 
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
-}
-
 QString caption(TPITFormulCalc* Calc)
 {
     return u"PIT/M "_s + FieldText(Calc, 3) + u" "_s + FieldText(Calc, 4);
@@ -147,14 +142,14 @@ void CalcPITM(int FieldNo, int, TPITFormulCalc* Calc)
     case 17:
     case 22: {
         const Currency revenue = amount(C, F - 2);
-        C->SetResultAmount(atLeastZero(revenue - amount(C, F - 1)).toLongDouble(), revenue <= kTol);
+        C->SetResultAmount(AtLeastZero(revenue - amount(C, F - 1)).toLongDouble(), revenue <= kTol);
         break;
     }
     case 13:
     case 18:
     case 23: {
         const Currency revenue = amount(C, F - 3);
-        C->SetResultAmount(atLeastZero(amount(C, F - 2) - revenue).toLongDouble(), revenue <= kTol);
+        C->SetResultAmount(AtLeastZero(amount(C, F - 2) - revenue).toLongDouble(), revenue <= kTol);
         break;
     }
     case 25: C->SetResultAmount(C->SumAmounts({7, 10, 15, 20}).toLongDouble(), false); break;

@@ -1,13 +1,10 @@
 #include "returns/UCoupleReturn.h"
 
-#include <QDate>
-
 #include <utility>
 
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UIdentifiers.h"
 #include "formengine/UUrzedySkarbowe.h"
-#include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "returns/UReturnShared.h"
 
@@ -188,6 +185,21 @@ bool ReturnRolesSwap(TCoupleReturnCalc* C, TMainReturnFirst First)
     return false;
 }
 
+void LookUpPit38(TCoupleReturnCalc* C, QString& Alias, bool& IsPresent, QString& PartnerAlias, bool& PartnerPresent)
+{
+    if (C->SpouseRole) {
+        IsPresent = C->Present(u"PIT38_4_M"_s);
+        Alias = u"PIT38_4_M"_s;
+    } else {
+        IsPresent = C->Present(u"PIT38_4"_s);
+        Alias = u"PIT38_4"_s;
+        if (!C->PartnerPit36Present && !C->PartnerPit37Present) {
+            PartnerPresent = C->Present(u"PIT38_4_M"_s);
+            PartnerAlias = u"PIT38_4_M"_s;
+        }
+    }
+}
+
 void SwapCoupleRoles(TCoupleReturnCalc* C, bool AlsoExists)
 {
     std::swap(C->MainAlias, C->PartnerMainAlias);
@@ -266,6 +278,22 @@ void PlacementRule(TCoupleReturnCalc* C, int Focused, const TCoupleReturnFields&
         C->RecalcFieldsOf(C->PartnerPit28Alias, pit28Fields, true, true);
 }
 
+void Pit2KCountRule(TCoupleReturnCalc* C, const TCoupleReturnFields& F, const std::function<void()>& NoPit2K)
+{
+    if (C->Pit2KPresent)
+        C->SetResultInteger(PlacedCount(C, F));
+    else if (C->Pit2KExists)
+        C->SetResultInteger(0);
+    else
+        NoPit2K();
+    const int count = C->GetInteger(F.Pit2KCount);
+    if (count > 0 && C->GetInteger(F.PitDCount) == 0)
+        C->AddMessage(0, u"Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."_s);
+    if (count >= 2)
+        C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, F.Pit2KCount) + u" wpisano "_s + QString::number(count)
+                             + u". Można załączyć tylko jeden PIT-2K."_s);
+}
+
 void PitDReturnKindRule(TCoupleReturnCalc* C, int Focused, const TCoupleReturnFields& F,
                         void (*SameReturnKind)(TCoupleReturnCalc*))
 {
@@ -339,11 +367,6 @@ void FillOtherPersonField(TCoupleReturnCalc* C, int N, const TCoupleReturnFields
 }
 
 // --- Identification ---------------------------------------------------------------------
-
-double FirstOf2007()
-{
-    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
-}
 
 void OfficeAndAddressRule(TCoupleReturnCalc* C, int N, const TNipForms& Nips, const QList<int>& Optional)
 {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 #include "formengine/UFormulModule.h"
@@ -44,6 +45,7 @@ struct TCoupleReturnFields {
     int Placement;    // where the PIT/D is placed: 1 here, 2 with the spouse's return, 3 separately
     int OtherForm;    // the kind of return the PIT/D goes with
     int PitDCount;    // number of PIT/D attached
+    int Pit2KCount = 0;   // number of PIT-2K attached
     // The other person's NIP, name and office, filled when the PIT/D goes with the spouse's return.
     int OtherNip = 0, OtherName = 0, OtherOffice = 0;
 };
@@ -63,6 +65,9 @@ void LookUpSeparableAttachment(TCoupleReturnCalc* C, const QString& Plain, bool 
 // placement fields of the couple's returns tell; a PIT/D filed separately keeps
 // the taxpayer's role. Call it with the field update off (TNoFieldUpdate).
 bool ReturnRolesSwap(TCoupleReturnCalc* C, TMainReturnFirst First);
+// The PIT-38 of this return's person, and in the taxpayer's role, while the spouse
+// files neither PIT-36 nor PIT-37, the spouse's (PIT-36 and PIT-37).
+void LookUpPit38(TCoupleReturnCalc* C, QString& Alias, bool& IsPresent, QString& PartnerAlias, bool& PartnerPresent);
 // Exchanges the aliases and presence of the two persons' returns and the roles;
 // with AlsoExists the existence flags too.
 void SwapCoupleRoles(TCoupleReturnCalc* C, bool AlsoExists);
@@ -79,6 +84,9 @@ int PlacedCount(TCoupleReturnCalc* C, const TCoupleReturnFields& F);
 // other returns and recalculates their placement fields (PIT-37 recalculates its
 // PIT-28 before the spouse's main return, PIT-36 after). Field 702 notes the PIT/D.
 void PlacementRule(TCoupleReturnCalc* C, int Focused, const TCoupleReturnFields& F, bool Pit28BeforePartnerMain);
+// The PIT-2K count: from the set when it holds one, else NoPit2K (the return's own
+// hint); then checked against the PIT/D count (PIT-36 and PIT-37).
+void Pit2KCountRule(TCoupleReturnCalc* C, const TCoupleReturnFields& F, const std::function<void()>& NoPit2K);
 // The kind of the other return while a PIT/D is present (a PIT/D of the set
 // missing empties it): option 1 of the placement field leaves it to SameReturnKind.
 void PitDReturnKindRule(TCoupleReturnCalc* C, int Focused, const TCoupleReturnFields& F,
@@ -91,8 +99,6 @@ void FillOtherPersonField(TCoupleReturnCalc* C, int N, const TCoupleReturnFields
 
 // --- Identification ---------------------------------------------------------------------
 
-// 1 January 2007, the date a return's year field takes when it has none.
-double FirstOf2007();
 
 // The NIP forms whose office field 5 the office of field 7 follows.
 using TNipForms = QList<std::pair<bool, QString>>;

@@ -1,5 +1,6 @@
 #include "returns/UReturnShared.h"
 
+#include <QDate>
 #include <QUrl>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
+#include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
 
@@ -138,6 +140,30 @@ QString ShareText(long double Share)
     if (text.endsWith(u'0'))
         text.chop(1);
     return text.replace(u'.', u',');
+}
+
+double FirstOf2007()
+{
+    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
+}
+
+Currency AtLeastZero(Currency V)
+{
+    return V < Currency() ? Currency() : V;
+}
+
+Currency AbsOf(Currency V)
+{
+    return V < Currency() ? -V : V;
+}
+
+Currency HalvedToEven(Currency V)
+{
+    const qint64 raw = V.raw();
+    qint64 half = raw / 2;
+    if (raw % 2 != 0 && half % 2 != 0)
+        half += raw > 0 ? 1 : -1;
+    return Currency::fromRaw(half);
 }
 
 Currency OPPOnePercent(Currency Tax)

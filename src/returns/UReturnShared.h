@@ -39,6 +39,14 @@ Currency GetEmploymentCostLimit(int Kind, int Year);
 // Written with three decimals (rounded half away from zero), then cut after the
 // first one: 12.3456 gives 12.3, 12.3996 gives 12.4.
 Currency RoundDownToTenGrosze(Currency Amount);
+// 1 January 2007, the date a return's year field takes when it has none.
+double FirstOf2007();
+// V, or zero when V is below zero.
+Currency AtLeastZero(Currency V);
+// V without its sign.
+Currency AbsOf(Currency V);
+// Half of a work amount, ties to the even neighbour.
+Currency HalvedToEven(Currency V);
 // 1% of Tax, the largest amount that may be passed to an OPP.
 Currency OPPOnePercent(Currency Tax);
 // A partnership share in percent as its field shows it once typed: two decimals, the
