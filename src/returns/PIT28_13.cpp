@@ -105,30 +105,15 @@ void fullScan(TPolaFormulPIT28_13* C)
     C->TaxpayerRole = !C->SpouseRole;
 }
 
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    if (C)
-        C->GetFieldLabel(N, text);
-    return text;
-}
-
 Currency amountOf(TPITFormulCalc* C, int N)
 {
     return Currency::fromLongDouble(C->GetAmount(N));
 }
 
-QString formatted(TPITFormulCalc* C, Currency Value)
-{
-    QString text;
-    FormatAmount(C, text, Value);
-    return text;
-}
-
 void setTransferMismatchText(TPITFormulCalc* C, int N, const QString& Source)
 {
     if (C->CurrentFieldMismatch())
-        C->SetMismatchText(u"Kwota w poz."_s + labelOf(C, N) + u" jest niezgodna z obliczoną. "_s
+        C->SetMismatchText(u"Kwota w poz."_s + FieldLabelOf(C, N) + u" jest niezgodna z obliczoną. "_s
                            + u"Kwota jest przenoszona z załącznika "_s + Source + u". Należy wypełnić załącznik."_s);
 }
 
@@ -165,7 +150,7 @@ void yearRule(TPolaFormulPIT28_13* C)
         C->SetResultDate(taken);
     const int year = C->GetDatePart(4, 1);
     if (year != 0 && year != 2007)
-        C->AddMessage(1, u"W poz."_s + labelOf(C, 4)
+        C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, 4)
                              + u" wpisano nieprawiłowy rok. Formularz służy do rozliczenia 2007 roku."_s);
 }
 
@@ -252,8 +237,8 @@ void transfers(int N, TPolaFormulPIT28_13* C)
             writeBlankZero(C, sum);
             setTransferMismatchText(C, N, u"PIT-28/A"_s);
         } else if (amountOf(C, 35) - limit > kTol) {
-            C->AddMessage(1, u"W poz."_s + labelOf(C, 35) + u" kwota najmu przekroczyła "_s + formatted(C, limit)
-                                 + u" zł."_s + u" Nadwyżkę należy wpisać do stawki 20% w poz."_s + labelOf(C, 36)
+            C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, 35) + u" kwota najmu przekroczyła "_s + AmountText(C, limit)
+                                 + u" zł."_s + u" Nadwyżkę należy wpisać do stawki 20% w poz."_s + FieldLabelOf(C, 36)
                                  + u"."_s);
         }
     } else if (N == 36) {
@@ -263,8 +248,8 @@ void transfers(int N, TPolaFormulPIT28_13* C)
             if (at85 - limit > kTol) {
                 sum += at85 - limit;
                 C->AddMessage(3, u"Suma kwot przychodów z najmu wg stawki 8,5% przekroczyła kwotę "_s
-                                     + formatted(C, limit) + u" zł."_s + u" Nadwyżka została zsumowana w poz."_s
-                                     + labelOf(C, 36) + u"."_s);
+                                     + AmountText(C, limit) + u" zł."_s + u" Nadwyżka została zsumowana w poz."_s
+                                     + FieldLabelOf(C, 36) + u"."_s);
             }
             writeBlankZero(C, sum);
             setTransferMismatchText(C, N, u"PIT-28/A"_s);
@@ -363,7 +348,7 @@ void rentalVariantRule(int N, TPolaFormulPIT28_13* C)
     if (!C->RentalVariant || !((N >= 219 && N <= 231) || (N >= 319 && N <= 331)))
         return;
     if (amountOf(C, N) > kTol)
-        C->AddMessage(1, u"Nie należy wypełniać poz."_s + labelOf(C, N) + u", gdy PIT-28 wybrano jako zeznanie "_s
+        C->AddMessage(1, u"Nie należy wypełniać poz."_s + FieldLabelOf(C, N) + u", gdy PIT-28 wybrano jako zeznanie "_s
                              + u"o wysokości uzyskanego przychodu z najmu lub dzierżawy."_s);
 }
 
@@ -459,7 +444,7 @@ void CzySumaMiesPIT28(THostQueryProc Query, void*, int FieldNo, const THostQuery
     if (!C)
         return;
     RescanSetNow(C);
-    const QString label = labelOf(C, FieldNo);
+    const QString label = FieldLabelOf(C, FieldNo);
     if (Questions::ask(u"Czy przenieść do poz."_s + label
                            + u" sumę kwot ryczałtu wykazanych za miesiące od stycznia do listopada "_s
                            + u"w pozycjach od 111 do 121 lub kwot kwartalnych wykazanych w pozycjach "_s
@@ -467,7 +452,7 @@ void CzySumaMiesPIT28(THostQueryProc Query, void*, int FieldNo, const THostQuery
                        u"Czy sumować?"_s, Button::Yes | Button::No, Button::No, Questions::Kind::Question)
         != Button::Yes)
         return;
-    C->SetText(FieldNo, formatted(C, C->SumAmounts(FieldSpan(111, 121))));
+    C->SetText(FieldNo, AmountText(C, C->SumAmounts(FieldSpan(111, 121))));
     RecalculateInFieldUpdate(C);
     Questions::message(u"Przeniesiono do poz."_s + label + u" sumę kwot ryczałtu od stycznia do listopada lub"_s
                            + u" kwot ryczałtu kwartalnego."_s,

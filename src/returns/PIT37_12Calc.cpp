@@ -14,34 +14,6 @@ QString num(int N)
     return QString::number(N);
 }
 
-QString TFields::T(int N) const
-{
-    QString text;
-    C->GetText(N, text);
-    return text;
-}
-
-QString TFields::TO(const QString& Alias, int N) const
-{
-    QString text;
-    C->GetTextOf(Alias, N, text);
-    return text;
-}
-
-QString TFields::L(int N) const
-{
-    QString text;
-    C->GetFieldLabel(N, text);
-    return text;
-}
-
-QString TFields::A(Currency Value) const
-{
-    QString text;
-    FormatAmount(C, text, Value);
-    return text;
-}
-
 namespace {
 
 bool within(int N, int First, int Last)

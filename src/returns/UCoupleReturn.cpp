@@ -6,6 +6,7 @@
 #include "formengine/UIdentifiers.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "platform/Questions.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -30,20 +31,6 @@ TSwitchSet options(std::initializer_list<int> Boxes)
     for (int b : Boxes)
         set.set(std::size_t(b));
     return set;
-}
-
-QString textOf(TPITFormulCalc* C, int N)
-{
-    QString t;
-    C->GetText(N, t);
-    return t;
-}
-
-QString textOf(TPITFormulCalc* C, const QString& Alias, int N)
-{
-    QString t;
-    C->GetTextOf(Alias, N, t);
-    return t;
 }
 
 // A head name of an office name; the name itself when the directory has none.
@@ -238,7 +225,7 @@ int PlacedCount(TCoupleReturnCalc* C, const TCoupleReturnFields& F)
 void PlacementRule(TCoupleReturnCalc* C, int Focused, const TCoupleReturnFields& F, bool Pit28BeforePartnerMain)
 {
     const QString marker = C->PitDPresent ? u"2"_s : u"1"_s;
-    const bool changed = Focused == F.Placement || Focused == F.PitDCount || textOf(C, 702) != marker;
+    const bool changed = Focused == F.Placement || Focused == F.PitDCount || FieldText(C, 702) != marker;
     C->SetText(702, marker);
     if (!changed)
         return;
@@ -343,12 +330,12 @@ void FillOtherPersonField(TCoupleReturnCalc* C, int N, const TCoupleReturnFields
     QString text;
     bool found = false;
     const auto joined = [C](const QString& Alias, int A, int B) {
-        return textOf(C, Alias, A) + u" "_s + textOf(C, Alias, B);
+        return FieldTextOf(C, Alias, A) + u" "_s + FieldTextOf(C, Alias, B);
     };
     if (C->Pit28Present) {
         found = true;
         const QString& a = C->Pit28Alias;
-        text = N == F.OtherNip ? textOf(C, a, 1) : N == F.OtherName ? joined(a, 7, 8) : textOf(C, a, 5);
+        text = N == F.OtherNip ? FieldTextOf(C, a, 1) : N == F.OtherName ? joined(a, 7, 8) : FieldTextOf(C, a, 5);
     }
     if (C->Pit36Present || C->Pit37Present) {
         found = true;
@@ -356,11 +343,11 @@ void FillOtherPersonField(TCoupleReturnCalc* C, int N, const TCoupleReturnFields
         // A joint return names the spouse in its own fields 2, 22 and 23.
         const bool together = C->IsOptionSetOf(m, 6, {2, 3, 4}) && !C->IsOptionSetOf(m, 6, {1});
         if (N == F.OtherNip)
-            text = textOf(C, m, together ? 2 : 1);
+            text = FieldTextOf(C, m, together ? 2 : 1);
         else if (N == F.OtherName)
             text = together ? joined(m, 22, 23) : joined(m, 9, 10);
         else
-            text = textOf(C, m, 7);
+            text = FieldTextOf(C, m, 7);
     }
     if (found)
         C->SetResultText(text);
@@ -370,7 +357,7 @@ void FillOtherPersonField(TCoupleReturnCalc* C, int N, const TCoupleReturnFields
 
 void OfficeAndAddressRule(TCoupleReturnCalc* C, int N, const TNipForms& Nips, const QList<int>& Optional)
 {
-    const QString own = textOf(C, N);
+    const QString own = FieldText(C, N);
     if (N == 7) {
         const QString ownHead = own.isEmpty() ? own : headOf(own);
         QString taken = own;
@@ -379,7 +366,7 @@ void OfficeAndAddressRule(TCoupleReturnCalc* C, int N, const TNipForms& Nips, co
             if (!present)
                 continue;
             anyNip = true;
-            const QString theirs = textOf(C, alias, 5);
+            const QString theirs = FieldTextOf(C, alias, 5);
             // A NIP form without an office names none: the typed office stays.
             if (!theirs.isEmpty() && theirs != ownHead)
                 taken = theirs;
@@ -404,10 +391,10 @@ void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequire
     switch (N) {
     case 1:
     case 2: {
-        const QString nip = textOf(C, N);
+        const QString nip = FieldText(C, N);
         if (!nip.isEmpty() && !CheckNIP(nip))
             C->AddMessage(0, u"Numer NIP w poz."_s + label(N) + u" jest nieprawidłowy."_s);
-        if (N == 2 && !nip.isEmpty() && nip == textOf(C, 1))
+        if (N == 2 && !nip.isEmpty() && nip == FieldText(C, 1))
             C->AddMessage(
                 0, u"NIP małżonka jest taki sam jak NIP podatnika. Należy poprawić NIP podatnika lub małżonka."_s);
         break;
@@ -422,9 +409,9 @@ void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequire
         break;
     case 12: C->CheckPesel(12, 11, TaxpayerPeselRequired, u"podatnika"_s); break;
     case 23: {
-        const QString surname = textOf(C, 23), name = textOf(C, 22);
-        if (!surname.isEmpty() && surname.compare(textOf(C, 10), Qt::CaseInsensitive) == 0 && !name.isEmpty()
-            && name.compare(textOf(C, 9), Qt::CaseInsensitive) == 0)
+        const QString surname = FieldText(C, 23), name = FieldText(C, 22);
+        if (!surname.isEmpty() && surname.compare(FieldText(C, 10), Qt::CaseInsensitive) == 0 && !name.isEmpty()
+            && name.compare(FieldText(C, 9), Qt::CaseInsensitive) == 0)
             C->AddMessage(0, u"Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane podatnika "
                              u"lub małżonka."_s);
         break;
@@ -437,14 +424,6 @@ void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequire
 // --- Field procedures of PIT-36 and PIT-37 -------------------------------------------------
 
 using Questions::Button;
-
-QString FieldLabelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    if (C)
-        C->GetFieldLabel(N, text);
-    return text;
-}
 
 void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
 {

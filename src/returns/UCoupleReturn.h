@@ -112,8 +112,6 @@ void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequire
 
 // --- Field procedures of PIT-36 and PIT-37 -------------------------------------------------
 
-// The label of field N, its number when there is no calculation.
-QString FieldLabelOf(TPITFormulCalc* C, int N);
 // Fields First..Last := the texts of From (this form when empty) from FirstFrom on.
 void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last);
 // The NIP form of Alias holds an address (fields 28 to 36).

@@ -47,22 +47,6 @@ QString TextOf(TPITFormulCalc* Calc, int FieldNo)
     return Text;
 }
 
-QString LabelOf(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString Text;
-    Calc->GetFieldLabel(FieldNo, Text);
-    return Text;
-}
-
-QString AmountText(TPITFormulCalc* Calc, Currency Value)
-{
-    QString Text;
-    FormatAmount(Calc, Text, Value);
-    return Text;
-}
-
-Currency Abs(Currency Value) { return Value < Currency() ? -Value : Value; }
-
 // Fills the result from the index when Key is listed; otherwise clears Other
 // when it holds a listed entry that no longer belongs to what was typed.
 void LookUpPartner(TPITFormulCalc* Calc, const QString& Found, int Other, bool OtherIsName, bool IntoResult)
@@ -140,6 +124,28 @@ QString ShareText(long double Share)
     if (text.endsWith(u'0'))
         text.chop(1);
     return text.replace(u'.', u',');
+}
+
+QString FieldTextOf(TPITFormulCalc* Calc, const QString& Alias, int N)
+{
+    QString t;
+    Calc->GetTextOf(Alias, N, t);
+    return t;
+}
+
+QString FieldLabelOf(TPITFormulCalc* Calc, int N)
+{
+    QString text = QString::number(N);
+    if (Calc)
+        Calc->GetFieldLabel(N, text);
+    return text;
+}
+
+QString AmountText(TPITFormulCalc* Calc, Currency Value)
+{
+    QString t;
+    FormatAmount(Calc, t, Value);
+    return t;
 }
 
 double FirstOf2007()
@@ -237,12 +243,12 @@ void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField
         SetResultAmountBlankZero(Calc, R.toLongDouble());
 
         const Currency A = AmountOf(Calc, AmountField);
-        if (Abs(A) > kTolerance && Abs(Tax) < kTolerance)
+        if (AbsOf(A) > kTolerance && AbsOf(Tax) < kTolerance)
             Calc->AddMessage(1, u"Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, ponieważ w poz."_s
-                                    + LabelOf(Calc, TaxField) + u" nie wystąpił podatek!"_s);
+                                    + FieldLabelOf(Calc, TaxField) + u" nie wystąpił podatek!"_s);
         else if (A - Q > kTolerance)
             Calc->AddMessage(1, u"Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może przekraczać 1% kwoty podatku z poz."_s
-                                    + LabelOf(Calc, TaxField) + u", czyli kwoty "_s + AmountText(Calc, Q) + u" zł."_s);
+                                    + FieldLabelOf(Calc, TaxField) + u", czyli kwoty "_s + AmountText(Calc, Q) + u" zł."_s);
         if (Final && Q >= kTolerance && Q >= OPPMinimumAmount && A > kTolerance && Q - A >= Currency::zloty())
             Calc->AddMessage(3, u"Możesz przekazać dla Organizacji Pożytku Publicznego kwotę "_s + AmountText(Calc, Q)
                                     + u" zł, czyli większą niż wnioskowana!"_s);
@@ -250,7 +256,7 @@ void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField
 
     if (Changed == RequestField && RequestField != 0 && AmountOf(Calc, RequestField) > kTolerance
         && (TextOf(Calc, NameField).isEmpty() || TextOf(Calc, KRSField).isEmpty()))
-        Calc->AddMessage(0, u"Wypełniono poz."_s + LabelOf(Calc, AmountField)
+        Calc->AddMessage(0, u"Wypełniono poz."_s + FieldLabelOf(Calc, AmountField)
                                 + u"a. Należy wypełnić także pole na nazwę OPP i pole na numer KRS."_s);
 }
 

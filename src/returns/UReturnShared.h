@@ -31,6 +31,15 @@ void FormatSymbolNumber(const QString& Template, int N, QString& Result);
 // otherwise as FormatSymbolNumber.
 void FormatSymbolNumberOrLetter(const QString& Template, int N, QString& Result);
 
+// --- Field texts ---
+
+// The text of field N of the form of Alias.
+QString FieldTextOf(TPITFormulCalc* Calc, const QString& Alias, int N);
+// The label of field N, its number when there is no calculation.
+QString FieldLabelOf(TPITFormulCalc* Calc, int N);
+// Value written as the form writes amounts.
+QString AmountText(TPITFormulCalc* Calc, Currency Value);
+
 // --- Amounts ---
 
 // Kind 1 one employment, 2 several at once, 3 one with the workplace outside
