@@ -97,7 +97,8 @@ QString firstAttachment(TPolaFormulPIT36_12* C, const QString& Template, int Las
     return list.isEmpty() ? numbered(Template, 1) : list.first();
 }
 
-void fullScan(TPolaFormulPIT36_12* C)
+// Everything the scan finds starts unfound.
+void clearScan(TPolaFormulPIT36_12* C)
 {
     C->PartnerMainAlias.clear();
     C->MainAlias = kPit36;
@@ -128,7 +129,132 @@ void fullScan(TPolaFormulPIT36_12* C)
     C->PartnerNip3Alias.clear();
     C->PitZAlias.clear();
     C->PartnerPitZAlias.clear();
+}
 
+// The numbered attachments of the person: PIT/O, PIT/ZG and PIT/B.
+void lookUpNumberedAttachments(TPolaFormulPIT36_12* C, bool Spouse)
+{
+    C->PitOTemplate = Spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
+    C->PitOCount = 0;
+    LookUpForm(C, numbered(C->PitOTemplate, 1), C->PitOExists, C->PitOPresent);
+    if (C->PitOPresent) {
+        C->PitOCount = 1;
+        for (int n = 2; n <= 20; ++n) {
+            if (!C->Present(numbered(C->PitOTemplate, n)))
+                break;
+            ++C->PitOCount;
+        }
+    }
+
+    C->PitZGTemplate = Spouse ? u"PITZG_M_Z%n"_s : u"PITZG_Z%n"_s;
+    C->PartnerPitZGTemplate = Spouse ? QString() : u"PITZG_M_Z%n"_s;
+    C->PitZGCount = countAttached(C, C->PitZGTemplate, 10, C->PitZGExists);
+    C->PartnerPitZGCount = 0;
+    if (!Spouse)
+        C->PartnerPitZGCount = countAttached(C, C->PartnerPitZGTemplate, 10, C->PartnerPitZGExists);
+    C->PitZGPresent = C->PitZGCount > 0;
+    C->PartnerPitZGPresent = C->PartnerPitZGCount > 0;
+    C->PitZGCountCopy = C->PitZGCount;
+    C->PartnerPitZGCountCopy = C->PartnerPitZGCount;
+
+    if (!Spouse) {
+        C->PitBCount = countAttached(C, u"PITB_Z%n"_s, 5, C->PitBExists);
+        C->PitBPresent = C->PitBCount > 0;
+        C->PitBAlias = firstAttachment(C, u"PITB_Z%n"_s, 5);
+    }
+    C->PartnerPitBCount = countAttached(C, u"PITB_M_Z%n"_s, 5, C->PartnerPitBExists);
+    if (!Spouse) {
+        C->PartnerPitBPresent = C->PartnerPitBCount > 0;
+        C->PartnerPitBAlias = firstAttachment(C, u"PITB_M_Z%n"_s, 5);
+    } else {
+        C->PitBPresent = C->PartnerPitBCount > 0;
+        C->PitBAlias = firstAttachment(C, u"PITB_M_Z%n"_s, 5);
+    }
+}
+
+// The attachments each person has one of, PIT/M and the NIP forms.
+void lookUpSubForms(TPolaFormulPIT36_12* C, bool Spouse)
+{
+    if (Spouse) {
+        LookUpSubForm(C, u"SSER_MAL"_s, C->SserExists, C->SserPresent);
+        LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->SseaExists, C->SseaPresent);
+        LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->SeraExists, C->SeraPresent);
+    } else {
+        LookUpSubForm(C, u"SSER"_s, C->SserExists, C->SserPresent);
+        LookUpSubForm(C, u"SSEA_Z1"_s, C->SseaExists, C->SseaPresent);
+        LookUpSubForm(C, u"SERA_Z1"_s, C->SeraExists, C->SeraPresent);
+        LookUpSubForm(C, u"SSER_MAL"_s, C->PartnerSserExists, C->PartnerSserPresent);
+        LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->PartnerSseaExists, C->PartnerSseaPresent);
+        LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->PartnerSeraExists, C->PartnerSeraPresent);
+    }
+
+    if (Spouse) {
+        if (!C->PartnerPit36LPresent) {
+            LookUpSubForm(C, u"PITZ_M"_s, C->PitZExists, C->PitZPresent);
+            C->PitZAlias = u"PITZ_M"_s;
+        }
+    } else {
+        if (!C->Pit36LPresent) {
+            LookUpSubForm(C, u"PITZ"_s, C->PitZExists, C->PitZPresent);
+            C->PitZAlias = u"PITZ"_s;
+        }
+        if (!C->PartnerPit36Present && !C->PartnerPit36LPresent) {
+            LookUpSubForm(C, u"PITZ_M"_s, C->PartnerPitZExists, C->PartnerPitZPresent);
+            C->PartnerPitZAlias = u"PITZ_M"_s;
+        }
+    }
+
+    C->PitMTemplate = Spouse ? u"PITM_M_Z%n"_s : u"PITM_Z%n"_s;
+    C->PartnerPitMTemplate = Spouse ? QString() : u"PITM_M_Z%n"_s;
+    C->PitMCount = countAttached(C, C->PitMTemplate, 2, C->PitMExists);
+    C->PitMPresent = C->PitMCount > 0;
+    if (!Spouse) {
+        C->PartnerPitMCount = countAttached(C, C->PartnerPitMTemplate, 2, C->PartnerPitMExists);
+        C->PartnerPitMPresent = C->PartnerPitMCount > 0;
+    }
+
+    if (Spouse) {
+        LookUpSubForm(C, u"NIP1_MAL"_s, C->Nip1Exists, C->Nip1Present);
+        C->Nip1Alias = u"NIP1_MAL"_s;
+        LookUpSubForm(C, u"NIP3_MAL"_s, C->Nip3Exists, C->Nip3Present);
+        C->Nip3Alias = u"NIP3_MAL"_s;
+    } else {
+        LookUpSubForm(C, u"NIP1"_s, C->Nip1Exists, C->Nip1Present);
+        C->Nip1Alias = u"NIP1"_s;
+        LookUpSubForm(C, u"NIP3"_s, C->Nip3Exists, C->Nip3Present);
+        C->Nip3Alias = u"NIP3"_s;
+        if (!C->PartnerPit36Present) {
+            LookUpSubForm(C, u"NIP1_MAL"_s, C->PartnerNip1Exists, C->PartnerNip1Present);
+            C->PartnerNip1Alias = u"NIP1_MAL"_s;
+            LookUpSubForm(C, u"NIP3_MAL"_s, C->PartnerNip3Exists, C->PartnerNip3Present);
+            C->PartnerNip3Alias = u"NIP3_MAL"_s;
+        }
+    }
+}
+
+// The role this return computes in, and the spouse's exemption boxes reachable
+// only in a joint return.
+void decideRole(TPolaFormulPIT36_12* C)
+{
+    bool swap = false;
+    {
+        TNoFieldUpdate noUpdate(C->CalcManager());
+        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit36);
+        const bool joint = C->IsOptionSet(6, {2, 3});
+        if (!C->PartnerPit37Present && !C->PartnerPit36Present && joint)
+            swap = false;
+        for (int n : {35, 36, 37, 38})
+            if (TFormulField* box = FieldByNumberSub(C, n, 2))
+                box->SetNoTabStop(!joint);
+    }
+    if (swap)
+        SwapCoupleRoles(C, false);
+    C->TaxpayerRole = !C->SpouseRole;
+}
+
+void fullScan(TPolaFormulPIT36_12* C)
+{
+    clearScan(C);
     C->IsTaxpayerFormFlag = !IsAlias(C, kPit36M);
     const bool spouseForm = !C->IsTaxpayerFormFlag;
 
@@ -154,113 +280,9 @@ void fullScan(TPolaFormulPIT36_12* C)
     LookUpSeparableAttachment(C, u"PIT2K"_s, spouse, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent,
                               C->Pit2KMPresent);
 
-    C->PitOTemplate = spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
-    C->PitOCount = 0;
-    LookUpForm(C, numbered(C->PitOTemplate, 1), C->PitOExists, C->PitOPresent);
-    if (C->PitOPresent) {
-        C->PitOCount = 1;
-        for (int n = 2; n <= 20; ++n) {
-            if (!C->Present(numbered(C->PitOTemplate, n)))
-                break;
-            ++C->PitOCount;
-        }
-    }
-
-    C->PitZGTemplate = spouse ? u"PITZG_M_Z%n"_s : u"PITZG_Z%n"_s;
-    C->PartnerPitZGTemplate = spouse ? QString() : u"PITZG_M_Z%n"_s;
-    C->PitZGCount = countAttached(C, C->PitZGTemplate, 10, C->PitZGExists);
-    C->PartnerPitZGCount = 0;
-    if (!spouse)
-        C->PartnerPitZGCount = countAttached(C, C->PartnerPitZGTemplate, 10, C->PartnerPitZGExists);
-    C->PitZGPresent = C->PitZGCount > 0;
-    C->PartnerPitZGPresent = C->PartnerPitZGCount > 0;
-    C->PitZGCountCopy = C->PitZGCount;
-    C->PartnerPitZGCountCopy = C->PartnerPitZGCount;
-
-    if (!spouse) {
-        C->PitBCount = countAttached(C, u"PITB_Z%n"_s, 5, C->PitBExists);
-        C->PitBPresent = C->PitBCount > 0;
-        C->PitBAlias = firstAttachment(C, u"PITB_Z%n"_s, 5);
-    }
-    C->PartnerPitBCount = countAttached(C, u"PITB_M_Z%n"_s, 5, C->PartnerPitBExists);
-    if (!spouse) {
-        C->PartnerPitBPresent = C->PartnerPitBCount > 0;
-        C->PartnerPitBAlias = firstAttachment(C, u"PITB_M_Z%n"_s, 5);
-    } else {
-        C->PitBPresent = C->PartnerPitBCount > 0;
-        C->PitBAlias = firstAttachment(C, u"PITB_M_Z%n"_s, 5);
-    }
-
-    if (spouse) {
-        LookUpSubForm(C, u"SSER_MAL"_s, C->SserExists, C->SserPresent);
-        LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->SseaExists, C->SseaPresent);
-        LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->SeraExists, C->SeraPresent);
-    } else {
-        LookUpSubForm(C, u"SSER"_s, C->SserExists, C->SserPresent);
-        LookUpSubForm(C, u"SSEA_Z1"_s, C->SseaExists, C->SseaPresent);
-        LookUpSubForm(C, u"SERA_Z1"_s, C->SeraExists, C->SeraPresent);
-        LookUpSubForm(C, u"SSER_MAL"_s, C->PartnerSserExists, C->PartnerSserPresent);
-        LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->PartnerSseaExists, C->PartnerSseaPresent);
-        LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->PartnerSeraExists, C->PartnerSeraPresent);
-    }
-
-    if (spouse) {
-        if (!C->PartnerPit36LPresent) {
-            LookUpSubForm(C, u"PITZ_M"_s, C->PitZExists, C->PitZPresent);
-            C->PitZAlias = u"PITZ_M"_s;
-        }
-    } else {
-        if (!C->Pit36LPresent) {
-            LookUpSubForm(C, u"PITZ"_s, C->PitZExists, C->PitZPresent);
-            C->PitZAlias = u"PITZ"_s;
-        }
-        if (!C->PartnerPit36Present && !C->PartnerPit36LPresent) {
-            LookUpSubForm(C, u"PITZ_M"_s, C->PartnerPitZExists, C->PartnerPitZPresent);
-            C->PartnerPitZAlias = u"PITZ_M"_s;
-        }
-    }
-
-    C->PitMTemplate = spouse ? u"PITM_M_Z%n"_s : u"PITM_Z%n"_s;
-    C->PartnerPitMTemplate = spouse ? QString() : u"PITM_M_Z%n"_s;
-    C->PitMCount = countAttached(C, C->PitMTemplate, 2, C->PitMExists);
-    C->PitMPresent = C->PitMCount > 0;
-    if (!spouse) {
-        C->PartnerPitMCount = countAttached(C, C->PartnerPitMTemplate, 2, C->PartnerPitMExists);
-        C->PartnerPitMPresent = C->PartnerPitMCount > 0;
-    }
-
-    if (spouse) {
-        LookUpSubForm(C, u"NIP1_MAL"_s, C->Nip1Exists, C->Nip1Present);
-        C->Nip1Alias = u"NIP1_MAL"_s;
-        LookUpSubForm(C, u"NIP3_MAL"_s, C->Nip3Exists, C->Nip3Present);
-        C->Nip3Alias = u"NIP3_MAL"_s;
-    } else {
-        LookUpSubForm(C, u"NIP1"_s, C->Nip1Exists, C->Nip1Present);
-        C->Nip1Alias = u"NIP1"_s;
-        LookUpSubForm(C, u"NIP3"_s, C->Nip3Exists, C->Nip3Present);
-        C->Nip3Alias = u"NIP3"_s;
-        if (!C->PartnerPit36Present) {
-            LookUpSubForm(C, u"NIP1_MAL"_s, C->PartnerNip1Exists, C->PartnerNip1Present);
-            C->PartnerNip1Alias = u"NIP1_MAL"_s;
-            LookUpSubForm(C, u"NIP3_MAL"_s, C->PartnerNip3Exists, C->PartnerNip3Present);
-            C->PartnerNip3Alias = u"NIP3_MAL"_s;
-        }
-    }
-
-    bool swap = false;
-    {
-        TNoFieldUpdate noUpdate(C->CalcManager());
-        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit36);
-        const bool joint = C->IsOptionSet(6, {2, 3});
-        if (!C->PartnerPit37Present && !C->PartnerPit36Present && joint)
-            swap = false;
-        for (int n : {35, 36, 37, 38})
-            if (TFormulField* box = FieldByNumberSub(C, n, 2))
-                box->SetNoTabStop(!joint);
-    }
-    if (swap)
-        SwapCoupleRoles(C, false);
-    C->TaxpayerRole = !C->SpouseRole;
+    lookUpNumberedAttachments(C, spouse);
+    lookUpSubForms(C, spouse);
+    decideRole(C);
 }
 
 // --- Identification ---------------------------------------------------------------
@@ -644,168 +666,208 @@ void otherAmountRules(int N, const TX& X)
 
 // --- Attachment counts --------------------------------------------------------------
 
-void attachmentCountRules(int N, int Focused, const TX& X)
+// PIT/B: from the set, or enough for the business income.
+void pitBCount(const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
-    switch (N) {
-    case 297:
-        if (C->PitBExists || C->PartnerPitBExists) {
-            int count = 0;
-            if (C->PitBPresent)
-                count += C->GetIntegerOf(C->PitBAlias, 3);
-            if (C->PartnerPitBPresent)
-                count += C->GetIntegerOf(C->PartnerPitBAlias, 3);
-            C->SetResultInteger(count);
-        } else {
-            const int need = (X.F(349) > kTol ? 1 : 0) + (X.F(392) > kTol ? 1 : 0);
-            if (need > 0) {
-                const int count = X.I(297);
-                if (count < need)
-                    X.Msg(0, u"W poz."_s + X.L(297) + u" wpisano zbyt małą ilość załączników PIT/B. Ponieważ podatnik "_s
-                                 + u"oraz małżonek uzyskali przychód z działalności gospodarczej muszą dołączyć swój "
-                                   u"załącznik PIT/B."_s);
-                if (count == 0 && X.Final() && X.I(302) == 0)
-                    X.Msg(0, u"W poz."_s + X.L(297) + u" nie wpisano ilości zał. PIT/B lub/i w poz."_s + X.L(302)
-                                 + u" ilości zał. PIT/ZG."_s);
-            }
+    if (C->PitBExists || C->PartnerPitBExists) {
+        int count = 0;
+        if (C->PitBPresent)
+            count += C->GetIntegerOf(C->PitBAlias, 3);
+        if (C->PartnerPitBPresent)
+            count += C->GetIntegerOf(C->PartnerPitBAlias, 3);
+        C->SetResultInteger(count);
+    } else {
+        const int need = (X.F(349) > kTol ? 1 : 0) + (X.F(392) > kTol ? 1 : 0);
+        if (need > 0) {
+            const int count = X.I(297);
+            if (count < need)
+                X.Msg(0, u"W poz."_s + X.L(297) + u" wpisano zbyt małą ilość załączników PIT/B. Ponieważ podatnik "_s
+                             + u"oraz małżonek uzyskali przychód z działalności gospodarczej muszą dołączyć swój "
+                               u"załącznik PIT/B."_s);
+            if (count == 0 && X.Final() && X.I(302) == 0)
+                X.Msg(0, u"W poz."_s + X.L(297) + u" nie wpisano ilości zał. PIT/B lub/i w poz."_s + X.L(302)
+                             + u" ilości zał. PIT/ZG."_s);
         }
-        break;
-    case 300:
-        if (C->PitMExists || C->PartnerPitMExists) {
-            C->SetResultInteger((C->PitMPresent ? C->PitMCount : 0)
-                                + (C->PartnerPitMPresent ? C->PartnerPitMCount : 0));
-        } else {
-            const int n = (X.S({127, 129}) > kTol ? 1 : 0) + (X.S({128, 130}) > kTol ? 1 : 0);
-            const int count = X.I(300);
-            if (count != n)
-                C->SetResultInteger(n);
-            if (n == 0 && count >= 1)
-                X.Msg(0, u"W poz."_s + X.L(300)
-                             + u" wpisano ilość załączników PIT/M, lecz nie wypełniono części D.3."_s);
-        }
-        break;
-    case 301: {
+    }
+}
+
+// PIT/M: from the set, or one for each person with part D.3.
+void pitMCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitMExists || C->PartnerPitMExists) {
+        C->SetResultInteger((C->PitMPresent ? C->PitMCount : 0)
+                            + (C->PartnerPitMPresent ? C->PartnerPitMCount : 0));
+    } else {
+        const int n = (X.S({127, 129}) > kTol ? 1 : 0) + (X.S({128, 130}) > kTol ? 1 : 0);
+        const int count = X.I(300);
+        if (count != n)
+            C->SetResultInteger(n);
+        if (n == 0 && count >= 1)
+            X.Msg(0, u"W poz."_s + X.L(300)
+                         + u" wpisano ilość załączników PIT/M, lecz nie wypełniono części D.3."_s);
+    }
+}
+
+// PIT/O: from the set, or checked against the amounts carried from it.
+void pitOCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitOPresent)
+        C->SetResultInteger(C->PitOCount);
+    else if (C->PitOExists)
+        C->SetResultInteger(0);
+    const Currency amounts = X.S({139, 140, 172, 173});
+    const int count = X.I(301);
+    const QString fields = X.L(139) + u", "_s + X.L(140) + u", "_s + X.L(172) + u" i "_s + X.L(173);
+    if (count == 0) {
         if (C->PitOPresent)
-            C->SetResultInteger(C->PitOCount);
-        else if (C->PitOExists)
+            X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników PIT/O."_s);
+        else if (amounts > kTol)
+            X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników "_s
+                         + u"lub usunąć kwoty przeniesione z zał. PIT/O w poz."_s + fields + u"."_s);
+    } else if (X.Final() && amounts.isZero() && !C->PitOPresent) {
+        X.Msg(0, u"W poz."_s + X.L(301) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + fields
+                     + u" nie wpisano kwot odliczeń."_s);
+    }
+}
+
+// PIT/ZG: from the set, or enough for the foreign income.
+void pitZGCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitZGExists || C->PartnerPitZGExists) {
+        C->SetResultInteger((C->PitZGPresent ? C->PitZGCount : 0)
+                            + (C->PartnerPitZGPresent ? C->PartnerPitZGCount : 0));
+    } else {
+        const int need = (!X.S({162, 167}).isZero() ? 1 : 0) + (!X.S({163, 168}).isZero() ? 1 : 0);
+        if (need > 0) {
+            const int count = X.I(302);
+            if (count < need)
+                X.Msg(0, u"W poz."_s + X.L(302) + u" wpisano zbyt małą ilość załączników PIT/ZG. Ponieważ podatnik "_s
+                             + u"oraz małżonek uzyskali dochody z zagranicy, muszą złożyć odrębne załączniki PIT/ZG."_s);
+            if (count == 0 && X.Final())
+                X.Msg(0, u"W poz."_s + X.L(302) + u" nie wpisano ilości załączników PIT/ZG."_s);
+        }
+    }
+}
+
+// PIT/Z: from the set, or one for each person with exempt income.
+void pitZCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitZExists || C->PartnerPitZExists) {
+        const int count = (C->PitZPresent ? 1 : 0) + (C->PartnerPitZPresent ? 1 : 0);
+        if (count >= 1 && X.I(303) != count)
+            X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano inną ilość zał. PIT/Z niż jest dołączonych do zestawu."_s);
+        C->SetResultInteger(count);
+    } else {
+        const int n = ((X.Opt(37, {1}) || X.Opt(38, {1})) && X.S({49, 50, 51, 52, 53, 54}) > kTol ? 1 : 0)
+                      + ((X.Opt(37, {2}) || X.Opt(38, {2})) && X.S({92, 93, 94, 95, 96, 97}) > kTol ? 1 : 0);
+        const int count = X.I(303);
+        if (count > 1 && X.Individual())
+            X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
+                         + u"Można załączyć tylko jeden PIT/Z, jeśli podatnik nie rozlicza się razem z małżonkiem."_s);
+        else if (count > 2 && X.Joint())
+            X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
+                         + u"Można załączyć tylko dwa PIT/Z, jeśli podatnik rozlicza się wspólnie z małżonkiem."_s);
+        if (count != n)
+            C->SetResultInteger(n);
+    }
+}
+
+// SSE-R: from the set.
+void sserCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->SserExists || C->PartnerSserExists) {
+        const int count = (C->SserPresent ? 1 : 0) + (C->PartnerSserPresent ? 1 : 0);
+        if (count >= 1 && X.I(304) != count)
+            X.Msg(0, u"W poz."_s + X.L(304) + u" wpisano inną ilość zał. SSE-R niż jest dołączonych do zestawu."_s);
+        C->SetResultInteger(count);
+    }
+}
+
+// The NIP forms: from the set, or checked against the filing variant.
+void nipCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    const bool any = C->Nip1Present || C->Nip3Present || C->PartnerNip1Present || C->PartnerNip3Present;
+    if (any) {
+        int count = (C->Nip1Present ? 1 : 0) + (C->Nip3Present ? 1 : 0);
+        if (C->TaxpayerRole && !C->PartnerPit37Present && !C->PartnerPit36Present && !C->PartnerPit38Present
+            && !C->PartnerPit36LPresent)
+            count += (C->PartnerNip1Present ? 1 : 0) + (C->PartnerNip3Present ? 1 : 0);
+        C->SetResultInteger(count);
+        if (C->Nip1Present && C->Nip3Present)
+            X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 podatnika i NIP-3 podatnika. Jeden z załączników "
+                     u"należy odłączyć od zestawu."_s);
+        if (C->PartnerNip1Present && C->PartnerNip3Present)
+            X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 małżonka i NIP-3 małżonka. Jeden z załączników "
+                     u"należy odłączyć od zestawu."_s);
+    } else {
+        const int count = X.I(305);
+        if (count > 1 && X.Individual())
+            X.Msg(0, u"Wpisano liczbę załączników NIP większą od 1 pomimo zaznaczenia w poz."_s + X.L(6)
+                         + u" kwadratu 1 lub 4."_s);
+        else if (count > 2 && X.Joint())
+            X.Msg(0, u"Wpisano liczbę załączników NIP większą od 2 pomimo zaznaczenia w poz."_s + X.L(6)
+                         + u" kwadratu 2 lub 3."_s);
+        if (C->Nip1Exists || C->Nip3Exists || C->PartnerNip1Exists || C->PartnerNip3Exists)
             C->SetResultInteger(0);
-        const Currency amounts = X.S({139, 140, 172, 173});
-        const int count = X.I(301);
-        const QString fields = X.L(139) + u", "_s + X.L(140) + u", "_s + X.L(172) + u" i "_s + X.L(173);
-        if (count == 0) {
-            if (C->PitOPresent)
-                X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników PIT/O."_s);
-            else if (amounts > kTol)
-                X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników "_s
-                             + u"lub usunąć kwoty przeniesione z zał. PIT/O w poz."_s + fields + u"."_s);
-        } else if (X.Final() && amounts.isZero() && !C->PitOPresent) {
-            X.Msg(0, u"W poz."_s + X.L(301) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + fields
-                         + u" nie wpisano kwot odliczeń."_s);
-        }
-        break;
     }
-    case 302:
-        if (C->PitZGExists || C->PartnerPitZGExists) {
-            C->SetResultInteger((C->PitZGPresent ? C->PitZGCount : 0)
-                                + (C->PartnerPitZGPresent ? C->PartnerPitZGCount : 0));
-        } else {
-            const int need = (!X.S({162, 167}).isZero() ? 1 : 0) + (!X.S({163, 168}).isZero() ? 1 : 0);
-            if (need > 0) {
-                const int count = X.I(302);
-                if (count < need)
-                    X.Msg(0, u"W poz."_s + X.L(302) + u" wpisano zbyt małą ilość załączników PIT/ZG. Ponieważ podatnik "_s
-                                 + u"oraz małżonek uzyskali dochody z zagranicy, muszą złożyć odrębne załączniki PIT/ZG."_s);
-                if (count == 0 && X.Final())
-                    X.Msg(0, u"W poz."_s + X.L(302) + u" nie wpisano ilości załączników PIT/ZG."_s);
-            }
-        }
-        break;
-    case 303:
-        if (C->PitZExists || C->PartnerPitZExists) {
-            const int count = (C->PitZPresent ? 1 : 0) + (C->PartnerPitZPresent ? 1 : 0);
-            if (count >= 1 && X.I(303) != count)
-                X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano inną ilość zał. PIT/Z niż jest dołączonych do zestawu."_s);
-            C->SetResultInteger(count);
-        } else {
-            const int n = ((X.Opt(37, {1}) || X.Opt(38, {1})) && X.S({49, 50, 51, 52, 53, 54}) > kTol ? 1 : 0)
-                          + ((X.Opt(37, {2}) || X.Opt(38, {2})) && X.S({92, 93, 94, 95, 96, 97}) > kTol ? 1 : 0);
-            const int count = X.I(303);
-            if (count > 1 && X.Individual())
-                X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
-                             + u"Można załączyć tylko jeden PIT/Z, jeśli podatnik nie rozlicza się razem z małżonkiem."_s);
-            else if (count > 2 && X.Joint())
-                X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
-                             + u"Można załączyć tylko dwa PIT/Z, jeśli podatnik rozlicza się wspólnie z małżonkiem."_s);
-            if (count != n)
-                C->SetResultInteger(n);
-        }
-        break;
-    case 304:
-        if (C->SserExists || C->PartnerSserExists) {
-            const int count = (C->SserPresent ? 1 : 0) + (C->PartnerSserPresent ? 1 : 0);
-            if (count >= 1 && X.I(304) != count)
-                X.Msg(0, u"W poz."_s + X.L(304) + u" wpisano inną ilość zał. SSE-R niż jest dołączonych do zestawu."_s);
-            C->SetResultInteger(count);
-        }
-        break;
-    case 305: {
-        const bool any = C->Nip1Present || C->Nip3Present || C->PartnerNip1Present || C->PartnerNip3Present;
-        if (any) {
-            int count = (C->Nip1Present ? 1 : 0) + (C->Nip3Present ? 1 : 0);
-            if (C->TaxpayerRole && !C->PartnerPit37Present && !C->PartnerPit36Present && !C->PartnerPit38Present
-                && !C->PartnerPit36LPresent)
-                count += (C->PartnerNip1Present ? 1 : 0) + (C->PartnerNip3Present ? 1 : 0);
-            C->SetResultInteger(count);
-            if (C->Nip1Present && C->Nip3Present)
-                X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 podatnika i NIP-3 podatnika. Jeden z załączników "
-                         u"należy odłączyć od zestawu."_s);
-            if (C->PartnerNip1Present && C->PartnerNip3Present)
-                X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 małżonka i NIP-3 małżonka. Jeden z załączników "
-                         u"należy odłączyć od zestawu."_s);
-        } else {
-            const int count = X.I(305);
-            if (count > 1 && X.Individual())
-                X.Msg(0, u"Wpisano liczbę załączników NIP większą od 1 pomimo zaznaczenia w poz."_s + X.L(6)
-                             + u" kwadratu 1 lub 4."_s);
-            else if (count > 2 && X.Joint())
-                X.Msg(0, u"Wpisano liczbę załączników NIP większą od 2 pomimo zaznaczenia w poz."_s + X.L(6)
-                             + u" kwadratu 2 lub 3."_s);
-            if (C->Nip1Exists || C->Nip3Exists || C->PartnerNip1Exists || C->PartnerNip3Exists)
-                C->SetResultInteger(0);
-        }
-        break;
+}
+
+// PIT/D: from the set, or 1 for the deductions carried from it.
+void pitDCount(int Focused, const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    const Currency d = X.S({141, 144, 174});
+    if (C->PitDPresent) {
+        C->SetResultInteger(PlacedCount(C, kFields));
+    } else if (C->PitDExists) {
+        C->SetResultInteger(0);
+        C->SetText(308, QString());
+        C->SetText(309, QString());
+    } else if (d > kTol && Focused != 298 && X.I(298) != 1 && X.Opt(6, {2, 3, 4}) && !X.Opt(308, {1})) {
+        C->SetResultInteger(1);
     }
-    case 298: {
-        const Currency d = X.S({141, 144, 174});
-        if (C->PitDPresent) {
-            C->SetResultInteger(PlacedCount(C, kFields));
-        } else if (C->PitDExists) {
-            C->SetResultInteger(0);
-            C->SetText(308, QString());
-            C->SetText(309, QString());
-        } else if (d > kTol && Focused != 298 && X.I(298) != 1 && X.Opt(6, {2, 3, 4}) && !X.Opt(308, {1})) {
-            C->SetResultInteger(1);
-        }
-        const int count = X.I(298);
-        if (count == 0 && d > kTol && !C->PitDPresent && X.Opt(6, {2, 3, 4}))
-            X.Msg(0, u"W poz."_s + X.L(298) + u" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz."_s + X.L(141)
-                         + u", "_s + X.L(144) + u" i "_s + X.L(174) + u"."_s);
-        if (X.Final() && count >= 1 && d < kTol && !C->PitDPresent)
-            X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + X.L(141) + u", "_s
-                         + X.L(144) + u" i "_s + X.L(174) + u" nie wpisano kwot odliczeń."_s);
-        if (count >= 2)
-            X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT/D."_s);
-        break;
-    }
-    case 299: {
-        Pit2KCountRule(C, kFields, [&] {
-            if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
-                X.Msg(3, u"Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy "
-                         u"raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
-                             + X.L(299) + u" należy wpisać 1."_s);
-        });
-        break;
-    }
+    const int count = X.I(298);
+    if (count == 0 && d > kTol && !C->PitDPresent && X.Opt(6, {2, 3, 4}))
+        X.Msg(0, u"W poz."_s + X.L(298) + u" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz."_s + X.L(141)
+                     + u", "_s + X.L(144) + u" i "_s + X.L(174) + u"."_s);
+    if (X.Final() && count >= 1 && d < kTol && !C->PitDPresent)
+        X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + X.L(141) + u", "_s
+                     + X.L(144) + u" i "_s + X.L(174) + u" nie wpisano kwot odliczeń."_s);
+    if (count >= 2)
+        X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT/D."_s);
+}
+
+// PIT-2K.
+void pit2KCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    Pit2KCountRule(C, kFields, [&] {
+        if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
+            X.Msg(3, u"Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy "
+                     u"raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
+                         + X.L(299) + u" należy wpisać 1."_s);
+    });
+}
+
+void attachmentCountRules(int N, int Focused, const TX& X)
+{
+    switch (N) {
+    case 297: pitBCount(X); break;
+    case 300: pitMCount(X); break;
+    case 301: pitOCount(X); break;
+    case 302: pitZGCount(X); break;
+    case 303: pitZCount(X); break;
+    case 304: sserCount(X); break;
+    case 305: nipCount(X); break;
+    case 298: pitDCount(Focused, X); break;
+    case 299: pit2KCount(X); break;
     default: break;
     }
 }
