@@ -216,7 +216,8 @@ Currency pitDAmount(TPolaFormulPIT28_13* C, int Whole, int SpouseField, int Part
 // The placement field, the kind of the other return and the PIT/D count.
 const TCoupleReturnFields kFields{.Placement = 131, .OtherForm = 132, .PitDCount = 125};
 
-void transfers(int N, TPolaFormulPIT28_13* C)
+// The amounts carried from PIT-28/A and PIT-28/B, the rental ones up to the limit of the year.
+void attachmentAmounts(int N, TPolaFormulPIT28_13* C)
 {
     const Currency limit = RentalLimitPIT28(C->GetDatePart(4, 1));
     if ((N >= 221 && N <= 226) || (N >= 321 && N <= 326)) {
@@ -260,7 +261,13 @@ void transfers(int N, TPolaFormulPIT28_13* C)
                                   + sumOver(C, C->Pit28BTemplate, C->Pit28BLast, N + 53));
             setTransferMismatchText(C, N, u"PIT-28/A lub B"_s);
         }
-    } else if (N == 66) {
+    }
+}
+
+// The deductions carried from PIT/O and PIT/D.
+void deductionAmounts(int N, TPolaFormulPIT28_13* C)
+{
+    if (N == 66) {
         if (C->PitOPresent) {
             Currency v = Currency::fromLongDouble(C->GetAmountOf(C->PitOAlias, 28));
             const Currency room = C->SumAmounts({44, 51}) - C->SumAmounts({64, 65});
@@ -305,7 +312,13 @@ void transfers(int N, TPolaFormulPIT28_13* C)
             write(C, pitDAmount(C, 50, 53, 52));
             setTransferMismatchText(C, N, u"PIT/D"_s);
         }
-    } else if (N == 124) {
+    }
+}
+
+// The numbers of attachments as the set holds them.
+void attachmentCounts(int N, TPolaFormulPIT28_13* C)
+{
+    if (N == 124) {
         if (C->PitOPresent)
             C->SetResultInteger(C->PitOCount);
         else if (C->PitOExists)
@@ -341,6 +354,14 @@ void transfers(int N, TPolaFormulPIT28_13* C)
         else if (C->Pit28BExists)
             C->SetResultInteger(0);
     }
+}
+
+// Each field takes at most one of the three: their fields do not overlap.
+void transfers(int N, TPolaFormulPIT28_13* C)
+{
+    attachmentAmounts(N, C);
+    deductionAmounts(N, C);
+    attachmentCounts(N, C);
 }
 
 void rentalVariantRule(int N, TPolaFormulPIT28_13* C)
