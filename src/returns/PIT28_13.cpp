@@ -450,11 +450,7 @@ void CzyAdresPIT28(THostQueryProc Query, void*, int, const THostQueryHandler& Ha
     for (const auto& [isPresent, alias] : {std::pair{C->Nip1Present, C->Nip1Alias}, std::pair{C->Nip3Present, C->Nip3Alias}}) {
         if (!isPresent)
             continue;
-        for (int n = 11; n <= 20; ++n) {
-            QString text;
-            C->GetTextOf(alias, n + 16, text);
-            C->SetText(n, text);
-        }
+        CopyFieldTexts(C, alias, 27, 11, 20);
     }
     Questions::message(u"Przepisano do PIT-28 adres podatnika z załącznika NIP."_s, u"Adres"_s);
 }

@@ -349,21 +349,13 @@ void CzyAdres36L(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     if (!C)
         return;
     RescanSetNow(C);
-    if (Questions::ask(u"Czy adres zamieszkania podatnika 31 grudnia był taki jak obecny adres zamieszkania wpisany w "
-                       u"załączonej informacji NIP?"_s,
-                       u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                       Questions::Kind::Question)
-        != Button::Yes)
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     // The NIP-3 is copied last, so with both attached its address stands.
     for (const auto& [isPresent, alias] : {std::pair{C->Nip1Present, C->Nip1Alias}, std::pair{C->Nip3Present, C->Nip3Alias}}) {
         if (!isPresent)
             continue;
-        for (int n = 11; n <= 19; ++n) {
-            QString text;
-            C->GetTextOf(alias, n + 17, text);
-            C->SetText(n, text);
-        }
+        CopyFieldTexts(C, alias, 28, 11, 19);
     }
     RecalculateInFieldUpdate(C);
     Questions::message(u"Do PIT-36L przepisano adres podatnika z załącznika NIP."_s, u"Adres"_s);
@@ -419,13 +411,6 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THostQueryProc Query, void*,
     RecalculateInFieldUpdate(C);
 }
 
-bool hasAddressText(TPITFormulCalc* C, const QString& Alias)
-{
-    QString text;
-    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
-    return !text.isEmpty();
-}
-
 returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
 {
     returns::TFieldProcFacts facts;
@@ -434,7 +419,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
         return facts;
     facts.Scan = [C](const returns::TFieldProcRow&, std::uint16_t) -> int {
         RescanSetNow(C);
-        return (C->Nip1Present && hasAddressText(C, C->Nip1Alias)) || (C->Nip3Present && hasAddressText(C, C->Nip3Alias))
+        return (C->Nip1Present && HasNipAddressText(C, C->Nip1Alias)) || (C->Nip3Present && HasNipAddressText(C, C->Nip3Alias))
                    ? 1
                    : 0;
     };

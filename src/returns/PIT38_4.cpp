@@ -394,18 +394,12 @@ void CalcPIT38(int FieldNo, int FocusedNo, TPITFormulCalc* Calc)
 
 namespace {
 
-using Questions::Button;
-
 void CzyAdresP38(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPITFormulCalc* source = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
     if (!source)
         return;
-    if (Questions::ask(u"Czy adres zamieszkania podatnika 31 grudnia był taki jak obecny adres zamieszkania wpisany "
-                       u"w załączonej informacji NIP?"_s,
-                       u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                       Questions::Kind::Question)
-        != Button::Yes)
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     TPITFormulCalc* twin = nullptr;
     CreateTwinCalc(twin, source);
@@ -416,11 +410,7 @@ void CzyAdresP38(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     C->RescanSet = true;
     C->RunSetScan();
     if (C->Nip3Present && !C->Nip3Alias.isEmpty())
-        for (int n = 11; n <= 19; ++n) {
-            QString text;
-            C->GetTextOf(C->Nip3Alias, n + 17, text);
-            C->SetText(n, text);
-        }
+        CopyFieldTexts(C, C->Nip3Alias, 28, 11, 19);
     Questions::message(u"Przepisano do PIT-38 adres podatnika z załącznika NIP."_s, u"Adres"_s);
     C->Calculate(nullptr, false, false, true, false);
 }

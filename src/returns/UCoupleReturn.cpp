@@ -425,42 +425,6 @@ void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequire
 
 using Questions::Button;
 
-void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
-{
-    for (int n = First; n <= Last; ++n) {
-        QString text;
-        if (From.isEmpty())
-            C->GetText(FirstFrom + n - First, text);
-        else
-            C->GetTextOf(From, FirstFrom + n - First, text);
-        C->SetText(n, text);
-    }
-}
-
-bool HasNipAddressText(TPITFormulCalc* C, const QString& Alias)
-{
-    QString text;
-    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
-    return !text.isEmpty();
-}
-
-bool AskNipAddress(const QString& Whose)
-{
-    return Questions::ask(u"Czy adres zamieszkania "_s + Whose
-                              + u" 31 grudnia był taki jak obecny adres zamieszkania wpisany w załączonej informacji "
-                                u"NIP?"_s,
-                          u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                          Questions::Kind::Question)
-        == Button::Yes;
-}
-
-TFormulFieldProc InformationProc(const QString& Text)
-{
-    return [Text](THostQueryProc, void*, int, const THostQueryHandler&, int) {
-        Questions::message(Text, u"UWAGA!"_s);
-    };
-}
-
 namespace {
 
 void CzyAdresMalzonka(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)

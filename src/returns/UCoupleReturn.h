@@ -112,14 +112,6 @@ void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequire
 
 // --- Field procedures of PIT-36 and PIT-37 -------------------------------------------------
 
-// Fields First..Last := the texts of From (this form when empty) from FirstFrom on.
-void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last);
-// The NIP form of Alias holds an address (fields 28 to 36).
-bool HasNipAddressText(TPITFormulCalc* C, const QString& Alias);
-// Asks whether the address of Whose on 31 December was the one of the NIP form.
-bool AskNipAddress(const QString& Whose);
-// A procedure that shows Text under "UWAGA!".
-TFormulFieldProc InformationProc(const QString& Text);
 // "CzyAdresMalzonka" and the separation-allowance question under the names each return gives it.
 void AddCoupleFieldProcs(TFormulFieldProcMap& Procs, const QString& SeparationTaxpayer,
                          const QString& SeparationSpouse);

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
+#include "returns/UReturnModule.h"
 
 using namespace Qt::StringLiterals;
 
@@ -296,6 +297,45 @@ int PytanieOPP(THostQueryProc /*Query*/, void* /*Reserved*/, int /*FieldNo*/, co
     if (Answer == Button::Yes)
         return ShellServices::openUrl(QUrl(OPPInfoPageURL())) ? 1 : 0;
     return int(static_cast<unsigned>(Answer));
+}
+
+void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
+{
+    for (int n = First; n <= Last; ++n) {
+        QString text;
+        if (From.isEmpty())
+            C->GetText(FirstFrom + n - First, text);
+        else
+            C->GetTextOf(From, FirstFrom + n - First, text);
+        C->SetText(n, text);
+    }
+}
+
+
+bool HasNipAddressText(TPITFormulCalc* C, const QString& Alias)
+{
+    QString text;
+    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
+    return !text.isEmpty();
+}
+
+
+bool AskNipAddress(const QString& Whose)
+{
+    return Questions::ask(u"Czy adres zamieszkania "_s + Whose
+                              + u" 31 grudnia był taki jak obecny adres zamieszkania wpisany w załączonej informacji "
+                                u"NIP?"_s,
+                          u"Pytanie o adres"_s, Questions::Button::Yes | Questions::Button::No | Questions::Button::Cancel, Questions::Button::Cancel,
+                          Questions::Kind::Question)
+        == Questions::Button::Yes;
+}
+
+
+TFormulFieldProc InformationProc(const QString& Text)
+{
+    return [Text](THostQueryProc, void*, int, const THostQueryHandler&, int) {
+        Questions::message(Text, u"UWAGA!"_s);
+    };
 }
 
 void AddSharedFieldProcs(TFormulFieldProcMap& Procs)

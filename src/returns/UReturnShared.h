@@ -77,6 +77,14 @@ void BuildOPPContactText(TPITFormulCalc* Calc, int Changed, int Focused, int Tar
 QString OPPInfoPageURL();
 // Reminds of the 1% and offers the page; the shell's result on Yes, else the answer.
 int PytanieOPP(THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler, int Reserved2);
+// Fields First..Last := the texts of From (this form when empty) from FirstFrom on.
+void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last);
+// The NIP form of Alias holds an address (fields 28 to 36).
+bool HasNipAddressText(TPITFormulCalc* C, const QString& Alias);
+// Asks whether the address of Whose on 31 December was the one of the NIP form.
+bool AskNipAddress(const QString& Whose);
+// A procedure that shows Text under "UWAGA!".
+TFormulFieldProc InformationProc(const QString& Text);
 // Adds the shared field procedures to a module's own map.
 void AddSharedFieldProcs(TFormulFieldProcMap& Procs);
 
