@@ -29,22 +29,10 @@ void ScanSetP28A(TPITFormulCalc* Calc)
     TPolaformulP28A_11* C = p28aOf(Calc);
     if (!C)
         return;
-    C->AttachmentNumber = 0;
-    C->IsTaxpayerAttachment = false;
-    for (int n = 1; n <= 10; ++n) {
-        QString own, spouse;
-        FormatSymbolNumber(u"PIT28A_Z%n"_s, n, own);
-        FormatSymbolNumber(u"PIT28A_MAL_Z%n"_s, n, spouse);
-        if (IsAlias(C, own)) {
-            C->AttachmentNumber = n;
-            C->IsTaxpayerAttachment = true;
-            break;
-        }
-        if (IsAlias(C, spouse)) {
-            C->AttachmentNumber = n;
-            break;
-        }
-    }
+    static const QString templates[] = {u"PIT28A_Z%n"_s, u"PIT28A_MAL_Z%n"_s};
+    int kind = -1;
+    FindAttachmentNumber(C, templates, 10, C->AttachmentNumber, kind);
+    C->IsTaxpayerAttachment = kind == 0;
     C->RentalVariant = false;
     C->MainAlias = C->IsTaxpayerAttachment ? u"PIT28_13"_s : u"PIT28_13_M"_s;
     C->MainPresent = HasMainForm(C, C->MainAlias) && C->IsOptionSetOf(C->MainAlias, 0, {});
