@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kWarning = u"UWAGA !"_s;
 const int kScales[] = {30, 50, 100, 150, 200, 300, 400};
 
 bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
@@ -159,25 +157,20 @@ bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
 
 // --- The dialog -------------------------------------------------------------------------------
 
-TForm_ExportEMF0::TForm_ExportEMF0(QWidget* Parent) : QDialog(Parent)
+TForm_ExportEMF0::TForm_ExportEMF0(QWidget* Parent) : TExportDialog(Parent)
 {
     setObjectName(u"Form_ExportEMF"_s);
     setWindowTitle(u"Eksport do metapliku (EMF)"_s);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     auto* fileLabel = new QLabel(u"&Do pliku:"_s, this);
-    FilenameEdit = new QLineEdit(this);
-    FilenameEdit->setObjectName(u"FilenameEdit"_s);
+    MakeFileEdit(this);
     fileLabel->setBuddy(FilenameEdit);
-    FilenameButton = new QPushButton(u"..."_s, this);
-    FilenameButton->setObjectName(u"FilenameButton"_s);
     grid->addWidget(fileLabel, 0, 0);
     grid->addWidget(FilenameEdit, 0, 1);
     grid->addWidget(FilenameButton, 0, 2);
     auto* printerLabel = new QLabel(u"&Optymalizuj na drukarkę:"_s, this);
-    c_PrinterList = new QComboBox(this);
-    c_PrinterList->setObjectName(u"c_PrinterList"_s);
-    c_PrinterList->setMaxVisibleItems(20);
+    MakePrinterList(this);
     printerLabel->setBuddy(c_PrinterList);
     grid->addWidget(printerLabel, 1, 0);
     grid->addWidget(c_PrinterList, 1, 1, 1, 2);
@@ -224,48 +217,14 @@ TForm_ExportEMF0::TForm_ExportEMF0(QWidget* Parent) : QDialog(Parent)
                   {u"&A. Każda strona w osobnym pliku"_s, u"&B. Wszystkie strony w jednym pliku"_s,
                    u"&C. Jeden dokument w jednym pliku"_s},
                   rg_ToItems);
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(u"&Eksportuj"_s, this);
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(u"Anuluj"_s, this);
-    Button2->setObjectName(u"Button2"_s);
-    Button3 = new QPushButton(u"&Pomoc"_s, this);
-    Button3->setObjectName(u"Button3"_s);
-    Button3->hide();
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
-    layout->addLayout(buttons);
+    layout->addLayout(MakeButtons(this));
 
-    const QStringList printers = Printers::Names();
-    c_PrinterList->addItem(u"Bez drukarki"_s);
-    if (printers.isEmpty()) {
-        UsePrinter = false;
-    } else {
-        c_PrinterList->addItems(printers);
-        c_PrinterList->setCurrentIndex(Printers::Index() + 1);
-        UsePrinter = true;
-    }
-    connect(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
-        UsePrinter = Index > 0;
-        if (UsePrinter)
-            Printers::SetIndex(Index - 1);
-    });
+    FillPrinterList();
     connect(l_Scale, &QComboBox::currentIndexChanged, UpDown_Scale, &QSpinBox::setValue);
     connect(UpDown_Scale, &QSpinBox::valueChanged, l_Scale, &QComboBox::setCurrentIndex);
     SetScale(200);
-    connect(FilenameButton, &QPushButton::clicked, this, [this] { OpenFileChooser(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    OnChooseFile = [](QWidget* Owner, const QString& Current) {
-        QString name = QFileDialog::getSaveFileName(Owner, u"Eksportuj do metapliku (EMF):"_s, Current,
-                                                    u"Metaplik EMF (*.EMF *.emf);;Wszystkie pliki (*)"_s);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += u".EMF"_s;
-        return name;
-    };
+    ConnectCommands(u"Eksportuj do metapliku (EMF):"_s, u"Metaplik EMF (*.EMF *.emf);;Wszystkie pliki (*)"_s,
+                    u".EMF"_s, [this] { Button1Click(); });
 }
 
 void TForm_ExportEMF0::SetScale(int Percent)
@@ -281,29 +240,9 @@ int TForm_ExportEMF0::Scale() const
     return i >= 0 && i < int(std::size(kScales)) ? kScales[i] : 200;
 }
 
-int TForm_ExportEMF0::What() const
-{
-    switch (rg_Items->checkedId()) {
-    case 1: return 2;
-    case 2: return 1;
-    default: return 0;
-    }
-}
-
 int TForm_ExportEMF0::Where() const
 {
     return std::max(0, rg_ToItems->checkedId());
-}
-
-void TForm_ExportEMF0::OpenFileChooser()
-{
-    FilenameEdit->setFocus();
-    if (!OnChooseFile)
-        return;
-    const QString current = FilenameEdit->text();
-    const QString name = OnChooseFile(this, current.isEmpty() ? ProposedFileName : current);
-    if (!name.isEmpty())
-        FilenameEdit->setText(name);
 }
 
 void TForm_ExportEMF0::showEvent(QShowEvent* Event)
@@ -317,24 +256,13 @@ void TForm_ExportEMF0::showEvent(QShowEvent* Event)
 
 void TForm_ExportEMF0::Button1Click()
 {
-    const QString name = FilenameEdit->text();
-    if (name.isEmpty()) {
-        Questions::message(u"Wprowadź nazwę pliku !"_s, kWarning, Questions::Kind::Error);
-        OpenFileChooser();
-        return;
-    }
-    if (!IsValidExportFileName(name)) {
-        Questions::message(u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s, kWarning, Questions::Kind::Error);
-        return;
-    }
-    accept();
+    if (FileNameAccepted())
+        accept();
 }
 
 TForm_ExportEMF::TForm_ExportEMF(QWidget* Parent) : TForm_ExportEMF0(Parent)
 {
-    QAbstractButton* set = rg_Items->button(2);
-    rg_Items->removeButton(set);
-    delete set;
+    RemoveSetItem();
 }
 
 namespace {
@@ -355,15 +283,7 @@ std::function<std::unique_ptr<TForm_ExportEMF0>()>& ExportEMFDialogClass()
 
 TForm_ExportEMF0& ExportEMFDialog()
 {
-    if (!DialogInstance()) {
-        // The dialog must go before the application object does.
-        struct TReleaser : TObject {
-            ~TReleaser() override { FreeExportEMFDialog(); }
-        };
-        DialogInstance() = ExportEMFDialogClass()();
-        AddToAutoFreeList(new TReleaser);
-    }
-    return *DialogInstance();
+    return ExportDialogOnce(DialogInstance(), ExportEMFDialogClass(), FreeExportEMFDialog);
 }
 
 void FreeExportEMFDialog()

@@ -1,10 +1,11 @@
 #pragma once
-#include <QDialog>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "printing/UExportDialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -27,36 +28,20 @@ QString EMFNumberedFileName(const QString& FileName, bool Page, int N);
 bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               int Scale, int What, bool AAFont, int Where, bool UsePrinter);
 
-class TForm_ExportEMF0 : public QDialog {
+class TForm_ExportEMF0 : public TExportDialog {
 public:
     explicit TForm_ExportEMF0(QWidget* Parent = nullptr);
 
-    QLineEdit* FilenameEdit;
-    QPushButton* FilenameButton;
-    QComboBox* c_PrinterList;
     QComboBox* l_Scale;
     QSpinBox* UpDown_Scale;
     QCheckBox* c_AAFont;
-    QGroupBox* rg_CoEksportowac;
-    QButtonGroup* rg_Items;
     QGroupBox* rg_To;
     QButtonGroup* rg_ToItems;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
 
-    bool UsePrinter = false;
-    std::function<QString(QWidget* Owner, const QString& Current)> OnChooseFile;
-    // Where the save dialog starts while the file edit is empty (the documents folder
-    // and the set's name); empty: wherever the dialog itself starts.
-    QString ProposedFileName;
-
-    int What() const;
     int Where() const;
     int Scale() const;
     void SetScale(int Percent);
     void Button1Click();
-    void OpenFileChooser();
 
 protected:
     void showEvent(QShowEvent* Event) override;

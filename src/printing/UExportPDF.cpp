@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -207,7 +206,7 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
 
 // --- The dialog -------------------------------------------------------------------------------
 
-TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : QDialog(Parent)
+TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : TExportDialog(Parent)
 {
     setObjectName(u"Form_ExportPDF"_s);
     setWindowTitle(u"Eksport do *.PDF"_s);
@@ -218,12 +217,9 @@ TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : QDialog(Parent)
     p_ToFile->setObjectName(u"p_ToFile"_s);
     auto* fileRow = new QHBoxLayout(p_ToFile);
     Label1 = new QLabel(u"&Do pliku:"_s, p_ToFile);
-    FilenameEdit = new QLineEdit(p_ToFile);
-    FilenameEdit->setObjectName(u"FilenameEdit"_s);
+    MakeFileEdit(p_ToFile);
     FilenameEdit->setMinimumWidth(300);
     Label1->setBuddy(FilenameEdit);
-    FilenameButton = new QPushButton(u"..."_s, p_ToFile);
-    FilenameButton->setObjectName(u"FilenameButton"_s);
     fileRow->addWidget(Label1);
     fileRow->addWidget(FilenameEdit, 1);
     fileRow->addWidget(FilenameButton);
@@ -233,9 +229,7 @@ TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : QDialog(Parent)
     p_PrinterList->setObjectName(u"p_PrinterList"_s);
     auto* printerRow = new QHBoxLayout(p_PrinterList);
     auto* printerLabel = new QLabel(u"&Optymalizuj na drukarkę:"_s, p_PrinterList);
-    c_PrinterList = new QComboBox(p_PrinterList);
-    c_PrinterList->setObjectName(u"c_PrinterList"_s);
-    c_PrinterList->setMaxVisibleItems(20);
+    MakePrinterList(p_PrinterList);
     printerLabel->setBuddy(c_PrinterList);
     printerRow->addWidget(printerLabel);
     printerRow->addWidget(c_PrinterList, 1);
@@ -263,49 +257,14 @@ TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : QDialog(Parent)
     c_AutoLaunch = new QCheckBox(u"Po eksporcie uruchom domyślną przeglądarkę pliku PDF"_s, p_main);
     c_AutoLaunch->setObjectName(u"c_AutoLaunch"_s);
     mainLayout->addWidget(c_AutoLaunch);
-    auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(u"&Eksportuj"_s, p_main);
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setDefault(true);
-    Button2 = new QPushButton(u"Anuluj"_s, p_main);
-    Button2->setObjectName(u"Button2"_s);
-    Button3 = new QPushButton(u"&Pomoc"_s, p_main);
-    Button3->setObjectName(u"Button3"_s);
-    Button3->hide();
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button3);
-    mainLayout->addLayout(buttons);
+    mainLayout->addLayout(MakeButtons(p_main));
     layout->addWidget(p_main);
 
-    const QStringList printers = Printers::Names();
-    c_PrinterList->addItem(u"Bez drukarki"_s);
-    if (printers.isEmpty()) {
-        c_PrinterList->setCurrentIndex(0);
-        UsePrinter = false;
-    } else {
-        c_PrinterList->addItems(printers);
-        c_PrinterList->setCurrentIndex(Printers::Index() + 1);
-        UsePrinter = true;
-    }
+    FillPrinterList();
     c_AutoLaunch->setChecked(::AutoLaunch);
-    connect(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
-        UsePrinter = Index > 0;
-        if (UsePrinter)
-            Printers::SetIndex(Index - 1);
-    });
-    connect(FilenameButton, &QPushButton::clicked, this, [this] { OpenFileChooser(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommands(u"Eksportuj do pliku PDF:"_s, u"Plik PDF (*.PDF *.pdf);;Wszystkie pliki (*)"_s, u".PDF"_s,
+                    [this] { Button1Click(); });
     connect(b_ShowPDF, &QPushButton::clicked, this, [this] { b_ShowPDFClick(); });
-    OnChooseFile = [](QWidget* Owner, const QString& Current) {
-        QString name = QFileDialog::getSaveFileName(Owner, u"Eksportuj do pliku PDF:"_s, Current,
-                                                    u"Plik PDF (*.PDF *.pdf);;Wszystkie pliki (*)"_s);
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += u".PDF"_s;
-        return name;
-    };
 }
 
 void TForm_ExportPDF0::AddItem(const QString& Caption)
@@ -313,26 +272,6 @@ void TForm_ExportPDF0::AddItem(const QString& Caption)
     auto* item = new QRadioButton(Caption, rg_CoEksportowac);
     rg_CoEksportowac->layout()->addWidget(item);
     rg_Items->addButton(item, int(rg_Items->buttons().size()));
-}
-
-int TForm_ExportPDF0::What() const
-{
-    switch (rg_Items->checkedId()) {
-    case 1: return 2;
-    case 2: return 1;
-    default: return 0;
-    }
-}
-
-void TForm_ExportPDF0::OpenFileChooser()
-{
-    FilenameEdit->setFocus();
-    if (!OnChooseFile)
-        return;
-    const QString current = FilenameEdit->text();
-    const QString name = OnChooseFile(this, current.isEmpty() ? ProposedFileName : current);
-    if (!name.isEmpty())
-        FilenameEdit->setText(name);
 }
 
 void TForm_ExportPDF0::showEvent(QShowEvent* Event)
@@ -347,16 +286,8 @@ void TForm_ExportPDF0::showEvent(QShowEvent* Event)
 
 void TForm_ExportPDF0::Button1Click()
 {
-    const QString name = FilenameEdit->text();
-    if (name.isEmpty()) {
-        Questions::message(u"Wprowadź nazwę pliku !"_s, kWarning, Questions::Kind::Error);
-        OpenFileChooser();
+    if (!FileNameAccepted())
         return;
-    }
-    if (!IsValidExportFileName(name)) {
-        Questions::message(u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s, kWarning, Questions::Kind::Error);
-        return;
-    }
     ::AutoLaunch = c_AutoLaunch->isChecked();
     accept();
 }
@@ -372,9 +303,7 @@ void TForm_ExportPDF0::b_ShowPDFClick()
 
 TForm_ExportPDF::TForm_ExportPDF(QWidget* Parent) : TForm_ExportPDF0(Parent)
 {
-    QAbstractButton* set = rg_Items->button(2);
-    rg_Items->removeButton(set);
-    delete set;
+    RemoveSetItem();
 }
 
 // --- Entry points ---------------------------------------------------------------------------------
@@ -397,15 +326,7 @@ std::function<std::unique_ptr<TForm_ExportPDF0>()>& ExportPDFDialogClass()
 
 TForm_ExportPDF0& ExportPDFDialog()
 {
-    if (!DialogInstance()) {
-        // The dialog must go before the application object does.
-        struct TReleaser : TObject {
-            ~TReleaser() override { FreeExportPDFDialog(); }
-        };
-        DialogInstance() = ExportPDFDialogClass()();
-        AddToAutoFreeList(new TReleaser);
-    }
-    return *DialogInstance();
+    return ExportDialogOnce(DialogInstance(), ExportPDFDialogClass(), FreeExportPDFDialog);
 }
 
 void FreeExportPDFDialog()

@@ -1,11 +1,12 @@
 #pragma once
 #include <QByteArray>
-#include <QDialog>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "printing/UExportDialog.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -38,39 +39,22 @@ bool SaveExportFile(const QString& FileName, const QByteArray& Bytes);
 bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               bool AutoLaunch, bool UsePrinter, int What);
 
-class TForm_ExportPDF0 : public QDialog {
+class TForm_ExportPDF0 : public TExportDialog {
 public:
     explicit TForm_ExportPDF0(QWidget* Parent = nullptr);
 
     QWidget* p_ToFile;
     QLabel* Label1;
-    QLineEdit* FilenameEdit;
-    QPushButton* FilenameButton;
     QWidget* p_PrinterList;
-    QComboBox* c_PrinterList;
-    QGroupBox* rg_CoEksportowac;
-    QButtonGroup* rg_Items;
     QPushButton* b_ShowPDF;
     QCheckBox* c_AutoLaunch;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
 
-    bool UsePrinter = false;
     TFormulData* Data = nullptr;
     std::vector<TFormulData*> Set;
     QWidget* ParentControl = nullptr;
 
-    // The save dialog of the file edit; empty result: nothing chosen.
-    std::function<QString(QWidget* Owner, const QString& Current)> OnChooseFile;
-    // Where the save dialog starts while the file edit is empty (the documents folder
-    // and the set's name); empty: wherever the dialog itself starts.
-    QString ProposedFileName;
-
-    virtual int What() const;
     void Button1Click();
     void b_ShowPDFClick();
-    void OpenFileChooser();
 
 protected:
     void showEvent(QShowEvent* Event) override;

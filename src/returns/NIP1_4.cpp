@@ -18,14 +18,6 @@ TPolaFormulNIP1_4* nip1Of(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaFormulNIP1_4*>(Calc);
 }
 
-bool isOneOf(const QString& Alias, std::initializer_list<const char16_t*> List)
-{
-    for (const char16_t* a : List)
-        if (Alias.compare(QString::fromUtf16(a), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 const std::vector<TFieldRange> kFieldOrder{{316, 316}, {1, 1}, {4, 129}, {201, 202}, {205, 206}, {130, 130}};
 const std::vector<TFieldRange> kTabOrder{{1, 1}, {4, 129}, {205, 206}, {130, 130}};
 
@@ -202,7 +194,7 @@ void everyPass(TPolaFormulNIP1_4* C, int F)
     }
     switch (F) {
     case 0:
-        if (C->ReturnFound && C->IsNIP1Spouse && isOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT36_10", u"PIT36_9"})
+        if (C->ReturnFound && C->IsNIP1Spouse && IsOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT36_10", u"PIT36_9"})
             && !C->Pit36SpouseFound && !C->Pit36LSpouseFound && C->IsOptionSetOf(C->ReturnAlias, 6, {1, 4}))
             PassMessage(C, 0, u"Załączono NIP-1 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
                               u"kwadrat w poz. 6 zeznania."_s);
@@ -273,34 +265,34 @@ int NIP1ReturnField(TPolaFormulNIP1_4* Calc, int Kind, const QString& Alias)
     const bool spouseDoc = IsAlias(Calc, u"NIP1_MAL"_s);
     switch (Kind) {
     case 6:
-        if (isOneOf(a, {u"PIT36_9", u"PIT36_9_M", u"PIT36_10", u"PIT36_10_M", u"PIT36_12", u"PIT36_12_M"}))
+        if (IsOneOf(a, {u"PIT36_9", u"PIT36_9_M", u"PIT36_10", u"PIT36_10_M", u"PIT36_12", u"PIT36_12_M"}))
             return 7;
-        if (isOneOf(a, {u"PIT36L_2", u"PIT36L_2_M", u"PIT36L_3", u"PIT36L_3_M", u"PIT36L_4", u"PIT36L_4_M",
+        if (IsOneOf(a, {u"PIT36L_2", u"PIT36L_2_M", u"PIT36L_3", u"PIT36L_3_M", u"PIT36L_4", u"PIT36L_4_M",
                         u"PIT28_12", u"PIT28_12_M", u"P28_12B", u"PIT28_12B_M", u"PIT28_13", u"PIT28_13_M"}))
             return 5;
         return 0;
     case 7:
-        if (isOneOf(a, {u"PIT28_12", u"PIT28_12_M", u"P28_12B", u"PIT28_12B_M"}))
+        if (IsOneOf(a, {u"PIT28_12", u"PIT28_12_M", u"P28_12B", u"PIT28_12B_M"}))
             return 9;
-        if (isOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
+        if (IsOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
             return 11;
         return 999;
     case 8:
-        if (isOneOf(a, {u"PIT36_9", u"PIT36_10"}))
+        if (IsOneOf(a, {u"PIT36_9", u"PIT36_10"}))
             return spouseDoc ? 24 : 12;
-        if (isOneOf(a, {u"PIT36_12"}))
+        if (IsOneOf(a, {u"PIT36_12"}))
             return spouseDoc ? 26 : 13;
-        if (isOneOf(a, {u"PIT36_9_M", u"PIT36_10_M"}))
+        if (IsOneOf(a, {u"PIT36_9_M", u"PIT36_10_M"}))
             return 12;
-        if (isOneOf(a, {u"PIT36_12_M"}))
+        if (IsOneOf(a, {u"PIT36_12_M"}))
             return 13;
-        if (isOneOf(a, {u"PIT36L_2", u"PIT36L_2_M", u"PIT36L_3", u"PIT36L_3_M"}))
+        if (IsOneOf(a, {u"PIT36L_2", u"PIT36L_2_M", u"PIT36L_3", u"PIT36L_3_M"}))
             return 10;
-        if (isOneOf(a, {u"PIT36L_4", u"PIT36L_4_M"}))
+        if (IsOneOf(a, {u"PIT36L_4", u"PIT36L_4_M"}))
             return 11;
-        if (isOneOf(a, {u"PIT28_12", u"PIT28_12_M", u"P28_12B", u"PIT28_12B_M"}))
+        if (IsOneOf(a, {u"PIT28_12", u"PIT28_12_M", u"P28_12B", u"PIT28_12B_M"}))
             return 10;
-        if (isOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
+        if (IsOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
             return 12;
         return 0;
     default: return 0;
@@ -309,12 +301,7 @@ int NIP1ReturnField(TPolaFormulNIP1_4* Calc, int Kind, const QString& Alias)
 
 void TPolaFormulNIP1_4::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
-        return;
-    if (IsNIP1 || IsNIP1For28)
-        AddFieldLinks({1, 8, 9, 10, 14}, u"1"_s);
-    else if (IsNIP1Spouse || IsNIP1For28Spouse)
-        AddFieldLinks({1, 8, 9, 10, 14}, u"2"_s);
+    LinkApplicantFields(this, IsNIP1 || IsNIP1For28, IsNIP1Spouse || IsNIP1For28Spouse);
 }
 
 void ScanNip1Set(TPITFormulCalc* Calc)
@@ -435,15 +422,7 @@ void CalcNIP1(int FieldNo, int, TPITFormulCalc* Calc)
         C->PartC51Filled = AnyFilled(C, 99, 109);
         C->PartC52Filled = AnyFilled(C, 111, 120);
         break;
-    case 16: {
-        const QString sex = Text(C, 316);
-        if (sex == u"K"_s)
-            C->SetText(16, u"010"_s);
-        else if (sex == u"M"_s)
-            C->SetText(16, u"001"_s);
-        C->SetText(316, QString());
-        break;
-    }
+    case 16: SexFromLetter(C, 316); break;
     case 201: C->SetText(201, Box(C, 4, 2) ? u"01"_s : QString()); break;
     case 202: C->SetText(202, Box(C, 4, 1) ? u"01"_s : QString()); break;
     default: break;
@@ -456,32 +435,23 @@ void CalcNIP1(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIP1_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIP1_4"_s;
+    InstallNipApplicationDef(Def);
     Def.ShortName = u"NIP1"_s;
     Def.ShortTitle = u"NIP-1(4)"_s;
     Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej prowadzącej "
                        u"samodzielnie działalność gospodarczą"_s;
-    Def.Catalogue = u"Rejestracyjne NIP"_s;
-    Def.FormInteger = 40;
-    Def.KindInteger = 2;
     Def.YearField = 129;
     Def.MonthField = 129;
     Def.NumberAnswers = {{36, PackDate(2006, 9, 1)}};
     Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
     Def.TabOrderRanges = kTabOrder;
-    Def.ChoiceTable = [](TPITFormulCalc* Calc, int FieldNo) {
-        if (FieldNo != 5 && FieldNo != 7)
-            return false;
-        Calc->SetChoiceTable(GetTaxOfficeHeadsTable());
-        return true;
-    };
     Def.FieldProcName = [](TPITFormulCalc* Calc, int FieldNo) {
         TPolaFormulNIP1_4* C = nip1Of(Calc);
         return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? u"CzyAdresN1"_s : QString();
     };
     Def.FieldProcs[u"CzyAdresN1"_s] = CzyAdresN1;
     Def.SetScan = ScanNip1Set;
-    Def.ScanAlways = true;
     Def.CalcProc = CalcNIP1;
     Def.EntryProc = Nip1EntryProc;
     Def.CalcClass = FormulCalcClassOf<TPolaFormulNIP1_4>();

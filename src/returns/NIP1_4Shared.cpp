@@ -1,5 +1,6 @@
 #include "returns/NIP1_4Shared.h"
 
+#include "formengine/UCalcQueue.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UUrzedySkarbowe.h"
@@ -104,6 +105,48 @@ void CopyAddressFromReturn(TPITFormulCalc* Calc, const TAddressSource& Source)
 void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo)
 {
     Calc->SetResultText(DigitsOnly(FieldText(Calc, FieldNo)));
+}
+
+bool IsOneOf(const QString& Alias, std::initializer_list<const char16_t*> List)
+{
+    for (const char16_t* a : List)
+        if (Alias.compare(QString::fromUtf16(a), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void SexFromLetter(TPITFormulCalc* Calc, int LetterField)
+{
+    const QString sex = Text(Calc, LetterField);
+    if (sex == u"K"_s)
+        Calc->SetText(16, u"010"_s);
+    else if (sex == u"M"_s)
+        Calc->SetText(16, u"001"_s);
+    Calc->SetText(LetterField, QString());
+}
+
+void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse)
+{
+    if (Calc->FieldLinks().Count() != 0)
+        return;
+    if (Taxpayer)
+        Calc->AddFieldLinks({1, 8, 9, 10, 14}, u"1"_s);
+    else if (Spouse)
+        Calc->AddFieldLinks({1, 8, 9, 10, 14}, u"2"_s);
+}
+
+void InstallNipApplicationDef(TAttachmentModuleDef& Def)
+{
+    Def.Catalogue = u"Rejestracyjne NIP"_s;
+    Def.FormInteger = 40;
+    Def.KindInteger = 2;
+    Def.ChoiceTable = [](TPITFormulCalc* Calc, int FieldNo) {
+        if (FieldNo != 5 && FieldNo != 7)
+            return false;
+        Calc->SetChoiceTable(GetTaxOfficeHeadsTable());
+        return true;
+    };
+    Def.ScanAlways = true;
 }
 
 }   // namespace nipforms

@@ -5,8 +5,12 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulModule.h"
+
+struct TAttachmentModuleDef;
 
 namespace nipforms {
 
@@ -40,5 +44,15 @@ void CopyAddressFromReturn(TPITFormulCalc* Calc, const TAddressSource& Source);
 
 // Every character but the digits 0-9 dropped, as the entry pass shows it.
 void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo);
+
+// Alias is one of List, letter case ignored.
+bool IsOneOf(const QString& Alias, std::initializer_list<const char16_t*> List);
+// Field 16 (the sex boxes) from the letter "K" or "M" of LetterField, which is then emptied.
+void SexFromLetter(TPITFormulCalc* Calc, int LetterField);
+// The NIP, PESEL, names and birth date linked with the taxpayer's ("1") or the spouse's ("2") other forms.
+void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse);
+// The slots NIP-1 and NIP-3 fill alike: catalogue, kinds, the office heads as the
+// choice of fields 5 and 7, the set scan on every pass.
+void InstallNipApplicationDef(TAttachmentModuleDef& Def);
 
 }   // namespace nipforms

@@ -18,14 +18,6 @@ TPolaFormulNIP3_4* nip3Of(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaFormulNIP3_4*>(Calc);
 }
 
-bool isOneOf(const QString& Alias, std::initializer_list<const char16_t*> List)
-{
-    for (const char16_t* a : List)
-        if (Alias.compare(QString::fromUtf16(a), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 void readOnlyFirstSwitch(TPITFormulCalc* Calc, int FieldNo)
 {
     if (TFormulField* f = FieldByNumberSub(Calc, FieldNo, 1))
@@ -167,7 +159,7 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
 {
     switch (F) {
     case 0:
-        if (C->ReturnFound && C->IsNIP3Spouse && isOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT37_12"})
+        if (C->ReturnFound && C->IsNIP3Spouse && IsOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT37_12"})
             && !C->Pit36SpouseFound && !C->Pit37SpouseFound && !C->Pit38SpouseFound && !C->Pit36LSpouseFound
             && C->IsOptionSetOf(C->ReturnAlias, 6, {1, 4}))
             PassMessage(C, 0, u"Załączono NIP-3 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
@@ -183,15 +175,7 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
             AddresseeFromReturn(C, C->ReturnAlias, NIP3ReturnField(C, 6));
         break;
     case 8: C->CheckPesel(8, 14, true, C->IsNIP3Spouse ? u"małżonka"_s : u"podatnika"_s); break;
-    case 16: {
-        const QString sex = Text(C, 301);
-        if (sex == u"K"_s)
-            C->SetText(16, u"010"_s);
-        else if (sex == u"M"_s)
-            C->SetText(16, u"001"_s);
-        C->SetText(301, QString());
-        break;
-    }
+    case 16: SexFromLetter(C, 301); break;
     case 35:
     case 48:
         if (Filled(C, F) && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
@@ -236,20 +220,20 @@ int NIP3ReturnField(TPolaFormulNIP3_4* Calc, int Kind, const QString& Alias)
     const QString a = Alias.isEmpty() ? Calc->ReturnAlias : Alias;
     switch (Kind) {
     case 6:
-        if (isOneOf(a, {u"PIT36_12", u"PIT36_12_M", u"PIT37_12", u"PIT37_12_M"}))
+        if (IsOneOf(a, {u"PIT36_12", u"PIT36_12_M", u"PIT37_12", u"PIT37_12_M"}))
             return 7;
-        if (isOneOf(a, {u"PIT38_4", u"PIT38_4_M", u"PIT36L_4", u"PIT36L_4_M", u"PIT28_13", u"PIT28_13_M"}))
+        if (IsOneOf(a, {u"PIT38_4", u"PIT38_4_M", u"PIT36L_4", u"PIT36L_4_M", u"PIT28_13", u"PIT28_13_M"}))
             return 5;
         return 0;
-    case 7: return isOneOf(a, {u"PIT28_13", u"PIT28_13_M"}) ? 11 : 999;
+    case 7: return IsOneOf(a, {u"PIT28_13", u"PIT28_13_M"}) ? 11 : 999;
     case 8:
-        if (isOneOf(a, {u"PIT36_12", u"PIT37_12"}))
+        if (IsOneOf(a, {u"PIT36_12", u"PIT37_12"}))
             return IsAlias(Calc, u"NIP3_MAL"_s) ? 26 : 13;
-        if (isOneOf(a, {u"PIT36_12_M", u"PIT37_12_M"}))
+        if (IsOneOf(a, {u"PIT36_12_M", u"PIT37_12_M"}))
             return 13;
-        if (isOneOf(a, {u"PIT38_4", u"PIT38_4_M", u"PIT36L_4", u"PIT36L_4_M"}))
+        if (IsOneOf(a, {u"PIT38_4", u"PIT38_4_M", u"PIT36L_4", u"PIT36L_4_M"}))
             return 11;
-        if (isOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
+        if (IsOneOf(a, {u"PIT28_13", u"PIT28_13_M"}))
             return 12;
         return 0;
     default: return 0;
@@ -258,12 +242,7 @@ int NIP3ReturnField(TPolaFormulNIP3_4* Calc, int Kind, const QString& Alias)
 
 void TPolaFormulNIP3_4::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
-        return;
-    if (IsNIP3 || IsNIP3For28)
-        AddFieldLinks({1, 8, 9, 10, 14}, u"1"_s);
-    else if (IsNIP3Spouse || IsNIP3For28Spouse)
-        AddFieldLinks({1, 8, 9, 10, 14}, u"2"_s);
+    LinkApplicantFields(this, IsNIP3 || IsNIP3For28, IsNIP3Spouse || IsNIP3For28Spouse);
 }
 
 void ScanNip3Set(TPITFormulCalc* Calc)
@@ -344,32 +323,23 @@ void CalcNIP3(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIP3_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIP3_4"_s;
+    InstallNipApplicationDef(Def);
     Def.ShortName = u"NIP3"_s;
     Def.ShortTitle = u"NIP-3(4)"_s;
     Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej nieprowadzącej "
                        u"samodzielnie działalności gospodarczej"_s;
-    Def.Catalogue = u"Rejestracyjne NIP"_s;
-    Def.FormInteger = 40;
-    Def.KindInteger = 2;
     Def.YearField = 65;
     Def.MonthField = 65;
     Def.NumberAnswers = {{36, PackDate(2006, 1, 9)}};
     Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
     Def.TabOrderRanges = kTabOrder;
-    Def.ChoiceTable = [](TPITFormulCalc* Calc, int FieldNo) {
-        if (FieldNo != 5 && FieldNo != 7)
-            return false;
-        Calc->SetChoiceTable(GetTaxOfficeHeadsTable());
-        return true;
-    };
     Def.FieldProcName = [](TPITFormulCalc* Calc, int FieldNo) {
         TPolaFormulNIP3_4* C = nip3Of(Calc);
         return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? u"CzyAdresN3"_s : QString();
     };
     Def.FieldProcs[u"CzyAdresN3"_s] = CzyAdresN3;
     Def.SetScan = ScanNip3Set;
-    Def.ScanAlways = true;
     Def.CalcProc = CalcNIP3;
     Def.EntryProc = Nip3EntryProc;
     Def.CalcClass = FormulCalcClassOf<TPolaFormulNIP3_4>();

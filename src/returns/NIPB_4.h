@@ -3,18 +3,11 @@
 // NIP-1, the NIP and PESEL linked with the person's other forms, and the rows checked.
 #include <QString>
 
-#include "formengine/UFormulCalc.h"
+#include "returns/NIPBC_4Shared.h"
 
-struct TAttachmentModuleDef;
-
-class TPolaFormulNIPB_4 : public TPITFormulCalc {
+class TPolaFormulNIPB_4 : public TNip1AttachmentCalc {
 public:
-    using TPITFormulCalc::TPITFormulCalc;
-    void SetupFieldLinks() override;
-
-    QString Nip1Alias;
-    bool Nip1Exists = false;
-    bool IsTaxpayer = false, IsSpouse = false, IsTaxpayer28 = false, IsSpouse28 = false;
+    using TNip1AttachmentCalc::TNip1AttachmentCalc;
 };
 
 void InstallNIPB_4Module(TAttachmentModuleDef& Def);

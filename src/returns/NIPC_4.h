@@ -4,18 +4,11 @@
 // the places checked.
 #include <QString>
 
-#include "formengine/UFormulCalc.h"
+#include "returns/NIPBC_4Shared.h"
 
-struct TAttachmentModuleDef;
-
-class TPolaFormulNIPC_4 : public TPITFormulCalc {
+class TPolaFormulNIPC_4 : public TNip1AttachmentCalc {
 public:
-    using TPITFormulCalc::TPITFormulCalc;
-    void SetupFieldLinks() override;
-
-    bool Nip1Exists = false;
-    QString Nip1Alias;
-    bool IsTaxpayer = false, IsSpouse = false, IsTaxpayer28 = false, IsSpouse28 = false;
+    using TNip1AttachmentCalc::TNip1AttachmentCalc;
 };
 
 void InstallNIPC_4Module(TAttachmentModuleDef& Def);

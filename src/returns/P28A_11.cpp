@@ -3,6 +3,7 @@
 #include "formengine/UFormulCalc.h"
 #include "formengine/UIdentifiers.h"
 #include "returns/PIT28_13.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -14,20 +15,6 @@ constexpr Currency kTol = Currency::fromRaw(10);
 TPolaformulP28A_11* p28aOf(TPITFormulCalc* Calc)
 {
     return dynamic_cast<TPolaformulP28A_11*>(Calc);
-}
-
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    C->GetFieldLabel(N, text);
-    return text;
-}
-
-QString textOf(TPITFormulCalc* C, int N)
-{
-    QString text;
-    C->GetText(N, text);
-    return text;
 }
 
 }   // namespace
@@ -42,22 +29,10 @@ void ScanSetP28A(TPITFormulCalc* Calc)
     TPolaformulP28A_11* C = p28aOf(Calc);
     if (!C)
         return;
-    C->AttachmentNumber = 0;
-    C->IsTaxpayerAttachment = false;
-    for (int n = 1; n <= 10; ++n) {
-        QString own, spouse;
-        FormatSymbolNumber(u"PIT28A_Z%n"_s, n, own);
-        FormatSymbolNumber(u"PIT28A_MAL_Z%n"_s, n, spouse);
-        if (IsAlias(C, own)) {
-            C->AttachmentNumber = n;
-            C->IsTaxpayerAttachment = true;
-            break;
-        }
-        if (IsAlias(C, spouse)) {
-            C->AttachmentNumber = n;
-            break;
-        }
-    }
+    static const QString templates[] = {u"PIT28A_Z%n"_s, u"PIT28A_MAL_Z%n"_s};
+    int kind = -1;
+    FindAttachmentNumber(C, templates, 10, C->AttachmentNumber, kind);
+    C->IsTaxpayerAttachment = kind == 0;
     C->RentalVariant = false;
     C->MainAlias = C->IsTaxpayerAttachment ? u"PIT28_13"_s : u"PIT28_13_M"_s;
     C->MainPresent = HasMainForm(C, C->MainAlias) && C->IsOptionSetOf(C->MainAlias, 0, {});
@@ -74,13 +49,13 @@ void CalcP28A(int N, int, TPITFormulCalc* Calc)
     if (!C)
         return;
     const bool check = C->IsCheckMode();
-    const auto empty = [C](int F) { return textOf(C, F).isEmpty(); };
-    const auto notFilled = [C](int F) { C->AddMessage(0, u"Nie wypełniono poz."_s + labelOf(C, F) + u"."_s); };
+    const auto empty = [C](int F) { return FieldText(C, F).isEmpty(); };
+    const auto notFilled = [C](int F) { C->AddMessage(0, u"Nie wypełniono poz."_s + FieldLabelOf(C, F) + u"."_s); };
 
     if (N == 2 && C->MainPresent) {
         QString theirs;
         C->GetTextOf(C->MainAlias, 4, theirs);
-        if (!theirs.isEmpty() && theirs != textOf(C, 2))
+        if (!theirs.isEmpty() && theirs != FieldText(C, 2))
             C->SetResultDate(C->GetDateOf(C->MainAlias, 4));
     }
 
@@ -95,7 +70,7 @@ void CalcP28A(int N, int, TPITFormulCalc* Calc)
         break;
     case 2:
         if (check && empty(2))
-            C->AddMessage(0, u"Brak roku w poz."_s + labelOf(C, 2) + u"."_s);
+            C->AddMessage(0, u"Brak roku w poz."_s + FieldLabelOf(C, 2) + u"."_s);
         if (!empty(2) && C->GetDatePart(2, 1) != 2007)
             C->AddMessage(0, u"Formularz przeznaczony jest do rozliczeń podatkowych za 2007 r."_s);
         break;
@@ -113,21 +88,21 @@ void CalcP28A(int N, int, TPITFormulCalc* Calc)
 
     switch (N) {
     case 1:
-        if (!empty(1) && !CheckNIP(textOf(C, 1)))
-            C->AddMessage(0, u"Numer NIP w poz."_s + labelOf(C, 1) + u" jest błędny."_s);
+        if (!empty(1) && !CheckNIP(FieldText(C, 1)))
+            C->AddMessage(0, u"Numer NIP w poz."_s + FieldLabelOf(C, 1) + u" jest błędny."_s);
         break;
     case 6:
         if (!empty(6)) {
-            if (!CheckPESEL(textOf(C, 6)))
-                C->AddMessage(0, u"Numer PESEL w poz."_s + labelOf(C, 6) + u" jest błędny."_s);
-            if (!empty(5) && !PeselMatchesDate(textOf(C, 6), C->GetDate(5)))
-                C->AddMessage(0, u"W poz."_s + labelOf(C, 6) + u" wpisano numer PESEL niezgodny z datą urodzenia z poz."_s
-                                     + labelOf(C, 5) + u"."_s);
+            if (!CheckPESEL(FieldText(C, 6)))
+                C->AddMessage(0, u"Numer PESEL w poz."_s + FieldLabelOf(C, 6) + u" jest błędny."_s);
+            if (!empty(5) && !PeselMatchesDate(FieldText(C, 6), C->GetDate(5)))
+                C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 6) + u" wpisano numer PESEL niezgodny z datą urodzenia z poz."_s
+                                     + FieldLabelOf(C, 5) + u"."_s);
         }
         break;
     case 8:
-        if (!empty(8) && !CheckREGON(textOf(C, 8)))
-            C->AddMessage(0, u"Numer REGON w poz."_s + labelOf(C, 8) + u" jest błędny."_s);
+        if (!empty(8) && !CheckREGON(FieldText(C, 8)))
+            C->AddMessage(0, u"Numer REGON w poz."_s + FieldLabelOf(C, 8) + u" jest błędny."_s);
         break;
     case 10:
     case 11:
@@ -140,8 +115,8 @@ void CalcP28A(int N, int, TPITFormulCalc* Calc)
         QString shown;
         FormatAmount(C, shown, limit);
         if (Currency::fromLongDouble(C->GetAmount(16)) - limit > kTol)
-            C->AddMessage(1, u"Kwota przychodów z najmu w poz."_s + labelOf(C, 16) + u" przekracza limit w wys. "_s + shown
-                                 + u" zł. Nadwyżkę nad limit należy wpisać w poz."_s + labelOf(C, 17) + u"."_s);
+            C->AddMessage(1, u"Kwota przychodów z najmu w poz."_s + FieldLabelOf(C, 16) + u" przekracza limit w wys. "_s + shown
+                                 + u" zł. Nadwyżkę nad limit należy wpisać w poz."_s + FieldLabelOf(C, 17) + u"."_s);
         break;
     }
     default: break;

@@ -5,6 +5,7 @@
 #include "formengine/UFormulCalc.h"
 #include "formengine/UIdentifiers.h"
 #include "platform/Currency.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -18,27 +19,13 @@ TPolaformulP28B_10* p28bOf(TPITFormulCalc* Calc)
     return dynamic_cast<TPolaformulP28B_10*>(Calc);
 }
 
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    C->GetFieldLabel(N, text);
-    return text;
-}
-
-QString textOf(TPITFormulCalc* C, int N)
-{
-    QString text;
-    C->GetText(N, text);
-    return text;
-}
-
 QString twoDigits(int N) { return QString::number(N).rightJustified(2, u'0'); }
 
 // The taxpayer's share in percent; attachments for years before 2006 took it to two decimals.
 long double shareOf(TPITFormulCalc* C, int Field)
 {
     long double share = C->GetNumber(Field);
-    if (!textOf(C, 2).isEmpty() && C->GetDatePart(2, 1) < 2006)
+    if (!FieldText(C, 2).isEmpty() && C->GetDatePart(2, 1) < 2006)
         share = std::round(share * 100.0L) / 100.0L;
     return share;
 }
@@ -79,22 +66,10 @@ void ScanSetP28B(TPITFormulCalc* Calc)
     TPolaformulP28B_10* C = p28bOf(Calc);
     if (!C)
         return;
-    C->AttachmentNumber = 0;
-    C->IsTaxpayerAttachment = false;
-    for (int n = 1; n <= 10; ++n) {
-        QString own, spouse;
-        FormatSymbolNumber(u"PIT28B_Z%n"_s, n, own);
-        FormatSymbolNumber(u"PIT28B_MAL_Z%n"_s, n, spouse);
-        if (IsAlias(C, own)) {
-            C->AttachmentNumber = n;
-            C->IsTaxpayerAttachment = true;
-            break;
-        }
-        if (IsAlias(C, spouse)) {
-            C->AttachmentNumber = n;
-            break;
-        }
-    }
+    static const QString templates[] = {u"PIT28B_Z%n"_s, u"PIT28B_MAL_Z%n"_s};
+    int kind = -1;
+    FindAttachmentNumber(C, templates, 10, C->AttachmentNumber, kind);
+    C->IsTaxpayerAttachment = kind == 0;
     C->MainAlias = C->IsTaxpayerAttachment ? u"PIT28_13"_s : u"PIT28_13_M"_s;
     C->MainPresent = FormExists(C, C->MainAlias) && C->IsOptionSetOf(C->MainAlias, 0, {});
     C->CountField = 130;
@@ -104,7 +79,7 @@ void EntryP28B(int N, int, TPITFormulCalc* Calc)
 {
     if (!Calc || (N != 23 && N != 65))
         return;
-    const QString typed = textOf(Calc, N);
+    const QString typed = FieldText(Calc, N);
     if (typed.isEmpty())
         return;
     Calc->SetResultText(ShareText(Calc->GetNumber(N)));
@@ -118,7 +93,7 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     if (N == 2 && C->MainPresent) {
         QString theirs;
         C->GetTextOf(C->MainAlias, 4, theirs);
-        if (!theirs.isEmpty() && theirs != textOf(C, 2))
+        if (!theirs.isEmpty() && theirs != FieldText(C, 2))
             C->SetResultDate(C->GetDateOf(C->MainAlias, 4));
     } else if (N == 7 && C->MainPresent) {
         C->SetSuppressMismatch(true);
@@ -126,34 +101,34 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     }
     compute(N, C);
 
-    const auto empty = [C](int F) { return textOf(C, F).isEmpty(); };
+    const auto empty = [C](int F) { return FieldText(C, F).isEmpty(); };
     switch (N) {
     case 1:
     case 19:
     case 61:
-        if (!empty(N) && !CheckNIP(textOf(C, N)))
-            C->AddMessage(0, u"Numer NIP w poz."_s + labelOf(C, N) + u" jest błędny."_s);
+        if (!empty(N) && !CheckNIP(FieldText(C, N)))
+            C->AddMessage(0, u"Numer NIP w poz."_s + FieldLabelOf(C, N) + u" jest błędny."_s);
         break;
     case 6:
         if (!empty(6)) {
-            if (!CheckPESEL(textOf(C, 6)))
-                C->AddMessage(0, u"Numer PESEL w poz."_s + labelOf(C, 6) + u" jest błędny."_s);
-            if (!empty(5) && !PeselMatchesDate(textOf(C, 6), C->GetDate(5)))
-                C->AddMessage(0, u"W poz."_s + labelOf(C, 6) + u" wpisano numer PESEL niezgodny z datą urodzenia z poz."_s
-                                     + labelOf(C, 5) + u"."_s);
+            if (!CheckPESEL(FieldText(C, 6)))
+                C->AddMessage(0, u"Numer PESEL w poz."_s + FieldLabelOf(C, 6) + u" jest błędny."_s);
+            if (!empty(5) && !PeselMatchesDate(FieldText(C, 6), C->GetDate(5)))
+                C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 6) + u" wpisano numer PESEL niezgodny z datą urodzenia z poz."_s
+                                     + FieldLabelOf(C, 5) + u"."_s);
         }
         break;
     case 20:
     case 62:
-        if (!empty(N) && !CheckREGON(textOf(C, N)))
-            C->AddMessage(0, u"Numer REGON w poz."_s + labelOf(C, N) + u" jest błędny."_s);
+        if (!empty(N) && !CheckREGON(FieldText(C, N)))
+            C->AddMessage(0, u"Numer REGON w poz."_s + FieldLabelOf(C, N) + u" jest błędny."_s);
         break;
     case 23:
     case 65:
         if (Currency::fromLongDouble(C->GetNumber(N)) > Currency::fromInteger(100))
-            C->AddMessage(0, u"Procent w poz."_s + labelOf(C, N) + u" jest większy od 100."_s);
+            C->AddMessage(0, u"Procent w poz."_s + FieldLabelOf(C, N) + u" jest większy od 100."_s);
         if (empty(N) && Currency::fromLongDouble(C->GetAmount(N + 1)) > Currency())
-            C->AddMessage(0, u"Nie podano udziału podatnika w poz."_s + labelOf(C, N) + u"."_s);
+            C->AddMessage(0, u"Nie podano udziału podatnika w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;
     default: break;
     }
@@ -178,11 +153,11 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
         break;
     case 2:
         if (!C->MainPresent && C->GetDatePart(2, 1) == 0)
-            C->AddMessage(0, u"Brak roku w poz."_s + labelOf(C, 2) + u"."_s);
+            C->AddMessage(0, u"Brak roku w poz."_s + FieldLabelOf(C, 2) + u"."_s);
         break;
     case 7:
         if (C->GetInteger(7) == 0)
-            C->AddMessage(0, u"W poz."_s + labelOf(C, 7) + u" nie wpisano ilości składanych załączników PIT-28/B."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 7) + u" nie wpisano ilości składanych załączników PIT-28/B."_s);
         break;
     case 8:
     case 9:
@@ -214,7 +189,7 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     case 57:
     case 59:
         if (empty(N) && !empty(N + 1))
-            C->AddMessage(0, u"Nie wpisano nazwiska w poz."_s + labelOf(C, N) + u"."_s);
+            C->AddMessage(0, u"Nie wpisano nazwiska w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;
     case 12:
     case 14:
@@ -225,7 +200,7 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     case 58:
     case 60:
         if (empty(N) && !empty(N - 1))
-            C->AddMessage(0, u"Nie wpisano imienia w poz."_s + labelOf(C, N) + u"."_s);
+            C->AddMessage(0, u"Nie wpisano imienia w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;
     default: break;
     }

@@ -16,11 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPit36 = u"PIT36_12"_s;
-const QString kPit36M = u"PIT36_12_M"_s;
-const QString kPit37 = u"PIT37_12"_s;
-const QString kPit37M = u"PIT37_12_M"_s;
-const QString kPit28 = u"PIT28_13"_s;
 const QString kPit28M = u"PIT28_13_M"_s;
 
 // Amounts closer than a thousandth of a zloty count as equal.
@@ -29,11 +24,6 @@ constexpr Currency kTol = Currency::fromRaw(10);
 TPolaFormulPIT28_13* pit28Of(TPITFormulCalc* Calc)
 {
     return dynamic_cast<TPolaFormulPIT28_13*>(Calc);
-}
-
-bool present(TPITFormulCalc* C, const QString& Alias)
-{
-    return FormExists(C, Alias) && C->IsOptionSetOf(Alias, 0, {});
 }
 
 QString numbered(const QString& Template, int N)
@@ -53,24 +43,7 @@ void fullScan(TPolaFormulPIT28_13* C)
     C->MainAlias.clear();
     C->PartnerMainAlias.clear();
 
-    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
-    if (C->Pit36Present)
-        C->MainAlias = kPit36;
-    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
-    if (C->PartnerPit36Present)
-        C->PartnerMainAlias = kPit36M;
-    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
-    if (C->Pit37Present)
-        C->MainAlias = kPit37;
-    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
-    if (C->PartnerPit37Present)
-        C->PartnerMainAlias = kPit37M;
-    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
-    if (C->Pit28Present)
-        C->Pit28Alias = kPit28;
-    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
-    if (C->PartnerPit28Present)
-        C->PartnerPit28Alias = kPit28M;
+    LookUpCoupleReturns(C, TMainReturnFirst::Pit37);
 
     QString variant;
     C->GetText(1006, variant);
@@ -84,21 +57,10 @@ void fullScan(TPolaFormulPIT28_13* C)
     C->Nip1Exists = C->Nip1Present = C->Nip3Exists = C->Nip3Present = false;
 
     const bool spouse = C->IsSpouseForm;
-    const auto attachment = [C, spouse](const QString& Plain, QString& Alias, bool& Exists, bool& IsPresent,
-                                        bool& PPresent, bool& MPresent) {
-        LookUpForm(C, Plain, Exists, IsPresent);
-        Alias = Plain;
-        if (Exists)
-            return;
-        const QString own = Plain + (spouse ? u"_M"_s : u"_P"_s);
-        bool& flag = spouse ? MPresent : PPresent;
-        LookUpForm(C, own, Exists, flag);
-        IsPresent = flag;
-        if (flag)
-            Alias = own;
-    };
-    attachment(u"PITD"_s, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent, C->PitDMPresent);
-    attachment(u"PIT2K"_s, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent, C->Pit2KMPresent);
+    LookUpSeparableAttachment(C, u"PITD"_s, spouse, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent,
+                              C->PitDMPresent);
+    LookUpSeparableAttachment(C, u"PIT2K"_s, spouse, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent,
+                              C->Pit2KMPresent);
 
     const QString pitO = spouse ? u"PITO_28_MAL_Z%n"_s : u"PITO_28_Z%n"_s;
     C->PitOAlias = numbered(pitO, 1);
@@ -106,7 +68,7 @@ void fullScan(TPolaFormulPIT28_13* C)
     if (C->PitOPresent) {
         C->PitOCount = 1;
         for (int n = 2; n <= 20; ++n)
-            if (present(C, numbered(pitO, n)))
+            if (C->Present(numbered(pitO, n)))
                 ++C->PitOCount;
     }
 
@@ -136,48 +98,11 @@ void fullScan(TPolaFormulPIT28_13* C)
     bool swap = false;
     {
         TNoFieldUpdate noUpdate(C->CalcManager());
-        if (C->PitDPPresent || C->PitDMPresent) {
-            C->TaxpayerRole = true;
-            C->SpouseRole = false;
-        } else {
-            if (C->Pit37Present)
-                swap = C->IsOptionSetOf(kPit37, 120, {2});
-            else if (C->Pit36Present)
-                swap = C->IsOptionSetOf(kPit36, 308, {2});
-            else if (C->Pit28Present)
-                swap = C->IsOptionSetOf(kPit28, 131, {2});
-            if (!swap) {
-                if (!C->Pit36Present && !C->Pit37Present && !C->Pit28Present)
-                    swap = true;
-                else if (C->PartnerPit37Present)
-                    swap = C->IsOptionSetOf(kPit37M, 120, {1});
-                else if (C->PartnerPit36Present)
-                    swap = C->IsOptionSetOf(kPit36M, 308, {1});
-                else if (C->PartnerPit28Present)
-                    swap = C->IsOptionSetOf(kPit28M, 131, {1});
-            }
-        }
+        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit37);
     }
-    if (swap) {
-        std::swap(C->Pit28Alias, C->PartnerPit28Alias);
-        std::swap(C->MainAlias, C->PartnerMainAlias);
-        std::swap(C->Pit36Present, C->PartnerPit36Present);
-        std::swap(C->Pit37Present, C->PartnerPit37Present);
-        std::swap(C->Pit28Present, C->PartnerPit28Present);
-        std::swap(C->Pit36Exists, C->PartnerPit36Exists);
-        std::swap(C->Pit37Exists, C->PartnerPit37Exists);
-        std::swap(C->Pit28Exists, C->PartnerPit28Exists);
-        C->SpouseRole = !C->SpouseRole;
-    }
+    if (swap)
+        SwapCoupleRoles(C, true);
     C->TaxpayerRole = !C->SpouseRole;
-}
-
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    if (C)
-        C->GetFieldLabel(N, text);
-    return text;
 }
 
 Currency amountOf(TPITFormulCalc* C, int N)
@@ -185,23 +110,11 @@ Currency amountOf(TPITFormulCalc* C, int N)
     return Currency::fromLongDouble(C->GetAmount(N));
 }
 
-QString formatted(TPITFormulCalc* C, Currency Value)
-{
-    QString text;
-    FormatAmount(C, text, Value);
-    return text;
-}
-
 void setTransferMismatchText(TPITFormulCalc* C, int N, const QString& Source)
 {
     if (C->CurrentFieldMismatch())
-        C->SetMismatchText(u"Kwota w poz."_s + labelOf(C, N) + u" jest niezgodna z obliczoną. "_s
+        C->SetMismatchText(u"Kwota w poz."_s + FieldLabelOf(C, N) + u" jest niezgodna z obliczoną. "_s
                            + u"Kwota jest przenoszona z załącznika "_s + Source + u". Należy wypełnić załącznik."_s);
-}
-
-double firstOf2007()
-{
-    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
 }
 
 // --- Stage 1: the year and the tax office ----------------------------------------------
@@ -211,11 +124,11 @@ void yearRule(TPolaFormulPIT28_13* C)
     const double typed = C->GetDate(4);
     double taken = typed;
     if (typed == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     const auto fromAttachments = [&](const QString& Template, int Last) {
         for (int n = 1; n <= Last; ++n) {
             const QString alias = numbered(Template, n);
-            if (!present(C, alias))
+            if (!C->Present(alias))
                 continue;
             const double theirs = C->GetDateOf(alias, 2);
             if (theirs != typed)
@@ -232,12 +145,12 @@ void yearRule(TPolaFormulPIT28_13* C)
             taken = theirs;
     }
     if (taken == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     else if (taken != typed)
         C->SetResultDate(taken);
     const int year = C->GetDatePart(4, 1);
     if (year != 0 && year != 2007)
-        C->AddMessage(1, u"W poz."_s + labelOf(C, 4)
+        C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, 4)
                              + u" wpisano nieprawiłowy rok. Formularz służy do rozliczenia 2007 roku."_s);
 }
 
@@ -300,13 +213,11 @@ Currency pitDAmount(TPolaFormulPIT28_13* C, int Whole, int SpouseField, int Part
     return part.isZero() ? Currency::fromLongDouble(C->GetAmountOf(a, Whole)) : part;
 }
 
-// Field N counted as the attachment count rule of 125 and 126 gives it.
-int placedCount(TPolaFormulPIT28_13* C)
-{
-    return C->TaxpayerRole && !C->IsOptionSet(131, {1, 2}) && !C->IsOptionSet(132, {2, 3}) ? 1 : 0;
-}
+// The placement field, the kind of the other return and the PIT/D count.
+const TCoupleReturnFields kFields{.Placement = 131, .OtherForm = 132, .PitDCount = 125};
 
-void transfers(int N, TPolaFormulPIT28_13* C)
+// The amounts carried from PIT-28/A and PIT-28/B, the rental ones up to the limit of the year.
+void attachmentAmounts(int N, TPolaFormulPIT28_13* C)
 {
     const Currency limit = RentalLimitPIT28(C->GetDatePart(4, 1));
     if ((N >= 221 && N <= 226) || (N >= 321 && N <= 326)) {
@@ -327,8 +238,8 @@ void transfers(int N, TPolaFormulPIT28_13* C)
             writeBlankZero(C, sum);
             setTransferMismatchText(C, N, u"PIT-28/A"_s);
         } else if (amountOf(C, 35) - limit > kTol) {
-            C->AddMessage(1, u"W poz."_s + labelOf(C, 35) + u" kwota najmu przekroczyła "_s + formatted(C, limit)
-                                 + u" zł."_s + u" Nadwyżkę należy wpisać do stawki 20% w poz."_s + labelOf(C, 36)
+            C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, 35) + u" kwota najmu przekroczyła "_s + AmountText(C, limit)
+                                 + u" zł."_s + u" Nadwyżkę należy wpisać do stawki 20% w poz."_s + FieldLabelOf(C, 36)
                                  + u"."_s);
         }
     } else if (N == 36) {
@@ -338,8 +249,8 @@ void transfers(int N, TPolaFormulPIT28_13* C)
             if (at85 - limit > kTol) {
                 sum += at85 - limit;
                 C->AddMessage(3, u"Suma kwot przychodów z najmu wg stawki 8,5% przekroczyła kwotę "_s
-                                     + formatted(C, limit) + u" zł."_s + u" Nadwyżka została zsumowana w poz."_s
-                                     + labelOf(C, 36) + u"."_s);
+                                     + AmountText(C, limit) + u" zł."_s + u" Nadwyżka została zsumowana w poz."_s
+                                     + FieldLabelOf(C, 36) + u"."_s);
             }
             writeBlankZero(C, sum);
             setTransferMismatchText(C, N, u"PIT-28/A"_s);
@@ -350,7 +261,13 @@ void transfers(int N, TPolaFormulPIT28_13* C)
                                   + sumOver(C, C->Pit28BTemplate, C->Pit28BLast, N + 53));
             setTransferMismatchText(C, N, u"PIT-28/A lub B"_s);
         }
-    } else if (N == 66) {
+    }
+}
+
+// The deductions carried from PIT/O and PIT/D.
+void deductionAmounts(int N, TPolaFormulPIT28_13* C)
+{
+    if (N == 66) {
         if (C->PitOPresent) {
             Currency v = Currency::fromLongDouble(C->GetAmountOf(C->PitOAlias, 28));
             const Currency room = C->SumAmounts({44, 51}) - C->SumAmounts({64, 65});
@@ -395,7 +312,13 @@ void transfers(int N, TPolaFormulPIT28_13* C)
             write(C, pitDAmount(C, 50, 53, 52));
             setTransferMismatchText(C, N, u"PIT/D"_s);
         }
-    } else if (N == 124) {
+    }
+}
+
+// The numbers of attachments as the set holds them.
+void attachmentCounts(int N, TPolaFormulPIT28_13* C)
+{
+    if (N == 124) {
         if (C->PitOPresent)
             C->SetResultInteger(C->PitOCount);
         else if (C->PitOExists)
@@ -403,7 +326,7 @@ void transfers(int N, TPolaFormulPIT28_13* C)
     } else if (N == 125) {
         if (C->PitDExists) {
             if (C->PitDPresent) {
-                C->SetResultInteger(placedCount(C));
+                C->SetResultInteger(PlacedCount(C, kFields));
             } else {
                 C->SetResultInteger(0);
                 C->SetText(131, QString());
@@ -412,7 +335,7 @@ void transfers(int N, TPolaFormulPIT28_13* C)
         }
     } else if (N == 126) {
         if (C->Pit2KExists)
-            C->SetResultInteger(C->Pit2KPresent ? placedCount(C) : 0);
+            C->SetResultInteger(C->Pit2KPresent ? PlacedCount(C, kFields) : 0);
     } else if (N == 127 || N == 128) {
         const bool exists = N == 127 ? C->Nip1Exists : C->Nip3Exists;
         const bool isPresent = N == 127 ? C->Nip1Present : C->Nip3Present;
@@ -433,12 +356,20 @@ void transfers(int N, TPolaFormulPIT28_13* C)
     }
 }
 
+// Each field takes at most one of the three: their fields do not overlap.
+void transfers(int N, TPolaFormulPIT28_13* C)
+{
+    attachmentAmounts(N, C);
+    deductionAmounts(N, C);
+    attachmentCounts(N, C);
+}
+
 void rentalVariantRule(int N, TPolaFormulPIT28_13* C)
 {
     if (!C->RentalVariant || !((N >= 219 && N <= 231) || (N >= 319 && N <= 331)))
         return;
     if (amountOf(C, N) > kTol)
-        C->AddMessage(1, u"Nie należy wypełniać poz."_s + labelOf(C, N) + u", gdy PIT-28 wybrano jako zeznanie "_s
+        C->AddMessage(1, u"Nie należy wypełniać poz."_s + FieldLabelOf(C, N) + u", gdy PIT-28 wybrano jako zeznanie "_s
                              + u"o wysokości uzyskanego przychodu z najmu lub dzierżawy."_s);
 }
 
@@ -460,14 +391,8 @@ void ScanSetPIT28(TPITFormulCalc* Calc)
     TPolaFormulPIT28_13* C = pit28Of(Calc);
     if (!C)
         return;
-    bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
-    for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
-                                       std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || EditedFieldIs(C, alias, field);
-    C->SetSkipLinkedValues(skip);
-    if (!C->RescanSet)
-        return;
-    fullScan(C);
+    if (CoupleScanWanted(C))
+        fullScan(C);
 }
 
 void EntryPIT28(int FieldNo, int, TPITFormulCalc* Calc)
@@ -525,11 +450,7 @@ void CzyAdresPIT28(THostQueryProc Query, void*, int, const THostQueryHandler& Ha
     for (const auto& [isPresent, alias] : {std::pair{C->Nip1Present, C->Nip1Alias}, std::pair{C->Nip3Present, C->Nip3Alias}}) {
         if (!isPresent)
             continue;
-        for (int n = 11; n <= 20; ++n) {
-            QString text;
-            C->GetTextOf(alias, n + 16, text);
-            C->SetText(n, text);
-        }
+        CopyFieldTexts(C, alias, 27, 11, 20);
     }
     Questions::message(u"Przepisano do PIT-28 adres podatnika z załącznika NIP."_s, u"Adres"_s);
 }
@@ -540,7 +461,7 @@ void CzySumaMiesPIT28(THostQueryProc Query, void*, int FieldNo, const THostQuery
     if (!C)
         return;
     RescanSetNow(C);
-    const QString label = labelOf(C, FieldNo);
+    const QString label = FieldLabelOf(C, FieldNo);
     if (Questions::ask(u"Czy przenieść do poz."_s + label
                            + u" sumę kwot ryczałtu wykazanych za miesiące od stycznia do listopada "_s
                            + u"w pozycjach od 111 do 121 lub kwot kwartalnych wykazanych w pozycjach "_s
@@ -548,7 +469,7 @@ void CzySumaMiesPIT28(THostQueryProc Query, void*, int FieldNo, const THostQuery
                        u"Czy sumować?"_s, Button::Yes | Button::No, Button::No, Questions::Kind::Question)
         != Button::Yes)
         return;
-    C->SetText(FieldNo, formatted(C, C->SumAmounts(FieldSpan(111, 121))));
+    C->SetText(FieldNo, AmountText(C, C->SumAmounts(FieldSpan(111, 121))));
     RecalculateInFieldUpdate(C);
     Questions::message(u"Przeniesiono do poz."_s + label + u" sumę kwot ryczałtu od stycznia do listopada lub"_s
                            + u" kwot ryczałtu kwartalnego."_s,

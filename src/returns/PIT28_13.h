@@ -5,18 +5,12 @@
 #include <QString>
 
 #include "platform/Currency.h"
-#include "returns/UReturnModule.h"
+#include "returns/UCoupleReturn.h"
 
-class TPolaFormulPIT28_13 : public TReturnFormulCalc {
+class TPolaFormulPIT28_13 : public TCoupleReturnCalc {
 public:
-    using TReturnFormulCalc::TReturnFormulCalc;
+    using TCoupleReturnCalc::TCoupleReturnCalc;
 
-    QString Pit28Alias;
-    QString PartnerPit28Alias;
-    QString MainAlias;
-    QString PartnerMainAlias;
-    QString PitDAlias;
-    QString Pit2KAlias;
     QString Nip1Alias;
     QString Nip3Alias;
     QString PitOAlias;
@@ -24,32 +18,9 @@ public:
     QString Pit28ATemplate;
     QString Pit28BTemplate;
 
-    bool TaxpayerRole = false;
-    bool SpouseRole = false;
     bool IsTaxpayerForm = false;
     bool IsSpouseForm = false;
 
-    bool Pit36Exists = false;
-    bool PartnerPit36Exists = false;
-    bool Pit37Exists = false;
-    bool PartnerPit37Exists = false;
-    bool Pit28Exists = false;
-    bool PartnerPit28Exists = false;
-    bool Pit36Present = false;
-    bool PartnerPit36Present = false;
-    bool Pit37Present = false;
-    bool PartnerPit37Present = false;
-    bool Pit28Present = false;
-    bool PartnerPit28Present = false;
-
-    bool PitDExists = false;
-    bool PitDPresent = false;
-    bool PitDPPresent = false;
-    bool PitDMPresent = false;
-    bool Pit2KExists = false;
-    bool Pit2KPresent = false;
-    bool Pit2KPPresent = false;
-    bool Pit2KMPresent = false;
     bool PitOExists = false;
     bool PitOPresent = false;
     bool Pit28AExists = false;

@@ -176,43 +176,24 @@ TSwitchSet options(std::initializer_list<int> Boxes)
     return set;
 }
 
+// Option 1 of the placement: the kind of the own main return.
+void ownMainReturnKind(TCoupleReturnCalc* C)
+{
+    const bool t = C->TaxpayerRole;
+    const bool p36 = t ? C->Pit36Present : C->PartnerPit36Present;
+    const bool p37 = t ? C->Pit37Present : C->PartnerPit37Present;
+    const bool e = t ? (C->Pit36Exists || C->Pit37Exists) : (C->PartnerPit36Exists || C->PartnerPit37Exists);
+    if (p36)
+        C->SetResultChecks(options({2}));
+    else if (p37)
+        C->SetResultChecks(options({3}));
+    else if (e)
+        C->SetResultChecks({});
+}
+
 void returnKindRule(int Focused, const TX& X)
 {
-    TPolaFormulPIT28_13* C = X.C;
-    if (!C->PitDPresent) {
-        if (C->PitDExists)
-            C->SetResultChecks({});
-        return;
-    }
-    const bool t = C->TaxpayerRole;
-    if (X.Opt(131, {1})) {
-        const bool p36 = t ? C->Pit36Present : C->PartnerPit36Present;
-        const bool p37 = t ? C->Pit37Present : C->PartnerPit37Present;
-        const bool e = t ? (C->Pit36Exists || C->Pit37Exists) : (C->PartnerPit36Exists || C->PartnerPit37Exists);
-        if (p36)
-            C->SetResultChecks(options({2}));
-        else if (p37)
-            C->SetResultChecks(options({3}));
-        else if (e)
-            C->SetResultChecks({});
-    } else if (X.Opt(131, {2})) {
-        const QString other = t ? C->PartnerMainAlias : C->MainAlias;
-        const bool p37 = t ? C->PartnerPit37Present : C->Pit37Present;
-        const bool p36 = t ? C->PartnerPit36Present : C->Pit36Present;
-        const bool p28 = t ? C->PartnerPit28Present : C->Pit28Present;
-        const bool anyExists = t ? (C->PartnerPit28Exists || C->PartnerPit36Exists || C->PartnerPit37Exists)
-                                 : (C->Pit28Exists || C->Pit36Exists || C->Pit37Exists);
-        if (p37 && !X.OptOf(other, 120, {1, 2}))
-            C->SetResultChecks(options({3}));
-        else if (p36 && !X.OptOf(other, 308, {1, 2}))
-            C->SetResultChecks(options({2}));
-        else if (p28)
-            C->SetResultChecks(options({1}));
-        else if (anyExists || Focused == 131)
-            C->SetResultChecks({});
-    } else if (X.I(125) == 0 || Focused == 131) {
-        C->SetResultChecks({});
-    }
+    PitDReturnKindRule(X.C, Focused, {.Placement = 131, .OtherForm = 132, .PitDCount = 125}, ownMainReturnKind);
 }
 
 void spouseDataRule(int N, const TX& X)

@@ -62,32 +62,6 @@ TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
 
 }   // namespace
 
-// --- Calculation object -------------------------------------------------------------------
-
-void TPolaformulPIT2K_4::SetupFieldLinks()
-{
-    if (LinkingGuard || (FieldLinks().Count() != 0 && Swapped == LinkedSwapped))
-        return;
-    LinkingGuard = true;
-    ClearFieldLinks();
-    const bool joint = !TaxpayerOwn && !SpouseOwn;
-    const QString group = TaxpayerOwn || (joint && !Swapped) ? u"1"_s : u"2"_s;
-    QList<int> own{1};
-    for (int n = 3; n <= 15; ++n)
-        own << n;
-    AddFieldLinks(own, group);
-    if (joint) {
-        QList<int> spouse{2};
-        for (int n = 16; n <= 28; ++n)
-            spouse << n;
-        AddFieldLinks(spouse, Swapped ? u"1"_s : u"2"_s);
-    }
-    if (HasPITD)
-        RelinkCompanion(this, PITDAlias);
-    LinkedSwapped = Swapped;
-    LinkingGuard = false;
-}
-
 // --- Set scan -------------------------------------------------------------------------------
 
 void ScanPit2KSet(TPITFormulCalc* Calc)
@@ -97,15 +71,11 @@ void ScanPit2KSet(TPITFormulCalc* Calc)
         return;
     // Reading the other forms may calculate their fields, and they read this one:
     // what this form answers meanwhile rests on the last scan, never on half of this one.
-    struct {
-        bool TaxpayerOwn = false, SpouseOwn = false, HasPIT36 = false, HasPIT37 = false, HasPIT28 = false;
-        bool HasPITD = false, OtherHasPIT36 = false, OtherHasPIT37 = false, OtherHasPIT28 = false, Swapped = false;
-        QString MainReturnAlias, MainPIT28Alias, OtherReturnAlias, OtherPIT28Alias, PITDAlias;
-    } s;
+    THousingScan s;
     s.TaxpayerOwn = IsAlias(C, u"PIT2K_P"_s);
     s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PIT2K_M"_s);
-    s.PITDAlias = s.TaxpayerOwn ? u"PITD_P"_s : s.SpouseOwn ? u"PITD_M"_s : u"PITD"_s;
-    s.HasPITD = ReturnPresent(C, s.PITDAlias);
+    const QString pitDAlias = s.TaxpayerOwn ? u"PITD_P"_s : s.SpouseOwn ? u"PITD_M"_s : u"PITD"_s;
+    const bool hasPitD = ReturnPresent(C, pitDAlias);
     const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
     const auto returns = [C](const QString& Suffix, bool& Has36, bool& Has37, bool& Has28, QString& Main,
                              QString& Main28) {
@@ -122,36 +92,9 @@ void ScanPit2KSet(TPITFormulCalc* Calc)
         returns(QString(), s.HasPIT36, s.HasPIT37, s.HasPIT28, s.MainReturnAlias, s.MainPIT28Alias);
     if (s.SpouseOwn || joint)
         returns(u"_M"_s, s.OtherHasPIT36, s.OtherHasPIT37, s.OtherHasPIT28, s.OtherReturnAlias, s.OtherPIT28Alias);
-    const auto exchange = [&s] {
-        std::swap(s.MainReturnAlias, s.OtherReturnAlias);
-        std::swap(s.MainPIT28Alias, s.OtherPIT28Alias);
-        std::swap(s.HasPIT36, s.OtherHasPIT36);
-        std::swap(s.HasPIT37, s.OtherHasPIT37);
-        std::swap(s.HasPIT28, s.OtherHasPIT28);
-    };
-    if (s.SpouseOwn) {
-        exchange();
-        s.OtherHasPIT36 = s.OtherHasPIT37 = s.OtherHasPIT28 = false;
-    }
-    s.Swapped = joint && HousingSwapped(C);
-    if (s.Swapped)
-        exchange();
-
-    C->TaxpayerOwn = s.TaxpayerOwn;
-    C->SpouseOwn = s.SpouseOwn;
-    C->HasPIT36 = s.HasPIT36;
-    C->HasPIT37 = s.HasPIT37;
-    C->HasPIT28 = s.HasPIT28;
-    C->HasPITD = s.HasPITD;
-    C->OtherHasPIT36 = s.OtherHasPIT36;
-    C->OtherHasPIT37 = s.OtherHasPIT37;
-    C->OtherHasPIT28 = s.OtherHasPIT28;
-    C->MainReturnAlias = s.MainReturnAlias;
-    C->MainPIT28Alias = s.MainPIT28Alias;
-    C->OtherReturnAlias = s.OtherReturnAlias;
-    C->OtherPIT28Alias = s.OtherPIT28Alias;
-    C->PITDAlias = s.PITDAlias;
-    C->Swapped = s.Swapped;
+    StoreHousingScan(C, s);
+    C->HasPITD = hasPitD;
+    C->PITDAlias = pitDAlias;
 }
 
 // --- Calculation ------------------------------------------------------------------------------

@@ -5,33 +5,20 @@
 // links and those of its PIT/D in step.
 #include <QString>
 
-#include "formengine/UFormulCalc.h"
+#include "returns/UHousingStatement.h"
 
 struct TAttachmentModuleDef;
 
-class TPolaformulPIT2K_4 : public TPITFormulCalc {
+class TPolaformulPIT2K_4 : public THousingStatementCalc {
 public:
-    using TPITFormulCalc::TPITFormulCalc;
+    using THousingStatementCalc::THousingStatementCalc;
 
-    void SetupFieldLinks() override;
-
-    bool TaxpayerOwn = false;   // PIT2K_P
-    bool SpouseOwn = false;     // PIT2K_M
-    bool HasPIT36 = false;
-    bool HasPIT37 = false;
-    bool HasPIT28 = false;
     bool HasPITD = false;
-    bool OtherHasPIT36 = false;
-    bool OtherHasPIT37 = false;
-    bool OtherHasPIT28 = false;
-    QString MainReturnAlias;
-    QString MainPIT28Alias;
-    QString OtherReturnAlias;
-    QString OtherPIT28Alias;
     QString PITDAlias;
-    bool Swapped = false;
-    bool LinkedSwapped = false;
-    bool LinkingGuard = false;
+
+protected:
+    int FirstPersonField() const override { return 3; }
+    QString PresentCompanion() const override { return HasPITD ? PITDAlias : QString(); }
 };
 
 // Descriptor code 40.

@@ -37,13 +37,6 @@ bool present(TPITFormulCalc* C, const QString& Alias)
     return FormExists(C, Alias) && C->IsOptionSetOf(Alias, 0, {});
 }
 
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    C->GetFieldLabel(N, text);
-    return text;
-}
-
 TSwitchSet options(std::initializer_list<int> Boxes)
 {
     TSwitchSet set;
@@ -109,7 +102,7 @@ void nipRule(TPolaFormulPIT36l_4* C)
         return IsPresent && C->IsOptionSetOf(Alias, 4, {1});
     };
     if (!nip.isEmpty()) {
-        const QString prefix = u"W poz."_s + labelOf(C, 1) + u" wpisano numer NIP pomimo zaznaczenia w poz."_s;
+        const QString prefix = u"W poz."_s + FieldLabelOf(C, 1) + u" wpisano numer NIP pomimo zaznaczenia w poz."_s;
         if (identification(C->Nip3Present, C->Nip3Alias)) {
             QString l4 = u"4"_s;
             C->GetFieldLabel(4, l4);
@@ -121,7 +114,7 @@ void nipRule(TPolaFormulPIT36l_4* C)
         }
     } else if (C->IsCheckMode() && !identification(C->Nip3Present, C->Nip3Alias)
                && !identification(C->Nip1Present, C->Nip1Alias)) {
-        C->AddMessage(0, u"W poz."_s + labelOf(C, 1) + u" nie wpisano numeru NIP podatnika."_s);
+        C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 1) + u" nie wpisano numeru NIP podatnika."_s);
     }
 }
 
@@ -149,7 +142,7 @@ void officeRule(TPolaFormulPIT36l_4* C)
 
 void yearRule(TPolaFormulPIT36l_4* C)
 {
-    const double first2007 = DateTimeSerial::fromDate(QDate(2007, 1, 1));
+    const double first2007 = FirstOf2007();
     double d = C->GetDate(4);
     const double t = d;
     if (d == 0)
@@ -165,7 +158,7 @@ void yearRule(TPolaFormulPIT36l_4* C)
         C->SetResultDate(d);
     const int year = C->GetDatePart(4, 1);
     if (year != 0 && year != 2007)
-        C->AddMessage(1, u"W poz."_s + labelOf(C, 4) + u" wpisano nieprawidłowy rok. Formularz służy do rozliczenia "_s
+        C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, 4) + u" wpisano nieprawidłowy rok. Formularz służy do rozliczenia "_s
                              + u"2007"_s + u" roku."_s);
 }
 
@@ -183,9 +176,9 @@ void pitBCountRule(TPolaFormulPIT36l_4* C)
         return;
     const int typed = C->GetInteger(101);
     if (typed == 0)
-        C->AddMessage(0, u"W poz."_s + labelOf(C, 101) + u" nie wpisano ilości załączników PIT/B."_s);
+        C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 101) + u" nie wpisano ilości załączników PIT/B."_s);
     else if (typed < n)
-        C->AddMessage(0, u"W poz."_s + labelOf(C, 101) + u" wpisano zbyt małą ilość załączników PIT/B."_s);
+        C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 101) + u" wpisano zbyt małą ilość załączników PIT/B."_s);
 }
 
 void pitZCountRule(TPolaFormulPIT36l_4* C)
@@ -201,7 +194,7 @@ void pitZCountRule(TPolaFormulPIT36l_4* C)
     }
     const int n = C->GetInteger(102);
     if (n >= 2 && afterApril2006())
-        C->AddMessage(0, u"W poz."_s + labelOf(C, 102) + u" wpisano "_s + QString::number(n)
+        C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 102) + u" wpisano "_s + QString::number(n)
                              + u". Można załączyć tylko jeden PIT/Z."_s);
 }
 
@@ -220,14 +213,14 @@ void pitZGCountRule(TPolaFormulPIT36l_4* C)
     const int n = C->GetInteger(103);
     const auto amount = [C](int F) { return Currency::fromLongDouble(C->GetAmount(F)); };
     if (!(amount(325) + amount(524) + amount(46)).isZero() && n == 0)
-        C->AddMessage(0, u"W poz."_s + labelOf(C, 103) + u" nie wpisano ilości załączników PIT/ZG."_s);
+        C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 103) + u" nie wpisano ilości załączników PIT/ZG."_s);
     if (n >= 1) {
         if (C->IsFieldEmpty(346) && amount(325) > Currency())
-            C->AddMessage(0, u"W poz."_s + labelOf(C, 103) + u" wpisano "_s + QString::number(n) + u", chociaż w poz."_s
-                                 + labelOf(C, 46) + u" nie podano kwoty podatku zapłaconego za granicą."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 103) + u" wpisano "_s + QString::number(n) + u", chociaż w poz."_s
+                                 + FieldLabelOf(C, 46) + u" nie podano kwoty podatku zapłaconego za granicą."_s);
         if (C->IsFieldEmpty(325) && C->IsFieldEmpty(524))
-            C->AddMessage(0, u"W poz."_s + labelOf(C, 103) + u" wpisano "_s + QString::number(n) + u", chociaż w poz."_s
-                                 + labelOf(C, 325) + u" nie podano kwoty przychodów uzyskanych za granicą."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 103) + u" wpisano "_s + QString::number(n) + u", chociaż w poz."_s
+                                 + FieldLabelOf(C, 325) + u" nie podano kwoty przychodów uzyskanych za granicą."_s);
     }
 }
 
@@ -294,24 +287,24 @@ void CheckHeaderPIT36L(int N, TPolaFormulPIT36l_4* C)
             officeRule(C);
         static const QList<int> required{7, 8, 9, 11, 12, 13, 15, 17, 18, 19};
         if (C->IsCheckMode() && required.contains(N) && C->IsFieldEmpty(N))
-            C->AddMessage(0, u"Nie wypełniono poz."_s + labelOf(C, N) + u"."_s);
+            C->AddMessage(0, u"Nie wypełniono poz."_s + FieldLabelOf(C, N) + u"."_s);
     }
     switch (N) {
     case 1: {
         QString nip;
         C->GetText(1, nip);
         if (!nip.isEmpty() && !CheckNIP(nip))
-            C->AddMessage(0, u"W poz."_s + labelOf(C, 1) + u" wpisano błędny numer NIP."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 1) + u" wpisano błędny numer NIP."_s);
         break;
     }
     case 4: yearRule(C); break;
     case 5:
         if (C->IsCheckMode() && C->IsFieldEmpty(5))
-            C->AddMessage(0, u"W poz."_s + labelOf(C, 5) + u" nie wpisano nazwy urzędu."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 5) + u" nie wpisano nazwy urzędu."_s);
         break;
     case 6:
         if (C->IsCheckMode() && !C->IsOptionSet(6, {1, 2}))
-            C->AddMessage(0, u"Nie zaznaczono kwadratu w poz."_s + labelOf(C, 6) + u"."_s);
+            C->AddMessage(0, u"Nie zaznaczono kwadratu w poz."_s + FieldLabelOf(C, 6) + u"."_s);
         break;
     case 10: C->CheckPesel(10, 9, true, QString()); break;
     case 21:
@@ -356,21 +349,13 @@ void CzyAdres36L(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     if (!C)
         return;
     RescanSetNow(C);
-    if (Questions::ask(u"Czy adres zamieszkania podatnika 31 grudnia był taki jak obecny adres zamieszkania wpisany w "
-                       u"załączonej informacji NIP?"_s,
-                       u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                       Questions::Kind::Question)
-        != Button::Yes)
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     // The NIP-3 is copied last, so with both attached its address stands.
     for (const auto& [isPresent, alias] : {std::pair{C->Nip1Present, C->Nip1Alias}, std::pair{C->Nip3Present, C->Nip3Alias}}) {
         if (!isPresent)
             continue;
-        for (int n = 11; n <= 19; ++n) {
-            QString text;
-            C->GetTextOf(alias, n + 17, text);
-            C->SetText(n, text);
-        }
+        CopyFieldTexts(C, alias, 28, 11, 19);
     }
     RecalculateInFieldUpdate(C);
     Questions::message(u"Do PIT-36L przepisano adres podatnika z załącznika NIP."_s, u"Adres"_s);
@@ -426,13 +411,6 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THostQueryProc Query, void*,
     RecalculateInFieldUpdate(C);
 }
 
-bool hasAddressText(TPITFormulCalc* C, const QString& Alias)
-{
-    QString text;
-    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
-    return !text.isEmpty();
-}
-
 returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
 {
     returns::TFieldProcFacts facts;
@@ -441,7 +419,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
         return facts;
     facts.Scan = [C](const returns::TFieldProcRow&, std::uint16_t) -> int {
         RescanSetNow(C);
-        return (C->Nip1Present && hasAddressText(C, C->Nip1Alias)) || (C->Nip3Present && hasAddressText(C, C->Nip3Alias))
+        return (C->Nip1Present && HasNipAddressText(C, C->Nip1Alias)) || (C->Nip3Present && HasNipAddressText(C, C->Nip3Alias))
                    ? 1
                    : 0;
     };

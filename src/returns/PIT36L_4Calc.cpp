@@ -41,8 +41,6 @@ struct TX {
     bool Opt(int F, std::initializer_list<int> Options) const { return C->IsOptionSet(F, QList<int>(Options)); }
 };
 
-Currency floored(Currency V) { return V < Currency() ? Currency() : V; }
-Currency absOf(Currency V) { return V < Currency() ? -V : V; }
 bool afterApril2006() { return Clock::now().date() > QDate(2006, 4, 30); }
 
 // The sum of field F over the present PIT/ZG, whatever their numbers.
@@ -76,7 +74,7 @@ void warnFromPitZG(const TX& X, Currency Carried, const QString& Word)
 
 void warnFromPitZ(const TX& X, Currency Carried, const QString& Word)
 {
-    if (absOf(Carried) < kTol && !X.A(X.N).isZero()) {
+    if (AbsOf(Carried) < kTol && !X.A(X.N).isZero()) {
         X.Msg(1, u"Do poz."_s + X.L(X.N) + u" zostanie przeniesiona kwota "_s + Word + u" z załącznika PIT/Z. "_s
                      + u"Proszę wpisać kwotę "_s + Word + u" w załączniku PIT/Z."_s);
         X.C->SetSuppressMismatch(true);
@@ -114,8 +112,8 @@ void foreignAmount(const TX& X, int PitZGField, const QString& Word)
     }
 }
 
-Currency domesticIncome(const TX& X) { return floored((X.A(23) - X.A(325)) - (X.A(24) - X.A(524))); }
-Currency domesticLoss(const TX& X) { return floored((X.A(24) - X.A(524)) - (X.A(23) - X.A(325))); }
+Currency domesticIncome(const TX& X) { return AtLeastZero((X.A(23) - X.A(325)) - (X.A(24) - X.A(524))); }
+Currency domesticLoss(const TX& X) { return AtLeastZero((X.A(24) - X.A(524)) - (X.A(23) - X.A(325))); }
 
 void incomeOrLoss(const TX& X)
 {
@@ -125,10 +123,10 @@ void incomeOrLoss(const TX& X)
     const bool foreign = X.A(524) + X.A(325) > kTol;
     Currency r;
     if (!X.Opt(21, {1}) && !C->PitZExists) {
-        r = income ? floored(X.A(23) - X.A(24)) : floored(X.A(24) - X.A(23));
+        r = income ? AtLeastZero(X.A(23) - X.A(24)) : AtLeastZero(X.A(24) - X.A(23));
         C->SetAmount(hidden, (income ? domesticIncome(X) : domesticLoss(X)).toLongDouble());
     } else if (income ? C->PitZPresent : C->PitZExists) {
-        const Currency z = income ? X.Of(C->PitZAlias, 35) : floored(X.Of(C->PitZAlias, 36));
+        const Currency z = income ? X.Of(C->PitZAlias, 35) : AtLeastZero(X.Of(C->PitZAlias, 36));
         C->SetAmount(hidden, z.toLongDouble());
         if (foreign) {
             r = income ? z + X.A(325) - X.A(524) - X.Of(C->PitZAlias, 36)
@@ -175,7 +173,7 @@ Currency absorbed(const TX& X, int Deduction, int Loss)
 
 Currency lossLeft(const TX& X, int Deduction, int Absorbed, int Loss)
 {
-    if (absOf(X.A(Deduction)) < kTol)
+    if (AbsOf(X.A(Deduction)) < kTol)
         return Currency();
     return X.A(Absorbed) <= X.A(Loss) ? X.A(Loss) - X.A(Absorbed) : Currency();
 }
@@ -261,8 +259,8 @@ void fieldRule(int Focused, const TX& X)
     case 24: X.WriteBlankZero(X.A(424) + X.A(524)); break;
     case 25:
     case 26: incomeOrLoss(X); break;
-    case 30: X.WriteBlankZero(floored(X.A(28) - X.A(29))); break;
-    case 31: X.WriteBlankZero(floored(X.A(29) - X.A(28))); break;
+    case 30: X.WriteBlankZero(AtLeastZero(X.A(28) - X.A(29))); break;
+    case 31: X.WriteBlankZero(AtLeastZero(X.A(29) - X.A(28))); break;
     case 233:
     case 333: lossesOfPastYears(X); break;
     case 33:
@@ -279,7 +277,7 @@ void fieldRule(int Focused, const TX& X)
         break;
     case 34: {
         Currency r = X.A(334);
-        const Currency limit = floored((X.A(25) - X.A(233)) + (X.A(30) - X.A(333)));
+        const Currency limit = AtLeastZero((X.A(25) - X.A(233)) + (X.A(30) - X.A(333)));
         if (r - limit > kTol) {
             r = limit;
             X.Msg(3, u"W poz."_s + X.L(34) + u" skorygowano kwotę składki na ubezpieczenia społeczne do wysokości "_s
@@ -328,7 +326,7 @@ void fieldRule(int Focused, const TX& X)
             X.WriteBlankZero(paid);
         break;
     }
-    case 47: X.Write(floored((X.A(44) + X.A(45)) - X.A(46))); break;
+    case 47: X.Write(AtLeastZero((X.A(44) + X.A(45)) - X.A(46))); break;
     case 48: {
         Currency r = X.A(348);
         if (r - X.A(47) > kTol) {
@@ -345,19 +343,19 @@ void fieldRule(int Focused, const TX& X)
                          + u". Należy zmniejszyć składkę do kwoty "_s + X.Fmt(X.A(47)) + u" zł!"_s);
         break;
     }
-    case 49: X.Write(floored(X.A(47) - X.A(48))); break;
+    case 49: X.Write(AtLeastZero(X.A(47) - X.A(48))); break;
     case 51: X.Write(X.A(49) + X.A(50)); break;
     case 52: X.WriteBlankZero(X.A(27) + X.A(32)); break;
-    case 53: X.Write(floored(X.A(51) - X.A(52))); break;
-    case 54: X.Write(floored(X.A(52) - X.A(51))); break;
+    case 53: X.Write(AtLeastZero(X.A(51) - X.A(52))); break;
+    case 54: X.Write(AtLeastZero(X.A(52) - X.A(51))); break;
     case 59:
         if (X.A(59) - X.A(58) > kTol)
             X.Msg(1, u"Kwota z poz."_s + X.L(59) + u" nie może przekraczać kwoty z poz."_s + X.L(58) + u"."_s);
         break;
-    case 61: X.Write(floored(X.A(58) - (X.A(59) + X.A(60)))); break;
-    case 62: X.Write(floored((X.A(59) + X.A(60)) - X.A(58))); break;
-    case 63: X.Write(floored((X.A(51) + X.A(56) + X.A(57) + X.A(61)) - (X.A(55) + X.A(62)))); break;
-    case 64: X.Write(floored((X.A(55) + X.A(62)) - (X.A(51) + X.A(56) + X.A(57) + X.A(61)))); break;
+    case 61: X.Write(AtLeastZero(X.A(58) - (X.A(59) + X.A(60)))); break;
+    case 62: X.Write(AtLeastZero((X.A(59) + X.A(60)) - X.A(58))); break;
+    case 63: X.Write(AtLeastZero((X.A(51) + X.A(56) + X.A(57) + X.A(61)) - (X.A(55) + X.A(62)))); break;
+    case 64: X.Write(AtLeastZero((X.A(55) + X.A(62)) - (X.A(51) + X.A(56) + X.A(57) + X.A(61)))); break;
     case 21:
     case 22:
     case 102: pitZMarks(X); break;

@@ -22,10 +22,6 @@ namespace {
 
 const QString kPit36 = u"PIT36_12"_s;
 const QString kPit36M = u"PIT36_12_M"_s;
-const QString kPit37 = u"PIT37_12"_s;
-const QString kPit37M = u"PIT37_12_M"_s;
-const QString kPit28 = u"PIT28_13"_s;
-const QString kPit28M = u"PIT28_13_M"_s;
 
 using pit36::kTol;
 
@@ -47,6 +43,10 @@ QString numbered(const QString& Template, int N)
 }
 
 using pit36::TX;
+
+const TCoupleReturnFields kFields{
+    .Placement = 308, .OtherForm = 309, .PitDCount = 298, .Pit2KCount = 299, .OtherNip = 310, .OtherName = 359,
+    .OtherOffice = 369};
 
 TSwitchSet options(std::initializer_list<int> Boxes)
 {
@@ -97,7 +97,8 @@ QString firstAttachment(TPolaFormulPIT36_12* C, const QString& Template, int Las
     return list.isEmpty() ? numbered(Template, 1) : list.first();
 }
 
-void fullScan(TPolaFormulPIT36_12* C)
+// Everything the scan finds starts unfound.
+void clearScan(TPolaFormulPIT36_12* C)
 {
     C->PartnerMainAlias.clear();
     C->MainAlias = kPit36;
@@ -128,78 +129,12 @@ void fullScan(TPolaFormulPIT36_12* C)
     C->PartnerNip3Alias.clear();
     C->PitZAlias.clear();
     C->PartnerPitZAlias.clear();
+}
 
-    C->IsTaxpayerFormFlag = !IsAlias(C, kPit36M);
-    const bool spouseForm = !C->IsTaxpayerFormFlag;
-
-    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
-    if (C->Pit28Present)
-        C->Pit28Alias = kPit28;
-    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
-    if (C->PartnerPit28Present)
-        C->PartnerPit28Alias = kPit28M;
-
-    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
-    if (C->Pit37Present)
-        C->MainAlias = kPit37;
-    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
-    if (C->PartnerPit37Present)
-        C->PartnerMainAlias = kPit37M;
-    C->PartnerPit37PresentCopy = C->PartnerPit37Present;
-
-    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
-    if (C->Pit36Present)
-        C->MainAlias = kPit36;
-    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
-    if (C->PartnerPit36Present)
-        C->PartnerMainAlias = kPit36M;
-    C->PartnerPit36PresentCopy = C->PartnerPit36Present;
-
-    C->SpouseRole = spouseForm;
-    C->TaxpayerRole = !spouseForm;
-    const bool spouse = C->SpouseRole;
-
-    C->Pit36LPresent = C->Present(u"PIT36L_4"_s);
-    C->PartnerPit36LPresent = C->Present(u"PIT36L_4_M"_s);
-    if (C->Pit36LPresent && C->TaxpayerRole)
-        C->Pit36LAlias = u"PIT36L_4"_s;
-    if (C->PartnerPit36LPresent && spouse)
-        C->Pit36LAlias = u"PIT36L_4_M"_s;
-
-    if (spouse) {
-        C->Pit38Present = C->Present(u"PIT38_4_M"_s);
-        C->Pit38Alias = u"PIT38_4_M"_s;
-    } else {
-        C->Pit38Present = C->Present(u"PIT38_4"_s);
-        C->Pit38Alias = u"PIT38_4"_s;
-        if (!C->PartnerPit36Present && !C->PartnerPit37Present) {
-            C->PartnerPit38Present = C->Present(u"PIT38_4_M"_s);
-            C->PartnerPit38Alias = u"PIT38_4_M"_s;
-        }
-    }
-
-    LookUpForm(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
-    LookUpForm(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
-    C->PitDAlias = u"PITD"_s;
-    C->Pit2KAlias = u"PIT2K"_s;
-    if (!C->PitDExists) {
-        const QString other = spouse ? u"PITD_M"_s : u"PITD_P"_s;
-        bool& flag = spouse ? C->PitDMPresent : C->PitDPPresent;
-        LookUpForm(C, other, C->PitDExists, flag);
-        C->PitDPresent = flag;
-        if (flag)
-            C->PitDAlias = other;
-    }
-    if (!C->Pit2KExists) {
-        const QString other = spouse ? u"PIT2K_M"_s : u"PIT2K_P"_s;
-        bool& flag = spouse ? C->Pit2KMPresent : C->Pit2KPPresent;
-        LookUpForm(C, other, C->Pit2KExists, flag);
-        C->Pit2KPresent = flag;
-        if (flag)
-            C->Pit2KAlias = other;
-    }
-
-    C->PitOTemplate = spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
+// The numbered attachments of the person: PIT/O, PIT/ZG and PIT/B.
+void lookUpNumberedAttachments(TPolaFormulPIT36_12* C, bool Spouse)
+{
+    C->PitOTemplate = Spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
     C->PitOCount = 0;
     LookUpForm(C, numbered(C->PitOTemplate, 1), C->PitOExists, C->PitOPresent);
     if (C->PitOPresent) {
@@ -211,32 +146,36 @@ void fullScan(TPolaFormulPIT36_12* C)
         }
     }
 
-    C->PitZGTemplate = spouse ? u"PITZG_M_Z%n"_s : u"PITZG_Z%n"_s;
-    C->PartnerPitZGTemplate = spouse ? QString() : u"PITZG_M_Z%n"_s;
+    C->PitZGTemplate = Spouse ? u"PITZG_M_Z%n"_s : u"PITZG_Z%n"_s;
+    C->PartnerPitZGTemplate = Spouse ? QString() : u"PITZG_M_Z%n"_s;
     C->PitZGCount = countAttached(C, C->PitZGTemplate, 10, C->PitZGExists);
     C->PartnerPitZGCount = 0;
-    if (!spouse)
+    if (!Spouse)
         C->PartnerPitZGCount = countAttached(C, C->PartnerPitZGTemplate, 10, C->PartnerPitZGExists);
     C->PitZGPresent = C->PitZGCount > 0;
     C->PartnerPitZGPresent = C->PartnerPitZGCount > 0;
     C->PitZGCountCopy = C->PitZGCount;
     C->PartnerPitZGCountCopy = C->PartnerPitZGCount;
 
-    if (!spouse) {
+    if (!Spouse) {
         C->PitBCount = countAttached(C, u"PITB_Z%n"_s, 5, C->PitBExists);
         C->PitBPresent = C->PitBCount > 0;
         C->PitBAlias = firstAttachment(C, u"PITB_Z%n"_s, 5);
     }
     C->PartnerPitBCount = countAttached(C, u"PITB_M_Z%n"_s, 5, C->PartnerPitBExists);
-    if (!spouse) {
+    if (!Spouse) {
         C->PartnerPitBPresent = C->PartnerPitBCount > 0;
         C->PartnerPitBAlias = firstAttachment(C, u"PITB_M_Z%n"_s, 5);
     } else {
         C->PitBPresent = C->PartnerPitBCount > 0;
         C->PitBAlias = firstAttachment(C, u"PITB_M_Z%n"_s, 5);
     }
+}
 
-    if (spouse) {
+// The attachments each person has one of, PIT/M and the NIP forms.
+void lookUpSubForms(TPolaFormulPIT36_12* C, bool Spouse)
+{
+    if (Spouse) {
         LookUpSubForm(C, u"SSER_MAL"_s, C->SserExists, C->SserPresent);
         LookUpSubForm(C, u"SSEA_MAL_Z1"_s, C->SseaExists, C->SseaPresent);
         LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->SeraExists, C->SeraPresent);
@@ -249,7 +188,7 @@ void fullScan(TPolaFormulPIT36_12* C)
         LookUpSubForm(C, u"SERA_MAL_Z1"_s, C->PartnerSeraExists, C->PartnerSeraPresent);
     }
 
-    if (spouse) {
+    if (Spouse) {
         if (!C->PartnerPit36LPresent) {
             LookUpSubForm(C, u"PITZ_M"_s, C->PitZExists, C->PitZPresent);
             C->PitZAlias = u"PITZ_M"_s;
@@ -265,16 +204,16 @@ void fullScan(TPolaFormulPIT36_12* C)
         }
     }
 
-    C->PitMTemplate = spouse ? u"PITM_M_Z%n"_s : u"PITM_Z%n"_s;
-    C->PartnerPitMTemplate = spouse ? QString() : u"PITM_M_Z%n"_s;
+    C->PitMTemplate = Spouse ? u"PITM_M_Z%n"_s : u"PITM_Z%n"_s;
+    C->PartnerPitMTemplate = Spouse ? QString() : u"PITM_M_Z%n"_s;
     C->PitMCount = countAttached(C, C->PitMTemplate, 2, C->PitMExists);
     C->PitMPresent = C->PitMCount > 0;
-    if (!spouse) {
+    if (!Spouse) {
         C->PartnerPitMCount = countAttached(C, C->PartnerPitMTemplate, 2, C->PartnerPitMExists);
         C->PartnerPitMPresent = C->PartnerPitMCount > 0;
     }
 
-    if (spouse) {
+    if (Spouse) {
         LookUpSubForm(C, u"NIP1_MAL"_s, C->Nip1Exists, C->Nip1Present);
         C->Nip1Alias = u"NIP1_MAL"_s;
         LookUpSubForm(C, u"NIP3_MAL"_s, C->Nip3Exists, C->Nip3Present);
@@ -291,31 +230,16 @@ void fullScan(TPolaFormulPIT36_12* C)
             C->PartnerNip3Alias = u"NIP3_MAL"_s;
         }
     }
+}
 
+// The role this return computes in, and the spouse's exemption boxes reachable
+// only in a joint return.
+void decideRole(TPolaFormulPIT36_12* C)
+{
     bool swap = false;
     {
         TNoFieldUpdate noUpdate(C->CalcManager());
-        if (C->PitDPPresent || C->PitDMPresent) {
-            C->TaxpayerRole = true;
-            C->SpouseRole = false;
-        } else {
-            if (C->Pit36Present)
-                swap = C->IsOptionSetOf(kPit36, 308, {2});
-            else if (C->Pit37Present)
-                swap = C->IsOptionSetOf(kPit37, 120, {2});
-            else if (C->Pit28Present)
-                swap = C->IsOptionSetOf(kPit28, 131, {2});
-            if (!swap) {
-                if (!C->Pit36Present && !C->Pit37Present && !C->Pit28Present)
-                    swap = true;
-                else if (C->PartnerPit36Present)
-                    swap = C->IsOptionSetOf(kPit36M, 308, {1});
-                else if (C->PartnerPit37Present)
-                    swap = C->IsOptionSetOf(kPit37M, 120, {1});
-                else if (C->PartnerPit28Present)
-                    swap = C->IsOptionSetOf(kPit28M, 131, {1});
-            }
-        }
+        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit36);
         const bool joint = C->IsOptionSet(6, {2, 3});
         if (!C->PartnerPit37Present && !C->PartnerPit36Present && joint)
             swap = false;
@@ -323,15 +247,42 @@ void fullScan(TPolaFormulPIT36_12* C)
             if (TFormulField* box = FieldByNumberSub(C, n, 2))
                 box->SetNoTabStop(!joint);
     }
-    if (swap) {
-        std::swap(C->MainAlias, C->PartnerMainAlias);
-        std::swap(C->Pit28Alias, C->PartnerPit28Alias);
-        std::swap(C->Pit36Present, C->PartnerPit36Present);
-        std::swap(C->Pit37Present, C->PartnerPit37Present);
-        std::swap(C->Pit28Present, C->PartnerPit28Present);
-        C->SpouseRole = !C->SpouseRole;
-    }
+    if (swap)
+        SwapCoupleRoles(C, false);
     C->TaxpayerRole = !C->SpouseRole;
+}
+
+void fullScan(TPolaFormulPIT36_12* C)
+{
+    clearScan(C);
+    C->IsTaxpayerFormFlag = !IsAlias(C, kPit36M);
+    const bool spouseForm = !C->IsTaxpayerFormFlag;
+
+    LookUpCoupleReturns(C, TMainReturnFirst::Pit36);
+    C->PartnerPit37PresentCopy = C->PartnerPit37Present;
+    C->PartnerPit36PresentCopy = C->PartnerPit36Present;
+
+    C->SpouseRole = spouseForm;
+    C->TaxpayerRole = !spouseForm;
+    const bool spouse = C->SpouseRole;
+
+    C->Pit36LPresent = C->Present(u"PIT36L_4"_s);
+    C->PartnerPit36LPresent = C->Present(u"PIT36L_4_M"_s);
+    if (C->Pit36LPresent && C->TaxpayerRole)
+        C->Pit36LAlias = u"PIT36L_4"_s;
+    if (C->PartnerPit36LPresent && spouse)
+        C->Pit36LAlias = u"PIT36L_4_M"_s;
+
+    LookUpPit38(C, C->Pit38Alias, C->Pit38Present, C->PartnerPit38Alias, C->PartnerPit38Present);
+
+    LookUpSeparableAttachment(C, u"PITD"_s, spouse, C->PitDAlias, C->PitDExists, C->PitDPresent, C->PitDPPresent,
+                              C->PitDMPresent);
+    LookUpSeparableAttachment(C, u"PIT2K"_s, spouse, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent, C->Pit2KPPresent,
+                              C->Pit2KMPresent);
+
+    lookUpNumberedAttachments(C, spouse);
+    lookUpSubForms(C, spouse);
+    decideRole(C);
 }
 
 // --- Identification ---------------------------------------------------------------
@@ -339,23 +290,6 @@ void fullScan(TPolaFormulPIT36_12* C)
 bool isIdentification(const TX& X, const QString& Alias)
 {
     return X.OptOf(Alias, 4, {1});
-}
-
-double firstOf2007()
-{
-    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
-}
-
-QString headOf(const QString& Office)
-{
-    const QString head = TaxOfficeHeadByAccount(AccountByTaxOffice(Office).left(40));
-    return head.isEmpty() ? Office : head;
-}
-
-QString officeOfHead(const QString& Head)
-{
-    const QString office = TaxOfficeByAccount(AccountByTaxOfficeHead(Head).left(40));
-    return office.isEmpty() ? Head : office;
 }
 
 void nipRules(int N, const TX& X)
@@ -388,42 +322,6 @@ void nipRules(int N, const TX& X)
         X.Msg(0, u"W poz."_s + X.L(2) + u" nie wpisano numeru NIP małżonka."_s);
 }
 
-void officeAndAddressRules(int N, const TX& X)
-{
-    TPolaFormulPIT36_12* C = X.C;
-    const QString own = X.T(N);
-    QString ownHead = own;
-    if (N == 7 && !own.isEmpty())
-        ownHead = headOf(own);
-    QString taken = own;
-    const std::pair<bool, QString> nips[] = {{C->Nip1Present, C->Nip1Alias},
-                                             {C->Nip3Present, C->Nip3Alias},
-                                             {C->PartnerNip1Present, C->PartnerNip1Alias},
-                                             {C->PartnerNip3Present, C->PartnerNip3Alias}};
-    bool anyNip = false;
-    for (const auto& [present, alias] : nips) {
-        // Only the office follows the NIP forms; the address keeps its own text.
-        if (!present || N != 7)
-            continue;
-        anyNip = true;
-        const QString theirs = X.TO(alias, 5);
-        // A NIP form without an office names none: the typed office stays.
-        if (!theirs.isEmpty() && theirs != ownHead)
-            taken = theirs;
-    }
-    if (!taken.isEmpty() && anyNip)
-        taken = officeOfHead(taken);
-    if (taken != own && N == 7) {
-        const QString head = headOf(taken);
-        for (const auto& [present, alias] : nips)
-            if (present)
-                C->SetTextOf(alias, 5, head);
-        C->SetResultText(taken);
-    }
-    if (X.Final() && N != 7 && N != 12 && N != 16 && N != 18 && C->IsFieldEmpty(N))
-        X.Msg(0, u"Nie wypełniono poz."_s + num(N) + u"."_s);
-}
-
 void spouseDataRules(int N, const TX& X)
 {
     const QString t = X.T(N);
@@ -446,7 +344,7 @@ void taxYearRule(const TX& X)
     TPolaFormulPIT36_12* C = X.C;
     const double own = C->GetDate(5);
     if (own == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     // Taken starts as the own date: attachments that agree with it keep it, so a
     // year taken from them stays instead of falling back to 2007 on the next pass.
     double taken = own;
@@ -466,7 +364,7 @@ void taxYearRule(const TX& X)
     if (taken != 0 && taken != own)
         C->SetResultDate(taken);
     else if (taken == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     const int year = X.Year();
     if (year != 0 && year != 2007)
         X.Msg(1, u"W poz."_s + X.L(5) + u" wpisano nieprawidłowy rok. Formularz służy do rozliczenia "_s + u"2007"_s
@@ -768,260 +666,218 @@ void otherAmountRules(int N, const TX& X)
 
 // --- Attachment counts --------------------------------------------------------------
 
-int placedCount(const TX& X)
+// PIT/B: from the set, or enough for the business income.
+void pitBCount(const TX& X)
 {
-    if (!X.C->TaxpayerRole)
-        return 0;
-    return X.Opt(308, {1, 2}) || X.Opt(309, {2, 3}) ? 0 : 1;
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitBExists || C->PartnerPitBExists) {
+        int count = 0;
+        if (C->PitBPresent)
+            count += C->GetIntegerOf(C->PitBAlias, 3);
+        if (C->PartnerPitBPresent)
+            count += C->GetIntegerOf(C->PartnerPitBAlias, 3);
+        C->SetResultInteger(count);
+    } else {
+        const int need = (X.F(349) > kTol ? 1 : 0) + (X.F(392) > kTol ? 1 : 0);
+        if (need > 0) {
+            const int count = X.I(297);
+            if (count < need)
+                X.Msg(0, u"W poz."_s + X.L(297) + u" wpisano zbyt małą ilość załączników PIT/B. Ponieważ podatnik "_s
+                             + u"oraz małżonek uzyskali przychód z działalności gospodarczej muszą dołączyć swój "
+                               u"załącznik PIT/B."_s);
+            if (count == 0 && X.Final() && X.I(302) == 0)
+                X.Msg(0, u"W poz."_s + X.L(297) + u" nie wpisano ilości zał. PIT/B lub/i w poz."_s + X.L(302)
+                             + u" ilości zał. PIT/ZG."_s);
+        }
+    }
+}
+
+// PIT/M: from the set, or one for each person with part D.3.
+void pitMCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitMExists || C->PartnerPitMExists) {
+        C->SetResultInteger((C->PitMPresent ? C->PitMCount : 0)
+                            + (C->PartnerPitMPresent ? C->PartnerPitMCount : 0));
+    } else {
+        const int n = (X.S({127, 129}) > kTol ? 1 : 0) + (X.S({128, 130}) > kTol ? 1 : 0);
+        const int count = X.I(300);
+        if (count != n)
+            C->SetResultInteger(n);
+        if (n == 0 && count >= 1)
+            X.Msg(0, u"W poz."_s + X.L(300)
+                         + u" wpisano ilość załączników PIT/M, lecz nie wypełniono części D.3."_s);
+    }
+}
+
+// PIT/O: from the set, or checked against the amounts carried from it.
+void pitOCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitOPresent)
+        C->SetResultInteger(C->PitOCount);
+    else if (C->PitOExists)
+        C->SetResultInteger(0);
+    const Currency amounts = X.S({139, 140, 172, 173});
+    const int count = X.I(301);
+    const QString fields = X.L(139) + u", "_s + X.L(140) + u", "_s + X.L(172) + u" i "_s + X.L(173);
+    if (count == 0) {
+        if (C->PitOPresent)
+            X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników PIT/O."_s);
+        else if (amounts > kTol)
+            X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników "_s
+                         + u"lub usunąć kwoty przeniesione z zał. PIT/O w poz."_s + fields + u"."_s);
+    } else if (X.Final() && amounts.isZero() && !C->PitOPresent) {
+        X.Msg(0, u"W poz."_s + X.L(301) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + fields
+                     + u" nie wpisano kwot odliczeń."_s);
+    }
+}
+
+// PIT/ZG: from the set, or enough for the foreign income.
+void pitZGCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitZGExists || C->PartnerPitZGExists) {
+        C->SetResultInteger((C->PitZGPresent ? C->PitZGCount : 0)
+                            + (C->PartnerPitZGPresent ? C->PartnerPitZGCount : 0));
+    } else {
+        const int need = (!X.S({162, 167}).isZero() ? 1 : 0) + (!X.S({163, 168}).isZero() ? 1 : 0);
+        if (need > 0) {
+            const int count = X.I(302);
+            if (count < need)
+                X.Msg(0, u"W poz."_s + X.L(302) + u" wpisano zbyt małą ilość załączników PIT/ZG. Ponieważ podatnik "_s
+                             + u"oraz małżonek uzyskali dochody z zagranicy, muszą złożyć odrębne załączniki PIT/ZG."_s);
+            if (count == 0 && X.Final())
+                X.Msg(0, u"W poz."_s + X.L(302) + u" nie wpisano ilości załączników PIT/ZG."_s);
+        }
+    }
+}
+
+// PIT/Z: from the set, or one for each person with exempt income.
+void pitZCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->PitZExists || C->PartnerPitZExists) {
+        const int count = (C->PitZPresent ? 1 : 0) + (C->PartnerPitZPresent ? 1 : 0);
+        if (count >= 1 && X.I(303) != count)
+            X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano inną ilość zał. PIT/Z niż jest dołączonych do zestawu."_s);
+        C->SetResultInteger(count);
+    } else {
+        const int n = ((X.Opt(37, {1}) || X.Opt(38, {1})) && X.S({49, 50, 51, 52, 53, 54}) > kTol ? 1 : 0)
+                      + ((X.Opt(37, {2}) || X.Opt(38, {2})) && X.S({92, 93, 94, 95, 96, 97}) > kTol ? 1 : 0);
+        const int count = X.I(303);
+        if (count > 1 && X.Individual())
+            X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
+                         + u"Można załączyć tylko jeden PIT/Z, jeśli podatnik nie rozlicza się razem z małżonkiem."_s);
+        else if (count > 2 && X.Joint())
+            X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
+                         + u"Można załączyć tylko dwa PIT/Z, jeśli podatnik rozlicza się wspólnie z małżonkiem."_s);
+        if (count != n)
+            C->SetResultInteger(n);
+    }
+}
+
+// SSE-R: from the set.
+void sserCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    if (C->SserExists || C->PartnerSserExists) {
+        const int count = (C->SserPresent ? 1 : 0) + (C->PartnerSserPresent ? 1 : 0);
+        if (count >= 1 && X.I(304) != count)
+            X.Msg(0, u"W poz."_s + X.L(304) + u" wpisano inną ilość zał. SSE-R niż jest dołączonych do zestawu."_s);
+        C->SetResultInteger(count);
+    }
+}
+
+// The NIP forms: from the set, or checked against the filing variant.
+void nipCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    const bool any = C->Nip1Present || C->Nip3Present || C->PartnerNip1Present || C->PartnerNip3Present;
+    if (any) {
+        int count = (C->Nip1Present ? 1 : 0) + (C->Nip3Present ? 1 : 0);
+        if (C->TaxpayerRole && !C->PartnerPit37Present && !C->PartnerPit36Present && !C->PartnerPit38Present
+            && !C->PartnerPit36LPresent)
+            count += (C->PartnerNip1Present ? 1 : 0) + (C->PartnerNip3Present ? 1 : 0);
+        C->SetResultInteger(count);
+        if (C->Nip1Present && C->Nip3Present)
+            X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 podatnika i NIP-3 podatnika. Jeden z załączników "
+                     u"należy odłączyć od zestawu."_s);
+        if (C->PartnerNip1Present && C->PartnerNip3Present)
+            X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 małżonka i NIP-3 małżonka. Jeden z załączników "
+                     u"należy odłączyć od zestawu."_s);
+    } else {
+        const int count = X.I(305);
+        if (count > 1 && X.Individual())
+            X.Msg(0, u"Wpisano liczbę załączników NIP większą od 1 pomimo zaznaczenia w poz."_s + X.L(6)
+                         + u" kwadratu 1 lub 4."_s);
+        else if (count > 2 && X.Joint())
+            X.Msg(0, u"Wpisano liczbę załączników NIP większą od 2 pomimo zaznaczenia w poz."_s + X.L(6)
+                         + u" kwadratu 2 lub 3."_s);
+        if (C->Nip1Exists || C->Nip3Exists || C->PartnerNip1Exists || C->PartnerNip3Exists)
+            C->SetResultInteger(0);
+    }
+}
+
+// PIT/D: from the set, or 1 for the deductions carried from it.
+void pitDCount(int Focused, const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    const Currency d = X.S({141, 144, 174});
+    if (C->PitDPresent) {
+        C->SetResultInteger(PlacedCount(C, kFields));
+    } else if (C->PitDExists) {
+        C->SetResultInteger(0);
+        C->SetText(308, QString());
+        C->SetText(309, QString());
+    } else if (d > kTol && Focused != 298 && X.I(298) != 1 && X.Opt(6, {2, 3, 4}) && !X.Opt(308, {1})) {
+        C->SetResultInteger(1);
+    }
+    const int count = X.I(298);
+    if (count == 0 && d > kTol && !C->PitDPresent && X.Opt(6, {2, 3, 4}))
+        X.Msg(0, u"W poz."_s + X.L(298) + u" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz."_s + X.L(141)
+                     + u", "_s + X.L(144) + u" i "_s + X.L(174) + u"."_s);
+    if (X.Final() && count >= 1 && d < kTol && !C->PitDPresent)
+        X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + X.L(141) + u", "_s
+                     + X.L(144) + u" i "_s + X.L(174) + u" nie wpisano kwot odliczeń."_s);
+    if (count >= 2)
+        X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT/D."_s);
+}
+
+// PIT-2K.
+void pit2KCount(const TX& X)
+{
+    TPolaFormulPIT36_12* C = X.C;
+    Pit2KCountRule(C, kFields, [&] {
+        if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
+            X.Msg(3, u"Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy "
+                     u"raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
+                         + X.L(299) + u" należy wpisać 1."_s);
+    });
 }
 
 void attachmentCountRules(int N, int Focused, const TX& X)
 {
-    TPolaFormulPIT36_12* C = X.C;
     switch (N) {
-    case 297:
-        if (C->PitBExists || C->PartnerPitBExists) {
-            int count = 0;
-            if (C->PitBPresent)
-                count += C->GetIntegerOf(C->PitBAlias, 3);
-            if (C->PartnerPitBPresent)
-                count += C->GetIntegerOf(C->PartnerPitBAlias, 3);
-            C->SetResultInteger(count);
-        } else {
-            const int need = (X.F(349) > kTol ? 1 : 0) + (X.F(392) > kTol ? 1 : 0);
-            if (need > 0) {
-                const int count = X.I(297);
-                if (count < need)
-                    X.Msg(0, u"W poz."_s + X.L(297) + u" wpisano zbyt małą ilość załączników PIT/B. Ponieważ podatnik "_s
-                                 + u"oraz małżonek uzyskali przychód z działalności gospodarczej muszą dołączyć swój "
-                                   u"załącznik PIT/B."_s);
-                if (count == 0 && X.Final() && X.I(302) == 0)
-                    X.Msg(0, u"W poz."_s + X.L(297) + u" nie wpisano ilości zał. PIT/B lub/i w poz."_s + X.L(302)
-                                 + u" ilości zał. PIT/ZG."_s);
-            }
-        }
-        break;
-    case 300:
-        if (C->PitMExists || C->PartnerPitMExists) {
-            C->SetResultInteger((C->PitMPresent ? C->PitMCount : 0)
-                                + (C->PartnerPitMPresent ? C->PartnerPitMCount : 0));
-        } else {
-            const int n = (X.S({127, 129}) > kTol ? 1 : 0) + (X.S({128, 130}) > kTol ? 1 : 0);
-            const int count = X.I(300);
-            if (count != n)
-                C->SetResultInteger(n);
-            if (n == 0 && count >= 1)
-                X.Msg(0, u"W poz."_s + X.L(300)
-                             + u" wpisano ilość załączników PIT/M, lecz nie wypełniono części D.3."_s);
-        }
-        break;
-    case 301: {
-        if (C->PitOPresent)
-            C->SetResultInteger(C->PitOCount);
-        else if (C->PitOExists)
-            C->SetResultInteger(0);
-        const Currency amounts = X.S({139, 140, 172, 173});
-        const int count = X.I(301);
-        const QString fields = X.L(139) + u", "_s + X.L(140) + u", "_s + X.L(172) + u" i "_s + X.L(173);
-        if (count == 0) {
-            if (C->PitOPresent)
-                X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników PIT/O."_s);
-            else if (amounts > kTol)
-                X.Msg(0, u"W poz."_s + X.L(301) + u" należy wpisać liczbę składanych załączników "_s
-                             + u"lub usunąć kwoty przeniesione z zał. PIT/O w poz."_s + fields + u"."_s);
-        } else if (X.Final() && amounts.isZero() && !C->PitOPresent) {
-            X.Msg(0, u"W poz."_s + X.L(301) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + fields
-                         + u" nie wpisano kwot odliczeń."_s);
-        }
-        break;
-    }
-    case 302:
-        if (C->PitZGExists || C->PartnerPitZGExists) {
-            C->SetResultInteger((C->PitZGPresent ? C->PitZGCount : 0)
-                                + (C->PartnerPitZGPresent ? C->PartnerPitZGCount : 0));
-        } else {
-            const int need = (!X.S({162, 167}).isZero() ? 1 : 0) + (!X.S({163, 168}).isZero() ? 1 : 0);
-            if (need > 0) {
-                const int count = X.I(302);
-                if (count < need)
-                    X.Msg(0, u"W poz."_s + X.L(302) + u" wpisano zbyt małą ilość załączników PIT/ZG. Ponieważ podatnik "_s
-                                 + u"oraz małżonek uzyskali dochody z zagranicy, muszą złożyć odrębne załączniki PIT/ZG."_s);
-                if (count == 0 && X.Final())
-                    X.Msg(0, u"W poz."_s + X.L(302) + u" nie wpisano ilości załączników PIT/ZG."_s);
-            }
-        }
-        break;
-    case 303:
-        if (C->PitZExists || C->PartnerPitZExists) {
-            const int count = (C->PitZPresent ? 1 : 0) + (C->PartnerPitZPresent ? 1 : 0);
-            if (count >= 1 && X.I(303) != count)
-                X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano inną ilość zał. PIT/Z niż jest dołączonych do zestawu."_s);
-            C->SetResultInteger(count);
-        } else {
-            const int n = ((X.Opt(37, {1}) || X.Opt(38, {1})) && X.S({49, 50, 51, 52, 53, 54}) > kTol ? 1 : 0)
-                          + ((X.Opt(37, {2}) || X.Opt(38, {2})) && X.S({92, 93, 94, 95, 96, 97}) > kTol ? 1 : 0);
-            const int count = X.I(303);
-            if (count > 1 && X.Individual())
-                X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
-                             + u"Można załączyć tylko jeden PIT/Z, jeśli podatnik nie rozlicza się razem z małżonkiem."_s);
-            else if (count > 2 && X.Joint())
-                X.Msg(0, u"W poz."_s + X.L(303) + u" wpisano "_s + num(count) + u". "_s
-                             + u"Można załączyć tylko dwa PIT/Z, jeśli podatnik rozlicza się wspólnie z małżonkiem."_s);
-            if (count != n)
-                C->SetResultInteger(n);
-        }
-        break;
-    case 304:
-        if (C->SserExists || C->PartnerSserExists) {
-            const int count = (C->SserPresent ? 1 : 0) + (C->PartnerSserPresent ? 1 : 0);
-            if (count >= 1 && X.I(304) != count)
-                X.Msg(0, u"W poz."_s + X.L(304) + u" wpisano inną ilość zał. SSE-R niż jest dołączonych do zestawu."_s);
-            C->SetResultInteger(count);
-        }
-        break;
-    case 305: {
-        const bool any = C->Nip1Present || C->Nip3Present || C->PartnerNip1Present || C->PartnerNip3Present;
-        if (any) {
-            int count = (C->Nip1Present ? 1 : 0) + (C->Nip3Present ? 1 : 0);
-            if (C->TaxpayerRole && !C->PartnerPit37Present && !C->PartnerPit36Present && !C->PartnerPit38Present
-                && !C->PartnerPit36LPresent)
-                count += (C->PartnerNip1Present ? 1 : 0) + (C->PartnerNip3Present ? 1 : 0);
-            C->SetResultInteger(count);
-            if (C->Nip1Present && C->Nip3Present)
-                X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 podatnika i NIP-3 podatnika. Jeden z załączników "
-                         u"należy odłączyć od zestawu."_s);
-            if (C->PartnerNip1Present && C->PartnerNip3Present)
-                X.Msg(0, u"Do zestawu jednocześnie załączono NIP-1 małżonka i NIP-3 małżonka. Jeden z załączników "
-                         u"należy odłączyć od zestawu."_s);
-        } else {
-            const int count = X.I(305);
-            if (count > 1 && X.Individual())
-                X.Msg(0, u"Wpisano liczbę załączników NIP większą od 1 pomimo zaznaczenia w poz."_s + X.L(6)
-                             + u" kwadratu 1 lub 4."_s);
-            else if (count > 2 && X.Joint())
-                X.Msg(0, u"Wpisano liczbę załączników NIP większą od 2 pomimo zaznaczenia w poz."_s + X.L(6)
-                             + u" kwadratu 2 lub 3."_s);
-            if (C->Nip1Exists || C->Nip3Exists || C->PartnerNip1Exists || C->PartnerNip3Exists)
-                C->SetResultInteger(0);
-        }
-        break;
-    }
-    case 298: {
-        const Currency d = X.S({141, 144, 174});
-        if (C->PitDPresent) {
-            C->SetResultInteger(placedCount(X));
-        } else if (C->PitDExists) {
-            C->SetResultInteger(0);
-            C->SetText(308, QString());
-            C->SetText(309, QString());
-        } else if (d > kTol && Focused != 298 && X.I(298) != 1 && X.Opt(6, {2, 3, 4}) && !X.Opt(308, {1})) {
-            C->SetResultInteger(1);
-        }
-        const int count = X.I(298);
-        if (count == 0 && d > kTol && !C->PitDPresent && X.Opt(6, {2, 3, 4}))
-            X.Msg(0, u"W poz."_s + X.L(298) + u" należy wpisać 1 lub usunąć kwoty z zał. PIT/D z poz."_s + X.L(141)
-                         + u", "_s + X.L(144) + u" i "_s + X.L(174) + u"."_s);
-        if (X.Final() && count >= 1 && d < kTol && !C->PitDPresent)
-            X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u" chociaż w poz."_s + X.L(141) + u", "_s
-                         + X.L(144) + u" i "_s + X.L(174) + u" nie wpisano kwot odliczeń."_s);
-        if (count >= 2)
-            X.Msg(0, u"W poz."_s + X.L(298) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT/D."_s);
-        break;
-    }
-    case 299: {
-        if (C->Pit2KPresent)
-            C->SetResultInteger(placedCount(X));
-        else if (C->Pit2KExists)
-            C->SetResultInteger(0);
-        else if (X.I(299) == 0 && X.F(141) > kTol && X.I(298) == 1)
-            X.Msg(3, u"Jeśli odliczenie wydatków na spłatę odsetek od kredytu (pożyczki) wystąpiło pierwszy raz, to do "
-                     u"zeznania należy dołączyć informację PIT-2K, a w poz."_s
-                         + X.L(299) + u" należy wpisać 1."_s);
-        const int count = X.I(299);
-        if (count > 0 && X.I(298) == 0)
-            X.Msg(0, u"Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."_s);
-        if (count >= 2)
-            X.Msg(0, u"W poz."_s + X.L(299) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT-2K."_s);
-        break;
-    }
+    case 297: pitBCount(X); break;
+    case 300: pitMCount(X); break;
+    case 301: pitOCount(X); break;
+    case 302: pitZGCount(X); break;
+    case 303: pitZCount(X); break;
+    case 304: sserCount(X); break;
+    case 305: nipCount(X); break;
+    case 298: pitDCount(Focused, X); break;
+    case 299: pit2KCount(X); break;
     default: break;
     }
 }
 
 // --- PIT/D placement ------------------------------------------------------------------
 
-struct TPlacementPeers {
-    QString OwnPit28;
-    QString OtherReturn;
-    int OtherReturnField = 0;
-    QString OtherPit28;
-};
-
-TPlacementPeers placementPeers(TPolaFormulPIT36_12* C)
-{
-    TPlacementPeers p;
-    if (C->TaxpayerRole) {
-        if (C->Pit28Present)
-            p.OwnPit28 = C->Pit28Alias;
-        if (C->PartnerPit36Present || C->PartnerPit37Present) {
-            p.OtherReturn = C->PartnerMainAlias;
-            p.OtherReturnField = C->PartnerPit36Present ? 308 : 120;
-        }
-        if (C->PartnerPit28Present)
-            p.OtherPit28 = C->PartnerPit28Alias;
-    } else {
-        if (C->PartnerPit28Present)
-            p.OwnPit28 = C->PartnerPit28Alias;
-        if (C->Pit36Present || C->Pit37Present) {
-            p.OtherReturn = C->MainAlias;
-            p.OtherReturnField = C->Pit36Present ? 308 : 120;
-        }
-        if (C->Pit28Present)
-            p.OtherPit28 = C->Pit28Alias;
-    }
-    return p;
-}
-
 void placementRule(int Focused, const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
-    const QString marker = C->PitDPresent ? u"2"_s : u"1"_s;
-    const bool run = Focused == 308 || Focused == 298 || X.T(702) != marker;
-    C->SetText(702, marker);
-    if (run) {
-        if (X.I(298) > 0 || C->PitDPresent) {
-            const TPlacementPeers p = placementPeers(C);
-            QString own, other, otherPit28;
-            if (X.Opt(308, {1})) {
-                other = otherPit28 = u"001"_s;
-            } else if (X.Opt(308, {2})) {
-                own = u"001"_s;
-                otherPit28 = p.OtherReturn.isEmpty() ? QString() : u"01"_s;
-            } else {
-                own = u"01"_s;
-                other = otherPit28 = u"001"_s;
-            }
-            if (!p.OwnPit28.isEmpty())
-                C->SetTextOf(p.OwnPit28, 131, own);
-            if (!p.OtherReturn.isEmpty())
-                C->SetTextOf(p.OtherReturn, p.OtherReturnField, other);
-            if (!p.OtherPit28.isEmpty())
-                C->SetTextOf(p.OtherPit28, 131, otherPit28);
-        }
-        const QList<int> pit36Fields{309, 298, 299}, pit37Fields{121, 117, 118}, pit28Fields{132, 125, 126};
-        if (C->SpouseRole && C->Pit36Present)
-            C->RecalcFieldsOf(C->MainAlias, pit36Fields, true, true);
-        if (C->SpouseRole && C->Pit37Present)
-            C->RecalcFieldsOf(C->MainAlias, pit37Fields, true, true);
-        if (C->TaxpayerRole && C->PartnerPit36Present)
-            C->RecalcFieldsOf(C->PartnerMainAlias, pit36Fields, true, true);
-        if (C->TaxpayerRole && C->PartnerPit37Present)
-            C->RecalcFieldsOf(C->PartnerMainAlias, pit37Fields, true, true);
-        if (C->Pit28Present)
-            C->RecalcFieldsOf(C->Pit28Alias, pit28Fields, true, true);
-        if (C->PartnerPit28Present)
-            C->RecalcFieldsOf(C->PartnerPit28Alias, pit28Fields, true, true);
-    }
+    PlacementRule(C, Focused, kFields, false);
     if (!C->RescanSet && X.Marked()) {
         const Currency d = X.S({141, 144, 174});
         if (X.Opt(6, {4}) && X.Opt(308, {2}))
@@ -1062,64 +918,13 @@ void otherReturnFormRule(int Focused, const TX& X)
             X.Msg(0, u"Niepotrzebnie zaznaczono kwadrat w poz."_s + X.L(309) + u"."_s);
         C->SetResultChecks({});
     }
-    if (C->PitDPresent) {
-        const bool t = C->TaxpayerRole;
-        if (X.Opt(308, {1})) {
-            if (t ? C->Pit28Present : C->PartnerPit28Present)
-                C->SetResultChecks(options({1}));
-            else if (t ? C->Pit28Exists : C->PartnerPit28Exists)
-                C->SetResultChecks({});
-        } else if (X.Opt(308, {2})) {
-            const QString other = t ? C->PartnerMainAlias : C->MainAlias;
-            const bool p37 = t ? C->PartnerPit37Present : C->Pit37Present;
-            const bool p36 = t ? C->PartnerPit36Present : C->Pit36Present;
-            const bool p28 = t ? C->PartnerPit28Present : C->Pit28Present;
-            const bool anyExists = t ? (C->PartnerPit28Exists || C->PartnerPit36Exists || C->PartnerPit37Exists)
-                                     : (C->Pit28Exists || C->Pit36Exists || C->Pit37Exists);
-            if (p37 && !X.OptOf(other, 120, {1, 2}))
-                C->SetResultChecks(options({3}));
-            else if (p36 && !X.OptOf(other, 308, {1, 2}))
-                C->SetResultChecks(options({2}));
-            else if (p28)
-                C->SetResultChecks(options({1}));
-            else if (anyExists || Focused == 308)
-                C->SetResultChecks({});
-        } else if (X.I(298) == 0 || Focused == 308) {
-            C->SetResultChecks({});
-        }
-    } else if (C->PitDExists) {
-        C->SetResultChecks({});
-    }
+    PitDReturnKindRule(C, Focused, kFields, OwnPit28ReturnKind);
 }
 
 void otherPersonDataRule(int N, const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
-    if (X.Opt(308, {2})) {
-        QString text;
-        bool found = false;
-        const auto joined = [&](const QString& Alias, int A, int B) { return X.TO(Alias, A) + u" "_s + X.TO(Alias, B); };
-        if (C->Pit28Present) {
-            found = true;
-            const QString& a = C->Pit28Alias;
-            text = N == 310 ? X.TO(a, 1) : N == 359 ? joined(a, 7, 8) : X.TO(a, 5);
-        }
-        if (C->Pit36Present || C->Pit37Present) {
-            found = true;
-            const QString& m = C->MainAlias;
-            const bool together = X.OptOf(m, 6, {2, 3, 4}) && !X.OptOf(m, 6, {1});
-            if (N == 310)
-                text = X.TO(m, together ? 2 : 1);
-            else if (N == 359)
-                text = together ? joined(m, 22, 23) : joined(m, 9, 10);
-            else
-                text = X.TO(m, 7);
-        }
-        if (found)
-            C->SetResultText(text);
-    } else {
-        C->SetResultText(QString());
-    }
+    FillOtherPersonField(C, N, kFields);
     const QString t = X.T(N);
     if (X.Final() && t.isEmpty() && X.Opt(308, {2}) && X.I(298) == 0 && X.Opt(6, {1})) {
         if (N == 310)
@@ -1166,14 +971,8 @@ void ScanPit36Set(TPITFormulCalc* Calc)
     TPolaFormulPIT36_12* C = pit36Of(Calc);
     if (!C)
         return;
-    bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
-    for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
-                                       std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || EditedFieldIs(C, alias, field);
-    C->SetSkipLinkedValues(skip);
-    if (!C->RescanSet)
-        return;
-    fullScan(C);
+    if (CoupleScanWanted(C))
+        fullScan(C);
 }
 
 void FormatPitOAlias(QString& Alias)
@@ -1244,7 +1043,12 @@ void Pit36FieldRulesA(int N, int Focused, TRek36& Rek, TPolaFormulPIT36_12* C)
     if ((N == 1 || N == 2) && !attaching)
         nipRules(N, X);
     if ((N == 7 || (N >= 9 && N <= 21)) && !attaching)
-        officeAndAddressRules(N, X);
+        OfficeAndAddressRule(C, N,
+                             {{C->Nip1Present, C->Nip1Alias},
+                              {C->Nip3Present, C->Nip3Alias},
+                              {C->PartnerNip1Present, C->PartnerNip1Alias},
+                              {C->PartnerNip3Present, C->PartnerNip3Alias}},
+                             {7, 12, 16, 18});
     if (N >= 22 && N <= 34 && !attaching)
         spouseDataRules(N, X);
     switch (N) {
@@ -1284,35 +1088,9 @@ void Pit36FieldRulesB(int N, int Focused, TRek36& Rek, TPolaFormulPIT36_12* C)
 {
     const TX X{C};
     Q_UNUSED(Focused);
+    IdentificationChecks(C, N, true, X.Joint());
     switch (N) {
-    case 1:
-    case 2: {
-        const QString nip = X.T(N);
-        if (!nip.isEmpty() && !CheckNIP(nip))
-            X.Msg(0, u"Numer NIP w poz."_s + X.L(N) + u" jest nieprawidłowy."_s);
-        if (N == 2 && !nip.isEmpty() && nip == X.T(1))
-            X.Msg(0, u"NIP małżonka jest taki sam jak NIP podatnika. Należy poprawić NIP podatnika lub małżonka."_s);
-        break;
-    }
     case 5: taxYearRule(X); break;
-    case 7:
-        if (X.Final() && C->IsFieldEmpty(7))
-            X.Msg(0, u"W poz."_s + X.L(7) + u" nie wpisano nazwy urzędu."_s);
-        break;
-    case 8:
-        if (X.Final() && !X.Opt(8, {1, 2}))
-            X.Msg(0, u"Nie zaznaczono kwadratu w poz."_s + X.L(8) + u"."_s);
-        break;
-    case 12: C->CheckPesel(12, 11, true, u"podatnika"_s); break;
-    case 23: {
-        const QString t23 = X.T(23), t22 = X.T(22);
-        if (!t23.isEmpty() && t23.compare(X.T(10), Qt::CaseInsensitive) == 0 && !t22.isEmpty()
-            && t22.compare(X.T(9), Qt::CaseInsensitive) == 0)
-            X.Msg(0, u"Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane podatnika lub "
-                     u"małżonka."_s);
-        break;
-    }
-    case 25: C->CheckPesel(25, 24, X.Joint(), u"małżonka"_s); break;
     case 35: foreignPensionRule(X); break;
     case 42:
     case 85: employmentCosts(N, Rek, X); break;
@@ -1417,57 +1195,20 @@ TPolaFormulPIT36_12* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
     return Query ? pit36Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
 }
 
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    if (C)
-        C->GetFieldLabel(N, text);
-    return text;
-}
-
-void copyFields(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
-{
-    for (int n = First; n <= Last; ++n) {
-        QString text;
-        if (From.isEmpty())
-            C->GetText(FirstFrom + n - First, text);
-        else
-            C->GetTextOf(From, FirstFrom + n - First, text);
-        C->SetText(n, text);
-    }
-}
-
-bool hasAddressText(TPITFormulCalc* C, const QString& Alias)
-{
-    QString text;
-    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
-    return !text.isEmpty();
-}
-
-bool askAddress(const QString& Whose)
-{
-    return Questions::ask(u"Czy adres zamieszkania "_s + Whose
-                              + u" 31 grudnia był taki jak obecny adres zamieszkania wpisany w załączonej informacji "
-                                u"NIP?"_s,
-                          u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                          Questions::Kind::Question)
-        == Button::Yes;
-}
-
 void CzyAdres36(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
     RescanSetNow(C);
-    if (!askAddress(u"podatnika"_s))
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     const bool spouse = C->SpouseRole;
     // The NIP-3 is copied last, so with both attached its address stands.
     if (spouse ? C->PartnerNip1Present : C->Nip1Present)
-        copyFields(C, spouse ? C->PartnerNip1Alias : C->Nip1Alias, 28, 13, 21);
+        CopyFieldTexts(C, spouse ? C->PartnerNip1Alias : C->Nip1Alias, 28, 13, 21);
     if (spouse ? C->PartnerNip3Present : C->Nip3Present)
-        copyFields(C, spouse ? C->PartnerNip3Alias : C->Nip3Alias, 28, 13, 21);
+        CopyFieldTexts(C, spouse ? C->PartnerNip3Alias : C->Nip3Alias, 28, 13, 21);
     Questions::message(u"Przepisano do PIT-36 adres podatnika z załącznika NIP."_s, u"Adres"_s);
 }
 
@@ -1477,25 +1218,13 @@ void CzyAdres36M(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     if (!C)
         return;
     RescanSetNow(C);
-    if (!askAddress(u"małżonka"_s))
+    if (!AskNipAddress(u"małżonka"_s))
         return;
     if (C->PartnerNip1Present)
-        copyFields(C, u"NIP1_MAL"_s, 28, 26, 34);
+        CopyFieldTexts(C, u"NIP1_MAL"_s, 28, 26, 34);
     if (C->PartnerNip3Present)
-        copyFields(C, u"NIP3_MAL"_s, 28, 26, 34);
+        CopyFieldTexts(C, u"NIP3_MAL"_s, 28, 26, 34);
     Questions::message(u"Przepisano do PIT-36 adres małżonka z załącznika NIP."_s, u"Adres"_s);
-}
-
-void CzyAdresMalzonka(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
-{
-    TPITFormulCalc* C = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (Questions::ask(u"Czy przepisać dane adresowe podatnika do danych adresowych małżonka  ?"_s,
-                       u"Pytanie o adres małżonka"_s, Button::Yes | Button::No, Button::Yes, Questions::Kind::Question)
-        == Button::Yes)
-        copyFields(C, QString(), 13, 26, 34);
 }
 
 void lostRights(THostQueryProc Query, const THostQueryHandler& Handler, bool Spouse)
@@ -1551,35 +1280,6 @@ void PytaniePIT36_SumaWplaconychZaliczek(THostQueryProc Query, void*, int, const
     }
 }
 
-void separationAllowance(THostQueryProc Query, int FieldNo, const THostQueryHandler& Handler, bool Spouse)
-{
-    TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
-    const QString question = Spouse ? u"Czy małżonek otrzymywał dodatek za rozłąkę?"_s
-                                    : u"Czy podatnik otrzymywał dodatek za rozłąkę?"_s;
-    if (Questions::ask(question, u"Pytanie do kosztów ze stosunku pracy"_s, Button::Yes | Button::No, Button::Yes,
-                       Questions::Kind::Question)
-        == Button::Yes) {
-        const bool filled = C && C->GetAmount(FieldNo) != 0;
-        Questions::message(u"Ponieważ otrzymano kwotę dodatku za rozłąkę, nie można podwyższać limitu kosztów z tytułu "
-                           u"dojazdów.\n"_s
-                               + (filled ? u"Kwotę kosztów należy przenieść do poz."_s
-                                         : u"Kwotę kosztów można wpisać w poz."_s)
-                               + labelOf(C, FieldNo - 2) + u"."_s,
-                           u"Uwaga!"_s);
-    } else {
-        Questions::message(u"Ponieważ nie otrzymano dodatku za rozłąkę, w poz."_s + labelOf(C, FieldNo)
-                               + u" można wpisać kwotę kosztów."_s,
-                           u"Informacja"_s);
-    }
-}
-
-TFormulFieldProc information(const QString& Text)
-{
-    return [Text](THostQueryProc, void*, int, const THostQueryHandler&, int) {
-        Questions::message(Text, u"UWAGA!"_s);
-    };
-}
-
 returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
 {
     returns::TFieldProcFacts facts;
@@ -1592,16 +1292,16 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
     facts.Scan = [C](const returns::TFieldProcRow& Row, std::uint16_t) -> int {
         const QLatin1StringView name(Row.Procedure);
         if (name == QLatin1StringView("CzyAdres36")) {
-            const bool own = C->TaxpayerRole && ((C->Nip1Present && hasAddressText(C, C->Nip1Alias))
-                                                 || (C->Nip3Present && hasAddressText(C, C->Nip3Alias)));
-            const bool spouse = C->SpouseRole && ((C->PartnerNip1Present && hasAddressText(C, u"NIP1_MAL"_s))
-                                                  || (C->PartnerNip3Present && hasAddressText(C, u"NIP3_MAL"_s))
-                                                  || (C->Nip1Present && hasAddressText(C, C->Nip1Alias))
-                                                  || (C->Nip3Present && hasAddressText(C, C->Nip3Alias)));
+            const bool own = C->TaxpayerRole && ((C->Nip1Present && HasNipAddressText(C, C->Nip1Alias))
+                                                 || (C->Nip3Present && HasNipAddressText(C, C->Nip3Alias)));
+            const bool spouse = C->SpouseRole && ((C->PartnerNip1Present && HasNipAddressText(C, u"NIP1_MAL"_s))
+                                                  || (C->PartnerNip3Present && HasNipAddressText(C, u"NIP3_MAL"_s))
+                                                  || (C->Nip1Present && HasNipAddressText(C, C->Nip1Alias))
+                                                  || (C->Nip3Present && HasNipAddressText(C, C->Nip3Alias)));
             return own || spouse ? 1 : 0;
         }
-        const bool partnerNip = (C->PartnerNip1Present && hasAddressText(C, u"NIP1_MAL"_s))
-                                || (C->PartnerNip3Present && hasAddressText(C, u"NIP3_MAL"_s));
+        const bool partnerNip = (C->PartnerNip1Present && HasNipAddressText(C, u"NIP1_MAL"_s))
+                                || (C->PartnerNip3Present && HasNipAddressText(C, u"NIP3_MAL"_s));
         if (C->TaxpayerRole && partnerNip && !C->PartnerPit36Present && !C->PartnerPit37Present
             && !C->PartnerPit36LPresent)
             return 1;
@@ -1623,28 +1323,22 @@ void InstallPIT36_12Module(TReturnModuleDef& Def)
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres36"_s] = CzyAdres36;
     procs[u"CzyAdres36M"_s] = CzyAdres36M;
-    procs[u"CzyAdresMalzonka"_s] = CzyAdresMalzonka;
     procs[u"PytaniePIT36_UtrataPrawDoOdliczen_pod"_s] = [](THostQueryProc Q, void*, int, const THostQueryHandler& H,
                                                            int) { lostRights(Q, H, false); };
     procs[u"PytaniePIT36_UtrataPrawDoOdliczen_mal"_s] = [](THostQueryProc Q, void*, int, const THostQueryHandler& H,
                                                            int) { lostRights(Q, H, true); };
     procs[u"PytaniePIT36_SumaWplaconychZaliczek"_s] = PytaniePIT36_SumaWplaconychZaliczek;
-    procs[u"PytanieDodatekZaRozlake_pod"_s] = [](THostQueryProc Q, void*, int N, const THostQueryHandler& H, int) {
-        separationAllowance(Q, N, H, false);
-    };
-    procs[u"PytanieDodatekZaRozlake_mal"_s] = [](THostQueryProc Q, void*, int N, const THostQueryHandler& H, int) {
-        separationAllowance(Q, N, H, true);
-    };
+    AddCoupleFieldProcs(procs, u"PytanieDodatekZaRozlake_pod"_s, u"PytanieDodatekZaRozlake_mal"_s);
     const QString costs = u"Ze względu na różne limity kosztów ze stosunku pracy, należy zwrócić uwagę, aby kwotę "
                           u"kosztów wpisać w odpowiednie podpole poz."_s;
     const QString activity = u"Ze względu na różne limity kosztów z działalności wykonywanej osobiście, o której mowa "
                              u"w art.13 ustawy, należy zwrócić uwagę, aby kwotę kosztów wpisać w odpowiednie podpole "
                              u"poz."_s;
-    procs[u"InfoPIT36_KosztySP_pod"_s] = information(costs + u"42."_s);
-    procs[u"InfoPIT36_KosztySP_mal"_s] = information(costs + u"85."_s);
-    procs[u"InfoPIT36_KosztyDzialOsob_pod"_s] = information(activity + u"61."_s);
-    procs[u"InfoPIT36_KosztyDzialOsob_mal"_s] = information(activity + u"104."_s);
-    procs[u"InfoZG"_s] = information(u"Przychody i koszty z zagranicy rozliczane metodą \n\"odliczenia podatku "
+    procs[u"InfoPIT36_KosztySP_pod"_s] = InformationProc(costs + u"42."_s);
+    procs[u"InfoPIT36_KosztySP_mal"_s] = InformationProc(costs + u"85."_s);
+    procs[u"InfoPIT36_KosztyDzialOsob_pod"_s] = InformationProc(activity + u"61."_s);
+    procs[u"InfoPIT36_KosztyDzialOsob_mal"_s] = InformationProc(activity + u"104."_s);
+    procs[u"InfoZG"_s] = InformationProc(u"Przychody i koszty z zagranicy rozliczane metodą \n\"odliczenia podatku "
                                      u"zapłaconego za granicą\"\nsą automatycznie przenoszone z załącznika PIT/ZG "
                                      u"dołączonego do zestawu formularzy !"_s);
     AddSharedFieldProcs(procs);

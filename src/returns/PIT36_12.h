@@ -6,23 +6,17 @@
 #include <QString>
 
 #include "platform/Currency.h"
-#include "returns/UReturnModule.h"
+#include "returns/UCoupleReturn.h"
 
-class TPolaFormulPIT36_12 : public TReturnFormulCalc {
+class TPolaFormulPIT36_12 : public TCoupleReturnCalc {
 public:
-    using TReturnFormulCalc::TReturnFormulCalc;
+    using TCoupleReturnCalc::TCoupleReturnCalc;
 
-    QString MainAlias;
-    QString PartnerMainAlias;
-    QString Pit28Alias;
-    QString PartnerPit28Alias;
     QString Pit36LAlias;
     QString Pit38Alias;
     QString PartnerPit38Alias;
     QString PitOTemplate;
     int PitOCount = 0;
-    QString PitDAlias;
-    QString Pit2KAlias;
     QString PitBAlias;
     QString PartnerPitBAlias;
     int PitBCount = 0;
@@ -42,19 +36,12 @@ public:
     QString Nip1Alias;
     QString PartnerNip1Alias;
 
-    bool TaxpayerRole = false;
-    bool SpouseRole = false;
     bool IsTaxpayerFormFlag = false;
 
-    bool Pit36Exists = false, Pit36Present = false, PartnerPit36Exists = false, PartnerPit36Present = false;
-    bool Pit37Exists = false, Pit37Present = false, PartnerPit37Exists = false, PartnerPit37Present = false;
-    bool Pit28Exists = false, Pit28Present = false, PartnerPit28Exists = false, PartnerPit28Present = false;
     bool PartnerPit36PresentCopy = false, PartnerPit37PresentCopy = false;
     bool Pit36LPresent = false, PartnerPit36LPresent = false, Pit38Present = false, PartnerPit38Present = false;
 
     bool PitBExists = false, PitBPresent = false, PartnerPitBExists = false, PartnerPitBPresent = false;
-    bool PitDExists = false, PitDPresent = false, PitDPPresent = false, PitDMPresent = false;
-    bool Pit2KPresent = false, Pit2KPPresent = false, Pit2KMPresent = false, Pit2KExists = false;
     bool PitMExists = false, PitMPresent = false;
     int PitMCount = 0;
     bool PartnerPitMExists = false, PartnerPitMPresent = false;
@@ -73,7 +60,6 @@ public:
     int CalcContext = 0;
     bool CalcContextBit0 = false, CalcContextBit1 = false, CalcContextBit2 = false;
 
-    bool Present(const QString& Alias) { return IsPresent(Alias); }
     bool Attaching() const { return CalcContext != 0; }
 };
 

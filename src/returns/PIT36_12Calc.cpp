@@ -6,34 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace pit36 {
 
-QString TX::T(int N) const
-{
-    QString t;
-    C->GetText(N, t);
-    return t;
-}
-
-QString TX::TO(const QString& Alias, int N) const
-{
-    QString t;
-    C->GetTextOf(Alias, N, t);
-    return t;
-}
-
-QString TX::L(int N) const
-{
-    QString t;
-    C->GetFieldLabel(N, t);
-    return t;
-}
-
-QString TX::A(Currency V) const
-{
-    QString t;
-    FormatAmount(C, t, V);
-    return t;
-}
-
 namespace {
 
 // While more attachments are declared than the set holds, a field above what

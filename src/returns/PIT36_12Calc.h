@@ -6,6 +6,8 @@
 
 #include "platform/Currency.h"
 #include "returns/PIT36_12.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnShared.h"
 
 namespace pit36 {
 
@@ -19,10 +21,10 @@ struct TX {
     Currency F(int N) const { return Currency::fromLongDouble(C->GetAmount(N)); }
     Currency FO(const QString& Alias, int N) const { return Currency::fromLongDouble(C->GetAmountOf(Alias, N)); }
     Currency S(const QList<int>& Ns) const { return C->SumAmounts(Ns); }
-    QString T(int N) const;
-    QString TO(const QString& Alias, int N) const;
-    QString L(int N) const;
-    QString A(Currency V) const;
+    QString T(int N) const { return FieldText(C, N); }
+    QString TO(const QString& Alias, int N) const { return FieldTextOf(C, Alias, N); }
+    QString L(int N) const { return FieldLabelOf(C, N); }
+    QString A(Currency V) const { return AmountText(C, V); }
     int I(int N) const { return C->GetInteger(N); }
     bool Opt(int N, const QList<int>& O) const { return C->IsOptionSet(N, O); }
     bool OptOf(const QString& Alias, int N, const QList<int>& O) const { return C->IsOptionSetOf(Alias, N, O); }

@@ -8,11 +8,6 @@ namespace pit36 {
 
 namespace {
 
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
-}
-
 bool nearZero(Currency V)
 {
     return V <= kTol && V >= -kTol;
@@ -139,7 +134,7 @@ void pitODeductions(int N, const TX& X)
     if ((k == 0 ? a > kTol : a > Currency()) && a - q > kTol)
         X.Msg(1, u"Kwota odliczeń "_s + whoseOf(k) + u" z poz."_s + X.L(N) + u" jest większa od kwoty dochodu z poz."_s
                      + X.L(income) + u" o "_s + X.A(a - q) + u" zł! Należy skorygować kwotę odliczeń "_s + whoseOf(k)
-                     + u" do kwoty "_s + X.A(atLeastZero(q)) + u" zł."_s);
+                     + u" do kwoty "_s + X.A(AtLeastZero(q)) + u" zł."_s);
 }
 
 // The PIT/D amount by role and filing variant. Fields: the couple's column,
@@ -180,7 +175,7 @@ void housingInterest(const TX& X)
             X.Msg(3, u"Do poz."_s + X.L(141) + u" przeniesiono z zał. PIT/D kwotę odliczeń w wysokości sumy kwot z poz."_s
                          + X.L(137) + u" i "_s + X.L(138) + u" pomniejszonej o sumę kwot z poz."_s + X.L(139) + u" i "_s + X.L(140) + u"."_s);
         }
-        a = atLeastZero(a);
+        a = AtLeastZero(a);
         if (h > kTol || !pitDTexts(X, {32, 35, 36}).isEmpty())
             X.Write(a);
         else
@@ -198,7 +193,7 @@ void housingInterest(const TX& X)
     if (a - q > kTol)
         X.Msg(1, u"Odliczenie w poz."_s + X.L(141) + u" przekracza sumę kwot z poz."_s + X.L(137) + u" i "_s + X.L(138)
                      + u" pomniejszoną o sumę kwot z poz."_s + X.L(139) + u" i "_s + X.L(140)
-                     + u". Należy skorygować wielkość odliczenia do kwoty "_s + X.A(atLeastZero(q)) + u" zł."_s);
+                     + u". Należy skorygować wielkość odliczenia do kwoty "_s + X.A(AtLeastZero(q)) + u" zł."_s);
 }
 
 // 144: housing expenses from PIT/D.
@@ -225,7 +220,7 @@ void housingExpensesThisYear(int N, const TX& X)
         X.Write(a - X.F(145));
         return;
     }
-    const Currency q = atLeastZero(X.S({137, 138}) - X.S({139, 140, 141, 142, 143}));
+    const Currency q = AtLeastZero(X.S({137, 138}) - X.S({139, 140, 141, 142, 143}));
     if (a < kTol)
         X.C->ZeroAsEmptyAmounts = true;
     X.Write(a - q > kTol ? q : a);
@@ -326,7 +321,7 @@ void reductions(int N, const TX& X)
     const int k = N - 142;
     const Currency a = X.F(N);
     const Currency q =
-        atLeastZero(X.F(137 + k) - (X.Joint() ? X.S({139 + k, 341 + k}) : X.S({139 + k, 141 + k})));
+        AtLeastZero(X.F(137 + k) - (X.Joint() ? X.S({139 + k, 341 + k}) : X.S({139 + k, 141 + k})));
     if (a - q <= kTol)
         return;
     X.Msg(1, u"Kwota obniżki z poz."_s + X.L(N) + u" jest większa od kwoty dochodu z poz."_s + X.L(137 + k)
@@ -356,7 +351,7 @@ void exemptIncome(int N, const TX& X)
     X.Msg(1, u"Kwota dochodu zwolnionego od podatku z poz."_s + X.L(N) + u" jest większa od kwoty dochodu z poz."_s
                  + X.L(137 + k) + u" po odliczeniu sumy kwot z poz."_s + X.L(139 + k) + u", "_s + X.L(141) + u" i "_s
                  + X.L(145) + partSuffix(k, X) + u" Należy pomniejszyć kwotę dochodu zwolnionego do kwoty "_s
-                 + X.A(atLeastZero(q)) + u" zł!"_s);
+                 + X.A(AtLeastZero(q)) + u" zł!"_s);
     if (X.F(145) > kTol && X.Joint()) {
         interestSplitHint(X);
         X.MsgTo(3, u"Podział wydatków z poz."_s + X.L(145) + u" na podatnika i małżonka można skorygować w poz."_s

@@ -14,26 +14,6 @@ namespace pit36 {
 
 namespace {
 
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
-}
-
-Currency absOf(Currency V)
-{
-    return V < Currency() ? -V : V;
-}
-
-// Half of a work amount, ties to the even neighbour.
-Currency halved(Currency V)
-{
-    const qint64 raw = V.raw();
-    qint64 half = raw / 2;
-    if (raw % 2 != 0 && half % 2 != 0)
-        half += raw > 0 ? 1 : -1;
-    return Currency::fromRaw(half);
-}
-
 bool oneOf(int N, std::initializer_list<int> Ns)
 {
     return std::find(Ns.begin(), Ns.end(), N) != Ns.end();
@@ -82,7 +62,7 @@ void baseForScale(const TX& X)
 {
     Currency m = X.F(161);
     if (X.Halving()) {
-        m = halved(m);
+        m = HalvedToEven(m);
     } else if (m > kTol && !X.Marked()) {
         X.Msg(1, u"Ponieważ w poz."_s + X.L(6) + u" nie zaznaczono żadnego kwadratu "_s
                      + u"nie ma pewności, że podstawa opodatkowania w poz."_s + X.L(164) + u" jest poprawnie obliczona!"_s);
@@ -130,7 +110,7 @@ void taxByScale(const TX& X)
         // Exemption with progression: the rate of the whole income on the base.
         Currency r = X.S({161, 162});
         if (X.Halving())
-            r = halved(r + X.F(163));
+            r = HalvedToEven(r + X.F(163));
         else if (r > kTol && !X.Marked())
             unmarkedTaxWarning(X, u"z"_s);
         if (r > kTol) {
@@ -140,14 +120,14 @@ void taxByScale(const TX& X)
         }
     } else {
         const Currency pensions = X.S({376, 419});
-        const bool onlyPensions = absOf(pensions) > kTol && absOf(X.S({80, 123}) - pensions) <= kTol;
+        const bool onlyPensions = AbsOf(pensions) > kTol && AbsOf(X.S({80, 123}) - pensions) <= kTol;
         const Currency base = X.F(164);
         w = C->CalcTax(year, base);
         if (onlyPensions) {
             // The tax may not leave less than a fifth of the first-bracket limit.
             const Currency fifth = Currency::fromLongDouble(firstBracketLimit(X, year).toLongDouble() * 0.2L);
             if (base - Currency::fromLongDouble(w) - fifth < -kTol)
-                w = atLeastZero(base - fifth).toLongDouble();
+                w = AtLeastZero(base - fifth).toLongDouble();
         }
         if (X.Halving())
             w *= 2;
@@ -228,9 +208,9 @@ void foreignTaxPaid(int N, const TX& X)
         X.WriteBlankZero(Currency());
     } else {
         // The whole income of the column is foreign, yet its advances are also in part D.
-        const bool allForeign = own ? d > kTol && X.F(83) > kTol && absOf(X.S({82, 127}) - d) <= kTol
+        const bool allForeign = own ? d > kTol && X.F(83) > kTol && AbsOf(X.S({82, 127}) - d) <= kTol
                                           && X.S({83, 129}) > kTol
-                                    : d > kTol && X.S({126, 130}) > kTol && absOf(X.S({125, 128}) - d) <= kTol
+                                    : d > kTol && X.S({126, 130}) > kTol && AbsOf(X.S({125, 128}) - d) <= kTol
                                           && X.S({125, 128}) > kTol;
         if (allForeign)
             X.Msg(1, u"Podatku zapłaconego za granicą od dochodu wykazanego w części "_s + part + u" i w poz."_s
@@ -292,7 +272,7 @@ void taxDeductions(int N, const TX& X)
         const Currency h = u;
         if (u > kTol) {
             const Currency d = X.FO(alias, otherField);
-            const Currency r = atLeastZero(taxLeft);
+            const Currency r = AtLeastZero(taxLeft);
             if (u + d - r > kTol) {
                 const long double both = (u + d).toLongDouble();
                 const long double v =
@@ -372,7 +352,7 @@ void deductibleRelief(const TX& X)
     const Currency h = X.F(169) - X.S({170, 171, 172, 173});
     if (r < kTol)
         zeroAsEmpty(X);
-    X.Write(atLeastZero(r - h > kTol ? h : r));
+    X.Write(AtLeastZero(r - h > kTol ? h : r));
 }
 
 // 184: what was actually paid, entered where the return has self-computed advances.
@@ -396,7 +376,7 @@ void settlementLine(int N, const TX& X)
     const bool first = N == 195 || N == 197;
     const Currency h = X.F(first ? 189 : 190);
     const Currency d = first ? X.S({191, 193}) : X.S({192, 194});
-    const Currency v = atLeastZero(N <= 196 ? h - d : d - h);
+    const Currency v = AtLeastZero(N <= 196 ? h - d : d - h);
     if (h > kTol || d > kTol)
         X.Write(v);
     else
@@ -414,7 +394,7 @@ void CalcPIT36Tax(int FieldNo, int, TRek36&, const TX& X)
     case 165: taxByScale(X); break;
     case 167:
     case 168: foreignTaxCredit(FieldNo, X); break;
-    case 169: X.Write(atLeastZero(X.S({165, 166}) - X.S({167, 168}))); break;
+    case 169: X.Write(AtLeastZero(X.S({165, 166}) - X.S({167, 168}))); break;
     case 867:
     case 868: foreignIncome(FieldNo, X); break;
     case 877:
@@ -448,11 +428,11 @@ void CalcPIT36Due(int FieldNo, int FocusedNo, TRek36&, const TX& X)
             zeroAsEmpty(X);
         X.Write(X.F(174) - X.F(175));
         break;
-    case 177: X.Write(atLeastZero(X.F(169) - X.S({170, 171, 172, 173, 175}))); break;
+    case 177: X.Write(AtLeastZero(X.F(169) - X.S({170, 171, 172, 173, 175}))); break;
     case 180: X.Write(X.S({177, 178, 179})); break;
     case 181: X.Write(X.S({83, 126, 129, 130})); break;
-    case 182: X.Write(atLeastZero(X.F(180) - X.F(181))); break;
-    case 183: X.Write(atLeastZero(X.F(181) - X.F(180))); break;
+    case 182: X.Write(AtLeastZero(X.F(180) - X.F(181))); break;
+    case 183: X.Write(AtLeastZero(X.F(181) - X.F(180))); break;
     case 184: advancesPaid(FocusedNo, X); break;
     case 195:
     case 196:
@@ -462,7 +442,7 @@ void CalcPIT36Due(int FieldNo, int FocusedNo, TRek36&, const TX& X)
     case 200: {
         const Currency owed = X.S({180, 185, 186, 187, 188, 195, 196});
         const Currency paid = X.S({184, 197, 198});
-        X.Write(atLeastZero(FieldNo == 199 ? owed - paid : paid - owed));
+        X.Write(AtLeastZero(FieldNo == 199 ? owed - paid : paid - owed));
         break;
     }
     default: break;

@@ -24,10 +24,6 @@ namespace {
 
 const QString kPit37 = u"PIT37_12"_s;
 const QString kPit37M = u"PIT37_12_M"_s;
-const QString kPit36 = u"PIT36_12"_s;
-const QString kPit36M = u"PIT36_12_M"_s;
-const QString kPit28 = u"PIT28_13"_s;
-const QString kPit28M = u"PIT28_13_M"_s;
 const QString kNip3 = u"NIP3"_s;
 const QString kNip3Mal = u"NIP3_MAL"_s;
 
@@ -35,6 +31,10 @@ TPolaFormulPIT37_12* pit37Of(TPITFormulCalc* Calc)
 {
     return dynamic_cast<TPolaFormulPIT37_12*>(Calc);
 }
+
+const TCoupleReturnFields kFields{
+    .Placement = 120, .OtherForm = 121, .PitDCount = 117, .Pit2KCount = 118, .OtherNip = 122, .OtherName = 222,
+    .OtherOffice = 322};
 
 void fullScan(TPolaFormulPIT37_12* C)
 {
@@ -50,67 +50,21 @@ void fullScan(TPolaFormulPIT37_12* C)
 
     const bool taxpayerForm = !IsAlias(C, kPit37M);
 
-    LookUpForm(C, kPit28, C->Pit28Exists, C->Pit28Present);
-    if (C->Pit28Present)
-        C->Pit28Alias = kPit28;
-    LookUpForm(C, kPit28M, C->PartnerPit28Exists, C->PartnerPit28Present);
-    if (C->PartnerPit28Present)
-        C->PartnerPit28Alias = kPit28M;
-
-    LookUpForm(C, kPit36, C->Pit36Exists, C->Pit36Present);
-    if (C->Pit36Present)
-        C->MainAlias = kPit36;
-    LookUpForm(C, kPit36M, C->PartnerPit36Exists, C->PartnerPit36Present);
-    if (C->PartnerPit36Present)
-        C->PartnerMainAlias = kPit36M;
+    LookUpCoupleReturns(C, TMainReturnFirst::Pit37);
     C->PartnerPit36PresentCopy = C->PartnerPit36Present;
-
+    C->PartnerPit37PresentCopy = C->PartnerPit37Present;
     C->Pit36LPresent = C->Present(C->Pit36LAlias);
     C->PartnerPit36LPresent = C->Present(C->PartnerPit36LAlias);
-
-    LookUpForm(C, kPit37, C->Pit37Exists, C->Pit37Present);
-    if (C->Pit37Present)
-        C->MainAlias = kPit37;
-    LookUpForm(C, kPit37M, C->PartnerPit37Exists, C->PartnerPit37Present);
-    if (C->PartnerPit37Present)
-        C->PartnerMainAlias = kPit37M;
-    C->PartnerPit37PresentCopy = C->PartnerPit37Present;
 
     C->SpouseRole = !taxpayerForm;
     C->TaxpayerRole = taxpayerForm;
 
-    if (C->SpouseRole) {
-        C->Pit38Present = C->Present(u"PIT38_4_M"_s);
-        C->Pit38Alias = u"PIT38_4_M"_s;
-    } else {
-        C->Pit38Present = C->Present(u"PIT38_4"_s);
-        C->Pit38Alias = u"PIT38_4"_s;
-        if (!C->PartnerPit36Present && !C->PartnerPit37Present) {
-            C->PartnerPit38Present = C->Present(u"PIT38_4_M"_s);
-            C->PartnerPit38Alias = u"PIT38_4_M"_s;
-        }
-    }
+    LookUpPit38(C, C->Pit38Alias, C->Pit38Present, C->PartnerPit38Alias, C->PartnerPit38Present);
 
-    LookUpForm(C, u"PITD"_s, C->PitDExists, C->PitDPresent);
-    LookUpForm(C, u"PIT2K"_s, C->Pit2KExists, C->Pit2KPresent);
-    C->PitDAlias = u"PITD"_s;
-    C->Pit2KAlias = u"PIT2K"_s;
-    const QString otherD = C->SpouseRole ? u"PITD_M"_s : u"PITD_P"_s;
-    const QString other2K = C->SpouseRole ? u"PIT2K_M"_s : u"PIT2K_P"_s;
-    if (!C->PitDExists) {
-        bool& flag = C->SpouseRole ? C->PitDMPresent : C->PitDPPresent;
-        LookUpForm(C, otherD, C->PitDExists, flag);
-        C->PitDPresent = flag;
-        if (flag)
-            C->PitDAlias = otherD;
-    }
-    if (!C->Pit2KExists) {
-        bool& flag = C->SpouseRole ? C->Pit2KMPresent : C->Pit2KPPresent;
-        LookUpForm(C, other2K, C->Pit2KExists, flag);
-        C->Pit2KPresent = flag;
-        if (flag)
-            C->Pit2KAlias = other2K;
-    }
+    LookUpSeparableAttachment(C, u"PITD"_s, C->SpouseRole, C->PitDAlias, C->PitDExists, C->PitDPresent,
+                              C->PitDPPresent, C->PitDMPresent);
+    LookUpSeparableAttachment(C, u"PIT2K"_s, C->SpouseRole, C->Pit2KAlias, C->Pit2KExists, C->Pit2KPresent,
+                              C->Pit2KPPresent, C->Pit2KMPresent);
 
     C->PitOCount = 0;
     const QString tpl = C->SpouseRole ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s;
@@ -145,38 +99,12 @@ void fullScan(TPolaFormulPIT37_12* C)
     bool swap = false;
     {
         TNoFieldUpdate noUpdate(C->CalcManager());
-        if (C->PitDPPresent || C->PitDMPresent) {
-            C->TaxpayerRole = true;
-            C->SpouseRole = false;
-        } else {
-            if (C->Pit37Present)
-                swap = C->IsOptionSetOf(kPit37, 120, {2});
-            else if (C->Pit36Present)
-                swap = C->IsOptionSetOf(kPit36, 308, {2});
-            else if (C->Pit28Present)
-                swap = C->IsOptionSetOf(kPit28, 131, {2});
-            if (!swap) {
-                if (!C->Pit37Present && !C->Pit36Present && !C->Pit28Present)
-                    swap = true;
-                else if (C->PartnerPit37Present)
-                    swap = C->IsOptionSetOf(kPit37M, 120, {1});
-                else if (C->PartnerPit36Present)
-                    swap = C->IsOptionSetOf(kPit36M, 308, {1});
-                else if (C->PartnerPit28Present)
-                    swap = C->IsOptionSetOf(kPit28M, 131, {1});
-            }
-        }
+        swap = ReturnRolesSwap(C, TMainReturnFirst::Pit37);
         if (!C->PartnerPit37Present && !C->PartnerPit36Present && C->IsOptionSet(6, {2, 3}))
             swap = false;
     }
-    if (swap) {
-        std::swap(C->MainAlias, C->PartnerMainAlias);
-        std::swap(C->Pit28Alias, C->PartnerPit28Alias);
-        std::swap(C->Pit36Present, C->PartnerPit36Present);
-        std::swap(C->Pit37Present, C->PartnerPit37Present);
-        std::swap(C->Pit28Present, C->PartnerPit28Present);
-        C->SpouseRole = !C->SpouseRole;
-    }
+    if (swap)
+        SwapCoupleRoles(C, false);
     C->TaxpayerRole = !C->SpouseRole;
 }
 
@@ -184,24 +112,6 @@ void fullScan(TPolaFormulPIT37_12* C)
 bool isIdentification(TFields& X, const QString& Alias)
 {
     return X.OptOf(Alias, 4, {1});
-}
-
-double firstOf2007()
-{
-    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
-}
-
-// A head name of an office name; the name itself when the directory has none.
-QString headOf(const QString& Office)
-{
-    const QString head = TaxOfficeHeadByAccount(AccountByTaxOffice(Office).left(40));
-    return head.isEmpty() ? Office : head;
-}
-
-QString officeOfHead(const QString& Head)
-{
-    const QString office = TaxOfficeByAccount(AccountByTaxOfficeHead(Head).left(40));
-    return office.isEmpty() ? Head : office;
 }
 
 void identificationRules(int N, TFields& X)
@@ -240,48 +150,13 @@ void identificationRules(int N, TFields& X)
     }
 }
 
-void officeAndAddressRules(int N, TFields& X)
-{
-    TPolaFormulPIT37_12* C = X.C;
-    const QString own = X.T(N);
-    QString taken = own;
-    if (N == 7) {
-        QString head = own;
-        if (!head.isEmpty())
-            head = headOf(head);
-        // An attached NIP-3 without an office names none: the typed office stays.
-        const auto takeFrom = [&](bool IsPresent, const QString& Alias) {
-            if (!IsPresent)
-                return;
-            const QString theirs = X.TO(Alias, 5);
-            if (!theirs.isEmpty() && theirs != head)
-                taken = theirs;
-        };
-        takeFrom(C->Nip3Present, C->Nip3Alias);
-        takeFrom(C->PartnerNip3Present, C->PartnerNip3Alias);
-        if (!taken.isEmpty() && (C->Nip3Present || C->PartnerNip3Present))
-            taken = officeOfHead(taken);
-        if (taken != own) {
-            const QString head = headOf(taken);
-            if (C->Nip3Present)
-                C->SetTextOf(C->Nip3Alias, 5, head);
-            if (C->PartnerNip3Present)
-                C->SetTextOf(C->PartnerNip3Alias, 5, head);
-        }
-    }
-    if (taken != own)
-        C->SetResultText(taken);
-    if (X.Final() && N != 7 && N != 16 && N != 18 && C->IsFieldEmpty(N))
-        X.Msg(0, u"Nie wypełniono poz."_s + num(N) + u"."_s);
-}
-
 void taxYearRule(TFields& X)
 {
     TPolaFormulPIT37_12* C = X.C;
     const double own = C->GetDate(5);
     double taken = own;
     if (own == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     // An empty date of the PIT/O proposes nothing.
     if (C->PitOPresent && taken == own) {
         const double theirs = C->GetDateOf(C->PitOAlias, 3);
@@ -291,7 +166,7 @@ void taxYearRule(TFields& X)
     if (taken != 0 && taken != own)
         C->SetResultDate(taken);
     else if (taken == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     const int year = X.Year();
     if (year != 0 && year != 2007)
         X.Msg(1, u"W poz."_s + X.L(5) + u" wpisano nieprawiłowy rok. Formularz służy do rozliczenia "_s + num(2007)
@@ -313,22 +188,6 @@ void filingVariantRule(int Focused, TFields& X)
         C->ClearFieldLinks();
         C->SetupFieldLinks();
     }
-}
-
-TSwitchSet options(std::initializer_list<int> Boxes)
-{
-    TSwitchSet set;
-    for (int b : Boxes)
-        set.set(std::size_t(b));
-    return set;
-}
-
-// PIT/D or PIT-2K count of a present attachment.
-int placedCount(TFields& X)
-{
-    if (!X.C->TaxpayerRole)
-        return 0;
-    return X.Opt(120, {1, 2}) || X.Opt(121, {2, 3}) ? 0 : 1;
 }
 
 void attachmentCountRules(int N, int Focused, TFields& X)
@@ -354,7 +213,7 @@ void attachmentCountRules(int N, int Focused, TFields& X)
     } else if (N == 117) {
         const Currency d = X.S({95, 96, 109});
         if (C->PitDPresent) {
-            C->SetResultInteger(placedCount(X));
+            C->SetResultInteger(PlacedCount(C, kFields));
         } else if (C->PitDExists) {
             C->SetResultInteger(0);
             C->SetText(120, QString());
@@ -374,19 +233,12 @@ void attachmentCountRules(int N, int Focused, TFields& X)
         if (count >= 2)
             X.Msg(0, u"W poz."_s + X.L(117) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT/D."_s);
     } else if (N == 118) {
-        if (C->Pit2KPresent)
-            C->SetResultInteger(placedCount(X));
-        else if (C->Pit2KExists)
-            C->SetResultInteger(0);
-        else if (X.I(118) == 0 && !X.F(95).isZero() && X.I(117) == 1)
-            X.Msg(3, u"Jeśli odliczenie wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) wystąpiło "
-                     u"pierwszy raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
-                         + X.L(118) + u" należy wpisać \"1\"."_s);
-        const int count = X.I(118);
-        if (count > 0 && X.I(117) == 0)
-            X.Msg(0, u"Załączono PIT-2K - należy także dołączyć PIT/D lub odłączyć PIT-2K."_s);
-        if (count >= 2)
-            X.Msg(0, u"W poz."_s + X.L(118) + u" wpisano "_s + num(count) + u". Można załączyć tylko jeden PIT-2K."_s);
+        Pit2KCountRule(C, kFields, [&] {
+            if (X.I(118) == 0 && !X.F(95).isZero() && X.I(117) == 1)
+                X.Msg(3, u"Jeśli odliczenie wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) wystąpiło "
+                         u"pierwszy raz, to do zeznania należy dołączyć informację PIT-2K, a w poz."_s
+                             + X.L(118) + u" należy wpisać \"1\"."_s);
+        });
     } else if (N == 119) {
         if (C->Nip3Present || C->PartnerNip3Present) {
             int count = C->Nip3Present ? 1 : 0;
@@ -407,79 +259,10 @@ void attachmentCountRules(int N, int Focused, TFields& X)
     }
 }
 
-// The couple's other forms and their choice fields, seen from this form's role.
-struct TPlacementPeers {
-    QString OwnPit28;
-    QString OtherReturn;
-    int OtherReturnField = 0;
-    QString OtherPit28;
-};
-
-TPlacementPeers placementPeers(TPolaFormulPIT37_12* C)
-{
-    TPlacementPeers p;
-    if (C->TaxpayerRole) {
-        if (C->Pit28Present)
-            p.OwnPit28 = C->Pit28Alias;
-        if (C->PartnerPit36Present || C->PartnerPit37Present) {
-            p.OtherReturn = C->PartnerMainAlias;
-            p.OtherReturnField = C->PartnerPit36Present ? 308 : 120;
-        }
-        if (C->PartnerPit28Present)
-            p.OtherPit28 = C->PartnerPit28Alias;
-    } else {
-        if (C->PartnerPit28Present)
-            p.OwnPit28 = C->PartnerPit28Alias;
-        if (C->Pit36Present || C->Pit37Present) {
-            p.OtherReturn = C->MainAlias;
-            p.OtherReturnField = C->Pit36Present ? 308 : 120;
-        }
-        if (C->Pit28Present)
-            p.OtherPit28 = C->Pit28Alias;
-    }
-    return p;
-}
-
 void placementRule(int Focused, TFields& X)
 {
     TPolaFormulPIT37_12* C = X.C;
-    const QString marker = C->PitDPresent ? u"2"_s : u"1"_s;
-    const bool changed = Focused == 120 || Focused == 117 || X.T(702) != marker;
-    C->SetText(702, marker);
-    if (changed) {
-        if (X.I(117) > 0 || C->PitDPresent) {
-            const TPlacementPeers p = placementPeers(C);
-            QString own, other, otherPit28;
-            if (X.Opt(120, {1})) {
-                other = otherPit28 = u"001"_s;
-            } else if (X.Opt(120, {2})) {
-                own = u"001"_s;
-                otherPit28 = p.OtherReturn.isEmpty() ? QString() : u"01"_s;
-            } else {
-                own = u"01"_s;
-                other = otherPit28 = u"001"_s;
-            }
-            if (!p.OwnPit28.isEmpty())
-                C->SetTextOf(p.OwnPit28, 131, own);
-            if (!p.OtherReturn.isEmpty())
-                C->SetTextOf(p.OtherReturn, p.OtherReturnField, other);
-            if (!p.OtherPit28.isEmpty())
-                C->SetTextOf(p.OtherPit28, 131, otherPit28);
-        }
-        const QList<int> pit36Fields{309, 298, 299}, pit37Fields{121, 117, 118}, pit28Fields{132, 125, 126};
-        if (C->SpouseRole && C->Pit36Present)
-            C->RecalcFieldsOf(C->MainAlias, pit36Fields, true, true);
-        if (C->SpouseRole && C->Pit37Present)
-            C->RecalcFieldsOf(C->MainAlias, pit37Fields, true, true);
-        if (C->Pit28Present)
-            C->RecalcFieldsOf(C->Pit28Alias, pit28Fields, true, true);
-        if (C->TaxpayerRole && C->PartnerPit36Present)
-            C->RecalcFieldsOf(C->PartnerMainAlias, pit36Fields, true, true);
-        if (C->TaxpayerRole && C->PartnerPit37Present)
-            C->RecalcFieldsOf(C->PartnerMainAlias, pit37Fields, true, true);
-        if (C->PartnerPit28Present)
-            C->RecalcFieldsOf(C->PartnerPit28Alias, pit28Fields, true, true);
-    }
+    PlacementRule(C, Focused, kFields, true);
     if (!C->RescanSet && X.Marked()) {
         if (X.Opt(6, {4}) && X.Opt(120, {2}))
             X.Msg(0, u"W poz."_s + X.L(120) + u" niepotrzebnie zaznaczono kwadrat 2 skoro w poz."_s + X.L(6)
@@ -513,65 +296,13 @@ void otherReturnFormRule(int Focused, TFields& X)
         && !X.Opt(121, {1, 2, 3}))
         X.Msg(0, u"Nie zaznaczono kwadratu w poz."_s + X.L(121) + u"."_s);
 
-    if (C->PitDPresent) {
-        const bool t = C->TaxpayerRole;
-        if (X.Opt(120, {1})) {
-            if (t ? C->Pit28Present : C->PartnerPit28Present)
-                C->SetResultChecks(options({1}));
-            else if (t ? C->Pit28Exists : C->PartnerPit28Exists)
-                C->SetResultChecks({});
-        } else if (X.Opt(120, {2})) {
-            const QString other = t ? C->PartnerMainAlias : C->MainAlias;
-            const bool p37 = t ? C->PartnerPit37Present : C->Pit37Present;
-            const bool p36 = t ? C->PartnerPit36Present : C->Pit36Present;
-            const bool p28 = t ? C->PartnerPit28Present : C->Pit28Present;
-            const bool anyExists = t ? (C->PartnerPit28Exists || C->PartnerPit36Exists || C->PartnerPit37Exists)
-                                     : (C->Pit28Exists || C->Pit36Exists || C->Pit37Exists);
-            if (p37 && !X.OptOf(other, 120, {1, 2}))
-                C->SetResultChecks(options({3}));
-            else if (p36 && !X.OptOf(other, 308, {1, 2}))
-                C->SetResultChecks(options({2}));
-            else if (p28)
-                C->SetResultChecks(options({1}));
-            else if (anyExists || Focused == 120)
-                C->SetResultChecks({});
-        } else if (X.I(117) == 0 || Focused == 120) {
-            C->SetResultChecks({});
-        }
-    } else if (C->PitDExists) {
-        C->SetResultChecks({});
-    }
+    PitDReturnKindRule(C, Focused, kFields, OwnPit28ReturnKind);
 }
 
 void otherPersonDataRule(int N, TFields& X)
 {
     TPolaFormulPIT37_12* C = X.C;
-    if (!X.Opt(120, {2})) {
-        C->SetResultText(QString());
-    } else {
-        QString text;
-        bool found = false;
-        const auto joined = [&](const QString& Alias, int A, int B) {
-            return X.TO(Alias, A) + u" "_s + X.TO(Alias, B);
-        };
-        if (C->Pit28Present) {
-            found = true;
-            text = N == 122 ? X.TO(C->Pit28Alias, 1) : N == 222 ? joined(C->Pit28Alias, 7, 8) : X.TO(C->Pit28Alias, 5);
-        }
-        if (C->Pit36Present || C->Pit37Present) {
-            found = true;
-            const QString& m = C->MainAlias;
-            const bool alone = X.OptOf(m, 6, {1}) || !X.OptOf(m, 6, {1, 2, 3, 4});
-            if (N == 122)
-                text = X.TO(m, alone ? 1 : 2);
-            else if (N == 222)
-                text = alone ? joined(m, 9, 10) : joined(m, 22, 23);
-            else
-                text = X.TO(m, 7);
-        }
-        if (found)
-            C->SetResultText(text);
-    }
+    FillOtherPersonField(C, N, kFields);
     if (X.Final() && X.T(122).isEmpty() && X.T(222).isEmpty() && X.T(322).isEmpty() && X.Opt(120, {2})
         && X.I(117) == 0 && X.Opt(6, {1}))
         X.Msg(0, u"Nie wypełniono poz."_s + X.L(N) + u"."_s);
@@ -579,24 +310,13 @@ void otherPersonDataRule(int N, TFields& X)
 
 }   // namespace
 
-bool TPolaFormulPIT37_12::Present(const QString& Alias)
-{
-    return IsPresent(Alias);
-}
-
 void ScanPit37Set(TPITFormulCalc* Calc)
 {
     TPolaFormulPIT37_12* C = pit37Of(Calc);
     if (!C)
         return;
-    bool skip = C->CalcManager() && C->CalcManager()->Nesting() > 0;
-    for (const auto& [alias, field] : {std::pair{kPit36, 308}, std::pair{kPit36M, 308}, std::pair{kPit37, 120},
-                                       std::pair{kPit37M, 120}, std::pair{kPit28, 131}, std::pair{kPit28M, 131}})
-        skip = skip || EditedFieldIs(C, alias, field);
-    C->SetSkipLinkedValues(skip);
-    if (!C->RescanSet)
-        return;
-    fullScan(C);
+    if (CoupleScanWanted(C))
+        fullScan(C);
 }
 
 void FormatPit37PitOAlias(QString& Alias)
@@ -648,43 +368,18 @@ void Pit37FieldRulesA(int N, int Focused, TRek&, TPolaFormulPIT37_12* C)
     if ((N >= 1 && N <= 2) || (N >= 22 && N <= 34))
         identificationRules(N, X);
     if (N == 7 || (N >= 9 && N <= 21))
-        officeAndAddressRules(N, X);
+        OfficeAndAddressRule(C, N, {{C->Nip3Present, C->Nip3Alias}, {C->PartnerNip3Present, C->PartnerNip3Alias}},
+                             {7, 16, 18});
     Q_UNUSED(Focused);
 }
 
 void Pit37FieldRulesB(int N, int Focused, TRek&, TPolaFormulPIT37_12* C)
 {
     TFields X{C};
+    IdentificationChecks(C, N, false, false);
     switch (N) {
-    case 1:
-    case 2: {
-        const QString nip = X.T(N);
-        if (!nip.isEmpty() && !CheckNIP(nip))
-            X.Msg(0, u"Numer NIP w poz."_s + X.L(N) + u" jest nieprawidłowy."_s);
-        if (N == 2 && !nip.isEmpty() && nip == X.T(1))
-            X.Msg(0, u"NIP małżonka jest taki sam jak NIP podatnika. Należy poprawić NIP podatnika lub małżonka."_s);
-        break;
-    }
     case 5: taxYearRule(X); break;
     case 6: filingVariantRule(Focused, X); break;
-    case 7:
-        if (X.Final() && C->IsFieldEmpty(7))
-            X.Msg(0, u"W poz."_s + X.L(7) + u" nie wpisano nazwy urzędu."_s);
-        break;
-    case 8:
-        if (X.Final() && !X.Opt(8, {1, 2}))
-            X.Msg(0, u"Nie zaznaczono kwadratu w poz."_s + X.L(8) + u"."_s);
-        break;
-    case 12: C->CheckPesel(12, 11, false, u"podatnika"_s); break;
-    case 23: {
-        const QString surname = X.T(23), name = X.T(22);
-        if (!surname.isEmpty() && surname.compare(X.T(10), Qt::CaseInsensitive) == 0 && !name.isEmpty()
-            && name.compare(X.T(9), Qt::CaseInsensitive) == 0)
-            X.Msg(0, u"Nazwisko i imię małżonka są takie same jak podatnika. Należy poprawić dane podatnika lub "
-                     u"małżonka."_s);
-        break;
-    }
-    case 25: C->CheckPesel(25, 24, false, u"małżonka"_s); break;
     case 116:
     case 117:
     case 118:
@@ -755,50 +450,13 @@ void recalculateDirectly(TPITFormulCalc* C)
     C->Calculate(nullptr, false, false, true, false);
 }
 
-QString labelOf(TPITFormulCalc* C, int N)
-{
-    QString text = QString::number(N);
-    if (C)
-        C->GetFieldLabel(N, text);
-    return text;
-}
-
-void copyFields(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
-{
-    for (int n = First; n <= Last; ++n) {
-        QString text;
-        if (From.isEmpty())
-            C->GetText(FirstFrom + n - First, text);
-        else
-            C->GetTextOf(From, FirstFrom + n - First, text);
-        C->SetText(n, text);
-    }
-}
-
-bool hasAddressText(TPITFormulCalc* C, const QString& Alias)
-{
-    QString text;
-    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
-    return !text.isEmpty();
-}
-
-const QString kAddressQuestion =
-    u"Czy adres zamieszkania %1 31 grudnia był taki jak obecny adres zamieszkania wpisany w załączonej informacji NIP?"_s;
-
-bool askAddress(const QString& Whose)
-{
-    return Questions::ask(kAddressQuestion.arg(Whose), u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel,
-                          Button::Cancel, Questions::Kind::Question)
-        == Button::Yes;
-}
-
 void CzyAdres37(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT37_12* C = calcOfQuery(Query, Handler);
     if (!C)
         return;
     RescanSetNow(C);
-    if (!askAddress(u"podatnika"_s))
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     // The copy comes from the NIP-3 the scan found present, never from one that is missing.
     QString source;
@@ -807,7 +465,7 @@ void CzyAdres37(THostQueryProc Query, void*, int, const THostQueryHandler& Handl
     if (C->SpouseRole && C->PartnerNip3Present)
         source = C->PartnerNip3Alias;
     if (!source.isEmpty())
-        copyFields(C, source, 28, 13, 21);
+        CopyFieldTexts(C, source, 28, 13, 21);
     Questions::message(u"Do PIT-37 przepisano adres podatnika z załącznika NIP."_s, u"Adres"_s);
     recalculateDirectly(C);
 }
@@ -818,54 +476,12 @@ void CzyAdres37M(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     if (!C)
         return;
     RescanSetNow(C);
-    if (!askAddress(u"małżonka"_s))
+    if (!AskNipAddress(u"małżonka"_s))
         return;
     if (C->PartnerNip3Present)
-        copyFields(C, kNip3Mal, 28, 26, 34);
+        CopyFieldTexts(C, kNip3Mal, 28, 26, 34);
     Questions::message(u"Przepisano do PIT-37 adres małżonka z załącznika NIP."_s, u"Adres"_s);
     recalculateDirectly(C);
-}
-
-void CzyAdresMalzonka(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
-{
-    TPITFormulCalc* C = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (Questions::ask(u"Czy przepisać dane adresowe podatnika do danych adresowych małżonka  ?"_s,
-                       u"Pytanie o adres małżonka"_s, Button::Yes | Button::No, Button::Yes, Questions::Kind::Question)
-        == Button::Yes)
-        copyFields(C, QString(), 13, 26, 34);
-}
-
-// Asked on the commuting cost rows: a separation allowance rules out the higher limit.
-void askSeparationAllowance(THostQueryProc Query, int FieldNo, const THostQueryHandler& Handler, bool Spouse)
-{
-    TPolaFormulPIT37_12* C = calcOfQuery(Query, Handler);
-    const QString question = Spouse ? u"Czy małżonek otrzymywał dodatek za rozłąkę?"_s
-                                    : u"Czy podatnik otrzymywał dodatek za rozłąkę?"_s;
-    if (Questions::ask(question, u"Pytanie do kosztów ze stosunku pracy"_s, Button::Yes | Button::No, Button::Yes,
-                       Questions::Kind::Question)
-        == Button::Yes) {
-        const bool filled = C && C->GetAmount(FieldNo) != 0;
-        Questions::message(u"Ponieważ otrzymano kwotę dodatku za rozłąkę, nie można podwyższać limitu kosztów z tytułu "
-                           u"dojazdów.\n"_s
-                               + (filled ? u"Kwotę kosztów należy przenieść do poz."_s
-                                         : u"Kwotę kosztów można wpisać w poz."_s)
-                               + labelOf(C, FieldNo - 2) + u"."_s,
-                           u"Uwaga!"_s);
-    } else {
-        Questions::message(u"Ponieważ nie otrzymano dodatku za rozłąkę, w poz."_s + labelOf(C, FieldNo)
-                               + u" można wpisać kwotę kosztów."_s,
-                           u"Informacja"_s);
-    }
-}
-
-TFormulFieldProc information(const QString& Text)
-{
-    return [Text](THostQueryProc, void*, int, const THostQueryHandler&, int) {
-        Questions::message(Text, u"UWAGA!"_s);
-    };
 }
 
 returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
@@ -880,11 +496,11 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
         if (name == QLatin1StringView("CzyAdres37"))
             // The text is looked for in the NIP-3 the procedure copies from (a lone
             // spouse's return copies from "NIP3_MAL").
-            return (C->TaxpayerRole && C->Nip3Present && hasAddressText(C, C->Nip3Alias))
-                    || (C->SpouseRole && C->PartnerNip3Present && hasAddressText(C, kNip3Mal))
+            return (C->TaxpayerRole && C->Nip3Present && HasNipAddressText(C, C->Nip3Alias))
+                    || (C->SpouseRole && C->PartnerNip3Present && HasNipAddressText(C, kNip3Mal))
                 ? 1
                 : 0;
-        if (C->PartnerNip3Present && C->TaxpayerRole && hasAddressText(C, kNip3Mal) && !C->PartnerPit36Present
+        if (C->PartnerNip3Present && C->TaxpayerRole && HasNipAddressText(C, kNip3Mal) && !C->PartnerPit36Present
             && !C->PartnerPit37Present && !C->PartnerPit36LPresent)
             return 1;
         return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
@@ -905,20 +521,14 @@ void InstallPIT37_12Module(TReturnModuleDef& Def)
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres37"_s] = CzyAdres37;
     procs[u"CzyAdres37M"_s] = CzyAdres37M;
-    procs[u"CzyAdresMalzonka"_s] = CzyAdresMalzonka;
-    procs[u"PytanieCzyRozlaka_pod"_s] = [](THostQueryProc Q, void*, int N, const THostQueryHandler& H, int) {
-        askSeparationAllowance(Q, N, H, false);
-    };
-    procs[u"PytanieCzyRozlaka_mal"_s] = [](THostQueryProc Q, void*, int N, const THostQueryHandler& H, int) {
-        askSeparationAllowance(Q, N, H, true);
-    };
+    AddCoupleFieldProcs(procs, u"PytanieCzyRozlaka_pod"_s, u"PytanieCzyRozlaka_mal"_s);
     const QString costs = u"Ze względu na różne limity kosztów ze stosunku pracy, należy zwrócić uwagę, aby kwotę "
                           u"kosztów wpisać poniżej w odpowiednie podpole poz."_s;
     const QString activity = u"Ze względu na różne limity kosztów z działalności wykon. osobiście, należy zwrócić uwagę, "
                              u"aby kwotę kosztów wpisać poniżej w odpowiednie podpole poz."_s;
-    procs[u"InfoKosztySP_pod"_s] = information(costs + u"36."_s);
-    procs[u"InfoKosztySP_mal"_s] = information(costs + u"63."_s);
-    procs[u"InfoKosztyDzialOsob_pod"_s] = information(activity + u"44."_s);
-    procs[u"InfoKosztyDzialOsob_mal"_s] = information(activity + u"71."_s);
+    procs[u"InfoKosztySP_pod"_s] = InformationProc(costs + u"36."_s);
+    procs[u"InfoKosztySP_mal"_s] = InformationProc(costs + u"63."_s);
+    procs[u"InfoKosztyDzialOsob_pod"_s] = InformationProc(activity + u"44."_s);
+    procs[u"InfoKosztyDzialOsob_mal"_s] = InformationProc(activity + u"71."_s);
     AddSharedFieldProcs(procs);
 }

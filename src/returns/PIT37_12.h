@@ -5,17 +5,13 @@
 #include <QString>
 
 #include "platform/Currency.h"
-#include "returns/UReturnModule.h"
+#include "returns/UCoupleReturn.h"
 
-class TPolaFormulPIT37_12 : public TReturnFormulCalc {
+class TPolaFormulPIT37_12 : public TCoupleReturnCalc {
 public:
-    using TReturnFormulCalc::TReturnFormulCalc;
+    using TCoupleReturnCalc::TCoupleReturnCalc;
 
     // Aliases of the forms of the set.
-    QString MainAlias;
-    QString PartnerMainAlias;
-    QString Pit28Alias;
-    QString PartnerPit28Alias;
     QString Pit36LAlias;
     QString PartnerPit36LAlias;
     QString Pit38Alias;
@@ -23,42 +19,15 @@ public:
     QString PitOAlias;
     int PitOCount = 0;
     int PitOCountCopy = 0;
-    QString PitDAlias;
-    QString Pit2KAlias;
     QString Nip3Alias;
     QString PartnerNip3Alias;
 
-    // Role of this return; opposite after every full scan.
-    bool TaxpayerRole = false;
-    bool SpouseRole = false;
-
-    bool Pit37Present = false;
-    bool PartnerPit37Present = false;
     bool PartnerPit37PresentCopy = false;
-    bool Pit36Present = false;
-    bool PartnerPit36Present = false;
     bool PartnerPit36PresentCopy = false;
     bool Pit36LPresent = false;
     bool PartnerPit36LPresent = false;
     bool Pit38Present = false;
     bool PartnerPit38Present = false;
-    bool Pit28Present = false;
-    bool PartnerPit28Present = false;
-    bool Pit37Exists = false;
-    bool PartnerPit37Exists = false;
-    bool Pit36Exists = false;
-    bool PartnerPit36Exists = false;
-    bool Pit28Exists = false;
-    bool PartnerPit28Exists = false;
-
-    bool PitDExists = false;
-    bool PitDPresent = false;
-    bool PitDPPresent = false;
-    bool PitDMPresent = false;
-    bool Pit2KPresent = false;
-    bool Pit2KPPresent = false;
-    bool Pit2KMPresent = false;
-    bool Pit2KExists = false;
 
     bool PitOExists = false;
     bool PitOPresent = false;
@@ -69,9 +38,6 @@ public:
 
     // 4 while the manager attaches a form at the start of the running pass, else 0.
     int CalcContext = 0;
-
-    // In the set and not being detached.
-    bool Present(const QString& Alias);
 };
 
 // Scratch values of one call of the main procedure.

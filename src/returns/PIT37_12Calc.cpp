@@ -14,55 +14,7 @@ QString num(int N)
     return QString::number(N);
 }
 
-QString TFields::T(int N) const
-{
-    QString text;
-    C->GetText(N, text);
-    return text;
-}
-
-QString TFields::TO(const QString& Alias, int N) const
-{
-    QString text;
-    C->GetTextOf(Alias, N, text);
-    return text;
-}
-
-QString TFields::L(int N) const
-{
-    QString text;
-    C->GetFieldLabel(N, text);
-    return text;
-}
-
-QString TFields::A(Currency Value) const
-{
-    QString text;
-    FormatAmount(C, text, Value);
-    return text;
-}
-
 namespace {
-
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
-}
-
-Currency absOf(Currency V)
-{
-    return V < Currency() ? -V : V;
-}
-
-// Half of a work amount, ties to the even neighbour.
-Currency halved(Currency V)
-{
-    const qint64 raw = V.raw();
-    qint64 half = raw / 2;
-    if (raw % 2 != 0 && half % 2 != 0)
-        half += raw > 0 ? 1 : -1;
-    return Currency::fromRaw(half);
-}
 
 bool within(int N, int First, int Last)
 {
@@ -89,12 +41,12 @@ Currency fromPitD(const TFields& X, int Joint, int Alone, int Own, bool Interest
 
 void netIncome(int N, const TFields& X)
 {
-    X.WriteBlankZero(atLeastZero(X.F(N - 2) - X.F(N - 1)));
+    X.WriteBlankZero(AtLeastZero(X.F(N - 2) - X.F(N - 1)));
 }
 
 void loss(int N, const TFields& X)
 {
-    X.WriteBlankZero(atLeastZero(X.F(N - 2) - X.F(N - 3)));
+    X.WriteBlankZero(AtLeastZero(X.F(N - 2) - X.F(N - 3)));
 }
 
 void sumWithSpouseWarning(const TFields& X, std::initializer_list<int> Ns, const QString& What)
@@ -127,7 +79,7 @@ void employmentCosts(int N, int Focused, const TFields& X)
             }
         }
     }
-    if (count > 1 && absOf(X.S({N + 400, N + 401, N + 402, N + 403})) > kTol && absOf(X.F(N + 404)) > kTol)
+    if (count > 1 && AbsOf(X.S({N + 400, N + 401, N + 402, N + 403})) > kTol && AbsOf(X.F(N + 404)) > kTol)
         X.Msg(1, u"Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"_s);
     if (count == 0 && X.F(N + 405).isZero() && !within(Focused, N + 400, N + 405))
         return;
@@ -168,7 +120,7 @@ void activityCosts(int N, int Focused, const TFields& X)
                     + X.L(N + 405) + u" oraz na podst. PIT-40 w poz."_s + X.L(N + 407)
                     + u" - w takim przypadku program nie jest w stanie poprawnie wyliczyć kosztów uzyskania przychodu."_s,
                 N + 407);
-    if (absOf(q) <= kTol && X.F(N + 406).isZero() && X.F(N + 407).isZero() && !within(Focused, N + 400, N + 407))
+    if (AbsOf(q) <= kTol && X.F(N + 406).isZero() && X.F(N + 407).isZero() && !within(Focused, N + 400, N + 407))
         return;
     Currency total = X.F(N + 406) + X.F(N + 407);
     for (int k = 0; k < 6; ++k) {
@@ -296,7 +248,7 @@ void housingInterest(const TFields& X)
     } else if (X.F(95) > kTol && X.F(95) - avail > kTol) {
         X.Msg(1, u"Odliczenie z poz."_s + X.L(95) + u" przekracza dochód z poz."_s + X.L(91) + u" i "_s + X.L(92)
                      + u" pomniejszony o odliczenia z poz."_s + X.L(93) + u" i "_s + X.L(94)
-                     + u". Kwotę odliczenia należy zmniejszyć do "_s + X.A(atLeastZero(avail)) + u" zł."_s);
+                     + u". Kwotę odliczenia należy zmniejszyć do "_s + X.A(AtLeastZero(avail)) + u" zł."_s);
     }
 }
 
@@ -321,7 +273,7 @@ void baseOfTax(const TFields& X)
 {
     Currency r = X.F(99);
     if (X.Halving()) {
-        r = halved(r);
+        r = HalvedToEven(r);
     } else if (r > Currency() && !X.Marked()) {
         X.MsgTo(1,
                 u"Ponieważ w poz."_s + X.L(6) + u" nie zaznaczono żadnego kwadratu "_s
@@ -406,7 +358,7 @@ void noIncomeButTaxDeduction(const TFields& X, Currency H, int IncomeField, cons
 void taxDeductions(int N, TRek& Rek, const TFields& X)
 {
     TPolaFormulPIT37_12* C = X.C;
-    const Currency q = atLeastZero(X.F(103) - X.S({104, 105}));
+    const Currency q = AtLeastZero(X.F(103) - X.S({104, 105}));
     const Currency taxLeft = X.F(103) - X.S({104, 105});
     const QString& o = C->PitOAlias;
     if (N == 106) {
@@ -533,7 +485,7 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
         const Currency avail = X.S({91, 92}) - X.S({93, 94, 95});
         if (r - avail > kTol)
             r = avail;
-        X.Write(atLeastZero(r));
+        X.Write(AtLeastZero(r));
         break;
     }
     case 98:
@@ -575,7 +527,7 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
         const Currency r = relief - X.F(108) > kTol ? X.F(108) : relief;
         if (relief.isZero())
             X.ZeroAsEmpty();
-        X.Write(atLeastZero(r));
+        X.Write(AtLeastZero(r));
         break;
     }
     case 111:
@@ -585,8 +537,8 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
         break;
     case 112: X.Write(X.F(108) - X.F(110)); break;
     case 113: X.Write(X.S({61, 88})); break;
-    case 114: X.Write(atLeastZero(X.F(112) - X.F(113))); break;
-    case 115: X.Write(atLeastZero(X.F(113) - X.F(112))); break;
+    case 114: X.Write(AtLeastZero(X.F(112) - X.F(113))); break;
+    case 115: X.Write(AtLeastZero(X.F(113) - X.F(112))); break;
     default: break;
     }
 }

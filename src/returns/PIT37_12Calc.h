@@ -9,6 +9,8 @@
 #include <span>
 
 #include "returns/PIT37_12.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnShared.h"
 
 namespace pit37 {
 
@@ -23,10 +25,10 @@ struct TFields {
     Currency F(int N) const { return C->FieldAmount(N); }
     Currency FO(const QString& Alias, int N) const { return Currency::fromLongDouble(C->GetAmountOf(Alias, N)); }
     Currency S(std::initializer_list<int> Ns) const { return C->SumAmounts(std::span(Ns.begin(), Ns.size())); }
-    QString T(int N) const;
-    QString TO(const QString& Alias, int N) const;
-    QString L(int N) const;
-    QString A(Currency Value) const;
+    QString T(int N) const { return FieldText(C, N); }
+    QString TO(const QString& Alias, int N) const { return FieldTextOf(C, Alias, N); }
+    QString L(int N) const { return FieldLabelOf(C, N); }
+    QString A(Currency Value) const { return AmountText(C, Value); }
     int I(int N) const { return C->GetInteger(N); }
     bool Opt(int N, std::initializer_list<int> Options) const
     {

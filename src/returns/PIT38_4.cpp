@@ -48,10 +48,6 @@ QString numbered(const QString& Template, int N)
 
 QString num(int N) { return QString::number(N); }
 
-Currency absOf(Currency V) { return V < Currency() ? Currency() - V : V; }
-
-double firstOf2007() { return DateTimeSerial::fromDate(QDate(2007, 1, 1)); }
-
 struct TRek {
     TPolaFormulPIT38_4* C;
 
@@ -133,7 +129,7 @@ Currency sumPitZG38(TPolaFormulPIT38_4* C, int N)
 
 void warnTransferPitZG38(const TRek& X, int N, const QString& Kind, Currency Amount)
 {
-    if (absOf(Amount) < kTol && absOf(X.F(N)) > kTol) {
+    if (AbsOf(Amount) < kTol && AbsOf(X.F(N)) > kTol) {
         X.Msg(1, u"Do poz."_s + X.L(N) + u" zostanie przeniesiona kwota "_s + Kind + u" z załącznika(-ów) PIT/ZG. "_s
                      + u"Proszę wpisać kwotę "_s + Kind + u" w załączniku(-ach) PIT/ZG."_s);
         X.C->SetSuppressMismatch(true);
@@ -169,7 +165,7 @@ void taxYearRule(const TRek& X)
     TPolaFormulPIT38_4* C = X.C;
     const double own = C->GetDate(4);
     if (own == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     double taken = own;
     if (C->PitZGPresent)
         for (int n : C->PitZGNumbers) {
@@ -180,7 +176,7 @@ void taxYearRule(const TRek& X)
                 taken = theirs;
         }
     if (taken == 0)
-        C->SetResultDate(firstOf2007());
+        C->SetResultDate(FirstOf2007());
     else if (taken != own)
         C->SetResultDate(taken);
     const int year = C->GetDatePart(4, 1);
@@ -398,18 +394,12 @@ void CalcPIT38(int FieldNo, int FocusedNo, TPITFormulCalc* Calc)
 
 namespace {
 
-using Questions::Button;
-
 void CzyAdresP38(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPITFormulCalc* source = Query ? Query(nullptr, u"GPF"_s, Handler).AsCalc() : nullptr;
     if (!source)
         return;
-    if (Questions::ask(u"Czy adres zamieszkania podatnika 31 grudnia był taki jak obecny adres zamieszkania wpisany "
-                       u"w załączonej informacji NIP?"_s,
-                       u"Pytanie o adres"_s, Button::Yes | Button::No | Button::Cancel, Button::Cancel,
-                       Questions::Kind::Question)
-        != Button::Yes)
+    if (!AskNipAddress(u"podatnika"_s))
         return;
     TPITFormulCalc* twin = nullptr;
     CreateTwinCalc(twin, source);
@@ -420,11 +410,7 @@ void CzyAdresP38(THostQueryProc Query, void*, int, const THostQueryHandler& Hand
     C->RescanSet = true;
     C->RunSetScan();
     if (C->Nip3Present && !C->Nip3Alias.isEmpty())
-        for (int n = 11; n <= 19; ++n) {
-            QString text;
-            C->GetTextOf(C->Nip3Alias, n + 17, text);
-            C->SetText(n, text);
-        }
+        CopyFieldTexts(C, C->Nip3Alias, 28, 11, 19);
     Questions::message(u"Przepisano do PIT-38 adres podatnika z załącznika NIP."_s, u"Adres"_s);
     C->Calculate(nullptr, false, false, true, false);
 }

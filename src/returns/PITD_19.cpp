@@ -139,32 +139,6 @@ void RelinkCompanion(TPITFormulCalc* Calc, const QString& Alias)
     other->RescanSet = rescan;
 }
 
-// --- Calculation object -------------------------------------------------------------------
-
-void TPolaformulPITD_19::SetupFieldLinks()
-{
-    if (LinkingGuard || (FieldLinks().Count() != 0 && Swapped == LinkedSwapped))
-        return;
-    LinkingGuard = true;
-    ClearFieldLinks();
-    const bool joint = !TaxpayerOwn && !SpouseOwn;
-    const QString group = SpouseOwn || (joint && Swapped) ? u"2"_s : u"1"_s;
-    QList<int> own{1};
-    for (int n = 4; n <= 16; ++n)
-        own << n;
-    AddFieldLinks(own, group);
-    if (joint) {
-        QList<int> spouse{2};
-        for (int n = 17; n <= 29; ++n)
-            spouse << n;
-        AddFieldLinks(spouse, Swapped ? u"1"_s : u"2"_s);
-    }
-    if (HasPIT2K)
-        RelinkCompanion(this, PIT2KAlias);
-    LinkedSwapped = Swapped;
-    LinkingGuard = false;
-}
-
 // --- Set scan -------------------------------------------------------------------------------
 
 void ScanPitDSet(TPITFormulCalc* Calc)
@@ -174,15 +148,11 @@ void ScanPitDSet(TPITFormulCalc* Calc)
         return;
     // Reading the other forms may calculate their fields, and they read this one:
     // what this form answers meanwhile rests on the last scan, never on half of this one.
-    struct {
-        bool TaxpayerOwn = false, SpouseOwn = false, HasPIT36 = false, HasPIT37 = false, HasPIT28 = false;
-        bool HasPIT2K = false, OtherHasPIT36 = false, OtherHasPIT37 = false, OtherHasPIT28 = false, Swapped = false;
-        QString MainReturnAlias, MainPIT28Alias, OtherReturnAlias, OtherPIT28Alias, PIT2KAlias;
-    } s;
+    THousingScan s;
     s.TaxpayerOwn = IsAlias(C, u"PITD_P"_s);
     s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PITD_M"_s);
-    s.PIT2KAlias = s.TaxpayerOwn ? u"PIT2K_P"_s : s.SpouseOwn ? u"PIT2K_M"_s : u"PIT2K"_s;
-    s.HasPIT2K = ReturnPresent(C, s.PIT2KAlias);
+    const QString pit2KAlias = s.TaxpayerOwn ? u"PIT2K_P"_s : s.SpouseOwn ? u"PIT2K_M"_s : u"PIT2K"_s;
+    const bool hasPit2K = ReturnPresent(C, pit2KAlias);
     const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
     if (s.TaxpayerOwn || joint) {
         if ((s.HasPIT36 = ReturnPresent(C, u"PIT36_12"_s)))
@@ -200,36 +170,9 @@ void ScanPitDSet(TPITFormulCalc* Calc)
         if ((s.OtherHasPIT28 = ReturnPresent(C, u"PIT28_13_M"_s)))
             s.OtherPIT28Alias = u"PIT28_13_M"_s;
     }
-    const auto exchange = [&s] {
-        std::swap(s.MainReturnAlias, s.OtherReturnAlias);
-        std::swap(s.MainPIT28Alias, s.OtherPIT28Alias);
-        std::swap(s.HasPIT36, s.OtherHasPIT36);
-        std::swap(s.HasPIT37, s.OtherHasPIT37);
-        std::swap(s.HasPIT28, s.OtherHasPIT28);
-    };
-    if (s.SpouseOwn) {
-        exchange();
-        s.OtherHasPIT36 = s.OtherHasPIT37 = s.OtherHasPIT28 = false;
-    }
-    s.Swapped = joint && HousingSwapped(C);
-    if (s.Swapped)
-        exchange();
-
-    C->TaxpayerOwn = s.TaxpayerOwn;
-    C->SpouseOwn = s.SpouseOwn;
-    C->HasPIT36 = s.HasPIT36;
-    C->HasPIT37 = s.HasPIT37;
-    C->HasPIT28 = s.HasPIT28;
-    C->HasPIT2K = s.HasPIT2K;
-    C->OtherHasPIT36 = s.OtherHasPIT36;
-    C->OtherHasPIT37 = s.OtherHasPIT37;
-    C->OtherHasPIT28 = s.OtherHasPIT28;
-    C->MainReturnAlias = s.MainReturnAlias;
-    C->MainPIT28Alias = s.MainPIT28Alias;
-    C->OtherReturnAlias = s.OtherReturnAlias;
-    C->OtherPIT28Alias = s.OtherPIT28Alias;
-    C->PIT2KAlias = s.PIT2KAlias;
-    C->Swapped = s.Swapped;
+    StoreHousingScan(C, s);
+    C->HasPIT2K = hasPit2K;
+    C->PIT2KAlias = pit2KAlias;
     // Set again from the return at the start of the pass; without one they stay off.
     C->JointFiling = false;
     C->SingleParent = false;

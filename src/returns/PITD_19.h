@@ -6,35 +6,22 @@
 // field links with it and with its PIT-2K statement.
 #include <QString>
 
-#include "formengine/UFormulCalc.h"
+#include "returns/UHousingStatement.h"
 
 struct TAttachmentModuleDef;
 
-class TPolaformulPITD_19 : public TPITFormulCalc {
+class TPolaformulPITD_19 : public THousingStatementCalc {
 public:
-    using TPITFormulCalc::TPITFormulCalc;
+    using THousingStatementCalc::THousingStatementCalc;
 
-    void SetupFieldLinks() override;
-
-    bool TaxpayerOwn = false;   // PITD_P
-    bool SpouseOwn = false;     // PITD_M
-    bool HasPIT36 = false;
-    bool HasPIT37 = false;
-    bool HasPIT28 = false;
     bool HasPIT2K = false;
-    bool OtherHasPIT36 = false;
-    bool OtherHasPIT37 = false;
-    bool OtherHasPIT28 = false;
-    QString MainReturnAlias;
-    QString MainPIT28Alias;
-    QString OtherReturnAlias;
-    QString OtherPIT28Alias;
     QString PIT2KAlias;
     bool JointFiling = false;
     bool SingleParent = false;
-    bool Swapped = false;
-    bool LinkedSwapped = false;
-    bool LinkingGuard = false;
+
+protected:
+    int FirstPersonField() const override { return 4; }
+    QString PresentCompanion() const override { return HasPIT2K ? PIT2KAlias : QString(); }
 };
 
 // Descriptor code 40.

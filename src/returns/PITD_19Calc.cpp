@@ -132,7 +132,7 @@ void identification(const TCtx& X)
         break;
     case 3:
         if (Clock::today().year() <= 2008)
-            C->SetResultDate(DateTimeSerial::fromDate(QDate(2007, 1, 1)));
+            C->SetResultDate(FirstOf2007());
         if (X.Final() && C->GetDate(3) == 0)
             X.Msg(1, u"Brak roku w poz."_s + X.L(3) + u"."_s);
         break;

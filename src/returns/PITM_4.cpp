@@ -33,21 +33,9 @@ bool isOneOfFirstTwo(TPITFormulCalc* Calc, const QString& Template)
     return false;
 }
 
-QString label(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString t;
-    Calc->GetFieldLabel(FieldNo, t);
-    return t;
-}
-
 Currency amount(TPITFormulCalc* Calc, int FieldNo)
 {
     return Currency::fromLongDouble(Calc->GetAmount(FieldNo));
-}
-
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
 }
 
 QString caption(TPITFormulCalc* Calc)
@@ -126,20 +114,20 @@ void CalcPITM(int FieldNo, int, TPITFormulCalc* Calc)
         break;
     case 1:
         if (!own.isEmpty() && !CheckNIP(own))
-            C->AddMessage(0, u"W poz."_s + label(C, 1) + u" wpisano błędny numer NIP."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 1) + u" wpisano błędny numer NIP."_s);
         break;
     case 2:
         if (own.isEmpty() && !amount(C, 30).isZero())
-            C->AddMessage(0, u"Brak roku w poz."_s + label(C, 2) + u"."_s);
+            C->AddMessage(0, u"Brak roku w poz."_s + FieldLabelOf(C, 2) + u"."_s);
         break;
     case 3:
     case 4:
         if (C->FinalCheck() && own.isEmpty())
-            C->AddMessage(0, u"Nie wypełniono danych podatnika w poz."_s + label(C, F) + u"."_s);
+            C->AddMessage(0, u"Nie wypełniono danych podatnika w poz."_s + FieldLabelOf(C, F) + u"."_s);
         break;
     case 5:
         if (C->FinalCheck() && C->GetDate(5) == 0)
-            C->AddMessage(0, u"W poz."_s + label(C, 5) + u" nie wpisano daty urodzenia."_s);
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 5) + u" nie wpisano daty urodzenia."_s);
         break;
     case 6: C->CheckPesel(6, 5, true, QString()); break;
     case 8: C->SetResultAmount(amount(C, 7).toLongDouble(), true); break;
@@ -147,14 +135,14 @@ void CalcPITM(int FieldNo, int, TPITFormulCalc* Calc)
     case 17:
     case 22: {
         const Currency revenue = amount(C, F - 2);
-        C->SetResultAmount(atLeastZero(revenue - amount(C, F - 1)).toLongDouble(), revenue <= kTol);
+        C->SetResultAmount(AtLeastZero(revenue - amount(C, F - 1)).toLongDouble(), revenue <= kTol);
         break;
     }
     case 13:
     case 18:
     case 23: {
         const Currency revenue = amount(C, F - 3);
-        C->SetResultAmount(atLeastZero(amount(C, F - 2) - revenue).toLongDouble(), revenue <= kTol);
+        C->SetResultAmount(AtLeastZero(amount(C, F - 2) - revenue).toLongDouble(), revenue <= kTol);
         break;
     }
     case 25: C->SetResultAmount(C->SumAmounts({7, 10, 15, 20}).toLongDouble(), false); break;
@@ -163,7 +151,7 @@ void CalcPITM(int FieldNo, int, TPITFormulCalc* Calc)
     case 28: C->SetResultAmount(C->SumAmounts({9, 14, 19, 24}).toLongDouble(), false); break;
     case 29:
         if (C->FinalCheck() && !C->IsOptionSet(29, {1}) && !C->IsOptionSet(29, {2}) && amount(C, 27) > kTol)
-            C->AddMessage(1, u"Nie zaznaczono kwadratu w poz."_s + label(C, 29) + u"!"_s);
+            C->AddMessage(1, u"Nie zaznaczono kwadratu w poz."_s + FieldLabelOf(C, 29) + u"!"_s);
         break;
     case 30:
     case 31: {

@@ -30,11 +30,6 @@ bool within(int N, int First, int Last)
     return N >= First && N <= Last;
 }
 
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
-}
-
 struct TCtx {
     TPolaFormulPITO_15* C;
     int F;
@@ -294,7 +289,7 @@ void childRelief(const TCtx& X, bool Spouse)
         avail -= X.A(35);
         cap = limit - X.A(35);
     }
-    avail = atLeastZero(avail);
+    avail = AtLeastZero(avail);
     Currency w = X.A(sub);
     if (w - cap > kTol)
         w = cap;
@@ -533,7 +528,7 @@ void deductions(const TCtx& X)
         } else if (X.Filled(4) && X.N4() != 1) {
             C->SetResultDate(0);
         } else if (C->GetDate(3) == 0 && Clock::today().year() <= 2008) {
-            C->SetResultDate(DateTimeSerial::fromDate(QDate(2007, 1, 1)));
+            C->SetResultDate(FirstOf2007());
         }
         if (X.Final() && C->GetDate(3) == 0 && (X.N4() == 1 || !X.Filled(4) || C->AttNo == 1))
             X.Msg(1, u"Brak roku w poz."_s + X.L(3) + u"."_s);
@@ -689,7 +684,7 @@ void newTechnologies(const TCtx& X)
     X.Suppress();
     const bool spouse = X.F == 24;
     const int incomeField = spouse ? 94 : 51;
-    const Currency business = X.Is36() ? atLeastZero(X.AO(X.P(), incomeField)) : Currency();
+    const Currency business = X.Is36() ? AtLeastZero(X.AO(X.P(), incomeField)) : Currency();
     Currency checked = X.A(X.F);
     if (checked - business > kTol) {
         checked = business;

@@ -34,11 +34,6 @@ struct TCtx {
     void Write(Currency V, bool BlankZero) const { C->SetResultAmount(V.toLongDouble(), BlankZero); }
 };
 
-Currency atLeastZero(Currency V)
-{
-    return V < Currency() ? Currency() : V;
-}
-
 QString caption(TPITFormulCalc* Calc)
 {
     return u"PIT/Z "_s + FieldText(Calc, 3) + u" "_s + FieldText(Calc, 4);
@@ -216,7 +211,7 @@ void CalcPITZ(int FieldNo, int, TPITFormulCalc* Calc)
     case 17:
     case 26: {
         const Currency revenue = X.A(F - 2);
-        X.Write(atLeastZero(revenue - X.A(F - 1)), revenue.isZero());
+        X.Write(AtLeastZero(revenue - X.A(F - 1)), revenue.isZero());
         break;
     }
     case 10:
@@ -224,7 +219,7 @@ void CalcPITZ(int FieldNo, int, TPITFormulCalc* Calc)
     case 18:
     case 27: {
         const Currency revenue = X.A(F - 3);
-        X.Write(atLeastZero(X.A(F - 2) - revenue), revenue.isZero());
+        X.Write(AtLeastZero(X.A(F - 2) - revenue), revenue.isZero());
         break;
     }
     case 19:
@@ -250,7 +245,7 @@ void CalcPITZ(int FieldNo, int, TPITFormulCalc* Calc)
             break;
         }
         const Currency d = F == 30 ? X.A(27) - X.A(29) : X.A(29) - X.A(27);
-        X.Write(atLeastZero(d), false);
+        X.Write(AtLeastZero(d), false);
         break;
     }
     case 32: X.Write(X.A(26) + X.A(31), !X.Filled(26) && !X.Filled(31)); break;

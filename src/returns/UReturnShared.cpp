@@ -1,5 +1,6 @@
 #include "returns/UReturnShared.h"
 
+#include <QDate>
 #include <QUrl>
 
 #include <cstdlib>
@@ -10,8 +11,10 @@
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
+#include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
+#include "returns/UReturnModule.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,22 +47,6 @@ QString TextOf(TPITFormulCalc* Calc, int FieldNo)
     Calc->GetText(FieldNo, Text);
     return Text;
 }
-
-QString LabelOf(TPITFormulCalc* Calc, int FieldNo)
-{
-    QString Text;
-    Calc->GetFieldLabel(FieldNo, Text);
-    return Text;
-}
-
-QString AmountText(TPITFormulCalc* Calc, Currency Value)
-{
-    QString Text;
-    FormatAmount(Calc, Text, Value);
-    return Text;
-}
-
-Currency Abs(Currency Value) { return Value < Currency() ? -Value : Value; }
 
 // Fills the result from the index when Key is listed; otherwise clears Other
 // when it holds a listed entry that no longer belongs to what was typed.
@@ -140,6 +127,52 @@ QString ShareText(long double Share)
     return text.replace(u'.', u',');
 }
 
+QString FieldTextOf(TPITFormulCalc* Calc, const QString& Alias, int N)
+{
+    QString t;
+    Calc->GetTextOf(Alias, N, t);
+    return t;
+}
+
+QString FieldLabelOf(TPITFormulCalc* Calc, int N)
+{
+    QString text = QString::number(N);
+    if (Calc)
+        Calc->GetFieldLabel(N, text);
+    return text;
+}
+
+QString AmountText(TPITFormulCalc* Calc, Currency Value)
+{
+    QString t;
+    FormatAmount(Calc, t, Value);
+    return t;
+}
+
+double FirstOf2007()
+{
+    return DateTimeSerial::fromDate(QDate(2007, 1, 1));
+}
+
+Currency AtLeastZero(Currency V)
+{
+    return V < Currency() ? Currency() : V;
+}
+
+Currency AbsOf(Currency V)
+{
+    return V < Currency() ? -V : V;
+}
+
+Currency HalvedToEven(Currency V)
+{
+    const qint64 raw = V.raw();
+    qint64 half = raw / 2;
+    if (raw % 2 != 0 && half % 2 != 0)
+        half += raw > 0 ? 1 : -1;
+    return Currency::fromRaw(half);
+}
+
 Currency OPPOnePercent(Currency Tax)
 {
     // 1% of an amount rounded to 0.1 grosz keeps three decimals exactly.
@@ -211,12 +244,12 @@ void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField
         SetResultAmountBlankZero(Calc, R.toLongDouble());
 
         const Currency A = AmountOf(Calc, AmountField);
-        if (Abs(A) > kTolerance && Abs(Tax) < kTolerance)
+        if (AbsOf(A) > kTolerance && AbsOf(Tax) < kTolerance)
             Calc->AddMessage(1, u"Nie można wnioskować kwoty na rzecz organizacji pożytku publicznego, ponieważ w poz."_s
-                                    + LabelOf(Calc, TaxField) + u" nie wystąpił podatek!"_s);
+                                    + FieldLabelOf(Calc, TaxField) + u" nie wystąpił podatek!"_s);
         else if (A - Q > kTolerance)
             Calc->AddMessage(1, u"Wnioskowana kwota na rzecz Organizacji Pożytku Publicznego nie może przekraczać 1% kwoty podatku z poz."_s
-                                    + LabelOf(Calc, TaxField) + u", czyli kwoty "_s + AmountText(Calc, Q) + u" zł."_s);
+                                    + FieldLabelOf(Calc, TaxField) + u", czyli kwoty "_s + AmountText(Calc, Q) + u" zł."_s);
         if (Final && Q >= kTolerance && Q >= OPPMinimumAmount && A > kTolerance && Q - A >= Currency::zloty())
             Calc->AddMessage(3, u"Możesz przekazać dla Organizacji Pożytku Publicznego kwotę "_s + AmountText(Calc, Q)
                                     + u" zł, czyli większą niż wnioskowana!"_s);
@@ -224,7 +257,7 @@ void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField
 
     if (Changed == RequestField && RequestField != 0 && AmountOf(Calc, RequestField) > kTolerance
         && (TextOf(Calc, NameField).isEmpty() || TextOf(Calc, KRSField).isEmpty()))
-        Calc->AddMessage(0, u"Wypełniono poz."_s + LabelOf(Calc, AmountField)
+        Calc->AddMessage(0, u"Wypełniono poz."_s + FieldLabelOf(Calc, AmountField)
                                 + u"a. Należy wypełnić także pole na nazwę OPP i pole na numer KRS."_s);
 }
 
@@ -264,6 +297,45 @@ int PytanieOPP(THostQueryProc /*Query*/, void* /*Reserved*/, int /*FieldNo*/, co
     if (Answer == Button::Yes)
         return ShellServices::openUrl(QUrl(OPPInfoPageURL())) ? 1 : 0;
     return int(static_cast<unsigned>(Answer));
+}
+
+void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last)
+{
+    for (int n = First; n <= Last; ++n) {
+        QString text;
+        if (From.isEmpty())
+            C->GetText(FirstFrom + n - First, text);
+        else
+            C->GetTextOf(From, FirstFrom + n - First, text);
+        C->SetText(n, text);
+    }
+}
+
+
+bool HasNipAddressText(TPITFormulCalc* C, const QString& Alias)
+{
+    QString text;
+    C->ConcatTextsOf(Alias, FieldSpan(28, 36), text);
+    return !text.isEmpty();
+}
+
+
+bool AskNipAddress(const QString& Whose)
+{
+    return Questions::ask(u"Czy adres zamieszkania "_s + Whose
+                              + u" 31 grudnia był taki jak obecny adres zamieszkania wpisany w załączonej informacji "
+                                u"NIP?"_s,
+                          u"Pytanie o adres"_s, Questions::Button::Yes | Questions::Button::No | Questions::Button::Cancel, Questions::Button::Cancel,
+                          Questions::Kind::Question)
+        == Questions::Button::Yes;
+}
+
+
+TFormulFieldProc InformationProc(const QString& Text)
+{
+    return [Text](THostQueryProc, void*, int, const THostQueryHandler&, int) {
+        Questions::message(Text, u"UWAGA!"_s);
+    };
 }
 
 void AddSharedFieldProcs(TFormulFieldProcMap& Procs)

@@ -31,6 +31,15 @@ void FormatSymbolNumber(const QString& Template, int N, QString& Result);
 // otherwise as FormatSymbolNumber.
 void FormatSymbolNumberOrLetter(const QString& Template, int N, QString& Result);
 
+// --- Field texts ---
+
+// The text of field N of the form of Alias.
+QString FieldTextOf(TPITFormulCalc* Calc, const QString& Alias, int N);
+// The label of field N, its number when there is no calculation.
+QString FieldLabelOf(TPITFormulCalc* Calc, int N);
+// Value written as the form writes amounts.
+QString AmountText(TPITFormulCalc* Calc, Currency Value);
+
 // --- Amounts ---
 
 // Kind 1 one employment, 2 several at once, 3 one with the workplace outside
@@ -39,6 +48,14 @@ Currency GetEmploymentCostLimit(int Kind, int Year);
 // Written with three decimals (rounded half away from zero), then cut after the
 // first one: 12.3456 gives 12.3, 12.3996 gives 12.4.
 Currency RoundDownToTenGrosze(Currency Amount);
+// 1 January 2007, the date a return's year field takes when it has none.
+double FirstOf2007();
+// V, or zero when V is below zero.
+Currency AtLeastZero(Currency V);
+// V without its sign.
+Currency AbsOf(Currency V);
+// Half of a work amount, ties to the even neighbour.
+Currency HalvedToEven(Currency V);
 // 1% of Tax, the largest amount that may be passed to an OPP.
 Currency OPPOnePercent(Currency Tax);
 // A partnership share in percent as its field shows it once typed: two decimals, the
@@ -60,6 +77,14 @@ void BuildOPPContactText(TPITFormulCalc* Calc, int Changed, int Focused, int Tar
 QString OPPInfoPageURL();
 // Reminds of the 1% and offers the page; the shell's result on Yes, else the answer.
 int PytanieOPP(THostQueryProc Query, void* Reserved, int FieldNo, const THostQueryHandler& Handler, int Reserved2);
+// Fields First..Last := the texts of From (this form when empty) from FirstFrom on.
+void CopyFieldTexts(TPITFormulCalc* C, const QString& From, int FirstFrom, int First, int Last);
+// The NIP form of Alias holds an address (fields 28 to 36).
+bool HasNipAddressText(TPITFormulCalc* C, const QString& Alias);
+// Asks whether the address of Whose on 31 December was the one of the NIP form.
+bool AskNipAddress(const QString& Whose);
+// A procedure that shows Text under "UWAGA!".
+TFormulFieldProc InformationProc(const QString& Text);
 // Adds the shared field procedures to a module's own map.
 void AddSharedFieldProcs(TFormulFieldProcMap& Procs);
 

@@ -91,13 +91,6 @@ QString cleanUpper(const QString& S)
     return JoinLineBreaks(S).toUpper();
 }
 
-QString label(TPITFormulCalc* C, int N)
-{
-    QString t;
-    C->GetFieldLabel(N, t);
-    return t;
-}
-
 void message(TPITFormulCalc* C, int Severity, const QString& Text, int FieldNo = 0)
 {
     C->AddMessage(Severity, Text);
@@ -215,7 +208,7 @@ void accountChecks(TPITFormulCalc* C)
         return;
     const QString wrongSub = u"Błędne subkonto konta urzędu skarbowego wobec symbolu wpłaty w poz.12."_s;
     if (!CheckBankAccount(account)) {
-        message(C, 1, u"Numer rachunku bankowego w poz."_s + label(C, 3) + u" jest niepoprawny!"_s, 3);
+        message(C, 1, u"Numer rachunku bankowego w poz."_s + FieldLabelOf(C, 3) + u" jest niepoprawny!"_s, 3);
     } else if (AccountNoStatus(account) == -2) {
         if (account.size() < 2 || account.at(account.size() - 2) != u'-') {
             message(C, 1,
@@ -641,7 +634,7 @@ void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
             if (fin && account.isEmpty())
                 message(C, 0, u"Nie wpisano numeru rachunku bankowego zobowiązanego."_s, 6);
             if (fin && !account.isEmpty() && !CheckBankAccount(account))
-                message(C, 1, u"Numer rachunku bankowego w poz."_s + label(C, 6) + u" jest niepoprawny!"_s, 6);
+                message(C, 1, u"Numer rachunku bankowego w poz."_s + FieldLabelOf(C, 6) + u" jest niepoprawny!"_s, 6);
         } else if (C->Mode == 2) {
             const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
             C->SetResultText(w.size() <= 26 ? w : QString());
