@@ -236,7 +236,7 @@ void TFormulWindowController::CloseDocument(TFormulData* Data)
         return;
     if (OnDocumentClosing)
         OnDocumentClosing(Data);
-    delete m_CalcManager->CalcOfData(Data);
+    freeCalc(Data);
     if (m_Active == Data)
         m_Active = nullptr;
     std::unique_ptr<TFormulData> doc = std::move(m_Documents[size_t(i)]);
@@ -541,7 +541,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
 
 int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines)
 {
-    TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, Data, true);
+    TPITFormulCalc* calc = bindCalc(Data);
     calc->SetOnAfterCalc({});
     const int used = LoadDataFromStrings(*Data, &Lines, true, false, false);
     calc->SetAliasSymbol(Data->GetAlias());
@@ -752,7 +752,7 @@ void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
     if (m_LoadShow)
         applyDisplaySettings(Data);
     Data->SetActive(true);
-    m_CalcManager->CreateCalc(this, Data, true)->SetOnAfterCalc({});
+    bindCalc(Data)->SetOnAfterCalc({});
 }
 
 void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
@@ -787,11 +787,32 @@ void TFormulWindowController::BindCalcs(const QList<TFormulData*>& Documents)
     for (TFormulData* d : Documents) {
         if (!d || d->GetAlias().isEmpty())
             continue;
-        TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, d, true);
+        TPITFormulCalc* calc = bindCalc(d);
         calc->SetOnAfterCalc({});
         calc->SetAliasSymbol(d->GetAlias());
         calc->SetCalcManager(m_CalcManager.get());
     }
+}
+
+TPITFormulCalc* TFormulWindowController::bindCalc(TFormulData* Data)
+{
+    TOwnedCalc& owned = m_Calcs[Data];
+    if (!owned.Calc) {
+        owned.Calc.reset(m_CalcManager->CreateCalc(nullptr, Data, false));
+        // A document freed by its holder takes its object with it.
+        owned.DataGone = connect(Data, &QObject::destroyed, this, [this, Data] { freeCalc(Data); });
+    }
+    return owned.Calc.get();
+}
+
+void TFormulWindowController::freeCalc(const TFormulData* Data)
+{
+    const auto it = m_Calcs.find(Data);
+    if (it == m_Calcs.end())
+        return;
+    TOwnedCalc owned = std::move(it->second);
+    m_Calcs.erase(it);
+    disconnect(owned.DataGone);
 }
 
 void TFormulWindowController::LinkDocuments()
@@ -902,7 +923,7 @@ bool TFormulWindowController::ReadDefinitionInto(const QString& DefinitionName, 
     }
     // Reading a definition for a look does not move the user's definitions folder.
     SetDefinitionsDir(definitionsDir);
-    delete m_CalcManager->CalcOfData(&Data);
+    freeCalc(&Data);
     return ok && Data.Fields().Count() > 0;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 #include <QChar>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "formengine/UFormulDataList.h"
@@ -17,6 +19,7 @@ class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulData;
 class TFormulField;
+class TPITFormulCalc;
 class TStringList;
 
 // A piece of work put off until the current event has returned. It names what
@@ -196,10 +199,21 @@ private:
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     void snapshotLines(QChar Kind, QStringList& Lines);
     void applyDisplaySettings(TFormulData* Data);
+    // The document's calculation object, made and registered with the manager when it
+    // has none. The controller owns it until the document closes or is freed.
+    TPITFormulCalc* bindCalc(TFormulData* Data);
+    void freeCalc(const TFormulData* Data);
 
     std::vector<std::unique_ptr<TFormulData>> m_Documents;
     TFormulDataList m_DataList;
     std::unique_ptr<TFormulCalcManager> m_CalcManager;
+    // The one owner of the documents' calculation objects (the manager only knows them);
+    // declared after the documents and the manager, so they go first.
+    struct TOwnedCalc {
+        std::unique_ptr<TPITFormulCalc> Calc;
+        QMetaObject::Connection DataGone;
+    };
+    std::unordered_map<const TFormulData*, TOwnedCalc> m_Calcs;
     TFormulData* m_Active = nullptr;
     QString m_FileName;
     bool m_SetChanged = false;
