@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "formengine/UDataText.h"
 #include "formengine/UDefinitionCache.h"
@@ -107,6 +108,18 @@ void parseBlock(const QByteArray& Payload, DefinitionBlock& Block)
 bool isStructural(const QString& Entry)
 {
     return Entry.startsWith(kBefore) || Entry.startsWith(kAfter);
+}
+
+// The message of a block header's version: Bad when damaged, Newer (with the version)
+// when newer than this program reads, none otherwise.
+QString versionMessage(const QString& Version, const QString& Bad, const QString& Newer)
+{
+    const int c = CompareVersionStrings(Version, u"V_1.0.0"_s);
+    if (c == -2)
+        return Bad;
+    if (c > 0)
+        return Newer.arg(Version);
+    return QString();
 }
 
 bool isKnownKind(const QString& Kind)
@@ -583,6 +596,45 @@ TDefinitionFileStamp TFormulWindowController::definitionFileStamp(const QString&
     return {u"built-in:"_s + FileName.toUpper(), {}};
 }
 
+// One reading of a definition container into documents: what it made and the
+// messages waiting for the document they belong to.
+struct TFormulWindowController::TDefinitionLoad {
+    TDefinitionLoad(const QString& F, TFormulData* D, bool A, bool S, const TDefinitionContainer& C)
+        : FileName(F), Data(D), Add(A), Show(S), Container(C), Current(D)
+    {
+    }
+    const QString& FileName;
+    TFormulData* Data;   // the document to read into; none: new ones are made
+    bool Add;
+    bool Show;
+    const TDefinitionContainer& Container;
+    TFormulData* Result = nullptr;
+    TFormulData* Current = nullptr;
+    QList<TFormulData*> Made;
+    QList<QPair<QString, std::uint8_t>> Noted;
+    // Help blocks read before the documents they name, read again at the end.
+    QList<QPair<QByteArray, int>> PutAside;
+    std::optional<DefinitionBlock> Block;   // the record being read
+
+    // A message for the document being read; kept for the first one when none is yet.
+    void Note(const QString& Text, std::uint8_t Kind)
+    {
+        if (Current)
+            Current->Errors().Add(Text, Kind);
+        else
+            Noted << qMakePair(Text, Kind);
+    }
+    TFormulData* DocumentOfSymbol(const QString& Symbol) const
+    {
+        if (Data)
+            return Data->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0 ? Data : nullptr;
+        for (TFormulData* d : Made)
+            if (d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    }
+};
+
 TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc,
                                                      bool Show)
 {
@@ -594,154 +646,148 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
     if (!container)
         return nullptr;
 
-    TFormulData* result = nullptr;
-    TFormulData* current = Data;
-    QList<TFormulData*> made;
-    QList<QPair<QString, std::uint8_t>> noted;
-    QList<QPair<QByteArray, int>> putAside;
-
-    auto note = [&](const QString& Text, std::uint8_t Kind) {
-        if (current)
-            current->Errors().Add(Text, Kind);
-        else
-            noted << qMakePair(Text, Kind);
-    };
-    auto versionMessage = [](const QString& Version, const QString& Bad, const QString& Newer) {
-        const int c = CompareVersionStrings(Version, u"V_1.0.0"_s);
-        if (c == -2)
-            return Bad;
-        if (c > 0)
-            return Newer.arg(Version);
-        return QString();
-    };
-    auto docForSymbol = [&](const QString& Symbol) -> TFormulData* {
-        if (Data)
-            return Data->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0 ? Data : nullptr;
-        for (TFormulData* d : std::as_const(made))
-            if (d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0)
-                return d;
-        return nullptr;
-    };
-    auto handleBlock = [&](const QByteArray& Payload, const QString& RecordName, bool Damaged, bool SecondPass,
-                           int RecordIndex) {
-        if (Damaged)
-            note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
-                 8);
-        DefinitionBlock block;
-        parseBlock(Payload, block);
-        if (!block.HeaderOk) {
-            note(u"Nagłówek bloku danych jest niewłaściwy !"_s, 8);
-            return;
-        }
-        if (!isKnownKind(block.Kind))
-            return;
-        if (block.Kind == u".DIG_"_s) {
-            const QString version = versionMessage(
-                block.Version, kBadProjectHeader,
-                u"Ta wersja programu nie zna wersji \"%1\" formatu danych projektu dokumentu. Dokument może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
-            TFormulData* doc = Data;
-            if (!doc) {
-                if (!Add && made.isEmpty())
-                    CloseAllDocuments();
-                doc = NewDocument(Show);
-                made << doc;
-            }
-            current = doc;
-            for (const auto& n : std::as_const(noted))
-                doc->Errors().Add(n.first, n.second);
-            noted.clear();
-            if (!version.isEmpty())
-                doc->Errors().Add(version, 8);
-            const QString date = block.Fields.Values(u"D"_s);
-            if (!isValidDate(date))
-                doc->Errors().Add(kBadProjectHeader, 8);
-            if (Damaged)
-                doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
-            doc->SetActive(false);
-            // Saved with the data and checked as a bare name when read back; the
-            // definition is looked up by its symbol anyway.
-            doc->SetVariable(u"ProjectFileName"_s, QFileInfo(FileName).fileName());
-            doc->SetVariable(u"DataFileName"_s, QString());
-            if (!Add)
-                m_FileName.clear();
-            TFormDefinitionPtr definition;
-            try {
-                definition = container->Definition(RecordIndex, block.Content);
-            } catch (...) {
-                // A definition that does not parse leaves the document none.
-                doc->LoadDefinition(nullptr);
-                throw;
-            }
-            doc->LoadDefinition(std::move(definition));
-            const bool user = block.Fields.Values(u"U"_s) == u"1"_s;
-            doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
-            doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
-            if (!Damaged)
-                result = doc;
-        } else if (block.Kind == u".HTA_"_s || block.Kind == u".HTM_"_s) {
-            const QString version = versionMessage(
-                block.Version, kBadHelpHeader,
-                u"Ta wersja programu nie zna wersji \"%1\" formatu danych załączonego pliku pomocy. Tekst pomocy może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
-            if (!version.isEmpty())
-                note(version, 7);
-            QList<TFormulData*> owners;
-            bool all = true;
-            for (const QString& s : block.Fields.Values(u"S"_s).split(u',', Qt::SkipEmptyParts)) {
-                TFormulData* d = docForSymbol(s.trimmed());
-                if (!d)
-                    all = false;
-                else
-                    owners << d;
-            }
-            if (!all) {
-                if (!SecondPass)
-                    putAside << qMakePair(Payload, RecordIndex);
-                return;
-            }
-            const QString date = block.Fields.Values(u"D"_s);
-            const QString name = block.Fields.Values(u"N"_s);
-            // Help of an opened file never stands in for the program's own help.
-            const bool programsOwn = IsProgramHelpName(name);
-            if (programsOwn)
-                note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
-            for (TFormulData* d : std::as_const(owners)) {
-                if (isValidDate(date)) {
-                    d->SetVariable(u"HelpDate"_s, date);
-                    d->SetVariable(u"HelpId"_s, RecordName);
-                } else {
-                    d->Errors().Add(kBadHelpHeader, 8);
-                }
-                if (programsOwn)
-                    continue;
-                PutMemFile(name, QByteArray(block.Content.constData(), block.Content.size()));
-                d->AddMemFileName(name);
-            }
-        }
-    };
-
+    TDefinitionLoad load(FileName, Data, Add, Show, *container);
     const QList<TDefinitionRecord>& records = container->Records();
     for (int i = 0; i < records.size(); ++i)
-        handleBlock(records[i].Payload, records[i].Name, records[i].Damaged, false, i);
+        readDefinitionRecord(load, records[i].Payload, records[i].Name, records[i].Damaged, false, i);
     // A container that could not be read to its end fails here, as its reading did.
     container->RethrowFailure();
-    for (const auto& p : std::as_const(putAside))
-        handleBlock(p.first, QString(), false, true, p.second);
+    for (const auto& p : std::as_const(load.PutAside))
+        readDefinitionRecord(load, p.first, QString(), false, true, p.second);
+    finishLoadedDefinition(load, Calc);
+    return load.Result;
+}
 
-    for (TFormulData* d : std::as_const(made))
+void TFormulWindowController::readDefinitionRecord(TDefinitionLoad& Load, const QByteArray& Payload,
+                                                   const QString& RecordName, bool Damaged, bool SecondPass,
+                                                   int RecordIndex)
+{
+    if (Damaged)
+        Load.Note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
+                  8);
+    parseBlock(Payload, Load.Block.emplace());
+    if (!Load.Block->HeaderOk) {
+        Load.Note(u"Nagłówek bloku danych jest niewłaściwy !"_s, 8);
+        return;
+    }
+    const QString& kind = Load.Block->Kind;
+    if (!isKnownKind(kind))
+        return;
+    if (kind == u".DIG_"_s)
+        readDocumentDefinition(Load, RecordName, Damaged, RecordIndex);
+    else if (kind == u".HTA_"_s || kind == u".HTM_"_s)
+        readAttachedHelp(Load, Payload, RecordName, SecondPass, RecordIndex);
+}
+
+void TFormulWindowController::readDocumentDefinition(TDefinitionLoad& Load, const QString& RecordName, bool Damaged,
+                                                     int RecordIndex)
+{
+    const DefinitionBlock& Block = *Load.Block;
+    const QString version = versionMessage(
+        Block.Version, kBadProjectHeader,
+        u"Ta wersja programu nie zna wersji \"%1\" formatu danych projektu dokumentu. Dokument może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+    TFormulData* doc = Load.Data;
+    if (!doc) {
+        if (!Load.Add && Load.Made.isEmpty())
+            CloseAllDocuments();
+        doc = NewDocument(Load.Show);
+        Load.Made << doc;
+    }
+    Load.Current = doc;
+    for (const auto& n : std::as_const(Load.Noted))
+        doc->Errors().Add(n.first, n.second);
+    Load.Noted.clear();
+    if (!version.isEmpty())
+        doc->Errors().Add(version, 8);
+    const QString date = Block.Fields.Values(u"D"_s);
+    if (!isValidDate(date))
+        doc->Errors().Add(kBadProjectHeader, 8);
+    if (Damaged)
+        doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
+    doc->SetActive(false);
+    // Saved with the data and checked as a bare name when read back; the
+    // definition is looked up by its symbol anyway.
+    doc->SetVariable(u"ProjectFileName"_s, QFileInfo(Load.FileName).fileName());
+    doc->SetVariable(u"DataFileName"_s, QString());
+    if (!Load.Add)
+        m_FileName.clear();
+    TFormDefinitionPtr definition;
+    try {
+        definition = Load.Container.Definition(RecordIndex, Block.Content);
+    } catch (...) {
+        // A definition that does not parse leaves the document none.
+        doc->LoadDefinition(nullptr);
+        throw;
+    }
+    doc->LoadDefinition(std::move(definition));
+    const bool user = Block.Fields.Values(u"U"_s) == u"1"_s;
+    doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
+    doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
+    if (!Damaged)
+        Load.Result = doc;
+}
+
+void TFormulWindowController::readAttachedHelp(TDefinitionLoad& Load, const QByteArray& Payload,
+                                               const QString& RecordName, bool SecondPass, int RecordIndex)
+{
+    const DefinitionBlock& Block = *Load.Block;
+    const QString version = versionMessage(
+        Block.Version, kBadHelpHeader,
+        u"Ta wersja programu nie zna wersji \"%1\" formatu danych załączonego pliku pomocy. Tekst pomocy może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+    if (!version.isEmpty())
+        Load.Note(version, 7);
+    QList<TFormulData*> owners;
+    bool all = true;
+    for (const QString& s : Block.Fields.Values(u"S"_s).split(u',', Qt::SkipEmptyParts)) {
+        TFormulData* d = Load.DocumentOfSymbol(s.trimmed());
+        if (!d)
+            all = false;
+        else
+            owners << d;
+    }
+    if (!all) {
+        if (!SecondPass)
+            Load.PutAside << qMakePair(Payload, RecordIndex);
+        return;
+    }
+    const QString date = Block.Fields.Values(u"D"_s);
+    const QString name = Block.Fields.Values(u"N"_s);
+    // Help of an opened file never stands in for the program's own help.
+    const bool programsOwn = IsProgramHelpName(name);
+    if (programsOwn)
+        Load.Note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
+    for (TFormulData* d : std::as_const(owners)) {
+        if (isValidDate(date)) {
+            d->SetVariable(u"HelpDate"_s, date);
+            d->SetVariable(u"HelpId"_s, RecordName);
+        } else {
+            d->Errors().Add(kBadHelpHeader, 8);
+        }
+        if (programsOwn)
+            continue;
+        PutMemFile(name, QByteArray(Block.Content.constData(), Block.Content.size()));
+        d->AddMemFileName(name);
+    }
+}
+
+// The documents read join the set, are bound to their objects and (Calc) calculated;
+// they start unchanged.
+void TFormulWindowController::finishLoadedDefinition(TDefinitionLoad& Load, bool Calc)
+{
+    for (TFormulData* d : std::as_const(Load.Made))
         d->SetDataList(&m_DataList);
-    const QList<TFormulData*> prepared = Data ? QList<TFormulData*>{Data} : made;
+    const QList<TFormulData*> prepared = Load.Data ? QList<TFormulData*>{Load.Data} : Load.Made;
     for (TFormulData* d : prepared)
         PrepareLoadedDocument(d);
     BindCalcs(prepared);
     if (Calc) {
         RecalcBracket bracket(*m_CalcManager);
-        for (TFormulData* d : std::as_const(made))
+        for (TFormulData* d : std::as_const(Load.Made))
             if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
                 c->Calculate(TCalcSender(static_cast<QObject*>(this)), false, m_CalcAllErrors, true, false);
     }
-    for (TFormulData* d : std::as_const(made))
+    for (TFormulData* d : std::as_const(Load.Made))
         d->SetChanged(false);
-    return result;
 }
 
 void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)

@@ -199,6 +199,16 @@ private:
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     void snapshotLines(QChar Kind, QStringList& Lines);
     void applyDisplaySettings(TFormulData* Data);
+    // The steps of LoadDefinition: each record of the container, a document's
+    // definition block and a help block attached to documents (the block being read
+    // is the load's), and the documents' binding.
+    struct TDefinitionLoad;
+    void readDefinitionRecord(TDefinitionLoad& Load, const QByteArray& Payload, const QString& RecordName,
+                              bool Damaged, bool SecondPass, int RecordIndex);
+    void readDocumentDefinition(TDefinitionLoad& Load, const QString& RecordName, bool Damaged, int RecordIndex);
+    void readAttachedHelp(TDefinitionLoad& Load, const QByteArray& Payload, const QString& RecordName,
+                          bool SecondPass, int RecordIndex);
+    void finishLoadedDefinition(TDefinitionLoad& Load, bool Calc);
     // The document's calculation object, made and registered with the manager when it
     // has none. The controller owns it until the document closes or is freed.
     TPITFormulCalc* bindCalc(TFormulData* Data);
