@@ -226,10 +226,10 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { b_OK2Click(); });
     connect(b_OK2, &QPushButton::clicked, this, &TForm_WyborFormularza::b_OK2Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WyborFormularza::BitBtn1Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm_WyborFormularza::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WyborFormularza::DeleteSelectedFile);
+    connect(Button1, &QPushButton::clicked, this, &TForm_WyborFormularza::RebuildIndexAndReloadLists);
     connect(b_Zmien, &QPushButton::clicked, this, &TForm_WyborFormularza::b_ZmienClick);
-    connect(Button2, &QPushButton::clicked, this, &TForm_WyborFormularza::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm_WyborFormularza::RequestAnyFile);
     e_Szukaj->installEventFilter(this);
     e_Szukaj2->installEventFilter(this);
 }
@@ -425,7 +425,7 @@ void TForm_WyborFormularza::reloadFromIndex()
     SelectTaxpayerByKey(key);
 }
 
-void TForm_WyborFormularza::BitBtn1Click()
+void TForm_WyborFormularza::DeleteSelectedFile()
 {
     if (!checkSelection())
         return;
@@ -444,7 +444,7 @@ void TForm_WyborFormularza::BitBtn1Click()
     LoadFormsOfTaxpayer();
 }
 
-void TForm_WyborFormularza::Button1Click()
+void TForm_WyborFormularza::RebuildIndexAndReloadLists()
 {
     if (!RebuildSavedFormsIndex(ReadDocumentsDir(false)))
         return;
@@ -471,7 +471,7 @@ void TForm_WyborFormularza::b_ZmienClick()
     activateWindow();
 }
 
-void TForm_WyborFormularza::Button2Click()
+void TForm_WyborFormularza::RequestAnyFile()
 {
     AnyFileRequested = true;
     accept();

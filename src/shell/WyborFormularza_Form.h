@@ -77,10 +77,13 @@ public:
     bool RebuildSavedFormsIndex(const QString& Folder);
 
     void b_OK2Click();
-    void BitBtn1Click();
-    void Button1Click();
+    // "&Usuń": the selected data file, after asking.
+    void DeleteSelectedFile();
+    // "&Aktualizuj listę": the index built again from the folder, both lists read anew.
+    void RebuildIndexAndReloadLists();
     void b_ZmienClick();
-    void Button2Click();
+    // "&Dowolny plik": closes, asking the caller for the ordinary file dialog.
+    void RequestAnyFile();
 
 protected:
     void showEvent(QShowEvent* Event) override;
