@@ -905,28 +905,6 @@ bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
     return any;
 }
 
-bool TFormulWindowController::AddDataFiles(const QStringList& FileNames, const QString& Label)
-{
-    AddUndo(Label, kBefore);
-    SetCalcAllErrors(false);
-    QList<const TFormulData*> before;
-    for (const auto& d : m_Documents)
-        before << d.get();
-    bool ok = true;
-    for (const QString& f : FileNames)
-        ok = LoadDataFile(f, true, nullptr, true, true, false) && ok;
-    for (const auto& d : m_Documents)
-        if (!before.contains(d.get()))
-            d->SetChanged(true);
-    StructureChanged();
-    m_CalcManager->SetState(1);
-    m_CalcManager->CheckAll(false);
-    m_CalcManager->SetState(0);
-    AddUndo(Label, kAfter);
-    ScheduleMenuUpdate();
-    return ok;
-}
-
 void TFormulWindowController::SaveAllToLines(TStringList& Lines)
 {
     std::vector<TFormulData*> docs;
@@ -1247,11 +1225,6 @@ QString TFormulWindowController::UndoLabelOf(const QString& Entry)
 QString TFormulWindowController::UndoLabel() const
 {
     return CanUndo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex)) : QString();
-}
-
-QString TFormulWindowController::RedoLabel() const
-{
-    return CanRedo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex + 1)) : QString();
 }
 
 void TFormulWindowController::Undo()

@@ -83,9 +83,8 @@ public:
     void BindCalcs(const QList<TFormulData*>& Documents);
     void LinkDocuments();
     bool OpenDataFile(const QString& FileName, bool NoQuestion);
-    // Bodies of the New and Add commands with the files already chosen.
+    // Body of the New command with the files already chosen.
     bool NewFromDefinitions(const QStringList& FileNames);
-    bool AddDataFiles(const QStringList& FileNames, const QString& Label);
 
     // The whole set as a data-transfer text ("[BEGINDATA]" blocks).
     void SaveAllToLines(TStringList& Lines);
@@ -149,9 +148,8 @@ public:
     void Redo();
     bool CanUndo() const;
     bool CanRedo() const;
-    // Labels for the menu captions; empty when none.
+    // The label for the menu caption; empty when none.
     QString UndoLabel() const;
-    QString RedoLabel() const;
     int UndoIndex() const { return m_UndoIndex; }
     int UndoCount() const { return int(m_UndoList.size()); }
     QString UndoEntry(int I) const { return m_UndoList.value(I); }
