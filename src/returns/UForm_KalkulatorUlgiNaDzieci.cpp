@@ -167,19 +167,9 @@ void TWrapCheckBox::paintEvent(QPaintEvent*)
 
 // --- TForm_KalkulatorUlgiNaDzieci ----------------------------------------------------------------
 
-TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDialog(Owner)
+// The number of children, the divorce and whole-year boxes.
+void TForm_KalkulatorUlgiNaDzieci::buildCountPanel()
 {
-    setObjectName(u"Form_KalkulatorUlgiNaDzieci"_s);
-    setWindowTitle(u"Kalkulator ulgi z tytułu wychowywania dzieci"_s);
-    QFont F(u"Arial"_s);
-    F.setPixelSize(12);
-    setFont(F);
-
-    auto* Main = new QVBoxLayout(this);
-    Main->setSizeConstraint(QLayout::SetFixedSize);   // auto-sized, fixed border
-    Main->setContentsMargins(0, 0, 0, 0);
-    Main->setSpacing(1);
-
     p_top = new QFrame(this);
     p_top->setObjectName(u"p_top"_s);
     p_top->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -205,8 +195,11 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
     Top->addLayout(CountRow, 0, 0);
     Top->addWidget(c_Czyrozwod, 1, 0);
     Top->addWidget(c_CalyRok, 2, 0);
-    Main->addWidget(p_top);
+}
 
+// The children living with the taxpayer month by month.
+void TForm_KalkulatorUlgiNaDzieci::buildMonthsPanel()
+{
     p_Mies = new QFrame(this);
     p_Mies->setObjectName(u"p_Mies"_s);
     p_Mies->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -229,8 +222,11 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
         Months->addWidget(S, Row, Col + 1);
     }
     Months->setColumnMinimumWidth(2, 24);
-    Main->addWidget(p_Mies);
+}
 
+// The relief's amount and the buttons.
+void TForm_KalkulatorUlgiNaDzieci::buildButtonsPanel()
+{
     p_Bottom = new QFrame(this);
     p_Bottom->setObjectName(u"p_Bottom"_s);
     p_Bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -253,6 +249,28 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
     Buttons->addWidget(b_OK);
     Buttons->addWidget(BitBtn1);
     Bottom->addLayout(Buttons, 1, 0, 1, 2);
+}
+
+TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDialog(Owner)
+{
+    setObjectName(u"Form_KalkulatorUlgiNaDzieci"_s);
+    setWindowTitle(u"Kalkulator ulgi z tytułu wychowywania dzieci"_s);
+    QFont F(u"Arial"_s);
+    F.setPixelSize(12);
+    setFont(F);
+
+    auto* Main = new QVBoxLayout(this);
+    Main->setSizeConstraint(QLayout::SetFixedSize);   // auto-sized, fixed border
+    Main->setContentsMargins(0, 0, 0, 0);
+    Main->setSpacing(1);
+
+    buildCountPanel();
+    Main->addWidget(p_top);
+
+    buildMonthsPanel();
+    Main->addWidget(p_Mies);
+
+    buildButtonsPanel();
     Main->addWidget(p_Bottom);
 
     connect(b_OK, &QPushButton::clicked, this, &QDialog::accept);

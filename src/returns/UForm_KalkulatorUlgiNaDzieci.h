@@ -91,6 +91,9 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    void buildCountPanel();
+    void buildMonthsPanel();
+    void buildButtonsPanel();
     void FormShow();
     void DataSource1DataChange();
     void c_CalyRokChange();
