@@ -330,86 +330,110 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     // that an earlier one of them already has is replaced, and the later document's own
     // links follow, as the data reader does within a set.
     TFormulDataList reading;
-    bool ok = true;
-    auto finish = [&](bool Result) {
-        RefreshDocuments(true);
-        ScheduleMenuUpdate();
-        return Result;
-    };
     if (Lines) {
-        while (Lines->Count() > 0) {
-            const int extent = DataBlockLineCount(*Lines);
-            if (DataBlockIsBlank(*Lines, extent)) {
-                for (int i = 0; i < extent; ++i)
-                    Lines->Delete(0);
-                continue;
-            }
-            TFormulData* doc = NewDocument(Show);
-            doc->SetDataList(&reading);
-            const int used = LoadDocumentText(doc, *Lines, FileName);
-            if (used <= 0) {
-                CloseDocument(doc);
-                return finish(false);
-            }
-            loaded << doc;
-            for (int i = 0; i < used && Lines->Count() > 0; ++i)
-                Lines->Delete(0);
-        }
-    } else {
-        TDataFileReader reader(FileName);
-        const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
-        if (opened == TDataFileReader::TOpenResult::Definition) {
-            reader.Close();
-            return finish(LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr);
-        }
-        if (opened != TDataFileReader::TOpenResult::Data)
-            return finish(false);
-        // A failing record ends the reading: the documents read before it stay
-        // without the set-level steps and the error reaches the caller.
-        TFormulData* doc = nullptr;
-        try {
-            QStringList record;
-            while (reader.NextRecord(record)) {
-                TStringList text;
-                text.AddStrings(record);
-                doc = NewDocument(Show);
-                doc->SetDataList(&reading);
-                LoadDocumentText(doc, text, FileName);
-                if (doc->Unopened() && reader.LastRecordDamaged()) {
-                    // The damage lines were ours, not the record's.
-                    QStringList kept = doc->KeptText();
-                    const QStringList damage = DataFileDamageLines();
-                    if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
-                        kept.resize(kept.size() - damage.size());
-                    doc->SetKeptText(kept, doc->KeptSymbol());
-                }
-                loaded << doc;
-                doc = nullptr;
-            }
-        } catch (...) {
-            CloseDocument(doc);
-            finish(false);
-            throw;
-        }
-        // A document that could not be opened shows nothing: the first that opened is active.
-        for (TFormulData* d : std::as_const(loaded))
-            if (!d->Unopened()) {
-                SetActiveDocument(d);
-                break;
-            }
+        if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
+            return finishLoad(false);
+    } else if (const std::optional<bool> done = readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
+        return finishLoad(*done);
     }
     m_FileName = (Add && hadTabs) ? rememberedName : FileName;
     if (refuseIfAlreadyOpen(loaded))
-        return finish(false);
+        return finishLoad(false);
+    joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
+    return finishLoad(true);
+}
+
+bool TFormulWindowController::finishLoad(bool Result)
+{
+    RefreshDocuments(true);
+    ScheduleMenuUpdate();
+    return Result;
+}
+
+bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& FileName, bool Show,
+                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded)
+{
+    while (Lines.Count() > 0) {
+        const int extent = DataBlockLineCount(Lines);
+        if (DataBlockIsBlank(Lines, extent)) {
+            for (int i = 0; i < extent; ++i)
+                Lines.Delete(0);
+            continue;
+        }
+        TFormulData* doc = NewDocument(Show);
+        doc->SetDataList(&Reading);
+        const int used = LoadDocumentText(doc, Lines, FileName);
+        if (used <= 0) {
+            CloseDocument(doc);
+            return false;
+        }
+        Loaded << doc;
+        for (int i = 0; i < used && Lines.Count() > 0; ++i)
+            Lines.Delete(0);
+    }
+    return true;
+}
+
+std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& FileName, bool Add, bool Calc,
+                                                                 bool Show, TFormulDataList& Reading,
+                                                                 QList<TFormulData*>& Loaded)
+{
+    TDataFileReader reader(FileName);
+    const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
+    if (opened == TDataFileReader::TOpenResult::Definition) {
+        reader.Close();
+        return LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr;
+    }
+    if (opened != TDataFileReader::TOpenResult::Data)
+        return false;
+    // A failing record ends the reading: the documents read before it stay
+    // without the set-level steps and the error reaches the caller.
+    TFormulData* doc = nullptr;
+    try {
+        QStringList record;
+        while (reader.NextRecord(record)) {
+            TStringList text;
+            text.AddStrings(record);
+            doc = NewDocument(Show);
+            doc->SetDataList(&Reading);
+            LoadDocumentText(doc, text, FileName);
+            if (doc->Unopened() && reader.LastRecordDamaged()) {
+                // The damage lines were ours, not the record's.
+                QStringList kept = doc->KeptText();
+                const QStringList damage = DataFileDamageLines();
+                if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
+                    kept.resize(kept.size() - damage.size());
+                doc->SetKeptText(kept, doc->KeptSymbol());
+            }
+            Loaded << doc;
+            doc = nullptr;
+        }
+    } catch (...) {
+        CloseDocument(doc);
+        finishLoad(false);
+        throw;
+    }
+    // A document that could not be opened shows nothing: the first that opened is active.
+    for (TFormulData* d : std::as_const(Loaded))
+        if (!d->Unopened()) {
+            SetActiveDocument(d);
+            break;
+        }
+    return std::nullopt;
+}
+
+void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc,
+                                                  bool EntryOnly)
+{
     // Documents join the window's set only now: read inside it, an ID clashing
     // with an open document would have been renamed and the clash hidden.
-    for (TFormulData* d : std::as_const(loaded))
+    for (TFormulData* d : Loaded)
         d->SetDataList(&m_DataList);
     LinkDocuments();
-    BindCalcs(loaded);
+    BindCalcs(Loaded);
     if (Calc) {
         QList<TCustomFormulCalc*> calcs;
-        for (TFormulData* d : std::as_const(loaded)) {
+        for (TFormulData* d : Loaded) {
             d->ChainLinkedDatas();
             if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
                 calcs << c;
@@ -417,9 +441,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         m_CalcManager->RecalcAll(this, false, m_CalcAllErrors, &calcs, true, EntryOnly);
     }
     m_SetChanged = Add;
-    for (TFormulData* d : std::as_const(loaded))
+    for (TFormulData* d : Loaded)
         d->SetChanged(false);
-    return finish(ok);
 }
 
 namespace {

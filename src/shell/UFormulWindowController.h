@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -192,6 +193,15 @@ private:
     static struct TDefinitionFileStamp definitionFileStamp(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
+    // The steps of LoadDataFile: the blocks of a text or the records of a file read into
+    // new documents (a file holding a definition opens as one: its result is given),
+    // the documents read joining the set, and the views refreshed at the end.
+    bool readDataBlocks(TStringList& Lines, const QString& FileName, bool Show, TFormulDataList& Reading,
+                        QList<TFormulData*>& Loaded);
+    std::optional<bool> readDataFileRecords(const QString& FileName, bool Add, bool Calc, bool Show,
+                                            TFormulDataList& Reading, QList<TFormulData*>& Loaded);
+    void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
+    bool finishLoad(bool Result);
     // Data gives way to a document without a view that keeps the block's text
     // unopened; the message says why. The lines the block used.
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);

@@ -133,7 +133,31 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     Splitter1->setObjectName(u"Splitter1"_s);
     Splitter1->setChildrenCollapsible(false);
     layout->addWidget(Splitter1);
+    buildTaxpayerHalf();
+    buildFormsHalf();
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 1);
 
+    Timer1 = makeTimer(this, u"Timer1"_s, 500);
+    Timer2 = makeTimer(this, u"Timer2"_s, 500);
+    Timer3 = makeTimer(this, u"Timer3"_s, 250);
+
+    FormStorage1 = new TFormStorage(this);
+    FormStorage1->setObjectName(u"FormStorage1"_s);
+    FormStorage1->SetUseRegistry(true);
+    FormStorage1->SetIniFileName(ApliParams()->GetKeyPath());
+    FormStorage1->SetIniSection(u"OpenForm\\"_s);
+    FormStorage1->SetPlacementOptions(0);
+    FormStorage1->SetStoredProps({u"Panel1.Height"_s});
+    FormStorage1->Loaded();
+
+    l_Dir->setText(ReadDocumentsDir(false));
+    connectControls();
+}
+
+// The upper half: the folder, the taxpayer search with its buttons, and the taxpayers.
+void TForm_WyborFormularza::buildTaxpayerHalf()
+{
     auto* upper = new QWidget(Splitter1);
     upper->setObjectName(u"Panel2"_s);
     upper->setMinimumHeight(120);
@@ -168,7 +192,11 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     ListBox = new QListWidget(upper);
     ListBox->setObjectName(u"ListBox"_s);
     up->addWidget(ListBox, 1);
+}
 
+// The lower half: the file search with its buttons, and the taxpayer's files.
+void TForm_WyborFormularza::buildFormsHalf()
+{
     Panel1 = new TChooserLowerPanel(Splitter1);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setMinimumHeight(60);
@@ -194,24 +222,10 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     ListBox2 = new QListWidget(Panel1);
     ListBox2->setObjectName(u"ListBox2"_s);
     low->addWidget(ListBox2, 1);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 1);
+}
 
-    Timer1 = makeTimer(this, u"Timer1"_s, 500);
-    Timer2 = makeTimer(this, u"Timer2"_s, 500);
-    Timer3 = makeTimer(this, u"Timer3"_s, 250);
-
-    FormStorage1 = new TFormStorage(this);
-    FormStorage1->setObjectName(u"FormStorage1"_s);
-    FormStorage1->SetUseRegistry(true);
-    FormStorage1->SetIniFileName(ApliParams()->GetKeyPath());
-    FormStorage1->SetIniSection(u"OpenForm\\"_s);
-    FormStorage1->SetPlacementOptions(0);
-    FormStorage1->SetStoredProps({u"Panel1.Height"_s});
-    FormStorage1->Loaded();
-
-    l_Dir->setText(ReadDocumentsDir(false));
-
+void TForm_WyborFormularza::connectControls()
+{
     connect(e_Szukaj, &QLineEdit::textEdited, Timer1, qOverload<>(&QTimer::start));
     connect(e_Szukaj2, &QLineEdit::textEdited, Timer2, qOverload<>(&QTimer::start));
     connect(Timer1, &QTimer::timeout, this, &TForm_WyborFormularza::FilterTaxpayers);

@@ -90,6 +90,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void buildTaxpayerHalf();
+    void buildFormsHalf();
+    void connectControls();
     bool checkSelection();
     // Both lists read again from the index as it is now (no rebuild), the taxpayer kept.
     void reloadFromIndex();
