@@ -282,19 +282,19 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
     // The data-bound boxes write their field; a change of the record recalculates.
     connect(c_Czyrozwod, &QCheckBox::toggled, this, [this](bool On) {
         FData.CzyRozwod = On;
-        DataSource1DataChange();
+        RecordChanged();
     });
     connect(c_CalyRok, &QCheckBox::toggled, this, [this](bool On) {
         FData.CalyRok = On;
-        DataSource1DataChange();
+        RecordChanged();
         c_CalyRokChange();
     });
 
-    Data1AfterInsert();
+    StartEmptyRecord();
     ShowRecord();
 }
 
-void TForm_KalkulatorUlgiNaDzieci::Data1AfterInsert()
+void TForm_KalkulatorUlgiNaDzieci::StartEmptyRecord()
 {
     FData = TKalkulatorUlgiData();
 }
@@ -316,10 +316,10 @@ void TForm_KalkulatorUlgiNaDzieci::LoadRecord(const TKalkulatorUlgiData& Data)
 {
     FData = Data;
     ShowRecord();
-    DataSource1DataChange();
+    RecordChanged();
 }
 
-void TForm_KalkulatorUlgiNaDzieci::DataSource1DataChange()
+void TForm_KalkulatorUlgiNaDzieci::RecordChanged()
 {
     Recalculate();
 }
@@ -338,7 +338,7 @@ void TForm_KalkulatorUlgiNaDzieci::e_IloscDzieciChange(QSpinBox* Sender)
             if (e_IloscDzieciM[size_t(M)] == Sender)
                 FData.iloscDzieci[size_t(M)] = Sender->value();
     }
-    DataSource1DataChange();
+    RecordChanged();
 }
 
 void TForm_KalkulatorUlgiNaDzieci::Recalculate()
