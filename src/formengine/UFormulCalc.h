@@ -272,7 +272,6 @@ public:
     bool FillChoiceList(const QString& Symbol, const QString& SubSymbol, TSelectList* List) override;
 
     TRPITUnitManager* Module() const { return m_Module; }
-    void SetModule(TRPITUnitManager* Value) { m_Module = Value; }
     TOnInfoProc OnInfo;
     TRObject& NumberFormat() { return *m_NumberFormat; }
 

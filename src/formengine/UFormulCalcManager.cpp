@@ -174,16 +174,9 @@ void TFormulCalcManager::watchData(TFormulData* Data)
 void TFormulCalcManager::dataDestroyed(const TFormulData* Data)
 {
     m_DataWatches.remove(Data);
-    for (int j = 0; j < m_DataCalcs.size(); ++j) {
-        if (m_DataCalcs[j].Data != Data)
-            continue;
-        TCustomFormulCalc* calc = m_DataCalcs[j].Calc;
-        m_DataCalcs.removeAt(j);
-        // An object that still holds the dying document would reach into it
-        // while it is freed; its owner frees it later.
-        if (calc->FormulData() != Data)
-            delete calc;
-        break;
+    if (const TCustomFormulCalc* calc = CalcOfData(Data)) {
+        disconnect(m_CalcWatches.take(calc));
+        forgetCalc(calc);
     }
     m_TempForms.removeAll(const_cast<TFormulData*>(Data));
 }

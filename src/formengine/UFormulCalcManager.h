@@ -34,7 +34,8 @@ constexpr TCalcPass CalcPassOf(bool EntryMode, bool Check)
 
 // Knows every calculation object of the documents open in one document window:
 // makes and finds them, holds the flags they share and brackets recalculations
-// in cycles. Does not own the objects (their windows do).
+// in cycles. Never frees one: whoever asked for an object owns it (the document
+// window's controller, or the Window given as its parent).
 class TFormulCalcManager : public QObject {
 public:
     explicit TFormulCalcManager(QObject* Owner = nullptr);
@@ -42,7 +43,8 @@ public:
 
     // The document's object when Reuse and it has one; else a new object of the
     // class registered under the document's FormSymbol (a plain TFormulCalc
-    // without registration), owned by Window, registered and bound.
+    // without registration), registered and bound, with Window as its parent
+    // (none: the caller holds it).
     TPITFormulCalc* CreateCalc(QObject* Window, TFormulData* FormulData, bool Reuse);
 
     // --- Registration (called by the objects) ----------------------------------
@@ -138,6 +140,7 @@ private:
     // The object or document is gone: every reference to it is dropped
     // without touching it.
     void forgetCalc(const TCustomFormulCalc* Calc);
+    // The document's object stays with its owner, known here no more.
     void dataDestroyed(const TFormulData* Data);
 
     QObject* m_ControlWindow = nullptr;

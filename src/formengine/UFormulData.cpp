@@ -882,11 +882,6 @@ TFormulData* TFormulData::GetSubData(int I) const { return dataAt(m_SubDatas, I)
 int TFormulData::LinkedDataCount() const { return countOf(m_LinkedDatas); }
 TFormulData* TFormulData::GetLinkedData(int I) const { return dataAt(m_LinkedDatas, I); }
 
-int TFormulData::IndexOfMainData(const TFormulData* Doc) const
-{
-    return m_MainDatas ? m_MainDatas->IndexOfData(Doc) : -1;
-}
-
 int TFormulData::IndexOfSubData(const TFormulData* Doc) const
 {
     return m_SubDatas ? m_SubDatas->IndexOfData(Doc) : -1;

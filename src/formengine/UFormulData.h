@@ -126,7 +126,6 @@ public:
     void AddDataLink(TDataLink* Link);
     void RemoveDataLink(TDataLink* Link);
     int DataLinkCount() const { return int(m_DataLinks.size()); }
-    TDataLink* GetDataLink(int I) const { return m_DataLinks.value(I); }
 
     // --- Field changes ---------------------------------------------------------
 
@@ -387,7 +386,6 @@ public:
     TFormulData* GetSubData(int I) const;
     int LinkedDataCount() const;
     TFormulData* GetLinkedData(int I) const;
-    int IndexOfMainData(const TFormulData* Doc) const;
     int IndexOfSubData(const TFormulData* Doc) const;
     int IndexOfLinkedData(const TFormulData* Doc) const;
     // Deep goes on through the other main documents of shared attachments.

@@ -348,7 +348,6 @@ public:
     bool SaveAllAttributes() const { return m_SaveAllAttributes; }
     void SetSaveAllAttributes(bool V) { m_SaveAllAttributes = V; }
     bool Force() const { return m_Force; }
-    void SetForce(bool V) { m_Force = V; }
     // Above 0 SetValue does nothing.
     int LockCount() const { return m_LockCount; }
     void SetLockCount(int V) { m_LockCount = V; }

@@ -57,7 +57,6 @@ public:
 
     bool IsNil() const { return std::holds_alternative<std::monostate>(m_Value); }
     bool IsText() const { return std::holds_alternative<QString>(m_Value); }
-    bool IsNumber() const { return std::holds_alternative<std::int64_t>(m_Value); }
     // Empty for nil and for a number.
     QString AsText() const;
     // 0 for nil and for a text.

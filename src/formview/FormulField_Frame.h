@@ -163,8 +163,6 @@ public:
     TCustomFormulCalc* GetCalc() const { return Calc; }
     TFormulData* GetFormulData() const;
     TFormulField* GetEditedField() const;
-    TFormulField* GetMainField() const { return MainField; }
-    TFormulFrameHost* GetManager() const { return Manager; }
     void SetKeepClickHandlers(bool Value) { KeepClickHandlers = Value; }
     void GetContentExtent(int& W, int& H) const;
     void PostTab();

@@ -370,17 +370,6 @@ void TErrListBox::EndUpdate()
     DoChange();
 }
 
-void TErrListBox::AssignErrors(const TErrList& Source)
-{
-    m_messages.Assign(Source);
-    for (int i = 0; i < m_messages.Count(); ++i) {
-        TErrRec* rec = m_messages.Rec(i);
-        rec->Visible = m_hidden.Contains(rec->Id) ? 0 : 1;
-    }
-    Rebuild();
-    DoChange();
-}
-
 void TErrListBox::HideErr(const QString& Id)
 {
     const int row = currentRow();

@@ -57,7 +57,6 @@ public:
     // when all is as it was) and tells Changed once.
     void BeginUpdate();
     void EndUpdate();
-    void AssignErrors(const TErrList& Source);
     void HideErr(const QString& Id);
     void UnhideErr(const QString& Id);
     bool ShowHidden() const { return m_showHidden; }
@@ -72,7 +71,6 @@ public:
 
     const TErrList& Messages() const { return m_messages; }
     TErrList& Snapshot() { return m_snapshot; }
-    const TErrorIdList& HiddenIds() const { return m_hidden; }
     int BlinkCounter() const { return m_blinkCounter; }
 
     void DoFontItem(int Index, QFont& Font, QColor& Colour) const override;
@@ -123,7 +121,6 @@ public:
     // The list's background: white, or yellow during the flash.
     QColor ListColor() const;
     // Steps of the flash; 1000 ms unless set.
-    int FlashInterval() const { return m_flashInterval; }
     void SetFlashInterval(int Ms) { m_flashInterval = Ms; }
     bool Flashing() const;
 

@@ -583,75 +583,52 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
     }
 }
 
-void TFormulEditManager::KeyDown(QObject* Receiver, QKeyEvent* Event, bool& Handled)
+// Tab, Shift+Tab and Enter: the editor's control may take the key; else the field is
+// committed and the next one in the walk is edited.
+void TFormulEditManager::TabOrEnterKey(QObject* Receiver, QKeyEvent* Event, int key, bool shift, bool ctrl,
+                                       bool& Handled)
 {
-    int key = Event->key();
-    if (key == Qt::Key_Delete && Handled)
+    if (key == Qt::Key_Tab && ctrl)
         return;
-    const Qt::KeyboardModifiers mods = Event->modifiers();
-    const bool shift = mods.testFlag(Qt::ShiftModifier) || key == Qt::Key_Backtab;
-    const bool ctrl = mods.testFlag(Qt::ControlModifier);
-    if (key == Qt::Key_Backtab)
-        key = Qt::Key_Tab;
-    const bool viewFocused = ViewHasFocus();
-    if (isEnter(key) && !FEnterTab && viewFocused)
-        CommitIfModified();
-    if (!viewFocused)
+    if (!FEditor || !FTabs)
         return;
-    TFormulScrollBox* box = FFormulScrollBox;
-    const bool ownView = Receiver == box;
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        if (key == Qt::Key_Tab && ctrl)
-            return;
-        if (!FEditor || !FTabs)
-            return;
-        if (isEnter(key) && IsEditorControl(Receiver) && AskControlForKey(Event)) {
-            const QEvent* saved = FForwarding;
-            FForwarding = Event;
-            QCoreApplication::sendEvent(Receiver, Event);
-            FForwarding = saved;
-            Handled = true;
-            if (!FEditor)
-                return;
-        }
-        // A switch has nothing to commit: there Enter moves on as Tab does.
-        const bool onSwitch = FEditor->Field() && FEditor->Field()->Kind() == fkSwitch && !ctrl;
-        if (FEditor->IsFocused() && isEnter(key) && (!FEnterTab || ctrl) && !onSwitch) {
-            if (std::max(1, FEditor->Field() && FEditor->Field()->SourceElement()
-                                ? FEditor->Field()->SourceElement()->MaxLines
-                                : 1) <= 1)
-                Handled = true;
-            return;
-        }
+    if (isEnter(key) && IsEditorControl(Receiver) && AskControlForKey(Event)) {
+        const QEvent* saved = FForwarding;
+        FForwarding = Event;
+        QCoreApplication::sendEvent(Receiver, Event);
+        FForwarding = saved;
         Handled = true;
-        if (!FEditor->IsFocused()) {
-            FEditor->SetFocus();
+        if (!FEditor)
             return;
-        }
-        FLastWalkStart = FEditor->Field();
-        if (!StopEdit()) {
-            if (FEditor)
-                FEditor->SetFocus();
-            return;
-        }
-        NextFieldWalk(shift);
+    }
+    // A switch has nothing to commit: there Enter moves on as Tab does.
+    const bool onSwitch = FEditor->Field() && FEditor->Field()->Kind() == fkSwitch && !ctrl;
+    if (FEditor->IsFocused() && isEnter(key) && (!FEnterTab || ctrl) && !onSwitch) {
+        if (std::max(1, FEditor->Field() && FEditor->Field()->SourceElement()
+                            ? FEditor->Field()->SourceElement()->MaxLines
+                            : 1) <= 1)
+            Handled = true;
         return;
     }
-    case Qt::Key_Escape:
-        if (!FEditor || !FEditor->IsFocused() || !IsEditorControl(Receiver))
-            return;
-        if (AskControlForKey(Event))
-            return;
-        try {
-            if (StopEdit())
-                FocusScrollBox();
-        } catch (...) {
-        }
-        Handled = true;
+    Handled = true;
+    if (!FEditor->IsFocused()) {
+        FEditor->SetFocus();
         return;
+    }
+    FLastWalkStart = FEditor->Field();
+    if (!StopEdit()) {
+        if (FEditor)
+            FEditor->SetFocus();
+        return;
+    }
+    NextFieldWalk(shift);
+}
+
+// The keys that scroll the view while no editor control takes them.
+void TFormulEditManager::ScrollKey(int key, bool ctrl, bool ownView, bool& Handled)
+{
+    TFormulScrollBox* box = FFormulScrollBox;
+    switch (key) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int step = box->height() / 10 * 8;
@@ -683,6 +660,51 @@ void TFormulEditManager::KeyDown(QObject* Receiver, QKeyEvent* Event, bool& Hand
         Handled = true;
         return;
     }
+    default:
+        return;
+    }
+}
+
+void TFormulEditManager::KeyDown(QObject* Receiver, QKeyEvent* Event, bool& Handled)
+{
+    int key = Event->key();
+    if (key == Qt::Key_Delete && Handled)
+        return;
+    const Qt::KeyboardModifiers mods = Event->modifiers();
+    const bool shift = mods.testFlag(Qt::ShiftModifier) || key == Qt::Key_Backtab;
+    const bool ctrl = mods.testFlag(Qt::ControlModifier);
+    if (key == Qt::Key_Backtab)
+        key = Qt::Key_Tab;
+    const bool viewFocused = ViewHasFocus();
+    if (isEnter(key) && !FEnterTab && viewFocused)
+        CommitIfModified();
+    if (!viewFocused)
+        return;
+    const bool ownView = Receiver == FFormulScrollBox;
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: TabOrEnterKey(Receiver, Event, key, shift, ctrl, Handled); return;
+    case Qt::Key_Escape:
+        if (!FEditor || !FEditor->IsFocused() || !IsEditorControl(Receiver))
+            return;
+        if (AskControlForKey(Event))
+            return;
+        try {
+            if (StopEdit())
+                FocusScrollBox();
+        } catch (...) {
+        }
+        Handled = true;
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: ScrollKey(key, ctrl, ownView, Handled); return;
     case Qt::Key_F2:
         if (FEditor) {
             ShowSelectList(FEditor);

@@ -146,6 +146,9 @@ private:
     bool IsEditorControl(QObject* Receiver) const;
     bool AskControlForKey(QKeyEvent* Event);
     void KeyDown(QObject* Receiver, QKeyEvent* Event, bool& Handled);
+    // The steps of KeyDown: moving on from a field, and scrolling the view.
+    void TabOrEnterKey(QObject* Receiver, QKeyEvent* Event, int key, bool shift, bool ctrl, bool& Handled);
+    void ScrollKey(int key, bool ctrl, bool ownView, bool& Handled);
     void KeyChar(QObject* Receiver, QKeyEvent* Event, bool& Handled);
     void MouseEvent(QObject* Receiver, QEvent* Event, bool& Handled);
     void NextFieldWalk(bool Backwards);

@@ -54,7 +54,6 @@ public:
     bool TakesKey(int Key, Qt::KeyboardModifiers Modifiers) override;
     // The most characters the text may hold as stored (a line break counts two); 0: no limit.
     // Typing and pasting stop there; a text set from outside is left as it is.
-    int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
 
 protected:

@@ -37,9 +37,7 @@ public:
     void SetPenWidth(int Value);   // held within 0 .. MaxItemExtent
     TPenStyle PenStyle() const { return FPenStyle; }
     void SetPenStyle(TPenStyle Value);
-    TColor BrushColor() const { return FBrushColor; }
     void SetBrushColor(TColor Value);
-    TBrushStyle BrushStyle() const { return FBrushStyle; }
     void SetBrushStyle(TBrushStyle Value);
 
 protected:

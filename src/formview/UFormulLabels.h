@@ -96,7 +96,6 @@ public:
     QRect GetClientRect() const;
     // Forgets the fitted font, rectangle and pitch.
     void ResetLayout();
-    const TLabelMemValues& LayoutCache() const { return FCache; }
 
     // The label's font as the drawing routines take it.
     TLogFont LogFont() const;

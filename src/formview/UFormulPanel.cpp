@@ -776,15 +776,6 @@ void TFormulPanel::PaintBackground(QPainter& Painter, int W, int H) const
     Painter.restore();
 }
 
-void TFormulPanel::PaintElements(QPainter& Painter)
-{
-    DropIfDocumentGone();
-    if (FStage < 2)
-        BuildPage();
-    TakeFieldValues();
-    FElements->PaintAll(Painter);
-}
-
 void TFormulPanel::PaintPage(QPainter& Painter)
 {
     PaintBackground(Painter, FClientWidth, FClientHeight);

@@ -108,7 +108,6 @@ public:
     // Lines name=X~Y~W~H in definition units; a copy is kept; nullptr removes all.
     void SetCorrections(const TStringList* Lines);
     const TStringList* Corrections() const { return FCorrections.get(); }
-    QRect CorrectionUnion() const { return FCorrectionUnion; }
     // Multiplies the painter's transform by the turn of a page, as the printing
     // code does before painting a rotated page into a device.
     static void SetCanvasTransform(QPainter& Painter, const QTransform& Transform);
@@ -157,9 +156,6 @@ public:
     // Paints the page with its top-left corner at the painter's origin,
     // building what is not built yet. Rotated pages are turned here.
     void Paint(QPainter& Painter);
-    // Only the elements, unrotated, without background: for a caller that
-    // set up the device's transform itself (SetCanvasTransform).
-    void PaintElements(QPainter& Painter);
     // Asks the surface showing the panel to paint it again.
     std::function<void()> OnInvalidate;
     void Invalidate() const;
@@ -175,7 +171,6 @@ public:
     // what the page shows for good changes; elements whose look changed since
     // (values, marks, highlights) are painted again into it over their own
     // rectangles. Printers, PDF and pictures always get the elements themselves.
-    bool PaintCache() const { return FPaintCache; }
     void SetPaintCache(bool Value);
     // Makes the image again on its next use.
     void InvalidateCache();

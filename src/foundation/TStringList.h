@@ -191,7 +191,6 @@ public:
     void SetDelimitedText(const QString& text);
     QChar Delimiter() const { return m_delimiter; }
     void SetDelimiter(QChar c) { m_delimiter = c; }
-    QChar QuoteChar() const { return m_quoteChar; }
     void SetQuoteChar(QChar c) { m_quoteChar = c; }
 
     // Windows-1250 text.

@@ -89,7 +89,6 @@ public:
     using TField::TField;
     TFieldType DataType() const override { return TFieldType::ftInteger; }
     int GetDataSize() const override { return 4; }
-    qint32 GetAsInteger() const { return IsNull() ? 0 : m_value; }
     void SetAsInteger(qint32 value);
     QString GetAsString() const override;
     void SetAsString(const QString& text) override;
@@ -104,7 +103,6 @@ public:
     using TField::TField;
     TFieldType DataType() const override { return TFieldType::ftBoolean; }
     int GetDataSize() const override { return 2; }
-    bool GetAsBoolean() const { return !IsNull() && m_value; }
     void SetAsBoolean(bool value);
     QString GetAsString() const override;
     void SetAsString(const QString& text) override;
@@ -120,7 +118,6 @@ public:
     int GetDataSize() const override { return 8; }
 
     // Shown as money: the currency decimals, a blank between thousands on display.
-    bool IsCurrency() const { return m_currency; }
     void SetCurrency(bool currency) { m_currency = currency; }
 
     // The characters an editor lets through.

@@ -260,7 +260,6 @@ public:
     ~TQORHTMLGenerator() = default;
 
     std::shared_ptr<THTMLhtml> AddRoot(std::shared_ptr<THTMLhtml> html);
-    const TQORHTMLTagList& Roots() const { return m_roots; }
 
     // Every root in order; two line feeds in a row become one (a single pass, so three become two).
     QString GetHTML() const;

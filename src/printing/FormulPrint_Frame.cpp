@@ -185,8 +185,22 @@ void TFrame_FormulPrint::buildComponents()
 
 void TFrame_FormulPrint::buildToolBars()
 {
-    QList<QWidget*> row1, row2, row3;
+    const QList<QWidget*> row1 = buildPrinterBars();
+    const QList<QWidget*> row2 = buildPageRangeBars();
+    QList<QWidget*> row3 = buildPlacementBars();
+    row3 += buildLayerBars();
+    // The standard layout; the tool-bar manager puts back what the person arranged.
+    placeBands({{buildMainMenu()}, row1, row2, row3});
+    connectPrinterBars();
+    connectPageRangeBars();
+    connectPlacementBars();
+    connectLayerBars();
+}
 
+// Printer, profile, copies and the switch to the simple view.
+QList<QWidget*> TFrame_FormulPrint::buildPrinterBars()
+{
+    QList<QWidget*> row;
     QToolBar* tb_Print = Bar(ControlBar, u"tb_Print"_s, u"Drukuj"_s);
     tb_Print->addWidget(new QLabel(u"Drukuj: "_s, tb_Print));
     c_PrinterList = new QComboBox(tb_Print);
@@ -206,7 +220,7 @@ void TFrame_FormulPrint::buildToolBars()
     b_Landscape = Button(tb_Print, u"b_Landscape"_s, u"Poziomo"_s, u"Kartka poziomo"_s, true);
     tb_Print->addWidget(b_Portrait);
     tb_Print->addWidget(b_Landscape);
-    row1 << tb_Print;
+    row << tb_Print;
 
     QToolBar* tb_Apply = Bar(ControlBar, u"tb_Apply"_s, u"Profile wydruku"_s);
     tb_Apply->addWidget(new QLabel(u"Profil:"_s, tb_Apply));
@@ -219,6 +233,25 @@ void TFrame_FormulPrint::buildToolBars()
     menu_Profile->setObjectName(u"menu_Profile"_s);
     b_Apply->setMenu(menu_Profile);
     b_Apply->setPopupMode(QToolButton::MenuButtonPopup);
+    buildProfileMenu();
+    tb_Apply->addWidget(b_Apply);
+    row << tb_Apply;
+
+    QToolBar* tb_Copies = Bar(ControlBar, u"tb_Copies"_s, u"Ilość kopii"_s);
+    tb_Copies->addWidget(new QLabel(u"ile kopii:"_s, tb_Copies));
+    e_Copies = Spin(tb_Copies, u"e_Copies"_s, 1, 1000, 1);
+    tb_Copies->addWidget(e_Copies);
+    row << tb_Copies;
+    QToolBar* tb_EasyPanel = Bar(ControlBar, u"tb_EasyPanel"_s, u"Widok uproszczony"_s);
+    b_EasyPanel = Button(tb_EasyPanel, u"b_EasyPanel"_s, u"Uproszczone >>"_s,
+                         u"Przełącza na uproszczone ustawienia wydruku"_s);
+    tb_EasyPanel->addWidget(b_EasyPanel);
+    row << tb_EasyPanel;
+    return row;
+}
+
+void TFrame_FormulPrint::buildProfileMenu()
+{
     auto profileItem = [this](const QString& Name, const QString& Caption, const QString& Hint,
                               void (TFrame_FormulPrint::*Handler)()) {
         QAction* a = menu_Profile->addAction(Caption);
@@ -237,20 +270,12 @@ void TFrame_FormulPrint::buildToolBars()
                 &TFrame_FormulPrint::CopyProfileClick);
     profileItem(u"menu_ProfileReset"_s, u"Resetuj"_s, u"Przywraca domyślne ustawienia wydruku"_s,
                 &TFrame_FormulPrint::menu_ProfileResetClick);
-    tb_Apply->addWidget(b_Apply);
-    row1 << tb_Apply;
+}
 
-    QToolBar* tb_Copies = Bar(ControlBar, u"tb_Copies"_s, u"Ilość kopii"_s);
-    tb_Copies->addWidget(new QLabel(u"ile kopii:"_s, tb_Copies));
-    e_Copies = Spin(tb_Copies, u"e_Copies"_s, 1, 1000, 1);
-    tb_Copies->addWidget(e_Copies);
-    row1 << tb_Copies;
-    QToolBar* tb_EasyPanel = Bar(ControlBar, u"tb_EasyPanel"_s, u"Widok uproszczony"_s);
-    b_EasyPanel = Button(tb_EasyPanel, u"b_EasyPanel"_s, u"Uproszczone >>"_s,
-                         u"Przełącza na uproszczone ustawienia wydruku"_s);
-    tb_EasyPanel->addWidget(b_EasyPanel);
-    row1 << tb_EasyPanel;
-
+// The pages to print, the page shown and the range from .. to.
+QList<QWidget*> TFrame_FormulPrint::buildPageRangeBars()
+{
+    QList<QWidget*> row;
     QToolBar* tb_Pages = Bar(ControlBar, u"tb_Pages"_s, u"Strony dokumentu"_s);
     tb_Pages->addWidget(new QLabel(u"Strony: "_s, tb_Pages));
     c_Pages = new QComboBox(tb_Pages);
@@ -263,7 +288,7 @@ void TFrame_FormulPrint::buildToolBars()
     b_MakePages = Button(tb_Pages, u"b_MakePages"_s, u"Generuj"_s, u"Otwiera kreator stron"_s);
     tb_Pages->addWidget(b_PagesApply);
     tb_Pages->addWidget(b_MakePages);
-    row2 << tb_Pages;
+    row << tb_Pages;
 
     QToolBar* tb_Page = Bar(ControlBar, u"tb_Page"_s, u"Strona widoczna"_s);
     tb_Page->addWidget(new QLabel(u"Pokaż stronę: "_s, tb_Page));
@@ -275,7 +300,7 @@ void TFrame_FormulPrint::buildToolBars()
     b_WaitPrint = Button(tb_Page, u"b_WaitPrint"_s, u"Czekaj"_s,
                          u"Włącza oczekiwanie przed wydrukiem wybranej strony"_s, true);
     tb_Page->addWidget(b_WaitPrint);
-    row2 << tb_Page;
+    row << tb_Page;
 
     QToolBar* tb_minmax = Bar(ControlBar, u"tb_minmax"_s, u"Drukuj od .. do"_s);
     tb_minmax->addWidget(new QLabel(u"od: "_s, tb_minmax));
@@ -288,8 +313,14 @@ void TFrame_FormulPrint::buildToolBars()
     l_ToPage->setObjectName(u"l_ToPage"_s);
     l_ToPage->setToolTip(u"Zakres stron do wydruku (koniec)"_s);
     tb_minmax->addWidget(l_ToPage);
-    row2 << tb_minmax;
+    row << tb_minmax;
+    return row;
+}
 
+// Scale, fitting, position, arrangement and turn of the pages on the sheet.
+QList<QWidget*> TFrame_FormulPrint::buildPlacementBars()
+{
+    QList<QWidget*> row;
     QToolBar* tb_Scale = Bar(ControlBar, u"tb_Scale"_s, u"Skalowanie"_s);
     tb_Scale->addWidget(new QLabel(u"Skala: "_s, tb_Scale));
     e_Scale = Spin(tb_Scale, u"e_Scale"_s, 10, 1000, 100, u"%"_s);
@@ -302,7 +333,7 @@ void TFrame_FormulPrint::buildToolBars()
     tb_Scale->addWidget(e_ScaleHeight);
     tb_Scale->addWidget(b_100);
     tb_Scale->addWidget(b_ScaleAllPages);
-    row3 << tb_Scale;
+    row << tb_Scale;
 
     QToolBar* tb_Adjust = Bar(ControlBar, u"tb_Adjust"_s, u"Wyrównywanie"_s);
     b_ToWidth = Button(tb_Adjust, u"b_ToWidth"_s, u"do szerokości"_s, QString(), true);
@@ -317,7 +348,7 @@ void TFrame_FormulPrint::buildToolBars()
     b_AdjAllPages = Button(tb_Adjust, u"b_AdjAllPages"_s, u"Wszystkie"_s, u"Dopasuj na wszystkich stronach"_s, true);
     for (QToolButton* b : {b_WidthToMarg, b_HeightToMarg, b_WHToMarg, b_AdjAllPages})
         tb_Adjust->addWidget(b);
-    row3 << tb_Adjust;
+    row << tb_Adjust;
 
     QToolBar* tb_PagePos = Bar(ControlBar, u"tb_PagePos"_s, u"Pozycja"_s);
     tb_PagePos->addWidget(new QLabel(u"X: "_s, tb_PagePos));
@@ -326,7 +357,7 @@ void TFrame_FormulPrint::buildToolBars()
     tb_PagePos->addWidget(new QLabel(u" Y: "_s, tb_PagePos));
     e_PageTop = PosSpin(tb_PagePos, u"e_PageTop"_s);
     tb_PagePos->addWidget(e_PageTop);
-    row3 << tb_PagePos;
+    row << tb_PagePos;
 
     QToolBar* tb_Arrange = Bar(ControlBar, u"tb_Arrange"_s, u"Układanie"_s);
     e_ColsRows = Spin(tb_Arrange, u"e_ColsRows"_s, 1, 128, 2);
@@ -339,7 +370,7 @@ void TFrame_FormulPrint::buildToolBars()
     tb_Arrange->addWidget(e_ColsRows);
     for (QToolButton* b : {b_LeftToRight, b_UpToDown, b_ToLeftTop, b_ToRightTop, b_AllCalcPos})
         tb_Arrange->addWidget(b);
-    row3 << tb_Arrange;
+    row << tb_Arrange;
 
     QToolBar* tb_PageAngle = Bar(ControlBar, u"tb_PageAngle"_s, u"Obracanie"_s);
     b_RotateLeft = Button(tb_PageAngle, u"b_RotateLeft"_s, u"⟲"_s, u"Obraca wszystkie strony o 90' w lewo."_s);
@@ -353,8 +384,14 @@ void TFrame_FormulPrint::buildToolBars()
     b_AllPagesAngle = Button(tb_PageAngle, u"b_AllPagesAngle"_s, u"Wszystkie"_s,
                              u"Zastosuje kąt obrotu dla wszystkich stron"_s, true);
     tb_PageAngle->addWidget(b_AllPagesAngle);
-    row3 << tb_PageAngle;
+    row << tb_PageAngle;
+    return row;
+}
 
+// What of the document is printed: its layers and corrections.
+QList<QWidget*> TFrame_FormulPrint::buildLayerBars()
+{
+    QList<QWidget*> row;
     QToolBar* tb_Layers = Bar(ControlBar, u"tb_Layers"_s, u"Warstwy"_s);
     tb_Layers->addWidget(new QLabel(u"Warstwy: "_s, tb_Layers));
     c_Layers = new TQORCheckedComboBox(tb_Layers);
@@ -362,7 +399,7 @@ void TFrame_FormulPrint::buildToolBars()
     c_Layers->setToolTip(u"Lista do wyboru drukowanych elementów dokumentu."_s);
     c_Layers->setMinimumWidth(120);
     tb_Layers->addWidget(c_Layers);
-    row3 << tb_Layers;
+    row << tb_Layers;
 
     QToolBar* tb_Corrects = Bar(ControlBar, u"tb_Corrects"_s, u"Korekty"_s);
     l_Corrects = new QLabel(u"Korekty: "_s, tb_Corrects);
@@ -372,14 +409,12 @@ void TFrame_FormulPrint::buildToolBars()
     c_Corrects->setObjectName(u"c_Corrects"_s);
     c_Corrects->setToolTip(u"Lista do wyboru dostępnych korekt rysunku dokumentu"_s);
     tb_Corrects->addWidget(c_Corrects);
-    row3 << tb_Corrects;
+    row << tb_Corrects;
+    return row;
+}
 
-    // The standard layout; the tool-bar manager puts back what the person arranged.
-    placeBands({{buildMainMenu()}, row1, row2, row3});
-
-    connect(b_ToWidth, &QToolButton::clicked, this, [this] { SetAdjustViewType(1); });
-    connect(b_ToHeight, &QToolButton::clicked, this, [this] { SetAdjustViewType(2); });
-    connect(b_SizeToWindow, &QToolButton::clicked, this, [this] { SetAdjustViewType(3); });
+void TFrame_FormulPrint::connectPrinterBars()
+{
     connect(c_PrinterList, &QComboBox::activated, this, [this] { c_PrinterListClick(); });
     connect(b_PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
     connect(b_IndividualPrinterParam, &QToolButton::clicked, this, [this](bool On) { SetFormDevModeFlag(On); });
@@ -390,6 +425,10 @@ void TFrame_FormulPrint::buildToolBars()
     connect(b_Apply, &QToolButton::clicked, this, [this] { StoreSettings(); });
     connect(e_Copies, &QSpinBox::valueChanged, this, [this](int V) { SetCopies(V); });
     connect(b_EasyPanel, &QToolButton::clicked, this, [this] { SetSimpleView(true); });
+}
+
+void TFrame_FormulPrint::connectPageRangeBars()
+{
     connect(b_PagesApply, &QToolButton::clicked, this, [this] {
         if (c_Pages->currentText() != FormulPrinterSheet1->GetPagesText())
             ApplyPagesText();
@@ -415,6 +454,13 @@ void TFrame_FormulPrint::buildToolBars()
             l_Page->setCurrentIndex(I);
         ShowRangeColours();
     });
+}
+
+void TFrame_FormulPrint::connectPlacementBars()
+{
+    connect(b_ToWidth, &QToolButton::clicked, this, [this] { SetAdjustViewType(1); });
+    connect(b_ToHeight, &QToolButton::clicked, this, [this] { SetAdjustViewType(2); });
+    connect(b_SizeToWindow, &QToolButton::clicked, this, [this] { SetAdjustViewType(3); });
     connect(e_Scale, &QSpinBox::valueChanged, this, [this] {
         if (ScaleEditLock <= 0)
             ApplyScaleEdit();
@@ -446,6 +492,10 @@ void TFrame_FormulPrint::buildToolBars()
     connect(b_AllPagesAngle, &QToolButton::clicked, this, [this](bool On) { SetAngleAllPages(On); });
     connect(e_PageLeft, &QDoubleSpinBox::valueChanged, this, [this] { e_PagePosChange(); });
     connect(e_PageTop, &QDoubleSpinBox::valueChanged, this, [this] { e_PagePosChange(); });
+}
+
+void TFrame_FormulPrint::connectLayerBars()
+{
     connect(c_Layers, &TCheckedComboBox::OnChange, this, [this] { c_LayersChange(); });
     connect(c_Corrects, &QComboBox::activated, this, [this] { c_CorrectsClick(); });
 }
@@ -457,12 +507,23 @@ void TFrame_FormulPrint::buildEasyPanel()
     EasyPanel->setFixedWidth(256);
     EasyPanel->hide();
     auto* form = new QVBoxLayout(EasyPanel);
-    auto add = [form](QWidget* W) { form->addWidget(W); };
-    add(new QLabel(u"Drukarka:"_s, EasyPanel));
+    QToolButton* printerParam = addEasyPrinterRows(form);
+    addEasyRangeRows(form);
+    addEasyScaleRows(form);
+    addEasyContentRows(form);
+    addEasyButtons(form);
+    connectEasyPrinterAndRange(printerParam);
+    connectEasyScaleAndContent();
+}
+
+// Printer and orientation; the button of the printer's parameters is given back.
+QToolButton* TFrame_FormulPrint::addEasyPrinterRows(QVBoxLayout* Form)
+{
+    Form->addWidget(new QLabel(u"Drukarka:"_s, EasyPanel));
     c_PrinterList2 = new QComboBox(EasyPanel);
     c_PrinterList2->setObjectName(u"c_PrinterList2"_s);
     c_PrinterList2->setMaxVisibleItems(20);
-    add(c_PrinterList2);
+    Form->addWidget(c_PrinterList2);
     auto* orientation = new QHBoxLayout;
     b_Portrait2 = Button(EasyPanel, u"b_Portrait2"_s, u"Pionowo"_s, QString(), true);
     b_Landscape2 = Button(EasyPanel, u"b_Landscape2"_s, u"Poziomo"_s, QString(), true);
@@ -470,7 +531,13 @@ void TFrame_FormulPrint::buildEasyPanel()
     orientation->addWidget(b_Portrait2);
     orientation->addWidget(b_Landscape2);
     orientation->addWidget(param2);
-    form->addLayout(orientation);
+    Form->addLayout(orientation);
+    return param2;
+}
+
+// Copies and the range of sheets.
+void TFrame_FormulPrint::addEasyRangeRows(QVBoxLayout* Form)
+{
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(u"ile kopii:"_s, EasyPanel), 0, 0);
     e_Copies2 = Spin(EasyPanel, u"e_Copies2"_s, 1, 1000, 1);
@@ -481,14 +548,19 @@ void TFrame_FormulPrint::buildEasyPanel()
     grid->addWidget(new QLabel(u"do strony:"_s, EasyPanel), 2, 0);
     e_ToPage2 = Spin(EasyPanel, u"e_ToPage2"_s, 1, 1000, 1);
     grid->addWidget(e_ToPage2, 2, 1);
-    form->addLayout(grid);
+    Form->addLayout(grid);
+}
+
+// Fitted to the margins or to a scale.
+void TFrame_FormulPrint::addEasyScaleRows(QVBoxLayout* Form)
+{
     r_AdjustToPage = new QRadioButton(u"Dopasuj do marginesów"_s, EasyPanel);
     r_AdjustToPage->setObjectName(u"r_AdjustToPage"_s);
-    add(r_AdjustToPage);
+    Form->addWidget(r_AdjustToPage);
     c_Ratio = new QCheckBox(u"Zachowaj proporcje"_s, EasyPanel);
     c_Ratio->setObjectName(u"c_Ratio"_s);
     c_Ratio->setEnabled(false);
-    add(c_Ratio);
+    Form->addWidget(c_Ratio);
     auto* scaleRow = new QHBoxLayout;
     r_Scale = new QRadioButton(u"Rozmiar wg skali:"_s, EasyPanel);
     r_Scale->setObjectName(u"r_Scale"_s);
@@ -498,7 +570,12 @@ void TFrame_FormulPrint::buildEasyPanel()
     scaleRow->addWidget(r_Scale);
     scaleRow->addWidget(e_Scale2);
     scaleRow->addWidget(b_100b);
-    form->addLayout(scaleRow);
+    Form->addLayout(scaleRow);
+}
+
+// Two pages a sheet, layers, corrections and the position on the sheet.
+void TFrame_FormulPrint::addEasyContentRows(QVBoxLayout* Form)
+{
     c_TwoPages = new QCheckBox(u"Dwie strony obok siebie"_s, EasyPanel);
     c_TwoPages->setObjectName(u"c_TwoPages"_s);
     c_Recto = new QCheckBox(u"Najpierw nieparzyste"_s, EasyPanel);
@@ -506,15 +583,15 @@ void TFrame_FormulPrint::buildEasyPanel()
     c_RectoRev = new QCheckBox(u"Parzyste odwrotnie"_s, EasyPanel);
     c_RectoRev->setObjectName(u"c_RectoRev"_s);
     c_RectoRev->setEnabled(false);
-    add(c_TwoPages);
-    add(c_Recto);
-    add(c_RectoRev);
+    Form->addWidget(c_TwoPages);
+    Form->addWidget(c_Recto);
+    Form->addWidget(c_RectoRev);
     auto* layers = new QHBoxLayout;
     layers->addWidget(new QLabel(u"Do druku:"_s, EasyPanel));
     c_Layers2 = new TQORCheckedComboBox(EasyPanel);
     c_Layers2->setObjectName(u"c_Layers2"_s);
     layers->addWidget(c_Layers2, 1);
-    form->addLayout(layers);
+    Form->addLayout(layers);
     auto* corrects = new QHBoxLayout;
     l_Corrects2 = new QLabel(u"Korekty: "_s, EasyPanel);
     l_Corrects2->setObjectName(u"l_Corrects2"_s);
@@ -522,7 +599,7 @@ void TFrame_FormulPrint::buildEasyPanel()
     c_Corrects2->setObjectName(u"c_Corrects2"_s);
     corrects->addWidget(l_Corrects2);
     corrects->addWidget(c_Corrects2, 1);
-    form->addLayout(corrects);
+    Form->addLayout(corrects);
     auto* position = new QHBoxLayout;
     position->addWidget(new QLabel(u"X: "_s, EasyPanel));
     e_PageLeft2 = PosSpin(EasyPanel, u"e_PageLeft2"_s);
@@ -530,27 +607,35 @@ void TFrame_FormulPrint::buildEasyPanel()
     position->addWidget(new QLabel(u" Y: "_s, EasyPanel));
     e_PageTop2 = PosSpin(EasyPanel, u"e_PageTop2"_s);
     position->addWidget(e_PageTop2, 1);
-    form->addLayout(position);
-    form->addStretch(1);
+    Form->addLayout(position);
+}
+
+// Defaults, the switch to the full view and printing, at the panel's foot.
+void TFrame_FormulPrint::addEasyButtons(QVBoxLayout* Form)
+{
+    Form->addStretch(1);
     SpeedButton1 = new QPushButton(u"Przywróć do&myślne."_s, EasyPanel);
     SpeedButton1->setObjectName(u"SpeedButton1"_s);
     SpeedButton1->setToolTip(u"Przywraca standardowe ustawienia wydruku."_s);
-    add(SpeedButton1);
+    Form->addWidget(SpeedButton1);
     b_ProofPanel = new QPushButton(u"Zaawansowane >>"_s, EasyPanel);
     b_ProofPanel->setObjectName(u"b_ProofPanel"_s);
     b_ProofPanel->setToolTip(u"Przełącza na zaawansowane ustawienia wydruku"_s);
-    add(b_ProofPanel);
+    Form->addWidget(b_ProofPanel);
     b_Print2 = new QPushButton(u"Drukuj"_s, EasyPanel);
     b_Print2->setObjectName(u"b_Print2"_s);
     b_Print2->setToolTip(u"Rozpoczyna drukowanie"_s);
-    add(b_Print2);
+    Form->addWidget(b_Print2);
+}
 
+void TFrame_FormulPrint::connectEasyPrinterAndRange(QToolButton* PrinterParam)
+{
     connect(c_PrinterList2, &QComboBox::activated, this, [this](int I) {
         c_PrinterList->setCurrentIndex(I);
         c_PrinterListClick();
         RefitSimpleView();
     });
-    connect(param2, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
+    connect(PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
     connect(b_Portrait2, &QToolButton::clicked, this, [this] {
         if (Loading)
             return;
@@ -578,6 +663,10 @@ void TFrame_FormulPrint::buildEasyPanel()
         if (e_Page2->value() > e_ToPage2->value())
             e_Page2->setValue(e_ToPage2->value());
     });
+}
+
+void TFrame_FormulPrint::connectEasyScaleAndContent()
+{
     connect(r_AdjustToPage, &QRadioButton::clicked, this, [this] {
         if (!Loading) {
             r_ScaleClick();

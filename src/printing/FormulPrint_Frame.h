@@ -27,6 +27,7 @@ class TLogPagesRec;
 class TPagesRec;
 class TPrintInfo;
 class TPrintSettingMan;
+class TPrinterDevice;
 class TQORCheckedComboBox;
 class TControlBar;
 class TControlBarManager;
@@ -272,10 +273,31 @@ private:
     void FillPrinterLists();
     void startPrinterWatch();
     void WaitAfterJob();
+    bool BeginJobPrinter(TFormulData* Doc, const QString& Title, std::unique_ptr<TPrinterDevice>& Printer,
+                         std::unique_ptr<TPrinterDevice>& Measuring);
     QString LayersTextOf(TQORCheckedComboBox* List) const;
     void LayersChanged(TQORCheckedComboBox* List);
     void buildToolBars();
+    // The steps of buildToolBars: each band's bars, made in the order they stand, then
+    // their handlers.
+    QList<QWidget*> buildPrinterBars();
+    void buildProfileMenu();
+    QList<QWidget*> buildPageRangeBars();
+    QList<QWidget*> buildPlacementBars();
+    QList<QWidget*> buildLayerBars();
+    void connectPrinterBars();
+    void connectPageRangeBars();
+    void connectPlacementBars();
+    void connectLayerBars();
     void buildEasyPanel();
+    // The steps of buildEasyPanel: its rows from the top, then their handlers.
+    QToolButton* addEasyPrinterRows(QVBoxLayout* Form);
+    void addEasyRangeRows(QVBoxLayout* Form);
+    void addEasyScaleRows(QVBoxLayout* Form);
+    void addEasyContentRows(QVBoxLayout* Form);
+    void addEasyButtons(QVBoxLayout* Form);
+    void connectEasyPrinterAndRange(QToolButton* PrinterParam);
+    void connectEasyScaleAndContent();
     void PanelSheetResize();
     void ShowWaitFlag();
     void freeOwnedDocument();

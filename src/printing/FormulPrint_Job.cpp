@@ -39,6 +39,17 @@ QString FileNameOf(const QString& Title)
         name.remove(0, 1);
     return name.isEmpty() ? u"Wydruk"_s : name;
 }
+
+// A printer of the job's own, with exactly the current printer's settings.
+std::unique_ptr<TPrinterDevice> jobPrinter()
+{
+    TPrinterDevice& current = Printers::Current();
+    std::unique_ptr<TPrinterDevice> p = Printers::Make(current.Name());
+    ApplyPrinterSettingsText(*p, PrinterSettingsText(current));
+    p->SetPageLayout(current.PageLayout());
+    p->SetCopies(current.Copies());
+    return p;
+}
 }
 
 std::function<QString(QWidget* Owner, const QString& Proposed)>& TFrame_FormulPrint::PrintFileQuery()
@@ -117,6 +128,41 @@ void TFrame_FormulPrint::QueuePrint()
     }
 }
 
+// Makes the job's printers and begins the document; when the driver fails the person
+// picks a printer (the same one to try again). False when the job was given up.
+bool TFrame_FormulPrint::BeginJobPrinter(TFormulData* Doc, const QString& Title,
+                                         std::unique_ptr<TPrinterDevice>& Printer,
+                                         std::unique_ptr<TPrinterDevice>& Measuring)
+{
+    for (;;) {
+        Printer = jobPrinter();
+        Measuring = jobPrinter();
+        if (auto* file = dynamic_cast<TFilePrinter*>(Printer.get())) {
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            const QString name =
+                PrintFileQuery() ? PrintFileQuery()(window(), QDir(folder).filePath(FileNameOf(Doc->Title()) + u".pdf"_s))
+                                 : QString();
+            if (name.isEmpty()) {
+                PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
+                FJobGivenUp = true;
+                return false;
+            }
+            file->SetFileName(name);
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool begun = Printer->BeginDoc(Title);
+        QApplication::restoreOverrideCursor();
+        if (begun)
+            return true;
+        PrintInfo->AddLine(u"Nie można rozpocząć wydruku na drukarce \"%1\"."_s.arg(Printer->Name()).toHtmlEscaped());
+        if (!RecoverPrinter()) {
+            PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
+            FJobGivenUp = true;
+            return false;
+        }
+    }
+}
+
 void TFrame_FormulPrint::PrintJob()
 {
     if (FPrinting)
@@ -151,46 +197,11 @@ void TFrame_FormulPrint::PrintJob()
     PrintInfo->AddLine(u"<b>Rozpoczęcie tworzenia wydruku:</b> %1"_s.arg(title.toHtmlEscaped()));
     PrintInfo->AddLine(u"Inicjalizacja sterownika drukarki..."_s);
 
-    // The job prints on a printer of its own, with exactly the current printer's
-    // settings; a second one, never printing, serves to measure.
-    auto makePrinter = [] {
-        TPrinterDevice& current = Printers::Current();
-        std::unique_ptr<TPrinterDevice> p = Printers::Make(current.Name());
-        ApplyPrinterSettingsText(*p, PrinterSettingsText(current));
-        p->SetPageLayout(current.PageLayout());
-        p->SetCopies(current.Copies());
-        return p;
-    };
+    // The job prints on a printer of its own; a second one, never printing, serves to measure.
     std::unique_ptr<TPrinterDevice> printer;
     std::unique_ptr<TPrinterDevice> measuring;
-    for (;;) {
-        printer = makePrinter();
-        measuring = makePrinter();
-        if (auto* file = dynamic_cast<TFilePrinter*>(printer.get())) {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            const QString name =
-                PrintFileQuery() ? PrintFileQuery()(window(), QDir(folder).filePath(FileNameOf(doc->Title()) + u".pdf"_s))
-                                 : QString();
-            if (name.isEmpty()) {
-                PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
-                FJobGivenUp = true;
-                return;
-            }
-            file->SetFileName(name);
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool begun = printer->BeginDoc(title);
-        QApplication::restoreOverrideCursor();
-        if (begun)
-            break;
-        // The driver failed: the person picks a printer (the same one to try again) or gives up.
-        PrintInfo->AddLine(u"Nie można rozpocząć wydruku na drukarce \"%1\"."_s.arg(printer->Name()).toHtmlEscaped());
-        if (!RecoverPrinter()) {
-            PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
-            FJobGivenUp = true;
-            return;
-        }
-    }
+    if (!BeginJobPrinter(doc, title, printer, measuring))
+        return;
 
     bool finished = false;
     try {

@@ -75,16 +75,9 @@ TChoicePicture* TForm_SelectPages::Picture(const QString& Name, QRadioButton* Ch
     return picture;
 }
 
-TForm_SelectPages::TForm_SelectPages(QWidget* Owner) : TQORForm(Owner)
+// The layout of the pages: in order or as a booklet, pages a sheet and the range.
+void TForm_SelectPages::buildLayoutBox()
 {
-    setObjectName(u"Form_SelectPages"_s);
-    setWindowTitle(u"Wybór metody sortowania stron"_s);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(517, 436);
-    SetOwnerWindow(this, QApplication::activeWindow());
-
-    auto* top = new QVBoxLayout(this);
-
     GroupBox1 = new QGroupBox(u"Układ stron"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);
     auto* g1 = new QGridLayout(GroupBox1);
@@ -119,9 +112,11 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Owner) : TQORForm(Owner)
     g1->addWidget(e_PageStart, 2, 3);
     g1->addWidget(to, 3, 2);
     g1->addWidget(e_PageStop, 3, 3);
-    top->addWidget(GroupBox1);
+}
 
-    auto* row = new QHBoxLayout;
+// Ascending or descending.
+void TForm_SelectPages::buildSortingBox()
+{
     GroupBox2 = new QGroupBox(u"Sortowanie"_s, this);
     GroupBox2->setObjectName(u"GroupBox2"_s);
     auto* g2 = new QGridLayout(GroupBox2);
@@ -134,8 +129,11 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Owner) : TQORForm(Owner)
     g2->addWidget(rb_Sequential, 0, 1);
     g2->addWidget(Picture(u"Image2"_s, rb_reSequential, 3, false), 1, 0);
     g2->addWidget(rb_reSequential, 1, 1);
-    row->addWidget(GroupBox2);
+}
 
+// In order, odd pages first, or odd pages first and even ones reversed.
+void TForm_SelectPages::buildPrintingBox()
+{
     GroupBox3 = new QGroupBox(u"Sposób drukowania"_s, this);
     GroupBox3->setObjectName(u"GroupBox3"_s);
     auto* g3 = new QGridLayout(GroupBox3);
@@ -156,6 +154,26 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Owner) : TQORForm(Owner)
     g3->addWidget(rb_SeqRectoFirst, 1, 1);
     g3->addWidget(Picture(u"Image9"_s, rb_SeqRectoFirstRev, 2, true), 2, 0);
     g3->addWidget(rb_SeqRectoFirstRev, 2, 1);
+}
+
+TForm_SelectPages::TForm_SelectPages(QWidget* Owner) : TQORForm(Owner)
+{
+    setObjectName(u"Form_SelectPages"_s);
+    setWindowTitle(u"Wybór metody sortowania stron"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    resize(517, 436);
+    SetOwnerWindow(this, QApplication::activeWindow());
+
+    auto* top = new QVBoxLayout(this);
+
+    buildLayoutBox();
+    top->addWidget(GroupBox1);
+
+    auto* row = new QHBoxLayout;
+    buildSortingBox();
+    row->addWidget(GroupBox2);
+
+    buildPrintingBox();
     row->addWidget(GroupBox3);
     top->addLayout(row);
 

@@ -53,6 +53,9 @@ public:
     void Recompute();
 
 private:
+    void buildLayoutBox();
+    void buildSortingBox();
+    void buildPrintingBox();
     void PagesPerSheetChange();
     void PageRangeChange(TSpinFloatEdit* Edit);
     TChoicePicture* Picture(const QString& Name, QRadioButton* Choice, int Pages, bool Booklet);

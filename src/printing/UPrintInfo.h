@@ -58,7 +58,6 @@ public:
     void Clear();
 
     const QStringList& Lines() const { return FLines; }
-    bool LinesMade() const { return FLinesMade; }
     TPrintInfoForm* Form() const { return FForm; }
     int ShowCount() const { return FShowCount; }
     void DoBreak();

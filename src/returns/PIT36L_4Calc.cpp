@@ -232,11 +232,12 @@ void pitZMarks(const TX& X)
     }
 }
 
-void fieldRule(int Focused, const TX& X)
+// The organisation chosen for the 1% and its contact text.
+void oppRule(int Focused, const TX& X)
 {
     TPolaFormulPIT36l_4* C = X.C;
     const int N = X.N;
-    switch (N) {
+    switch (X.N) {
     case 0:
     case 108:
     case 109:
@@ -247,6 +248,14 @@ void fieldRule(int Focused, const TX& X)
     case 405:
     case 406:
     case 407: BuildOPPContactText(C, N, Focused, 107, 404); break;
+    default: break;
+    }
+}
+
+// Revenue, costs and the income or loss of the business.
+void incomeRule(const TX& X)
+{
+    switch (X.N) {
     case 323:
         businessAmount(X, 33, 53, u"przychodu"_s, u"Kwotę należy podać w załączniku PIT-Z."_s);
         break;
@@ -261,6 +270,15 @@ void fieldRule(int Focused, const TX& X)
     case 26: incomeOrLoss(X); break;
     case 30: X.WriteBlankZero(AtLeastZero(X.A(28) - X.A(29))); break;
     case 31: X.WriteBlankZero(AtLeastZero(X.A(29) - X.A(28))); break;
+    default: break;
+    }
+}
+
+// Losses of past years, contributions and deductions lost.
+void deductionRule(const TX& X)
+{
+    TPolaFormulPIT36l_4* C = X.C;
+    switch (X.N) {
     case 233:
     case 333: lossesOfPastYears(X); break;
     case 33:
@@ -304,6 +322,15 @@ void fieldRule(int Focused, const TX& X)
     case 39:
     case 40:
     case 41: lostDeductions(X); break;
+    default: break;
+    }
+}
+
+// The tax, the tax paid abroad and the health contribution.
+void taxRule(const TX& X)
+{
+    TPolaFormulPIT36l_4* C = X.C;
+    switch (X.N) {
     case 42: X.WriteBlankZero(X.A(35) + X.A(37)); break;
     case 43: X.WriteBlankZero(X.A(42)); break;
     case 44: X.WriteBlankZero(Currency::fromLongDouble(X.A(43).toLongDouble() * 0.19L)); break;
@@ -348,6 +375,14 @@ void fieldRule(int Focused, const TX& X)
     case 52: X.WriteBlankZero(X.A(27) + X.A(32)); break;
     case 53: X.Write(AtLeastZero(X.A(51) - X.A(52))); break;
     case 54: X.Write(AtLeastZero(X.A(52) - X.A(51))); break;
+    default: break;
+    }
+}
+
+// Advances, what is left to pay and the overpayment.
+void paymentRule(const TX& X)
+{
+    switch (X.N) {
     case 59:
         if (X.A(59) - X.A(58) > kTol)
             X.Msg(1, u"Kwota z poz."_s + X.L(59) + u" nie może przekraczać kwoty z poz."_s + X.L(58) + u"."_s);
@@ -356,6 +391,15 @@ void fieldRule(int Focused, const TX& X)
     case 62: X.Write(AtLeastZero((X.A(59) + X.A(60)) - X.A(58))); break;
     case 63: X.Write(AtLeastZero((X.A(51) + X.A(56) + X.A(57) + X.A(61)) - (X.A(55) + X.A(62)))); break;
     case 64: X.Write(AtLeastZero((X.A(55) + X.A(62)) - (X.A(51) + X.A(56) + X.A(57) + X.A(61)))); break;
+    default: break;
+    }
+}
+
+// Attachments, the signature and the end of the pass.
+void attachmentAndSignatureRule(const TX& X)
+{
+    TPolaFormulPIT36l_4* C = X.C;
+    switch (X.N) {
     case 21:
     case 22:
     case 102: pitZMarks(X); break;
@@ -369,6 +413,68 @@ void fieldRule(int Focused, const TX& X)
             X.Msg(1, u"W poz."_s + X.L(111) + u" podatnik powinien złożyć swój podpis!"_s);
         break;
     case 112: C->StopRecalc(); break;
+    default: break;
+    }
+}
+
+void fieldRule(int Focused, const TX& X)
+{
+    switch (X.N) {
+    case 0:
+    case 108:
+    case 109:
+    case 110:
+    case 410:
+    case 107:
+    case 404:
+    case 405:
+    case 406:
+    case 407: oppRule(Focused, X); break;
+    case 323:
+    case 424:
+    case 325:
+    case 524:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 30:
+    case 31: incomeRule(X); break;
+    case 233:
+    case 333:
+    case 33:
+    case 133:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 40:
+    case 41: deductionRule(X); break;
+    case 42:
+    case 43:
+    case 44:
+    case 346:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 51:
+    case 52:
+    case 53:
+    case 54: taxRule(X); break;
+    case 59:
+    case 61:
+    case 62:
+    case 63:
+    case 64: paymentRule(X); break;
+    case 21:
+    case 22:
+    case 102:
+    case 104:
+    case 111:
+    case 112: attachmentAndSignatureRule(X); break;
     default: break;
     }
 }

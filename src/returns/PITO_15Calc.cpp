@@ -499,165 +499,164 @@ void total(const TCtx& X, std::initializer_list<int> Ns)
     }
 }
 
-void deductions(const TCtx& X)
+void taxpayerNipRule(const TCtx& X)
+{
+    if (X.Final() && !X.C->HasParent && !X.Filled(1))
+        X.Msg(0, u"Nie wpisano NIP podatnika w poz."_s + X.L(1) + u"."_s);
+    if (X.Filled(1) && !CheckNIP(X.T(1)) && X.N4() != 1)
+        X.Msg(0, u"Numer NIP podatnika jest nieprawidłowy."_s);
+}
+
+void spouseNipRule(const TCtx& X)
 {
     TPolaFormulPITO_15* C = X.C;
-    const int F = X.F;
-    switch (F) {
-    case 1:
-        if (X.Final() && !C->HasParent && !X.Filled(1))
-            X.Msg(0, u"Nie wpisano NIP podatnika w poz."_s + X.L(1) + u"."_s);
-        if (X.Filled(1) && !CheckNIP(X.T(1)) && X.N4() != 1)
-            X.Msg(0, u"Numer NIP podatnika jest nieprawidłowy."_s);
-        break;
-    case 2:
-        if (X.Filled(2) && (X.SeparateSpouse() || X.Is28()))
-            X.Msg(0, u"W poz."_s + X.L(2) + u" niepotrzebnie wpisano NIP małżonka."_s);
-        if (!X.Filled(2) && X.Final()) {
-            bool spouseData = !X.S({29, 41, 52, 63}).isZero();
-            for (int n = 9; n <= 12; ++n)
-                spouseData = spouseData || X.Filled(n);
-            if (C->Joint || (!C->HasParent && X.First() && spouseData))
-                X.Msg(0, u"Nie wpisano NIP małżonka w poz."_s + X.L(2) + u"."_s);
-        }
-        break;
-    case 3: {
-        if (C->HasParent) {
-            if (X.N4() != 1)
-                C->SetResultDate(0);
-        } else if (X.Filled(4) && X.N4() != 1) {
-            C->SetResultDate(0);
-        } else if (C->GetDate(3) == 0 && Clock::today().year() <= 2008) {
-            C->SetResultDate(FirstOf2007());
-        }
-        if (X.Final() && C->GetDate(3) == 0 && (X.N4() == 1 || !X.Filled(4) || C->AttNo == 1))
-            X.Msg(1, u"Brak roku w poz."_s + X.L(3) + u"."_s);
-        break;
+    if (X.Filled(2) && (X.SeparateSpouse() || X.Is28()))
+        X.Msg(0, u"W poz."_s + X.L(2) + u" niepotrzebnie wpisano NIP małżonka."_s);
+    if (!X.Filled(2) && X.Final()) {
+        bool spouseData = !X.S({29, 41, 52, 63}).isZero();
+        for (int n = 9; n <= 12; ++n)
+            spouseData = spouseData || X.Filled(n);
+        if (C->Joint || (!C->HasParent && X.First() && spouseData))
+            X.Msg(0, u"Nie wpisano NIP małżonka w poz."_s + X.L(2) + u"."_s);
     }
-    case 4:
-        if (C->HasParent && C->AttNo > 0)
-            C->SetResultInteger(C->AttNo);
-        if (C->HasParent && C->AttNo > 1 && !FormExists(C, [&] {
-                QString a;
-                FormatSymbolNumber(C->AttTemplate, 1, a);
-                return a;
-            }()))
-            X.Msg(1, u"W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."_s);
-        break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        if (X.Final() && X.First() && !X.Filled(F))
-            X.Msg(0, u"Nie wypełniono danych podatnika w poz."_s + X.L(F) + u"."_s);
-        break;
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-        if (!X.First())
-            break;
-        if (X.Filled(F)) {
-            if (X.SeparateSpouse() || X.Is28())
-                X.Msg(0, u"W poz."_s + X.L(F) + u" niepotrzebnie wpisano dane małżonka."_s);
-        } else {
-            bool spouseData = !X.S({29, 41, 52, 63}).isZero() || X.Filled(2);
-            for (int n = 9; n <= 12; ++n)
-                spouseData = spouseData || X.Filled(n);
-            if ((X.Final() && C->Joint) || (!C->HasParent && spouseData))
-                X.Msg(0, u"Nie wypełniono danych małżonka w poz."_s + X.L(F) + u"."_s);
-        }
-        break;
-    case 13:
-    case 14: {
-        const bool spouse = F == 14;
-        if (X.Later()) {
-            laterDonation(X, num(F));
-            break;
-        }
-        if (spouse && X.Is28()) {
-            if (X.A(14) > kTol)
-                X.Msg(1, notOnPit28(X));
-            break;
-        }
-        X.Suppress();
-        Currency r = X.A(F + 200);
-        const Currency income = spouse ? spouseIncomeBase(X) : incomeBase(X);
-        if (income > kTol && r - sixPercent(income) > kTol) {
-            r = sixPercent(income);
-            X.Msg(3, (spouse ? u"Skorygowano kwotę darowizny małżonka z poz."_s : u"Skorygowano kwotę darowizny podatnika z poz."_s)
-                         + X.L(F) + u" do wysokości 6% "_s + (spouse ? spouseIncomeText(X) : incomeText(X)));
-        }
-        X.WriteBlankZero(r);
-        partDRule(X, r, X.A(F), spouse ? X.S({352, 363}) : X.S({351, 362}));
-        break;
-    }
-    case 15:
-    case 16: {
-        if (X.Later()) {
-            laterDonation(X, num(F));
-            break;
-        }
-        if (F == 16 && X.Is28()) {
-            if (X.A(16) > kTol)
-                X.Msg(1, notOnPit28(X));
-            break;
-        }
-        const Currency r = F == 15 ? sumWithLater(X, 351, 362) : sumWithLater(X, 352, 363);
-        if (!C->HasParent)
-            X.Suppress();
-        X.WriteBlankZero(r);
-        partDRule(X, r, X.A(F), F == 15 ? X.S({251, 262}) : X.S({252, 263}));
-        break;
-    }
-    case 213:
-    case 214: {
-        if (X.Later()) {
-            laterDonation(X, F == 213 ? u"13a"_s : u"14a"_s);
-            break;
-        }
-        const Currency r = F == 213 ? sumWithLater(X, 251, 262) : sumWithLater(X, 252, 263);
-        X.WriteBlankZero(r);
-        partDRule(X, r, X.A(F), F == 213 ? X.S({351, 362}) : X.S({352, 363}));
-        break;
-    }
-    case 21: internet(X, false); break;
-    case 22: internet(X, true); break;
-    case 28: total(X, {13, 15, 17, 19, 21, 23, 26}); break;
-    case 29: total(X, {14, 16, 18, 20, 22, 24, 27}); break;
-    case 40: total(X, {30, 32, 35, 38}); break;
-    case 41: total(X, {31, 33, 36, 39}); break;
-    case 34: {
-        const int n = X.I(34);
-        if (X.Is28()) {
-            if (n > 0)
-                X.Msg(1, notOnPit28(X));
-        } else if (X.N4() < 2) {
-            if (C->Joint) {
-                if (n == 0 && X.S({235, 236}) > kTol)
-                    X.Msg(1, u"Nie wpisano liczby dzieci w poz."_s + X.L(34) + u"."_s);
-                if (X.Final() && n >= 1 && X.S({235, 236}) < kTol)
-                    X.MsgTo(1, u"W poz."_s + X.L(235) + u" i/lub "_s + X.L(236)
-                                   + u" nie wpisano kwoty ulgi z tyt. wychowywania dzieci."_s, 235);
-            } else {
-                if (n == 0 && X.A(235) > kTol)
-                    X.Msg(1, u"Nie wpisano liczby dzieci w poz."_s + X.L(34) + u"."_s);
-                if (X.Final() && n > 0 && X.A(235) < kTol)
-                    X.MsgTo(1, u"W poz."_s + X.L(235) + u" nie wpisano kwoty ulgi z tyt. wychowywania dzieci."_s, 235);
-            }
-        } else if (n >= 1) {
-            X.Msg(1, u"Liczbę dzieci z poz."_s + X.L(34) + u" należy wpisać w załączniku PIT/O nr 1."_s);
-            X.Suppress();
-        }
-        break;
-    }
-    case 51:
-    case 52:
-    case 62:
-    case 63: X.WriteBlankZero(X.S({F + 200, F + 300})); break;
-    default: break;
-    }
+}
 
+void yearRule(const TCtx& X)
+{
+    TPolaFormulPITO_15* C = X.C;
+    if (C->HasParent) {
+        if (X.N4() != 1)
+            C->SetResultDate(0);
+    } else if (X.Filled(4) && X.N4() != 1) {
+        C->SetResultDate(0);
+    } else if (C->GetDate(3) == 0 && Clock::today().year() <= 2008) {
+        C->SetResultDate(FirstOf2007());
+    }
+    if (X.Final() && C->GetDate(3) == 0 && (X.N4() == 1 || !X.Filled(4) || C->AttNo == 1))
+        X.Msg(1, u"Brak roku w poz."_s + X.L(3) + u"."_s);
+}
+
+void attachmentNumberRule(const TCtx& X)
+{
+    TPolaFormulPITO_15* C = X.C;
+    if (C->HasParent && C->AttNo > 0)
+        C->SetResultInteger(C->AttNo);
+    if (C->HasParent && C->AttNo > 1 && !FormExists(C, [&] {
+            QString a;
+            FormatSymbolNumber(C->AttTemplate, 1, a);
+            return a;
+        }()))
+        X.Msg(1, u"W zestawie brak pierwszego PIT/O. Należy dołączyć pierwszy PIT/O."_s);
+}
+
+void spouseDataRule(const TCtx& X)
+{
+    const int F = X.F;
+    if (!X.First())
+        return;
+    if (X.Filled(F)) {
+        if (X.SeparateSpouse() || X.Is28())
+            X.Msg(0, u"W poz."_s + X.L(F) + u" niepotrzebnie wpisano dane małżonka."_s);
+    } else {
+        bool spouseData = !X.S({29, 41, 52, 63}).isZero() || X.Filled(2);
+        for (int n = 9; n <= 12; ++n)
+            spouseData = spouseData || X.Filled(n);
+        if ((X.Final() && X.C->Joint) || (!X.C->HasParent && spouseData))
+            X.Msg(0, u"Nie wypełniono danych małżonka w poz."_s + X.L(F) + u"."_s);
+    }
+}
+
+// Positions 13 and 14: the donation, at most 6% of the income.
+void donationRule(const TCtx& X)
+{
+    const int F = X.F;
+    const bool spouse = F == 14;
+    if (X.Later()) {
+        laterDonation(X, num(F));
+        return;
+    }
+    if (spouse && X.Is28()) {
+        if (X.A(14) > kTol)
+            X.Msg(1, notOnPit28(X));
+        return;
+    }
+    X.Suppress();
+    Currency r = X.A(F + 200);
+    const Currency income = spouse ? spouseIncomeBase(X) : incomeBase(X);
+    if (income > kTol && r - sixPercent(income) > kTol) {
+        r = sixPercent(income);
+        X.Msg(3, (spouse ? u"Skorygowano kwotę darowizny małżonka z poz."_s : u"Skorygowano kwotę darowizny podatnika z poz."_s)
+                     + X.L(F) + u" do wysokości 6% "_s + (spouse ? spouseIncomeText(X) : incomeText(X)));
+    }
+    X.WriteBlankZero(r);
+    partDRule(X, r, X.A(F), spouse ? X.S({352, 363}) : X.S({351, 362}));
+}
+
+// Positions 15 and 16: the donations of part D, later attachments' with them.
+void donationTotalRule(const TCtx& X)
+{
+    const int F = X.F;
+    if (X.Later()) {
+        laterDonation(X, num(F));
+        return;
+    }
+    if (F == 16 && X.Is28()) {
+        if (X.A(16) > kTol)
+            X.Msg(1, notOnPit28(X));
+        return;
+    }
+    const Currency r = F == 15 ? sumWithLater(X, 351, 362) : sumWithLater(X, 352, 363);
+    if (!X.C->HasParent)
+        X.Suppress();
+    X.WriteBlankZero(r);
+    partDRule(X, r, X.A(F), F == 15 ? X.S({251, 262}) : X.S({252, 263}));
+}
+
+// Positions 13a and 14a.
+void donationPartTotalRule(const TCtx& X)
+{
+    const int F = X.F;
+    if (X.Later()) {
+        laterDonation(X, F == 213 ? u"13a"_s : u"14a"_s);
+        return;
+    }
+    const Currency r = F == 213 ? sumWithLater(X, 251, 262) : sumWithLater(X, 252, 263);
+    X.WriteBlankZero(r);
+    partDRule(X, r, X.A(F), F == 213 ? X.S({351, 362}) : X.S({352, 363}));
+}
+
+// Position 34: the number of children, against the relief claimed.
+void childCountRule(const TCtx& X)
+{
+    TPolaFormulPITO_15* C = X.C;
+    const int n = X.I(34);
+    if (X.Is28()) {
+        if (n > 0)
+            X.Msg(1, notOnPit28(X));
+    } else if (X.N4() < 2) {
+        if (C->Joint) {
+            if (n == 0 && X.S({235, 236}) > kTol)
+                X.Msg(1, u"Nie wpisano liczby dzieci w poz."_s + X.L(34) + u"."_s);
+            if (X.Final() && n >= 1 && X.S({235, 236}) < kTol)
+                X.MsgTo(1, u"W poz."_s + X.L(235) + u" i/lub "_s + X.L(236)
+                               + u" nie wpisano kwoty ulgi z tyt. wychowywania dzieci."_s, 235);
+        } else {
+            if (n == 0 && X.A(235) > kTol)
+                X.Msg(1, u"Nie wpisano liczby dzieci w poz."_s + X.L(34) + u"."_s);
+            if (X.Final() && n > 0 && X.A(235) < kTol)
+                X.MsgTo(1, u"W poz."_s + X.L(235) + u" nie wpisano kwoty ulgi z tyt. wychowywania dzieci."_s, 235);
+        }
+    } else if (n >= 1) {
+        X.Msg(1, u"Liczbę dzieci z poz."_s + X.L(34) + u" należy wpisać w załączniku PIT/O nr 1."_s);
+        X.Suppress();
+    }
+}
+
+// An amount deducted: not every one goes on a PIT-28, a later attachment's belongs on the
+// first, and the first checks the reliefs that depend on it.
+void deductedAmountRule(const TCtx& X)
+{
+    const int F = X.F;
     static const QList<int> amountsChecked{17, 18, 19, 20, 23, 24, 26, 27, 30, 31, 32, 33, 35, 36, 38, 39, 221, 222};
     static const QList<int> notUnder28{18, 20, 23, 24, 27, 31, 33, 35, 36, 39};
     if (amountsChecked.contains(F) && !X.A(F).isZero()) {
@@ -672,6 +671,47 @@ void deductions(const TCtx& X)
             childReliefChecks(X);
         }
     }
+}
+
+void deductions(const TCtx& X)
+{
+    const int F = X.F;
+    switch (F) {
+    case 1: taxpayerNipRule(X); break;
+    case 2: spouseNipRule(X); break;
+    case 3: yearRule(X); break;
+    case 4: attachmentNumberRule(X); break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        if (X.Final() && X.First() && !X.Filled(F))
+            X.Msg(0, u"Nie wypełniono danych podatnika w poz."_s + X.L(F) + u"."_s);
+        break;
+    case 9:
+    case 10:
+    case 11:
+    case 12: spouseDataRule(X); break;
+    case 13:
+    case 14: donationRule(X); break;
+    case 15:
+    case 16: donationTotalRule(X); break;
+    case 213:
+    case 214: donationPartTotalRule(X); break;
+    case 21: internet(X, false); break;
+    case 22: internet(X, true); break;
+    case 28: total(X, {13, 15, 17, 19, 21, 23, 26}); break;
+    case 29: total(X, {14, 16, 18, 20, 22, 24, 27}); break;
+    case 40: total(X, {30, 32, 35, 38}); break;
+    case 41: total(X, {31, 33, 36, 39}); break;
+    case 34: childCountRule(X); break;
+    case 51:
+    case 52:
+    case 62:
+    case 63: X.WriteBlankZero(X.S({F + 200, F + 300})); break;
+    default: break;
+    }
+    deductedAmountRule(X);
 }
 
 // --- Stage 4: new technologies -----------------------------------------------------------------

@@ -380,28 +380,14 @@ void ScanSserSet(TPITFormulCalc* Calc)
     }
 }
 
-// --- Main procedure --------------------------------------------------------------------------
+namespace {
 
-void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
+// NIP numbers and the order of the two dates.
+void identificationRule(const TCtx& X)
 {
-    TPolaFormulSser_2* C = sserOf(Calc);
-    if (!C)
-        return;
-    const TCtx X{C, FieldNo & 0xFFFF};
+    TPolaFormulSser_2* C = X.C;
     const int F = X.F;
-    if (F == 0)
-        return;
-
-    if (!C->ParentAlias.isEmpty()) {
-        if (F == 6 && ReturnPresent(C, C->ParentAlias))
-            nameFromReturn(X);
-        if (F == 88 || F == 89) {
-            C->SetSuppressMismatch(true);
-            C->SetResultInteger(attachmentCount(C, F == 88));
-        }
-    }
-
-    switch (F) {
+    switch (X.F) {
     case 1:
     case 78:
     case 83:
@@ -412,6 +398,15 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
         if (C->FinalCheck() && X.Filled(4) && X.Filled(5) && C->GetDate(4) > C->GetDate(5))
             X.Msg(1, u"Data w poz. "_s + X.L(5) + u" jest wcześniejsza od daty w poz. "_s + X.L(4) + u"."_s);
         break;
+    default: break;
+    }
+}
+
+// The aid received and the eligible costs, and the intensity they give.
+void aidAndCostRule(const TCtx& X)
+{
+    TPolaFormulSser_2* C = X.C;
+    switch (X.F) {
     case 21: X.Result(C->SumAmounts({13, 15, 18}).toLongDouble(), true); break;
     case 22: X.Result(C->SumAmounts({14, 16, 19}).toLongDouble(), true); break;
     case 23: X.Result(C->SumAmounts({17, 20}).toLongDouble(), true); break;
@@ -430,6 +425,14 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
         X.Result(intensity > 0 && costs > 0 ? intensity * costs / 100 : 0, true);
         break;
     }
+    default: break;
+    }
+}
+
+// The income from the zone, its tax and the part exempt.
+void zoneIncomeRule(const TCtx& X)
+{
+    switch (X.F) {
     case 442: X.NotBelowZero(X.A(41) - (X.A(21) + X.A(22) + X.A(23))); break;
     case 45: X.NotBelowZero(X.A(43) - X.A(44)); break;
     case 46: taxOnZoneIncome(X); break;
@@ -441,6 +444,15 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
     case 49: X.Result(std::min(X.A(42), X.A(46))); break;
     case 50: exemptIncome(X); break;
     case 51: X.NotBelowZero(X.A(43) - X.A(50)); break;
+    default: break;
+    }
+}
+
+// The share of the income deducted (position 53 or 54) and what it leaves.
+void deductionShareRule(const TCtx& X)
+{
+    TPolaFormulSser_2* C = X.C;
+    switch (X.F) {
     case 54:
         if (X.Num(53) > 0 && X.A(54) > 0)
             X.Msg(0, u"Nie wypełnia się jednocześnie poz. 53 i poz. 54."_s);
@@ -464,6 +476,14 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
             X.Result(rest > kTol ? X.A(52) * rest * 0.01L : 0, true);
         }
         break;
+    default: break;
+    }
+}
+
+// The income or loss of the year and the base of the tax.
+void incomeAndLossRule(const TCtx& X)
+{
+    switch (X.F) {
     case 60: X.NotBelowZero((X.A(56) + X.A(58)) - (X.A(57) + X.A(59))); break;
     case 61: X.NotBelowZero((X.A(57) + X.A(59)) - (X.A(56) + X.A(58))); break;
     case 62:
@@ -481,6 +501,15 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
         break;
     }
     case 65: X.NotBelowZero((X.A(61) + X.A(62)) - (X.A(60) + X.A(63))); break;
+    default: break;
+    }
+}
+
+// The tax, what was paid and what is left to pay or returned.
+void taxAndPaymentRule(const TCtx& X)
+{
+    TPolaFormulSser_2* C = X.C;
+    switch (X.F) {
     case 66: taxOnBase(X); break;
     case 67:
         if (X.A(67) - X.A(66) > kTol)
@@ -507,6 +536,16 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
         break;
     case 76: X.NotBelowZero(X.A(72) + X.A(73) - X.A(75)); break;
     case 77: X.NotBelowZero(X.A(73) - (X.A(74) + X.A(75))); break;
+    default: break;
+    }
+}
+
+// The kind of person and the form of taxation.
+void taxpayerFormRule(const TCtx& X)
+{
+    TPolaFormulSser_2* C = X.C;
+    const int F = X.F;
+    switch (X.F) {
     case 106:
         if (!C->IsOptionSet(106, {1}) && !C->IsOptionSet(106, {2}) && isReturnAlias(C->ParentAlias)) {
             TSwitchSet natural;
@@ -531,6 +570,76 @@ void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
                          + u"wybrania innej formy opodatkowania."_s);
         break;
     }
+    default: break;
+    }
+}
+
+}   // namespace
+
+// --- Main procedure --------------------------------------------------------------------------
+
+void CalcSSER(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    TPolaFormulSser_2* C = sserOf(Calc);
+    if (!C)
+        return;
+    const TCtx X{C, FieldNo & 0xFFFF};
+    const int F = X.F;
+    if (F == 0)
+        return;
+
+    if (!C->ParentAlias.isEmpty()) {
+        if (F == 6 && ReturnPresent(C, C->ParentAlias))
+            nameFromReturn(X);
+        if (F == 88 || F == 89) {
+            C->SetSuppressMismatch(true);
+            C->SetResultInteger(attachmentCount(C, F == 88));
+        }
+    }
+
+    switch (F) {
+    case 1:
+    case 78:
+    case 83:
+    case 5: identificationRule(X); break;
+    case 21:
+    case 22:
+    case 23:
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 41: aidAndCostRule(X); break;
+    case 442:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
+    case 50:
+    case 51: zoneIncomeRule(X); break;
+    case 54:
+    case 55:
+    case 56:
+    case 57: deductionShareRule(X); break;
+    case 60:
+    case 61:
+    case 62:
+    case 64:
+    case 65: incomeAndLossRule(X); break;
+    case 66:
+    case 67:
+    case 69:
+    case 70:
+    case 72:
+    case 75:
+    case 76:
+    case 77: taxAndPaymentRule(X); break;
+    case 106:
+    case 446:
+    case 466:
+    case 447:
+    case 467: taxpayerFormRule(X); break;
     default: break;
     }
 

@@ -166,19 +166,9 @@ void TWrapCheckBox::paintEvent(QPaintEvent*)
 
 // --- TForm_KalkulatorUlgiNaDzieci ----------------------------------------------------------------
 
-TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDialog(Owner)
+// The number of children, the divorce and whole-year boxes.
+void TForm_KalkulatorUlgiNaDzieci::buildCountPanel()
 {
-    setObjectName(u"Form_KalkulatorUlgiNaDzieci"_s);
-    setWindowTitle(u"Kalkulator ulgi z tytułu wychowywania dzieci"_s);
-    QFont F(u"Arial"_s);
-    F.setPixelSize(12);
-    setFont(F);
-
-    auto* Main = new QVBoxLayout(this);
-    Main->setSizeConstraint(QLayout::SetFixedSize);   // auto-sized, fixed border
-    Main->setContentsMargins(0, 0, 0, 0);
-    Main->setSpacing(1);
-
     p_top = new QFrame(this);
     p_top->setObjectName(u"p_top"_s);
     p_top->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -204,8 +194,11 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
     Top->addLayout(CountRow, 0, 0);
     Top->addWidget(c_Czyrozwod, 1, 0);
     Top->addWidget(c_CalyRok, 2, 0);
-    Main->addWidget(p_top);
+}
 
+// The children living with the taxpayer month by month.
+void TForm_KalkulatorUlgiNaDzieci::buildMonthsPanel()
+{
     p_Mies = new QFrame(this);
     p_Mies->setObjectName(u"p_Mies"_s);
     p_Mies->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -228,8 +221,11 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
         Months->addWidget(S, Row, Col + 1);
     }
     Months->setColumnMinimumWidth(2, 24);
-    Main->addWidget(p_Mies);
+}
 
+// The relief's amount and the buttons.
+void TForm_KalkulatorUlgiNaDzieci::buildButtonsPanel()
+{
     p_Bottom = new QFrame(this);
     p_Bottom->setObjectName(u"p_Bottom"_s);
     p_Bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -252,6 +248,28 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
     Buttons->addWidget(b_OK);
     Buttons->addWidget(BitBtn1);
     Bottom->addLayout(Buttons, 1, 0, 1, 2);
+}
+
+TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDialog(Owner)
+{
+    setObjectName(u"Form_KalkulatorUlgiNaDzieci"_s);
+    setWindowTitle(u"Kalkulator ulgi z tytułu wychowywania dzieci"_s);
+    QFont F(u"Arial"_s);
+    F.setPixelSize(12);
+    setFont(F);
+
+    auto* Main = new QVBoxLayout(this);
+    Main->setSizeConstraint(QLayout::SetFixedSize);   // auto-sized, fixed border
+    Main->setContentsMargins(0, 0, 0, 0);
+    Main->setSpacing(1);
+
+    buildCountPanel();
+    Main->addWidget(p_top);
+
+    buildMonthsPanel();
+    Main->addWidget(p_Mies);
+
+    buildButtonsPanel();
     Main->addWidget(p_Bottom);
 
     connect(b_OK, &QPushButton::clicked, this, &QDialog::accept);
@@ -263,19 +281,19 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
     // The data-bound boxes write their field; a change of the record recalculates.
     connect(c_Czyrozwod, &QCheckBox::toggled, this, [this](bool On) {
         FData.CzyRozwod = On;
-        DataSource1DataChange();
+        RecordChanged();
     });
     connect(c_CalyRok, &QCheckBox::toggled, this, [this](bool On) {
         FData.CalyRok = On;
-        DataSource1DataChange();
+        RecordChanged();
         c_CalyRokChange();
     });
 
-    Data1AfterInsert();
+    StartEmptyRecord();
     ShowRecord();
 }
 
-void TForm_KalkulatorUlgiNaDzieci::Data1AfterInsert()
+void TForm_KalkulatorUlgiNaDzieci::StartEmptyRecord()
 {
     FData = TKalkulatorUlgiData();
 }
@@ -297,10 +315,10 @@ void TForm_KalkulatorUlgiNaDzieci::LoadRecord(const TKalkulatorUlgiData& Data)
 {
     FData = Data;
     ShowRecord();
-    DataSource1DataChange();
+    RecordChanged();
 }
 
-void TForm_KalkulatorUlgiNaDzieci::DataSource1DataChange()
+void TForm_KalkulatorUlgiNaDzieci::RecordChanged()
 {
     Recalculate();
 }
@@ -319,7 +337,7 @@ void TForm_KalkulatorUlgiNaDzieci::e_IloscDzieciChange(QSpinBox* Sender)
             if (e_IloscDzieciM[size_t(M)] == Sender)
                 FData.iloscDzieci[size_t(M)] = Sender->value();
     }
-    DataSource1DataChange();
+    RecordChanged();
 }
 
 void TForm_KalkulatorUlgiNaDzieci::Recalculate()

@@ -91,11 +91,16 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    void buildCountPanel();
+    void buildMonthsPanel();
+    void buildButtonsPanel();
     void FormShow();
-    void DataSource1DataChange();
+    // A value of the record changed: the relief is computed again.
+    void RecordChanged();
     void c_CalyRokChange();
     void e_IloscDzieciChange(QSpinBox* Sender);
-    void Data1AfterInsert();
+    // The record as a new dialog starts it: every count and box empty.
+    void StartEmptyRecord();
     void b_help1Click();
     // The record into the controls, without their change handlers.
     void ShowRecord();

@@ -67,7 +67,6 @@ public:
     QByteArray Resource(const QString& Name) const;
     // True when the list came from a data container beside the program.
     bool FromDataModule() const { return FFromModule; }
-    const QString& ModuleFileName() const { return FModuleFileName; }
 
 private:
     bool LoadModule(const QString& fileName);

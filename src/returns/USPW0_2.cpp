@@ -426,6 +426,55 @@ void ScanUSPWSet(TPITFormulCalc* Calc)
 
 // --- Entry pass -----------------------------------------------------------------------------
 
+namespace {
+
+// The name lines of the slip (1, 2, 21, 22 and 7, 8, 27, 28): a text longer than a line
+// goes on in the next one, split near its middle when the second line is empty.
+void nameLineEntry(TPolaformulUSPW_2* C, int n)
+{
+    switch (n) {
+    case 1:
+    case 7: {
+        const QString line = FieldText(C, n), next = FieldText(C, n + 1);
+        if (!next.isEmpty())
+            C->SetResultText(line.size() <= kLine && next.size() < kLine + 1 ? line : QString());
+        else
+            C->SetResultText(NameFirstLine(cleanUpper(line), kLine));
+        break;
+    }
+    case 2:
+    case 8: {
+        const QString line = FieldText(C, n), first = FieldText(C, n - 1);
+        if (!line.isEmpty())
+            C->SetResultText(line.size() <= kLine && first.size() < kLine + 1 ? line : QString());
+        else
+            C->SetResultText(NameSecondLine(cleanUpper(first), kLine));
+        break;
+    }
+    case 21:
+    case 27: {
+        const QString s = cleanUpper(FieldText(C, n - 20)), t = JoinLineBreaks(FieldText(C, n - 19));
+        if (!t.isEmpty())
+            C->SetResultText(s.size() <= kLine && t.size() < kLine + 1 ? QString() : s);
+        else
+            C->SetResultText(s.size() < 2 * kLine + 1 ? QString() : SplitLineNearMiddle(s, kLine, 1));
+        break;
+    }
+    case 22:
+    case 28: {
+        const QString s = cleanUpper(FieldText(C, n - 21)), t = cleanUpper(FieldText(C, n - 20));
+        if (!t.isEmpty())
+            C->SetResultText(s.size() > kLine || t.size() > kLine ? t : QString());
+        else
+            C->SetResultText(s.size() < 2 * kLine + 1 ? QString() : SplitLineNearMiddle(s, kLine, 2));
+        break;
+    }
+    default: break;
+    }
+}
+
+}   // namespace
+
 void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
 {
     TPolaformulUSPW_2* C = uspwOf(Calc);
@@ -442,41 +491,13 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     switch (n) {
     case 0: USPWReadModeFlags(C); break;
     case 1:
-    case 7: {
-        const QString line = FieldText(C, n), next = FieldText(C, n + 1);
-        if (!next.isEmpty())
-            result(line.size() <= kLine && next.size() < kLine + 1 ? line : QString());
-        else
-            result(NameFirstLine(cleanUpper(line), kLine));
-        break;
-    }
+    case 7:
     case 2:
-    case 8: {
-        const QString line = FieldText(C, n), first = FieldText(C, n - 1);
-        if (!line.isEmpty())
-            result(line.size() <= kLine && first.size() < kLine + 1 ? line : QString());
-        else
-            result(NameSecondLine(cleanUpper(first), kLine));
-        break;
-    }
+    case 8:
     case 21:
-    case 27: {
-        const QString s = cleanUpper(FieldText(C, n - 20)), t = JoinLineBreaks(FieldText(C, n - 19));
-        if (!t.isEmpty())
-            result(s.size() <= kLine && t.size() < kLine + 1 ? QString() : s);
-        else
-            result(s.size() < 2 * kLine + 1 ? QString() : SplitLineNearMiddle(s, kLine, 1));
-        break;
-    }
+    case 27:
     case 22:
-    case 28: {
-        const QString s = cleanUpper(FieldText(C, n - 21)), t = cleanUpper(FieldText(C, n - 20));
-        if (!t.isEmpty())
-            result(s.size() > kLine || t.size() > kLine ? t : QString());
-        else
-            result(s.size() < 2 * kLine + 1 ? QString() : SplitLineNearMiddle(s, kLine, 2));
-        break;
-    }
+    case 28: nameLineEntry(C, n); break;
     case 3: {
         const QString d = DigitsOnly(FieldText(C, 3));
         result(d.size() >= 35 ? d.left(10) : d);
@@ -533,211 +554,273 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
 
 // --- Main calculation -----------------------------------------------------------------------
 
+namespace {
+
+// One field of the slip, E the field that changed; Main: the slip follows a return
+// of the set, Fin: the final check.
+struct TSlipStep {
+    TPolaformulUSPW_2* C;
+    int E;
+    bool Main;
+    bool Fin;
+};
+
+void calcModeFlags(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    const int E = S.E;
+    if ((S.Fin && C->GetAmount(5) > 0.001L) || E == 6 || E == 7 || E == 4
+        || (E == 5 && (!S.Main || std::fabs(double(C->GetAmount(5) - C->GetAmount(910))) > 0.001)))
+        USPWReadModeFlags(C);
+    if (C->Mode == 0)
+        USPWReadModeFlags(C);
+    C->UpdateTabOrder();
+}
+
+// The tax office: handed over, taken from the return, or found by the account typed.
+void calcTaxOffice(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    const QString handed = FieldText(C, 810) + FieldText(C, 811);
+    if (!handed.isEmpty() && FieldText(C, 1).isEmpty()) {
+        C->SetText(1, FieldText(C, 810));
+        C->SetText(3, FieldText(C, 811));
+    }
+    if (S.Main) {
+        const QString office = mainText(C, mainField(C, &TMainRow::Office));
+        if (!office.isEmpty() && office != FieldText(C, 1)) {
+            C->SetResultText(office);
+            const QString account = AccountByTaxOffice(office);
+            // The directory may know no account: then the one typed stays.
+            if (!account.isEmpty())
+                C->SetText(3, TaxOfficeAccountWithSub(account, FieldText(C, 12), AccountNoStatus(account) != -2));
+        }
+    }
+    if (S.E == 3) {
+        QString account = FieldText(C, 3);
+        if (account.size() >= 2 && account.at(account.size() - 2) == u'-')
+            account.chop(2);
+        else if (account.endsWith(u'-'))
+            account.chop(1);
+        takeOfficeOfAccount(C, without(account, u" -"_s));
+    }
+    if (S.Fin && FieldText(C, 1).isEmpty())
+        message(C, 0, u"Nie wpisano nazwy organu podatkowego - zgodnie z właściwością miejscową."_s, 1);
+}
+
+void calcOfficeAccount(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    QString account = without(FieldText(C, 3), u" -"_s);
+    if (S.E == 1) {
+        const QString a = AccountByTaxOffice(FieldText(C, 1));
+        if (!a.isEmpty())
+            account = TaxOfficeAccountWithSub(a, FieldText(C, 12), AccountNoStatus(a) != -2);
+    }
+    C->SetResultText(account);
+    // An old-form account gets its sub-account: written over what was typed.
+    if (account.size() == 17) {
+        if (S.E == 3)
+            takeOfficeOfAccount(C, account);
+        account = TaxOfficeAccountWithSub(account, FieldText(C, 12), true);
+        C->SetText(3, account);
+    }
+    if (S.Fin) {
+        if (account.isEmpty())
+            message(C, 0, u"Nie wpisano numeru rachunku bankowego organu podatkowego."_s, 3);
+        accountChecks(C);
+    }
+}
+
+// The boxes W/P: a tick chooses the way of paying.
+void calcPaymentWay(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    const bool box1 = C->IsOptionSet(4, {1});
+    const bool box2 = C->IsOptionSet(4, {2});
+    if (S.E == 4 && (box1 || box2)) {
+        C->Mode = box1 ? 1 : 2;
+        C->SetText(900, QString::number(C->Mode));
+        // The tick chooses the way of paying, kept in field 900; the box itself
+        // is the bank's to cross, so it is not left crossed on the print.
+        if (!C->IsCheckMode() && C->FormulData())
+            for (const QString& box : {u"4/1"_s, u"4/2"_s})
+                if (TFormulField* f = C->FormulData()->Fields().FindByFullSymbol(box))
+                    f->SetChecked(false);
+        return;
+    }
+    if (S.Fin && (box1 || box2))
+        message(C, 0, u"Kwardatów W/P nie należy skreślać. Pola skreśla bank."_s, 4);
+}
+
+void calcAmount(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    if (S.Main) {
+        const long double amount = C->GetAmountOf(C->MainAlias, mainField(C, &TMainRow::Amount));
+        C->SetResultAmount(amount, false);
+        C->SetAmount(910, amount);
+    }
+    if (S.Fin && std::fabs(double(C->GetAmount(5))) < 0.001)
+        message(C, 1, u"Nie wpisano kwoty."_s, 5);
+}
+
+// Field 6: the payer's account (way 1) or the amount in words, when it fits (way 2).
+void calcPayerAccountOrWords(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    if (C->Mode == 1) {
+        const QString account = without(FieldText(C, 6), u" -"_s);
+        C->SetResultText(account);
+        if (S.Fin && account.isEmpty())
+            message(C, 0, u"Nie wpisano numeru rachunku bankowego zobowiązanego."_s, 6);
+        if (S.Fin && !account.isEmpty() && !CheckBankAccount(account))
+            message(C, 1, u"Numer rachunku bankowego w poz."_s + FieldLabelOf(C, 6) + u" jest niepoprawny!"_s, 6);
+    } else if (C->Mode == 2) {
+        const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
+        C->SetResultText(w.size() <= 26 ? w : QString());
+    }
+}
+
+// Field 26: the amount in words too long for field 6.
+void calcLongAmountWords(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    if (C->Mode == 2) {
+        const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
+        C->SetResultText(w.size() >= 27 ? w : QString());
+    }
+}
+
+// The payer's name and address, from the return's identification.
+void calcPayerNameAndAddress(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    if (S.Main) {
+        const int a = mainField(C, &TMainRow::Address);
+        const auto r = [C](int F) { return mainText(C, F); };
+        const auto join = [](const QString& A, const QString& Sep, const QString& B) {
+            return A.isEmpty() ? B : (B.isEmpty() ? A : A + Sep + B);
+        };
+        QString s = join(r(mainField(C, &TMainRow::Surname)), u" "_s, r(mainField(C, &TMainRow::FirstName)));
+        const QString street = r(a), house = r(a + 1), flat = r(a + 2), town = r(a + 3), code = r(a + 4),
+                      post = r(a + 5);
+        if (!post.isEmpty() && post != town)
+            s = join(s, u" "_s, join(join(town, u" "_s, code), u" "_s, post));
+        else
+            s = join(join(s, u" "_s, code), u" "_s, town.isEmpty() ? post : town);
+        s = join(s, u" "_s, join(join(street, u" "_s, house), u"/"_s, flat));
+        if (!without(s, u" -./"_s).isEmpty())
+            C->SetResultText(s);
+    }
+    if (S.Fin && FieldText(C, 7).isEmpty())
+        message(C, 0, u"Nie wpisano nazwy i adresu zobowiązanego."_s, 7);
+}
+
+// The payer's identifier: handed over, or the return's NIP or PESEL.
+void calcPayerId(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    const QString handed = FieldText(C, 801) + FieldText(C, 802) + FieldText(C, 803) + FieldText(C, 804) + FieldText(C, 805);
+    if (!handed.isEmpty()) {
+        static const struct {
+            int Field;
+            const char16_t* Kind;
+        } ids[] = {{801, u"N"}, {802, u"P"}, {803, u"R"}, {804, u"1"}};
+        for (const auto& id : ids)
+            if (!FieldText(C, id.Field).isEmpty()) {
+                C->SetText(9, FieldText(C, id.Field));
+                C->SetText(10, QString::fromUtf16(id.Kind));
+                break;
+            }
+        if (!FieldText(C, 805).isEmpty() && FieldText(C, 801).isEmpty() && FieldText(C, 802).isEmpty()
+            && FieldText(C, 803).isEmpty()) {
+            C->SetText(9, FieldText(C, 805));
+            C->SetText(10, u"2"_s);
+        }
+    }
+    if (S.Main) {
+        const QString nip = mainText(C, 1);
+        const QString pesel = mainText(C, mainField(C, &TMainRow::Pesel));
+        if (!nip.isEmpty()) {
+            C->SetResultText(nip);
+            C->SetText(10, u"N"_s);
+        } else if (!pesel.isEmpty()) {
+            C->SetResultText(pesel);
+            C->SetText(10, u"P"_s);
+        }
+    }
+    if (S.Fin && FieldText(C, 9).isEmpty())
+        message(C, 0, u"Nie wpisano numeru NIP lub identyfikatora uzupełniającego zobowiązanego."_s, 9);
+}
+
+void calcIdKind(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    const QString kind = FieldText(C, 10).left(1).toUpper();
+    const QString id = FieldText(C, 9);
+    if (!kind.isEmpty()) {
+        if (!u"123NPR"_s.contains(kind))
+            message(C, 1, u"Niepoprawny typ identyfikatora dokumentu."_s, 10);
+        else if (!id.isEmpty()) {
+            if (kind == u"N"_s && !CheckNIP(id))
+                message(C, 1, u"Numer NIP wydaje się błędny."_s, 9);
+            else if (kind == u"P"_s && !CheckPESEL(id))
+                message(C, 1, u"Numer PESEL wydaje się błędny."_s, 9);
+            else if (kind == u"R"_s && !CheckREGON(id))
+                message(C, 1, u"Numer REGON wydaje się błędny."_s, 9);
+        }
+    } else if (S.Fin && !id.isEmpty()) {
+        message(C, 0, u"Nie wpisano typu identyfikatora."_s, 10);
+    }
+}
+
+// The period: the return's year, or checked as typed.
+void calcPeriod(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    if (S.Main) {
+        const QString year = mainText(C, mainField(C, &TMainRow::Year));
+        QString yearText = year;
+        if (const double d = C->GetDateOf(C->MainAlias, mainField(C, &TMainRow::Year)); d > 0)
+            yearText = QString::number(QDate(1899, 12, 30).addDays(qint64(d)).year());
+        C->SetResultText(yearText.mid(2, 2) + u"R"_s);
+    } else {
+        periodCheck(C, FieldText(C, 11));
+    }
+}
+
+void calcFormSymbol(const TSlipStep& S)
+{
+    TPolaformulUSPW_2* C = S.C;
+    if (S.Main)
+        C->SetResultText(formSymbolOfRow(C->MainIndex));
+    if (S.Fin && (FieldText(C, 12).isEmpty() || FieldText(C, 12) == u"?"_s))
+        message(C, 0, u"Nie wpisano symbolu formularza lub płatności."_s, 12);
+}
+
+}   // namespace
+
 void CalcUSPW(int N, int E, TPITFormulCalc* Calc)
 {
     TPolaformulUSPW_2* C = uspwOf(Calc);
     if (!C)
         return;
     const bool main = !C->MainAlias.isEmpty() && C->MainIndex >= 1 && C->MainIndex <= 29;
-    const bool fin = C->FinalCheck();
+    const TSlipStep step{C, E, main, C->FinalCheck()};
     switch (N) {
-    case 0: {
-        if ((fin && C->GetAmount(5) > 0.001L) || E == 6 || E == 7 || E == 4
-            || (E == 5 && (!main || std::fabs(double(C->GetAmount(5) - C->GetAmount(910))) > 0.001)))
-            USPWReadModeFlags(C);
-        if (C->Mode == 0)
-            USPWReadModeFlags(C);
-        C->UpdateTabOrder();
-        break;
-    }
-    case 1: {
-        const QString handed = FieldText(C, 810) + FieldText(C, 811);
-        if (!handed.isEmpty() && FieldText(C, 1).isEmpty()) {
-            C->SetText(1, FieldText(C, 810));
-            C->SetText(3, FieldText(C, 811));
-        }
-        if (main) {
-            const QString office = mainText(C, mainField(C, &TMainRow::Office));
-            if (!office.isEmpty() && office != FieldText(C, 1)) {
-                C->SetResultText(office);
-                const QString account = AccountByTaxOffice(office);
-                // The directory may know no account: then the one typed stays.
-                if (!account.isEmpty())
-                    C->SetText(3, TaxOfficeAccountWithSub(account, FieldText(C, 12), AccountNoStatus(account) != -2));
-            }
-        }
-        if (E == 3) {
-            QString account = FieldText(C, 3);
-            if (account.size() >= 2 && account.at(account.size() - 2) == u'-')
-                account.chop(2);
-            else if (account.endsWith(u'-'))
-                account.chop(1);
-            takeOfficeOfAccount(C, without(account, u" -"_s));
-        }
-        if (fin && FieldText(C, 1).isEmpty())
-            message(C, 0, u"Nie wpisano nazwy organu podatkowego - zgodnie z właściwością miejscową."_s, 1);
-        break;
-    }
-    case 3: {
-        QString account = without(FieldText(C, 3), u" -"_s);
-        if (E == 1) {
-            const QString a = AccountByTaxOffice(FieldText(C, 1));
-            if (!a.isEmpty())
-                account = TaxOfficeAccountWithSub(a, FieldText(C, 12), AccountNoStatus(a) != -2);
-        }
-        C->SetResultText(account);
-        // An old-form account gets its sub-account: written over what was typed.
-        if (account.size() == 17) {
-            if (E == 3)
-                takeOfficeOfAccount(C, account);
-            account = TaxOfficeAccountWithSub(account, FieldText(C, 12), true);
-            C->SetText(3, account);
-        }
-        if (fin) {
-            if (account.isEmpty())
-                message(C, 0, u"Nie wpisano numeru rachunku bankowego organu podatkowego."_s, 3);
-            accountChecks(C);
-        }
-        break;
-    }
-    case 4: {
-        const bool box1 = C->IsOptionSet(4, {1});
-        const bool box2 = C->IsOptionSet(4, {2});
-        if (E == 4 && (box1 || box2)) {
-            C->Mode = box1 ? 1 : 2;
-            C->SetText(900, QString::number(C->Mode));
-            // The tick chooses the way of paying, kept in field 900; the box itself
-            // is the bank's to cross, so it is not left crossed on the print.
-            if (!C->IsCheckMode() && C->FormulData())
-                for (const QString& box : {u"4/1"_s, u"4/2"_s})
-                    if (TFormulField* f = C->FormulData()->Fields().FindByFullSymbol(box))
-                        f->SetChecked(false);
-            break;
-        }
-        if (fin && (box1 || box2))
-            message(C, 0, u"Kwardatów W/P nie należy skreślać. Pola skreśla bank."_s, 4);
-        break;
-    }
-    case 5:
-        if (main) {
-            const long double amount = C->GetAmountOf(C->MainAlias, mainField(C, &TMainRow::Amount));
-            C->SetResultAmount(amount, false);
-            C->SetAmount(910, amount);
-        }
-        if (fin && std::fabs(double(C->GetAmount(5))) < 0.001)
-            message(C, 1, u"Nie wpisano kwoty."_s, 5);
-        break;
-    case 6:
-        if (C->Mode == 1) {
-            const QString account = without(FieldText(C, 6), u" -"_s);
-            C->SetResultText(account);
-            if (fin && account.isEmpty())
-                message(C, 0, u"Nie wpisano numeru rachunku bankowego zobowiązanego."_s, 6);
-            if (fin && !account.isEmpty() && !CheckBankAccount(account))
-                message(C, 1, u"Numer rachunku bankowego w poz."_s + FieldLabelOf(C, 6) + u" jest niepoprawny!"_s, 6);
-        } else if (C->Mode == 2) {
-            const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
-            C->SetResultText(w.size() <= 26 ? w : QString());
-        }
-        break;
-    case 26:
-        if (C->Mode == 2) {
-            const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
-            C->SetResultText(w.size() >= 27 ? w : QString());
-        }
-        break;
-    case 7: {
-        if (main) {
-            const int a = mainField(C, &TMainRow::Address);
-            const auto r = [C](int F) { return mainText(C, F); };
-            const auto join = [](const QString& A, const QString& Sep, const QString& B) {
-                return A.isEmpty() ? B : (B.isEmpty() ? A : A + Sep + B);
-            };
-            QString s = join(r(mainField(C, &TMainRow::Surname)), u" "_s, r(mainField(C, &TMainRow::FirstName)));
-            const QString street = r(a), house = r(a + 1), flat = r(a + 2), town = r(a + 3), code = r(a + 4),
-                          post = r(a + 5);
-            if (!post.isEmpty() && post != town)
-                s = join(s, u" "_s, join(join(town, u" "_s, code), u" "_s, post));
-            else
-                s = join(join(s, u" "_s, code), u" "_s, town.isEmpty() ? post : town);
-            s = join(s, u" "_s, join(join(street, u" "_s, house), u"/"_s, flat));
-            if (!without(s, u" -./"_s).isEmpty())
-                C->SetResultText(s);
-        }
-        if (fin && FieldText(C, 7).isEmpty())
-            message(C, 0, u"Nie wpisano nazwy i adresu zobowiązanego."_s, 7);
-        break;
-    }
-    case 9: {
-        const QString handed = FieldText(C, 801) + FieldText(C, 802) + FieldText(C, 803) + FieldText(C, 804) + FieldText(C, 805);
-        if (!handed.isEmpty()) {
-            static const struct {
-                int Field;
-                const char16_t* Kind;
-            } ids[] = {{801, u"N"}, {802, u"P"}, {803, u"R"}, {804, u"1"}};
-            for (const auto& id : ids)
-                if (!FieldText(C, id.Field).isEmpty()) {
-                    C->SetText(9, FieldText(C, id.Field));
-                    C->SetText(10, QString::fromUtf16(id.Kind));
-                    break;
-                }
-            if (!FieldText(C, 805).isEmpty() && FieldText(C, 801).isEmpty() && FieldText(C, 802).isEmpty()
-                && FieldText(C, 803).isEmpty()) {
-                C->SetText(9, FieldText(C, 805));
-                C->SetText(10, u"2"_s);
-            }
-        }
-        if (main) {
-            const QString nip = mainText(C, 1);
-            const QString pesel = mainText(C, mainField(C, &TMainRow::Pesel));
-            if (!nip.isEmpty()) {
-                C->SetResultText(nip);
-                C->SetText(10, u"N"_s);
-            } else if (!pesel.isEmpty()) {
-                C->SetResultText(pesel);
-                C->SetText(10, u"P"_s);
-            }
-        }
-        if (fin && FieldText(C, 9).isEmpty())
-            message(C, 0, u"Nie wpisano numeru NIP lub identyfikatora uzupełniającego zobowiązanego."_s, 9);
-        break;
-    }
-    case 10: {
-        const QString kind = FieldText(C, 10).left(1).toUpper();
-        const QString id = FieldText(C, 9);
-        if (!kind.isEmpty()) {
-            if (!u"123NPR"_s.contains(kind))
-                message(C, 1, u"Niepoprawny typ identyfikatora dokumentu."_s, 10);
-            else if (!id.isEmpty()) {
-                if (kind == u"N"_s && !CheckNIP(id))
-                    message(C, 1, u"Numer NIP wydaje się błędny."_s, 9);
-                else if (kind == u"P"_s && !CheckPESEL(id))
-                    message(C, 1, u"Numer PESEL wydaje się błędny."_s, 9);
-                else if (kind == u"R"_s && !CheckREGON(id))
-                    message(C, 1, u"Numer REGON wydaje się błędny."_s, 9);
-            }
-        } else if (fin && !id.isEmpty()) {
-            message(C, 0, u"Nie wpisano typu identyfikatora."_s, 10);
-        }
-        break;
-    }
-    case 11:
-        if (main) {
-            const QString year = mainText(C, mainField(C, &TMainRow::Year));
-            QString yearText = year;
-            if (const double d = C->GetDateOf(C->MainAlias, mainField(C, &TMainRow::Year)); d > 0)
-                yearText = QString::number(QDate(1899, 12, 30).addDays(qint64(d)).year());
-            C->SetResultText(yearText.mid(2, 2) + u"R"_s);
-        } else {
-            periodCheck(C, FieldText(C, 11));
-        }
-        break;
-    case 12:
-        if (main)
-            C->SetResultText(formSymbolOfRow(C->MainIndex));
-        if (fin && (FieldText(C, 12).isEmpty() || FieldText(C, 12) == u"?"_s))
-            message(C, 0, u"Nie wpisano symbolu formularza lub płatności."_s, 12);
-        break;
+    case 0: calcModeFlags(step); break;
+    case 1: calcTaxOffice(step); break;
+    case 3: calcOfficeAccount(step); break;
+    case 4: calcPaymentWay(step); break;
+    case 5: calcAmount(step); break;
+    case 6: calcPayerAccountOrWords(step); break;
+    case 26: calcLongAmountWords(step); break;
+    case 7: calcPayerNameAndAddress(step); break;
+    case 9: calcPayerId(step); break;
+    case 10: calcIdKind(step); break;
+    case 11: calcPeriod(step); break;
+    case 12: calcFormSymbol(step); break;
     case 801:
     case 802:
     case 803:

@@ -20,7 +20,6 @@ public:
     TFrame_HTML* HTML = nullptr;
     void PrintPage();
 
-    QWidget* OwnerControl() const { return m_owner; }
     void SetOwnerControl(QWidget* Owner) { m_owner = Owner; }
 
 protected:

@@ -148,10 +148,8 @@ public:
     // nothing more is found.
     bool FindText(const QString& Text, bool MatchCase);
     void Viewer1HistoryChange();
-    // The pages shown so far, oldest first, each with the archive it came from, and
-    // where in them Previous and Next stand.
+    // The pages shown so far, oldest first, each with the archive it came from.
     QStringList History() const;
-    int HistoryIndex() const { return m_historyPos; }
 
     THTMLViewer* Viewer1 = nullptr;
     QWidget* Panel1 = nullptr;

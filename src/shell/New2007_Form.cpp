@@ -229,6 +229,18 @@ void Tform_New2007::buildHome()
     });
     left->addSpacing(24);
 
+    addGuideLinks(left);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(8, 12, 12, 8);
+    layout->addLayout(right, 1);
+    addAccountingOfficeFrame(right);
+    addPortal(right);
+}
+
+// The guides on filing and the law's texts, under the filing modes.
+void Tform_New2007::addGuideLinks(QVBoxLayout* left)
+{
     const auto guideLink = [&](const char* Name, const QString& Caption, const QColor& Colour,
                                std::function<void()> Action) {
         auto* link = new TWizardLinkLabel(QString::fromLatin1(Name), Caption, Colour, false, Tab_home);
@@ -252,10 +264,11 @@ void Tform_New2007::buildHome()
     guideLink("ZPD", u"Ujednolicony tekst ustawy o zryczałtowanym podatku dochodowym"_s, law,
               [this] { openGuide(u"zpd2007.hta"_s, u"index.html"_s); });
     left->addStretch();
+}
 
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(8, 12, 12, 8);
-    layout->addLayout(right, 1);
+// The frame of the accounting-office program's data, shown when the program was found.
+void Tform_New2007::addAccountingOfficeFrame(QVBoxLayout* right)
+{
     s_BR = new QFrame(Tab_home);
     s_BR->setObjectName(u"s_BR"_s);
     s_BR->setStyleSheet(u"#s_BR { border: 1px solid #808080; border-radius: 8px; }"_s);
@@ -268,7 +281,11 @@ void Tform_New2007::buildHome()
     right->addWidget(s_BR);
     s_BR->setVisible(BRFound());
     p_BR->setVisible(BRFound());
+}
 
+// The portal page of the help archive, shown when the archive is there.
+void Tform_New2007::addPortal(QVBoxLayout* right)
+{
     h_portal = new TFrame_HTML(Tab_home);
     h_portal->setObjectName(u"h_portal"_s);
     h_portal->SetNoToolbar(true);

@@ -16,6 +16,7 @@ class QFrame;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class QVBoxLayout;
 class TForm_PITWindow;
 class TFrame_BRDataSelect;
 class TFrame_HTML;
@@ -94,6 +95,9 @@ protected:
 
 private:
     void buildHome();
+    void addGuideLinks(QVBoxLayout* left);
+    void addAccountingOfficeFrame(QVBoxLayout* right);
+    void addPortal(QVBoxLayout* right);
     void openGuide(const QString& Archive, const QString& Page);
     void portalLinkClicked(const QString& Target, const QString& URL, bool& Handled);
     // The queued window message 1025.

@@ -424,19 +424,30 @@ QWidget* TWizardPageBase::MakeSteps(QWidget* Parent, const QString& Name, bool H
     return panel;
 }
 
-// Lays the group's rows for one person into the grid: button, help, description, count
-// label, count field and information label; rows marked SameLine go after the line's end.
-void TWizardPageBase::FillGroup(TGridBuild& G, int Group, const QString& Suffix, int Person)
+// A row of the table as it stands for one person: the names of its controls and its texts.
+struct TWizardPageBase::TGroupRow {
+    const wt::TRow* Row;
+    QString Name, Count, Help, Description;
+};
+
+// What laying a group's rows carries from one row to the next.
+struct TWizardPageBase::TGroupFill {
+    QHBoxLayout* Tail = nullptr;   // the rest of the line, for rows marked SameLine
+    std::vector<QAbstractButton*> LineButtons;
+    // An information label shared by adjoining rows with the same text.
+    std::optional<size_t> LastInfo;
+    const char16_t* LastInfoText = nullptr;
+};
+
+// The group's rows for one person (Person < 0: the taxpayer's own page, Suffix added to
+// the names; 0: shared by both spouses; 1 and 2: the husband's and the wife's).
+std::vector<TWizardPageBase::TGroupRow> TWizardPageBase::GroupRows(int Group, const QString& Suffix, int Person)
 {
-    struct TResolved {
-        const wt::TRow* Row;
-        QString Name, Count, Help, Description;
-    };
-    std::vector<TResolved> rows;
+    std::vector<TGroupRow> rows;
     for (const wt::TRow& r : wt::Rows()) {
         if (r.Group != Group)
             continue;
-        TResolved x{&r, {}, {}, {}, {}};
+        TGroupRow x{&r, {}, {}, {}, {}};
         if (Person < 0) {
             if (!r.Name)
                 continue;
@@ -456,19 +467,22 @@ void TWizardPageBase::FillGroup(TGridBuild& G, int Group, const QString& Suffix,
         }
         rows.push_back(x);
     }
+    return rows;
+}
 
+// Lays the group's rows for one person into the grid: button, help, description, count
+// label, count field and information label; rows marked SameLine go after the line's end.
+void TWizardPageBase::FillGroup(TGridBuild& G, int Group, const QString& Suffix, int Person)
+{
+    const std::vector<TGroupRow> rows = GroupRows(Group, Suffix, Person);
     QWidget* body = G.Body;
-    QHBoxLayout* tail = nullptr;
-    std::vector<QAbstractButton*> lineButtons;
-    // An information label shared by adjoining rows with the same text.
-    std::optional<size_t> lastInfo;
-    const char16_t* lastInfoText = nullptr;
+    TGroupFill fill;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const TResolved& x = rows[i];
+        const TGroupRow& x = rows[i];
         const wt::TRow& r = *x.Row;
-        if (r.Info != lastInfoText) {
-            lastInfo.reset();
-            lastInfoText = r.Info;
+        if (r.Info != fill.LastInfoText) {
+            fill.LastInfo.reset();
+            fill.LastInfoText = r.Info;
         }
         QAbstractButton* b = MakeFormButton(body, x.Name, str(r.Caption));
         if (r.Hint)
@@ -480,93 +494,114 @@ void TWizardPageBase::FillGroup(TGridBuild& G, int Group, const QString& Suffix,
             m_Followers.push_back({description, {b}});
         }
 
-        if (r.SameLine && tail) {
-            tail->addWidget(b);
+        if (r.SameLine && fill.Tail) {
+            fill.Tail->addWidget(b);
             if (description)
-                tail->addWidget(description);
-            lineButtons.push_back(b);
+                fill.Tail->addWidget(description);
+            fill.LineButtons.push_back(b);
         } else {
-            const int line = G.Row++;
-            tail = nullptr;
-            lineButtons = {b};
-            G.Grid->addWidget(b, line, 0);
-            if (!x.Help.isEmpty()) {
-                QWidget* help = MakeHelpButton(body, x.Help, str(r.HelpSymbol));
-                G.Grid->addWidget(help, line, 1);
-                if (str(r.HelpSymbol) == u"NIP3_4"_s) {
-                    // Offered once; kept hidden with its label.
-                    help->hide();
-                    QLabel* more = MakeLabel(body, u"l_more"_s + x.Help, str(wt::Nip3MoreLabel));
-                    more->hide();
-                    G.Grid->addWidget(more, line, 3, 1, 3);
-                }
-            }
-            if (description)
-                G.Grid->addWidget(description, line, 2);
-            if (r.Format) {
-                QLabel* label = MakeLabel(body, u"l_c_"_s + x.Name, str(wt::FormatLabel));
-                auto* box = new QComboBox(body);
-                box->setObjectName(u"c_"_s + str(r.Format) + (Person < 0 ? Suffix : u"_w"_s));
-                for (const char16_t* item : wt::FormatItems)
-                    box->addItem(str(item));
-                box->setCurrentIndex(1);
-                box->setToolTip(QString(str(wt::FormatHint)).replace(u"\r\n"_s, u"\n"_s));
-                G.Grid->addWidget(label, line, 2, Qt::AlignRight);
-                G.Grid->addWidget(box, line, 3, 1, 3, Qt::AlignLeft);
-                m_Formats.push_back({box, label, b});
-            }
-            if (i + 1 < rows.size() && rows[i + 1].Row->SameLine) {
-                tail = new QHBoxLayout;
-                tail->setSpacing(6);
-                G.Grid->addLayout(tail, line, 3, 1, 3);
-            }
+            StartGroupLine(G, fill, rows, i, b, description, Suffix, Person);
         }
-        if (tail && r.LineNote) {
+        if (fill.Tail && r.LineNote) {
             QLabel* note = MakeLabel(body, u"l_jw_"_s + x.Name, str(r.LineNote));
-            tail->addWidget(note);
-            m_Followers.push_back({note, lineButtons});
+            fill.Tail->addWidget(note);
+            m_Followers.push_back({note, fill.LineButtons});
         }
-        if (tail && (i + 1 == rows.size() || !rows[i + 1].Row->SameLine))
-            tail->addStretch(1);
+        if (fill.Tail && (i + 1 == rows.size() || !rows[i + 1].Row->SameLine))
+            fill.Tail->addStretch(1);
 
-        if (!x.Count.isEmpty()) {
-            const QString spinName = u"e_"_s + x.Count;
-            auto found = std::find_if(m_Counts.begin(), m_Counts.end(),
-                                      [&](const TCount& c) { return c.Spin->objectName() == spinName; });
-            if (found != m_Counts.end()) {
-                found->Buttons.push_back(b);
-            } else {
-                size_t span = 1;
-                while (i + span < rows.size() && rows[i + span].Count == x.Count)
-                    ++span;
-                auto* spin = new QSpinBox(body);
-                spin->setObjectName(spinName);
-                spin->setRange(1, r.Max);
-                spin->setValue(1);
-                spin->setFixedWidth(52);
-                QLabel* label = MakeLabel(body, u"l_"_s + x.Count, str(wt::CountLabel));
-                const int line = G.Row - 1;
-                G.Grid->addWidget(label, line, 3, int(span), 1, Qt::AlignRight | Qt::AlignVCenter);
-                G.Grid->addWidget(spin, line, 4, int(span), 1, Qt::AlignVCenter);
-                m_Counts.push_back({spin, label, {b}});
-                if (r.Info && lastInfo && lastInfoText == r.Info) {
-                    m_Infos[*lastInfo].Spins.push_back(spin);
-                } else if (r.Info) {
-                    size_t infoSpan = span;
-                    while (i + infoSpan < rows.size() && rows[i + infoSpan].Row->Info == r.Info)
-                        ++infoSpan;
-                    QLabel* info = MakeLabel(body, u"l_Info_"_s + x.Count, str(r.Info));
-                    QFont f = info->font();
-                    f.setPointSize(8);
-                    info->setFont(f);
-                    info->setProperty(kHoverGrow, 1);
-                    info->installEventFilter(this);
-                    G.Grid->addWidget(info, line, 5, int(infoSpan), 1, Qt::AlignVCenter);
-                    lastInfo = m_Infos.size();
-                    m_Infos.push_back({info, {spin}});
-                }
-            }
+        if (!x.Count.isEmpty())
+            AddGroupCount(G, fill, rows, i, b);
+    }
+}
+
+// A new line of the grid for row I: its button, help, description and format box, and
+// the layout for the rows that follow on the same line.
+void TWizardPageBase::StartGroupLine(TGridBuild& G, TGroupFill& Fill, const std::vector<TGroupRow>& Rows, size_t I,
+                                     QAbstractButton* B, QLabel* Description, const QString& Suffix, int Person)
+{
+    const TGroupRow& x = Rows[I];
+    const wt::TRow& r = *x.Row;
+    QWidget* body = G.Body;
+    const int line = G.Row++;
+    Fill.Tail = nullptr;
+    Fill.LineButtons = {B};
+    G.Grid->addWidget(B, line, 0);
+    if (!x.Help.isEmpty()) {
+        QWidget* help = MakeHelpButton(body, x.Help, str(r.HelpSymbol));
+        G.Grid->addWidget(help, line, 1);
+        if (str(r.HelpSymbol) == u"NIP3_4"_s) {
+            // Offered once; kept hidden with its label.
+            help->hide();
+            QLabel* more = MakeLabel(body, u"l_more"_s + x.Help, str(wt::Nip3MoreLabel));
+            more->hide();
+            G.Grid->addWidget(more, line, 3, 1, 3);
         }
+    }
+    if (Description)
+        G.Grid->addWidget(Description, line, 2);
+    if (r.Format) {
+        QLabel* label = MakeLabel(body, u"l_c_"_s + x.Name, str(wt::FormatLabel));
+        auto* box = new QComboBox(body);
+        box->setObjectName(u"c_"_s + str(r.Format) + (Person < 0 ? Suffix : u"_w"_s));
+        for (const char16_t* item : wt::FormatItems)
+            box->addItem(str(item));
+        box->setCurrentIndex(1);
+        box->setToolTip(QString(str(wt::FormatHint)).replace(u"\r\n"_s, u"\n"_s));
+        G.Grid->addWidget(label, line, 2, Qt::AlignRight);
+        G.Grid->addWidget(box, line, 3, 1, 3, Qt::AlignLeft);
+        m_Formats.push_back({box, label, B});
+    }
+    if (I + 1 < Rows.size() && Rows[I + 1].Row->SameLine) {
+        Fill.Tail = new QHBoxLayout;
+        Fill.Tail->setSpacing(6);
+        G.Grid->addLayout(Fill.Tail, line, 3, 1, 3);
+    }
+}
+
+// The count field of row I, shared by the adjoining rows that count the same, with its
+// information label shared likewise; a row whose field exists already joins it.
+void TWizardPageBase::AddGroupCount(TGridBuild& G, TGroupFill& Fill, const std::vector<TGroupRow>& Rows, size_t I,
+                                    QAbstractButton* B)
+{
+    const TGroupRow& x = Rows[I];
+    const wt::TRow& r = *x.Row;
+    QWidget* body = G.Body;
+    const QString spinName = u"e_"_s + x.Count;
+    auto found = std::find_if(m_Counts.begin(), m_Counts.end(),
+                              [&](const TCount& c) { return c.Spin->objectName() == spinName; });
+    if (found != m_Counts.end()) {
+        found->Buttons.push_back(B);
+        return;
+    }
+    size_t span = 1;
+    while (I + span < Rows.size() && Rows[I + span].Count == x.Count)
+        ++span;
+    auto* spin = new QSpinBox(body);
+    spin->setObjectName(spinName);
+    spin->setRange(1, r.Max);
+    spin->setValue(1);
+    spin->setFixedWidth(52);
+    QLabel* label = MakeLabel(body, u"l_"_s + x.Count, str(wt::CountLabel));
+    const int line = G.Row - 1;
+    G.Grid->addWidget(label, line, 3, int(span), 1, Qt::AlignRight | Qt::AlignVCenter);
+    G.Grid->addWidget(spin, line, 4, int(span), 1, Qt::AlignVCenter);
+    m_Counts.push_back({spin, label, {B}});
+    if (r.Info && Fill.LastInfo && Fill.LastInfoText == r.Info) {
+        m_Infos[*Fill.LastInfo].Spins.push_back(spin);
+    } else if (r.Info) {
+        size_t infoSpan = span;
+        while (I + infoSpan < Rows.size() && Rows[I + infoSpan].Row->Info == r.Info)
+            ++infoSpan;
+        QLabel* info = MakeLabel(body, u"l_Info_"_s + x.Count, str(r.Info));
+        QFont f = info->font();
+        f.setPointSize(8);
+        info->setFont(f);
+        info->setProperty(kHoverGrow, 1);
+        info->installEventFilter(this);
+        G.Grid->addWidget(info, line, 5, int(infoSpan), 1, Qt::AlignVCenter);
+        Fill.LastInfo = m_Infos.size();
+        m_Infos.push_back({info, {spin}});
     }
 }
 

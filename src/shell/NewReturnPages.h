@@ -152,6 +152,15 @@ private:
     TWizardRollOut* MakeGroup(TPart& Part, QWidget* Parent, const QString& Name, const QString& Caption, int Number);
     QWidget* MakeSteps(QWidget* Parent, const QString& Name, bool Husband);
     void FillGroup(TGridBuild& Grid, int Group, const QString& Suffix, int Person);
+    // The steps of FillGroup: the rows as they stand for the person, a new line of the
+    // grid, and a count field with its information label.
+    struct TGroupRow;
+    struct TGroupFill;
+    static std::vector<TGroupRow> GroupRows(int Group, const QString& Suffix, int Person);
+    void StartGroupLine(TGridBuild& G, TGroupFill& Fill, const std::vector<TGroupRow>& Rows, size_t I,
+                        QAbstractButton* B, QLabel* Description, const QString& Suffix, int Person);
+    void AddGroupCount(TGridBuild& G, TGroupFill& Fill, const std::vector<TGroupRow>& Rows, size_t I,
+                       QAbstractButton* B);
     void FormButtonClicked(QAbstractButton* Button);
     void RefreshSteps();
 

@@ -361,6 +361,102 @@ TFrame_HTML* TForm_PITWindow::InfoFrame()
     return m_InfoTop;
 }
 
+namespace {
+
+// The start panel's links: the commands a person starts with and the program's pages.
+void addStartLinks(TForm_PITWindow& Window, QWidget* Content, QVBoxLayout* Column)
+{
+    TForm_PITWindow* window = &Window;
+    auto addLink = [&](const QString& Name, const QString& Text, const std::function<void()>& Handler) {
+        auto* l = new TLinkLabel(Content, Name, Text, Handler);
+        Column->addWidget(l);
+        return l;
+    };
+    addLink(u"Label2"_s, u"Twórz nowe PIT-y"_s, [window] { window->NewReturnSet(); });
+    addLink(u"Label3"_s, u"Otwórz zapisane PIT-y"_s, [window] { window->ChooseAndOpenFile(); });
+    addLink(u"Label14"_s, u"Odpowiedzi na najczęstsze pytania"_s,
+            [window] { ShowPageOrNotAvailable(window, u"teksty.hta"_s, u"qaa.html"_s); });
+    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { OpenPITWebPage(u"homepage"_s); });
+    addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { OpenPITWebPage(u"forum"_s); });
+    addLink(u"Label4"_s, u"Aktualizowanie programu >>"_s, [window] { window->m_ActualApp2Click(); });
+    addLink(u"l_DzieloPomocy_przelew"_s, u"Tutaj możesz wpłacić darowiznę >>"_s,
+            [window] { l_DzieloPomocy_przelewClick(window); });
+    QLabel* author = addLink(u"Label5"_s, u"Okno \"od autora\" >>"_s, [] { ShowAuthorWindow(); });
+    author->hide();
+}
+
+// The organisation box with its picture and page, the OPP list to browse, and the
+// recommendation with the school that gave it.
+void addOrganisationBoxes(TForm_PITWindow& Window, QWidget* content, QVBoxLayout* column)
+{
+    TForm_PITWindow* window = &Window;
+    QFrame* organisation = NewBox(content, u"p_DzieloPomocy"_s);
+    auto* orgRow = new QHBoxLayout(organisation);
+    orgRow->addWidget(new TLinkPicture(organisation, u"i_DzieloPomocy"_s, BoxPicture(0),
+                                       [] { OpenPITWebPage(u"dzielo"_s); }));
+    orgRow->addWidget(new TLinkLabel(organisation, u"l_DzieloPomocy"_s, u"Fundacja Dzieło Pomocy >>"_s,
+                                     [] { OpenPITWebPage(u"dzielo"_s); }));
+    orgRow->addStretch(1);
+    column->addWidget(organisation);
+
+    // The OPP list to browse.
+    QFrame* oppBox = NewBox(content, u"p_Opp"_s);
+    auto* oppRow = new QHBoxLayout(oppBox);
+    oppRow->addWidget(new TLinkLabel(oppBox, u"l_Opp"_s, u"Spis różnych Organizacji Pożytku Publicznego >>"_s, [window] {
+        if (ShowOPPListHook())
+            ShowOPPListHook()(window, u"Spis niektórych OPP"_s);
+    }));
+    oppRow->addStretch(1);
+    column->addWidget(oppBox);
+
+    // The recommendation and the school that gave it.
+    QFrame* recommendation = NewBox(content, u"p_Rekomendacja"_s);
+    auto* recRow = new QHBoxLayout(recommendation);
+    const auto showRecommendation = [window] { ShowPageOrNotAvailable(window, u"teksty.hta"_s, u"rekom_riroz.htm"_s); };
+    recRow->addWidget(new TLinkPicture(recommendation, u"i_Rekom"_s, BoxPicture(1), showRecommendation));
+    recRow->addWidget(new TLinkLabel(recommendation, u"RekomRIRoZ"_s, u"Rekomendacja"_s, showRecommendation));
+    recRow->addSpacing(24);
+    recRow->addWidget(new TLinkLabel(recommendation, u"RIRoZ"_s, u"Regionalny Instytut Rachunkowości i Zarządzania >>"_s,
+                                     [] { OpenPITWebPage(u"riroz"_s); }));
+    recRow->addStretch(1);
+    column->addWidget(recommendation);
+
+}
+
+// The help buttons under the boxes: the tax guides and the tips.
+void addHelpButtons(TForm_PITWindow& Window, QWidget* content, QVBoxLayout* column)
+{
+    TForm_PITWindow* window = &Window;
+    auto* buttons = new QWidget(content);
+    buttons->setObjectName(u"p_HelpButtons"_s);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 8, 0, 0);
+    auto helpButton = [&](const QString& Name, const QString& Text, const QString& Archive, const QString& Page) {
+        auto* b = new QPushButton(Text, buttons);
+        b->setObjectName(Name);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, window, [window, Archive, Page] {
+            try {
+                ShowHelpWindow(window, Archive, Page, QString());
+            } catch (const std::exception&) {
+                ShowTextNotAvailable();
+            }
+        });
+        row->addWidget(b);
+    };
+    helpButton(u"b_PDOF"_s, u"PDOF"_s, u"pdof2007.hta"_s, u"index.html"_s);
+    helpButton(u"b_ZPD"_s, u"ZPD"_s, u"zpd2007.hta"_s, u"index.html"_s);
+    auto* tips = new QPushButton(u"Czy wiesz, że ... ?"_s, buttons);
+    tips->setObjectName(u"SpeedButton1"_s);
+    tips->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(tips, &QPushButton::clicked, window, [] { ShowTipsWindow(); });
+    row->addWidget(tips);
+    row->addStretch(1);
+    column->addWidget(buttons);
+}
+
+}   // namespace
+
 void TForm_PITWindow::buildStartPanel()
 {
     m_Panel1 = new QFrame(this);
@@ -407,54 +503,8 @@ void TForm_PITWindow::buildStartPanel()
     m_InfoBox->hide();
     column->addWidget(m_InfoBox);
 
-    auto addLink = [&](const QString& Name, const QString& Text, const std::function<void()>& Handler) {
-        auto* l = new TLinkLabel(content, Name, Text, Handler);
-        column->addWidget(l);
-        return l;
-    };
-    addLink(u"Label2"_s, u"Twórz nowe PIT-y"_s, [this] { NewReturnSet(); });
-    addLink(u"Label3"_s, u"Otwórz zapisane PIT-y"_s, [this] { ChooseAndOpenFile(); });
-    addLink(u"Label14"_s, u"Odpowiedzi na najczęstsze pytania"_s,
-            [this] { ShowPageOrNotAvailable(this, u"teksty.hta"_s, u"qaa.html"_s); });
-    addLink(u"Label7"_s, u"Strona programu w internecie >>"_s, [] { OpenPITWebPage(u"homepage"_s); });
-    addLink(u"Label9"_s, u"Internetowe FORUM programu >>"_s, [] { OpenPITWebPage(u"forum"_s); });
-    addLink(u"Label4"_s, u"Aktualizowanie programu >>"_s, [this] { m_ActualApp2Click(); });
-    addLink(u"l_DzieloPomocy_przelew"_s, u"Tutaj możesz wpłacić darowiznę >>"_s,
-            [this] { l_DzieloPomocy_przelewClick(this); });
-    QLabel* author = addLink(u"Label5"_s, u"Okno \"od autora\" >>"_s, [] { ShowAuthorWindow(); });
-    author->hide();
-
-    // The organisation box: its picture and page.
-    QFrame* organisation = NewBox(content, u"p_DzieloPomocy"_s);
-    auto* orgRow = new QHBoxLayout(organisation);
-    orgRow->addWidget(new TLinkPicture(organisation, u"i_DzieloPomocy"_s, BoxPicture(0),
-                                       [] { OpenPITWebPage(u"dzielo"_s); }));
-    orgRow->addWidget(new TLinkLabel(organisation, u"l_DzieloPomocy"_s, u"Fundacja Dzieło Pomocy >>"_s,
-                                     [] { OpenPITWebPage(u"dzielo"_s); }));
-    orgRow->addStretch(1);
-    column->addWidget(organisation);
-
-    // The OPP list to browse.
-    QFrame* oppBox = NewBox(content, u"p_Opp"_s);
-    auto* oppRow = new QHBoxLayout(oppBox);
-    oppRow->addWidget(new TLinkLabel(oppBox, u"l_Opp"_s, u"Spis różnych Organizacji Pożytku Publicznego >>"_s, [this] {
-        if (ShowOPPListHook())
-            ShowOPPListHook()(this, u"Spis niektórych OPP"_s);
-    }));
-    oppRow->addStretch(1);
-    column->addWidget(oppBox);
-
-    // The recommendation and the school that gave it.
-    QFrame* recommendation = NewBox(content, u"p_Rekomendacja"_s);
-    auto* recRow = new QHBoxLayout(recommendation);
-    const auto showRecommendation = [this] { ShowPageOrNotAvailable(this, u"teksty.hta"_s, u"rekom_riroz.htm"_s); };
-    recRow->addWidget(new TLinkPicture(recommendation, u"i_Rekom"_s, BoxPicture(1), showRecommendation));
-    recRow->addWidget(new TLinkLabel(recommendation, u"RekomRIRoZ"_s, u"Rekomendacja"_s, showRecommendation));
-    recRow->addSpacing(24);
-    recRow->addWidget(new TLinkLabel(recommendation, u"RIRoZ"_s, u"Regionalny Instytut Rachunkowości i Zarządzania >>"_s,
-                                     [] { OpenPITWebPage(u"riroz"_s); }));
-    recRow->addStretch(1);
-    column->addWidget(recommendation);
+    addStartLinks(*this, content, column);
+    addOrganisationBoxes(*this, content, column);
 
     // Two promotional boxes: the partner program, and the program in pictures. The first
     // box's button shows or hides the second box; the second's brings it below the first
@@ -503,33 +553,7 @@ void TForm_PITWindow::buildStartPanel()
         pictures->setVisible(!pictures->isVisible());
     });
 
-    // Help buttons: the tax guides and the tips.
-    auto* buttons = new QWidget(content);
-    buttons->setObjectName(u"p_HelpButtons"_s);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 8, 0, 0);
-    auto helpButton = [&](const QString& Name, const QString& Text, const QString& Archive, const QString& Page) {
-        auto* b = new QPushButton(Text, buttons);
-        b->setObjectName(Name);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, Archive, Page] {
-            try {
-                ShowHelpWindow(this, Archive, Page, QString());
-            } catch (const std::exception&) {
-                ShowTextNotAvailable();
-            }
-        });
-        row->addWidget(b);
-    };
-    helpButton(u"b_PDOF"_s, u"PDOF"_s, u"pdof2007.hta"_s, u"index.html"_s);
-    helpButton(u"b_ZPD"_s, u"ZPD"_s, u"zpd2007.hta"_s, u"index.html"_s);
-    auto* tips = new QPushButton(u"Czy wiesz, że ... ?"_s, buttons);
-    tips->setObjectName(u"SpeedButton1"_s);
-    tips->setFocusPolicy(Qt::NoFocus);
-    connect(tips, &QPushButton::clicked, this, [] { ShowTipsWindow(); });
-    row->addWidget(tips);
-    row->addStretch(1);
-    column->addWidget(buttons);
+    addHelpButtons(*this, content, column);
     column->addWidget(m_PictureBox);
     column->addStretch(1);
     m_ScrollBox->setWidget(content);

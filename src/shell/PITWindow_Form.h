@@ -62,8 +62,6 @@ public:
     // copy could not be written.
     int m_mailWithDataClick();
     void m_DataToUSClick();
-    // The copy the last mail command handed over (kept until the program ends).
-    QString LastMailAttachment() const { return m_LastMailAttachment; }
 
     void RefreshCaption() override;
     // Hides the donation transfer's link and menu item.

@@ -191,6 +191,281 @@ struct TOnExit {
 template <class F>
 TOnExit(F) -> TOnExit<F>;
 
+
+// One run of turning the wizard's list into open documents.
+struct TOpening {
+    TForm_PITWindow& Window;
+    TFrame_FormulWindow& Frame;
+    TFormulWindowController& Set;
+    TFormulCalcManager& Calcs;
+    TDocumentList& Documents;
+    bool Modify;
+    TFilingMode Mode;
+    // Documents made from a definition in this run.
+    QList<QPointer<TFormulData>> Made;
+    // A document was made or found.
+    bool Any = false;
+    // The main form the next main form links to.
+    TFormulData* PreviousMain = nullptr;
+};
+
+// The set as it stands, to be put back when the new one cannot be built.
+struct TSetBefore {
+    TStringList Lines;
+    QString FileName;
+    QString Title;
+    bool Changed = false;
+    bool ReadOnly = false;
+};
+
+void rememberSet(TOpening& O, TSetBefore& Before)
+{
+    O.Set.SaveAllToLines(Before.Lines);
+    Before.FileName = O.Set.DataFileName();
+    Before.Title = O.Frame.FormulData1().Title();
+    Before.Changed = O.Set.IsSetChanged();
+    Before.ReadOnly = O.Window.ReadOnly();
+}
+
+// Half a set is no set: the window gets back what it held.
+void putBackSet(TOpening& O, const TSetBefore& Before)
+{
+    O.Frame.CloseAllDocuments();
+    O.Window.SetReadOnly(Before.ReadOnly);
+    if (Before.Lines.Count() > 0) {
+        try {
+            O.Set.ReloadSet(Before.Lines.ToStringList());
+        } catch (const std::exception&) {
+        }
+    }
+    O.Set.SetDataFileName(Before.FileName);
+    O.Frame.FormulData1().SetTitle(Before.Title);
+    O.Set.SetSetChanged(Before.Changed);
+    for (int k = 0; k < O.Documents.Count(); ++k)
+        O.Documents.SetFormulData(k, nullptr);
+    O.Set.StructureChanged();
+    O.Frame.OrderTabs();
+}
+
+// The identification typed so far goes to whatever forms the set gets.
+void takeTypedIdentification(TFormulCalcManager& Calcs, TStringList& Linked)
+{
+    for (int i = 0; i < Calcs.CalcCount(); ++i) {
+        TStringList values;
+        Calcs.GetCalc(i)->GetLinkedValues(values, false);
+        for (int k = 0; k < values.Count(); ++k)
+            if (!values.ValueFromIndex(k).isEmpty())
+                Linked.SetValue(values.Names(k), values.ValueFromIndex(k));
+    }
+}
+
+// Attachments leave the main forms they are no longer chosen for, and main forms that are
+// not chosen any more let their attachments go. The wizard showed only the documents it
+// knows: one kept unopened stays as it is.
+void detachUnchosenAttachments(TOpening& O)
+{
+    for (int d = O.Set.DocumentCount() - 1; d >= 0; --d) {
+        TFormulData* doc = O.Set.GetDocument(d);
+        if (!doc || doc->Unopened() || doc->MainDataCount() == 0)
+            continue;
+        const int entry = entryOf(O.Documents, doc);
+        if (entry < 0) {
+            O.Calcs.DetachForm(doc, nullptr);
+            continue;
+        }
+        for (int m = doc->MainDataCount() - 1; m >= 0; --m)
+            if (TFormulData* main = doc->GetMainData(m); main && !linkedTo(O.Documents, entry, main))
+                O.Calcs.DetachForm(doc, main);
+    }
+    for (int d = O.Set.DocumentCount() - 1; d >= 0; --d) {
+        TFormulData* doc = O.Set.GetDocument(d);
+        if (doc && !doc->Unopened() && doc->MainDataCount() == 0 && entryOf(O.Documents, doc) < 0)
+            O.Calcs.DetachSubForms(doc);
+    }
+}
+
+// What is not chosen closes.
+void closeUnchosenDocuments(TOpening& O)
+{
+    QList<QPointer<TFormulData>> open;
+    for (int d = 0; d < O.Set.DocumentCount(); ++d)
+        open << O.Set.GetDocument(d);
+    for (qsizetype d = open.size() - 1; d >= 0; --d) {
+        TFormulData* doc = open[d];
+        if (!doc || doc->Unopened() || O.Set.IndexOfDocument(doc) < 0)
+            continue;
+        const int entry = entryOf(O.Documents, doc);
+        bool keep = entry >= 0;
+        if (keep && doc->MainDataCount() > 0) {
+            keep = false;
+            for (int m = 0; m < doc->MainDataCount() && !keep; ++m)
+                keep = linkedTo(O.Documents, entry, doc->GetMainData(m));
+        }
+        if (!keep)
+            O.Frame.CloseDocument(doc, false);
+    }
+}
+
+// A definition made into a new document of the set; null when it cannot be read.
+TFormulData* loadNewDocument(TOpening& O, const QString& Symbol)
+{
+    if (!isBareSymbol(Symbol))
+        return nullptr;
+    const int count = O.Set.DocumentCount();
+    const QString definitions = GetDefinitionsDir(false);
+    TFormulData* doc = nullptr;
+    try {
+        // Always added: the documents kept from the set stay with their data.
+        doc = O.Set.LoadDefinition(definitionFile(Symbol), nullptr, true, false, true);
+    } catch (const std::exception&) {
+        doc = nullptr;
+    }
+    SetDefinitionsDir(definitions);
+    if (doc && doc->Fields().Count() == 0)
+        doc = nullptr;
+    // Whatever else the loader made of the definition goes with it.
+    for (int i = O.Set.DocumentCount() - 1; i >= count; --i)
+        if (O.Set.GetDocument(i) != doc)
+            O.Frame.CloseDocument(O.Set.GetDocument(i), false);
+    if (doc)
+        O.Made << doc;
+    return doc;
+}
+
+TFormulData* findOpenDocument(TFormulWindowController& Set, const QString& Alias, const QString& Symbol)
+{
+    for (int i = 0; i < Set.DocumentCount(); ++i) {
+        TFormulData* d = Set.GetDocument(i);
+        if (d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
+            && (Symbol.isEmpty() || d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0))
+            return d;
+    }
+    return nullptr;
+}
+
+// The main form of entry I, kept from the set or made; false (after saying so) when its
+// definition cannot be read.
+bool openMainForm(TOpening& O, int I)
+{
+    const QString symbol = O.Documents.GetSymbol(I);
+    const QString project = O.Documents.GetProjectSymbol(I);
+    const QString alias = documentAlias(symbol);
+    TFormulData* doc = O.Modify ? findOpenDocument(O.Set, alias, QString()) : nullptr;
+    if (doc)
+        doc->SetChanged(true);
+    else
+        doc = loadNewDocument(O, project);
+    O.Documents.SetFormulData(I, doc);
+    if (!doc) {
+        Questions::message(u"Nie znalazłem projektu dla: "_s + symbol + u" !"_s, kCaption, Questions::Kind::Error);
+        return false;
+    }
+    O.Any = true;
+    doc->SetAlias(alias.isEmpty() ? doc->FormSymbol() : alias);
+    if (TCustomFormulCalc* calc = O.Calcs.CalcOfData(doc))
+        calc->SetAliasSymbol(doc->GetAlias());
+    if (O.PreviousMain && O.PreviousMain != doc)
+        doc->AddLinkedData(O.PreviousMain);
+    O.PreviousMain = doc;
+    shortCaption(doc, O.Mode);
+    if (symbol == u"PIT28_13"_s || symbol == u"PIT28_13_M"_s)
+        doc->SetFieldValue(u"1006"_s, QString(), QString());
+    else if (symbol == u"PIT28N_13"_s || symbol == u"PIT28N_13_M"_s)
+        doc->SetFieldValue(u"1006"_s, QString(), u"N"_s);
+    if (project == u"PIT36_12"_s || project == u"PIT37_12"_s)
+        if (TFormulField* boxes = filingBoxes(doc))
+            boxes->SetValue(O.Mode.Pattern);
+    return true;
+}
+
+// The attachment of entry I, kept from the set or made, attached to the main forms its
+// links name; a definition that cannot be read is said and skipped.
+void openAttachment(TOpening& O, int I)
+{
+    const QString symbol = O.Documents.GetSymbol(I);
+    const QString project = O.Documents.GetProjectSymbol(I);
+    TFormulData* doc = nullptr;
+    for (int k = 0; k < O.Documents.GetLinkCount(I); ++k) {
+        const int link = O.Documents.GetLink(I, k);
+        // Links point back to earlier entries only.
+        TFormulData* main = link < I ? O.Documents.GetFormulDataOrNil(link) : nullptr;
+        if (k == 0) {
+            const TAliases* aliases = main ? main->Aliases() : nullptr;
+            QString definition = project;
+            if (definition.isEmpty() && aliases)
+                definition = aliases->GetAliasTarget(symbol);
+            doc = O.Modify && !definition.isEmpty() ? findOpenDocument(O.Set, symbol, definition) : nullptr;
+            if (doc)
+                doc->SetChanged(true);
+            else if (!definition.isEmpty())
+                doc = loadNewDocument(O, definition);
+            if (!doc) {
+                QString name = aliases ? aliases->GetAliasDescription(symbol) : QString();
+                if (name.isEmpty())
+                    name = symbol;
+                Questions::message(u"Nie znalazłem formularza: "_s + name + u" !"_s, kCaption,
+                                   Questions::Kind::Error);
+            }
+            O.Documents.SetFormulData(I, doc);
+        }
+        if (doc && main)
+            O.Calcs.AttachForm(doc, symbol, false, main);
+        if (main)
+            O.PreviousMain = main;
+    }
+    if (doc) {
+        O.Any = true;
+        shortCaption(doc, O.Mode);
+    }
+}
+
+// The filing mode goes into every form, then the whole set is calculated.
+void calculateWithFilingMode(TOpening& O)
+{
+    for (int i = 0; i < O.Calcs.CalcCount(); ++i)
+        O.Calcs.GetCalc(i)->SetFieldText(u"1005"_s, QString(), QString::number(O.Mode.Code));
+    O.Calcs.BeginRecalc();
+    const TOnExit end{[&O] { O.Calcs.EndRecalc(); }};
+    for (int i = 0; i < O.Set.DocumentCount(); ++i)
+        if (TFormulData* d = O.Set.GetDocument(i); d->MainDataCount() == 0)
+            if (TCustomFormulCalc* calc = O.Calcs.CalcOfData(d))
+                calc->Calculate(TCalcSender(static_cast<QObject*>(&O.Window)), false, false, true, false);
+}
+
+// A changed set builds its field links anew; the values linked from the payer's data and
+// from the forms typed before are taken, then the set is calculated again.
+void calculateOpenedSet(TOpening& O, const TStringList& Linked)
+{
+    if (O.Modify)
+        for (int i = 0; i < O.Set.DocumentCount(); ++i)
+            if (TFormulData* d = O.Set.GetDocument(i); d->MainDataCount() == 0)
+                if (TCustomFormulCalc* calc = O.Calcs.CalcOfData(d))
+                    calc->ClearFieldLinks();
+    calculateWithFilingMode(O);
+    if (Linked.Count() > 0) {
+        bool taken = false;
+        for (int i = 0; i < O.Calcs.CalcCount(); ++i)
+            taken = O.Calcs.GetCalc(i)->SetLinkedValues(Linked) || taken;
+        if (taken || O.Modify)
+            calculateWithFilingMode(O);
+    } else if (O.Modify) {
+        calculateWithFilingMode(O);
+    }
+}
+
+// The new documents start unchanged, and attachments stand right behind their returns, in
+// the order of the return's aliases.
+void finishOpening(TOpening& O)
+{
+    if (O.Any)
+        O.Frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
+    for (const QPointer<TFormulData>& d : std::as_const(O.Made))
+        if (d)
+            d->SetChanged(false);
+    O.Set.StructureChanged();
+    O.Frame.OrderTabs();
+}
+
 }   // namespace
 
 bool TForm_PITWindow::FilingModeChosenInWizard(const TFormulField* Field) const
@@ -306,233 +581,34 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
             self->setEnabled(true);
     }};
     TFrame_FormulWindow& frame = Frame();
-    TFormulWindowController& c = frame.Controller();
-    TFormulCalcManager& calcs = c.CalcManager();
-    const TFilingMode mode = filingMode(Joint, Deceased, SingleParent, Separately, Separation);
+    TOpening opening{*this, frame, frame.Controller(), frame.Controller().CalcManager(), *Documents, Modify,
+                     filingMode(Joint, Deceased, SingleParent, Separately, Separation), {}, false, nullptr};
     TStringList linked;
     if (PayerData)
         linked.Assign(*PayerData);
 
-    // The set as it stands, to be put back when the new one cannot be built.
-    TStringList before;
-    c.SaveAllToLines(before);
-    const QString fileName = c.DataFileName();
-    const QString title = frame.FormulData1().Title();
-    const bool changed = c.IsSetChanged();
-    const bool readOnly = ReadOnly();
-
+    TSetBefore before;
+    rememberSet(opening, before);
     if (!Modify) {
         frame.CloseAllDocuments();
         // A set shown for reading only has gone; the new one is for typing into.
-        if (readOnly)
+        if (before.ReadOnly)
             SetReadOnly(false);
     } else {
-        // The identification typed so far goes to whatever forms the set gets.
-        for (int i = 0; i < calcs.CalcCount(); ++i) {
-            TStringList values;
-            calcs.GetCalc(i)->GetLinkedValues(values, false);
-            for (int k = 0; k < values.Count(); ++k)
-                if (!values.ValueFromIndex(k).isEmpty())
-                    linked.SetValue(values.Names(k), values.ValueFromIndex(k));
-        }
-        // The wizard showed only the documents it knows: one kept unopened stays as it is.
-        // Attachments leave the main forms they are no longer chosen for.
-        for (int d = c.DocumentCount() - 1; d >= 0; --d) {
-            TFormulData* doc = c.GetDocument(d);
-            if (!doc || doc->Unopened() || doc->MainDataCount() == 0)
-                continue;
-            const int entry = entryOf(*Documents, doc);
-            if (entry < 0) {
-                calcs.DetachForm(doc, nullptr);
-                continue;
-            }
-            for (int m = doc->MainDataCount() - 1; m >= 0; --m)
-                if (TFormulData* main = doc->GetMainData(m); main && !linkedTo(*Documents, entry, main))
-                    calcs.DetachForm(doc, main);
-        }
-        // Main forms that are not chosen any more let their attachments go.
-        for (int d = c.DocumentCount() - 1; d >= 0; --d) {
-            TFormulData* doc = c.GetDocument(d);
-            if (doc && !doc->Unopened() && doc->MainDataCount() == 0 && entryOf(*Documents, doc) < 0)
-                calcs.DetachSubForms(doc);
-        }
-        // What is not chosen closes.
-        QList<QPointer<TFormulData>> open;
-        for (int d = 0; d < c.DocumentCount(); ++d)
-            open << c.GetDocument(d);
-        for (qsizetype d = open.size() - 1; d >= 0; --d) {
-            TFormulData* doc = open[d];
-            if (!doc || doc->Unopened() || c.IndexOfDocument(doc) < 0)
-                continue;
-            const int entry = entryOf(*Documents, doc);
-            bool keep = entry >= 0;
-            if (keep && doc->MainDataCount() > 0) {
-                keep = false;
-                for (int m = 0; m < doc->MainDataCount() && !keep; ++m)
-                    keep = linkedTo(*Documents, entry, doc->GetMainData(m));
-            }
-            if (!keep)
-                frame.CloseDocument(doc, false);
-        }
+        takeTypedIdentification(opening.Calcs, linked);
+        detachUnchosenAttachments(opening);
+        closeUnchosenDocuments(opening);
     }
-
-    // A definition made into a new document of the set; null when it cannot be read.
-    QList<QPointer<TFormulData>> made;
-    auto load = [&](const QString& Symbol) -> TFormulData* {
-        if (!isBareSymbol(Symbol))
-            return nullptr;
-        const int count = c.DocumentCount();
-        const QString definitions = GetDefinitionsDir(false);
-        TFormulData* doc = nullptr;
-        try {
-            // Always added: the documents kept from the set stay with their data.
-            doc = c.LoadDefinition(definitionFile(Symbol), nullptr, true, false, true);
-        } catch (const std::exception&) {
-            doc = nullptr;
-        }
-        SetDefinitionsDir(definitions);
-        if (doc && doc->Fields().Count() == 0)
-            doc = nullptr;
-        // Whatever else the loader made of the definition goes with it.
-        for (int i = c.DocumentCount() - 1; i >= count; --i)
-            if (c.GetDocument(i) != doc)
-                frame.CloseDocument(c.GetDocument(i), false);
-        if (doc)
-            made << doc;
-        return doc;
-    };
-    auto findOpen = [&](const QString& Alias, const QString& Symbol) -> TFormulData* {
-        for (int i = 0; i < c.DocumentCount(); ++i) {
-            TFormulData* d = c.GetDocument(i);
-            if (d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
-                && (Symbol.isEmpty() || d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0))
-                return d;
-        }
-        return nullptr;
-    };
-
-    bool any = false;   // a document was made or found
-    TFormulData* previousMain = nullptr;
     for (int i = 0; i < Documents->Count(); ++i) {
-        const QString symbol = Documents->GetSymbol(i);
-        const QString project = Documents->GetProjectSymbol(i);
-        if (Documents->GetLinkCount(i) == 0) {
-            const QString alias = documentAlias(symbol);
-            TFormulData* doc = Modify ? findOpen(alias, QString()) : nullptr;
-            if (doc)
-                doc->SetChanged(true);
-            else
-                doc = load(project);
-            Documents->SetFormulData(i, doc);
-            if (!doc) {
-                Questions::message(u"Nie znalazłem projektu dla: "_s + symbol + u" !"_s, kCaption,
-                                   Questions::Kind::Error);
-                // Half a set is no set: the window gets back what it held.
-                frame.CloseAllDocuments();
-                SetReadOnly(readOnly);
-                if (before.Count() > 0) {
-                    try {
-                        c.ReloadSet(before.ToStringList());
-                    } catch (const std::exception&) {
-                    }
-                }
-                c.SetDataFileName(fileName);
-                frame.FormulData1().SetTitle(title);
-                c.SetSetChanged(changed);
-                for (int k = 0; k < Documents->Count(); ++k)
-                    Documents->SetFormulData(k, nullptr);
-                c.StructureChanged();
-                frame.OrderTabs();
-                return false;
-            }
-            any = true;
-            doc->SetAlias(alias.isEmpty() ? doc->FormSymbol() : alias);
-            if (TCustomFormulCalc* calc = calcs.CalcOfData(doc))
-                calc->SetAliasSymbol(doc->GetAlias());
-            if (previousMain && previousMain != doc)
-                doc->AddLinkedData(previousMain);
-            previousMain = doc;
-            shortCaption(doc, mode);
-            if (symbol == u"PIT28_13"_s || symbol == u"PIT28_13_M"_s)
-                doc->SetFieldValue(u"1006"_s, QString(), QString());
-            else if (symbol == u"PIT28N_13"_s || symbol == u"PIT28N_13_M"_s)
-                doc->SetFieldValue(u"1006"_s, QString(), u"N"_s);
-            if (project == u"PIT36_12"_s || project == u"PIT37_12"_s)
-                if (TFormulField* boxes = filingBoxes(doc))
-                    boxes->SetValue(mode.Pattern);
-            continue;
-        }
-
-        TFormulData* doc = nullptr;
-        for (int k = 0; k < Documents->GetLinkCount(i); ++k) {
-            const int link = Documents->GetLink(i, k);
-            // Links point back to earlier entries only.
-            TFormulData* main = link < i ? Documents->GetFormulDataOrNil(link) : nullptr;
-            if (k == 0) {
-                const TAliases* aliases = main ? main->Aliases() : nullptr;
-                QString definition = project;
-                if (definition.isEmpty() && aliases)
-                    definition = aliases->GetAliasTarget(symbol);
-                doc = Modify && !definition.isEmpty() ? findOpen(symbol, definition) : nullptr;
-                if (doc)
-                    doc->SetChanged(true);
-                else if (!definition.isEmpty())
-                    doc = load(definition);
-                if (!doc) {
-                    QString name = aliases ? aliases->GetAliasDescription(symbol) : QString();
-                    if (name.isEmpty())
-                        name = symbol;
-                    Questions::message(u"Nie znalazłem formularza: "_s + name + u" !"_s, kCaption,
-                                       Questions::Kind::Error);
-                }
-                Documents->SetFormulData(i, doc);
-            }
-            if (doc && main)
-                calcs.AttachForm(doc, symbol, false, main);
-            if (main)
-                previousMain = main;
-        }
-        if (doc) {
-            any = true;
-            shortCaption(doc, mode);
+        if (Documents->GetLinkCount(i) > 0) {
+            openAttachment(opening, i);
+        } else if (!openMainForm(opening, i)) {
+            putBackSet(opening, before);
+            return false;
         }
     }
-
-    // The filing mode goes into every form, then the whole set is calculated.
-    auto calculateAll = [&] {
-        for (int i = 0; i < calcs.CalcCount(); ++i)
-            calcs.GetCalc(i)->SetFieldText(u"1005"_s, QString(), QString::number(mode.Code));
-        calcs.BeginRecalc();
-        const TOnExit end{[&calcs] { calcs.EndRecalc(); }};
-        for (int i = 0; i < c.DocumentCount(); ++i)
-            if (TFormulData* d = c.GetDocument(i); d->MainDataCount() == 0)
-                if (TCustomFormulCalc* calc = calcs.CalcOfData(d))
-                    calc->Calculate(TCalcSender(static_cast<QObject*>(this)), false, false, true, false);
-    };
-    if (Modify)
-        for (int i = 0; i < c.DocumentCount(); ++i)
-            if (TFormulData* d = c.GetDocument(i); d->MainDataCount() == 0)
-                if (TCustomFormulCalc* calc = calcs.CalcOfData(d))
-                    calc->ClearFieldLinks();
-    calculateAll();
-    if (linked.Count() > 0) {
-        bool taken = false;
-        for (int i = 0; i < calcs.CalcCount(); ++i)
-            taken = calcs.GetCalc(i)->SetLinkedValues(linked) || taken;
-        if (taken || Modify)
-            calculateAll();
-    } else if (Modify) {
-        calculateAll();
-    }
-
-    if (any)
-        frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
-    for (const QPointer<TFormulData>& d : std::as_const(made))
-        if (d)
-            d->SetChanged(false);
-    c.StructureChanged();
-    // Attachments right behind their returns, in the order of the return's aliases.
-    frame.OrderTabs();
+    calculateOpenedSet(opening, linked);
+    finishOpening(opening);
     QTimer::singleShot(0, this, [this] { Frame().FocusView(); });
     return true;
 }

@@ -13,7 +13,6 @@ public:
 
     double Value() const;
     void SetValue(double Value);
-    QDoubleSpinBox* ScaleEdit() const { return m_Scale; }
 
 private:
     QDoubleSpinBox* m_Scale = nullptr;

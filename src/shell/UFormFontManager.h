@@ -14,7 +14,6 @@ public:
     ~TFormFontManager() override;
 
     const QFont& Font() const { return m_Font; }
-    bool FontLoaded() const { return m_Loaded; }
 
     // Reads the font from the settings and gives it to every window on the screen.
     void Reload();

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "formengine/UDataText.h"
 #include "formengine/UDefinitionCache.h"
@@ -107,6 +108,18 @@ void parseBlock(const QByteArray& Payload, DefinitionBlock& Block)
 bool isStructural(const QString& Entry)
 {
     return Entry.startsWith(kBefore) || Entry.startsWith(kAfter);
+}
+
+// The message of a block header's version: Bad when damaged, Newer (with the version)
+// when newer than this program reads, none otherwise.
+QString versionMessage(const QString& Version, const QString& Bad, const QString& Newer)
+{
+    const int c = CompareVersionStrings(Version, u"V_1.0.0"_s);
+    if (c == -2)
+        return Bad;
+    if (c > 0)
+        return Newer.arg(Version);
+    return QString();
 }
 
 bool isKnownKind(const QString& Kind)
@@ -236,7 +249,7 @@ void TFormulWindowController::CloseDocument(TFormulData* Data)
         return;
     if (OnDocumentClosing)
         OnDocumentClosing(Data);
-    delete m_CalcManager->CalcOfData(Data);
+    freeCalc(Data);
     if (m_Active == Data)
         m_Active = nullptr;
     std::unique_ptr<TFormulData> doc = std::move(m_Documents[size_t(i)]);
@@ -317,86 +330,110 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     // that an earlier one of them already has is replaced, and the later document's own
     // links follow, as the data reader does within a set.
     TFormulDataList reading;
-    bool ok = true;
-    auto finish = [&](bool Result) {
-        RefreshDocuments(true);
-        ScheduleMenuUpdate();
-        return Result;
-    };
     if (Lines) {
-        while (Lines->Count() > 0) {
-            const int extent = DataBlockLineCount(*Lines);
-            if (DataBlockIsBlank(*Lines, extent)) {
-                for (int i = 0; i < extent; ++i)
-                    Lines->Delete(0);
-                continue;
-            }
-            TFormulData* doc = NewDocument(Show);
-            doc->SetDataList(&reading);
-            const int used = LoadDocumentText(doc, *Lines, FileName);
-            if (used <= 0) {
-                CloseDocument(doc);
-                return finish(false);
-            }
-            loaded << doc;
-            for (int i = 0; i < used && Lines->Count() > 0; ++i)
-                Lines->Delete(0);
-        }
-    } else {
-        TDataFileReader reader(FileName);
-        const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
-        if (opened == TDataFileReader::TOpenResult::Definition) {
-            reader.Close();
-            return finish(LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr);
-        }
-        if (opened != TDataFileReader::TOpenResult::Data)
-            return finish(false);
-        // A failing record ends the reading: the documents read before it stay
-        // without the set-level steps and the error reaches the caller.
-        TFormulData* doc = nullptr;
-        try {
-            QStringList record;
-            while (reader.NextRecord(record)) {
-                TStringList text;
-                text.AddStrings(record);
-                doc = NewDocument(Show);
-                doc->SetDataList(&reading);
-                LoadDocumentText(doc, text, FileName);
-                if (doc->Unopened() && reader.LastRecordDamaged()) {
-                    // The damage lines were ours, not the record's.
-                    QStringList kept = doc->KeptText();
-                    const QStringList damage = DataFileDamageLines();
-                    if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
-                        kept.resize(kept.size() - damage.size());
-                    doc->SetKeptText(kept, doc->KeptSymbol());
-                }
-                loaded << doc;
-                doc = nullptr;
-            }
-        } catch (...) {
-            CloseDocument(doc);
-            finish(false);
-            throw;
-        }
-        // A document that could not be opened shows nothing: the first that opened is active.
-        for (TFormulData* d : std::as_const(loaded))
-            if (!d->Unopened()) {
-                SetActiveDocument(d);
-                break;
-            }
+        if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
+            return finishLoad(false);
+    } else if (const std::optional<bool> done = readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
+        return finishLoad(*done);
     }
     m_FileName = (Add && hadTabs) ? rememberedName : FileName;
     if (refuseIfAlreadyOpen(loaded))
-        return finish(false);
+        return finishLoad(false);
+    joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
+    return finishLoad(true);
+}
+
+bool TFormulWindowController::finishLoad(bool Result)
+{
+    RefreshDocuments(true);
+    ScheduleMenuUpdate();
+    return Result;
+}
+
+bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& FileName, bool Show,
+                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded)
+{
+    while (Lines.Count() > 0) {
+        const int extent = DataBlockLineCount(Lines);
+        if (DataBlockIsBlank(Lines, extent)) {
+            for (int i = 0; i < extent; ++i)
+                Lines.Delete(0);
+            continue;
+        }
+        TFormulData* doc = NewDocument(Show);
+        doc->SetDataList(&Reading);
+        const int used = LoadDocumentText(doc, Lines, FileName);
+        if (used <= 0) {
+            CloseDocument(doc);
+            return false;
+        }
+        Loaded << doc;
+        for (int i = 0; i < used && Lines.Count() > 0; ++i)
+            Lines.Delete(0);
+    }
+    return true;
+}
+
+std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& FileName, bool Add, bool Calc,
+                                                                 bool Show, TFormulDataList& Reading,
+                                                                 QList<TFormulData*>& Loaded)
+{
+    TDataFileReader reader(FileName);
+    const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
+    if (opened == TDataFileReader::TOpenResult::Definition) {
+        reader.Close();
+        return LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr;
+    }
+    if (opened != TDataFileReader::TOpenResult::Data)
+        return false;
+    // A failing record ends the reading: the documents read before it stay
+    // without the set-level steps and the error reaches the caller.
+    TFormulData* doc = nullptr;
+    try {
+        QStringList record;
+        while (reader.NextRecord(record)) {
+            TStringList text;
+            text.AddStrings(record);
+            doc = NewDocument(Show);
+            doc->SetDataList(&Reading);
+            LoadDocumentText(doc, text, FileName);
+            if (doc->Unopened() && reader.LastRecordDamaged()) {
+                // The damage lines were ours, not the record's.
+                QStringList kept = doc->KeptText();
+                const QStringList damage = DataFileDamageLines();
+                if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
+                    kept.resize(kept.size() - damage.size());
+                doc->SetKeptText(kept, doc->KeptSymbol());
+            }
+            Loaded << doc;
+            doc = nullptr;
+        }
+    } catch (...) {
+        CloseDocument(doc);
+        finishLoad(false);
+        throw;
+    }
+    // A document that could not be opened shows nothing: the first that opened is active.
+    for (TFormulData* d : std::as_const(Loaded))
+        if (!d->Unopened()) {
+            SetActiveDocument(d);
+            break;
+        }
+    return std::nullopt;
+}
+
+void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc,
+                                                  bool EntryOnly)
+{
     // Documents join the window's set only now: read inside it, an ID clashing
     // with an open document would have been renamed and the clash hidden.
-    for (TFormulData* d : std::as_const(loaded))
+    for (TFormulData* d : Loaded)
         d->SetDataList(&m_DataList);
     LinkDocuments();
-    BindCalcs(loaded);
+    BindCalcs(Loaded);
     if (Calc) {
         QList<TCustomFormulCalc*> calcs;
-        for (TFormulData* d : std::as_const(loaded)) {
+        for (TFormulData* d : Loaded) {
             d->ChainLinkedDatas();
             if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
                 calcs << c;
@@ -404,9 +441,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         m_CalcManager->RecalcAll(this, false, m_CalcAllErrors, &calcs, true, EntryOnly);
     }
     m_SetChanged = Add;
-    for (TFormulData* d : std::as_const(loaded))
+    for (TFormulData* d : Loaded)
         d->SetChanged(false);
-    return finish(ok);
 }
 
 namespace {
@@ -541,7 +577,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
 
 int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines)
 {
-    TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, Data, true);
+    TPITFormulCalc* calc = bindCalc(Data);
     calc->SetOnAfterCalc({});
     const int used = LoadDataFromStrings(*Data, &Lines, true, false, false);
     calc->SetAliasSymbol(Data->GetAlias());
@@ -583,6 +619,45 @@ TDefinitionFileStamp TFormulWindowController::definitionFileStamp(const QString&
     return {u"built-in:"_s + FileName.toUpper(), {}};
 }
 
+// One reading of a definition container into documents: what it made and the
+// messages waiting for the document they belong to.
+struct TFormulWindowController::TDefinitionLoad {
+    TDefinitionLoad(const QString& F, TFormulData* D, bool A, bool S, const TDefinitionContainer& C)
+        : FileName(F), Data(D), Add(A), Show(S), Container(C), Current(D)
+    {
+    }
+    const QString& FileName;
+    TFormulData* Data;   // the document to read into; none: new ones are made
+    bool Add;
+    bool Show;
+    const TDefinitionContainer& Container;
+    TFormulData* Result = nullptr;
+    TFormulData* Current = nullptr;
+    QList<TFormulData*> Made;
+    QList<QPair<QString, std::uint8_t>> Noted;
+    // Help blocks read before the documents they name, read again at the end.
+    QList<QPair<QByteArray, int>> PutAside;
+    std::optional<DefinitionBlock> Block;   // the record being read
+
+    // A message for the document being read; kept for the first one when none is yet.
+    void Note(const QString& Text, std::uint8_t Kind)
+    {
+        if (Current)
+            Current->Errors().Add(Text, Kind);
+        else
+            Noted << qMakePair(Text, Kind);
+    }
+    TFormulData* DocumentOfSymbol(const QString& Symbol) const
+    {
+        if (Data)
+            return Data->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0 ? Data : nullptr;
+        for (TFormulData* d : Made)
+            if (d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    }
+};
+
 TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc,
                                                      bool Show)
 {
@@ -594,154 +669,148 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
     if (!container)
         return nullptr;
 
-    TFormulData* result = nullptr;
-    TFormulData* current = Data;
-    QList<TFormulData*> made;
-    QList<QPair<QString, std::uint8_t>> noted;
-    QList<QPair<QByteArray, int>> putAside;
-
-    auto note = [&](const QString& Text, std::uint8_t Kind) {
-        if (current)
-            current->Errors().Add(Text, Kind);
-        else
-            noted << qMakePair(Text, Kind);
-    };
-    auto versionMessage = [](const QString& Version, const QString& Bad, const QString& Newer) {
-        const int c = CompareVersionStrings(Version, u"V_1.0.0"_s);
-        if (c == -2)
-            return Bad;
-        if (c > 0)
-            return Newer.arg(Version);
-        return QString();
-    };
-    auto docForSymbol = [&](const QString& Symbol) -> TFormulData* {
-        if (Data)
-            return Data->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0 ? Data : nullptr;
-        for (TFormulData* d : std::as_const(made))
-            if (d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0)
-                return d;
-        return nullptr;
-    };
-    auto handleBlock = [&](const QByteArray& Payload, const QString& RecordName, bool Damaged, bool SecondPass,
-                           int RecordIndex) {
-        if (Damaged)
-            note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
-                 8);
-        DefinitionBlock block;
-        parseBlock(Payload, block);
-        if (!block.HeaderOk) {
-            note(u"Nagłówek bloku danych jest niewłaściwy !"_s, 8);
-            return;
-        }
-        if (!isKnownKind(block.Kind))
-            return;
-        if (block.Kind == u".DIG_"_s) {
-            const QString version = versionMessage(
-                block.Version, kBadProjectHeader,
-                u"Ta wersja programu nie zna wersji \"%1\" formatu danych projektu dokumentu. Dokument może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
-            TFormulData* doc = Data;
-            if (!doc) {
-                if (!Add && made.isEmpty())
-                    CloseAllDocuments();
-                doc = NewDocument(Show);
-                made << doc;
-            }
-            current = doc;
-            for (const auto& n : std::as_const(noted))
-                doc->Errors().Add(n.first, n.second);
-            noted.clear();
-            if (!version.isEmpty())
-                doc->Errors().Add(version, 8);
-            const QString date = block.Fields.Values(u"D"_s);
-            if (!isValidDate(date))
-                doc->Errors().Add(kBadProjectHeader, 8);
-            if (Damaged)
-                doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
-            doc->SetActive(false);
-            // Saved with the data and checked as a bare name when read back; the
-            // definition is looked up by its symbol anyway.
-            doc->SetVariable(u"ProjectFileName"_s, QFileInfo(FileName).fileName());
-            doc->SetVariable(u"DataFileName"_s, QString());
-            if (!Add)
-                m_FileName.clear();
-            TFormDefinitionPtr definition;
-            try {
-                definition = container->Definition(RecordIndex, block.Content);
-            } catch (...) {
-                // A definition that does not parse leaves the document none.
-                doc->LoadDefinition(nullptr);
-                throw;
-            }
-            doc->LoadDefinition(std::move(definition));
-            const bool user = block.Fields.Values(u"U"_s) == u"1"_s;
-            doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
-            doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
-            if (!Damaged)
-                result = doc;
-        } else if (block.Kind == u".HTA_"_s || block.Kind == u".HTM_"_s) {
-            const QString version = versionMessage(
-                block.Version, kBadHelpHeader,
-                u"Ta wersja programu nie zna wersji \"%1\" formatu danych załączonego pliku pomocy. Tekst pomocy może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
-            if (!version.isEmpty())
-                note(version, 7);
-            QList<TFormulData*> owners;
-            bool all = true;
-            for (const QString& s : block.Fields.Values(u"S"_s).split(u',', Qt::SkipEmptyParts)) {
-                TFormulData* d = docForSymbol(s.trimmed());
-                if (!d)
-                    all = false;
-                else
-                    owners << d;
-            }
-            if (!all) {
-                if (!SecondPass)
-                    putAside << qMakePair(Payload, RecordIndex);
-                return;
-            }
-            const QString date = block.Fields.Values(u"D"_s);
-            const QString name = block.Fields.Values(u"N"_s);
-            // Help of an opened file never stands in for the program's own help.
-            const bool programsOwn = IsProgramHelpName(name);
-            if (programsOwn)
-                note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
-            for (TFormulData* d : std::as_const(owners)) {
-                if (isValidDate(date)) {
-                    d->SetVariable(u"HelpDate"_s, date);
-                    d->SetVariable(u"HelpId"_s, RecordName);
-                } else {
-                    d->Errors().Add(kBadHelpHeader, 8);
-                }
-                if (programsOwn)
-                    continue;
-                PutMemFile(name, QByteArray(block.Content.constData(), block.Content.size()));
-                d->AddMemFileName(name);
-            }
-        }
-    };
-
+    TDefinitionLoad load(FileName, Data, Add, Show, *container);
     const QList<TDefinitionRecord>& records = container->Records();
     for (int i = 0; i < records.size(); ++i)
-        handleBlock(records[i].Payload, records[i].Name, records[i].Damaged, false, i);
+        readDefinitionRecord(load, records[i].Payload, records[i].Name, records[i].Damaged, false, i);
     // A container that could not be read to its end fails here, as its reading did.
     container->RethrowFailure();
-    for (const auto& p : std::as_const(putAside))
-        handleBlock(p.first, QString(), false, true, p.second);
+    for (const auto& p : std::as_const(load.PutAside))
+        readDefinitionRecord(load, p.first, QString(), false, true, p.second);
+    finishLoadedDefinition(load, Calc);
+    return load.Result;
+}
 
-    for (TFormulData* d : std::as_const(made))
+void TFormulWindowController::readDefinitionRecord(TDefinitionLoad& Load, const QByteArray& Payload,
+                                                   const QString& RecordName, bool Damaged, bool SecondPass,
+                                                   int RecordIndex)
+{
+    if (Damaged)
+        Load.Note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
+                  8);
+    parseBlock(Payload, Load.Block.emplace());
+    if (!Load.Block->HeaderOk) {
+        Load.Note(u"Nagłówek bloku danych jest niewłaściwy !"_s, 8);
+        return;
+    }
+    const QString& kind = Load.Block->Kind;
+    if (!isKnownKind(kind))
+        return;
+    if (kind == u".DIG_"_s)
+        readDocumentDefinition(Load, RecordName, Damaged, RecordIndex);
+    else if (kind == u".HTA_"_s || kind == u".HTM_"_s)
+        readAttachedHelp(Load, Payload, RecordName, SecondPass, RecordIndex);
+}
+
+void TFormulWindowController::readDocumentDefinition(TDefinitionLoad& Load, const QString& RecordName, bool Damaged,
+                                                     int RecordIndex)
+{
+    const DefinitionBlock& Block = *Load.Block;
+    const QString version = versionMessage(
+        Block.Version, kBadProjectHeader,
+        u"Ta wersja programu nie zna wersji \"%1\" formatu danych projektu dokumentu. Dokument może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+    TFormulData* doc = Load.Data;
+    if (!doc) {
+        if (!Load.Add && Load.Made.isEmpty())
+            CloseAllDocuments();
+        doc = NewDocument(Load.Show);
+        Load.Made << doc;
+    }
+    Load.Current = doc;
+    for (const auto& n : std::as_const(Load.Noted))
+        doc->Errors().Add(n.first, n.second);
+    Load.Noted.clear();
+    if (!version.isEmpty())
+        doc->Errors().Add(version, 8);
+    const QString date = Block.Fields.Values(u"D"_s);
+    if (!isValidDate(date))
+        doc->Errors().Add(kBadProjectHeader, 8);
+    if (Damaged)
+        doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
+    doc->SetActive(false);
+    // Saved with the data and checked as a bare name when read back; the
+    // definition is looked up by its symbol anyway.
+    doc->SetVariable(u"ProjectFileName"_s, QFileInfo(Load.FileName).fileName());
+    doc->SetVariable(u"DataFileName"_s, QString());
+    if (!Load.Add)
+        m_FileName.clear();
+    TFormDefinitionPtr definition;
+    try {
+        definition = Load.Container.Definition(RecordIndex, Block.Content);
+    } catch (...) {
+        // A definition that does not parse leaves the document none.
+        doc->LoadDefinition(nullptr);
+        throw;
+    }
+    doc->LoadDefinition(std::move(definition));
+    const bool user = Block.Fields.Values(u"U"_s) == u"1"_s;
+    doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
+    doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
+    if (!Damaged)
+        Load.Result = doc;
+}
+
+void TFormulWindowController::readAttachedHelp(TDefinitionLoad& Load, const QByteArray& Payload,
+                                               const QString& RecordName, bool SecondPass, int RecordIndex)
+{
+    const DefinitionBlock& Block = *Load.Block;
+    const QString version = versionMessage(
+        Block.Version, kBadHelpHeader,
+        u"Ta wersja programu nie zna wersji \"%1\" formatu danych załączonego pliku pomocy. Tekst pomocy może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+    if (!version.isEmpty())
+        Load.Note(version, 7);
+    QList<TFormulData*> owners;
+    bool all = true;
+    for (const QString& s : Block.Fields.Values(u"S"_s).split(u',', Qt::SkipEmptyParts)) {
+        TFormulData* d = Load.DocumentOfSymbol(s.trimmed());
+        if (!d)
+            all = false;
+        else
+            owners << d;
+    }
+    if (!all) {
+        if (!SecondPass)
+            Load.PutAside << qMakePair(Payload, RecordIndex);
+        return;
+    }
+    const QString date = Block.Fields.Values(u"D"_s);
+    const QString name = Block.Fields.Values(u"N"_s);
+    // Help of an opened file never stands in for the program's own help.
+    const bool programsOwn = IsProgramHelpName(name);
+    if (programsOwn)
+        Load.Note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
+    for (TFormulData* d : std::as_const(owners)) {
+        if (isValidDate(date)) {
+            d->SetVariable(u"HelpDate"_s, date);
+            d->SetVariable(u"HelpId"_s, RecordName);
+        } else {
+            d->Errors().Add(kBadHelpHeader, 8);
+        }
+        if (programsOwn)
+            continue;
+        PutMemFile(name, QByteArray(Block.Content.constData(), Block.Content.size()));
+        d->AddMemFileName(name);
+    }
+}
+
+// The documents read join the set, are bound to their objects and (Calc) calculated;
+// they start unchanged.
+void TFormulWindowController::finishLoadedDefinition(TDefinitionLoad& Load, bool Calc)
+{
+    for (TFormulData* d : std::as_const(Load.Made))
         d->SetDataList(&m_DataList);
-    const QList<TFormulData*> prepared = Data ? QList<TFormulData*>{Data} : made;
+    const QList<TFormulData*> prepared = Load.Data ? QList<TFormulData*>{Load.Data} : Load.Made;
     for (TFormulData* d : prepared)
         PrepareLoadedDocument(d);
     BindCalcs(prepared);
     if (Calc) {
         RecalcBracket bracket(*m_CalcManager);
-        for (TFormulData* d : std::as_const(made))
+        for (TFormulData* d : std::as_const(Load.Made))
             if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
                 c->Calculate(TCalcSender(static_cast<QObject*>(this)), false, m_CalcAllErrors, true, false);
     }
-    for (TFormulData* d : std::as_const(made))
+    for (TFormulData* d : std::as_const(Load.Made))
         d->SetChanged(false);
-    return result;
 }
 
 void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
@@ -752,7 +821,7 @@ void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
     if (m_LoadShow)
         applyDisplaySettings(Data);
     Data->SetActive(true);
-    m_CalcManager->CreateCalc(this, Data, true)->SetOnAfterCalc({});
+    bindCalc(Data)->SetOnAfterCalc({});
 }
 
 void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
@@ -787,11 +856,32 @@ void TFormulWindowController::BindCalcs(const QList<TFormulData*>& Documents)
     for (TFormulData* d : Documents) {
         if (!d || d->GetAlias().isEmpty())
             continue;
-        TPITFormulCalc* calc = m_CalcManager->CreateCalc(this, d, true);
+        TPITFormulCalc* calc = bindCalc(d);
         calc->SetOnAfterCalc({});
         calc->SetAliasSymbol(d->GetAlias());
         calc->SetCalcManager(m_CalcManager.get());
     }
+}
+
+TPITFormulCalc* TFormulWindowController::bindCalc(TFormulData* Data)
+{
+    TOwnedCalc& owned = m_Calcs[Data];
+    if (!owned.Calc) {
+        owned.Calc.reset(m_CalcManager->CreateCalc(nullptr, Data, false));
+        // A document freed by its holder takes its object with it.
+        owned.DataGone = connect(Data, &QObject::destroyed, this, [this, Data] { freeCalc(Data); });
+    }
+    return owned.Calc.get();
+}
+
+void TFormulWindowController::freeCalc(const TFormulData* Data)
+{
+    const auto it = m_Calcs.find(Data);
+    if (it == m_Calcs.end())
+        return;
+    TOwnedCalc owned = std::move(it->second);
+    m_Calcs.erase(it);
+    disconnect(owned.DataGone);
 }
 
 void TFormulWindowController::LinkDocuments()
@@ -838,28 +928,6 @@ bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
     return any;
 }
 
-bool TFormulWindowController::AddDataFiles(const QStringList& FileNames, const QString& Label)
-{
-    AddUndo(Label, kBefore);
-    SetCalcAllErrors(false);
-    QList<const TFormulData*> before;
-    for (const auto& d : m_Documents)
-        before << d.get();
-    bool ok = true;
-    for (const QString& f : FileNames)
-        ok = LoadDataFile(f, true, nullptr, true, true, false) && ok;
-    for (const auto& d : m_Documents)
-        if (!before.contains(d.get()))
-            d->SetChanged(true);
-    StructureChanged();
-    m_CalcManager->SetState(1);
-    m_CalcManager->CheckAll(false);
-    m_CalcManager->SetState(0);
-    AddUndo(Label, kAfter);
-    ScheduleMenuUpdate();
-    return ok;
-}
-
 void TFormulWindowController::SaveAllToLines(TStringList& Lines)
 {
     std::vector<TFormulData*> docs;
@@ -902,7 +970,7 @@ bool TFormulWindowController::ReadDefinitionInto(const QString& DefinitionName, 
     }
     // Reading a definition for a look does not move the user's definitions folder.
     SetDefinitionsDir(definitionsDir);
-    delete m_CalcManager->CalcOfData(&Data);
+    freeCalc(&Data);
     return ok && Data.Fields().Count() > 0;
 }
 
@@ -1180,11 +1248,6 @@ QString TFormulWindowController::UndoLabelOf(const QString& Entry)
 QString TFormulWindowController::UndoLabel() const
 {
     return CanUndo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex)) : QString();
-}
-
-QString TFormulWindowController::RedoLabel() const
-{
-    return CanRedo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex + 1)) : QString();
 }
 
 void TFormulWindowController::Undo()

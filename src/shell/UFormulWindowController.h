@@ -1,12 +1,15 @@
 #pragma once
 #include <QChar>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "formengine/UFormulDataList.h"
@@ -17,6 +20,7 @@ class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulData;
 class TFormulField;
+class TPITFormulCalc;
 class TStringList;
 
 // A piece of work put off until the current event has returned. It names what
@@ -80,9 +84,8 @@ public:
     void BindCalcs(const QList<TFormulData*>& Documents);
     void LinkDocuments();
     bool OpenDataFile(const QString& FileName, bool NoQuestion);
-    // Bodies of the New and Add commands with the files already chosen.
+    // Body of the New command with the files already chosen.
     bool NewFromDefinitions(const QStringList& FileNames);
-    bool AddDataFiles(const QStringList& FileNames, const QString& Label);
 
     // The whole set as a data-transfer text ("[BEGINDATA]" blocks).
     void SaveAllToLines(TStringList& Lines);
@@ -146,9 +149,8 @@ public:
     void Redo();
     bool CanUndo() const;
     bool CanRedo() const;
-    // Labels for the menu captions; empty when none.
+    // The label for the menu caption; empty when none.
     QString UndoLabel() const;
-    QString RedoLabel() const;
     int UndoIndex() const { return m_UndoIndex; }
     int UndoCount() const { return int(m_UndoList.size()); }
     QString UndoEntry(int I) const { return m_UndoList.value(I); }
@@ -191,15 +193,45 @@ private:
     static struct TDefinitionFileStamp definitionFileStamp(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
+    // The steps of LoadDataFile: the blocks of a text or the records of a file read into
+    // new documents (a file holding a definition opens as one: its result is given),
+    // the documents read joining the set, and the views refreshed at the end.
+    bool readDataBlocks(TStringList& Lines, const QString& FileName, bool Show, TFormulDataList& Reading,
+                        QList<TFormulData*>& Loaded);
+    std::optional<bool> readDataFileRecords(const QString& FileName, bool Add, bool Calc, bool Show,
+                                            TFormulDataList& Reading, QList<TFormulData*>& Loaded);
+    void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
+    bool finishLoad(bool Result);
     // Data gives way to a document without a view that keeps the block's text
     // unopened; the message says why. The lines the block used.
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     void snapshotLines(QChar Kind, QStringList& Lines);
     void applyDisplaySettings(TFormulData* Data);
+    // The steps of LoadDefinition: each record of the container, a document's
+    // definition block and a help block attached to documents (the block being read
+    // is the load's), and the documents' binding.
+    struct TDefinitionLoad;
+    void readDefinitionRecord(TDefinitionLoad& Load, const QByteArray& Payload, const QString& RecordName,
+                              bool Damaged, bool SecondPass, int RecordIndex);
+    void readDocumentDefinition(TDefinitionLoad& Load, const QString& RecordName, bool Damaged, int RecordIndex);
+    void readAttachedHelp(TDefinitionLoad& Load, const QByteArray& Payload, const QString& RecordName,
+                          bool SecondPass, int RecordIndex);
+    void finishLoadedDefinition(TDefinitionLoad& Load, bool Calc);
+    // The document's calculation object, made and registered with the manager when it
+    // has none. The controller owns it until the document closes or is freed.
+    TPITFormulCalc* bindCalc(TFormulData* Data);
+    void freeCalc(const TFormulData* Data);
 
     std::vector<std::unique_ptr<TFormulData>> m_Documents;
     TFormulDataList m_DataList;
     std::unique_ptr<TFormulCalcManager> m_CalcManager;
+    // The one owner of the documents' calculation objects (the manager only knows them);
+    // declared after the documents and the manager, so they go first.
+    struct TOwnedCalc {
+        std::unique_ptr<TPITFormulCalc> Calc;
+        QMetaObject::Connection DataGone;
+    };
+    std::unordered_map<const TFormulData*, TOwnedCalc> m_Calcs;
     TFormulData* m_Active = nullptr;
     QString m_FileName;
     bool m_SetChanged = false;

@@ -577,62 +577,84 @@ TDoc* TForm_Import2006::MakeDoc(const QString& Symbol, const QString& Alias, con
     return made;
 }
 
+// A numbered alias of the old set: its pattern and range, the form made and its alias, and
+// the returns it is attached to.
+struct TForm_Import2006::TNumberedAlias {
+    const char16_t* prefix;
+    const char16_t* suffix;
+    int last;
+    const char16_t* symbol;
+    const char16_t* alias;
+    QStringList mains;
+};
+
+namespace {
+
+QString numberedText(const QString& Pattern, int N)
+{
+    return QString(Pattern).replace(u"%n"_s, QString::number(N));
+}
+
+const QString kOutOfRange = u"Pominięto formularz %1: numer poza zakresem formularzy."_s;
+
+}   // namespace
+
 void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QString& A)
+{
+    if (!MapNewReturn(S, A))
+        MapNewAttachment(S, A);
+}
+
+// The filing boxes of a new PIT-36 or PIT-37 as the old set's mode says.
+void TForm_Import2006::TickFilingBoxes(TDoc* Doc)
+{
+    int box = 0;
+    switch (FSourceMode) {
+    case 1: case 4: case 5: box = 1; break;   // in separation files as alone
+    case 2: box = 4; break;
+    case 3: box = 2; break;
+    case 6: box = 3; break;
+    default: return;
+    }
+    TCheckWords words{};
+    words[box / 16] |= quint16(1u << (box % 16));
+    Doc->SetCheckBits(6, words);
+}
+
+// The first row of Table whose pattern A matches makes its form, when the number is in range.
+void TForm_Import2006::MakeNumbered(const QString& A, const std::vector<TNumberedAlias>& Table)
+{
+    int n = 0;
+    for (const TNumberedAlias& row : Table)
+        if (matchNumbered(A, row.prefix, row.suffix, n)) {
+            if (n < 1 || n > row.last)
+                Note(kOutOfRange.arg(A));
+            else
+                MakeDoc(QString::fromUtf16(row.symbol), numberedText(QString::fromUtf16(row.alias), n), row.mains);
+            return;
+        }
+}
+
+// The returns of the old set (false: S is no return).
+bool TForm_Import2006::MapNewReturn(const QString& S, const QString& A)
 {
     const int M = FSourceMode;
     const bool m014 = M == 0 || M == 1 || M == 4;
-    const bool m36 = M == 3 || M == 6;
-    const QString outOfRange = u"Pominięto formularz %1: numer poza zakresem formularzy."_s;
-    auto num = [](const QString& pattern, int n) { return QString(pattern).replace(u"%n"_s, QString::number(n)); };
-    auto boxes = [&](TDoc* doc) {
-        int box = 0;
-        switch (M) {
-        case 1: case 4: case 5: box = 1; break;   // in separation files as alone
-        case 2: box = 4; break;
-        case 3: box = 2; break;
-        case 6: box = 3; break;
-        default: return;
-        }
-        TCheckWords words{};
-        words[box / 16] |= quint16(1u << (box % 16));
-        doc->SetCheckBits(6, words);
-    };
-    // Numbered aliases: pattern, range, made symbol, made alias, mains.
-    struct Numbered {
-        const char16_t* prefix;
-        const char16_t* suffix;
-        int last;
-        const char16_t* symbol;
-        const char16_t* alias;
-        QStringList mains;
-    };
-    auto numbered = [&](const std::vector<Numbered>& table) {
-        int n = 0;
-        for (const Numbered& row : table)
-            if (matchNumbered(A, row.prefix, row.suffix, n)) {
-                if (n < 1 || n > row.last)
-                    Note(outOfRange.arg(A));
-                else
-                    MakeDoc(QString::fromUtf16(row.symbol), num(QString::fromUtf16(row.alias), n), row.mains);
-                return;
-            }
-    };
-
     if (S == u"PIT36_10" || S == u"PIT37_10") {
         const QString base = S.left(5);
         if (A == S)
-            boxes(MakeDoc(base + u"_12"_s, base + u"_12"_s, {}));
+            TickFilingBoxes(MakeDoc(base + u"_12"_s, base + u"_12"_s, {}));
         else if (A == S + u"_M"_s)
-            boxes(MakeDoc(base + u"_12"_s, base + u"_12_M"_s, {}));
+            TickFilingBoxes(MakeDoc(base + u"_12"_s, base + u"_12_M"_s, {}));
     } else if (S == u"PIT36L_3") {
         if (!m014)
-            return;
+            return true;
         if (A == u"PIT36L_3") {
             MakeDoc(u"PIT36L_4"_s, u"PIT36L_4"_s, {});
-            MakeDoc(u"PITB_10"_s, num(u"PITB_Z%n"_s, ++FPITBCount[0]), {u"PIT36L_4"_s});
+            MakeDoc(u"PITB_10"_s, numberedText(u"PITB_Z%n"_s, ++FPITBCount[0]), {u"PIT36L_4"_s});
         } else if (A == u"PIT36L_3_M") {
             MakeDoc(u"PIT36L_4"_s, u"PIT36L_4_M"_s, {});
-            MakeDoc(u"PITB_10"_s, num(u"PITB_M_Z%n"_s, ++FPITBCount[1]), {u"PIT36L_4_M"_s});
+            MakeDoc(u"PITB_10"_s, numberedText(u"PITB_M_Z%n"_s, ++FPITBCount[1]), {u"PIT36L_4_M"_s});
         }
     } else if (S == u"PIT38_3") {
         if (A == u"PIT38_3")
@@ -648,21 +670,32 @@ void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QSt
             MakeDoc(u"PIT28_13"_s, u"PIT28_13_M"_s, {});
         else if (A == u"PIT28N_12B_M")
             MakeDoc(u"PIT28_13"_s, u"PIT28N_13_M"_s, {});
-    } else if (S == u"PITB_9") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The attachments of the old set, attached to the new returns.
+void TForm_Import2006::MapNewAttachment(const QString& S, const QString& A)
+{
+    const int M = FSourceMode;
+    const bool m36 = M == 3 || M == 6;
+    if (S == u"PITB_9") {
         int n = 0;
         if (matchLettered(A, u"PITB_", n) || matchLettered(A, u"_PITB_MAL_", n)) {
             const bool spouse = A.startsWith(u'_');
             int& count = FPITBCount[spouse ? 1 : 0];
             if (n > 5 || count > 5) {
-                Note(outOfRange.arg(A));
+                Note(kOutOfRange.arg(A));
                 return;
             }
             ++count;
             if (spouse)
-                MakeDoc(u"PITB_10"_s, num(u"PITB_M_Z%n"_s, count),
+                MakeDoc(u"PITB_10"_s, numberedText(u"PITB_M_Z%n"_s, count),
                         {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s, u"PIT36L_4_M"_s});
             else
-                MakeDoc(u"PITB_10"_s, num(u"PITB_Z%n"_s, count), {u"PIT36_12"_s, u"PIT36L_4"_s});
+                MakeDoc(u"PITB_10"_s, numberedText(u"PITB_Z%n"_s, count), {u"PIT36_12"_s, u"PIT36L_4"_s});
         }
     } else if (S == u"PITZ_1") {
         if (A == u"PITZ")
@@ -670,31 +703,31 @@ void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QSt
         else if (A == u"PITZ_MAL")
             MakeDoc(u"PITZ_2"_s, u"PITZ_M"_s, {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s, u"PIT36L_4_M"_s});
     } else if (S == u"P28A_9B") {
-        numbered({{u"PIT28A_", u"_MAL", 4, u"P28A_11", u"PIT28A_MAL_Z%n", {u"PIT28_13_M"_s}},
-                  {u"PIT28A_", u"", 10, u"P28A_11", u"PIT28A_Z%n", {u"PIT28_13"_s}}});
+        MakeNumbered(A, {{u"PIT28A_", u"_MAL", 4, u"P28A_11", u"PIT28A_MAL_Z%n", {u"PIT28_13_M"_s}},
+                        {u"PIT28A_", u"", 10, u"P28A_11", u"PIT28A_Z%n", {u"PIT28_13"_s}}});
     } else if (S == u"P28B_9B") {
-        numbered({{u"PIT28B_", u"_MAL", 3, u"P28B_10", u"PIT28B_MAL_Z%n", {u"PIT28_13_M"_s}},
-                  {u"PIT28B_", u"", 10, u"P28B_10", u"PIT28B_Z%n", {u"PIT28_13"_s}}});
+        MakeNumbered(A, {{u"PIT28B_", u"_MAL", 3, u"P28B_10", u"PIT28B_MAL_Z%n", {u"PIT28_13_M"_s}},
+                        {u"PIT28B_", u"", 10, u"P28B_10", u"PIT28B_Z%n", {u"PIT28_13"_s}}});
     } else if (S == u"PITO_14") {
-        numbered({{u"PITO_Z", u"", 20, u"PITO_15", u"PITO_Z%n", {u"PIT36_12"_s, u"PIT37_12"_s}},
-                  {u"PITO_MAL_Z", u"", 20, u"PITO_15", u"PITO_M_Z%n", {u"PIT36_12_M"_s, u"PIT37_12_M"_s}},
-                  {u"PITO_28_Z", u"", 20, u"PITO_15", u"PITO_28_Z%n", {u"PIT28_13"_s}},
-                  {u"PITO_28_MAL_Z", u"", 20, u"PITO_15", u"PITO_28_MAL_Z%n", {u"PIT28_13_M"_s}}});
+        MakeNumbered(A, {{u"PITO_Z", u"", 20, u"PITO_15", u"PITO_Z%n", {u"PIT36_12"_s, u"PIT37_12"_s}},
+                        {u"PITO_MAL_Z", u"", 20, u"PITO_15", u"PITO_M_Z%n", {u"PIT36_12_M"_s, u"PIT37_12_M"_s}},
+                        {u"PITO_28_Z", u"", 20, u"PITO_15", u"PITO_28_Z%n", {u"PIT28_13"_s}},
+                        {u"PITO_28_MAL_Z", u"", 20, u"PITO_15", u"PITO_28_MAL_Z%n", {u"PIT28_13_M"_s}}});
     } else if (S == u"PITD_18") {
         if (A == u"PITD")
             MakeDoc(u"PITD_19"_s, u"PITD"_s,
                     {u"PIT36_12"_s, u"PIT37_12"_s, u"PIT28_13"_s, u"PIT28N_13"_s, u"PIT36_12_M"_s,
                      u"PIT37_12_M"_s, u"PIT28_13_M"_s, u"PIT28N_13_M"_s});
     } else if (S == u"PITM_3") {
-        numbered({{u"PITM", u"_MAL", 2, u"PITM_4", u"PITM_M_Z%n", {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s}},
-                  {u"PITM", u"", 2, u"PITM_4", u"PITM_Z%n", {u"PIT36_12"_s}}});
+        MakeNumbered(A, {{u"PITM", u"_MAL", 2, u"PITM_4", u"PITM_M_Z%n", {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s}},
+                        {u"PITM", u"", 2, u"PITM_4", u"PITM_Z%n", {u"PIT36_12"_s}}});
     } else if (S == u"PITZG_1") {
         const QString spouse36 = m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s;
-        numbered({{u"PITZG_Z", u"", 10, u"PITZG_2", u"PITZG_Z%n", {u"PIT36_12"_s}},
-                  {u"PITZG36L_Z", u"", 10, u"PITZG_2", u"PITZG36L_Z%n", {u"PIT36L_4"_s}},
-                  {u"PITZG38_Z", u"", 10, u"PITZG_2", u"PITZG38_Z%n", {u"PIT38_4"_s}},
-                  {u"PITZG_M_Z", u"", 10, u"PITZG_2", u"PITZG_M_Z%n", {spouse36}},
-                  {u"PITZG36L_M_Z", u"", 10, u"PITZG_2", u"PITZG36L_M_Z%n", {u"PIT36L_4_M"_s}},
-                  {u"PITZG38_M_Z", u"", 10, u"PITZG_2", u"PITZG38_M_Z%n", {u"PIT38_4_M"_s}}});
+        MakeNumbered(A, {{u"PITZG_Z", u"", 10, u"PITZG_2", u"PITZG_Z%n", {u"PIT36_12"_s}},
+                        {u"PITZG36L_Z", u"", 10, u"PITZG_2", u"PITZG36L_Z%n", {u"PIT36L_4"_s}},
+                        {u"PITZG38_Z", u"", 10, u"PITZG_2", u"PITZG38_Z%n", {u"PIT38_4"_s}},
+                        {u"PITZG_M_Z", u"", 10, u"PITZG_2", u"PITZG_M_Z%n", {spouse36}},
+                        {u"PITZG36L_M_Z", u"", 10, u"PITZG_2", u"PITZG36L_M_Z%n", {u"PIT36L_4_M"_s}},
+                        {u"PITZG38_M_Z", u"", 10, u"PITZG_2", u"PITZG38_M_Z%n", {u"PIT38_4_M"_s}}});
     }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class TApliParams;
@@ -113,6 +114,12 @@ private:
     void MapIdentification(const QStringList& Fields, const QString& A);
     void MapHousing(const QStringList& Fields, const QString& A);
     void MapNewSet(const QStringList& Fields, const QString& S, const QString& A);
+    // The steps of MapNewSet: a return or an attachment of the old set made anew.
+    struct TNumberedAlias;
+    bool MapNewReturn(const QString& S, const QString& A);
+    void MapNewAttachment(const QString& S, const QString& A);
+    void TickFilingBoxes(TDoc* Doc);
+    void MakeNumbered(const QString& A, const std::vector<TNumberedAlias>& Table);
     void TakeSourceMode(const QStringList& Fields, bool ByBoxes);
     void Note(const QString& Text)
     {

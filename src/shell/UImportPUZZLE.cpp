@@ -461,6 +461,23 @@ void TForm_ImportPUZZLE::SetSourceMode(quint8 Mode)
             FDocs->GetDoc(i)->SetQuotedText(1005, QString::number(FSourceMode));
 }
 
+namespace {
+
+// The taxpayer's key in the accounting-office data: by the export's identifier among the
+// codes, else the folder the export names.
+QString personKey(TQORIniFile& F, const QStringList& Codes)
+{
+    const QString ident = F.ReadString(u"podatnik"_s, u"ident"_s, QString());
+    if (ident.isEmpty())
+        return F.ReadString(u"podatnik"_s, u"subfolder"_s, QString());
+    for (const QString& line : Codes)
+        if (IniLineValue(line).compare(ident, Qt::CaseInsensitive) == 0)
+            return IniLineName(line);
+    return QString();
+}
+
+}   // namespace
+
 bool TForm_ImportPUZZLE::ReadSource()
 {
     FError.clear();
@@ -480,93 +497,9 @@ bool TForm_ImportPUZZLE::ReadSource()
             const std::unique_ptr<TQORIniFile> f = OpenPersonSource(person);
             if (!f)
                 break;
-            const int r = person - 1;
-            QString key;
-            const QString ident = f->ReadString(u"podatnik"_s, u"ident"_s, QString());
-            if (!ident.isEmpty()) {
-                for (const QString& line : codes)
-                    if (IniLineValue(line).compare(ident, Qt::CaseInsensitive) == 0) {
-                        key = IniLineName(line);
-                        break;
-                    }
-            } else
-                key = f->ReadString(u"podatnik"_s, u"subfolder"_s, QString());
-            // A key from an export names a folder inside the data folder, nothing else.
-            const QString taxpayerDir = BRTaxpayerDir(key);
-            if (!taxpayerDir.isEmpty()) {
-                const QStringList variants = ReadBRSection(taxpayerDir, u"DANEST.DTA"_s, u"warianty"_s);
-                QString variant;
-                if (variants.size() < 2)
-                    variant = u"1"_s;
-                else {
-                    TStringList items;
-                    items.AddStrings(variants);
-                    const int chosen = ShowListBoxAtCursor(person == 1 ? u"Wybierz \"wariant\" danych podatnika"_s
-                                                                       : u"Wybierz \"wariant\" danych małżonka"_s,
-                                                           &items);
-                    if (chosen >= 0)
-                        variant = IniLineName(variants.at(chosen));
-                }
-                if (!variant.isEmpty()) {
-                    for (const QString& line : ReadBRSection(taxpayerDir, u"DANEST.DTA"_s, u"wariant-"_s + variant))
-                        if (IniLineName(line).compare(u"pesel"_s, Qt::CaseInsensitive) == 0) {
-                            if (!IniLineValue(line).isEmpty())
-                                FPayerData.append(QString::number(person) + u"_pesel="_s + IniLineValue(line));
-                            break;
-                        }
-                }
-            }
-            const int count = f->ReadInteger(u"Formularze"_s, u"Count"_s, 0);
-            QString lastSymbol;
-            for (int n = 1; n <= count; ++n) {
-                const QString section = u"Form_"_s + QString::number(n);
-                const QString symbol = f->ReadString(section, u"symbol"_s, QString());
-                const QString date = f->ReadString(section, u"date"_s, QString());
-                lastSymbol = symbol;
-                if (date.mid(4, 4) != u"2007"_s)
-                    continue;
-                QString kind;
-                const bool pit5 = symbol == u"PIT5_15"_s, pit5l = symbol == u"PIT5L_3"_s;
-                if (!pit5 && !pit5l)
-                    continue;
-                if (date.startsWith(u"0111"_s))
-                    kind = symbol + u"_listopad"_s;
-                else if (date.startsWith(u"0112"_s))
-                    kind = symbol + u"_grudzien"_s;
-                else
-                    continue;
-                if (person == 2)
-                    kind += u"_mal"_s;
-                TStringList lines;
-                f->ReadSectionValues(section, lines);
-                QStringList fields;
-                for (int i = 0; i < lines.Count(); ++i) {
-                    const QString& line = lines[i];
-                    if (line.isEmpty() || line[0].toUpper() != u'P')
-                        continue;
-                    fields.append(IniLineName(line).mid(1) + u'=' + QuoteTransferText(IniLineValue(line)));
-                }
-                MapDocument(fields, symbol, kind);
-            }
-            Currency advances;
-            const QString pesel = f->ReadString(u"DaneIdent"_s, u"PESEL"_s, QString());
-            auto months = [&](TDoc* Doc, int Advances, int Interest, int PeselField) {
-                advances = ReadMonths(*f, Doc, u"ZALICZKI"_s, Advances, false);
-                ReadMonths(*f, Doc, u"ODSETKI"_s, Interest, true);
-                if (Doc && !pesel.isEmpty())
-                    Doc->SetQuotedText(quint16(PeselField), pesel);
-            };
-            if (lastSymbol == u"PIT5_15"_s) {
-                if (person == 1)
-                    months(FPIT36[0], 249, 225, 12);
-                else if (FSourceMode == 3)
-                    months(FPIT36[0], 261, 237, 25);
-                else
-                    months(FPIT36[1], 249, 225, 12);
-            } else if (lastSymbol == u"PIT5L_3"_s)
-                months(FPIT36L[size_t(r)], 89, 77, 10);
-            if (!advances.isZero())
-                FAdvanceDue[size_t(r)] = advances;
+            ReadPersonPesel(person, personKey(*f, codes));
+            const QString lastSymbol = ReadPersonForms(person, *f);
+            ReadPersonAdvances(person, *f, lastSymbol);
         }
         WriteResults();
     } catch (const EQORError& e) {
@@ -574,6 +507,101 @@ bool TForm_ImportPUZZLE::ReadSource()
         return false;
     }
     return true;
+}
+
+// The person's PESEL from the variant of their data (the only one, or the one chosen).
+void TForm_ImportPUZZLE::ReadPersonPesel(int person, const QString& key)
+{
+    // A key from an export names a folder inside the data folder, nothing else.
+    const QString taxpayerDir = BRTaxpayerDir(key);
+    if (taxpayerDir.isEmpty())
+        return;
+    const QStringList variants = ReadBRSection(taxpayerDir, u"DANEST.DTA"_s, u"warianty"_s);
+    QString variant;
+    if (variants.size() < 2)
+        variant = u"1"_s;
+    else {
+        TStringList items;
+        items.AddStrings(variants);
+        const int chosen = ShowListBoxAtCursor(person == 1 ? u"Wybierz \"wariant\" danych podatnika"_s
+                                                           : u"Wybierz \"wariant\" danych małżonka"_s,
+                                               &items);
+        if (chosen >= 0)
+            variant = IniLineName(variants.at(chosen));
+    }
+    if (variant.isEmpty())
+        return;
+    for (const QString& line : ReadBRSection(taxpayerDir, u"DANEST.DTA"_s, u"wariant-"_s + variant))
+        if (IniLineName(line).compare(u"pesel"_s, Qt::CaseInsensitive) == 0) {
+            if (!IniLineValue(line).isEmpty())
+                FPayerData.append(QString::number(person) + u"_pesel="_s + IniLineValue(line));
+            break;
+        }
+}
+
+// The PIT-5 and PIT-5L of November and December 2007 among the person's forms, mapped;
+// the symbol of the last form listed is given back.
+QString TForm_ImportPUZZLE::ReadPersonForms(int person, TQORIniFile& f)
+{
+    const int count = f.ReadInteger(u"Formularze"_s, u"Count"_s, 0);
+    QString lastSymbol;
+    for (int n = 1; n <= count; ++n) {
+        const QString section = u"Form_"_s + QString::number(n);
+        const QString symbol = f.ReadString(section, u"symbol"_s, QString());
+        const QString date = f.ReadString(section, u"date"_s, QString());
+        lastSymbol = symbol;
+        if (date.mid(4, 4) != u"2007"_s)
+            continue;
+        QString kind;
+        const bool pit5 = symbol == u"PIT5_15"_s, pit5l = symbol == u"PIT5L_3"_s;
+        if (!pit5 && !pit5l)
+            continue;
+        if (date.startsWith(u"0111"_s))
+            kind = symbol + u"_listopad"_s;
+        else if (date.startsWith(u"0112"_s))
+            kind = symbol + u"_grudzien"_s;
+        else
+            continue;
+        if (person == 2)
+            kind += u"_mal"_s;
+        TStringList lines;
+        f.ReadSectionValues(section, lines);
+        QStringList fields;
+        for (int i = 0; i < lines.Count(); ++i) {
+            const QString& line = lines[i];
+            if (line.isEmpty() || line[0].toUpper() != u'P')
+                continue;
+            fields.append(IniLineName(line).mid(1) + u'=' + QuoteTransferText(IniLineValue(line)));
+        }
+        MapDocument(fields, symbol, kind);
+    }
+    return lastSymbol;
+}
+
+// The monthly advances and interest of the last form into the person's annual return,
+// with the PESEL; the advances are kept as due.
+void TForm_ImportPUZZLE::ReadPersonAdvances(int person, TQORIniFile& f, const QString& lastSymbol)
+{
+    const int r = person - 1;
+    Currency advances;
+    const QString pesel = f.ReadString(u"DaneIdent"_s, u"PESEL"_s, QString());
+    auto months = [&](TDoc* Doc, int Advances, int Interest, int PeselField) {
+        advances = ReadMonths(f, Doc, u"ZALICZKI"_s, Advances, false);
+        ReadMonths(f, Doc, u"ODSETKI"_s, Interest, true);
+        if (Doc && !pesel.isEmpty())
+            Doc->SetQuotedText(quint16(PeselField), pesel);
+    };
+    if (lastSymbol == u"PIT5_15"_s) {
+        if (person == 1)
+            months(FPIT36[0], 249, 225, 12);
+        else if (FSourceMode == 3)
+            months(FPIT36[0], 261, 237, 25);
+        else
+            months(FPIT36[1], 249, 225, 12);
+    } else if (lastSymbol == u"PIT5L_3"_s)
+        months(FPIT36L[size_t(r)], 89, 77, 10);
+    if (!advances.isZero())
+        FAdvanceDue[size_t(r)] = advances;
 }
 
 void TForm_ImportPUZZLE::MapDocument(const QStringList& Fields, const QString& Symbol, const QString& Kind)

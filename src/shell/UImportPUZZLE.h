@@ -93,6 +93,10 @@ protected:
     bool FShowDone = false;
 
 private:
+    // The steps of ReadSource for each person.
+    void ReadPersonPesel(int person, const QString& key);
+    QString ReadPersonForms(int person, TQORIniFile& f);
+    void ReadPersonAdvances(int person, TQORIniFile& f, const QString& lastSymbol);
     void MapBusinessRow(const QStringList& Fields, int b, int r);
     TDoc* GetPITB(int r, int n);
     TDoc* GetPITO(int r, int n);

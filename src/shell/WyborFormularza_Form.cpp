@@ -133,7 +133,31 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     Splitter1->setObjectName(u"Splitter1"_s);
     Splitter1->setChildrenCollapsible(false);
     layout->addWidget(Splitter1);
+    buildTaxpayerHalf();
+    buildFormsHalf();
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 1);
 
+    Timer1 = makeTimer(this, u"Timer1"_s, 500);
+    Timer2 = makeTimer(this, u"Timer2"_s, 500);
+    Timer3 = makeTimer(this, u"Timer3"_s, 250);
+
+    FormStorage1 = new TFormStorage(this);
+    FormStorage1->setObjectName(u"FormStorage1"_s);
+    FormStorage1->SetUseRegistry(true);
+    FormStorage1->SetIniFileName(ApliParams()->GetKeyPath());
+    FormStorage1->SetIniSection(u"OpenForm\\"_s);
+    FormStorage1->SetPlacementOptions(0);
+    FormStorage1->SetStoredProps({u"Panel1.Height"_s});
+    FormStorage1->Loaded();
+
+    l_Dir->setText(ReadDocumentsDir(false));
+    connectControls();
+}
+
+// The upper half: the folder, the taxpayer search with its buttons, and the taxpayers.
+void TForm_WyborFormularza::buildTaxpayerHalf()
+{
     auto* upper = new QWidget(Splitter1);
     upper->setObjectName(u"Panel2"_s);
     upper->setMinimumHeight(120);
@@ -168,7 +192,11 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     ListBox = new QListWidget(upper);
     ListBox->setObjectName(u"ListBox"_s);
     up->addWidget(ListBox, 1);
+}
 
+// The lower half: the file search with its buttons, and the taxpayer's files.
+void TForm_WyborFormularza::buildFormsHalf()
+{
     Panel1 = new TChooserLowerPanel(Splitter1);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setMinimumHeight(60);
@@ -194,24 +222,10 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     ListBox2 = new QListWidget(Panel1);
     ListBox2->setObjectName(u"ListBox2"_s);
     low->addWidget(ListBox2, 1);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 1);
+}
 
-    Timer1 = makeTimer(this, u"Timer1"_s, 500);
-    Timer2 = makeTimer(this, u"Timer2"_s, 500);
-    Timer3 = makeTimer(this, u"Timer3"_s, 250);
-
-    FormStorage1 = new TFormStorage(this);
-    FormStorage1->setObjectName(u"FormStorage1"_s);
-    FormStorage1->SetUseRegistry(true);
-    FormStorage1->SetIniFileName(ApliParams()->GetKeyPath());
-    FormStorage1->SetIniSection(u"OpenForm\\"_s);
-    FormStorage1->SetPlacementOptions(0);
-    FormStorage1->SetStoredProps({u"Panel1.Height"_s});
-    FormStorage1->Loaded();
-
-    l_Dir->setText(ReadDocumentsDir(false));
-
+void TForm_WyborFormularza::connectControls()
+{
     connect(e_Szukaj, &QLineEdit::textEdited, Timer1, qOverload<>(&QTimer::start));
     connect(e_Szukaj2, &QLineEdit::textEdited, Timer2, qOverload<>(&QTimer::start));
     connect(Timer1, &QTimer::timeout, this, &TForm_WyborFormularza::FilterTaxpayers);
@@ -226,10 +240,10 @@ TForm_WyborFormularza::TForm_WyborFormularza(QWidget* Owner) : TQORForm(Owner)
     connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { b_OK2Click(); });
     connect(b_OK2, &QPushButton::clicked, this, &TForm_WyborFormularza::b_OK2Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WyborFormularza::BitBtn1Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm_WyborFormularza::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WyborFormularza::DeleteSelectedFile);
+    connect(Button1, &QPushButton::clicked, this, &TForm_WyborFormularza::RebuildIndexAndReloadLists);
     connect(b_Zmien, &QPushButton::clicked, this, &TForm_WyborFormularza::b_ZmienClick);
-    connect(Button2, &QPushButton::clicked, this, &TForm_WyborFormularza::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm_WyborFormularza::RequestAnyFile);
     e_Szukaj->installEventFilter(this);
     e_Szukaj2->installEventFilter(this);
 }
@@ -425,7 +439,7 @@ void TForm_WyborFormularza::reloadFromIndex()
     SelectTaxpayerByKey(key);
 }
 
-void TForm_WyborFormularza::BitBtn1Click()
+void TForm_WyborFormularza::DeleteSelectedFile()
 {
     if (!checkSelection())
         return;
@@ -444,7 +458,7 @@ void TForm_WyborFormularza::BitBtn1Click()
     LoadFormsOfTaxpayer();
 }
 
-void TForm_WyborFormularza::Button1Click()
+void TForm_WyborFormularza::RebuildIndexAndReloadLists()
 {
     if (!RebuildSavedFormsIndex(ReadDocumentsDir(false)))
         return;
@@ -471,7 +485,7 @@ void TForm_WyborFormularza::b_ZmienClick()
     activateWindow();
 }
 
-void TForm_WyborFormularza::Button2Click()
+void TForm_WyborFormularza::RequestAnyFile()
 {
     AnyFileRequested = true;
     accept();

@@ -77,16 +77,22 @@ public:
     bool RebuildSavedFormsIndex(const QString& Folder);
 
     void b_OK2Click();
-    void BitBtn1Click();
-    void Button1Click();
+    // "&Usuń": the selected data file, after asking.
+    void DeleteSelectedFile();
+    // "&Aktualizuj listę": the index built again from the folder, both lists read anew.
+    void RebuildIndexAndReloadLists();
     void b_ZmienClick();
-    void Button2Click();
+    // "&Dowolny plik": closes, asking the caller for the ordinary file dialog.
+    void RequestAnyFile();
 
 protected:
     void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void buildTaxpayerHalf();
+    void buildFormsHalf();
+    void connectControls();
     bool checkSelection();
     // Both lists read again from the index as it is now (no rebuild), the taxpayer kept.
     void reloadFromIndex();

@@ -69,6 +69,68 @@ TInetFileReader::~TInetFileReader()
     }
 }
 
+namespace {
+
+// The status and text of a finished request: the server's status, or a code of
+// the original's socket errors with a Polish text for a failure.
+void describeOutcome(const HttpFetch::Result& r, qint64 expected, qint64 MaxBytes, int& status, QString& text)
+{
+    using F = HttpFetch::Failure;
+    switch (r.Fail) {
+    case F::None:
+        if (status != 200)
+            text = u"Serwer odpowiedział kodem %1."_s.arg(status);
+        break;
+    case F::Resolve:
+        status = 11001;
+        text = u"Nie znaleziono serwera (%1).\nSprawdź, czy połączenie internetowe jest aktywne."_s.arg(text);
+        break;
+    case F::Connect:
+        status = 10061;
+        text = u"Nie udało się połączyć z serwerem (%1)."_s.arg(text);
+        break;
+    case F::TimedOut:
+        status = 10060;
+        text = u"Serwer nie odpowiada - przekroczono czas oczekiwania (%1)."_s.arg(text);
+        break;
+    case F::Proxy: status = 90001; break;
+    case F::Partial:
+        status = 2;
+        text = u"Plik nie został pobrany w całości."_s;
+        break;
+    case F::TooLarge:
+        status = expected >= 0 ? 5 : 1;
+        text = expected >= 0 ? wrongSizeText(expected)
+                             : u"Plik jest większy niż dopuszczalne %1 MB, więc pobieranie przerwano."_s.arg(
+                                   MaxBytes / (1024 * 1024));
+        break;
+    case F::Protocol:
+        status = 1;
+        text = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
+               u"pobrano."_s;
+        break;
+    case F::Aborted:
+    case F::Other:
+        if (status <= 0 || status == 200)
+            status = 1;
+        text = u"Błąd połączenia z serwerem (%1)."_s.arg(text);
+        break;
+    }
+}
+
+// The signature file beside Url (Url followed by ".sig") signs Signed with the key.
+bool signatureHolds(const HttpFetch::Request& Req, const QByteArray& Signed, const QByteArray& Key)
+{
+    HttpFetch::Request sigReq = Req;
+    sigReq.Url = Req.Url + u".sig"_s;
+    sigReq.Progress = nullptr;
+    sigReq.MaxBytes = 4096;
+    const HttpFetch::Result sig = HttpFetch::Get(sigReq);
+    return sig.Fail == HttpFetch::Failure::None && sig.Status == 200 && VerifyDetachedSignature(Signed, sig.Body, Key);
+}
+
+}   // namespace
+
 void TInetFileReader::Start()
 {
     if (m_Run)
@@ -112,47 +174,7 @@ void TInetFileReader::Start()
             HttpFetch::Result r = HttpFetch::Get(req);
             status = r.Status;
             text = r.ErrorText;
-            using F = HttpFetch::Failure;
-            switch (r.Fail) {
-            case F::None:
-                if (status != 200)
-                    text = u"Serwer odpowiedział kodem %1."_s.arg(status);
-                break;
-            case F::Resolve:
-                status = 11001;
-                text = u"Nie znaleziono serwera (%1).\nSprawdź, czy połączenie internetowe jest aktywne."_s.arg(text);
-                break;
-            case F::Connect:
-                status = 10061;
-                text = u"Nie udało się połączyć z serwerem (%1)."_s.arg(text);
-                break;
-            case F::TimedOut:
-                status = 10060;
-                text = u"Serwer nie odpowiada - przekroczono czas oczekiwania (%1)."_s.arg(text);
-                break;
-            case F::Proxy: status = 90001; break;
-            case F::Partial:
-                status = 2;
-                text = u"Plik nie został pobrany w całości."_s;
-                break;
-            case F::TooLarge:
-                status = expected >= 0 ? 5 : 1;
-                text = expected >= 0 ? wrongSizeText(expected)
-                                     : u"Plik jest większy niż dopuszczalne %1 MB, więc pobieranie przerwano."_s.arg(
-                                           req.MaxBytes / (1024 * 1024));
-                break;
-            case F::Protocol:
-                status = 1;
-                text = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
-                       u"pobrano."_s;
-                break;
-            case F::Aborted:
-            case F::Other:
-                if (status <= 0 || status == 200)
-                    status = 1;
-                text = u"Błąd połączenia z serwerem (%1)."_s.arg(text);
-                break;
-            }
+            describeOutcome(r, expected, req.MaxBytes, status, text);
             if (status == 200 && r.Announced >= 0 && r.Body.size() < r.Announced) {
                 status = 2;
                 text = u"Plik nie został pobrany w całości."_s;
@@ -163,18 +185,10 @@ void TInetFileReader::Start()
                 text = wrongSizeText(expected);
                 body.clear();
             }
-            if (status == 200 && needSignature && !run->Aborted) {
-                HttpFetch::Request sigReq = req;
-                sigReq.Url = req.Url + u".sig"_s;
-                sigReq.Progress = nullptr;
-                sigReq.MaxBytes = 4096;
-                const HttpFetch::Result sig = HttpFetch::Get(sigReq);
-                if (sig.Fail != HttpFetch::Failure::None || sig.Status != 200
-                    || !VerifyDetachedSignature(prefix + body, sig.Body, key)) {
-                    status = 4;
-                    text = u"Pobrany plik nie ma prawidłowego podpisu cyfrowego, więc został odrzucony."_s;
-                    body.clear();
-                }
+            if (status == 200 && needSignature && !run->Aborted && !signatureHolds(req, prefix + body, key)) {
+                status = 4;
+                text = u"Pobrany plik nie ma prawidłowego podpisu cyfrowego, więc został odrzucony."_s;
+                body.clear();
             }
         } catch (const std::exception& e) {
             status = 1;

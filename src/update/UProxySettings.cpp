@@ -178,27 +178,28 @@ HttpFetch::Proxy ApplyProxySettings(const TProxyData& D)
 
 // --- The page ------------------------------------------------------------------------------------------
 
-TProxySettingsPage::TProxySettingsPage(QWidget* Parent)
-    : QWidget(Parent)
+namespace {
+
+QWidget* named(QWidget* W, const QString& Name)
 {
-    setObjectName(u"ProxySettingsPage"_s);
-    auto* outer = new QVBoxLayout(this);
-    PgcMain = new QTabWidget(this);
-    PgcMain->setObjectName(u"PgcMain"_s);
-    outer->addWidget(PgcMain);
+    W->setObjectName(Name);
+    return W;
+}
 
-    auto named = [](QWidget* W, const QString& Name) {
-        W->setObjectName(Name);
-        return W;
-    };
-    auto portEdit = [&](const QString& Name, QWidget* Parent) {
-        auto* e = new QLineEdit(Parent);
-        e->setObjectName(Name);
-        // Digits only.
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,9}"_s), e));
-        return e;
-    };
+// A port: digits only.
+QLineEdit* portEdit(const QString& Name, QWidget* Parent)
+{
+    auto* e = new QLineEdit(Parent);
+    e->setObjectName(Name);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,9}"_s), e));
+    return e;
+}
 
+}   // namespace
+
+// The HTTP proxy's tab: its kind, server, port, authentication, user and password.
+void TProxySettingsPage::buildHttpTab()
+{
     auto* http = new QWidget(PgcMain);
     http->setObjectName(u"TbsHTTPProxy"_s);
     auto* hf = new QFormLayout(http);
@@ -231,7 +232,11 @@ TProxySettingsPage::TProxySettingsPage(QWidget* Parent)
     m_HttpServerRow = {lServer, EdtHTTPProxyServer, lPort, EdtHTTPProxyPort, lMethod, CbxHTTPAuthenticationMethod};
     m_HttpUserRow = {lUser, EdtHTTPProxyUser, lPassword, EdtHTTPProxyPassword};
     PgcMain->addTab(http, u"Proxy HTTP"_s);
+}
 
+// The SOCKS proxy's tab: its kind, server, port, whether it asks to log in, user and password.
+void TProxySettingsPage::buildSocksTab()
+{
     auto* socks = new QWidget(PgcMain);
     socks->setObjectName(u"TbsSocks"_s);
     auto* sf = new QFormLayout(socks);
@@ -261,6 +266,19 @@ TProxySettingsPage::TProxySettingsPage(QWidget* Parent)
     m_SocksServerRow = {lsServer, EdtSocksServer, lsPort, EdtSocksPort, CbxSocksRequiresAuthorization};
     m_SocksUserRow = {lsUser, EdtSocksUser, lsPassword, EdtSocksPassword};
     PgcMain->addTab(socks, u"Proxy SOCKS"_s);
+}
+
+TProxySettingsPage::TProxySettingsPage(QWidget* Parent)
+    : QWidget(Parent)
+{
+    setObjectName(u"ProxySettingsPage"_s);
+    auto* outer = new QVBoxLayout(this);
+    PgcMain = new QTabWidget(this);
+    PgcMain->setObjectName(u"PgcMain"_s);
+    outer->addWidget(PgcMain);
+
+    buildHttpTab();
+    buildSocksTab();
 
     m_Note = new QLabel(u"Brak systemowego magazynu haseł: hasła serwerów proxy są zapisywane bez szyfrowania "
                         u"w pliku dostępnym tylko dla Ciebie."_s,

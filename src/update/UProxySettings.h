@@ -65,6 +65,8 @@ Q_SIGNALS:
     void Changed();
 
 private:
+    void buildHttpTab();
+    void buildSocksTab();
     void UpdateVisibility();
     void MarkChanged();
 

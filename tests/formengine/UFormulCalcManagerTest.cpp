@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include "formengine/UCalcQueue.h"
@@ -186,6 +187,25 @@ TEST_F(Window, ObjectOfAFreedDocumentGoes)
     if (calc) {
         EXPECT_EQ(calc->FormulData(), nullptr);
     }
+}
+
+// The manager only knows the objects: one whose document is freed stays with whoever
+// asked for it, who frees it once.
+TEST_F(Window, ObjectOfAFreedDocumentStaysWithItsOwner)
+{
+    TFormulData* doc = makeDoc(&window, u"C3_PIT"_s);
+    std::unique_ptr<TPITFormulCalc> owned(manager->CreateCalc(nullptr, doc, false));
+    const QPointer<TCustomFormulCalc> calc = owned.get();
+    delete doc;
+    if (calc.isNull()) {
+        (void)owned.release();   // freed by the manager: not freed again here
+        FAIL() << "the manager freed an object it does not own";
+    }
+    EXPECT_EQ(manager->CalcCount(), 0);
+    EXPECT_EQ(manager->CalcOfData(doc), nullptr);
+    EXPECT_EQ(calc->FormulData(), nullptr);
+    owned.reset();
+    EXPECT_TRUE(calc.isNull());
 }
 
 TEST_F(Window, CycleResetsObjectsAndEmptiesItsLists)

@@ -108,7 +108,6 @@ public:
     void SetRegistryRoot(TPlacementRegRoot Value);
     TPlacementOptions Options() const { return TranslateJvOptions(m_options); }
     void SetOptions(TPlacementOptions Value) { m_options = TranslateOptions(Value); }
-    TJvPlacementOptions PlacementOptions() const { return m_options; }
     void SetPlacementOptions(TJvPlacementOptions Value) { m_options = Value; }
 
     // A storage given from outside (not owned; it must outlive this component). Reads as
@@ -124,8 +123,6 @@ public:
     virtual void SaveFormPlacement();
     virtual void RestoreFormPlacement();
 
-    // Whether the window has been restored since it was made.
-    bool Restored() const { return m_restored; }
     // Whether the storage holds a size for the window (it was placed in an earlier run).
     bool HasStoredSize();
 
@@ -133,7 +130,6 @@ public:
 
 protected:
     QWidget* Form() const { return m_form; }
-    bool IsLoading() const { return m_loading; }
 
 private:
     void ApplyPath();

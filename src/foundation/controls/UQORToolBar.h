@@ -55,13 +55,9 @@ public:
     bool MouseSize() const { return m_mouseSize; }
     void SetMouseSize(bool Value);
     bool MouseHeightSize() const { return m_mouseHeightSize; }
-    void SetMouseHeightSize(bool Value) { m_mouseHeightSize = Value; }
     // A tool bar with AutoSize keeps its own size when the layout is loaded.
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool Value) { m_autoSize = Value; }
-    bool Wrapable() const { return m_wrapable; }
-    void SetWrapable(bool Value) { m_wrapable = Value; }
-    int ButtonHeight() const { return m_buttonHeight; }
     void SetButtonHeight(int Value);
 
 Q_SIGNALS:

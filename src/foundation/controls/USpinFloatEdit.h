@@ -89,8 +89,6 @@ public:
     void SetIncrement(double V) { Increment = V; }
     double GetMaxIncrement() const { return double(MaxIncrement); }
     void SetMaxIncrement(double V) { MaxIncrement = V; }
-    long double GetMin() const { return FMin; }
-    long double GetMax() const { return FMax; }
     void SetMin(long double X);
     void SetMax(long double X);
     double GetMinD() const { return double(FMin); }
@@ -109,7 +107,6 @@ public:
     void SetRepeatStartTime(int V) { RepeatStartTime = V; }
     int GetRepeatTime() const { return RepeatTime; }
     void SetRepeatTime(int V) { RepeatTime = V; }
-    TSpinButtonAlign GetButtonAlign() const { return FButtonAlign; }
     void SetButtonAlign(TSpinButtonAlign V);
     int GetButtonMinHeight() const { return FButtonMinHeight; }
     void SetButtonMinHeight(int V);

@@ -66,7 +66,6 @@ public:
     QWidget* Parent() const { return m_parent; }
     void SetParent(QWidget* Value);
     bool Popup() const { return m_popup; }
-    void SetPopup(bool Value) { m_popup = Value; }
     bool UsePosition() const { return m_usePosition; }
     void SetUsePosition(bool Value);
     // Read from the window while it exists.

@@ -52,6 +52,80 @@ int XferInfo(void* User, curl_off_t Total, curl_off_t Now, curl_off_t, curl_off_
 }
 
 
+// The strings a request's proxy settings give libcurl, kept while the handle lives.
+struct ProxyStrings {
+    QByteArray httpProxy, httpUser, httpPassword, socksProxy, socksUser, socksPassword;
+};
+
+// The HTTP proxy (with basic or NTLM authentication, reached through a SOCKS server when
+// both are set) or the SOCKS proxy alone; none set: no proxy, not even the environment's.
+void SetProxy(CURL* curl, const Proxy& p, ProxyStrings& S)
+{
+    if (p.HttpProxy && !p.HttpHost.isEmpty()) {
+        S.httpProxy = QStringLiteral("http://%1:%2").arg(p.HttpHost).arg(p.HttpPort).toUtf8();
+        curl_easy_setopt(curl, CURLOPT_PROXY, S.httpProxy.constData());
+        if (p.HttpAuthMethod != 0) {
+            S.httpUser = p.HttpUser.toUtf8();
+            S.httpPassword = p.HttpPassword.toUtf8();
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, S.httpUser.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, S.httpPassword.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, p.HttpAuthMethod == 2 ? CURLAUTH_NTLM : CURLAUTH_BASIC);
+        }
+        if (p.SocksType != 0 && !p.SocksHost.isEmpty()) {
+            // The HTTP proxy itself is reached through the SOCKS server.
+            static const char* schemes[] = {"", "socks4", "socks4a", "socks5h"};
+            S.socksProxy = QStringLiteral("%1://%2:%3")
+                               .arg(QString::fromLatin1(schemes[qBound(1, p.SocksType, 3)]), p.SocksHost)
+                               .arg(p.SocksPort)
+                               .toUtf8();
+            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, S.socksProxy.constData());
+        }
+    } else if (p.SocksType != 0 && !p.SocksHost.isEmpty()) {
+        static const long types[] = {0, CURLPROXY_SOCKS4, CURLPROXY_SOCKS4A, CURLPROXY_SOCKS5_HOSTNAME};
+        S.socksProxy = QStringLiteral("%1:%2").arg(p.SocksHost).arg(p.SocksPort).toUtf8();
+        curl_easy_setopt(curl, CURLOPT_PROXY, S.socksProxy.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, types[qBound(1, p.SocksType, 3)]);
+    } else {
+        // No proxy of ours: neither one from the environment.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+    if (p.SocksType != 0 && p.SocksAuthorization && !S.socksProxy.isEmpty()) {
+        S.socksUser = p.SocksUser.toUtf8();
+        S.socksPassword = p.SocksPassword.toUtf8();
+        if (S.httpProxy.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, S.socksUser.constData());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, S.socksPassword.constData());
+        } else {
+            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, nullptr);
+            S.socksProxy = QStringLiteral("%1://%2:%3@%4:%5")
+                               .arg(p.SocksType == 3 ? QStringLiteral("socks5h") : QStringLiteral("socks4a"),
+                                    QString::fromLatin1(QUrl::toPercentEncoding(p.SocksUser)),
+                                    QString::fromLatin1(QUrl::toPercentEncoding(p.SocksPassword)),
+                                    p.SocksHost)
+                               .arg(p.SocksPort)
+                               .toUtf8();
+            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, S.socksProxy.constData());
+        }
+    }
+}
+
+Failure FailureOf(CURLcode code, bool TooLarge)
+{
+    switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK: return Failure::Aborted;
+    case CURLE_COULDNT_RESOLVE_HOST: return Failure::Resolve;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY: return Failure::Proxy;
+    case CURLE_COULDNT_CONNECT: return Failure::Connect;
+    case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
+    case CURLE_PARTIAL_FILE: return Failure::Partial;
+    case CURLE_UNSUPPORTED_PROTOCOL: return Failure::Protocol;
+    case CURLE_FILESIZE_EXCEEDED: return Failure::TooLarge;
+    case CURLE_WRITE_ERROR: return TooLarge ? Failure::TooLarge : Failure::Other;
+    default: return Failure::Other;
+    }
+}
+
 Result CurlGet(const Request& Req)
 {
     GlobalInit();
@@ -85,54 +159,8 @@ Result CurlGet(const Request& Req)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
 
     // The settings live until curl_easy_cleanup: libcurl copies strings, but keep them anyway.
-    const Proxy& p = Req.ProxySettings;
-    QByteArray httpProxy, httpUser, httpPassword, socksProxy, socksUser, socksPassword;
-    if (p.HttpProxy && !p.HttpHost.isEmpty()) {
-        httpProxy = QStringLiteral("http://%1:%2").arg(p.HttpHost).arg(p.HttpPort).toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXY, httpProxy.constData());
-        if (p.HttpAuthMethod != 0) {
-            httpUser = p.HttpUser.toUtf8();
-            httpPassword = p.HttpPassword.toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, httpUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, httpPassword.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, p.HttpAuthMethod == 2 ? CURLAUTH_NTLM : CURLAUTH_BASIC);
-        }
-        if (p.SocksType != 0 && !p.SocksHost.isEmpty()) {
-            // The HTTP proxy itself is reached through the SOCKS server.
-            static const char* schemes[] = {"", "socks4", "socks4a", "socks5h"};
-            socksProxy = QStringLiteral("%1://%2:%3")
-                             .arg(QString::fromLatin1(schemes[qBound(1, p.SocksType, 3)]), p.SocksHost)
-                             .arg(p.SocksPort)
-                             .toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, socksProxy.constData());
-        }
-    } else if (p.SocksType != 0 && !p.SocksHost.isEmpty()) {
-        static const long types[] = {0, CURLPROXY_SOCKS4, CURLPROXY_SOCKS4A, CURLPROXY_SOCKS5_HOSTNAME};
-        socksProxy = QStringLiteral("%1:%2").arg(p.SocksHost).arg(p.SocksPort).toUtf8();
-        curl_easy_setopt(curl, CURLOPT_PROXY, socksProxy.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, types[qBound(1, p.SocksType, 3)]);
-    } else {
-        // No proxy of ours: neither one from the environment.
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    }
-    if (p.SocksType != 0 && p.SocksAuthorization && !socksProxy.isEmpty()) {
-        socksUser = p.SocksUser.toUtf8();
-        socksPassword = p.SocksPassword.toUtf8();
-        if (httpProxy.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, socksUser.constData());
-            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, socksPassword.constData());
-        } else {
-            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, nullptr);
-            socksProxy = QStringLiteral("%1://%2:%3@%4:%5")
-                             .arg(p.SocksType == 3 ? QStringLiteral("socks5h") : QStringLiteral("socks4a"),
-                                  QString::fromLatin1(QUrl::toPercentEncoding(p.SocksUser)),
-                                  QString::fromLatin1(QUrl::toPercentEncoding(p.SocksPassword)),
-                                  p.SocksHost)
-                             .arg(p.SocksPort)
-                             .toUtf8();
-            curl_easy_setopt(curl, CURLOPT_PRE_PROXY, socksProxy.constData());
-        }
-    }
+    ProxyStrings proxy;
+    SetProxy(curl, Req.ProxySettings, proxy);
 
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
@@ -143,19 +171,7 @@ Result CurlGet(const Request& Req)
         res.Announced = length;
     if (code != CURLE_OK) {
         res.ErrorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)).trimmed();
-        switch (code) {
-        case CURLE_ABORTED_BY_CALLBACK: res.Fail = Failure::Aborted; break;
-        case CURLE_COULDNT_RESOLVE_HOST: res.Fail = Failure::Resolve; break;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_PROXY: res.Fail = Failure::Proxy; break;
-        case CURLE_COULDNT_CONNECT: res.Fail = Failure::Connect; break;
-        case CURLE_OPERATION_TIMEDOUT: res.Fail = Failure::TimedOut; break;
-        case CURLE_PARTIAL_FILE: res.Fail = Failure::Partial; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: res.Fail = Failure::Protocol; break;
-        case CURLE_FILESIZE_EXCEEDED: res.Fail = Failure::TooLarge; break;
-        case CURLE_WRITE_ERROR: res.Fail = t.TooLarge ? Failure::TooLarge : Failure::Other; break;
-        default: res.Fail = Failure::Other; break;
-        }
+        res.Fail = FailureOf(code, t.TooLarge);
     }
     curl_easy_cleanup(curl);
     return res;
