@@ -222,7 +222,7 @@ void TFrame_FormulWindow::menu_PasteDataClick()
         m_ErrPanel->RefreshErrors();
         m_Controller->RefreshDocuments(true);
     }
-    m_Controller->AddUndo(Command(u"menu_PasteData"_s)->text());
+    m_Controller->AddUndo(Command(TCommandId::PasteData)->text());
     ScheduleMenuUpdate(false);
 }
 
@@ -610,47 +610,42 @@ void TFrame_FormulWindow::menu_EditClick()
         selection = t->textCursor().hasSelection();
         canUndo = t->document()->isUndoAvailable();
     }
-    Command(u"menu_SelectAll"_s)->setEnabled(hasText);
+    Command(TCommandId::SelectAll)->setEnabled(hasText);
     for (const QString& n : {u"menu_Cut"_s, u"menu_Del"_s, u"menu_Copy"_s})
         Command(n)->setEnabled(selection);
-    Command(u"menu_Paste"_s)->setEnabled(QGuiApplication::clipboard()->mimeData()
+    Command(TCommandId::Paste)->setEnabled(QGuiApplication::clipboard()->mimeData()
                                          && QGuiApplication::clipboard()->mimeData()->hasText());
-    Command(u"menu_Undo"_s)->setEnabled(canUndo);
+    Command(TCommandId::Undo)->setEnabled(canUndo);
 }
 
-void TFrame_FormulWindow::editCommand(const QString& Name)
+void TFrame_FormulWindow::editCommand(TCommandId Id)
 {
     QWidget* edit = FocusedEdit();
     if (!edit)
         return;
+    using enum TCommandId;
     if (QLineEdit* e = lineEditOf(edit)) {
-        if (Name == u"menu_Undo"_s)
-            e->undo();
-        else if (Name == u"menu_Cut"_s)
-            e->cut();
-        else if (Name == u"menu_Copy"_s)
-            e->copy();
-        else if (Name == u"menu_Paste"_s)
-            e->paste();
-        else if (Name == u"menu_Del"_s)
-            e->del();
-        else if (Name == u"menu_SelectAll"_s)
-            e->selectAll();
+        switch (Id) {
+        case Undo: e->undo(); break;
+        case Cut: e->cut(); break;
+        case Copy: e->copy(); break;
+        case Paste: e->paste(); break;
+        case Del: e->del(); break;
+        case SelectAll: e->selectAll(); break;
+        default: break;
+        }
         return;
     }
-    auto run = [&Name](auto* t) {
-        if (Name == u"menu_Undo"_s)
-            t->undo();
-        else if (Name == u"menu_Cut"_s)
-            t->cut();
-        else if (Name == u"menu_Copy"_s)
-            t->copy();
-        else if (Name == u"menu_Paste"_s)
-            t->paste();
-        else if (Name == u"menu_Del"_s)
-            t->textCursor().removeSelectedText();
-        else if (Name == u"menu_SelectAll"_s)
-            t->selectAll();
+    auto run = [Id](auto* t) {
+        switch (Id) {
+        case Undo: t->undo(); break;
+        case Cut: t->cut(); break;
+        case Copy: t->copy(); break;
+        case Paste: t->paste(); break;
+        case Del: t->textCursor().removeSelectedText(); break;
+        case SelectAll: t->selectAll(); break;
+        default: break;
+        }
     };
     if (auto* t = qobject_cast<QPlainTextEdit*>(edit))
         run(t);

@@ -367,7 +367,7 @@ void TFrame_FormulWindow::FieldLockExec(TFormulEditManager* Sender, TFormulField
     m_Controller->CalcManager().RecalcAll(nullptr, false, m_Controller->CalcAllErrors(), nullptr, true, false);
     if (Sender && Sender->Editor())
         Sender->Editor()->SetReadOnly(IsFieldLocked(Field));
-    m_Controller->AddUndo(Command(u"menu_SetNoCalc"_s)->text() + u' ' + Field->GetNumberText());
+    m_Controller->AddUndo(Command(TCommandId::SetNoCalc)->text() + u' ' + Field->GetNumberText());
     ScheduleMenuUpdate(false);
     if (Sender && Sender->IsEditorVisible())
         m_Controller->PostDeferredCommand(10);
@@ -527,13 +527,13 @@ void TFrame_FormulWindow::NoteFieldExec(TFormulField* Field, bool& Handled)
     }
     if (focus)
         focus->setFocus();
-    m_Controller->AddUndo(Command(u"menu_Notes"_s)->text());
+    m_Controller->AddUndo(Command(TCommandId::Notes)->text());
     ScheduleMenuUpdate(false);
 }
 
 void TFrame_FormulWindow::menu_OpenAdderClick()
 {
-    QAction* item = Command(u"menu_OpenAdder"_s);
+    QAction* item = Command(TCommandId::OpenAdder);
     if (!item->isEnabled() || !EditorOpen())
         return;
     bool handled = false;
@@ -543,7 +543,7 @@ void TFrame_FormulWindow::menu_OpenAdderClick()
 
 void TFrame_FormulWindow::menu_SetNoCalcClick(bool Checked)
 {
-    QAction* item = Command(u"menu_SetNoCalc"_s);
+    QAction* item = Command(TCommandId::SetNoCalc);
     TFormulField* field = CurrentField();
     if (!(item->isVisible() || item->isEnabled()) || !field)
         return;
@@ -568,14 +568,14 @@ void TFrame_FormulWindow::menu_SetNoCalcClick(bool Checked)
 
 void TFrame_FormulWindow::btn_lockClick()
 {
-    QAction* item = Command(u"menu_SetNoCalc"_s);
+    QAction* item = Command(TCommandId::SetNoCalc);
     menu_SetNoCalcClick(!item->isChecked());
     FocusView();
 }
 
 void TFrame_FormulWindow::menu_NotesClick()
 {
-    if (!Command(u"menu_Notes"_s)->isEnabled())
+    if (!Command(TCommandId::Notes)->isEnabled())
         return;
     bool handled = false;
     NoteFieldExec(EditorOpen() ? CurrentField() : nullptr, handled);

@@ -4,16 +4,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/controls/UniversalForm_Form.h"
+#include "shell/FormulWindow_Commands.h"
 #include "shell/USaveSet.h"
 
 class TControlBar;
@@ -36,6 +39,7 @@ class TFormulField;
 class TFormulPanel;
 class TFormulWindowController;
 class TMenuHistory;
+class TQORToolBar;
 class TStringList;
 
 // What a file dialog of the window is asked: an open dialog, or a save dialog that
@@ -93,6 +97,7 @@ public:
     void UpdateCommands();
     // The command by its name ("menu_Save", "m_ZoomIn", ...); nullptr when none.
     QAction* Command(const QString& Name) const;
+    QAction* Command(TCommandId Id) const { return m_Commands[std::size_t(Id)]; }
     bool EditorsCanClose();
 
     // --- Boxes -------------------------------------------------------------------------------
@@ -324,9 +329,32 @@ protected:
 
 private:
     void buildComponents();
+    // Menus and tool bars, made from the command table (FormulWindow_Menus.cpp).
+    QAction* makeCommand(const TCommandInfo& Info, QMenu* Menu);
+    void fillMenu(QMenu* Menu, std::span<const TMenuEntry> Entries);
     void buildMenus();
+    void joinHistoryAndHelp();
+    void onCommand(TCommandId Id, std::function<void()> Handler);
+    void onToggle(TCommandId Id, std::function<void(bool On)> Handler);
+    void connectFileCommands();
+    void connectEditCommands();
+    void connectViewCommands();
+    void connectDocumentCommands();
+    TQORToolBar* newToolBar(const QString& Name, const QString& Caption);
     void buildToolBars();
-    QAction* addCommand(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = QString());
+    QWidget* buildButtonsBar();
+    void addViewButtons(QToolBar* Bar);
+    void addFieldButtons(QToolBar* Bar);
+    QComboBox* addBox(QToolBar* Bar, const QString& Label, const QString& Name, const QString& Hint,
+                      int MinimumLength);
+    QWidget* buildPagesBar();
+    QWidget* buildScaleBar();
+    QWidget* buildFieldsBar();
+    void arrangeBands(QWidget* Buttons, const QList<QWidget*>& Boxes);
+    void buildControlBarManager();
+    TCommandState commandState() const;
+    void updateUndoCaptions();
+    void updateFieldButtons(const TCommandState& State);
     void documentCreated(TFormulData* Data, bool Show);
     void documentClosing(TFormulData* Data);
     void releaseDocument(TFormulData* Data);
@@ -349,8 +377,7 @@ private:
     bool forwardMnemonic(int Key);
     bool focusInEdit() const;
     std::optional<QString> chooseFile(const TFrameFileRequest& Request);
-    void buildDataExchangeMenus(QMenu* Files);
-    void editCommand(const QString& Name);
+    void editCommand(TCommandId Id);
     // After a set came from the clipboard or a transfer file in place of the open one.
     void afterSetReplaced();
     TFormulField* fieldOfItem(int Index) const;
@@ -359,6 +386,7 @@ private:
     std::unique_ptr<TFormulData> m_FormulData1;
 
     QMenuBar* m_Menu = nullptr;
+    std::array<QAction*, std::size_t(TCommandId::Count)> m_Commands{};
     TControlBar* m_ControlBar = nullptr;
     TControlBarManager* m_ControlBarManager = nullptr;
     QTabBar* m_TabControl = nullptr;

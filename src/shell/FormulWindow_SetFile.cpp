@@ -125,7 +125,7 @@ void TFrame_FormulWindow::menu_ConnectToMainFormClick()
     m_Controller->RefreshDocuments(true);
     RefreshTabCaptions();
     OrderTabs();
-    m_Controller->AddUndo(Command(u"menu_ConnectToMainForm"_s)->text());
+    m_Controller->AddUndo(Command(TCommandId::ConnectToMainForm)->text());
     ScheduleMenuUpdate(false);
 }
 
@@ -148,7 +148,7 @@ void TFrame_FormulWindow::menu_DisconnectSubFormClick()
     m_Controller->CalcManager().DetachForm(doc, nullptr);
     m_Controller->RefreshDocuments(true);
     RefreshTabCaptions();
-    m_Controller->AddUndo(Command(u"menu_DisconnectSubForm"_s)->text());
+    m_Controller->AddUndo(Command(TCommandId::DisconnectSubForm)->text());
     ScheduleMenuUpdate(false);
 }
 
@@ -215,7 +215,7 @@ bool TFrame_FormulWindow::GetUpperCase()
 
 void TFrame_FormulWindow::menu_UpperCaseClick()
 {
-    QAction* item = Command(u"menu_UpperCase"_s);
+    QAction* item = Command(TCommandId::UpperCase);
     SetUpperCase(item->isChecked());
     if (m_ActiveView) {
         m_ActiveView->UpdateFieldLabels();
@@ -238,7 +238,7 @@ void TFrame_FormulWindow::menu_FontDocClick()
         m_ActiveView->UpdateFieldLabels();
         m_ActiveView->RepaintPanels();
     }
-    m_Controller->AddUndo(Command(u"menu_FontDoc"_s)->text());
+    m_Controller->AddUndo(Command(TCommandId::FontDoc)->text());
     ScheduleMenuUpdate(true);
 }
 
@@ -255,8 +255,8 @@ void TFrame_FormulWindow::SetReadOnly(bool Value)
 void TFrame_FormulWindow::SetNoSave(bool Value)
 {
     m_NoSave = Value;
-    Command(u"menu_Save"_s)->setVisible(!Value);
-    Command(u"menu_SaveAs"_s)->setVisible(!Value);
+    Command(TCommandId::Save)->setVisible(!Value);
+    Command(TCommandId::SaveAs)->setVisible(!Value);
 }
 
 // --- Set file ---------------------------------------------------------------------------------------------------
@@ -487,7 +487,7 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         && isAncestorOf(QApplication::focusWidget())) {
         auto* key = static_cast<QKeyEvent*>(Event);
         if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A
-            && Command(u"menu_OpenAdder"_s)->isEnabled()) {
+            && Command(TCommandId::OpenAdder)->isEnabled()) {
             Event->ignore();
             return true;
         }
@@ -529,9 +529,9 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         SyncPageCombo();
         return true;
     }
-    if (key->key() == Qt::Key_F1 && Command(u"menu_HelpToDoc1"_s)->isEnabled()) {
+    if (key->key() == Qt::Key_F1 && Command(TCommandId::HelpToDoc1)->isEnabled()) {
         // Taken here, so that the window's context help does not open a second page.
-        Command(u"menu_HelpToDoc1"_s)->trigger();
+        Command(TCommandId::HelpToDoc1)->trigger();
         return true;
     }
     return QWidget::eventFilter(Watched, Event);

@@ -527,12 +527,12 @@ void TFrame_FormulWindow::SetColCount(int Value)
 {
     m_ColCount = std::max(1, Value);
     m_ColCountButton->setChecked(m_ColCount > 1);
-    Command(u"m_2Cols"_s)->setChecked(m_ColCount > 1);
+    Command(TCommandId::TwoCols)->setChecked(m_ColCount > 1);
 }
 
 void TFrame_FormulWindow::m_2ColsClick()
 {
-    const bool two = Command(u"m_2Cols"_s)->isChecked();
+    const bool two = Command(TCommandId::TwoCols)->isChecked();
     SetColCount(two ? 2 : 1);
     if (m_ActiveView) {
         m_ActiveView->SetColCount(m_ColCount);
@@ -575,7 +575,7 @@ void TFrame_FormulWindow::sizeIconPanel()
 void TFrame_FormulWindow::ShowIcons(bool Visible)
 {
     m_IconsButton->setChecked(Visible);
-    Command(u"m_Icons"_s)->setChecked(Visible);
+    Command(TCommandId::Icons)->setChecked(Visible);
     if (auto* hide = findChild<QAction*>(u"pm_IconsHide0"_s))
         hide->setChecked(!Visible);
     if (auto* hide = findChild<QAction*>(u"pm_IconsHide1"_s))
@@ -620,8 +620,9 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
     m_IconWindow->SetPagesArrange(portrait ? pa_TopToDown : pa_LeftToRight);
     m_IconWindow->SetScale(TFormulScrollBox::FitScale);
     m_IconWindow->ArrangePanels();
-    const QStringList names{u"m_IconLeft"_s, u"m_IconTop"_s, u"m_IconRight"_s, u"m_IconBottom"_s};
-    Command(names[m_IconsPos - 1])->setChecked(true);
+    const TCommandId positions[]{TCommandId::IconLeft, TCommandId::IconTop, TCommandId::IconRight,
+                                 TCommandId::IconBottom};
+    Command(positions[m_IconsPos - 1])->setChecked(true);
     const QStringList popup{u"pmIcon_Left"_s, u"pmIcon_Top"_s, u"pmIcon_Right"_s, u"pmIcon_bottom"_s};
     for (int i = 0; i < popup.size(); ++i)
         if (auto* a = findChild<QAction*>(popup[i]))
@@ -640,7 +641,7 @@ void TFrame_FormulWindow::SetIconsPos(int Pos)
 
 void TFrame_FormulWindow::SetIconsInWindow(bool InWindow)
 {
-    Command(u"m_ToWindow"_s)->setChecked(InWindow);
+    Command(TCommandId::ToWindow)->setChecked(InWindow);
     if (InWindow == m_IconsInForm)
         return;
     const bool visible = IconsVisible();
@@ -737,7 +738,7 @@ void TFrame_FormulWindow::IconsWindowDestroyed(TUniversalForm* Sender)
     // as the thumbnails were shown in their window.
     const bool shown = Sender->Visible();
     m_IconsInForm = false;
-    Command(u"m_ToWindow"_s)->setChecked(false);
+    Command(TCommandId::ToWindow)->setChecked(false);
     SetIconsPos(m_IconsPos);
     sizeIconPanel();
     ShowIcons(shown);
@@ -775,14 +776,16 @@ void TFrame_FormulWindow::buildIconMenus()
     m_PopupIconWindowMenu->setObjectName(u"PopupIconWindowMenu"_s);
     // The items act after the menu has closed: one of them takes away the window it was opened over.
     auto item = [this](QMenu* Menu, const QString& Name, const QString& Caption, auto Handler) {
-        QAction* a = addCommand(Menu, Name, Caption);
+        auto* a = new QAction(Caption, this);
+        a->setObjectName(Name);
+        Menu->addAction(a);
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, Handler, Qt::QueuedConnection);
         return a;
     };
     auto hide = [this] {
         // The item is ticked while hidden: clicking it shows or hides as its tick was.
-        Command(u"m_Icons"_s)->setChecked(!IconsVisible());
+        Command(TCommandId::Icons)->setChecked(!IconsVisible());
         ShowIcons(!IconsVisible());
         ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
     };
