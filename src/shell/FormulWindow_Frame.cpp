@@ -1,95 +1,39 @@
 #include "shell/FormulWindow_Frame.h"
 #include "shell/FormulWindow_Shared.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QActionGroup>
-#include <QCursor>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QWindow>
-#include <QSet>
-#include <QAbstractSpinBox>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
-#include <QToolTip>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "formengine/UAliases.h"
-#include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formengine/UPITUnitManager.h"
-#include "formengine/UScaler.h"
-#include "formengine/USourceElements.h"
-#include "formview/AdderGrid_Form.h"
-#include "formview/AutoField_Frame.h"
-#include "formview/FieldToolbar_Frame.h"
-#include "formview/Notes_Form.h"
-#include "formview/UFormulEditManager.h"
-#include "formview/UFormulEditor.h"
-#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulElements.h"
+#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORFields.h"
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
-#include "foundation/controls/UniversalForm_Form.h"
-#include "foundation/TStringList.h"
-#include "foundation/UApliParams.h"
-#include "foundation/UQORFields.h"
 #include "platform/Questions.h"
-#include "shell/UFormFontManager.h"
-#include "shell/FontDoc_Form.h"
-#include "shell/UCommandImages.h"
-#include "shell/Scale_Form.h"
-#include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
-#include "shell/UHelpMan.h"
-#include "shell/UMainFormFormul.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/MessageBoxAnswerer.h"
-#include "shell/UDataExchange.h"
-#include "shell/UDataFile.h"
-#include "foundation/controls/PasteData_Form.h"
-#include "foundation/controls/UMenuHistory.h"
-#include "foundation/controls/UQORForm.h"
-#include "foundation/UProduct.h"
-#include "foundation/UQORUtils.h"
-#include "platform/QORError.h"
-#include "platform/TempDir.h"
-#include "formengine/UDataText.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -242,6 +186,33 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_FormulData1->SetTitle(u"Nowy dokument"_s);
 
     m_Controller = new TFormulWindowController(this);
+    connectController();
+    m_TimerMenuUpdate = new QTimer(this);
+    m_TimerMenuUpdate->setObjectName(u"TimerMenuUpdate"_s);
+    m_TimerMenuUpdate->setSingleShot(true);
+    m_TimerMenuUpdate->setInterval(10);
+    connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
+    buildFieldBalloon();
+    buildComponents();
+    m_UndoCaption = Command(TCommandId::UndoData)->text();
+    m_RedoCaption = Command(TCommandId::RedoData)->text();
+
+    applyStoredSettings();
+    qApp->installEventFilter(this);
+    FormulErrorHandler = MakeFormulErrorHandler(
+        [](TFormulData* Data) {
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
+                frame->ShowDocument(Data);
+        },
+        [](TFormulField* Field) {
+            TFormulData* data = Field ? Field->FormulData() : nullptr;
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(data ? data->Window() : nullptr))
+                frame->GoToErrorField(Field);
+        });
+}
+
+void TFrame_FormulWindow::connectController()
+{
     m_Controller->OnDocumentCreated = [this](TFormulData* D, bool Show) { documentCreated(D, Show); };
     m_Controller->OnDocumentClosing = [this](TFormulData* D) { documentClosing(D); };
     m_Controller->OnDocumentReleased = [](std::unique_ptr<TFormulData>& D) {
@@ -271,53 +242,11 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         [this](TFormulCalcManager&, TCustomFormulCalc* Calc) -> QObject* {
             return Calc ? ViewOfDocument(Calc->FormulData()) : nullptr;
         });
+}
 
-    m_TimerMenuUpdate = new QTimer(this);
-    m_TimerMenuUpdate->setObjectName(u"TimerMenuUpdate"_s);
-    m_TimerMenuUpdate->setSingleShot(true);
-    m_TimerMenuUpdate->setInterval(10);
-    connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
-    m_FieldBalloonTimer = new QTimer(this);
-    m_FieldBalloonTimer->setObjectName(u"FieldBalloonTimer"_s);
-    m_FieldBalloonTimer->setSingleShot(true);
-    m_FieldBalloonTimer->setInterval(300);
-    // A child of the window, not a window of its own: it stays under dialogs and other windows.
-    m_FieldBalloon = new QLabel(this);
-    m_FieldBalloon->setObjectName(u"FieldBalloon"_s);
-    m_FieldBalloon->setTextFormat(Qt::PlainText);
-    m_FieldBalloon->setWordWrap(true);
-    m_FieldBalloon->setMaximumWidth(400);
-    m_FieldBalloon->setMargin(4);
-    m_FieldBalloon->hide();
-    connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] {
-        m_FieldBalloonTimer->stop();
-        if (!m_BalloonControl || m_BalloonText.isEmpty() || !isActiveWindow())
-            return;
-        // Its style sheet is made when it first shows, not with every window.
-        if (m_FieldBalloon->styleSheet().isEmpty())
-            m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
-        m_FieldBalloon->setText(m_BalloonText);
-        m_FieldBalloon->adjustSize();
-        const QPoint corner = mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0)));
-        m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(), rect()));
-        m_FieldBalloon->raise();
-        m_FieldBalloon->show();
-    });
-    // While a dialog or another window is in front the balloon waits; it comes back with the window.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (!isActiveWindow()) {
-            m_FieldBalloon->hide();
-            m_FieldBalloonTimer->stop();
-        } else if (!m_FieldBalloon->isVisible() && !m_FieldBalloonTimer->isActive()) {
-            ResetFieldBalloon();
-        }
-    }, Qt::QueuedConnection);
-
-    buildComponents();
-    m_UndoCaption = Command(TCommandId::UndoData)->text();
-    m_RedoCaption = Command(TCommandId::RedoData)->text();
-
-    // What the designed properties give, then the settings over them.
+// What the designed properties give, then the settings over them.
+void TFrame_FormulWindow::applyStoredSettings()
+{
     ApliParams()->SetParamDefault(u"IconsWidth"_s, m_IconsSize.width());
     ApliParams()->SetParamDefault(u"IconsHeight"_s, m_IconsSize.height());
     const int errH = paramInt(u"ErrPanelH"_s);
@@ -336,17 +265,6 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     l_ScaleClick();
     FillPageList();
     FillFieldList();
-    qApp->installEventFilter(this);
-    FormulErrorHandler = MakeFormulErrorHandler(
-        [](TFormulData* Data) {
-            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
-                frame->ShowDocument(Data);
-        },
-        [](TFormulField* Field) {
-            TFormulData* data = Field ? Field->FormulData() : nullptr;
-            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(data ? data->Window() : nullptr))
-                frame->GoToErrorField(Field);
-        });
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()
@@ -379,6 +297,21 @@ void TFrame_FormulWindow::buildComponents()
     m_TabControl->hide();
     connect(m_TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
 
+    buildViewArea();
+    buildErrorPanel();
+    buildStatusBar();
+    main->addWidget(m_TabControl);
+    main->addWidget(m_Splitter1, 1);
+    main->addWidget(m_StatusBar);
+
+    buildMenus();
+    buildToolBars();
+    buildIconMenus();
+}
+
+// The thumbnails beside the page views, which stand one above another.
+void TFrame_FormulWindow::buildViewArea()
+{
     m_IconPanel = new QWidget(this);
     m_IconPanel->setObjectName(u"p_Icon"_s);
     auto* iconLayout = new QVBoxLayout(m_IconPanel);
@@ -421,31 +354,10 @@ void TFrame_FormulWindow::buildComponents()
         ApliParams()->SetParam(u"IconsVisible"_s, visible);
         FocusView();
     });
+}
 
-    m_ErrPanel = new TFormulErrPanel(this);
-    m_ErrPanel->setObjectName(u"ErrPanel"_s);
-    m_ErrPanel->SetShowInfo(true);
-    m_ErrPanel->SetFieldNote([this](const TFormulField* Field) { return FieldCommand(Field).Note; });
-    m_Timer1 = new QTimer(this);
-    m_Timer1->setObjectName(u"Timer1"_s);
-    m_Timer1->setSingleShot(true);
-    m_Timer1->setInterval(100);
-    connect(m_Timer1, &QTimer::timeout, this, [this] { UpdateErrorPanel(); });
-    connect(m_ErrPanel->ListBox(), &TErrListBox::Changed, m_Timer1, qOverload<>(&QTimer::start));
-
-    m_Splitter1 = new QSplitter(Qt::Vertical, this);
-    m_Splitter1->setObjectName(u"Splitter1"_s);
-    m_Splitter1->addWidget(m_IconSplitter);
-    m_Splitter1->addWidget(m_ErrPanel);
-    m_Splitter1->setStretchFactor(0, 1);
-    // A panel dragged down to nothing would hide the messages it is there to show.
-    m_Splitter1->setCollapsible(1, false);
-    m_ErrPanel->setMinimumHeight(kMinErrPanelHeight);
-    connect(m_Splitter1, &QSplitter::splitterMoved, this, [this] {
-        if (m_ErrPanel->isVisible() && m_ErrPanel->height() > 0)
-            m_ErrPanelHeight = m_ErrPanel->height();
-    });
-
+void TFrame_FormulWindow::buildStatusBar()
+{
     m_StatusBar = new QStatusBar(this);
     m_StatusBar->setObjectName(u"StatusBar"_s);
     // The document's text stands in a label of its own: the hints of menus and
@@ -464,14 +376,6 @@ void TFrame_FormulWindow::buildComponents()
             [this, statusMenu](const QPoint& P) { statusMenu->popup(m_StatusBar->mapToGlobal(P)); });
     m_FormulMenu = new QMenu(this);
     m_FormulMenu->setObjectName(u"FormulMenu"_s);
-
-    main->addWidget(m_TabControl);
-    main->addWidget(m_Splitter1, 1);
-    main->addWidget(m_StatusBar);
-
-    buildMenus();
-    buildToolBars();
-    buildIconMenus();
 }
 
 // --- Documents and tabs --------------------------------------------------------------------------

@@ -58,6 +58,12 @@ struct TFrameFileRequest {
 // and tool bars. The set itself (documents, loading, calculation, undo) lives in
 // the controller; this is its view. Commands never enable themselves: every change
 // asks for a command update, which runs once after the burst (UpdateCommands).
+// Its source is split by what it does: FormulWindow_Frame.cpp (creation, documents and
+// tabs), _Commands (the command table), _Menus (menus, tool bars, command state),
+// _Navigation (page, field and scale boxes, zoom), _Thumbnails, _ErrorPanel, _Fields
+// (field editing), _FieldCommands (adder, notes, lock, balloon), _Exchange (data
+// exchange, mail, print, export), _SetFile (document commands, the set's file),
+// _Keyboard, _Window (files, windows, options, help, edit commands, pop-up menu).
 class TFrame_FormulWindow : public QWidget, public TSaveSetHost {
     Q_OBJECT
 public:
@@ -328,7 +334,14 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void connectController();
+    void buildFieldBalloon();
+    void showFieldBalloon();
+    void applyStoredSettings();
     void buildComponents();
+    void buildViewArea();
+    void buildErrorPanel();
+    void buildStatusBar();
     // Menus and tool bars, made from the command table (FormulWindow_Menus.cpp).
     QAction* makeCommand(const TCommandInfo& Info, QMenu* Menu);
     void fillMenu(QMenu* Menu, std::span<const TMenuEntry> Entries);

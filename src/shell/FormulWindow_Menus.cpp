@@ -1,6 +1,5 @@
 #include "shell/FormulWindow_Frame.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QClipboard>
@@ -10,17 +9,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
-#include <QMimeData>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formview/UFormulEditManager.h"
 #include "formview/UFormulErrPanel.h"
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UControlBarManager.h"
