@@ -28,6 +28,7 @@
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "shell/ApliParams_Form.h"
+#include "shell/FormulWindow_Commands.h"
 #include "shell/FormulWindow_Frame.h"
 #include "shell/PITWindow_Form.h"
 #include "shell/UFormulWindowController.h"
@@ -263,6 +264,20 @@ TEST_F(PITWindowCommands, MenusToolBarsAndKeysWithAPit37BeingTypedAreAsBefore)
     if (HasFailure())
         return;
     compareWithGolden(dumpWindow(*window), u"pit_window_commands_pit37.txt"_s);
+}
+
+// Callers find a command by its typed id or by the name tests and the stored tool-bar layout use:
+// both reach the same action, for every command of the table.
+TEST_F(PITWindowCommands, EveryTypedIdFindsTheCommandItsNameFinds)
+{
+    TFrame_FormulWindow& frame = window->Frame();
+    for (const TCommandInfo& info : CommandTable()) {
+        const QString name = CommandText(info.Name);
+        QAction* byId = frame.Command(info.Id);
+        ASSERT_NE(byId, nullptr) << name.toStdString();
+        EXPECT_EQ(byId, frame.Command(name)) << name.toStdString();
+        EXPECT_EQ(byId->objectName(), name);
+    }
 }
 
 }   // namespace
