@@ -70,6 +70,22 @@ QRect FirstStartWindowGeometry(const QRect& Available, bool& Maximised)
     return r;
 }
 
+namespace {
+// Keys the form maps itself. Inside an edit control the frame lets cut, copy and
+// select-all reach the control first.
+const TCommandKey kFormKeys[]{{TCommandId::CalcDoc, u"Ctrl+O"},
+                              {TCommandId::OpenAdder, u"Ctrl+A"},
+                              {TCommandId::Notes, u"Ctrl+N"},
+                              {TCommandId::Calendar, u"Ctrl+D"},
+                              {TCommandId::ScriptEdit, u"F12"}};
+
+void bindCommandKeys(TFrame_FormulWindow& Frame)
+{
+    for (const TCommandKey& key : kFormKeys)
+        Frame.Command(key.Id)->setShortcut(QKeySequence(CommandText(key.Key)));
+}
+}   // namespace
+
 TForm_FormWindow* CreateFormWindow()
 {
     return new TForm_FormWindow;
@@ -112,17 +128,7 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     keepOneSizeGrip();
     m_Frame->StatusBar()->installEventFilter(this);
 
-    // Keys the form maps itself. Inside an edit control the frame lets cut, copy
-    // and select-all reach the control first.
-    auto bind = [this](const QString& Name, const QString& Key) {
-        if (QAction* a = m_Frame->Command(Name))
-            a->setShortcut(QKeySequence(Key));
-    };
-    bind(u"menu_CalcDoc"_s, u"Ctrl+O"_s);
-    bind(u"menu_OpenAdder"_s, u"Ctrl+A"_s);
-    bind(u"menu_Notes"_s, u"Ctrl+N"_s);
-    bind(u"menu_Calendar"_s, u"Ctrl+D"_s);
-    bind(u"menu_ScriptEdit"_s, u"F12"_s);
+    bindCommandKeys(*m_Frame);
     auto* files = new QAction(this);
     files->setObjectName(u"key_Files"_s);
     files->setShortcut(QKeySequence(u"Ctrl+X"_s));
@@ -132,16 +138,15 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
                 bar->setActiveAction(menu->menuAction());
     });
     addAction(files);
-    if (QAction* exit = m_Frame->Command(u"menu_Exit"_s))
-        connect(exit, &QAction::triggered, this, [] { CloseProgramWindows(); });
+    connect(m_Frame->Command(TCommandId::Exit), &QAction::triggered, this, [] { CloseProgramWindows(); });
 
     // The form's own handlers of these commands re-caption the window afterwards.
-    for (const QString& name : {u"menu_New"_s, u"menu_Open"_s, u"menu_Add"_s, u"menu_Save"_s, u"menu_SaveAs"_s,
-                                u"menu_CloseDoc"_s, u"menu_DocDelete"_s})
-        if (QAction* a = m_Frame->Command(name))
-            connect(a, &QAction::triggered, this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
+    using enum TCommandId;
+    for (TCommandId id : {New, Open, Add, Save, SaveAs, CloseDoc, DocDelete})
+        connect(m_Frame->Command(id), &QAction::triggered, this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
     UpdateCaption();
 }
+
 
 TForm_FormWindow::~TForm_FormWindow()
 {

@@ -1,96 +1,40 @@
 #include "shell/FormulWindow_Frame.h"
 #include "shell/FormulWindow_Shared.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QActionGroup>
-#include <QCursor>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QScreen>
-#include <QWindow>
-#include <QSet>
-#include <QAbstractSpinBox>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
-#include <QToolTip>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "formengine/UAliases.h"
-#include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "formengine/UPITUnitManager.h"
-#include "formengine/UScaler.h"
-#include "formengine/USourceElements.h"
-#include "formview/AdderGrid_Form.h"
-#include "formview/AutoField_Frame.h"
-#include "formview/FieldToolbar_Frame.h"
-#include "formview/Notes_Form.h"
-#include "formview/UFormulEditManager.h"
-#include "formview/UFormulEditor.h"
-#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulElements.h"
+#include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORFields.h"
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
-#include "foundation/controls/UniversalForm_Form.h"
-#include "foundation/TStringList.h"
-#include "foundation/UApliParams.h"
-#include "foundation/UQORFields.h"
 #include "platform/Questions.h"
 #include "shell/DocumentWindowServices.h"
-#include "shell/UFormFontManager.h"
-#include "shell/FontDoc_Form.h"
-#include "shell/UCommandImages.h"
-#include "shell/Scale_Form.h"
-#include "shell/SelectMainData_Form.h"
 #include "shell/UFormulWindowController.h"
-#include "shell/UHelpMan.h"
-#include "shell/UMainFormFormul.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/MessageBoxAnswerer.h"
-#include "shell/UDataExchange.h"
-#include "shell/UDataFile.h"
-#include "foundation/controls/PasteData_Form.h"
-#include "foundation/controls/UMenuHistory.h"
-#include "foundation/controls/UQORForm.h"
-#include "foundation/UProduct.h"
-#include "foundation/UQORUtils.h"
-#include "platform/QORError.h"
-#include "platform/TempDir.h"
-#include "formengine/UDataText.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -232,6 +176,33 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_FormulData1->SetTitle(u"Nowy dokument"_s);
 
     m_Controller = new TFormulWindowController(this);
+    connectController();
+    m_TimerMenuUpdate = new QTimer(this);
+    m_TimerMenuUpdate->setObjectName(u"TimerMenuUpdate"_s);
+    m_TimerMenuUpdate->setSingleShot(true);
+    m_TimerMenuUpdate->setInterval(10);
+    connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
+    buildFieldBalloon();
+    buildComponents();
+    m_UndoCaption = Command(TCommandId::UndoData)->text();
+    m_RedoCaption = Command(TCommandId::RedoData)->text();
+
+    applyStoredSettings();
+    qApp->installEventFilter(this);
+    FormulErrorHandler = MakeFormulErrorHandler(
+        [](TFormulData* Data) {
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
+                frame->ShowDocument(Data);
+        },
+        [](TFormulField* Field) {
+            TFormulData* data = Field ? Field->FormulData() : nullptr;
+            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(data ? data->Window() : nullptr))
+                frame->GoToErrorField(Field);
+        });
+}
+
+void TFrame_FormulWindow::connectController()
+{
     m_Controller->OnDocumentCreated = [this](TFormulData* D, bool Show) { documentCreated(D, Show); };
     m_Controller->OnDocumentClosing = [this](TFormulData* D) { documentClosing(D); };
     m_Controller->OnDocumentReleased = [](std::unique_ptr<TFormulData>& D) {
@@ -261,53 +232,11 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
         [this](TFormulCalcManager&, TCustomFormulCalc* Calc) -> QObject* {
             return Calc ? ViewOfDocument(Calc->FormulData()) : nullptr;
         });
+}
 
-    m_TimerMenuUpdate = new QTimer(this);
-    m_TimerMenuUpdate->setObjectName(u"TimerMenuUpdate"_s);
-    m_TimerMenuUpdate->setSingleShot(true);
-    m_TimerMenuUpdate->setInterval(10);
-    connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
-    m_FieldBalloonTimer = new QTimer(this);
-    m_FieldBalloonTimer->setObjectName(u"FieldBalloonTimer"_s);
-    m_FieldBalloonTimer->setSingleShot(true);
-    m_FieldBalloonTimer->setInterval(300);
-    // A child of the window, not a window of its own: it stays under dialogs and other windows.
-    m_FieldBalloon = new QLabel(this);
-    m_FieldBalloon->setObjectName(u"FieldBalloon"_s);
-    m_FieldBalloon->setTextFormat(Qt::PlainText);
-    m_FieldBalloon->setWordWrap(true);
-    m_FieldBalloon->setMaximumWidth(400);
-    m_FieldBalloon->setMargin(4);
-    m_FieldBalloon->hide();
-    connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] {
-        m_FieldBalloonTimer->stop();
-        if (!m_BalloonControl || m_BalloonText.isEmpty() || !isActiveWindow())
-            return;
-        // Its style sheet is made when it first shows, not with every window.
-        if (m_FieldBalloon->styleSheet().isEmpty())
-            m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
-        m_FieldBalloon->setText(m_BalloonText);
-        m_FieldBalloon->adjustSize();
-        const QPoint corner = mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0)));
-        m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(), rect()));
-        m_FieldBalloon->raise();
-        m_FieldBalloon->show();
-    });
-    // While a dialog or another window is in front the balloon waits; it comes back with the window.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
-        if (!isActiveWindow()) {
-            m_FieldBalloon->hide();
-            m_FieldBalloonTimer->stop();
-        } else if (!m_FieldBalloon->isVisible() && !m_FieldBalloonTimer->isActive()) {
-            ResetFieldBalloon();
-        }
-    }, Qt::QueuedConnection);
-
-    buildComponents();
-    m_UndoCaption = Command(u"menu_UndoData"_s)->text();
-    m_RedoCaption = Command(u"menu_RedoData"_s)->text();
-
-    // What the designed properties give, then the settings over them.
+// What the designed properties give, then the settings over them.
+void TFrame_FormulWindow::applyStoredSettings()
+{
     ApliParams()->SetParamDefault(u"IconsWidth"_s, m_IconsSize.width());
     ApliParams()->SetParamDefault(u"IconsHeight"_s, m_IconsSize.height());
     const int errH = paramInt(u"ErrPanelH"_s);
@@ -326,17 +255,6 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     l_ScaleClick();
     FillPageList();
     FillFieldList();
-    qApp->installEventFilter(this);
-    FormulErrorHandler = MakeFormulErrorHandler(
-        [](TFormulData* Data) {
-            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(Data ? Data->Window() : nullptr))
-                frame->ShowDocument(Data);
-        },
-        [](TFormulField* Field) {
-            TFormulData* data = Field ? Field->FormulData() : nullptr;
-            if (auto* frame = qobject_cast<TFrame_FormulWindow*>(data ? data->Window() : nullptr))
-                frame->GoToErrorField(Field);
-        });
 }
 
 TFrame_FormulWindow::~TFrame_FormulWindow()
@@ -357,437 +275,6 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-QAction* TFrame_FormulWindow::addCommand(QMenu* Menu, const QString& Name, const QString& Caption,
-                                         const QString& Hint)
-{
-    auto* a = new QAction(Caption, this);
-    a->setObjectName(Name);
-    if (!Hint.isEmpty())
-        a->setStatusTip(Hint);
-    if (Menu)
-        Menu->addAction(a);
-    else
-        addAction(a);
-    return a;
-}
-
-QAction* TFrame_FormulWindow::Command(const QString& Name) const
-{
-    return findChild<QAction*>(Name, Qt::FindDirectChildrenOnly);
-}
-
-void TFrame_FormulWindow::buildMenus()
-{
-    m_Menu = new QMenuBar(this);
-    m_Menu->setObjectName(u"tb_Menu"_s);
-    m_Menu->setNativeMenuBar(false);
-
-    QMenu* files = m_Menu->addMenu(u"&Plik"_s);
-    files->setObjectName(u"menu_Files"_s);
-    addCommand(files, u"menu_New"_s, u"&Nowy"_s);
-    addCommand(files, u"menu_Open"_s, u"&Otwórz"_s);
-    addCommand(files, u"menu_Add"_s, u"Dołącz"_s);
-    QAction* save = addCommand(files, u"menu_Save"_s, u"&Zapisz"_s);
-    save->setShortcut(QKeySequence(u"Ctrl+S"_s));
-    addCommand(files, u"menu_SaveAs"_s, u"Zapisz jako"_s);
-    addCommand(files, u"menu_CloseDoc"_s, u"Zamknij dokumenty"_s);
-    files->addSeparator();
-    QAction* print = addCommand(files, u"menu_Print"_s, u"Drukuj"_s);
-    print->setShortcut(QKeySequence(u"Ctrl+P"_s));
-    connect(print, &QAction::triggered, this, [this] { menu_PrintClick(); });
-    buildDataExchangeMenus(files);
-    files->addSeparator();
-    addCommand(files, u"menu_NewWindow"_s, u"Nowe okno"_s, u"Otwiera nowe okno dla dokumentów"_s);
-    // The options dialog plugs itself in; until then the item stays disabled.
-    QAction* options = addCommand(files, u"menu_ApliParams"_s, u"Właściwości programu"_s);
-    options->setEnabled(bool(OptionsDialogHook()));
-    connect(options, &QAction::triggered, this, [this] {
-        if (OptionsDialogHook())
-            OptionsDialogHook()(this);
-    });
-    files->addSeparator();
-    // The window it sits in closes the program through it.
-    addCommand(files, u"menu_Exit"_s, u"Koniec"_s);
-    // The recent files follow at the end of the menu.
-    m_MenuHistory = new TMenuHistory(this);
-    m_MenuHistory->setObjectName(u"MenuHistory1"_s);
-    m_MenuHistory->SetApliParams(ApliParams());
-    m_MenuHistory->SetMenu(files);
-    m_MenuHistory->OnHistClick = [this](QAction*, const QString& Entry) { MenuHistory1HistClick(Entry); };
-    m_MenuHistory->OnAllHistClick = [this](TMenuHistory*) { MenuHistory1AllHistClick(); };
-    connect(files, &QMenu::aboutToShow, this, [this] { RefreshRecentFiles(); });
-
-    QMenu* edit = m_Menu->addMenu(u"&Edycja"_s);
-    edit->setObjectName(u"menu_Edit"_s);
-    addCommand(edit, u"menu_UndoData"_s, u"Cofnij dane"_s);
-    addCommand(edit, u"menu_RedoData"_s, u"Przywróć dane"_s);
-    edit->addSeparator();
-    // What an edit control with the focus does; the control keeps its own keys.
-    const QList<std::tuple<QString, QString, QString>> editItems{
-        {u"menu_Undo"_s, u"Cofnij"_s, u"Ctrl+Z"_s},   {u"menu_Cut"_s, u"Wytnij"_s, QString()},
-        {u"menu_Copy"_s, u"Kopiuj"_s, u"Ctrl+C"_s},   {u"menu_Paste"_s, u"Wklej"_s, u"Ctrl+V"_s},
-        {u"menu_Del"_s, u"Usuń"_s, QString()},        {u"menu_SelectAll"_s, u"Zaznacz wszystko"_s, QString()}};
-    for (const auto& [name, caption, key] : editItems) {
-        QAction* a = addCommand(edit, name, caption);
-        if (!key.isEmpty())
-            a->setShortcut(QKeySequence(key));
-        a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [this, command = name] { editCommand(command); });
-        if (name == u"menu_Undo"_s || name == u"menu_Del"_s)
-            edit->addSeparator();
-    }
-    edit->addSeparator();
-    addCommand(edit, u"menu_CopyData"_s, u"Kopiuj dane"_s, u"Kopiuje dane z otwartego formularza do schowka"_s);
-    addCommand(edit, u"menu_PasteData"_s, u"Wklej dane"_s, u"Wkleja ze schowka dane do otwartego formularza"_s);
-    connect(edit, &QMenu::aboutToShow, this, [this] { menu_EditClick(); });
-    connect(Command(u"menu_CopyData"_s), &QAction::triggered, this, [this] { menu_CopyDataClick(); });
-    connect(Command(u"menu_PasteData"_s), &QAction::triggered, this, [this] { menu_PasteDataClick(); });
-    connect(Command(u"menu_Open"_s), &QAction::triggered, this, [this] { OpenDataFileByDialog(); });
-    connect(Command(u"menu_NewWindow"_s), &QAction::triggered, this, [this] { OpenNewWindow(); });
-
-    QMenu* view = m_Menu->addMenu(u"&Widok"_s);
-    view->setObjectName(u"m_View"_s);
-    addCommand(view, u"m_ZoomIn"_s, u"Powiększ"_s, u"Powiększa widok"_s);
-    addCommand(view, u"m_ZoomOut"_s, u"Pomniejsz"_s, u"Pomniejsza widok"_s);
-    addCommand(view, u"m_AdjustW"_s, u"Dopasuj szerokość"_s, u"Dopasowuje widok do szerokości okna"_s);
-    QAction* cols = addCommand(view, u"m_2Cols"_s, u"Dwie kolumny"_s);
-    cols->setCheckable(true);
-    QMenu* icons = view->addMenu(u"Miniaturki"_s);
-    QAction* iconsVisible = addCommand(icons, u"m_Icons"_s, u"Widoczne"_s);
-    iconsVisible->setCheckable(true);
-    auto* posGroup = new QActionGroup(this);
-    const QList<std::pair<QString, QString>> positions{{u"m_IconLeft"_s, u"Z lewej"_s},
-                                                       {u"m_IconTop"_s, u"U góry"_s},
-                                                       {u"m_IconRight"_s, u"Z prawej"_s},
-                                                       {u"m_IconBottom"_s, u"U dołu"_s}};
-    for (int i = 0; i < positions.size(); ++i) {
-        QAction* a = addCommand(icons, positions[i].first, positions[i].second);
-        a->setCheckable(true);
-        posGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { iconsPosChosen(i + 1); });
-    }
-    QAction* toWindow = addCommand(icons, u"m_ToWindow"_s, u"W osobnym oknie"_s);
-    toWindow->setCheckable(true);
-    connect(toWindow, &QAction::triggered, this, [this](bool On) { iconsToWindowChosen(On); });
-    addCommand(view, u"m_Scale"_s, u"Skala"_s);
-    addCommand(view, u"m_GotoPage"_s, u"Pokaż stronę"_s);
-    view->addSeparator();
-    QAction* hidden = addCommand(view, u"m_HiddenErr"_s, u"Wyświetlanie błędów ukrytych"_s,
-                                 u"Ustawia wyświetlanie w okienku błędów wszystkich tekstów, także tych , które "
-                                 u"zostały ukryte."_s);
-    hidden->setCheckable(true);
-    QAction* info = addCommand(view, u"m_InfoErr"_s, u"Informacje w okienku błędów"_s,
-                               u"Powoduje że w okienku błędów będą mogły być wyświetlane także dodatkowe "
-                               u"informacje."_s);
-    info->setCheckable(true);
-    info->setChecked(true);
-    QAction* hideStatus = addCommand(view, u"m_HideStatusbar"_s, u"Ukryj stopkę"_s, u"Ukrywa pasek na dole okna"_s);
-    hideStatus->setCheckable(true);
-
-    QMenu* doc = m_Menu->addMenu(u"&Dokument"_s);
-    doc->setObjectName(u"menu_Doc"_s);
-    addCommand(doc, u"menu_ConnectToMainForm"_s, u"Załącz do głównego"_s);
-    addCommand(doc, u"menu_DisconnectSubForm"_s, u"Odłącz od głównego"_s);
-    addCommand(doc, u"menu_DocDelete"_s, u"Usuń"_s);
-    doc->addSeparator();
-    QAction* calc = addCommand(doc, u"menu_CalcDoc"_s, u"Przeliczaj i wykrywaj wszystkie błędy"_s);
-    calc->setCheckable(true);
-    QAction* upper = addCommand(doc, u"menu_UpperCase"_s, u"Teksty WIELKIMI literami"_s,
-                                u"Powoduje że wszystkie teksty w dokumencie są wyświetlane WIELKIMI literami."_s);
-    upper->setCheckable(true);
-    addCommand(doc, u"menu_FontDoc"_s, u"Właściwości"_s, u"Zmiana czcionki danych, przekreśleń ..."_s);
-    doc->addSeparator();
-    addCommand(doc, u"menu_StopEdit"_s, u"Zakończ edycję pola"_s);
-    addCommand(doc, u"menu_GoToField"_s, u"Idź do pola"_s);
-    addCommand(doc, u"menu_OpenAdder"_s, u"Otwórz sumator"_s);
-    QAction* noCalc = addCommand(doc, u"menu_SetNoCalc"_s, u"Zablokuj obliczanie pola"_s,
-                                 u"Blokuje obliczenia - wymusza zawartość wpisaną przez użytkownika"_s);
-    noCalc->setCheckable(true);
-    addCommand(doc, u"menu_Notes"_s, u"Notatka"_s);
-    addCommand(doc, u"menu_Calendar"_s, u"Wybór daty"_s);
-    addCommand(doc, u"menu_HelpToDoc1"_s, u"Pomoc do dokumentu"_s,
-               u"Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"_s);
-    addCommand(doc, u"menu_ScriptEdit"_s, u"Edycja skryptów"_s);
-    // Offered as the program always offered them; neither does anything.
-    addCommand(doc, u"menu_ZapiszTabZal"_s, u"Zapisz tablicę zależności pól"_s);
-    addCommand(doc, u"m_AddPage"_s, u"Dołącz stronę"_s)->setVisible(false);
-
-    QMenu* help = m_Menu->addMenu(u"Pomo&c"_s);
-    help->setObjectName(u"m_HelpMenu"_s);
-    addCommand(help, u"menu_HelpToDoc2"_s, u"Pomoc do dokumentu"_s,
-               u"Otwiera tekst opisu edytowanego dokumentu (jeśli jest dołączony)"_s);
-    FillHelpMenu(help, this);
-    // The open field's topic when it has one, else the document's help.
-    for (const QString& name : {u"menu_HelpToDoc1"_s, u"menu_HelpToDoc2"_s})
-        connect(Command(name), &QAction::triggered, this, [this] {
-            if (!m_ActiveManager || m_ActiveManager->HelpExec() || !m_ActiveDocument)
-                return;
-            ShowDocumentHelp(this, m_ActiveDocument->HelpFileName(), m_ActiveDocument->HelpIndexPage(), QString());
-        });
-
-    // Keys of edit controls (cut, copy, select all, undo) stay theirs: the shortcuts
-    // below are ones no edit control takes, and the form maps the rest itself.
-    Command(u"menu_FontDoc"_s)->setEnabled(false);
-    connect(Command(u"menu_Save"_s), &QAction::triggered, this, [this] { SaveClick(*this); });
-    connect(Command(u"menu_SaveAs"_s), &QAction::triggered, this, [this] { SaveAsClick(*this); });
-    connect(Command(u"menu_CloseDoc"_s), &QAction::triggered, this, [this] { menu_CloseDocClick(); });
-    connect(Command(u"menu_UndoData"_s), &QAction::triggered, this, [this] { m_Controller->Undo(); });
-    connect(Command(u"menu_RedoData"_s), &QAction::triggered, this, [this] { m_Controller->Redo(); });
-    connect(Command(u"m_ZoomIn"_s), &QAction::triggered, this, [this] { b_ZoomInClick(); });
-    connect(Command(u"m_ZoomOut"_s), &QAction::triggered, this, [this] { b_ZoomOutClick(); });
-    connect(Command(u"m_AdjustW"_s), &QAction::triggered, this, [this] { b_AdjustWClick(); });
-    connect(cols, &QAction::triggered, this, [this] { m_2ColsClick(); });
-    connect(iconsVisible, &QAction::triggered, this, [this](bool On) {
-        ShowIcons(On);
-        ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
-    });
-    connect(hideStatus, &QAction::triggered, this, [this](bool On) {
-        m_StatusBar->setVisible(!On);
-        ApliParams()->SetParam(u"StatBarHide"_s, On);
-    });
-    connect(Command(u"menu_ConnectToMainForm"_s), &QAction::triggered, this, [this] { menu_ConnectToMainFormClick(); });
-    connect(Command(u"menu_DisconnectSubForm"_s), &QAction::triggered, this, [this] { menu_DisconnectSubFormClick(); });
-    connect(Command(u"menu_DocDelete"_s), &QAction::triggered, this, [this] { menu_DocDeleteClick(); });
-    connect(calc, &QAction::triggered, this, [this](bool On) {
-        m_Controller->CalcDocClick(On);
-        KeepErrorPanelOnScreen();
-    });
-    connect(info, &QAction::triggered, this, [this](bool On) {
-        m_ErrPanel->SetShowInfo(On);
-        m_ErrPanel->UpdateButtons();
-    });
-    connect(hidden, &QAction::triggered, this, [this](bool On) {
-        m_ErrPanel->SetShowHidden(On);
-        m_ErrPanel->UpdateButtons();
-    });
-    connect(upper, &QAction::triggered, this, [this] { menu_UpperCaseClick(); });
-    connect(Command(u"menu_FontDoc"_s), &QAction::triggered, this, [this] { menu_FontDocClick(); });
-    connect(Command(u"m_Scale"_s), &QAction::triggered, this, [this] {
-        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_Scale"_s));
-    });
-    connect(Command(u"m_GotoPage"_s), &QAction::triggered, this, [this] {
-        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToPage"_s));
-    });
-    connect(Command(u"menu_GoToField"_s), &QAction::triggered, this, [this] {
-        m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToField"_s));
-    });
-    connect(Command(u"menu_StopEdit"_s), &QAction::triggered, this, [this] { menu_StopEditClick(); });
-    connect(view, &QMenu::aboutToShow, this, [this] {
-        ScheduleMenuUpdate(false);
-        FillWindowMenu();
-    });
-    connect(Command(u"menu_OpenAdder"_s), &QAction::triggered, this, [this] { menu_OpenAdderClick(); });
-    connect(noCalc, &QAction::triggered, this, [this](bool Checked) { menu_SetNoCalcClick(Checked); });
-    connect(Command(u"menu_Notes"_s), &QAction::triggered, this, [this] { menu_NotesClick(); });
-    connect(Command(u"menu_Calendar"_s), &QAction::triggered, this, [this] {
-        if (EditorOpen() && m_ActiveManager->CanShowCalendar())
-            m_ActiveManager->ShowCalendar(m_ActiveManager->Editor());
-    });
-}
-
-void TFrame_FormulWindow::buildDataExchangeMenus(QMenu* Files)
-{
-    auto submenu = [this, Files](const QString& Name, const QString& Caption) {
-        QAction* item = addCommand(Files, Name, Caption);
-        auto* menu = new QMenu(Caption, this);
-        menu->setObjectName(Name + u"Menu"_s);
-        item->setMenu(menu);
-        return menu;
-    };
-    QMenu* exports = submenu(u"menu_Export"_s, u"Eksportuj"_s);
-    addCommand(exports, u"menu_ExportClipboard"_s, u"Do schowka"_s, u"Zapisuje dane w schowku Windows'a"_s);
-    addCommand(exports, u"menu_ExpFormulQOR"_s, u"Do Formularzy QOR"_s);
-    // PDF and EMF come with the printing subsystem (DocumentExportsHook).
-    addCommand(exports, u"menu_exportPDF"_s, u"Do PDF"_s)->setEnabled(false);
-    addCommand(exports, u"menu_ExportEMF"_s, u"Do metapliku (EMF)"_s)->setEnabled(false);
-    QMenu* imports = submenu(u"menu_Import"_s, u"Importuj"_s);
-    addCommand(imports, u"menu_ImportClipboard"_s, u"Ze schowka"_s,
-               u"Tworzy nowe dokumenty na podstawie danych ze schowka "_s);
-    addCommand(imports, u"menu_ImpFormulQOR"_s, u"Z Formularzy QOR"_s,
-               u"Tworzy nowe dokumenty na podstawie danych importowanych w Formularzy QOR"_s);
-    QMenu* mail = submenu(u"menu_Sendmail"_s, u"Wyślij >>"_s);
-    addCommand(mail, u"m_mailWithData"_s, u"e-mail z plikiem danych"_s);
-    addCommand(mail, u"m_mailPDF"_s, u"e-mail z PDF"_s)->setEnabled(false);
-
-    connect(Command(u"menu_ExportClipboard"_s), &QAction::triggered, this, [this] { menu_ExportClipboardClick(); });
-    connect(Command(u"menu_ExpFormulQOR"_s), &QAction::triggered, this, [this] { menu_ExpFormulQORClick(); });
-    connect(Command(u"menu_ImportClipboard"_s), &QAction::triggered, this, [this] { menu_ImportClipboardClick(); });
-    connect(Command(u"menu_ImpFormulQOR"_s), &QAction::triggered, this, [this] { menu_ImpFormulQORClick(); });
-    connect(Command(u"m_mailWithData"_s), &QAction::triggered, this, [this] { m_mailWithDataClick(); });
-    connect(Command(u"m_mailPDF"_s), &QAction::triggered, this, [this] { m_mailPDFClick(); });
-    connect(Command(u"menu_exportPDF"_s), &QAction::triggered, this, [this] { menu_exportPDFClick(); });
-    connect(Command(u"menu_ExportEMF"_s), &QAction::triggered, this, [this] { menu_ExportEMFClick(); });
-}
-
-void TFrame_FormulWindow::buildToolBars()
-{
-    m_ControlBar = new TControlBar(this);
-    m_ControlBar->setObjectName(u"ControlBar"_s);
-    auto newBar = [this](const QString& Name, const QString& Caption) {
-        auto* bar = new TQORToolBar(m_ControlBar);
-        bar->setObjectName(Name);
-        bar->setWindowTitle(Caption);
-        return bar;
-    };
-    auto* buttons = newBar(u"tb_Buttons"_s, u"Przyciski"_s);
-    for (const QString& name : {u"menu_Save"_s, u"menu_Print"_s, u"menu_Add"_s, u"menu_Sendmail"_s})
-        buttons->addAction(Command(name));
-    buttons->addSeparator();
-    auto* zoomIn = new QToolButton(buttons);
-    zoomIn->setObjectName(u"b_ZoomIn"_s);
-    zoomIn->setDefaultAction(Command(u"m_ZoomIn"_s));
-    buttons->addWidget(zoomIn);
-    auto* zoomOut = new QToolButton(buttons);
-    zoomOut->setObjectName(u"b_ZoomOut"_s);
-    zoomOut->setDefaultAction(Command(u"m_ZoomOut"_s));
-    buttons->addWidget(zoomOut);
-    m_AdjustW = new QToolButton(buttons);
-    m_AdjustW->setObjectName(u"b_AdjustW"_s);
-    m_AdjustW->setText(u"Dopasuj"_s);
-    m_AdjustW->setToolTip(u"Dopasowuje widok do szerokości okna"_s);
-    m_AdjustW->setCheckable(true);
-    connect(m_AdjustW, &QToolButton::clicked, this, [this] { b_AdjustWClick(); });
-    buttons->addWidget(m_AdjustW);
-    m_ColCountButton = new QToolButton(buttons);
-    m_ColCountButton->setObjectName(u"b_ColCount"_s);
-    m_ColCountButton->setText(u"1/2"_s);
-    m_ColCountButton->setToolTip(u"Przełącza wyświetlanie 1 / 2 kolumny"_s);
-    m_ColCountButton->setCheckable(true);
-    connect(m_ColCountButton, &QToolButton::clicked, this, [this] {
-        QAction* cols = Command(u"m_2Cols"_s);
-        cols->setChecked(!cols->isChecked());
-        m_2ColsClick();
-    });
-    buttons->addWidget(m_ColCountButton);
-    m_IconsButton = new QToolButton(buttons);
-    m_IconsButton->setObjectName(u"b_Icons"_s);
-    m_IconsButton->setText(u"Miniaturki"_s);
-    m_IconsButton->setCheckable(true);
-    connect(m_IconsButton, &QToolButton::clicked, this, [this] {
-        ShowIcons(!IconsVisible());
-        ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
-    });
-    m_IconsButton->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_IconsButton, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { showIconsMenu(m_IconsButton, P); });
-    buttons->addWidget(m_IconsButton);
-    buttons->addSeparator();
-    // The field commands: tool buttons take no focus, so the open editor stays.
-    auto fieldButton = [this, buttons](const QString& Name, const QString& Caption, const QString& Hint) {
-        auto* b = new QToolButton(buttons);
-        b->setObjectName(Name);
-        b->setText(Caption);
-        b->setToolTip(Hint.isEmpty() ? Caption : Hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        b->setEnabled(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    QToolButton* adder = fieldButton(u"btn_adder"_s, u"Sumator"_s, QString());
-    adder->setIcon(CommandImage(7));
-    connect(adder, &QToolButton::clicked, this, [this] { menu_OpenAdderClick(); });
-    QToolButton* lock = fieldButton(u"btn_lock"_s, u"Blokuj"_s, u"Zablokowanie / odblokowanie obliczeń pola"_s);
-    lock->setIcon(CommandImage(5));
-    connect(lock, &QToolButton::clicked, this, [this] { btn_lockClick(); });
-    QToolButton* note = fieldButton(u"b_note"_s, u"Notatki"_s, QString());
-    note->setIcon(CommandImage(11));
-    connect(note, &QToolButton::clicked, this, [this] { menu_NotesClick(); });
-
-    auto* pages = newBar(u"tb_GoToPage"_s, u"Strona"_s);
-    auto* pagesLabel = new QLabel(u"&Strona: "_s, pages);
-    m_Pages = new QComboBox(pages);
-    m_Pages->setObjectName(u"l_Pages"_s);
-    m_Pages->setToolTip(u"Skok do strony dokumentu"_s);
-    m_Pages->setMinimumContentsLength(3);
-    pagesLabel->setBuddy(m_Pages);
-    pages->addWidget(pagesLabel);
-    pages->addWidget(m_Pages);
-    auto* prev = new QToolButton(pages);
-    prev->setObjectName(u"b_PrevPage"_s);
-    prev->setArrowType(Qt::UpArrow);
-    auto* next = new QToolButton(pages);
-    next->setObjectName(u"b_NextPage"_s);
-    next->setArrowType(Qt::DownArrow);
-    pages->addWidget(prev);
-    pages->addWidget(next);
-    connect(m_Pages, &QComboBox::activated, this, [this] { l_PagesClick(); });
-    connect(prev, &QToolButton::clicked, this, [this] { b_PrevPageClick(); });
-    connect(next, &QToolButton::clicked, this, [this] { b_NextPageClick(); });
-
-    auto* scale = newBar(u"tb_Scale"_s, u"Skala"_s);
-    auto* scaleLabel = new QLabel(u"S&kala: "_s, scale);
-    m_Scale = new QComboBox(scale);
-    m_Scale->setObjectName(u"l_Scale"_s);
-    m_Scale->setToolTip(u"Skalowanie widoku"_s);
-    m_Scale->setMinimumContentsLength(8);
-    scaleLabel->setBuddy(m_Scale);
-    scale->addWidget(scaleLabel);
-    scale->addWidget(m_Scale);
-    connect(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
-    m_Scale->view()->installEventFilter(this);
-
-    auto* fields = newBar(u"tb_GoToField"_s, u"Pole"_s);
-    auto* fieldsLabel = new QLabel(u"P&ole: "_s, fields);
-    m_Fields = new QComboBox(fields);
-    m_Fields->setObjectName(u"l_Fields"_s);
-    m_Fields->setToolTip(u"Wybór pola do edycji"_s);
-    m_Fields->setEditable(true);
-    m_Fields->setInsertPolicy(QComboBox::NoInsert);
-    // A number is taken as typed: completing "3" to "30" would open another position.
-    m_Fields->setCompleter(nullptr);
-    m_Fields->setMinimumContentsLength(6);
-    fieldsLabel->setBuddy(m_Fields);
-    fields->addWidget(fieldsLabel);
-    fields->addWidget(m_Fields);
-    connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
-    m_Fields->installEventFilter(this);
-    // After the list's own handler was installed, so that this one comes first.
-    m_Fields->view()->installEventFilter(this);
-
-    // The standard layout: the menu, the buttons, then the three boxes; the
-    // manager puts back what the user arranged.
-    auto* menuBand = new QWidget(m_ControlBar);
-    menuBand->setObjectName(u"tb_Menu"_s);
-    menuBand->setWindowTitle(u"Menu"_s);
-    auto* menuRow = new QHBoxLayout(menuBand);
-    menuRow->setContentsMargins(0, 0, 0, 0);
-    m_Menu->setParent(menuBand);
-    // The rows share one height (the tallest band's): the menu stands in the middle of
-    // its row instead of on top of an empty strip.
-    menuRow->addWidget(m_Menu, 0, Qt::AlignVCenter);
-    const QList<QList<QWidget*>> rows{{menuBand}, {buttons}, {pages, scale, fields}};
-    int top = 2;
-    for (const QList<QWidget*>& row : rows) {
-        int left = 2;
-        int height = 0;
-        for (QWidget* band : row) {
-            const QSize size = band->sizeHint();
-            band->setGeometry(left, top, size.width(), size.height());
-            left += size.width() + 2;
-            height = std::max(height, size.height());
-        }
-        top += height + 2;
-    }
-    RelayoutControlBar(m_ControlBar);
-    m_ControlBar->SetAutoSize(true);
-
-    auto* toolbarsMenu = new QMenu(u"Paski narzędzi"_s, this);
-    toolbarsMenu->setObjectName(u"m_ToolBars"_s);
-    if (auto* view = findChild<QMenu*>(u"m_View"_s))
-        view->insertMenu(view->actions().value(0), toolbarsMenu);
-    m_ControlBarManager = new TControlBarManager(this);
-    m_ControlBarManager->setObjectName(u"ControlBarManager"_s);
-    m_ControlBarManager->SetCaption(u"Narzędzia edytora"_s);
-    m_ControlBarManager->SetApliParams(ApliParams());
-    m_ControlBarManager->SetSectionName(u"WindowParam"_s);
-    m_ControlBarManager->SetParentControl(this);
-    m_ControlBarManager->SetControlBar(m_ControlBar);
-    m_ControlBarManager->SetParentMenu(toolbarsMenu);
-    auto* bar = m_ControlBar;
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, bar);
-}
-
 void TFrame_FormulWindow::buildComponents()
 {
     auto* main = new QVBoxLayout(this);
@@ -800,6 +287,21 @@ void TFrame_FormulWindow::buildComponents()
     m_TabControl->hide();
     connect(m_TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
 
+    buildViewArea();
+    buildErrorPanel();
+    buildStatusBar();
+    main->addWidget(m_TabControl);
+    main->addWidget(m_Splitter1, 1);
+    main->addWidget(m_StatusBar);
+
+    buildMenus();
+    buildToolBars();
+    buildIconMenus();
+}
+
+// The thumbnails beside the page views, which stand one above another.
+void TFrame_FormulWindow::buildViewArea()
+{
     m_IconPanel = new QWidget(this);
     m_IconPanel->setObjectName(u"p_Icon"_s);
     auto* iconLayout = new QVBoxLayout(m_IconPanel);
@@ -842,31 +344,10 @@ void TFrame_FormulWindow::buildComponents()
         ApliParams()->SetParam(u"IconsVisible"_s, visible);
         FocusView();
     });
+}
 
-    m_ErrPanel = new TFormulErrPanel(this);
-    m_ErrPanel->setObjectName(u"ErrPanel"_s);
-    m_ErrPanel->SetShowInfo(true);
-    m_ErrPanel->SetFieldNote([this](const TFormulField* Field) { return FieldCommand(Field).Note; });
-    m_Timer1 = new QTimer(this);
-    m_Timer1->setObjectName(u"Timer1"_s);
-    m_Timer1->setSingleShot(true);
-    m_Timer1->setInterval(100);
-    connect(m_Timer1, &QTimer::timeout, this, [this] { UpdateErrorPanel(); });
-    connect(m_ErrPanel->ListBox(), &TErrListBox::Changed, m_Timer1, qOverload<>(&QTimer::start));
-
-    m_Splitter1 = new QSplitter(Qt::Vertical, this);
-    m_Splitter1->setObjectName(u"Splitter1"_s);
-    m_Splitter1->addWidget(m_IconSplitter);
-    m_Splitter1->addWidget(m_ErrPanel);
-    m_Splitter1->setStretchFactor(0, 1);
-    // A panel dragged down to nothing would hide the messages it is there to show.
-    m_Splitter1->setCollapsible(1, false);
-    m_ErrPanel->setMinimumHeight(kMinErrPanelHeight);
-    connect(m_Splitter1, &QSplitter::splitterMoved, this, [this] {
-        if (m_ErrPanel->isVisible() && m_ErrPanel->height() > 0)
-            m_ErrPanelHeight = m_ErrPanel->height();
-    });
-
+void TFrame_FormulWindow::buildStatusBar()
+{
     m_StatusBar = new QStatusBar(this);
     m_StatusBar->setObjectName(u"StatusBar"_s);
     // The document's text stands in a label of its own: the hints of menus and
@@ -885,14 +366,6 @@ void TFrame_FormulWindow::buildComponents()
             [this, statusMenu](const QPoint& P) { statusMenu->popup(m_StatusBar->mapToGlobal(P)); });
     m_FormulMenu = new QMenu(this);
     m_FormulMenu->setObjectName(u"FormulMenu"_s);
-
-    main->addWidget(m_TabControl);
-    main->addWidget(m_Splitter1, 1);
-    main->addWidget(m_StatusBar);
-
-    buildMenus();
-    buildToolBars();
-    buildIconMenus();
 }
 
 // --- Documents and tabs --------------------------------------------------------------------------
@@ -1287,15 +760,6 @@ void TFrame_FormulWindow::OrderTabs()
 
 // --- Command state -------------------------------------------------------------------------------
 
-void TFrame_FormulWindow::ScheduleMenuUpdate(bool AllWindows)
-{
-    if (AllWindows)
-        for (TFrame_FormulWindow* f : FormulWindowList())
-            if (f != this)
-                f->ScheduleMenuUpdate(false);
-    m_TimerMenuUpdate->start();
-}
-
 bool TFrame_FormulWindow::EditorsCanClose()
 {
     for (auto& [view, manager] : m_Managers)
@@ -1307,92 +771,5 @@ bool TFrame_FormulWindow::EditorsCanClose()
 bool TFrame_FormulWindow::CalcAllErrors() const
 {
     return m_Controller->CalcAllErrors();
-}
-
-void TFrame_FormulWindow::UpdateCommands()
-{
-    m_TimerMenuUpdate->stop();
-    const bool docs = TabCount() > 0;
-    const bool ro = m_ReadOnly;
-    const bool doc = m_ActiveDocument != nullptr;
-    const bool ed = m_ActiveManager != nullptr;
-    const bool open = EditorOpen();
-    TFormulField* field = open ? CurrentField() : nullptr;
-    TFormulField* edited = open ? m_ActiveManager->GetEditedField() : nullptr;
-    const bool named = !DataFileName().isEmpty();
-    const int n = m_Controller->UndoCount();
-    const int i = m_Controller->UndoIndex();
-    auto set = [this](const QString& Name, bool Enabled) {
-        if (QAction* a = Command(Name))
-            a->setEnabled(Enabled);
-    };
-
-    QAction* undo = Command(u"menu_UndoData"_s);
-    undo->setEnabled(docs && n > 0 && i > 0);
-    const QString undoLabel = i >= 0 ? TFormulWindowController::UndoLabelOf(m_Controller->UndoEntry(i)) : QString();
-    undo->setText(undoLabel.isEmpty() ? m_UndoCaption : u"Cofnij "_s + undoLabel);
-    QAction* redo = Command(u"menu_RedoData"_s);
-    redo->setEnabled(docs && n > 0 && i < n - 1);
-    const QString redoLabel = i + 1 < n ? TFormulWindowController::UndoLabelOf(m_Controller->UndoEntry(i + 1)) : QString();
-    redo->setText(redoLabel.isEmpty() ? m_RedoCaption : u"Przywróć "_s + redoLabel);
-
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    set(u"menu_CopyData"_s, docs);
-    set(u"menu_PasteData"_s, docs && clip && clip->hasText());
-    set(u"menu_Save"_s, docs && !ro);
-    set(u"menu_CloseDoc"_s, docs);
-    set(u"menu_SaveAs"_s, docs && named && !ro);
-    set(u"menu_Print"_s, docs);
-    set(u"menu_Add"_s, docs && !ro);
-    set(u"menu_Export"_s, docs);
-    set(u"menu_Sendmail"_s, docs);
-    const TDocumentExports& exports = DocumentExportsHook();
-    set(u"menu_exportPDF"_s, docs && bool(exports.ExportToPDF));
-    set(u"menu_ExportEMF"_s, docs && bool(exports.ExportToEMF));
-    set(u"m_mailPDF"_s, docs && bool(exports.ExportToPDFForMail));
-    for (const QString& name : {u"menu_ConnectToMainForm"_s, u"menu_DisconnectSubForm"_s, u"menu_DocDelete"_s})
-        set(name, docs && !ro);
-    set(u"menu_GoToField"_s, ed);
-    for (const QString& name : {u"m_ZoomIn"_s, u"m_ZoomOut"_s, u"m_AdjustW"_s})
-        set(name, docs);
-    m_AdjustW->setEnabled(docs);
-    set(u"menu_CalcDoc"_s, ed && !ro);
-    Command(u"menu_CalcDoc"_s)->setChecked(m_Controller->CalcAllErrors());
-    set(u"menu_StopEdit"_s, open);
-    const bool adder = open && edited && (edited->Kind() == 1 || edited->Kind() == 5);
-    set(u"menu_OpenAdder"_s, adder);
-    if (auto* b = findChild<QToolButton*>(u"btn_adder"_s)) {
-        b->setEnabled(adder);
-        b->setIcon(CommandImage(adder && field && !field->AdderData().isEmpty() ? 10 : 7));
-    }
-    QAction* upper = Command(u"menu_UpperCase"_s);
-    upper->setEnabled(ed);
-    upper->setChecked(GetUpperCase());
-    set(u"menu_FontDoc"_s, ed);
-    QAction* lock = Command(u"menu_SetNoCalc"_s);
-    lock->setEnabled(ed && !ro && open);
-    const bool locked = lock->isEnabled() && field && field->CalcBlocked();
-    lock->setChecked(locked);
-    lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
-    lock->setIcon(CommandImage(locked ? 6 : 5));
-    if (auto* b = findChild<QToolButton*>(u"btn_lock"_s)) {
-        b->setEnabled(lock->isEnabled());
-        b->setIcon(lock->icon());
-    }
-    set(u"menu_Notes"_s, doc && !ro);
-    const bool noted = doc && (!m_ActiveDocument->Note().isEmpty() || (field && !field->Note().isEmpty()));
-    Command(u"menu_Notes"_s)->setIcon(CommandImage(noted ? 12 : 11));
-    if (auto* b = findChild<QToolButton*>(u"b_note"_s)) {
-        b->setEnabled(doc && !ro);
-        b->setIcon(CommandImage(noted ? 12 : 11));
-    }
-    const bool help = doc && !m_ActiveDocument->HelpFileName().isEmpty();
-    set(u"menu_HelpToDoc1"_s, help);
-    set(u"menu_HelpToDoc2"_s, help);
-    set(u"menu_ScriptEdit"_s, ed);
-    set(u"menu_Calendar"_s, open && edited && (edited->Kind() == 0 || edited->Kind() == 4) && !ro);
-    Command(u"m_HiddenErr"_s)->setChecked(m_ErrPanel->GetShowHidden());
-    Command(u"m_InfoErr"_s)->setChecked(m_ErrPanel->GetShowInfo());
-    Command(u"m_HideStatusbar"_s)->setChecked(m_StatusBar->isHidden());
 }
 

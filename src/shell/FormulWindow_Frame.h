@@ -4,17 +4,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "formview/DocumentWindowHooks.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/controls/UniversalForm_Form.h"
+#include "shell/FormulWindow_Commands.h"
 #include "shell/USaveSet.h"
 
 class TControlBar;
@@ -37,6 +40,7 @@ class TFormulField;
 class TFormulPanel;
 class TFormulWindowController;
 class TMenuHistory;
+class TQORToolBar;
 class TStringList;
 
 // What a file dialog of the window is asked: an open dialog, or a save dialog that
@@ -55,6 +59,12 @@ struct TFrameFileRequest {
 // and tool bars. The set itself (documents, loading, calculation, undo) lives in
 // the controller; this is its view. Commands never enable themselves: every change
 // asks for a command update, which runs once after the burst (UpdateCommands).
+// Its source is split by what it does: FormulWindow_Frame.cpp (creation, documents and
+// tabs), _Commands (the command table), _Menus (menus, tool bars, command state),
+// _Navigation (page, field and scale boxes, zoom), _Thumbnails, _ErrorPanel, _Fields
+// (field editing), _FieldCommands (adder, notes, lock, balloon), _Exchange (data
+// exchange, mail, print, export), _SetFile (document commands, the set's file),
+// _Keyboard, _Window (files, windows, options, help, edit commands, pop-up menu).
 class TFrame_FormulWindow : public QWidget, public TSaveSetHost {
     Q_OBJECT
 public:
@@ -94,6 +104,7 @@ public:
     void UpdateCommands();
     // The command by its name ("menu_Save", "m_ZoomIn", ...); nullptr when none.
     QAction* Command(const QString& Name) const;
+    QAction* Command(TCommandId Id) const { return m_Commands[std::size_t(Id)]; }
     bool EditorsCanClose();
 
     // --- Boxes -------------------------------------------------------------------------------
@@ -324,10 +335,40 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void connectController();
+    void buildFieldBalloon();
+    void showFieldBalloon();
+    void applyStoredSettings();
     void buildComponents();
+    void buildViewArea();
+    void buildErrorPanel();
+    void buildStatusBar();
+    // Menus and tool bars, made from the command table (FormulWindow_Menus.cpp).
+    QAction* makeCommand(const TCommandInfo& Info, QMenu* Menu);
+    void fillMenu(QMenu* Menu, std::span<const TMenuEntry> Entries);
     void buildMenus();
+    void joinHistoryAndHelp();
+    void onCommand(TCommandId Id, std::function<void()> Handler);
+    void onToggle(TCommandId Id, std::function<void(bool On)> Handler);
+    void connectFileCommands();
+    void connectEditCommands();
+    void connectViewCommands();
+    void connectDocumentCommands();
+    TQORToolBar* newToolBar(const QString& Name, const QString& Caption);
     void buildToolBars();
-    QAction* addCommand(QMenu* Menu, const QString& Name, const QString& Caption, const QString& Hint = QString());
+    QWidget* buildButtonsBar();
+    void addViewButtons(QToolBar* Bar);
+    void addFieldButtons(QToolBar* Bar);
+    QComboBox* addBox(QToolBar* Bar, const QString& Label, const QString& Name, const QString& Hint,
+                      int MinimumLength);
+    QWidget* buildPagesBar();
+    QWidget* buildScaleBar();
+    QWidget* buildFieldsBar();
+    void arrangeBands(QWidget* Buttons, const QList<QWidget*>& Boxes);
+    void buildControlBarManager();
+    TCommandState commandState() const;
+    void updateUndoCaptions();
+    void updateFieldButtons(const TCommandState& State);
     void documentCreated(TFormulData* Data, bool Show);
     void documentClosing(TFormulData* Data);
     void releaseDocument(TFormulData* Data);
@@ -350,8 +391,7 @@ private:
     bool forwardMnemonic(int Key);
     bool focusInEdit() const;
     std::optional<QString> chooseFile(const TFrameFileRequest& Request);
-    void buildDataExchangeMenus(QMenu* Files);
-    void editCommand(const QString& Name);
+    void editCommand(TCommandId Id);
     // After a set came from the clipboard or a transfer file in place of the open one.
     void afterSetReplaced();
     TFormulField* fieldOfItem(int Index) const;
@@ -360,6 +400,7 @@ private:
     std::unique_ptr<TFormulData> m_FormulData1;
 
     QMenuBar* m_Menu = nullptr;
+    std::array<QAction*, std::size_t(TCommandId::Count)> m_Commands{};
     TControlBar* m_ControlBar = nullptr;
     TControlBarManager* m_ControlBarManager = nullptr;
     QTabBar* m_TabControl = nullptr;

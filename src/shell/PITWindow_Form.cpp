@@ -647,45 +647,78 @@ void TForm_PITWindow::loadInformationFile()
     }
 }
 
-QAction* TForm_PITWindow::takeOver(const QString& Name, const std::function<void()>& Handler)
+QAction* TForm_PITWindow::takeOver(QAction* Command, const std::function<void()>& Handler)
 {
-    QAction* a = Frame().findChild<QAction*>(Name);
-    if (!a)
+    if (!Command)
         return nullptr;
     // The window's own handler replaces every other one (the frame's generic command and
     // the re-captioning, which the window's handlers do themselves).
-    disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(a, &QAction::triggered, this, [Handler] { Handler(); });
-    return a;
+    disconnect(Command, &QAction::triggered, nullptr, nullptr);
+    connect(Command, &QAction::triggered, this, [Handler] { Handler(); });
+    return Command;
+}
+
+QAction* TForm_PITWindow::takeOver(const QString& Name, const std::function<void()>& Handler)
+{
+    return takeOver(Frame().findChild<QAction*>(Name), Handler);
 }
 
 void TForm_PITWindow::buildMenus()
 {
-    TFrame_FormulWindow& frame = Frame();
-    takeOver(u"menu_Open"_s, [this] { ChooseAndOpenFile(); });
-    takeOver(u"menu_Save"_s, [this] { FormulWindowmenu_SaveClick(); });
-    takeOver(u"menu_SaveAs"_s, [this] { FormulWindowmenu_SaveAsClick(); });
-    if (QAction* fresh = takeOver(u"menu_New"_s, [this] { NewReturnSet(); })) {
-        fresh->setToolTip(u"Otwarcie nowej deklaracji i załączników"_s);
-        fresh->setStatusTip(fresh->toolTip());
+    takeOverFrameCommands();
+    buildMailCommands();
+    buildImportCommands();
+    buildWebPageItems();
+    // The recent-files list opens through this window's rules.
+    if (auto* history = Frame().findChild<TMenuHistory*>()) {
+        history->OnHistClick = [this](QAction*, const QString& Caption) { FormulWindowFrameMenuHistory1HistClick(Caption); };
+        history->OnAllHistClick = [this](TMenuHistory*) { FormulWindowFrameMenuHistory1AllHistClick(); };
     }
-    if (QAction* change = takeOver(u"menu_Add"_s, [this] { FormulWindowmenu_AddClick(); })) {
-        change->setText(u"Zmień zeznanie i załączniki"_s);
-        change->setToolTip(u"Umożliwia zmianę deklaracji i załączników. Zachowuje wprowadzone dane w załącznikach. "
-                           u"Pomiędzy głównymi formularzami przenosi dane adresowe."_s);
-        change->setStatusTip(change->toolTip());
-        for (auto* bar : frame.findChildren<QToolBar*>())
-            if (QWidget* button = bar->widgetForAction(change))
-                button->setObjectName(u"btn_Add"_s);
-    }
-    if (QAction* close = frame.Command(u"menu_CloseDoc"_s)) {
-        close->setText(u"Zamknij formularze"_s);
-        // Runs after the frame's own close of all documents.
-        connect(close, &QAction::triggered, this, [this] { menu_CloseDocClick(); });
-    }
+    buildTaxesMenu();
+    growMenuBandLater();
+}
 
+void TForm_PITWindow::takeOverFrameCommands()
+{
+    TFrame_FormulWindow& frame = Frame();
+    using enum TCommandId;
+    const std::pair<TCommandId, std::function<void()>> handlers[]{
+        {Open, [this] { ChooseAndOpenFile(); }},
+        {Save, [this] { FormulWindowmenu_SaveClick(); }},
+        {SaveAs, [this] { FormulWindowmenu_SaveAsClick(); }},
+        {New, [this] { NewReturnSet(); }},
+        {Add, [this] { FormulWindowmenu_AddClick(); }},
+        // "Ze schowka": a document without a module of its own makes the window read-only.
+        {ImportClipboard, [this] {
+             Frame().menu_ImportClipboardClick();
+             CheckReadOnlyDocuments(this);
+         }},
+    };
+    for (const auto& [id, handler] : handlers)
+        takeOver(frame.Command(id), handler);
+
+    QAction* fresh = frame.Command(New);
+    fresh->setToolTip(u"Otwarcie nowej deklaracji i załączników"_s);
+    fresh->setStatusTip(fresh->toolTip());
+    QAction* change = frame.Command(Add);
+    change->setText(u"Zmień zeznanie i załączniki"_s);
+    change->setToolTip(u"Umożliwia zmianę deklaracji i załączników. Zachowuje wprowadzone dane w załącznikach. "
+                       u"Pomiędzy głównymi formularzami przenosi dane adresowe."_s);
+    change->setStatusTip(change->toolTip());
+    for (auto* bar : frame.findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(change))
+            button->setObjectName(u"btn_Add"_s);
+    QAction* close = frame.Command(CloseDoc);
+    close->setText(u"Zamknij formularze"_s);
+    // Runs after the frame's own close of all documents.
+    connect(close, &QAction::triggered, this, [this] { menu_CloseDocClick(); });
+}
+
+void TForm_PITWindow::buildMailCommands()
+{
     // "Wyślij >>": the frame's items when it has them, else the window's own.
-    QAction* mail = takeOver(u"m_mailWithData"_s, [this] { m_mailWithDataClick(); });
+    TFrame_FormulWindow& frame = Frame();
+    QAction* mail = takeOver(frame.Command(TCommandId::MailWithData), [this] { m_mailWithDataClick(); });
     QAction* toOffice = takeOver(u"m_DataToUS"_s, [this] { m_DataToUSClick(); });
     if (mail && !toOffice) {
         if (auto* menu = frame.findChild<QMenu*>(u"menu_SendmailMenu"_s)) {
@@ -695,7 +728,7 @@ void TForm_PITWindow::buildMenus()
         }
     }
     if (!mail) {
-        if (QAction* send = frame.Command(u"menu_Sendmail"_s)) {
+        if (QAction* send = frame.Command(TCommandId::Sendmail)) {
             send->setToolTip(u"Wysyłanie zeznań podatkowych"_s);
             send->setStatusTip(u"Wysyłanie zeznań podatkowych"_s);
             auto* menu = new QMenu(this);
@@ -713,7 +746,11 @@ void TForm_PITWindow::buildMenus()
             connect(send, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
         }
     }
+}
 
+void TForm_PITWindow::buildImportCommands()
+{
+    TFrame_FormulWindow& frame = Frame();
     // Last year's data, into the open set or a new one.
     if (QMenu* imports = frame.findChild<QMenu*>(u"menu_ImportMenu"_s)) {
         QAction* lastYear = imports->addAction(u"Z Zefo 2006"_s);
@@ -751,12 +788,11 @@ void TForm_PITWindow::buildMenus()
             ->setObjectName(u"Wczytanieplikwdanychzapisanychnadysku1"_s);
         register_->menuAction()->setVisible(false);
     }
-    // "Ze schowka": a document without a module of its own makes the window read-only.
-    takeOver(u"menu_ImportClipboard"_s, [this] {
-        Frame().menu_ImportClipboardClick();
-        CheckReadOnlyDocuments(this);
-    });
+}
 
+void TForm_PITWindow::buildWebPageItems()
+{
+    TFrame_FormulWindow& frame = Frame();
     // Items opening web pages: name, caption and page.
     using TPageItems = QList<std::pair<QString, std::pair<QString, QString>>>;
     const auto addPageItems = [this](QMenu* Menu, const TPageItems& Items) {
@@ -793,13 +829,11 @@ void TForm_PITWindow::buildMenus()
             connect(transfer, &QAction::triggered, this, [this] { l_DzieloPomocy_przelewClick(this); });
         }
     }
+}
 
-    // The recent-files list opens through this window's rules.
-    if (auto* history = frame.findChild<TMenuHistory*>()) {
-        history->OnHistClick = [this](QAction*, const QString& Caption) { FormulWindowFrameMenuHistory1HistClick(Caption); };
-        history->OnAllHistClick = [this](TMenuHistory*) { FormulWindowFrameMenuHistory1AllHistClick(); };
-    }
-
+void TForm_PITWindow::buildTaxesMenu()
+{
+    TFrame_FormulWindow& frame = Frame();
     // "Więcej >>" only when the portal archive has its index page.
     if (QMenu* taxes = frame.findChild<QMenu*>(u"m_Podatki"_s)) {
         taxes->menuAction()->setVisible(true);
@@ -807,7 +841,7 @@ void TForm_PITWindow::buildMenus()
         QAction* docHelp = new QAction(u"Pomoc do otwartego dokumentu"_s, taxes);
         docHelp->setObjectName(u"menu_HelpToPIT"_s);
         taxes->insertAction(taxes->actions().value(0), docHelp);
-        QPointer<QAction> frameHelp = frame.Command(u"menu_HelpToDoc1"_s);
+        QPointer<QAction> frameHelp = frame.Command(TCommandId::HelpToDoc1);
         connect(taxes, &QMenu::aboutToShow, docHelp, [docHelp, frameHelp] {
             docHelp->setEnabled(frameHelp && frameHelp->isEnabled());
         });
@@ -840,7 +874,10 @@ void TForm_PITWindow::buildMenus()
         } catch (const std::exception&) {
         }
     }
+}
 
+void TForm_PITWindow::growMenuBandLater()
+{
     // The menu band was sized before this window's menus joined it; it grows to show them
     // once the bar has measured them.
     QTimer::singleShot(0, this, [this] {

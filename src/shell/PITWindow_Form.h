@@ -105,7 +105,15 @@ private:
     void loadBanner();
     void loadInformationFile();
     void FormResize(bool FromWindow);
+    // The window's menus: the frame's commands it handles itself and its own items.
+    QAction* takeOver(QAction* Command, const std::function<void()>& Handler);
     QAction* takeOver(const QString& Name, const std::function<void()>& Handler);
+    void takeOverFrameCommands();
+    void buildMailCommands();
+    void buildImportCommands();
+    void buildWebPageItems();
+    void buildTaxesMenu();
+    void growMenuBandLater();
 
     QWidget* m_Panel1 = nullptr;
     QLabel* m_Image1 = nullptr;
