@@ -22,8 +22,8 @@
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
 
 namespace benchwindow {
 

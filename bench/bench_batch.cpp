@@ -20,9 +20,9 @@
 #include "foundation/UQORUtils.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
-#include "shell/UDataFile.h"
-#include "shell/UFormulWindowController.h"
-#include "shell/UMainFormFormul.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/UFormulWindowController.h"
+#include "docwindow/UMainFormFormul.h"
 
 // Run by hand on a Release build:
 //   bench_batch --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

@@ -18,8 +18,8 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Currency.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
 
 #include "DocumentWindow.h"
 

@@ -21,9 +21,9 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
 
 #include "DocumentWindow.h"
 

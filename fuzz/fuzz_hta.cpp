@@ -12,7 +12,7 @@
 
 #include "foundation/UF3I.h"
 #include "platform/QORError.h"
-#include "shell/UHTAFile.h"
+#include "help/UHTAFile.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UImport2007.h"
+#include "imports/UImport2007.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "foundation/UFolders.h"
 #include "platform/QORError.h"
 #include "platform/SettingsStore.h"
-#include "shell/USavedFormsIndex.h"
+#include "savedforms/USavedFormsIndex.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -38,8 +38,8 @@
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
-#include "shell/UDataFile.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/UFormulWindowController.h"
 #include "FuzzSupport.h"
 
 namespace {

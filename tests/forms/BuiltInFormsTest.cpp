@@ -16,7 +16,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 #include "../BatchEnvironment.h"
 
 using namespace Qt::StringLiterals;

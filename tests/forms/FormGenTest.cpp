@@ -18,7 +18,7 @@
 #include "formengine/USourceElements.h"
 #include "foundation/TStringList.h"
 #include "platform/QORError.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -19,7 +19,7 @@
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

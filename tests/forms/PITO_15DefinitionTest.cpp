@@ -12,7 +12,7 @@
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,7 +16,7 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "printing/UFormulPrinterSheet.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 // A PIT-37 on a printer sheet whose printer writes images: what lands on the
 // paper can be looked at pixel by pixel.

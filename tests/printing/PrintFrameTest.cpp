@@ -24,8 +24,8 @@
 #include "printing/FormulPrint_Form.h"
 #include "printing/FormulPrint_Frame.h"
 #include "formview/AdderGrid_Form.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
 #include "printing/UFormulPrinterSheet.h"
 #include "printing/UPrintInfo.h"
 #include "printing/UPrintSettingMan.h"
@@ -43,7 +43,7 @@
 #include <QToolBar>
 #include <QFileInfo>
 #include <QFile>
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -18,7 +18,7 @@
 #include "returns/UReturnModule.h"
 #include "BatchRun.h"
 #include "returns/UAttachmentModule.h"
-#include "shell/UMainFormFormul.h"
+#include "docwindow/UMainFormFormul.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,9 +11,9 @@
 #include "foundation/UF3I.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
-#include "shell/UFormulWindowController.h"
-#include "shell/UImport2007.h"
-#include "shell/UImportDriver.h"
+#include "docwindow/UFormulWindowController.h"
+#include "imports/UImport2007.h"
+#include "pitwindow/UImportDriver.h"
 
 using namespace Qt::StringLiterals;
 using namespace pit37test;
@@ -148,12 +148,12 @@ TEST(ImportDriver, AmountsWithoutAPitDAreReportedAndNothingElseMoves)
 #include "foundation/UFolders.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/UDataFile.h"
-#include "shell/UFolderDialog.h"
-#include "shell/USaveSet.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "docwindow/UDataFile.h"
+#include "options/UFolderDialog.h"
+#include "docwindow/USaveSet.h"
 
 namespace {
 

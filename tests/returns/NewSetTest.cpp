@@ -23,13 +23,13 @@
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/UDocumentList.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "pitwindow/UDocumentList.h"
+#include "docwindow/UFormulWindowController.h"
 #include "SetInWindow.h"
-#include "shell/UShortCaption.h"
+#include "pitwindow/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
 

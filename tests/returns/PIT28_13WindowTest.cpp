@@ -20,10 +20,10 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UDataFile.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -40,9 +40,9 @@
 #include "platform/SettingsStore.h"
 #include "returns/UFrame_KosztySPField.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

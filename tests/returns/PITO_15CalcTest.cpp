@@ -1,7 +1,7 @@
 // The PIT/O beside its PIT-37, both from the built-in definitions.
 #include "PIT37_12Fixture.h"
 #include "returns/PITO_15.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace pit37test;
 

@@ -27,11 +27,11 @@
 #include "printing/UExportCommands.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
-#include "shell/ApliParams_Form.h"
-#include "shell/FormulWindow_Commands.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/UFormulWindowController.h"
+#include "options/ApliParams_Form.h"
+#include "docwindow/FormulWindow_Commands.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

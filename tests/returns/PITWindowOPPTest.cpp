@@ -21,10 +21,10 @@
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/PITWindow_OPP.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "pitwindow/PITWindow_OPP.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -29,13 +29,13 @@
 #include "returns/UAttachmentModule.h"
 #include "returns/UOPPChooser.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/HTML_Form.h"
-#include "shell/HTML_Frame.h"
-#include "shell/Info_Form.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/PITWindow_OPP.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "help/HTML_Form.h"
+#include "help/HTML_Frame.h"
+#include "help/Info_Form.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "pitwindow/PITWindow_OPP.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/HTML_Form.h"
+#include "help/HTML_Form.h"
 
 // The return modules reach the help window through the help service, which the
 // program's start installs; these tests run with it installed the same way.

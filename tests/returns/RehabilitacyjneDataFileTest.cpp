@@ -7,7 +7,7 @@
 #include <QTabWidget>
 
 #include "formengine/UDataText.h"
-#include "shell/UDataFile.h"
+#include "docwindow/UDataFile.h"
 
 using namespace Qt::StringLiterals;
 using pitoproba::PitoPage;

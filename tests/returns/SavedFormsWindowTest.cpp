@@ -30,13 +30,13 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/UFolderDialog.h"
-#include "shell/UFormulWindowController.h"
-#include "shell/USavedFormsIndex.h"
-#include "shell/WyborFormularza_Form.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "options/UFolderDialog.h"
+#include "docwindow/UFormulWindowController.h"
+#include "savedforms/USavedFormsIndex.h"
+#include "savedforms/WyborFormularza_Form.h"
 
 using namespace Qt::StringLiterals;
 

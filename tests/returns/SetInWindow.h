@@ -7,8 +7,8 @@
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
 
 namespace setinwindow {
 

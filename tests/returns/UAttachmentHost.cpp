@@ -9,7 +9,7 @@
 #include "formengine/UFormulFieldList.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

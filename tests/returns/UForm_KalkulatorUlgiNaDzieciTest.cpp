@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
-#include "shell/HTML_Form.h"
+#include "help/HTML_Form.h"
 
 using namespace Qt::StringLiterals;
 using pitoproba::PitoPage;

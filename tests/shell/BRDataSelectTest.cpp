@@ -27,11 +27,11 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/BRDataSelect_Frame.h"
-#include "shell/FoldersParams_Frame.h"
-#include "shell/PITWindow_Form.h"
-#include "shell/PodatList_Form.h"
-#include "shell/UBRData.h"
+#include "imports/BRDataSelect_Frame.h"
+#include "options/FoldersParams_Frame.h"
+#include "pitwindow/PITWindow_Form.h"
+#include "imports/PodatList_Form.h"
+#include "imports/UBRData.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,10 +14,10 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UFormulWindowController.h"
-#include "shell/UMainFormFormul.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
+#include "docwindow/UMainFormFormul.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);

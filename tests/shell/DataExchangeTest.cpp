@@ -38,12 +38,12 @@
 #include "foundation/controls/UMenuHistory.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/HTML_Form.h"
-#include "shell/UDataExchange.h"
-#include "shell/UFormulWindowController.h"
-#include "shell/USaveSet.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "help/HTML_Form.h"
+#include "docwindow/UDataExchange.h"
+#include "docwindow/UFormulWindowController.h"
+#include "docwindow/USaveSet.h"
 #include "WindowTestFixture.h"
 
 using namespace Qt::StringLiterals;

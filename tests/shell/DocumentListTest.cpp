@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/UDocumentList.h"
+#include "pitwindow/UDocumentList.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,9 +11,9 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
 #include "foundation/UResourceMan.h"
-#include "shell/HTML_Form.h"
-#include "shell/HTML_Frame.h"
-#include "shell/UHelpMan.h"
+#include "help/HTML_Form.h"
+#include "help/HTML_Frame.h"
+#include "help/UHelpMan.h"
 
 namespace {
 struct FormHelpCase {

@@ -2,9 +2,9 @@
 #include "WindowTestFixture.h"
 
 #include "foundation/UQORUtils.h"
-#include "shell/UDataFile.h"
-#include "shell/UMainFormFormul.h"
-#include "shell/USaveSet.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/UMainFormFormul.h"
+#include "docwindow/USaveSet.h"
 
 namespace shelltest {
 QList<QByteArray> RecordsOf(const QString& File);   // UFormulWindowControllerTest.cpp

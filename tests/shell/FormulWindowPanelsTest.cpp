@@ -26,7 +26,7 @@
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulErrPanel.h"
 #include "foundation/UApliParams.h"
-#include "shell/SelectMainData_Form.h"
+#include "docwindow/SelectMainData_Form.h"
 #include "WindowTestFixture.h"
 
 using namespace Qt::StringLiterals;

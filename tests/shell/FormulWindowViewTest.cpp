@@ -13,7 +13,7 @@
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
-#include "shell/UCommandImages.h"
+#include "docwindow/UCommandImages.h"
 #include "WindowSteps.h"
 #include "WindowTestFixture.h"
 

@@ -18,11 +18,11 @@
 #include "foundation/UResourceMan.h"
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
-#include "shell/HTML_Form.h"
-#include "shell/HTML_Frame.h"
-#include "shell/UHTAFile.h"
-#include "shell/UHelpFiles.h"
-#include "shell/UHelpMan.h"
+#include "help/HTML_Form.h"
+#include "help/HTML_Frame.h"
+#include "help/UHTAFile.h"
+#include "help/UHelpFiles.h"
+#include "help/UHelpMan.h"
 #include "HelpSandbox.h"
 
 using namespace Qt::StringLiterals;

@@ -14,10 +14,10 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
 #include "formview/UFormulEditManager.h"
-#include "shell/HTML_Form.h"
-#include "shell/HTML_Frame.h"
-#include "shell/Tips_Form.h"
-#include "shell/UHelpMan.h"
+#include "help/HTML_Form.h"
+#include "help/HTML_Frame.h"
+#include "help/Tips_Form.h"
+#include "help/UHelpMan.h"
 
 namespace {
 struct HelpInWindowTest : WindowTest {

@@ -11,8 +11,8 @@
 
 #include "platform/Questions.h"
 #include "platform/ShellServices.h"
-#include "shell/HTML_Form.h"
-#include "shell/HTML_Frame.h"
+#include "help/HTML_Form.h"
+#include "help/HTML_Frame.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);

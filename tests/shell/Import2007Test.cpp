@@ -9,8 +9,8 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "formengine/UFormUtils.h"
-#include "shell/UFolderDialog.h"
-#include "shell/UImport2007.h"
+#include "options/UFolderDialog.h"
+#include "imports/UImport2007.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);

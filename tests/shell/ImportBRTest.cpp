@@ -24,9 +24,9 @@
 #include "foundation/UFolders.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/PodatFormulList_Form.h"
-#include "shell/UBRData.h"
-#include "shell/UImport2007BR.h"
+#include "imports/PodatFormulList_Form.h"
+#include "imports/UBRData.h"
+#include "imports/UImport2007BR.h"
 
 using namespace Qt::StringLiterals;
 

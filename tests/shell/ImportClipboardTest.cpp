@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "shell/PITWindow_Form.h"
+#include "pitwindow/PITWindow_Form.h"
 
 namespace {
 

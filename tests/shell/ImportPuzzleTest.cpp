@@ -28,8 +28,8 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UBRData.h"
-#include "shell/UImportPUZZLE.h"
+#include "imports/UBRData.h"
+#include "imports/UImportPUZZLE.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -553,9 +553,9 @@ TEST_F(PuzzleFixture, TheImportButtonChecksTheChosenFiles)
 
 // ---- The same from the PIT-5 forms kept by the accounting-office program
 
-#include "shell/PodatFormulList_Form.h"
-#include "shell/UImport2007BR.h"
-#include "shell/UImportPIT52007zBR.h"
+#include "imports/PodatFormulList_Form.h"
+#include "imports/UImport2007BR.h"
+#include "imports/UImportPIT52007zBR.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "WizardTestPage.h"
-#include "shell/UDocumentList.h"
-#include "shell/ULinkControl.h"
+#include "pitwindow/UDocumentList.h"
+#include "pitwindow/ULinkControl.h"
 
 using namespace Qt::StringLiterals;
 

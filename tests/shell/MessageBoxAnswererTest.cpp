@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "shell/MessageBoxAnswerer.h"
+#include "docwindow/MessageBoxAnswerer.h"
 
 using namespace Qt::StringLiterals;
 

@@ -19,11 +19,11 @@
 #include "foundation/UQORClasses2.h"
 #include "foundation/TStringList.h"
 #include "platform/Questions.h"
-#include "shell/HTML_Frame.h"
-#include "shell/New2007_Form.h"
-#include "shell/NewReturnPages.h"
-#include "shell/UBRData.h"
-#include "shell/UDocumentList.h"
+#include "help/HTML_Frame.h"
+#include "pitwindow/New2007_Form.h"
+#include "pitwindow/NewReturnPages.h"
+#include "imports/UBRData.h"
+#include "pitwindow/UDocumentList.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,8 +7,8 @@
 
 #include "WindowSteps.h"
 #include "WindowTestFixture.h"
-#include "shell/HTML_Form.h"
-#include "shell/HTML_Frame.h"
+#include "help/HTML_Form.h"
+#include "help/HTML_Frame.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UFolderDialog.h"
-#include "shell/USavedFormsIndex.h"
-#include "shell/WyborFormularza_Form.h"
+#include "options/UFolderDialog.h"
+#include "savedforms/USavedFormsIndex.h"
+#include "savedforms/WyborFormularza_Form.h"
 
 using namespace Qt::StringLiterals;
 

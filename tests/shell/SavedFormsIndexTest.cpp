@@ -16,7 +16,7 @@
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
 #include "platform/SettingsStore.h"
-#include "shell/USavedFormsIndex.h"
+#include "savedforms/USavedFormsIndex.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulDataList.h"
-#include "shell/UShortCaption.h"
+#include "pitwindow/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
 

@@ -23,7 +23,7 @@
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UDataFile.h"
+#include "docwindow/UDataFile.h"
 #include "../FailingDisk.h"
 
 using namespace Qt::StringLiterals;

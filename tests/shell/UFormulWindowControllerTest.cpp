@@ -22,8 +22,8 @@
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UDataFile.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;

@@ -7,7 +7,7 @@
 #include "foundation/UF3I.h"
 #include "foundation/UResourceMan.h"
 #include "platform/QORError.h"
-#include "shell/UHTAFile.h"
+#include "help/UHTAFile.h"
 
 using namespace Qt::StringLiterals;
 

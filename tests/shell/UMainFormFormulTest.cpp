@@ -7,7 +7,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
-#include "shell/UMainFormFormul.h"
+#include "docwindow/UMainFormFormul.h"
 
 using namespace Qt::StringLiterals;
 

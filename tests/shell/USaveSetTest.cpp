@@ -13,12 +13,12 @@
 #include "formengine/UFormulData.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
-#include "shell/FoldersParams_Frame.h"
+#include "options/FoldersParams_Frame.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
-#include "shell/UDataFile.h"
-#include "shell/USaveSet.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/USaveSet.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;

@@ -8,7 +8,7 @@
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "platform/Questions.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

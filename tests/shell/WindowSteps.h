@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/FormulWindow_Frame.h"
+#include "docwindow/FormulWindow_Frame.h"
 
 // Tells of every window shown in the application while it lives.
 class TShowWatch : public QObject {

@@ -16,9 +16,9 @@
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
-#include "shell/FormWindows_Form.h"
-#include "shell/FormulWindow_Frame.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "platform/Questions.h"
-#include "shell/NewReturnPages.h"
+#include "pitwindow/NewReturnPages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "shell/ULinkControl.h"
-#include "shell/WizardPage.h"
+#include "pitwindow/ULinkControl.h"
+#include "pitwindow/WizardPage.h"
 
 class TWizardTestPage : public TWizardPage {
 public:

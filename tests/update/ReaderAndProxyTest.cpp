@@ -15,8 +15,8 @@
 #include "platform/SettingsStore.h"
 #include "update/UInetFileReader.h"
 #include "update/UProxySettings.h"
-#include "shell/ApliParams_Form.h"
-#include "shell/InternetParams_Frame.h"
+#include "options/ApliParams_Form.h"
+#include "options/InternetParams_Frame.h"
 #include "update/UProxyParams.h"
 
 #include "LocalHttpServer.h"

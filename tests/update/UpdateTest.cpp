@@ -20,7 +20,7 @@
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "formengine/UFormUtils.h"
-#include "shell/PITWindow_Form.h"
+#include "pitwindow/PITWindow_Form.h"
 #include "update/UAppActual.h"
 #include "update/UInetFileReader.h"
 #include "update/UQORActualManager.h"

@@ -17,7 +17,7 @@
 #include "formengine/UFormulData.h"
 #include "formview/UFormulPanel.h"
 #include "platform/QORError.h"
-#include "shell/UFormulWindowController.h"
+#include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,0 +1,29 @@
+#include "docwindow/DocumentWindowServices.h"
+
+#include "formview/DocumentWindowHooks.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/USaveSet.h"
+
+void InstallDocumentWindows()
+{
+    TDocumentWindows& windows = DocumentWindows();
+    if (windows.Documents)
+        return;
+    windows.Documents = [](QWidget* Window) {
+        const auto* frame = qobject_cast<const TFrame_FormulWindow*>(Window);
+        return frame ? frame->DocumentList() : std::vector<TFormulData*>();
+    };
+    windows.TitleShowing = [](const TFormulData* Data) -> std::optional<QString> {
+        for (TFrame_FormulWindow* frame : FormulWindowList())
+            if (frame->ActiveDocument() == Data)
+                return frame->window()->windowTitle();
+        return std::nullopt;
+    };
+    windows.AllMayClose = [] {
+        const std::vector<TFrame_FormulWindow*> frames = FormulWindowList();
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+            if (!CanCloseWindow(**it))
+                return false;
+        return true;
+    };
+}

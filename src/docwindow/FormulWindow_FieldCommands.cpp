@@ -1,0 +1,266 @@
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/FormulWindow_Shared.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USourceElements.h"
+#include "formview/AdderGrid_Form.h"
+#include "formview/FieldToolbar_Frame.h"
+#include "formview/Notes_Form.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulErrPanel.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/controls/UAutoComplement.h"
+#include "platform/Questions.h"
+#include "docwindow/UMainFormFormul.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/UDataFile.h"
+#include "foundation/controls/UQORForm.h"
+#include "foundation/UQORUtils.h"
+#include "docwindow/UFormulWindowController.h"
+#include <QWindow>
+#include "formengine/UFormulCalcManager.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+using namespace formulwindow;
+
+
+// --- Field commands: adder, notes, lock -------------------------------------------------------------
+
+void TFrame_FormulWindow::FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled)
+{
+    Handled = true;
+    if (!Field)
+        return;
+    if (Questions::ask(u"To pole ma zablokowane obliczenia. Czy odblokować ?"_s, u"Pytanie ?"_s,
+                       Button::Yes | Button::No, Button::No, Questions::Kind::Question)
+        != Button::Yes)
+        return;
+    Field->SetCalcBlocked(false);
+    m_Controller->CalcManager().RecalcAll(nullptr, false, m_Controller->CalcAllErrors(), nullptr, true, false);
+    if (Sender && Sender->Editor())
+        Sender->Editor()->SetReadOnly(IsFieldLocked(Field));
+    m_Controller->AddUndo(Command(TCommandId::SetNoCalc)->text() + u' ' + Field->GetNumberText());
+    ScheduleMenuUpdate(false);
+    if (Sender && Sender->IsEditorVisible())
+        m_Controller->PostDeferredCommand(10);
+}
+
+void TFrame_FormulWindow::AdderFieldExec(TFormulField* Field, bool& Handled)
+{
+    if (!Field || !EditorOpen())
+        return;
+    TFormulEditor* editor = m_ActiveManager->Editor();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TForm_AdderGrid adder(window());
+    adder.SetEditor(editor);
+    adder.SetField(Field);
+    QString name = DataFileName();
+    if (name.isEmpty())
+        name = ::DefaultDataFileName;
+    if (name.isEmpty())
+        name = MakeDataFileName();
+    adder.SetDocumentCaption(u"%1 z: %2"_s.arg(Field->FormulData() ? Field->FormulData()->GetCaption(true) : QString(),
+                                                name));
+    adder.SetReadOnly(Field->CalcBlocked() || m_ReadOnly);
+    if (adder.exec() == QDialog::Accepted && !m_ReadOnly && EditorOpen()) {
+        editor = m_ActiveManager->Editor();
+        editor->SetModified(true);
+        // The adder's own lock would refuse the total it hands over.
+        const int lock = Field->LockCount();
+        Field->SetLockCount(lock - 1);
+        try {
+            editor->StoreValue(Field, adder.FormatValue(adder.Sum()), editor->Control());
+        } catch (...) {
+            Field->SetLockCount(lock);
+            throw;
+        }
+        Field->SetLockCount(lock);
+        editor->SetReadOnly(IsFieldLocked(Field));
+        m_Controller->PostDeferredCommand(10);
+        if (focus)
+            focus->setFocus();
+    }
+    Handled = true;
+}
+
+void TFrame_FormulWindow::NoteFieldExec(TFormulField* Field, bool& Handled)
+{
+    Handled = true;
+    if (!m_ActiveDocument)
+        return;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TForm_Notes notes(window());
+    notes.SetFormulData(m_ActiveDocument);
+    if (EditorOpen())
+        notes.SetEditor(m_ActiveManager->Editor());
+    notes.SetAllNotesView(Field == nullptr);
+    notes.SetField(Field);
+    notes.SetReadOnly(m_ReadOnly);
+    if (notes.exec() != QDialog::Accepted || m_ReadOnly)
+        return;
+    if (EditorOpen()) {
+        m_ActiveManager->Editor()->SetModified(true);
+        m_Controller->PostDeferredCommand(10);
+    }
+    if (focus)
+        focus->setFocus();
+    m_Controller->AddUndo(Command(TCommandId::Notes)->text());
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_OpenAdderClick()
+{
+    QAction* item = Command(TCommandId::OpenAdder);
+    if (!item->isEnabled() || !EditorOpen())
+        return;
+    bool handled = false;
+    AdderFieldExec(CurrentField(), handled);
+    ScheduleMenuUpdate(false);
+}
+
+void TFrame_FormulWindow::menu_SetNoCalcClick(bool Checked)
+{
+    QAction* item = Command(TCommandId::SetNoCalc);
+    TFormulField* field = CurrentField();
+    if (!(item->isVisible() || item->isEnabled()) || !field)
+        return;
+    // What was typed and not yet stored goes in first: the lock keeps it.
+    if (Checked && EditorOpen() && m_ActiveManager->IsModified() && !m_ActiveManager->CommitIfModified())
+        return;
+    field = CurrentField();
+    if (!field)
+        return;
+    item->setChecked(Checked);
+    field->SetCalcBlocked(Checked);
+    if (EditorOpen())
+        m_ActiveManager->Editor()->SetReadOnly(IsFieldLocked(field));
+    if (!Checked)
+        m_Controller->CalcManager().RecalcAll(nullptr, false, m_Controller->CalcAllErrors(), nullptr, true, false);
+    m_Controller->AddUndo(item->text() + u' ' + field->GetNumberText());
+    ScheduleMenuUpdate(false);
+    if (EditorOpen())
+        m_Controller->PostDeferredCommand(10);
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::btn_lockClick()
+{
+    QAction* item = Command(TCommandId::SetNoCalc);
+    menu_SetNoCalcClick(!item->isChecked());
+    FocusView();
+}
+
+void TFrame_FormulWindow::menu_NotesClick()
+{
+    if (!Command(TCommandId::Notes)->isEnabled())
+        return;
+    bool handled = false;
+    NoteFieldExec(EditorOpen() ? CurrentField() : nullptr, handled);
+    ScheduleMenuUpdate(false);
+    FocusView();
+}
+
+// --- Field balloon ----------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::SetFieldsHints(bool Value)
+{
+    m_FieldsHints = Value;
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::ResetFieldBalloon()
+{
+    m_FieldBalloon->hide();
+    m_FieldBalloonTimer->stop();
+    m_BalloonControl = nullptr;
+    m_BalloonText.clear();
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::UpdateFieldBalloon()
+{
+    if (!m_ActiveManager)
+        return;
+    auto hide = [this] {
+        m_FieldBalloon->hide();
+        m_FieldBalloonTimer->stop();
+    };
+    QWidget* control = EditorOpen() ? m_ActiveManager->Editor()->Control() : nullptr;
+    if (!m_FieldsHints || !control || !m_ActiveView) {
+        hide();
+        return;
+    }
+    const QRect bounds(control->mapTo(m_ActiveView->viewport(), QPoint(0, 0)), control->size());
+    if ((bounds & m_ActiveView->viewport()->rect()).isEmpty()) {
+        hide();
+        return;
+    }
+    TFormulField* field = m_ActiveManager->GetEditedField();
+    if (const TSourceElement* e = field ? field->SourceElement() : nullptr;
+        e && field->FormulData() && (e->Symbol != field->Symbol() || e->SubSymbol != field->SubSymbol()))
+        if (TFormulField* described = field->FormulData()->FindField(e->Symbol, e->SubSymbol))
+            field = described;
+    const QString text = field ? field->GetHint() : QString();
+    if (text.isEmpty()) {
+        hide();
+        return;
+    }
+    if (control != m_BalloonControl || text != m_BalloonText) {
+        m_FieldBalloon->hide();
+        m_FieldBalloonTimer->start();
+    }
+    m_BalloonControl = control;
+    m_BalloonText = text;
+}
+
+// The description of the edited field, shown a moment after the editor opens.
+void TFrame_FormulWindow::buildFieldBalloon()
+{
+    m_FieldBalloonTimer = new QTimer(this);
+    m_FieldBalloonTimer->setObjectName(u"FieldBalloonTimer"_s);
+    m_FieldBalloonTimer->setSingleShot(true);
+    m_FieldBalloonTimer->setInterval(300);
+    // A child of the window, not a window of its own: it stays under dialogs and other windows.
+    m_FieldBalloon = new QLabel(this);
+    m_FieldBalloon->setObjectName(u"FieldBalloon"_s);
+    m_FieldBalloon->setTextFormat(Qt::PlainText);
+    m_FieldBalloon->setWordWrap(true);
+    m_FieldBalloon->setMaximumWidth(400);
+    m_FieldBalloon->setMargin(4);
+    m_FieldBalloon->hide();
+    connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] { showFieldBalloon(); });
+    // While a dialog or another window is in front the balloon waits; it comes back with the window.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (!isActiveWindow()) {
+            m_FieldBalloon->hide();
+            m_FieldBalloonTimer->stop();
+        } else if (!m_FieldBalloon->isVisible() && !m_FieldBalloonTimer->isActive()) {
+            ResetFieldBalloon();
+        }
+    }, Qt::QueuedConnection);
+}
+
+void TFrame_FormulWindow::showFieldBalloon()
+{
+    m_FieldBalloonTimer->stop();
+    if (!m_BalloonControl || m_BalloonText.isEmpty() || !isActiveWindow())
+        return;
+    // Its style sheet is made when it first shows, not with every window.
+    if (m_FieldBalloon->styleSheet().isEmpty())
+        m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
+    m_FieldBalloon->setText(m_BalloonText);
+    m_FieldBalloon->adjustSize();
+    const QPoint corner = mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0)));
+    m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(), rect()));
+    m_FieldBalloon->raise();
+    m_FieldBalloon->show();
+}

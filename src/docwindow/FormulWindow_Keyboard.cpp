@@ -1,0 +1,218 @@
+#include "docwindow/FormulWindow_Frame.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "foundation/controls/UControlBarManager.h"
+#include "foundation/controls/UQORToolBar.h"
+#include "foundation/controls/UniversalForm_Form.h"
+
+using namespace Qt::StringLiterals;
+
+// --- Keyboard ---------------------------------------------------------------------------------------
+
+namespace {
+
+int mnemonicKey(const QString& Text)
+{
+    const QKeySequence seq = QKeySequence::mnemonic(Text);
+    return seq.isEmpty() ? 0 : seq[0].key();
+}
+
+} // namespace
+
+namespace {
+
+// A key pressed while the field box's list is down: a number is typed into the box, not
+// searched for in the list ("6" stays 6); the list shows the entry that fits. Enter
+// takes the typed number; Up and Down move in the list, whose entry becomes the text.
+// True when the key was used.
+bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& Choose)
+{
+    QLineEdit* edit = Box->lineEdit();
+    if (!edit || (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    switch (Key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Box->hidePopup();
+        Choose();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QTimer::singleShot(0, Box, [box = QPointer<QComboBox>(Box)] {
+            if (box && box->view()->isVisible() && box->view()->currentIndex().isValid())
+                box->lineEdit()->setText(box->view()->currentIndex().data().toString());
+        });
+        return false;
+    default:
+        break;
+    }
+    const bool typing = Key->key() == Qt::Key_Backspace || Key->key() == Qt::Key_Delete
+                        || Key->key() == Qt::Key_Left || Key->key() == Qt::Key_Right
+                        || (!Key->text().isEmpty() && Key->text().at(0).isPrint());
+    if (!typing)
+        return false;
+    QKeyEvent copy(Key->type(), Key->key(), Key->modifiers(), Key->text(), Key->isAutoRepeat(), ushort(Key->count()));
+    QCoreApplication::sendEvent(edit, &copy);
+    const int exact = Box->findText(edit->text());
+    const int shown = exact >= 0 ? exact : Box->findText(edit->text(), Qt::MatchStartsWith);
+    if (shown >= 0)
+        Box->view()->setCurrentIndex(Box->model()->index(shown, Box->modelColumn()));
+    else
+        Box->view()->clearSelection();
+    return true;
+}
+
+} // namespace
+
+bool TFrame_FormulWindow::focusInEdit() const
+{
+    QWidget* f = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(f) || qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f)
+           || qobject_cast<QAbstractSpinBox*>(f);
+}
+
+bool TFrame_FormulWindow::forwardMnemonic(int Key)
+{
+    if (!m_ControlBarManager)
+        return false;
+    for (TUniversalForm* tool : m_ControlBarManager->ToolWindows()) {
+        TForm_UniversalForm* form = tool->Form();
+        if (!form || !form->isVisible() || !form->isEnabled())
+            continue;
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->buddy() && label->isVisible() && label->buddy()->isEnabled() && mnemonicKey(label->text()) == Key) {
+                // The box stays the window's focus when the window shows itself again.
+                form->FocusControl = label->buddy();
+                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+                form->activateWindow();
+                // The window may take the focus only later, with another reason.
+                if (label->buddy() == m_Fields)
+                    l_FieldsEnter(Qt::ShortcutFocusReason);
+                return true;
+            }
+        for (QMenuBar* bar : form->findChildren<QMenuBar*>())
+            for (QAction* item : bar->actions())
+                if (item->isVisible() && item->isEnabled() && mnemonicKey(item->text()) == Key) {
+                    form->activateWindow();
+                    bar->setActiveAction(item);
+                    return true;
+                }
+    }
+    return false;
+}
+
+bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // The list would take Enter before the key itself comes, opening the entry it shows
+    // ("60" for a typed "6"): the key is left to come, and then takes the number typed.
+    if (Event->type() == QEvent::ShortcutOverride && Watched == m_Fields->view() && m_Fields->view()->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Event->accept();
+            return true;
+        }
+    }
+    if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()
+        && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), [this] {
+               m_FieldBoxText = m_Fields->currentText();
+               GoToChosenField();
+           }))
+        return true;
+    if (Watched == m_IconWindow->viewport()
+        && (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (Event->type() == QEvent::MouseButtonPress)
+                m_IconPress = mouse->position().toPoint();
+            else if ((mouse->position().toPoint() - m_IconPress).manhattanLength() <= 3)
+                IconWindowMouseUp(mouse->position().toPoint());
+        }
+    }
+    if (Event->type() == QEvent::FocusOut && Watched == m_Fields && !m_Fields->view()->isVisible()
+        && static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason
+        && m_Fields->currentText() != m_FieldBoxText) {
+        m_FieldBoxText = m_Fields->currentText();
+        QTimer::singleShot(0, this, [this] { GoToChosenField(); });
+    }
+    if (Event->type() == QEvent::FocusIn && Watched == m_Fields)
+        l_FieldsEnter(static_cast<QFocusEvent*>(Event)->reason());
+    if ((Watched == m_IconPanel || Watched == m_IconWindow)
+        && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
+        UpdateThumbnails();
+    if (Event->type() == QEvent::Show && Watched == m_Scale->view())
+        l_ScaleDropDown();
+    if (Event->type() == QEvent::WindowTitleChange && Watched == window())
+        UpdateIconsWindowCaption();
+    if (Event->type() == QEvent::LocaleChange && Watched == window() && window() != this)
+        LocaleChanged();
+    // Cut, copy, paste, select-all and undo of an edit control win over any
+    // command that shares their keys, except Ctrl+A while the adder is offered:
+    // then the field editor's key opens the adder.
+    if (Event->type() == QEvent::ShortcutOverride && focusInEdit() && Watched == QApplication::focusWidget()
+        && isAncestorOf(QApplication::focusWidget())) {
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_A
+            && Command(TCommandId::OpenAdder)->isEnabled()) {
+            Event->ignore();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier
+            && (key->key() == Qt::Key_X || key->key() == Qt::Key_C || key->key() == Qt::Key_A
+                || key->key() == Qt::Key_V || key->key() == Qt::Key_Z)) {
+            Event->accept();
+            return false;
+        }
+    }
+    if (Event->type() != QEvent::KeyPress || !isVisible() || window() != QApplication::activeWindow())
+        return QWidget::eventFilter(Watched, Event);
+    auto* key = static_cast<QKeyEvent*>(Event);
+    const auto mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    QWidget* target = qobject_cast<QWidget*>(Watched);
+    // One key reaches the filter once per widget on its way up; only the first counts.
+    if (!target || target != QApplication::focusWidget())
+        return QWidget::eventFilter(Watched, Event);
+    if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier && m_Fields->isAncestorOf(target)) {
+        m_Fields->hidePopup();
+        if (m_Fields->currentText() != m_FieldBoxText) {
+            m_FieldBoxText = m_Fields->currentText();
+            GoToChosenField();
+            return true;
+        }
+        return QWidget::eventFilter(Watched, Event);
+    }
+    if (m_Fields->isAncestorOf(target) && l_FieldsKeyPress(key->key()))
+        return true;
+    if (mods == Qt::AltModifier && forwardMnemonic(key->key()))
+        return true;
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
+        SelectNextTab(!(mods & Qt::ShiftModifier) && key->key() == Qt::Key_Tab);
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key->key() >= Qt::Key_1 && key->key() <= Qt::Key_9 && isEnabled()) {
+        if (m_ActiveView)
+            m_ActiveView->ScrollToPage(key->key() - Qt::Key_0);
+        SyncPageCombo();
+        return true;
+    }
+    if (key->key() == Qt::Key_F1 && Command(TCommandId::HelpToDoc1)->isEnabled()) {
+        // Taken here, so that the window's context help does not open a second page.
+        Command(TCommandId::HelpToDoc1)->trigger();
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

@@ -1,0 +1,486 @@
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/FormulWindow_Shared.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORFields.h"
+#include "docwindow/Scale_Form.h"
+
+using namespace Qt::StringLiterals;
+using namespace formulwindow;
+
+namespace {
+
+const QString kDefaultScaleDefs = u"30,50,100,125,150,200,300,400"_s;
+
+// "12,5" for 12.5; whole numbers without decimals.
+QString scaleText(double Scale)
+{
+    QString s = QString::number(Scale, 'g', 10);
+    s.replace(u'.', FieldFormat::DecimalSeparator);
+    return s + u" %"_s;
+}
+
+}   // namespace
+
+// --- Boxes ----------------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::FillPageList()
+{
+    {
+        const QSignalBlocker block(m_Pages);
+        m_Pages->clear();
+        if (m_ActiveView)
+            for (int i = 0; i < m_ActiveView->PanelCount(); ++i)
+                m_Pages->addItem(QString::number(m_ActiveView->GetPanel(i)->ActivePage()));
+    }
+    SyncPageCombo();
+    m_Pages->setEnabled(m_Pages->count() > 0);
+    const bool several = m_Pages->count() > 1;
+    for (const QString& name : {u"b_PrevPage"_s, u"b_NextPage"_s})
+        if (auto* b = findChild<QToolButton*>(name))
+            b->setEnabled(several);
+}
+
+void TFrame_FormulWindow::SyncPageCombo()
+{
+    if (!m_ActiveView)
+        return;
+    m_PageBoxUpdating = true;
+    {
+        const QSignalBlocker block(m_Pages);
+        m_Pages->setCurrentIndex(m_Pages->findText(QString::number(m_ActiveView->GetCurrentPage())));
+    }
+    m_PageBoxUpdating = false;
+}
+
+void TFrame_FormulWindow::l_PagesClick()
+{
+    if (m_PageBoxUpdating || m_Pages->currentIndex() < 0 || !m_ActiveView)
+        return;
+    const int index = m_Pages->currentIndex();
+    {
+        const QSignalBlocker block(m_Pages);
+        m_ActiveView->ScrollToPage(m_Pages->currentText().toInt());
+        m_Pages->setCurrentIndex(index);
+    }
+}
+
+namespace {
+// Which fields the box leaves out (read-only, hidden, linked copies): the
+// calculation may change these marks without changing the document's structure.
+std::size_t listedFieldMarks(const TFormulData* Data)
+{
+    std::size_t marks = 0;
+    if (Data)
+        for (const TFormulField* f : Data->Fields())
+            marks = marks * 31 + (f->ReadOnly() ? 1 : 0) + (f->Hidden() ? 2 : 0) + (f->LinkedTo() ? 4 : 0);
+    return marks;
+}
+}   // namespace
+
+void TFrame_FormulWindow::RefreshLists()
+{
+    bool pagesListed = m_ActiveView && m_Pages->count() == m_ActiveView->PanelCount();
+    for (int i = 0; pagesListed && i < m_Pages->count(); ++i)
+        pagesListed = m_Pages->itemText(i) == QString::number(m_ActiveView->GetPanel(i)->ActivePage());
+    if (!pagesListed)
+        FillPageList();
+    else
+        SyncPageCombo();
+    if (m_ListedDocument != m_ActiveDocument
+        || (m_ActiveDocument && m_ActiveDocument->Fields().StructureStamp() != m_ListedStamp)
+        || listedFieldMarks(m_ActiveDocument) != m_ListedMarks)
+        FillFieldList();
+}
+
+void TFrame_FormulWindow::FillFieldList()
+{
+    m_ListedDocument = m_ActiveDocument;
+    m_ListedStamp = m_ActiveDocument ? m_ActiveDocument->Fields().StructureStamp() : 0;
+    m_ListedMarks = listedFieldMarks(m_ActiveDocument);
+    {
+        const QSignalBlocker block(m_Fields);
+        const QString typed = m_Fields->hasFocus() ? m_Fields->currentText() : QString();
+        m_Fields->clear();
+        if (m_ActiveDocument) {
+            TStringList names;
+            m_ActiveDocument->GetFieldNames(names);
+            // A switch is one position of the printed form: it is listed once, by its printed
+            // number, and opens at its first option; so every entry is what the form prints.
+            QList<std::pair<QString, const TFormulField*>> entries;
+            QSet<QString> switches;
+            qsizetype width = 0;
+            for (int i = 0; i < names.Count(); ++i) {
+                const auto* f = dynamic_cast<const TFormulField*>(names.Objects(i));
+                QString name = names[i];
+                if (f && f->Kind() == fkSwitch && !f->SubSymbol().isEmpty()) {
+                    name.chop(f->SubSymbol().size() + 1);
+                    if (switches.contains(name))
+                        continue;
+                    switches.insert(name);
+                }
+                width = std::max(width, name.size());
+                entries.append({name, f});
+            }
+            std::stable_sort(entries.begin(), entries.end(), [width](const auto& a, const auto& b) {
+                return a.first.rightJustified(width).compare(b.first.rightJustified(width), Qt::CaseInsensitive) < 0;
+            });
+            // Items name their field by symbol: a reloaded definition leaves no stale field behind.
+            for (const auto& [name, f] : std::as_const(entries))
+                m_Fields->addItem(name, f ? QStringList{f->Symbol(), f->SubSymbol()} : QStringList());
+        }
+        m_Fields->setCurrentIndex(-1);
+        m_Fields->setEditText(typed);
+    }
+    m_Fields->setEnabled(m_Fields->count() > 0);
+}
+
+TFormulField* TFrame_FormulWindow::fieldOfItem(int Index) const
+{
+    const QStringList key = m_Fields->itemData(Index).toStringList();
+    if (!m_ActiveDocument || key.size() != 2)
+        return nullptr;
+    return m_ActiveDocument->FindField(key[0], key[1]);
+}
+
+void TFrame_FormulWindow::SyncFieldCombo()
+{
+    if (!EditorOpen())
+        return;
+    TFormulField* edited = m_ActiveManager->GetEditedField();
+    int found = -1;
+    for (int i = 0; i < m_Fields->count() && found < 0; ++i) {
+        const TFormulField* item = fieldOfItem(i);
+        // Any option of a switch shows the switch's one entry.
+        if (item == edited
+            || (item && edited && item->Kind() == fkSwitch && edited->Kind() == fkSwitch
+                && item->Symbol() == edited->Symbol()))
+            found = i;
+    }
+    const QSignalBlocker block(m_Fields);
+    m_Fields->setCurrentIndex(found);
+}
+
+void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
+{
+    m_FieldBoxText = m_Fields->currentText();
+    // Reached with the keyboard the choice is made there too: the list opens.
+    if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
+        QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
+            if (box && box->isAncestorOf(box->window()->focusWidget())) {
+                box->showPopup();
+                // The list takes the focus from the box's text, which forgets its selection:
+                // the number typed next must replace the position shown, not add to it.
+                box->lineEdit()->selectAll();
+            }
+        });
+}
+
+bool TFrame_FormulWindow::l_FieldsKeyPress(int Key)
+{
+    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+        return false;
+    m_FieldBoxText = m_Fields->currentText();
+    GoToChosenField();
+    m_Fields->hidePopup();
+    return true;
+}
+
+void TFrame_FormulWindow::l_FieldsClick()
+{
+    if (m_Fields->currentIndex() >= 0 && !m_IgnoreFieldClick)
+        GoToChosenField();
+    m_IgnoreFieldClick = false;
+}
+
+void TFrame_FormulWindow::GoToChosenField()
+{
+    if (!m_ActiveManager)
+        return;
+    const int i = m_Fields->findText(m_Fields->currentText());
+    TFormulField* field = i >= 0 ? fieldOfItem(i) : nullptr;
+    if (!field) {
+        m_ActiveManager->StopEdit();
+        return;
+    }
+    {
+        const QSignalBlocker block(m_Fields);
+        m_Fields->setCurrentIndex(i);
+    }
+    // A field on a page scrolled out of sight is brought into the view first.
+    const int page = field->GetPage() != 0 ? field->GetPage()
+                                           : (field->SourceElement() ? field->SourceElement()->Page : 0);
+    if (TFormulPanel* panel = m_ActiveView->FindPanelByPage(page);
+        panel && !panel->BoundsRect().intersects(m_ActiveView->viewport()->rect()))
+        m_ActiveView->ScrollToPage(page);
+    try {
+        m_ActiveManager->GoToField(field->Symbol(), field->SubSymbol());
+    } catch (...) {
+        if (m_ActiveManager && m_ActiveManager->Editor())
+            m_ActiveManager->Editor()->SetFocus();
+        throw;
+    }
+}
+
+void TFrame_FormulWindow::l_ScaleClick()
+{
+    if (m_ScaleBoxUpdating || !m_ActiveView)
+        return;
+    const int item = m_Scale->currentIndex();
+    double scale = m_ActiveView->Scale();
+    if (item == 0) {
+        scale = TFormulScrollBox::FitScale;
+        m_AdjustW->setChecked(true);
+    } else if (item == 1) {
+        m_AdjustW->setChecked(false);
+        scale = m_CustomScale;
+        const bool ok = OnAskScale ? OnAskScale(scale) : AskScale(scale, m_Scale);
+        if (!ok) {
+            SyncScaleCombo();
+            return;
+        }
+        m_CustomScale = -2;   // the item shows the value again even when it did not change
+        SetCustomScale(scale);
+        ApliParams()->SetParam(u"UserScale"_s, scale);
+        if (scale == 0)
+            scale = m_ActiveView->Scale();
+    } else if (item > 1) {
+        m_AdjustW->setChecked(false);
+        QString text = m_Scale->itemText(item);
+        text.chop(2);
+        bool ok = false;
+        const double v = text.replace(FieldFormat::DecimalSeparator, u'.').toDouble(&ok);
+        scale = ok ? v : m_ActiveView->Scale();
+    } else {
+        return;
+    }
+    m_ActiveView->SetScale(scale);
+    storeScale(m_ActiveView->Scale());
+    SyncScaleCombo();
+    UpdateThumbnails();
+    FocusView();
+}
+
+void TFrame_FormulWindow::storeScale(double Scale)
+{
+    if (paramInt(u"BeginDocScaleId"_s) == 3 && m_ActiveDocument)
+        ApliParams()->SetParam(DocScaleKey(m_ActiveDocument->FormSymbol()), Scale);
+    ApliParams()->SetParam(u"LastScale"_s, Scale);
+}
+
+void TFrame_FormulWindow::SyncScaleCombo()
+{
+    if (!m_ActiveView)
+        return;
+    m_ScaleBoxUpdating = true;
+    const QSignalBlocker block(m_Scale);
+    const double s = m_ActiveView->Scale();
+    int item = -1;
+    if (s < 0)
+        item = 0;
+    else {
+        for (int i = 2; i < m_Scale->count() && item < 0; ++i)
+            if (m_Scale->itemText(i) == scaleText(s))
+                item = i;
+        if (item < 0 && s == m_CustomScale)
+            item = 1;
+    }
+    // Chosen, the free scale shows its value.
+    if (item == 1)
+        m_Scale->setItemText(1, QString::number(m_CustomScale, 'f', 1).replace(u'.', FieldFormat::DecimalSeparator) + u" %"_s);
+    m_Scale->setCurrentIndex(item);
+    m_AdjustW->setChecked(s < 0);
+    m_ScaleBoxUpdating = false;
+}
+
+void TFrame_FormulWindow::viewScrolled()
+{
+    UpdateThumbnails();
+    ResetFieldBalloon();
+    SyncPageCombo();
+}
+
+// --- View -------------------------------------------------------------------------------------------
+
+void TFrame_FormulWindow::FillScaleList()
+{
+    {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->clear();
+        const double user = paramDouble(u"UserScale"_s);
+        m_CustomScale = -2;   // makes the next call store its value
+        SetCustomScale(user);
+        if (m_CustomScale == 0)
+            SetCustomScale(100);
+        QString defs = param(u"ScaleDefs"_s).toString();
+        if (defs.trimmed().isEmpty())
+            defs = kDefaultScaleDefs;
+        TStringList items;
+        items.SetCommaText(defs);
+        m_Scale->addItem(u"Dopasuj"_s);
+        // The free scale reads as a question until a view stands at it.
+        m_Scale->addItem(u"Dowolna"_s);
+        for (int i = 0; i < items.Count(); ++i)
+            if (!items[i].trimmed().isEmpty())
+                m_Scale->addItem(ScaleTextToLocal(items[i]) + u" %"_s);
+    }
+    SyncScaleCombo();
+}
+
+void TFrame_FormulWindow::l_ScaleDropDown()
+{
+    // Choosing the free scale again asks for a new value: the list says so.
+    if (m_Scale->currentIndex() == 1) {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setItemText(1, u"Dowolna"_s);
+    }
+}
+
+void TFrame_FormulWindow::SetCustomScale(double Scale)
+{
+    if (Scale == m_CustomScale)
+        return;
+    m_CustomScale = Scale;
+    if (m_Scale->count() > 1) {
+        const QSignalBlocker block(m_Scale);
+        const int sel = m_Scale->currentIndex();
+        m_Scale->setItemText(1, QString::number(Scale, 'f', 1).replace(u'.', FieldFormat::DecimalSeparator) + u" %"_s);
+        m_Scale->setCurrentIndex(sel);
+    }
+}
+
+void TFrame_FormulWindow::b_ZoomInClick()
+{
+    zoomStep(1);
+}
+
+void TFrame_FormulWindow::b_ZoomOutClick()
+{
+    zoomStep(-1);
+}
+
+void TFrame_FormulWindow::zoomStep(int Direction)
+{
+    auto selectFree = [this] {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setCurrentIndex(1);
+    };
+    selectFree();
+    if (!m_ActiveView)
+        return;
+    m_ActiveView->ZoomBy(Direction * paramDouble(u"ScaleStep"_s, 15));
+    SetCustomScale(m_ActiveView->Scale());
+    storeScale(m_ActiveView->Scale());
+    selectFree();
+    UpdateThumbnails();
+    m_AdjustW->setChecked(false);
+    FocusView();
+    UpdateFieldBalloon();
+}
+
+void TFrame_FormulWindow::b_AdjustWClick()
+{
+    FillScaleList();
+    {
+        const QSignalBlocker block(m_Scale);
+        m_Scale->setCurrentIndex(0);
+    }
+    if (!m_ActiveView)
+        return;
+    m_ActiveView->SetScale(TFormulScrollBox::FitScale);
+    storeScale(m_ActiveView->Scale());
+    UpdateThumbnails();
+    m_AdjustW->setChecked(true);
+    FocusView();
+}
+
+void TFrame_FormulWindow::b_PrevPageClick()
+{
+    if (m_Pages->currentIndex() > 0) {
+        m_Pages->setCurrentIndex(m_Pages->currentIndex() - 1);
+        l_PagesClick();
+    }
+    FocusView();
+}
+
+void TFrame_FormulWindow::b_NextPageClick()
+{
+    if (m_Pages->currentIndex() < m_Pages->count() - 1) {
+        m_Pages->setCurrentIndex(m_Pages->currentIndex() + 1);
+        l_PagesClick();
+    }
+    FocusView();
+}
+
+void TFrame_FormulWindow::SetColCount(int Value)
+{
+    m_ColCount = std::max(1, Value);
+    m_ColCountButton->setChecked(m_ColCount > 1);
+    Command(TCommandId::TwoCols)->setChecked(m_ColCount > 1);
+}
+
+void TFrame_FormulWindow::m_2ColsClick()
+{
+    const bool two = Command(TCommandId::TwoCols)->isChecked();
+    SetColCount(two ? 2 : 1);
+    if (m_ActiveView) {
+        m_ActiveView->SetColCount(m_ColCount);
+        if (m_ActiveView->Scale() < 0)
+            m_ActiveView->RescalePanels(0);
+        m_ActiveView->ArrangePanels();
+    }
+    UpdateThumbnails();
+    FocusView();
+    ApliParams()->SetParam(u"ColCount"_s, m_ColCount);
+}
+
+void TFrame_FormulWindow::FocusView()
+{
+    if (EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        m_ActiveManager->Editor()->SetFocus();
+        return;
+    }
+    if (m_ActiveView && m_ActiveView->isVisible())
+        m_ActiveView->setFocus();
+}
+
+void TFrame_FormulWindow::viewCommand(int Code)
+{
+    switch (Code) {
+    case 7:
+        m_ColCountButton->setChecked(m_ColCount > 1);
+        m_IconsButton->setChecked(IconsVisible());
+        break;
+    case 8:
+        UpdateThumbnails();
+        break;
+    case 5:
+        if (EditorOpen()) {
+            bool handled = false;
+            AdderFieldExec(CurrentField(), handled);
+        }
+        break;
+    case 10:
+        if (EditorOpen())
+            m_ActiveManager->Editor()->UpdateToolbar();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,112 @@
+#include "docwindow/MessageBoxAnswerer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+
+#include <memory>
+#include <utility>
+
+#include "docwindow/USaveSet.h"
+
+using namespace Qt::StringLiterals;
+using Questions::Button;
+
+namespace {
+const std::pair<Button, QMessageBox::StandardButton> kButtons[] = {
+    {Button::Ok, QMessageBox::Ok},         {Button::Cancel, QMessageBox::Cancel},
+    {Button::Yes, QMessageBox::Yes},       {Button::No, QMessageBox::No},
+    {Button::Abort, QMessageBox::Abort},   {Button::Retry, QMessageBox::Retry},
+    {Button::Ignore, QMessageBox::Ignore}, {Button::All, QMessageBox::YesToAll},
+    {Button::YesToAll, QMessageBox::YesToAll}, {Button::NoToAll, QMessageBox::NoToAll},
+};
+
+QString polishText(Button B)
+{
+    switch (B) {
+    case Button::Yes: return u"&Tak"_s;
+    case Button::No: return u"&Nie"_s;
+    case Button::Cancel: return u"Anuluj"_s;
+    case Button::Abort: return u"&Przerwij"_s;
+    case Button::Retry: return u"&Ponów"_s;
+    case Button::Ignore: return u"&Zignoruj"_s;
+    case Button::All: return u"&Wszystkie"_s;
+    case Button::YesToAll: return u"Tak dla &wszystkich"_s;
+    case Button::NoToAll: return u"N&ie dla wszystkich"_s;
+    default: return u"OK"_s;
+    }
+}
+
+QMessageBox::Icon iconOf(Questions::Kind K)
+{
+    switch (K) {
+    case Questions::Kind::Information: return QMessageBox::Information;
+    case Questions::Kind::Warning: return QMessageBox::Warning;
+    case Questions::Kind::Error: return QMessageBox::Critical;
+    case Questions::Kind::Question: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+}
+
+Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Question)
+{
+    QMessageBox box(iconOf(Question.kind), Question.caption, Question.text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    Button escape = Button::None;
+    for (const auto& [button, standard] : kButtons) {
+        if (!Question.buttons.testFlag(button) || box.button(standard))
+            continue;
+        QPushButton* b = box.addButton(standard);
+        b->setText(polishText(button));
+        if (button == Question.defaultButton)
+            box.setDefaultButton(b);
+        if (button == Button::Cancel || (button == Button::No && escape != Button::Cancel))
+            escape = button;
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& [button, standard] : kButtons)
+        if (Question.buttons.testFlag(button) && clicked && clicked == box.button(standard))
+            return button;
+    return escape != Button::None ? escape : Question.defaultButton;
+}
+
+// "description|pattern|..." pairs as the file dialog writes them.
+QString QtFilter(const QString& Filter)
+{
+    const QStringList parts = Filter.split(u'|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + u" ("_s + QString(parts[i + 1]).replace(u';', u' ') + u')';
+    return filters.join(u";;"_s);
+}
+
+void InstallSaveFileDialog()
+{
+    SetSaveFileChooser([](const TSaveFileRequest& Request) -> std::optional<QString> {
+        QFileDialog dialog(QApplication::activeWindow(), u"Zapisz dane"_s, Request.Folder, QtFilter(Request.Filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(Request.DefaultExt);
+        dialog.selectFile(Request.FileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    });
+}
+
+bool InstallQtTranslations()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(u"qtbase_pl"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator.get()))
+        return false;
+    translator.release()->setParent(app);
+    return true;
+}

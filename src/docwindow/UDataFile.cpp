@@ -1,0 +1,398 @@
+#include "docwindow/UDataFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "formengine/UDataText.h"
+#include "formengine/UDataTransfer.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulRoutines.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "foundation/UProduct.h"
+#include "foundation/UQORUtils.h"
+#include "platform/Codec1250.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
+#include "platform/SafeFile.h"
+#include "platform/TempDir.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kCaption = u"UWAGA !"_s;
+
+QString productCaption()
+{
+    QString caption;
+    GetProductCaption(caption);
+    return caption;
+}
+
+// Value of the first line "Name=..." (name without regard to case).
+QString lineValue(const QStringList& Lines, const QString& Name)
+{
+    const QString prefix = Name + u'=';
+    for (const QString& line : Lines)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return line.mid(prefix.size());
+    return QString();
+}
+
+bool hasLine(const QStringList& Lines, const QString& Name)
+{
+    const QString prefix = Name + u'=';
+    for (const QString& line : Lines)
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void showError(const QString& Text) { Questions::message(Text, kCaption, Questions::Kind::Error); }
+}
+
+QString DataFileDedicationId() { return u"ZEFO2006NG_1_1"_s; }
+
+QString DataFileDialogFilter()
+{
+    return u"Zeznania PIT za 2007 r.|*.ZEFO2007NG|Zeznania PIT za 2006 r.(tylko do przeglądania)|*.ZEFO2006NG"_s;
+}
+
+QString DataFileDefaultExt() { return ProductDataFileExt().mid(1); }
+
+QString DataFileBackupName(const QString& FileName)
+{
+    const QFileInfo info(FileName);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() && !FileName.endsWith(u'.') ? FileName
+                                                                       : FileName.left(FileName.size() - suffix.size() - 1);
+    return base + ProductBackupFileExt();
+}
+
+void MakeDataFileBackup(const QString& FileName)
+{
+    const QString backup = DataFileBackupName(FileName);
+    if (backup == FileName || !QFileInfo(FileName).isFile())
+        return;
+    QFile source(FileName);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    // A link in the backup's place is no backup, and writing through it would reach another file.
+    if (QFileInfo(backup).isSymLink())
+        QFile::remove(backup);
+    // The copy is made beside the old backup and takes its name in one step, so
+    // a failure or a crash on the way leaves the old backup as it was.
+    SafeFile target(backup, FileAccess::OwnerOnly);
+    if (!target.open())
+        return;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 16);
+        if (chunk.isEmpty() || !target.write(chunk)) {
+            target.cancel();
+            break;
+        }
+    }
+    if (source.error() != QFileDevice::NoError)
+        target.cancel();
+    target.commit();
+}
+
+bool DataFileCompressed()
+{
+    if (ParamExists(u"NOZIP"_s))
+        return false;
+    return !ApliParams()->GetParam(u"NOZIP"_s).toBool();
+}
+
+QStringList DataFileSymbols(const std::vector<TFormulData*>& Docs)
+{
+    QStringList symbols;
+    for (const TFormulData* doc : Docs)
+        symbols.append(doc->Unopened() ? doc->KeptSymbol() : doc->FormSymbol());
+    return symbols;
+}
+
+void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Symbols, bool WithEmpty,
+                           bool SysValues, bool ExtSymbols, TStringList& Lines)
+{
+    if (First) {
+        TStringList symbols;
+        symbols.AddStrings(Symbols);
+        Lines.Add(u"[FileInfo]"_s);
+        Lines.Add(u"UseSymbols="_s + symbols.CommaText());
+    }
+    if (Data.Unopened()) {
+        const QStringList& kept = Data.KeptText();
+        // A file is known by its first record. When that is a block we could not open, the
+        // file's own section says the file is ours; the block follows unchanged.
+        if (First) {
+            if (!hasLine(kept, u"ProjectSymbol"_s))
+                Lines.Add(u"ProjectSymbol="_s + Data.KeptSymbol());
+            if (!IsAcceptedOldFileKind(lineValue(kept, u"DedicationId"_s))) {
+                Lines.Add(u"DedicationId="_s + DataFileDedicationId());
+                Lines.Add(u"DedicationName="_s + productCaption());
+            }
+        }
+        // Written back as it was read: nothing here may change what we could not open.
+        // Lines in front of any section would be read as the "[FileInfo]" ones.
+        if (KeptTextNeedsMark(kept))
+            Lines.Add(KeptTextMark().toString());
+        Lines.AddStrings(kept);
+        return;
+    }
+    Lines.Add(u"[Files]"_s);
+    Lines.Add(u"ProjectSymbol="_s + Data.FormSymbol());
+    Lines.Add(u"ProjectFileName="_s + Data.GetVariable(u"ProjectFileName"_s).toString());
+    Lines.Add(u"DedicationId="_s + DataFileDedicationId());
+    Lines.Add(u"DedicationName="_s + productCaption());
+    SaveAllDataToStrings(Data, &Lines, WithEmpty, SysValues, ExtSymbols, true);
+}
+
+void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& Strings, bool WithEmpty, bool SysValues,
+                      bool ExtSymbols)
+{
+    const QStringList symbols = DataFileSymbols(Docs);
+    for (size_t i = 0; i < Docs.size(); ++i) {
+        TStringList lines;
+        AppendDataRecordLines(*Docs[i], i == 0, symbols, WithEmpty, SysValues, ExtSymbols, lines);
+        if (lines.Count() == 0)
+            continue;
+        Strings.Add(u"[BEGINDATA]"_s);
+        Strings.AddStrings(lines);
+        Strings.Add(u"[ENDDATA]"_s);
+    }
+}
+
+TSetTextWriter::TSetTextWriter()
+    : m_body(std::make_unique<QFile>(PrivateTempDir::newFilePath(u"set-"_s, u".txt"_s, true)))
+{
+    if (!m_body->open(QIODevice::ReadWrite | QIODevice::Truncate))
+        throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(m_body->fileName()));
+}
+
+TSetTextWriter::~TSetTextWriter()
+{
+    m_body->remove();
+}
+
+void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpty, bool SysValues, bool ExtSymbols)
+{
+    m_symbols.append(DataFileSymbols(Docs));
+    // The text of the records' lines, each ended by CR LF, made straight from each
+    // document's lines.
+    QString text;
+    for (TFormulData* doc : Docs) {
+        TStringList lines;
+        AppendDataRecordLines(*doc, false, {}, WithEmpty, SysValues, ExtSymbols, lines);
+        // The very first record is opened when the text is written, with the
+        // file-info lines; it stands even without lines of its own.
+        if (m_documents++ == 0) {
+            text += lines.Text();
+            text += u"[ENDDATA]\r\n"_s;
+            continue;
+        }
+        if (lines.Count() == 0)
+            continue;
+        text += u"[BEGINDATA]\r\n"_s;
+        text += lines.Text();
+        text += u"[ENDDATA]\r\n"_s;
+    }
+    const QByteArray bytes = Codec1250::fromUnicode(text);
+    if (m_body->write(bytes) != bytes.size())
+        throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName()));
+}
+
+void TSetTextWriter::SaveToFile(const QString& FileName)
+{
+    SafeFile file(FileName, FileAccess::OwnerOnly);
+    if (!file.open())
+        throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(FileName));
+    if (m_documents > 0) {
+        TStringList head;
+        TStringList symbols;
+        symbols.AddStrings(m_symbols);
+        head.Add(u"[BEGINDATA]"_s);
+        head.Add(u"[FileInfo]"_s);
+        head.Add(u"UseSymbols="_s + symbols.CommaText());
+        file.write(head.SaveToBytes());
+        if (!m_body->flush() || !m_body->seek(0))
+            throw EQORError(u"Błąd odczytu pliku \"%1\"."_s.arg(m_body->fileName()));
+        const qint64 size = m_body->size();
+        qint64 copied = 0;
+        while (copied < size) {
+            const QByteArray chunk = m_body->read(1 << 16);
+            if (chunk.isEmpty() || !file.write(chunk))
+                break;
+            copied += chunk.size();
+        }
+        // Half a text must not take the place of the file.
+        if (copied != size)
+            file.cancel();
+    }
+    if (!file.commit())
+        throw EQORError(u"Błąd zapisu pliku \"%1\".\n"_s.arg(FileName) + file.failureText());
+}
+
+TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,
+                                   bool SysValues, bool ExtSymbols)
+{
+    MakeDataFileBackup(FileName);
+    TF3IFile file(FileName, true);
+    // Nothing reaches the disk unless the whole set was assembled.
+    file.SetNoWrite(true);
+    if (file.ReadOnly()) {
+        showError(DataFileWriteProtectedText());
+        return TDataFileWriteResult::WriteProtected;
+    }
+    const bool compress = DataFileCompressed();
+    const QStringList symbols = DataFileSymbols(Docs);
+    for (size_t i = 0; i < Docs.size(); ++i) {
+        TStringList lines;
+        AppendDataRecordLines(*Docs[i], i == 0, symbols, WithEmpty, SysValues, ExtSymbols, lines);
+        file.WriteStrings(lines.ToStringList(), compress, QString(), false);
+    }
+    file.SetNoWrite(false);
+    bool written = false;
+    try {
+        written = file.SaveToDisk();
+    } catch (const EQORError& e) {
+        file.SetNoWrite(true);
+        showError(e.text());
+        return TDataFileWriteResult::Failed;
+    }
+    if (!written) {
+        // Became write-protected or busy while the records were assembled.
+        file.SetNoWrite(true);
+        showError(DataFileWriteProtectedText());
+        return TDataFileWriteResult::WriteProtected;
+    }
+    return TDataFileWriteResult::Saved;
+}
+
+QString DataFileMissingText(const QString& FileName) { return u"Nie znalazłem pliku: %1 !"_s.arg(FileName); }
+
+QString DataFileUnreadableText(const QString& FileName)
+{
+    return u"Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony"_s.arg(FileName);
+}
+
+QString DataFileForeignText(const QString& FileName, const QString& DedicationName)
+{
+    return u"Dane z pliku %1 są przeznaczone dla programu \"%2\". \n\nAby otworzyć plik uruchom program \"%2\"."_s.arg(
+        FileName, DedicationName);
+}
+
+QString DataFileNoKindText(const QString& FileName)
+{
+    return u"Dane z pliku %1 nie są przeznaczone dla programu \"%2\" !"_s.arg(FileName, productCaption());
+}
+
+QString DataFileWriteProtectedText()
+{
+    return u"Plik istniejący na dysku jest zabezpieczony przed zapisem lub używany przez inną aplikację.\n"
+           u"Usuń zabezpieczenie i ponów zapis lub zapisz dane do pliku o innej nazwie."_s;
+}
+
+QStringList DataFileDamageLines()
+{
+    return {u"[PARAM]"_s, u"Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s};
+}
+
+// ---------------------------------------------------------------- reading
+
+TDataFileReader::TDataFileReader(const QString& FileName)
+    : FFileName(FileName)
+{
+}
+
+TDataFileReader::~TDataFileReader() { Close(); }
+
+void TDataFileReader::Close()
+{
+    if (FFile)
+        FFile->SetNoWrite(true);
+    FFile.reset();
+}
+
+TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHandler& OnDedication)
+{
+    Close();
+    FFirstPending = false;
+    FStop = false;
+    if (FFileName.isEmpty() || !QFileInfo::exists(FFileName)) {
+        showError(DataFileMissingText(FFileName));
+        return TOpenResult::Failed;
+    }
+    try {
+        FFile = std::make_unique<TF3IFile>(FFileName, false);
+        FFirstRecord.clear();
+        FFile->ReadStrings(FFirstRecord);
+        FFirstDamaged = FFile->LastError() == 30;
+    } catch (const EQORError&) {
+        Close();
+        showError(DataFileUnreadableText(FFileName));
+        return TOpenResult::Failed;
+    }
+    if (!hasLine(FFirstRecord, u"ProjectSymbol"_s)) {
+        Close();
+        if (!FFirstRecord.isEmpty() && FFirstRecord.first().startsWith(u".INF_V"_s))
+            return TOpenResult::Definition;
+        showError(DataFileUnreadableText(FFileName));
+        return TOpenResult::Failed;
+    }
+    FDedicationId = lineValue(FFirstRecord, u"DedicationId"_s);
+    FDedicationName = lineValue(FFirstRecord, u"DedicationName"_s);
+    if (!IsAcceptedOldFileKind(FDedicationId)) {
+        int action = 0;
+        if (OnDedication) {
+            const qint64 position = FFile->GetPosition();
+            Close();
+            OnDedication(FFileName, FDedicationId, FDedicationName, FFirstRecord, action);
+            if (action == 1)
+                return TOpenResult::Abandoned;
+            if (action == 2) {
+                try {
+                    FFile = std::make_unique<TF3IFile>(FFileName, false);
+                    FFile->SetPosition(position);
+                } catch (const EQORError&) {
+                    Close();
+                    showError(DataFileUnreadableText(FFileName));
+                    return TOpenResult::Failed;
+                }
+            }
+        }
+        if (action != 2) {
+            Close();
+            showError(FDedicationId.isEmpty() ? DataFileNoKindText(FFileName)
+                                              : DataFileForeignText(FFileName, FDedicationName));
+            return TOpenResult::Failed;
+        }
+    }
+    FFirstPending = true;
+    return TOpenResult::Data;
+}
+
+bool TDataFileReader::NextRecord(QStringList& Lines)
+{
+    if (FStop || !FFile)
+        return false;
+    bool damaged = false;
+    if (FFirstPending) {
+        FFirstPending = false;
+        Lines = FFirstRecord;
+        damaged = FFirstDamaged;
+    } else {
+        if (FFile->Eof())
+            return false;
+        Lines.clear();
+        FFile->ReadStrings(Lines);
+        damaged = FFile->LastError() == 30;
+    }
+    if (!Lines.isEmpty() && Lines.first() == u"[D3I]"_s)
+        FStop = true;
+    FLastDamaged = damaged;
+    if (damaged)
+        Lines.append(DataFileDamageLines());
+    return true;
+}

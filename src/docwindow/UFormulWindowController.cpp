@@ -1,0 +1,1335 @@
+#include "docwindow/UFormulWindowController.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+#include "formengine/UDataText.h"
+#include "formengine/UDefinitionCache.h"
+#include "formengine/UDataTransfer.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formengine/USetTransferIni.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "foundation/UQORClasses2.h"
+#include "foundation/UQORUtils.h"
+#include "foundation/UResourceMan.h"
+#include "platform/Codec1250.h"
+#include "platform/QORError.h"
+#include "docwindow/UDataFile.h"
+#include "help/UHelpFiles.h"
+#include "platform/Questions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCaption = u"UWAGA !"_s;
+const QChar kBefore(TFormulWindowController::UndoBefore);
+const QChar kAfter(TFormulWindowController::UndoAfter);
+const QString kDefinitionExt = u".AFDef"_s;
+const QString kBadProjectHeader =
+    u"Nagłówek wersji projektu dokumentu jest uszkodzony ! Dokument może być źle lub nie być wcale wyświetlany !"_s;
+const QString kBadHelpHeader =
+    u"Nagłówek wersji pliku pomocy jest uszkodzony ! Tekst pomocy może być źle lub nie być wcale wyświetlany !"_s;
+
+void showError(const QString& Text)
+{
+    Questions::message(Text, kCaption, Questions::Kind::Error);
+}
+
+// The value of the key Name of the "[PARAM]" block among the first Count lines.
+QString paramValue(const TStringList& Lines, int Count, const QString& Name)
+{
+    bool inParams = false;
+    for (int i = 0; i < Count && i < Lines.Count(); ++i) {
+        const QString& line = Lines[i];
+        if (line.startsWith(u'[')) {
+            inParams = line.trimmed().compare(u"[PARAM]"_s, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inParams && eq > 0 && line.left(eq).compare(Name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+bool isValidDate(const QString& Text)
+{
+    return QDate::fromString(Text, u"yyyy-MM-dd"_s).isValid();
+}
+
+// One block of a definition container, split into its header fields and content.
+struct DefinitionBlock {
+    QString Kind;
+    QString Version;
+    TStringList Fields;
+    QByteArray Content;
+    bool HeaderOk = false;
+};
+
+void parseBlock(const QByteArray& Payload, DefinitionBlock& Block)
+{
+    const QByteArray head = Payload.left(255);
+    Block.Kind = Codec1250::toUnicode(Payload.left(5));
+    const int lf = Payload.indexOf('\n');
+    // A view of the record, which outlives the block: read for every document
+    // made from it, copied only where it is kept.
+    Block.Content = lf < 0 ? QByteArray()
+                           : QByteArray::fromRawData(Payload.constData() + lf + 1, Payload.size() - (lf + 1));
+    const int end = head.indexOf("##");
+    if (end < 0)
+        return;
+    Block.HeaderOk = true;
+    const QStringList parts = Codec1250::toUnicode(head.left(end)).split(u'#');
+    Block.Version = parts.value(0).mid(5);
+    for (int i = 1; i < parts.size(); ++i)
+        Block.Fields.Add(parts[i]);
+}
+
+// An entry of the whole set around a change of its structure.
+bool isStructural(const QString& Entry)
+{
+    return Entry.startsWith(kBefore) || Entry.startsWith(kAfter);
+}
+
+// The message of a block header's version: Bad when damaged, Newer (with the version)
+// when newer than this program reads, none otherwise.
+QString versionMessage(const QString& Version, const QString& Bad, const QString& Newer)
+{
+    const int c = CompareVersionStrings(Version, u"V_1.0.0"_s);
+    if (c == -2)
+        return Bad;
+    if (c > 0)
+        return Newer.arg(Version);
+    return QString();
+}
+
+bool isKnownKind(const QString& Kind)
+{
+    static const QStringList kinds{u".INF_"_s, u".DIG_"_s, u".DAF_"_s, u".SCR_"_s, u".HTA_"_s, u".HTM_"_s};
+    return kinds.contains(Kind);
+}
+
+// Case-insensitive key order that keeps equal keys in the order given.
+void numberRuns(QList<QPair<QString, TFormulData*>>& Items, bool Numbered)
+{
+    std::stable_sort(Items.begin(), Items.end(), [](const auto& a, const auto& b) {
+        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    if (!Numbered)
+        return;
+    for (int i = 0; i < Items.size();) {
+        int j = i + 1;
+        while (j < Items.size() && Items[j].first == Items[i].first)
+            ++j;
+        if (j - i > 1)
+            for (int k = i; k < j; ++k)
+                Items[k].first = u"[%1] "_s.arg(k - i + 1) + Items[k].first;
+        i = j;
+    }
+}
+
+// Sets a flag for a scope and puts the old value back, also on failure.
+class FlagScope {
+public:
+    FlagScope(bool& Flag, bool Value) : m_flag(Flag), m_old(Flag) { m_flag = Value; }
+    ~FlagScope() { m_flag = m_old; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+// Closes a recalculation bracket also when the pass raises.
+struct RecalcBracket {
+    explicit RecalcBracket(TFormulCalcManager& M) : Manager(M) { Manager.BeginRecalc(); }
+    ~RecalcBracket() { Manager.EndRecalc(); }
+    TFormulCalcManager& Manager;
+};
+
+}   // namespace
+
+TFormulWindowController::TFormulWindowController(QObject* Owner)
+    : QObject(Owner), m_CalcManager(std::make_unique<TFormulCalcManager>())
+{
+    m_UndoTimer = new QTimer(this);
+    m_UndoTimer->setSingleShot(true);
+    m_UndoTimer->setInterval(10);
+    connect(m_UndoTimer, &QTimer::timeout, this, [this] { UndoTimerFired(); });
+}
+
+TFormulWindowController::~TFormulWindowController()
+{
+    CloseAllDocuments();
+}
+
+// --- Documents ------------------------------------------------------------------------
+
+TFormulData* TFormulWindowController::GetDocument(int I) const
+{
+    return I >= 0 && I < DocumentCount() ? m_Documents[size_t(I)].get() : nullptr;
+}
+
+int TFormulWindowController::IndexOfDocument(const TFormulData* Data) const
+{
+    for (int i = 0; i < DocumentCount(); ++i)
+        if (m_Documents[size_t(i)].get() == Data)
+            return i;
+    return -1;
+}
+
+TFormulData* TFormulWindowController::FindByID(const QString& ID) const
+{
+    for (const auto& d : m_Documents)
+        if (d->ID() == ID)
+            return d.get();
+    return nullptr;
+}
+
+TFormulData* TFormulWindowController::ActiveDocument() const
+{
+    return m_Active ? m_Active : GetDocument(0);
+}
+
+void TFormulWindowController::SetActiveDocument(TFormulData* Data)
+{
+    m_Active = IndexOfDocument(Data) >= 0 ? Data : nullptr;
+}
+
+TFormulData* TFormulWindowController::NewDocument(bool Show)
+{
+    auto doc = std::make_unique<TFormulData>();
+    doc->SetWindow(this);
+    // The user's captions travel in the document's parameter block, in a batch run too.
+    doc->OnSaveParams = [](TFormulData* D, TStringList* Lines) {
+        const QString uc = D->GetVariable(u"UserCaption"_s).toString();
+        const QString usc = D->GetVariable(u"ShortUserCaption"_s).toString();
+        if (!uc.isEmpty())
+            Lines->Add(u"UC="_s + uc);
+        if (!usc.isEmpty())
+            Lines->Add(u"USC="_s + usc);
+    };
+    doc->OnLoadParam = [](TFormulData* D, QString& Key, QString& Value) {
+        if (Key == u"UC"_s)
+            D->SetVariable(u"UserCaption"_s, Value);
+        else if (Key == u"USC"_s)
+            D->SetVariable(u"ShortUserCaption"_s, Value);
+    };
+    TFormulData* d = doc.get();
+    m_Documents.push_back(std::move(doc));
+    if (OnDocumentCreated)
+        OnDocumentCreated(d, Show);
+    return d;
+}
+
+void TFormulWindowController::CloseDocument(TFormulData* Data)
+{
+    const int i = IndexOfDocument(Data);
+    if (i < 0)
+        return;
+    if (OnDocumentClosing)
+        OnDocumentClosing(Data);
+    freeCalc(Data);
+    if (m_Active == Data)
+        m_Active = nullptr;
+    std::unique_ptr<TFormulData> doc = std::move(m_Documents[size_t(i)]);
+    m_Documents.erase(m_Documents.begin() + i);
+    if (OnDocumentReleased)
+        OnDocumentReleased(doc);
+    doc.reset();
+}
+
+void TFormulWindowController::CloseAllDocuments()
+{
+    while (!m_Documents.empty())
+        CloseDocument(m_Documents.back().get());
+}
+
+QString TFormulWindowController::DataFileName() const
+{
+    return m_FileName;
+}
+
+void TFormulWindowController::SetDataFileName(const QString& FileName)
+{
+    m_FileName = FileName;
+}
+
+bool TFormulWindowController::IsSetChanged() const
+{
+    if (m_SetChanged)
+        return true;
+    return std::any_of(m_Documents.begin(), m_Documents.end(), [](const auto& d) { return d->Changed(); });
+}
+
+void TFormulWindowController::SetSetChanged(bool Value)
+{
+    m_SetChanged = Value;
+    for (const auto& d : m_Documents)
+        d->SetChanged(false);
+}
+
+// --- Loading ----------------------------------------------------------------------------
+
+bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded)
+{
+    // Within the load clashing IDs were given new ones; only documents that were
+    // open before can clash now.
+    // Looked up, not compared pair by pair: a load of thousands stays linear.
+    const QSet<const TFormulData*> loaded(Loaded.cbegin(), Loaded.cend());
+    QSet<QString> openBefore;
+    for (const auto& other : m_Documents)
+        if (!loaded.contains(other.get()))
+            openBefore.insert(other->ID());
+    const bool clash = std::any_of(Loaded.cbegin(), Loaded.cend(), [&](const TFormulData* d) {
+        return !d->ID().isEmpty() && openBefore.contains(d->ID());
+    });
+    if (!clash)
+        return false;
+    for (TFormulData* d : Loaded)
+        CloseDocument(d);
+    Questions::message(u"Dokumenty nie mogą zostać wczytane ponieważ niektóre z nich są już otwarte !"_s, kCaption,
+                       Questions::Kind::Warning);
+    return true;
+}
+
+bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool /*FromFile*/,
+                                           bool Show, bool Calc, bool EntryOnly)
+{
+    if (!Lines && !QFileInfo::exists(FileName)) {
+        showError(DataFileMissingText(FileName));
+        return false;
+    }
+    const bool hadTabs = !m_Documents.empty();
+    const FlagScope showScope(m_LoadShow, Show);
+    const QString rememberedName = m_FileName;
+    if (!Add)
+        CloseAllDocuments();
+    QList<TFormulData*> loaded;
+    // The documents of this call are a set of their own while they are read: a saved ID
+    // that an earlier one of them already has is replaced, and the later document's own
+    // links follow, as the data reader does within a set.
+    TFormulDataList reading;
+    if (Lines) {
+        if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
+            return finishLoad(false);
+    } else if (const std::optional<bool> done = readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
+        return finishLoad(*done);
+    }
+    m_FileName = (Add && hadTabs) ? rememberedName : FileName;
+    if (refuseIfAlreadyOpen(loaded))
+        return finishLoad(false);
+    joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
+    return finishLoad(true);
+}
+
+bool TFormulWindowController::finishLoad(bool Result)
+{
+    RefreshDocuments(true);
+    ScheduleMenuUpdate();
+    return Result;
+}
+
+bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& FileName, bool Show,
+                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded)
+{
+    while (Lines.Count() > 0) {
+        const int extent = DataBlockLineCount(Lines);
+        if (DataBlockIsBlank(Lines, extent)) {
+            for (int i = 0; i < extent; ++i)
+                Lines.Delete(0);
+            continue;
+        }
+        TFormulData* doc = NewDocument(Show);
+        doc->SetDataList(&Reading);
+        const int used = LoadDocumentText(doc, Lines, FileName);
+        if (used <= 0) {
+            CloseDocument(doc);
+            return false;
+        }
+        Loaded << doc;
+        for (int i = 0; i < used && Lines.Count() > 0; ++i)
+            Lines.Delete(0);
+    }
+    return true;
+}
+
+std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& FileName, bool Add, bool Calc,
+                                                                 bool Show, TFormulDataList& Reading,
+                                                                 QList<TFormulData*>& Loaded)
+{
+    TDataFileReader reader(FileName);
+    const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
+    if (opened == TDataFileReader::TOpenResult::Definition) {
+        reader.Close();
+        return LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr;
+    }
+    if (opened != TDataFileReader::TOpenResult::Data)
+        return false;
+    // A failing record ends the reading: the documents read before it stay
+    // without the set-level steps and the error reaches the caller.
+    TFormulData* doc = nullptr;
+    try {
+        QStringList record;
+        while (reader.NextRecord(record)) {
+            TStringList text;
+            text.AddStrings(record);
+            doc = NewDocument(Show);
+            doc->SetDataList(&Reading);
+            LoadDocumentText(doc, text, FileName);
+            if (doc->Unopened() && reader.LastRecordDamaged()) {
+                // The damage lines were ours, not the record's.
+                QStringList kept = doc->KeptText();
+                const QStringList damage = DataFileDamageLines();
+                if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
+                    kept.resize(kept.size() - damage.size());
+                doc->SetKeptText(kept, doc->KeptSymbol());
+            }
+            Loaded << doc;
+            doc = nullptr;
+        }
+    } catch (...) {
+        CloseDocument(doc);
+        finishLoad(false);
+        throw;
+    }
+    // A document that could not be opened shows nothing: the first that opened is active.
+    for (TFormulData* d : std::as_const(Loaded))
+        if (!d->Unopened()) {
+            SetActiveDocument(d);
+            break;
+        }
+    return std::nullopt;
+}
+
+void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc,
+                                                  bool EntryOnly)
+{
+    // Documents join the window's set only now: read inside it, an ID clashing
+    // with an open document would have been renamed and the clash hidden.
+    for (TFormulData* d : Loaded)
+        d->SetDataList(&m_DataList);
+    LinkDocuments();
+    BindCalcs(Loaded);
+    if (Calc) {
+        QList<TCustomFormulCalc*> calcs;
+        for (TFormulData* d : Loaded) {
+            d->ChainLinkedDatas();
+            if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
+                calcs << c;
+        }
+        m_CalcManager->RecalcAll(this, false, m_CalcAllErrors, &calcs, true, EntryOnly);
+    }
+    m_SetChanged = Add;
+    for (TFormulData* d : Loaded)
+        d->SetChanged(false);
+}
+
+namespace {
+
+// The files of a folder as QDir lists them, kept while the folder stays as it was. A
+// listing taken a second or more after the folder's last change would see any change
+// after it in the folder's times, so only such a listing is trusted again.
+const QStringList& folderFiles(const QString& Dir)
+{
+    struct TListing {
+        QDateTime Modified, Changed, Taken;
+        QStringList Files;
+    };
+    thread_local QHash<QString, TListing> kept;
+    static const QStringList none;
+    const QFileInfo info(Dir);
+    if (!info.isDir())
+        return none;
+    const QDateTime modified = info.lastModified();
+    const QDateTime changed = info.metadataChangeTime();
+    TListing& listing = kept[Dir];
+    const bool current = listing.Modified.isValid() && listing.Modified == modified && listing.Changed == changed
+        && listing.Taken >= std::max(modified, changed).addSecs(1);
+    if (!current)
+        listing = {modified, changed, QDateTime::currentDateTimeUtc(), QDir(Dir).entryList(QDir::Files)};
+    return listing.Files;
+}
+
+// A built-in definition found once stays for the whole run; one not found yet is
+// asked for again, as its resources may come later.
+bool builtInDefinitionExists(const QString& Name)
+{
+    thread_local QSet<QString> found;
+    if (found.contains(Name))
+        return true;
+    if (!ResourceExistsForFile(Name))
+        return false;
+    found.insert(Name);
+    return true;
+}
+
+}   // namespace
+
+QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol)
+{
+    // Names from outside pick a definition only by its bare symbol: the user's
+    // definitions folder, then the built-in copy; never a path they carry.
+    const QString bare = ProjectSymbol.isEmpty() ? ProjectFileName : ProjectSymbol + kDefinitionExt;
+    const QString dir = GetDefinitionsDir(false);
+    if (!dir.isEmpty()) {
+        const QString inDir = QDir(dir).filePath(bare);
+        if (QFileInfo(inDir).isFile())
+            return inDir;
+        // The data name it in capitals, as the system they were saved on ignored letter case.
+        for (const QString& f : folderFiles(dir))
+            if (f.compare(bare, Qt::CaseInsensitive) == 0)
+                return QDir(dir).filePath(f);
+    }
+    if (builtInDefinitionExists(bare))
+        return bare;
+    if (!OnSelectDefinitionFile)
+        return QString();
+    return OnSelectDefinitionFile(u"Wybierz plik z definicją dokumentu o symbolu %1 ."_s.arg(ProjectSymbol), bare);
+}
+
+int TFormulWindowController::keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason)
+{
+    const int count = DataBlockLineCount(Lines);
+    TFormulDataList* set = Data->DataList();
+    CloseDocument(Data);
+    // No view: there is nothing of it to show.
+    Data = NewDocument(false);
+    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s);
+    Data->SetKeptText(KeptDocumentText(Lines, count), symbol);
+    Data->SetTitle(symbol);
+    Data->SetDataList(set);
+    // Its ID lets the other documents' links to it be kept; a clashing one stays in
+    // its text, the document gets another here.
+    const QString id = paramValue(Lines, count, u"ID"_s);
+    if (!id.isEmpty() && !(set && set->FindByID(id)))
+        Data->SetID(id);
+    Data->SetChanged(false);
+    if (!m_Restoring)
+        Questions::message(Reason + u"\n\nDokument nie zostanie otwarty, a jego dane zostaną zachowane w zestawie bez "
+                                    u"zmian i zapisane razem z nim."_s,
+                           kCaption, Questions::Kind::Warning);
+    return count;
+}
+
+int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName)
+{
+    if (!Data)
+        return 0;
+    const QString refusal = CheckDataBlockNames(Lines);
+    if (!refusal.isEmpty())
+        return keepUnopened(Data, Lines, refusal);
+    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s).toUpper();
+    // A definition named by a path is looked up by its file name alone.
+    QString projectFile = DefinitionFileNamePart(DataBlockValue(Lines, u"ProjectFileName"_s)).toUpper();
+    if (projectFile.isEmpty())
+        projectFile = symbol + kDefinitionExt;
+    const QString notFound =
+        u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(symbol.isEmpty() ? projectFile : symbol);
+    if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {
+        const int used = BindCalcAndLoadValues(Data, Lines);
+        Data->SetVariable(u"DataFileName"_s, FileName);
+        Data->SetChanged(false);
+        Data->SetActive(true);
+        ScheduleMenuUpdate();
+        return used;
+    }
+    Data->SetActive(false);
+    if (symbol.isEmpty() && projectFile.compare(kDefinitionExt, Qt::CaseInsensitive) == 0)
+        return keepUnopened(Data, Lines, u"Dane dokumentu nie wskazują definicji formularza."_s);
+    const QString definition = findDefinitionFile(projectFile, symbol);
+    if (definition.isEmpty())
+        return keepUnopened(Data, Lines, notFound);
+    try {
+        LoadDefinition(definition, Data, false, false, m_LoadShow);
+    } catch (const EQORError& e) {
+        return keepUnopened(Data, Lines, e.text());
+    }
+    if (Data->Fields().Count() == 0)
+        return keepUnopened(Data, Lines, notFound);
+    if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
+        showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
+    const int used = BindCalcAndLoadValues(Data, Lines);
+    Data->SetVariable(u"DataFileName"_s, FileName);
+    Data->SetChanged(false);
+    return used;
+}
+
+int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines)
+{
+    TPITFormulCalc* calc = bindCalc(Data);
+    calc->SetOnAfterCalc({});
+    const int used = LoadDataFromStrings(*Data, &Lines, true, false, false);
+    calc->SetAliasSymbol(Data->GetAlias());
+    return used;
+}
+
+std::unique_ptr<QIODevice> TFormulWindowController::openDefinitionContainer(const QString& FileName)
+{
+    // A bare name is never looked up in the working folder: it means the built-in copy.
+    const QFileInfo info(FileName);
+    if (FileName.contains(u'/') && info.isFile()) {
+        auto f = std::make_unique<QFile>(FileName);
+        if (f->open(QIODevice::ReadOnly))
+            return f;
+        return nullptr;
+    }
+    if (FileName.contains(u'/') || !ResourceExistsForFile(FileName))
+        return nullptr;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->open(QIODevice::ReadWrite);
+    if (!LoadResourceToStream(FileName, *buffer))
+        return nullptr;
+    buffer->seek(0);
+    return buffer;
+}
+
+TDefinitionFileStamp TFormulWindowController::definitionFileStamp(const QString& FileName)
+{
+    // As openDefinitionContainer picks: a file by its path, else the built-in copy,
+    // which stays as it is for the whole run.
+    if (FileName.contains(u'/')) {
+        const std::optional<FileStamp> file = StampOfFile(FileName);
+        if (!file)
+            return {};
+        return {u"file:"_s + QFileInfo(FileName).absoluteFilePath(), *file};
+    }
+    if (!builtInDefinitionExists(FileName))
+        return {};
+    return {u"built-in:"_s + FileName.toUpper(), {}};
+}
+
+// One reading of a definition container into documents: what it made and the
+// messages waiting for the document they belong to.
+struct TFormulWindowController::TDefinitionLoad {
+    TDefinitionLoad(const QString& F, TFormulData* D, bool A, bool S, const TDefinitionContainer& C)
+        : FileName(F), Data(D), Add(A), Show(S), Container(C), Current(D)
+    {
+    }
+    const QString& FileName;
+    TFormulData* Data;   // the document to read into; none: new ones are made
+    bool Add;
+    bool Show;
+    const TDefinitionContainer& Container;
+    TFormulData* Result = nullptr;
+    TFormulData* Current = nullptr;
+    QList<TFormulData*> Made;
+    QList<QPair<QString, std::uint8_t>> Noted;
+    // Help blocks read before the documents they name, read again at the end.
+    QList<QPair<QByteArray, int>> PutAside;
+    std::optional<DefinitionBlock> Block;   // the record being read
+
+    // A message for the document being read; kept for the first one when none is yet.
+    void Note(const QString& Text, std::uint8_t Kind)
+    {
+        if (Current)
+            Current->Errors().Add(Text, Kind);
+        else
+            Noted << qMakePair(Text, Kind);
+    }
+    TFormulData* DocumentOfSymbol(const QString& Symbol) const
+    {
+        if (Data)
+            return Data->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0 ? Data : nullptr;
+        for (TFormulData* d : Made)
+            if (d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    }
+};
+
+TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc,
+                                                     bool Show)
+{
+    SetDefinitionsDir(FileName.contains(u'/') ? QFileInfo(FileName).absolutePath() : QString());
+    const FlagScope showScope(m_LoadShow, Show);
+    // Read and parsed once; every document made from it shares what it holds.
+    const std::shared_ptr<const TDefinitionContainer> container =
+        DefinitionCache().Container(definitionFileStamp(FileName), [&] { return openDefinitionContainer(FileName); });
+    if (!container)
+        return nullptr;
+
+    TDefinitionLoad load(FileName, Data, Add, Show, *container);
+    const QList<TDefinitionRecord>& records = container->Records();
+    for (int i = 0; i < records.size(); ++i)
+        readDefinitionRecord(load, records[i].Payload, records[i].Name, records[i].Damaged, false, i);
+    // A container that could not be read to its end fails here, as its reading did.
+    container->RethrowFailure();
+    for (const auto& p : std::as_const(load.PutAside))
+        readDefinitionRecord(load, p.first, QString(), false, true, p.second);
+    finishLoadedDefinition(load, Calc);
+    return load.Result;
+}
+
+void TFormulWindowController::readDefinitionRecord(TDefinitionLoad& Load, const QByteArray& Payload,
+                                                   const QString& RecordName, bool Damaged, bool SecondPass,
+                                                   int RecordIndex)
+{
+    if (Damaged)
+        Load.Note(u"Blok danych w definicji dokumentu jest uszkodzony ! Wielkość uszkodzenia i jego skutki nie są do przewidzenia."_s,
+                  8);
+    parseBlock(Payload, Load.Block.emplace());
+    if (!Load.Block->HeaderOk) {
+        Load.Note(u"Nagłówek bloku danych jest niewłaściwy !"_s, 8);
+        return;
+    }
+    const QString& kind = Load.Block->Kind;
+    if (!isKnownKind(kind))
+        return;
+    if (kind == u".DIG_"_s)
+        readDocumentDefinition(Load, RecordName, Damaged, RecordIndex);
+    else if (kind == u".HTA_"_s || kind == u".HTM_"_s)
+        readAttachedHelp(Load, Payload, RecordName, SecondPass, RecordIndex);
+}
+
+void TFormulWindowController::readDocumentDefinition(TDefinitionLoad& Load, const QString& RecordName, bool Damaged,
+                                                     int RecordIndex)
+{
+    const DefinitionBlock& Block = *Load.Block;
+    const QString version = versionMessage(
+        Block.Version, kBadProjectHeader,
+        u"Ta wersja programu nie zna wersji \"%1\" formatu danych projektu dokumentu. Dokument może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+    TFormulData* doc = Load.Data;
+    if (!doc) {
+        if (!Load.Add && Load.Made.isEmpty())
+            CloseAllDocuments();
+        doc = NewDocument(Load.Show);
+        Load.Made << doc;
+    }
+    Load.Current = doc;
+    for (const auto& n : std::as_const(Load.Noted))
+        doc->Errors().Add(n.first, n.second);
+    Load.Noted.clear();
+    if (!version.isEmpty())
+        doc->Errors().Add(version, 8);
+    const QString date = Block.Fields.Values(u"D"_s);
+    if (!isValidDate(date))
+        doc->Errors().Add(kBadProjectHeader, 8);
+    if (Damaged)
+        doc->Errors().Add(u"W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s, 9);
+    doc->SetActive(false);
+    // Saved with the data and checked as a bare name when read back; the
+    // definition is looked up by its symbol anyway.
+    doc->SetVariable(u"ProjectFileName"_s, QFileInfo(Load.FileName).fileName());
+    doc->SetVariable(u"DataFileName"_s, QString());
+    if (!Load.Add)
+        m_FileName.clear();
+    TFormDefinitionPtr definition;
+    try {
+        definition = Load.Container.Definition(RecordIndex, Block.Content);
+    } catch (...) {
+        // A definition that does not parse leaves the document none.
+        doc->LoadDefinition(nullptr);
+        throw;
+    }
+    doc->LoadDefinition(std::move(definition));
+    const bool user = Block.Fields.Values(u"U"_s) == u"1"_s;
+    doc->SetVariable(user ? u"UserProjectId"_s : u"ProjectId"_s, RecordName);
+    doc->SetVariable(user ? u"UserProjectDate"_s : u"ProjectDate"_s, date);
+    if (!Damaged)
+        Load.Result = doc;
+}
+
+void TFormulWindowController::readAttachedHelp(TDefinitionLoad& Load, const QByteArray& Payload,
+                                               const QString& RecordName, bool SecondPass, int RecordIndex)
+{
+    const DefinitionBlock& Block = *Load.Block;
+    const QString version = versionMessage(
+        Block.Version, kBadHelpHeader,
+        u"Ta wersja programu nie zna wersji \"%1\" formatu danych załączonego pliku pomocy. Tekst pomocy może być źle lub nie być wcale wyświetlany !. Zalecane jest zaktualizowanie programu !"_s);
+    if (!version.isEmpty())
+        Load.Note(version, 7);
+    QList<TFormulData*> owners;
+    bool all = true;
+    for (const QString& s : Block.Fields.Values(u"S"_s).split(u',', Qt::SkipEmptyParts)) {
+        TFormulData* d = Load.DocumentOfSymbol(s.trimmed());
+        if (!d)
+            all = false;
+        else
+            owners << d;
+    }
+    if (!all) {
+        if (!SecondPass)
+            Load.PutAside << qMakePair(Payload, RecordIndex);
+        return;
+    }
+    const QString date = Block.Fields.Values(u"D"_s);
+    const QString name = Block.Fields.Values(u"N"_s);
+    // Help of an opened file never stands in for the program's own help.
+    const bool programsOwn = IsProgramHelpName(name);
+    if (programsOwn)
+        Load.Note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
+    for (TFormulData* d : std::as_const(owners)) {
+        if (isValidDate(date)) {
+            d->SetVariable(u"HelpDate"_s, date);
+            d->SetVariable(u"HelpId"_s, RecordName);
+        } else {
+            d->Errors().Add(kBadHelpHeader, 8);
+        }
+        if (programsOwn)
+            continue;
+        PutMemFile(name, QByteArray(Block.Content.constData(), Block.Content.size()));
+        d->AddMemFileName(name);
+    }
+}
+
+// The documents read join the set, are bound to their objects and (Calc) calculated;
+// they start unchanged.
+void TFormulWindowController::finishLoadedDefinition(TDefinitionLoad& Load, bool Calc)
+{
+    for (TFormulData* d : std::as_const(Load.Made))
+        d->SetDataList(&m_DataList);
+    const QList<TFormulData*> prepared = Load.Data ? QList<TFormulData*>{Load.Data} : Load.Made;
+    for (TFormulData* d : prepared)
+        PrepareLoadedDocument(d);
+    BindCalcs(prepared);
+    if (Calc) {
+        RecalcBracket bracket(*m_CalcManager);
+        for (TFormulData* d : std::as_const(Load.Made))
+            if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
+                c->Calculate(TCalcSender(static_cast<QObject*>(this)), false, m_CalcAllErrors, true, false);
+    }
+    for (TFormulData* d : std::as_const(Load.Made))
+        d->SetChanged(false);
+}
+
+void TFormulWindowController::PrepareLoadedDocument(TFormulData* Data)
+{
+    if (!Data)
+        return;
+    Data->SetChanged(false);
+    if (m_LoadShow)
+        applyDisplaySettings(Data);
+    Data->SetActive(true);
+    bindCalc(Data)->SetOnAfterCalc({});
+}
+
+void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
+{
+    const TApliParams* params = ApliParams();
+    // The settings page registers these defaults; the same ones stand here
+    // until it has.
+    auto param = [params](const QString& Name, const QVariant& Default) {
+        const QVariant v = params->GetParam(Name);
+        return v.isValid() ? v : Default;
+    };
+    QString font = param(u"FontNameDoc"_s, u"Arial"_s).toString();
+    Data->SetFontName(font.isEmpty() ? u"Arial"_s : font);
+    Data->SetFontStyle(std::uint8_t(param(u"FontStyleDoc"_s, 0).toInt()));
+    Data->SetUpperCase(param(u"UpperCaseDef"_s, true).toBool());
+    TStringList own;
+    own.SetCommaText(params->ReadSectionValue(u"DocParams"_s, Data->FormSymbol()).toString());
+    if (param(u"UpperCaseDoc"_s, false).toBool() && own.IndexOfName(u"UC"_s) >= 0)
+        Data->SetUpperCase(own.Values(u"UC"_s) == u"1"_s);
+    if (param(u"FontDoc"_s, false).toBool()) {
+        if (own.IndexOfName(u"FN"_s) >= 0)
+            Data->SetFontName(own.Values(u"FN"_s));
+        if (own.IndexOfName(u"FS"_s) >= 0)
+            Data->SetFontStyle(std::uint8_t(own.Values(u"FS"_s).toInt()));
+    }
+}
+
+// Binding depends on the document alone, and the documents already open were bound
+// when they came: a load binds its own, or loading a set grows with its square.
+void TFormulWindowController::BindCalcs(const QList<TFormulData*>& Documents)
+{
+    for (TFormulData* d : Documents) {
+        if (!d || d->GetAlias().isEmpty())
+            continue;
+        TPITFormulCalc* calc = bindCalc(d);
+        calc->SetOnAfterCalc({});
+        calc->SetAliasSymbol(d->GetAlias());
+        calc->SetCalcManager(m_CalcManager.get());
+    }
+}
+
+TPITFormulCalc* TFormulWindowController::bindCalc(TFormulData* Data)
+{
+    TOwnedCalc& owned = m_Calcs[Data];
+    if (!owned.Calc) {
+        owned.Calc.reset(m_CalcManager->CreateCalc(nullptr, Data, false));
+        // A document freed by its holder takes its object with it.
+        owned.DataGone = connect(Data, &QObject::destroyed, this, [this, Data] { freeCalc(Data); });
+    }
+    return owned.Calc.get();
+}
+
+void TFormulWindowController::freeCalc(const TFormulData* Data)
+{
+    const auto it = m_Calcs.find(Data);
+    if (it == m_Calcs.end())
+        return;
+    TOwnedCalc owned = std::move(it->second);
+    m_Calcs.erase(it);
+    disconnect(owned.DataGone);
+}
+
+void TFormulWindowController::LinkDocuments()
+{
+    m_DataList.ResolveDataIDs();
+}
+
+bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuestion)
+{
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return false;
+    if (!NoQuestion && OnQuerySaveChanges && !OnQuerySaveChanges())
+        return false;
+    const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
+    if (ok && QFileInfo::exists(FileName))
+        ApliParams()->AddHistory(FileName);
+    if (!ok && OnLoadFileError)
+        OnLoadFileError(this, FileName);
+    StructureChanged();
+    if (TFormulData* active = ActiveDocument())
+        m_CalcManager->CheckForm(active, false);
+    SetSetChanged(false);
+    ClearUndo();
+    return ok;
+}
+
+bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
+{
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return false;
+    if (OnQuerySaveChanges && !OnQuerySaveChanges())
+        return false;
+    SetCalcAllErrors(false);
+    bool any = false;
+    for (int i = 0; i < FileNames.size(); ++i) {
+        any = LoadDefinition(FileNames[i], nullptr, i > 0, true, true) != nullptr || any;
+        ApliParams()->AddHistory(FileNames[i]);
+    }
+    StructureChanged();
+    for (const auto& d : m_Documents)
+        d->SetChanged(false);
+    ClearUndo();
+    ScheduleMenuUpdate();
+    return any;
+}
+
+void TFormulWindowController::SaveAllToLines(TStringList& Lines)
+{
+    std::vector<TFormulData*> docs;
+    for (const auto& d : m_Documents)
+        docs.push_back(d.get());
+    SaveSetToStrings(docs, Lines, false, false, false);
+}
+
+int TFormulWindowController::ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc)
+{
+    TStringList blocks;
+    const int result = FormSetsToDataBlocks(&Lines, &blocks, true, true);
+    if (result <= 0)
+        return result;
+    LoadDataFile(QString(), false, &blocks, false, Show, Calc);
+    return result;
+}
+
+bool TFormulWindowController::ReadDefinitionInto(const QString& DefinitionName, TFormulData& Data)
+{
+    // Named by its bare file name: the user's definitions folder, else the built-in copy.
+    QString name = DefinitionName;
+    if (!name.contains(u'/')) {
+        const QString dir = GetDefinitionsDir(false);
+        if (!dir.isEmpty()) {
+            const QStringList files = QDir(dir).entryList(QDir::Files);
+            for (const QString& f : files)
+                if (f.compare(name, Qt::CaseInsensitive) == 0) {
+                    name = QDir(dir).filePath(f);
+                    break;
+                }
+        }
+    }
+    const QString definitionsDir = GetDefinitionsDir(false);
+    bool ok = false;
+    try {
+        ok = LoadDefinition(name, &Data, true, false, false) != nullptr;
+    } catch (...) {
+        ok = false;
+    }
+    // Reading a definition for a look does not move the user's definitions folder.
+    SetDefinitionsDir(definitionsDir);
+    freeCalc(&Data);
+    return ok && Data.Fields().Count() > 0;
+}
+
+// --- Recalculation and checks ----------------------------------------------------------
+
+void TFormulWindowController::SetCalcAllErrors(bool Value)
+{
+    m_CalcAllErrors = Value;
+}
+
+void TFormulWindowController::CalculateDocument(TFormulData* Data, QObject* Sender)
+{
+    TCustomFormulCalc* calc = m_CalcManager->CalcOfData(Data);
+    if (!calc)
+        return;
+    RecalcBracket bracket(*calc->CalcManager());
+    calc->Calculate(TCalcSender(Sender), false, m_CalcAllErrors, true, false);
+}
+
+void TFormulWindowController::EditorValueChanged(TFormulField* ChangedField)
+{
+    TCustomFormulCalc* calc = m_CalcManager->CalcOfData(ActiveDocument());
+    if (!calc)
+        return;
+    if (ChangedField) {
+        RecalcBracket bracket(*m_CalcManager);
+        calc->ResetState();
+        calc->Calculate(TCalcSender(ChangedField), false, m_CalcAllErrors, true, false);
+    }
+    RefreshDocuments(true);
+    if (!m_Restoring)
+        m_UndoTimer->start();
+}
+
+void TFormulWindowController::CalcDocClick(bool Checked)
+{
+    TFormulData* active = ActiveDocument();
+    if (!m_CalcManager->CalcOfData(active))
+        return;
+    SetCalcAllErrors(Checked);
+    CalculateDocument(active, nullptr);
+}
+
+bool TFormulWindowController::CheckBeforeOutput()
+{
+    TFormulData* active = ActiveDocument();
+    if (!active)
+        return true;
+    bool error = false;
+    for (int i = 0; i < active->Fields().Count() && !error; ++i) {
+        const TFormulField* f = active->Fields().GetField(i);
+        if (f->ErrorKind() != 0 && f->ErrorKind() != 6)
+            error = true;
+        for (int k = 0; k < f->Errors().Count() && !error; ++k)
+            if (f->Errors().GetErrType(k) != 0 && f->Errors().GetErrType(k) != 6)
+                error = true;
+    }
+    if (!error)
+        return true;
+    return Questions::ask(u"UWAGA ! Wykryto błędy. Czy powrócić do edycji danych ?"_s, kCaption,
+                          Questions::Button::Yes | Questions::Button::No, Questions::Button::Yes,
+                          Questions::Kind::Warning) != Questions::Button::Yes;
+}
+
+void TFormulWindowController::RefreshDocuments(bool Numbered)
+{
+    // Captions change no link: the set's top documents are counted once, not per caption.
+    m_DataList.FreezeTopLevelCount(true);
+    const auto thaw = qScopeGuard([this] { m_DataList.FreezeTopLevelCount(false); });
+    for (const auto& d : m_Documents) {
+        d->SetUserCaption(d->GetVariable(u"UserCaption"_s).toString());
+        d->SetShortUserCaption(d->GetVariable(u"ShortUserCaption"_s).toString());
+        if (TCustomFormulCalc* calc = m_CalcManager->CalcOfData(d.get())) {
+            QString caption;
+            calc->GetCaption(caption);
+            if (!caption.isEmpty())
+                d->SetUserCaption(caption);
+        }
+    }
+    auto step = [&](bool TopOnly, bool Long) {
+        QList<QPair<QString, TFormulData*>> items;
+        for (const auto& d : m_Documents)
+            if (!TopOnly || d->MainDataCount() == 0 || d->SubDataCount() > 0)
+                items << qMakePair(Long ? d->GetDescription(true) : d->GetCaption(true), d.get());
+        numberRuns(items, Numbered);
+        for (const auto& it : std::as_const(items)) {
+            if (Long)
+                it.second->SetUserCaption(it.first);
+            else
+                it.second->SetShortUserCaption(it.first);
+        }
+    };
+    step(true, false);
+    step(true, true);
+    step(false, false);
+    step(false, true);
+
+    if (OnStatusChanged)
+        OnStatusChanged(this);
+}
+
+QString TFormulWindowController::StatusText() const
+{
+    TFormulData* active = ActiveDocument();
+    if (!active)
+        return QString();
+    QString text = active->GetDescription(true);
+    if (active->MainDataCount() > 0) {
+        QStringList mains;
+        for (int i = 0; i < active->MainDataCount(); ++i)
+            mains << active->GetMainData(i)->GetDescription(true);
+        text += u" do: "_s + mains.join(u", "_s);
+    }
+    return text;
+}
+
+void TFormulWindowController::StructureChanged()
+{
+    DoChangeFormuls();
+    RefreshDocuments(true);
+    if (OnStructureChanged)
+        OnStructureChanged(this);
+    ScheduleMenuUpdate();
+}
+
+void TFormulWindowController::DoChangeFormuls()
+{
+    m_CalcManager->FormulsChanged();
+    if (OnChangeFormuls)
+        OnChangeFormuls(this);
+}
+
+void TFormulWindowController::ScheduleMenuUpdate()
+{
+    if (OnMenuUpdate)
+        OnMenuUpdate(this);
+}
+
+// --- Deferred work ------------------------------------------------------------------------
+
+void TFormulWindowController::PostDeferredCommand(TDeferredCommand Command)
+{
+    m_Deferred << std::move(Command);
+    if (m_DeferredPosted)
+        return;
+    m_DeferredPosted = true;
+    QMetaObject::invokeMethod(this, [this] { ProcessDeferredCommands(); }, Qt::QueuedConnection);
+}
+
+void TFormulWindowController::PostDeferredCommand(int Code, const QString& DocumentID, const QString& Symbol,
+                                                  const QString& SubSymbol)
+{
+    TDeferredCommand c;
+    c.Code = Code;
+    c.DocumentID = DocumentID;
+    c.Symbol = Symbol;
+    c.SubSymbol = SubSymbol;
+    PostDeferredCommand(std::move(c));
+}
+
+int TFormulWindowController::ProcessDeferredCommands()
+{
+    m_DeferredPosted = false;
+    int run = 0;
+    while (!m_Deferred.isEmpty()) {
+        const TDeferredCommand c = m_Deferred.takeFirst();
+        WMDeferredCommand(c);
+        ++run;
+    }
+    return run;
+}
+
+void TFormulWindowController::WMDeferredCommand(const TDeferredCommand& Command)
+{
+    switch (Command.Code) {
+    case 2:
+        if (Command.Callback)
+            Command.Callback();
+        break;
+    case 3:
+        CheckBeforeOutput();
+        break;
+    case 4:
+        if (TCustomFormulCalc* calc = m_CalcManager->CalcOfData(FindByID(Command.DocumentID)))
+            calc->RunFieldProc(Command.Symbol, Command.SubSymbol);
+        break;
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+        if (OnViewCommand)
+            OnViewCommand(Command.Code);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Undo of data ----------------------------------------------------------------------------
+
+void TFormulWindowController::snapshotLines(QChar Kind, QStringList& Lines)
+{
+    if (Kind.isNull()) {
+        for (const auto& d : m_Documents) {
+            TStringList text;
+            SaveAllDataToStrings(*d, &text, true, false, false, true);
+            Lines << text.CommaText();
+        }
+        return;
+    }
+    TStringList set;
+    SaveAllToLines(set);
+    Lines = set.ToStringList();
+}
+
+void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
+{
+    if (m_Restoring)
+        return;
+    if (Kind == u'1')
+        Kind = kBefore;
+    else if (Kind == u'2')
+        Kind = kAfter;
+    // The redo tail goes before trimming: trimming first can push the index
+    // below the start and wipe the whole history.
+    if (m_UndoIndex < 0) {
+        m_UndoIndex = -1;
+        m_UndoList.clear();
+    } else {
+        while (m_UndoList.size() > m_UndoIndex + 1)
+            m_UndoList.removeLast();
+    }
+    QStringList lines;
+    snapshotLines(Kind, lines);
+    const QString entry = (Kind.isNull() ? QString() : QString(Kind)) + Label + u'=' + lines.join(u"\r\n"_s);
+    if (!m_UndoList.isEmpty() && m_UndoList.last() == entry)
+        return;
+    m_UndoList << entry;
+    m_UndoIndex = int(m_UndoList.size()) - 1;
+    while (m_UndoList.size() > MaxUndoEntries) {
+        m_UndoList.removeFirst();
+        --m_UndoIndex;
+        if (!m_UndoList.isEmpty() && m_UndoList.first().startsWith(kAfter) && m_UndoList.size() > 1) {
+            m_UndoList.removeFirst();
+            --m_UndoIndex;
+        }
+    }
+}
+
+void TFormulWindowController::ClearUndo()
+{
+    m_UndoList.clear();
+    m_UndoIndex = -1;
+    AddUndo(QString());
+}
+
+bool TFormulWindowController::CanUndo() const
+{
+    return !m_Documents.empty() && !m_UndoList.isEmpty() && m_UndoIndex > 0;
+}
+
+bool TFormulWindowController::CanRedo() const
+{
+    return !m_Documents.empty() && m_UndoIndex < int(m_UndoList.size()) - 1;
+}
+
+QString TFormulWindowController::UndoLabelOf(const QString& Entry)
+{
+    QString label = Entry.section(u'=', 0, 0);
+    if (label.startsWith(kBefore) || label.startsWith(kAfter))
+        label.remove(0, 1);
+    return label;
+}
+
+QString TFormulWindowController::UndoLabel() const
+{
+    return CanUndo() ? UndoLabelOf(m_UndoList.value(m_UndoIndex)) : QString();
+}
+
+void TFormulWindowController::Undo()
+{
+    if (m_UndoIndex <= 0)
+        return;
+    // A field editor that cannot commit cancels the step before anything moves.
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return;
+    --m_UndoIndex;
+    const bool structural = isStructural(m_UndoList.value(m_UndoIndex));
+    RestoreUndoEntry();
+    if (m_UndoList.value(m_UndoIndex).startsWith(kBefore) && m_UndoIndex > 0)
+        --m_UndoIndex;
+    CalcDocClick(m_CalcAllErrors);
+    if (structural)
+        StructureChanged();
+    ScheduleMenuUpdate();
+}
+
+void TFormulWindowController::Redo()
+{
+    int next = m_UndoIndex + 1;
+    if (next >= m_UndoList.size())
+        return;
+    // A "before" entry left last by a failed command has no "after" to go to.
+    if (m_UndoList[next].startsWith(kBefore)) {
+        if (next + 1 >= m_UndoList.size())
+            return;
+        ++next;
+    }
+    if (OnEditorsCanClose && !OnEditorsCanClose())
+        return;
+    m_UndoIndex = next;
+    RestoreUndoEntry();
+    CalcDocClick(m_CalcAllErrors);
+    if (isStructural(m_UndoList.value(m_UndoIndex)))
+        StructureChanged();
+    ScheduleMenuUpdate();
+}
+
+void TFormulWindowController::RestoreUndoEntry()
+{
+    if (m_UndoIndex < 0 || m_UndoList.isEmpty())
+        return;
+    const FlagScope restoring(m_Restoring, true);
+    const QString entry = m_UndoList.value(m_UndoIndex);
+    const QStringList lines = entry.section(u'=', 1).split(u"\r\n"_s);
+    if (isStructural(entry)) {
+        ReloadSet(lines);
+        // The set's file stays the same and its data now differ from that file.
+        m_SetChanged = true;
+        return;
+    }
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        TStringList text;
+        text.SetCommaText(lines[i]);
+        if (TFormulData* d = FindByID(text.Values(u"ID"_s)))
+            LoadDataFromStrings(*d, &text, false, false, true);
+    }
+}
+
+void TFormulWindowController::ReloadSet(const QStringList& Lines)
+{
+    const FlagScope restoring(m_Restoring, true);
+    const QString fileName = m_FileName;
+    TStringList set;
+    set.AddStrings(Lines);
+    LoadDataFile(QString(), false, &set, false, true, true);
+    m_FileName = fileName;
+}
+
+void TFormulWindowController::RestoreUndoState(const TUndoState& State)
+{
+    m_UndoList = State.List;
+    m_UndoIndex = State.Index;
+    ScheduleMenuUpdate();
+}
+
+void TFormulWindowController::UndoTimerFired()
+{
+    m_UndoTimer->stop();
+    AddUndo(QString());
+    ScheduleMenuUpdate();
+}

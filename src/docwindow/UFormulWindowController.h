@@ -1,0 +1,246 @@
+#pragma once
+#include <QChar>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "formengine/UFormulDataList.h"
+#include "docwindow/UDataFile.h"
+
+class QTimer;
+class TCustomFormulCalc;
+class TFormulCalcManager;
+class TFormulData;
+class TFormulField;
+class TPITFormulCalc;
+class TStringList;
+
+// A piece of work put off until the current event has returned. It names what
+// it acts on by document ID and field symbols, never by address: the document
+// may be gone when the call runs.
+struct TDeferredCommand {
+    int Code = 0;
+    QString DocumentID;
+    QString Symbol;
+    QString SubSymbol;
+    std::function<void()> Callback;   // code 2
+};
+
+// The document set of one document window without any widget: its documents,
+// their calculation manager, the set's file name and changed state, loading,
+// recalculation triggers, deferred commands and the undo history of data.
+// The window's view hooks itself in through the events below.
+class TFormulWindowController : public QObject {
+public:
+    explicit TFormulWindowController(QObject* Owner = nullptr);
+    ~TFormulWindowController() override;
+    TFormulWindowController(const TFormulWindowController&) = delete;
+    TFormulWindowController& operator=(const TFormulWindowController&) = delete;
+
+    // --- Documents -----------------------------------------------------------------
+
+    // In window order.
+    int DocumentCount() const { return int(m_Documents.size()); }
+    TFormulData* GetDocument(int I) const;
+    int IndexOfDocument(const TFormulData* Data) const;
+    TFormulData* FindByID(const QString& ID) const;
+    TFormulDataList& DataList() { return m_DataList; }
+    TFormulCalcManager& CalcManager() { return *m_CalcManager; }
+    TFormulData* ActiveDocument() const;
+    void SetActiveDocument(TFormulData* Data);
+
+    // A new empty document at the end of the window's order.
+    TFormulData* NewDocument(bool Show);
+    // Frees the document and its calculation object.
+    void CloseDocument(TFormulData* Data);
+    void CloseAllDocuments();
+
+    // The set's data file; empty for a new set.
+    QString DataFileName() const;
+    void SetDataFileName(const QString& FileName);
+    bool IsSetChanged() const;
+    // Stores the flag and clears every document's changed mark.
+    void SetSetChanged(bool Value);
+
+    // --- Loading -------------------------------------------------------------------
+
+    // Lines: a data-transfer text (consumed), else FileName is read as a data file.
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
+                      bool EntryOnly = false);
+    // The number of lines the document used; 0: nothing loaded.
+    int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName);
+    // The document, or nullptr when the definition was not read or is damaged.
+    TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc, bool Show);
+    void PrepareLoadedDocument(TFormulData* Data);
+    int BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines);
+    void BindCalcs(const QList<TFormulData*>& Documents);
+    void LinkDocuments();
+    bool OpenDataFile(const QString& FileName, bool NoQuestion);
+    // Body of the New command with the files already chosen.
+    bool NewFromDefinitions(const QStringList& FileNames);
+
+    // The whole set as a data-transfer text ("[BEGINDATA]" blocks).
+    void SaveAllToLines(TStringList& Lines);
+    // A *.PIT transfer text loaded as the window's set in place of its documents:
+    // the converter's result (the number of sets; 0 or -1 for an unusable text,
+    // which loads nothing).
+    int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
+    // A definition read into Data alone, which stays outside the set (no calculation
+    // object is left behind). False when the definition cannot be read.
+    bool ReadDefinitionInto(const QString& DefinitionName, TFormulData& Data);
+
+    // --- Recalculation and checks ---------------------------------------------------
+
+    bool CalcAllErrors() const { return m_CalcAllErrors; }
+    void SetCalcAllErrors(bool Value);
+    // One full pass of Data inside a recalculation bracket.
+    void CalculateDocument(TFormulData* Data, QObject* Sender);
+    // A value was committed in ChangedField (nullptr: not from an editor).
+    void EditorValueChanged(TFormulField* ChangedField);
+    // The all-errors menu item toggled to Checked.
+    void CalcDocClick(bool Checked);
+    // True: go on with the output.
+    bool CheckBeforeOutput();
+    void RefreshDocuments(bool Numbered);
+    // The set's documents came, went or were replaced (load, undo, redo, import, a change
+    // of forms): captions are worked out again and the view follows (OnStructureChanged).
+    void StructureChanged();
+    // The status bar's text: the active document's description, and the
+    // documents it is attached to.
+    QString StatusText() const;
+    void DoChangeFormuls();
+    void ScheduleMenuUpdate();
+
+    // --- Deferred work --------------------------------------------------------------
+
+    void PostDeferredCommand(TDeferredCommand Command);
+    void PostDeferredCommand(int Code, const QString& DocumentID = QString(), const QString& Symbol = QString(),
+                             const QString& SubSymbol = QString());
+    // Runs what is queued, in posting order; the number run.
+    int ProcessDeferredCommands();
+    int PendingDeferredCommands() const { return int(m_Deferred.size()); }
+    void WMDeferredCommand(const TDeferredCommand& Command);
+
+    // --- Undo of data ---------------------------------------------------------------
+
+    // Kind: QChar() none, UndoBefore and UndoAfter around a structural change
+    // (the digits '1' and '2' are taken for them too).
+    static constexpr char16_t UndoBefore = 1;
+    static constexpr char16_t UndoAfter = 2;
+    void AddUndo(const QString& Label, QChar Kind = QChar());
+    // The history as it stands; a command that added to it and then failed puts it back,
+    // leaving no step that would undo nothing.
+    struct TUndoState {
+        QStringList List;
+        int Index = -1;
+    };
+    TUndoState UndoState() const { return {m_UndoList, m_UndoIndex}; }
+    void RestoreUndoState(const TUndoState& State);
+    void ClearUndo();
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The label for the menu caption; empty when none.
+    QString UndoLabel() const;
+    int UndoIndex() const { return m_UndoIndex; }
+    int UndoCount() const { return int(m_UndoList.size()); }
+    QString UndoEntry(int I) const { return m_UndoList.value(I); }
+    bool Restoring() const { return m_Restoring; }
+    void RestoreUndoEntry();
+    // Lines of the whole set (as SaveAllToLines gives them) loaded in place of the open
+    // documents, as a set the window held before: nothing is asked or reported, the
+    // set's file name stays.
+    void ReloadSet(const QStringList& Lines);
+    // The undo timer fired: one entry for the burst of changes.
+    void UndoTimerFired();
+    static QString UndoLabelOf(const QString& Entry);
+    static constexpr int MaxUndoEntries = 26;
+
+    // --- Events of the view ------------------------------------------------------------
+
+    std::function<void(TFormulWindowController*)> OnChangeFormuls;
+    std::function<void(TFormulWindowController*)> OnMenuUpdate;
+    std::function<void(TFormulWindowController*)> OnStructureChanged;
+    // The status text changed (after every refresh of the documents).
+    std::function<void(TFormulWindowController*)> OnStatusChanged;
+    std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;
+    // A data file of a kind this program does not accept.
+    TDataFileDedicationHandler OnDedication;
+    // The definitions dialog: the chosen file, empty when cancelled.
+    std::function<QString(const QString& Title, const QString& ProposedName)> OnSelectDefinitionFile;
+    // False when an open editor cannot commit its content.
+    std::function<bool()> OnEditorsCanClose;
+    // False: the user cancelled.
+    std::function<bool()> OnQuerySaveChanges;
+    std::function<void(TFormulData*, bool Show)> OnDocumentCreated;
+    std::function<void(TFormulData*)> OnDocumentClosing;
+    // The document has left the set; the handler may keep it (moving it away).
+    std::function<void(std::unique_ptr<TFormulData>&)> OnDocumentReleased;
+    // Codes the view handles itself (5, 7, 8, 10).
+    std::function<void(int Code)> OnViewCommand;
+
+private:
+    std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
+    static struct TDefinitionFileStamp definitionFileStamp(const QString& FileName);
+    QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
+    bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
+    // The steps of LoadDataFile: the blocks of a text or the records of a file read into
+    // new documents (a file holding a definition opens as one: its result is given),
+    // the documents read joining the set, and the views refreshed at the end.
+    bool readDataBlocks(TStringList& Lines, const QString& FileName, bool Show, TFormulDataList& Reading,
+                        QList<TFormulData*>& Loaded);
+    std::optional<bool> readDataFileRecords(const QString& FileName, bool Add, bool Calc, bool Show,
+                                            TFormulDataList& Reading, QList<TFormulData*>& Loaded);
+    void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
+    bool finishLoad(bool Result);
+    // Data gives way to a document without a view that keeps the block's text
+    // unopened; the message says why. The lines the block used.
+    int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
+    void snapshotLines(QChar Kind, QStringList& Lines);
+    void applyDisplaySettings(TFormulData* Data);
+    // The steps of LoadDefinition: each record of the container, a document's
+    // definition block and a help block attached to documents (the block being read
+    // is the load's), and the documents' binding.
+    struct TDefinitionLoad;
+    void readDefinitionRecord(TDefinitionLoad& Load, const QByteArray& Payload, const QString& RecordName,
+                              bool Damaged, bool SecondPass, int RecordIndex);
+    void readDocumentDefinition(TDefinitionLoad& Load, const QString& RecordName, bool Damaged, int RecordIndex);
+    void readAttachedHelp(TDefinitionLoad& Load, const QByteArray& Payload, const QString& RecordName,
+                          bool SecondPass, int RecordIndex);
+    void finishLoadedDefinition(TDefinitionLoad& Load, bool Calc);
+    // The document's calculation object, made and registered with the manager when it
+    // has none. The controller owns it until the document closes or is freed.
+    TPITFormulCalc* bindCalc(TFormulData* Data);
+    void freeCalc(const TFormulData* Data);
+
+    std::vector<std::unique_ptr<TFormulData>> m_Documents;
+    TFormulDataList m_DataList;
+    std::unique_ptr<TFormulCalcManager> m_CalcManager;
+    // The one owner of the documents' calculation objects (the manager only knows them);
+    // declared after the documents and the manager, so they go first.
+    struct TOwnedCalc {
+        std::unique_ptr<TPITFormulCalc> Calc;
+        QMetaObject::Connection DataGone;
+    };
+    std::unordered_map<const TFormulData*, TOwnedCalc> m_Calcs;
+    TFormulData* m_Active = nullptr;
+    QString m_FileName;
+    bool m_SetChanged = false;
+    bool m_CalcAllErrors = false;
+    bool m_LoadShow = false;   // Show of the load in progress
+    QList<TDeferredCommand> m_Deferred;
+    bool m_DeferredPosted = false;
+    QStringList m_UndoList;
+    int m_UndoIndex = -1;
+    bool m_Restoring = false;
+    QTimer* m_UndoTimer = nullptr;
+};

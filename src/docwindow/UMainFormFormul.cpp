@@ -1,0 +1,378 @@
+#include "docwindow/UMainFormFormul.h"
+
+#include <QFileInfo>
+
+#include <exception>
+#include <new>
+
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UQORUtils.h"
+#include "foundation/UResourceMan.h"
+#include "formengine/UDataTransfer.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
+#include "docwindow/UDataFile.h"
+#include "docwindow/UFormulWindowController.h"
+#include "docwindow/USaveSet.h"
+
+QString DefaultDataFileName;
+
+namespace {
+// A folder does not count as an existing file.
+bool FileExists(const QString& FileName)
+{
+    return !FileName.isEmpty() && QFileInfo(FileName).isFile();
+}
+
+// A definition named on the command line: a file on disk (made absolute, as a
+// bare name means the built-in copy) or the name of a built-in definition, so a
+// form can be opened before any other way to choose one exists. Empty: neither.
+QString DefinitionArgument(const QString& FileName)
+{
+    if (FileExists(FileName))
+        return QFileInfo(FileName).absoluteFilePath();
+    if (!FileName.isEmpty() && !FileName.contains(u'/') && ResourceExistsForFile(FileName))
+        return FileName;
+    return QString();
+}
+
+bool StartsWith(const QString& Arg, QLatin1String Prefix)
+{
+    return Arg.startsWith(Prefix, Qt::CaseInsensitive);
+}
+
+void ShowError(const QString& Text)
+{
+    Questions::message(Text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
+}
+}
+
+QString ExceptionMessageText(const std::exception& E)
+{
+    if (const auto* qor = dynamic_cast<const EQORError*>(&E))
+        return qor->text();
+    if (dynamic_cast<const std::bad_alloc*>(&E))
+        return QStringLiteral("Za mało pamięci, aby wykonać tę operację.");
+    return QString::fromLocal8Bit(E.what());
+}
+
+TForm_MainFormFormul::TForm_MainFormFormul(TWindowFactory CreateFormWindow, const QString& ProgramFolder)
+    : m_factory(std::move(CreateFormWindow)), m_programFolder(IncludeTrailingPathDelimiter(ProgramFolder))
+{
+}
+
+TForm_MainFormFormul::~TForm_MainFormFormul() = default;
+
+TCommandLineWindow* TForm_MainFormFormul::CreateFormWindow()
+{
+    std::unique_ptr<TCommandLineWindow> window = m_factory ? m_factory() : nullptr;
+    if (!window)
+        return nullptr;
+    m_windows.push_back(std::move(window));
+    return m_windows.back().get();
+}
+
+void TForm_MainFormFormul::FormCreate()
+{
+    ProcessCommandLine();
+    const QVariant hint = ApliParams()->GetParam(QStringLiteral("ShowHint"));
+    m_showHint = !hint.isValid() || hint.toBool();
+}
+
+QString TForm_MainFormFormul::InProgramFolder(const QString& FileName) const
+{
+    return FileName.contains(u'/') ? FileName : m_programFolder + FileName;
+}
+
+bool TForm_MainFormFormul::Attempt(const std::function<bool()>& Step)
+{
+    try {
+        if (Step())
+            return true;
+    } catch (const std::exception& e) {
+        ShowError(ExceptionMessageText(e));
+    }
+    m_failed = true;
+    return false;
+}
+
+void TForm_MainFormFormul::ProcessCommandLine()
+{
+    TCommandLineWindow* W = CreateFormWindow();
+    if (!W) {
+        m_terminated = true;
+        return;
+    }
+    bool dataLoaded = false;
+    bool definitionLoaded = false;
+    const bool calc = ParamExists(QStringLiteral("CALC"));
+    const bool hide = ParamExists(QStringLiteral("HIDE"));
+    // A file that fails is reported and the others are still opened: a damaged
+    // record must not take the windows of the good ones with it.
+    const TStringList& params = GetParamList();
+    for (int i = 0; i < params.Count(); ++i) {
+        const QString arg = params[i];
+        if (!arg.startsWith(u'-')) {
+            if (!FileExists(arg))
+                continue;
+            if (!dataLoaded) {
+                Attempt([&] { return W->LoadDataFile(arg, false, nullptr, false, true, false); });
+                dataLoaded = true;
+                continue;
+            }
+            // A definition after the data file replaces it; the rest of the line is not read.
+            Attempt([&] {
+                W->LoadDefinition(arg, false, false, true);
+                return true;
+            });
+            break;
+        }
+        if (StartsWith(arg, QLatin1String("-D="))) {
+            const QString file = arg.mid(3);
+            if (!FileExists(file)) {
+                // A batch run without its input has nothing to convert: it fails, never
+                // writing an empty output as if all went well.
+                if (hide) {
+                    ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
+                    m_failed = true;
+                }
+                continue;
+            }
+            TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
+            if (target)
+                Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc); });
+            dataLoaded = true;
+        } else if (StartsWith(arg, QLatin1String("-FN="))) {
+            const QString file = DefinitionArgument(arg.mid(4));
+            if (file.isEmpty())
+                continue;
+            if (TCommandLineWindow* target = CreateFormWindow())
+                Attempt([&] {
+                    target->LoadDefinition(file, false, false, true);
+                    return true;
+                });
+            definitionLoaded = true;
+        } else if (StartsWith(arg, QLatin1String("-F="))) {
+            const QString file = DefinitionArgument(arg.mid(3));
+            if (file.isEmpty())
+                continue;
+            Attempt([&] {
+                W->LoadDefinition(file, false, false, true);
+                return true;
+            });
+            definitionLoaded = true;
+        }
+    }
+
+    DefaultDataFileName = ParamExists(QStringLiteral("DN")) ? GetParamValue(QStringLiteral("DN")) : QString();
+
+    // A batch run that only converts a transfer text need not hold more than one set.
+    if (hide && !m_failed && ParamExists(QStringLiteral("DTX")) && ParamExists(QStringLiteral("DTXOUT")) && !dataLoaded
+        && !definitionLoaded && m_windows.size() == 1 && W->SavesSetBySet()) {
+        ConvertTransferTextSetBySet(W, calc);
+        m_terminated = true;
+        return;
+    }
+    if (ParamExists(QStringLiteral("DTX")))
+        LoadTransferText(W, calc, hide);
+    // A batch run whose input failed writes nothing: the output could be the
+    // input file itself, and half a set must not take its place.
+    if (hide && m_failed) {
+        m_terminated = true;
+        return;
+    }
+    if (hide)
+        ReportValueErrors();
+    if (ParamExists(QStringLiteral("DTXOUT")))
+        SaveTransferText(W);
+
+    if (hide) {
+        m_terminated = true;
+        return;
+    }
+    for (const auto& window : m_windows)
+        window->Show();
+}
+
+void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide)
+{
+    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
+    if (!FileExists(file)) {
+        // A batch run has nothing else to work on.
+        if (Hide) {
+            ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
+            m_failed = true;
+        }
+        return;
+    }
+    const bool loaded = Attempt([&] {
+        TStringList lines;
+        lines.LoadTextFromFile(file);
+        return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
+    });
+    if (!loaded && Hide)
+        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
+}
+
+void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc)
+{
+    // The same steps, messages and outcome as reading the input whole, saving it whole.
+    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
+    if (!FileExists(file)) {
+        ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
+        m_failed = true;
+        return;
+    }
+    TStringList lines;
+    QList<int> sets;
+    if (!Attempt([&] {
+            lines.LoadTextFromFile(file);
+            sets = DataSetLineCounts(lines);
+            return true;
+        })) {
+        ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
+        return;
+    }
+    std::unique_ptr<TSetTextWriter> writer;
+    bool saving = Attempt([&] {
+        writer = std::make_unique<TSetTextWriter>();
+        return true;
+    });
+    QStringList valueErrors;
+    for (const int count : std::as_const(sets)) {
+        TStringList set;
+        for (int i = 0; i < count; ++i) {
+            set.Add(lines[0]);
+            lines.Delete(0);
+        }
+        if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc); })) {
+            ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
+            return;
+        }
+        valueErrors << W->ValueErrors();
+        // Saving that fails writes nothing; the rest is still read for its messages.
+        saving = saving && Attempt([&] { return W->SaveAllTo(*writer, true, true, false, false); });
+    }
+    for (const QString& text : std::as_const(valueErrors))
+        ShowError(text);
+    if (!valueErrors.isEmpty())
+        m_failed = true;
+    if (!saving)
+        return;
+    const QString out = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
+    try {
+        writer->SaveToFile(out);
+    } catch (const std::exception&) {
+        ReportOutputFailure(out);
+    }
+}
+
+void TForm_MainFormFormul::ReportValueErrors()
+{
+    for (const auto& window : m_windows) {
+        const QStringList errors = window->ValueErrors();
+        for (const QString& text : errors)
+            ShowError(text);
+        if (!errors.isEmpty())
+            m_failed = true;
+    }
+}
+
+void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
+{
+    TStringList lines;
+    if (!Attempt([&] { return W->SaveAll(&lines, true, true, false, false); }))
+        return;
+    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
+    try {
+        lines.SaveToFile(file, FileAccess::OwnerOnly);
+    } catch (const std::exception&) {
+        ReportOutputFailure(file);
+    }
+}
+
+void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName)
+{
+    m_failed = true;
+    Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName), QStringLiteral("Uwaga !"),
+                       Questions::Kind::Error);
+}
+
+bool TForm_MainFormFormul::FormCloseQuery()
+{
+    for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it)
+        if (!(*it)->CloseQuery())
+            return false;
+    return true;
+}
+
+namespace {
+// The document set of one window saved and closed through the set-saving rules.
+class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
+public:
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
+                      bool Calc) override
+    {
+        return m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+    }
+    void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
+    {
+        m_controller.LoadDefinition(FileName, nullptr, Add, Calc, Show);
+    }
+    bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
+    {
+        return ::SaveAll(*this, Strings, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+    }
+    bool SavesSetBySet() const override { return true; }
+    bool SaveAllTo(TSetTextWriter& Writer, bool WithEmpty, bool SysValues, bool ExtSymbols, bool KeepChanged) override
+    {
+        return ::SaveAll(*this, Writer, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+    }
+    void Show() override {}
+    bool CloseQuery() override { return CanCloseWindow(*this); }
+    QStringList ValueErrors() const override
+    {
+        QStringList errors;
+        for (int i = 0; i < m_controller.DocumentCount(); ++i) {
+            TFormulData* doc = m_controller.GetDocument(i);
+            for (const TFormulField* f : doc->Fields()) {
+                if (!f->HasUnreadableValue())
+                    continue;
+                const QString position = f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText();
+                errors << QStringLiteral("W poz. %1 dokumentu %2 (ID %3) wartość \"%4\" nie została odczytana jako %5.")
+                              .arg(position, doc->FormSymbol(), doc->ID(), f->GetValueText(),
+                                   f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
+            }
+        }
+        return errors;
+    }
+
+private:
+    std::vector<TFormulData*> SavingOrder() const override { return DocumentList(); }
+    std::vector<TFormulData*> DocumentList() const override
+    {
+        std::vector<TFormulData*> documents;
+        for (int i = 0; i < m_controller.DocumentCount(); ++i)
+            documents.push_back(m_controller.GetDocument(i));
+        return documents;
+    }
+    QString DataFileName() const override { return m_controller.DataFileName(); }
+    void SetDataFileName(const QString& Name) override { m_controller.SetDataFileName(Name); }
+    bool Saving() const override { return m_saving; }
+    void SetSaving(bool Value) override { m_saving = Value; }
+    bool SetChanged() const override { return m_controller.IsSetChanged(); }
+    void SetSetChanged(bool Value) override { m_controller.SetSetChanged(Value); }
+    void DoChangeFormuls() override { m_controller.DoChangeFormuls(); }
+
+    TFormulWindowController m_controller;
+    bool m_saving = false;
+};
+}
+
+std::unique_ptr<TCommandLineWindow> CreateControllerWindow()
+{
+    return std::make_unique<TControllerWindow>();
+}

@@ -1,0 +1,264 @@
+#include "docwindow/USaveSet.h"
+
+#include <QFileInfo>
+
+#include "formengine/UFormUtils.h"
+#include "formengine/UFormulData.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "platform/Questions.h"
+#include "docwindow/UDataFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+TSaveFileChooser& chooser()
+{
+    static TSaveFileChooser instance;
+    return instance;
+}
+
+// Clears the saving flag however the save ends.
+class TSavingScope {
+public:
+    explicit TSavingScope(TSaveSetHost& Host)
+        : FHost(Host)
+    {
+        FHost.SetSaving(true);
+    }
+    ~TSavingScope() { FHost.SetSaving(false); }
+    TSavingScope(const TSavingScope&) = delete;
+    TSavingScope& operator=(const TSavingScope&) = delete;
+
+private:
+    TSaveSetHost& FHost;
+};
+
+void markSaved(TSaveSetHost& Host, const std::vector<TFormulData*>& Docs)
+{
+    Host.SetSetChanged(false);
+    for (TFormulData* doc : Docs)
+        doc->SetChanged(false);
+}
+
+// Saving over a form definition needs a second word from the user.
+bool definitionOverwriteAccepted(const QString& FileName)
+{
+    if (QFileInfo(FileName).suffix().compare(u"AFDef"_s, Qt::CaseInsensitive) != 0)
+        return true;
+    const QString text =
+        u"Czy na pewno chcesz zastąpić plik %1 zawierający wzór formularza ?"_s.arg(QFileInfo(FileName).fileName());
+    return Questions::ask(text, u"UWAGA !"_s, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
+                          Questions::Kind::Question)
+        == Questions::Button::Yes;
+}
+}
+
+QString TSaveSetHost::MakeDataFileName() { return DefaultMakeDataFileName(*this); }
+
+QString DefaultMakeDataFileName(TSaveSetHost& Host)
+{
+    QString name;
+    for (const TFormulData* doc : Host.DocumentList()) {
+        if (doc->MainDataCount() != 0)
+            continue;
+        if (!name.isEmpty())
+            name += u"; "_s;
+        name += doc->GetDescription(true);
+    }
+    Host.MakeFileNameEvent(name);
+    for (const QChar c : {QChar(u'/'), QChar(u'"'), QChar(u':')})
+        name.replace(c, u' ');
+    if (name.size() > 250)
+        name = name.left(250) + u"..."_s;
+    return name;
+}
+
+void SetSaveFileChooser(TSaveFileChooser Chooser) { chooser() = std::move(Chooser); }
+
+QString DocParamsText(const TFormulData& Data)
+{
+    TStringList list;
+    list.Add(Data.UpperCase() ? u"UC=1"_s : u"UC=0"_s);
+    list.Add(u"FN="_s + Data.FontName());
+    list.Add(u"FS="_s + QString::number(Data.FontStyle()));
+    return list.CommaText();
+}
+
+void WriteDocParams(const TFormulData& Data)
+{
+    if (Data.Unopened())
+        return;
+    try {
+        TApliParams* params = ApliParams();
+        params->SetSectionStore(u"DocParams"_s, 1);
+        params->WriteSectionValue(u"DocParams"_s, Data.FormSymbol(), DocParamsText(Data));
+    } catch (...) {
+        // Display settings are a convenience; the save itself has succeeded.
+    }
+}
+
+bool IsSetChanged(const TSaveSetHost& Host)
+{
+    if (Host.SetChanged())
+        return true;
+    for (const TFormulData* doc : Host.DocumentList())
+        if (doc->Changed())
+            return true;
+    return false;
+}
+
+namespace {
+bool saveAll(TSaveSetHost& Host, TStringList* Strings, TSetTextWriter* Part, bool WithEmpty, bool SysValues,
+             bool ExtSymbols, bool KeepChanged)
+{
+    if (Host.Saving())
+        return false;
+    int taken = 0;
+    Host.BeforeSaveData(taken);
+    if (taken == 1)
+        return true;
+
+    bool result = false;
+    // A name chosen for this save is the set's only once the set is written under it.
+    const QString previousName = Host.DataFileName();
+    {
+        TSavingScope scope(Host);
+        struct TNameBack {
+            TSaveSetHost& Host;
+            const QString& Name;
+            const bool& Written;
+            ~TNameBack()
+            {
+                if (!Written)
+                    Host.SetDataFileName(Name);
+            }
+        } nameBack{Host, previousName, result};
+        if (!Strings && !Part) {
+            bool handled = false;
+            bool save = true;
+            const bool noName = Host.DataFileName().isEmpty();
+            Host.SaveForm(handled, save);
+            if (!save)
+                return false;
+            if (noName && !handled)
+                SaveDataAs(Host);
+            if (Host.DataFileName().isEmpty())
+                return false;
+        }
+        const std::vector<TFormulData*> docs = Host.SavingOrder();
+        if (Part)
+            Part->AddSet(docs, WithEmpty, SysValues, ExtSymbols);
+        else if (Strings)
+            SaveSetToStrings(docs, *Strings, WithEmpty, SysValues, ExtSymbols);
+        else if (WriteDataFile(Host.DataFileName(), docs, WithEmpty, SysValues, ExtSymbols)
+                 != TDataFileWriteResult::Saved)
+            return false;
+        for (const TFormulData* doc : docs)
+            WriteDocParams(*doc);
+        if (!KeepChanged)
+            markSaved(Host, docs);
+        Host.ScheduleCommandUpdate();
+        result = true;
+    }
+    Host.AfterSave();
+    return result;
+}
+}   // namespace
+
+bool SaveAll(TSaveSetHost& Host, TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,
+             bool KeepChanged)
+{
+    return saveAll(Host, Strings, nullptr, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+}
+
+bool SaveAll(TSaveSetHost& Host, TSetTextWriter& Part, bool WithEmpty, bool SysValues, bool ExtSymbols,
+             bool KeepChanged)
+{
+    return saveAll(Host, nullptr, &Part, WithEmpty, SysValues, ExtSymbols, KeepChanged);
+}
+
+void SaveDataAs(TSaveSetHost& Host)
+{
+    TSaveFileRequest request;
+    request.Folder = GetDocumentsDir(true);
+    request.FileName = Host.DataFileName();
+    if (request.FileName.isEmpty())
+        request.FileName = Host.DefaultDataFileName();
+    if (request.FileName.isEmpty())
+        request.FileName = Host.MakeDataFileName();
+    request.Filter = DataFileDialogFilter();
+    request.DefaultExt = DataFileDefaultExt();
+
+    const std::optional<QString> chosen = chooser() ? chooser()(request) : std::nullopt;
+    if (!chosen || chosen->isEmpty()) {
+        Host.DoChangeFormuls();
+        return;
+    }
+    if (!definitionOverwriteAccepted(*chosen))
+        return;
+    // Inside a save that asked for the name, that save writes and keeps the name or not.
+    const bool named = Host.Saving();
+    const QString previousName = Host.DataFileName();
+    Host.SetDataFileName(*chosen);
+    ApliParams()->AddHistory(*chosen);
+    if (!SaveAll(Host, nullptr, false, false, false, false) && !named)
+        Host.SetDataFileName(previousName);
+    Host.DoChangeFormuls();
+}
+
+void SaveClick(TSaveSetHost& Host)
+{
+    // An editor that cannot end its editing does not stop the save.
+    Host.EndEditing();
+    SaveAll(Host, nullptr, false, false, false, false);
+    Host.DoChangeFormuls();
+}
+
+void SaveAsClick(TSaveSetHost& Host)
+{
+    Host.SetSavingAs(true);
+    struct Reset {
+        TSaveSetHost& Host;
+        ~Reset() { Host.SetSavingAs(false); }
+    } reset{Host};
+    SaveDataAs(Host);
+}
+
+int QuerySaveChanges(TSaveSetHost& Host)
+{
+    constexpr int kCancel = 2, kYes = 6, kNo = 7;
+    if (Host.NoSave())
+        return kNo;
+    int answer = kNo;
+    if (IsSetChanged(Host)) {
+        const Questions::Button button = Questions::ask(
+            u"Czy zapisać zmienione dane w formularzach ?"_s, u"UWAGA ! Zamykanie dokumentów !"_s,
+            Questions::Button::Yes | Questions::Button::No | Questions::Button::Cancel, Questions::Button::Yes,
+            Questions::Kind::Question);
+        if (button == Questions::Button::Yes)
+            answer = SaveAll(Host, nullptr, false, false, false, false) ? kYes : kCancel;
+        else if (button == Questions::Button::No)
+            answer = kNo;
+        else
+            answer = kCancel;
+    }
+    if (answer == kCancel)
+        return kCancel;
+    markSaved(Host, Host.DocumentList());
+    if (!Host.PrintWindowCanClose())
+        answer = kCancel;
+    return answer;
+}
+
+bool CanCloseWindow(TSaveSetHost& Host)
+{
+    bool result = Host.ReadOnly();
+    if (!result && Host.EndEditing()) {
+        const int answer = QuerySaveChanges(Host);
+        result = answer == 6 || answer == 7;
+    }
+    if (result)
+        Host.StopProgramUpdate();
+    return result;
+}

@@ -1,0 +1,97 @@
+#include "options/UParamsPages.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QInputDialog>
+
+#include "foundation/UApliParams.h"
+#include "options/DictParams_Frame.h"
+#include "options/DocParams_Frame.h"
+#include "options/FoldersParams_Frame.h"
+#include "options/GraphParams_Frame.h"
+#include "options/InternetParams_Frame.h"
+#include "docwindow/Scale_Form.h"
+#include "options/ScaleParams_Frame.h"
+#include "docwindow/UFormFontManager.h"
+#include "options/UniversalParams_Frame.h"
+
+using namespace Qt::StringLiterals;
+
+void RegisterParamsPages()
+{
+    RegisterUniversalParamsPage();
+    RegisterGraphParamsPage();
+    RegisterScaleParamsPage();
+    RegisterDictParamsPage();
+    RegisterFoldersParamsPage();
+    RegisterInternetParamsPage();
+    RegisterDocParamsPage();
+    SetApplicationShowHint(ParamBool(u"ShowHint"_s, true));
+}
+
+bool ParamBool(const QString& Name, bool Default)
+{
+    const QVariant v = ApliParams()->GetParam(Name);
+    if (!v.isValid() || v.toString().isEmpty())
+        return Default;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString s = v.toString().trimmed();
+    return s == u"1"_s || s.compare(u"true"_s, Qt::CaseInsensitive) == 0;
+}
+
+int ParamInt(const QString& Name, int Default)
+{
+    bool ok = false;
+    const int v = ApliParams()->GetParam(Name).toString().trimmed().toInt(&ok);
+    return ok ? v : Default;
+}
+
+double ParamDouble(const QString& Name, double Default)
+{
+    bool ok = false;
+    const double v = ApliParams()->GetParam(Name).toString().trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok ? v : Default;
+}
+
+QString ParamText(const QString& Name, const QString& Default)
+{
+    const QVariant v = ApliParams()->GetParam(Name);
+    return v.isValid() ? v.toString() : Default;
+}
+
+TParamsPagesDialogs& ParamsPagesDialogs()
+{
+    static TParamsPagesDialogs dialogs;
+    return dialogs;
+}
+
+bool ParamsAskFont(QWidget* Owner, QFont& Font)
+{
+    if (ParamsPagesDialogs().AskFont)
+        return ParamsPagesDialogs().AskFont(Owner, Font);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, Font, Owner, QString(), QFontDialog::DontUseNativeDialog);
+    if (ok)
+        Font = chosen;
+    return ok;
+}
+
+bool ParamsInputQuery(const QString& Caption, const QString& Prompt, QString& Value)
+{
+    if (ParamsPagesDialogs().InputQuery)
+        return ParamsPagesDialogs().InputQuery(Caption, Prompt, Value);
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), Caption, Prompt, QLineEdit::Normal, Value, &ok);
+    if (ok)
+        Value = text;
+    return ok;
+}
+
+bool ParamsAskNewScale(double& Scale, QAbstractButton* Button)
+{
+    if (ParamsPagesDialogs().AskNewScale)
+        return ParamsPagesDialogs().AskNewScale(Scale, Button);
+    return AskNewScale(Scale, Button);
+}
