@@ -569,10 +569,23 @@ private:
 
     void applyKey(TSourceElement& e, int code, const QString& value)
     {
-        TParseData& pd = *parseData(e);
-        const TSourceKind kind = e.Kind();
-        const bool drawn = kind == TSourceKind::Rectangle || kind == TSourceKind::Line;
-        const bool lettered = kind == TSourceKind::Text || kind == TSourceKind::Field;
+        TParseData& pd = *parseData(e);   // every element that takes a key has its parse data
+        // Each key belongs to one kind, so one step below takes it.
+        placeKey(e, code, value);
+        lookKey(e, code, value);
+        typeKey(e, pd, code, value);
+        textKey(e, pd, code, value);
+        hintKey(e, code, value);
+        fieldNameKey(e, code, value);
+        fieldValueKey(e, code, value);
+        combAndDateKey(e, pd, code, value);
+        pictureKey(e, pd, code, value);
+        formKey(e, code, value);
+    }
+
+    // Where the element lies: its corners, size and page.
+    void placeKey(TSourceElement& e, int code, const QString& value)
+    {
         switch (code) {
         case kP1X: e.SetP1(coordinate(value, "P1.X"), e.Y1); break;
         case kP1Y: e.SetP1(e.X1, coordinate(value, "P1.Y")); break;
@@ -581,6 +594,18 @@ private:
         case kSzer: e.SetWidth(coordinate(value, "SZER")); break;
         case kWlk: e.SetWidth(coordinate(value, "WLK")); break;
         case kWys: e.SetHeight(coordinate(value, "WYS")); break;
+        case kNrStr: e.Page = bounded(StrToInt(value), std::numeric_limits<int>::min(), kMaxPage, "NRSTR"); break;
+        default: break;
+        }
+    }
+
+    // Line widths, colours and fills.
+    void lookKey(TSourceElement& e, int code, const QString& value)
+    {
+        const TSourceKind kind = e.Kind();
+        const bool drawn = kind == TSourceKind::Rectangle || kind == TSourceKind::Line;
+        const bool lettered = kind == TSourceKind::Text || kind == TSourceKind::Field;
+        switch (code) {
         case kGr: {
             int v = StrToInt(value);
             if (drawn) {
@@ -594,31 +619,6 @@ private:
             }
             break;
         }
-        case kTyp: {
-            const int v = StrToInt(value);
-            if (kind == TSourceKind::Background) {
-                if (v < 6)
-                    e.Color = e.FillColor = colorOf(v + 2);
-                else if (v == 255)
-                    e.Color = e.FillColor = clWhite;
-            } else if (kind == TSourceKind::Picture) {
-                if (v == 1) {
-                    m_state = psBackgroundPictures;
-                    e.Background = 1;
-                }
-            } else if (kind == TSourceKind::CheckBox) {
-                if (v % 2 == 0)
-                    e.Exclusive = 1;
-                pd.Typ = v & ~1;
-            } else {
-                pd.Typ = v;
-            }
-            break;
-        }
-        case kNrPrzel:
-            e.SubSymbol = value;
-            e.SwitchNumber = StrToInt(value);
-            break;
         case kNrKoloru: {
             const int n = StrToInt(value);
             if (n != 0) {
@@ -651,6 +651,36 @@ private:
                 e.FillType = std::uint8_t(v);
             break;
         }
+        default: break;
+        }
+    }
+
+    // The type and the kind of the element.
+    void typeKey(TSourceElement& e, TParseData& pd, int code, const QString& value)
+    {
+        const TSourceKind kind = e.Kind();
+        switch (code) {
+        case kTyp: {
+            const int v = StrToInt(value);
+            if (kind == TSourceKind::Background) {
+                if (v < 6)
+                    e.Color = e.FillColor = colorOf(v + 2);
+                else if (v == 255)
+                    e.Color = e.FillColor = clWhite;
+            } else if (kind == TSourceKind::Picture) {
+                if (v == 1) {
+                    m_state = psBackgroundPictures;
+                    e.Background = 1;
+                }
+            } else if (kind == TSourceKind::CheckBox) {
+                if (v % 2 == 0)
+                    e.Exclusive = 1;
+                pd.Typ = v & ~1;
+            } else {
+                pd.Typ = v;
+            }
+            break;
+        }
         case kRodzaj: {
             const int v = StrToInt(value);
             if (kind == TSourceKind::Picture)
@@ -659,12 +689,17 @@ private:
                 pd.IsEllipse = true;
             break;
         }
-        case kId: e.ElementID = value; break;
-        case kNrStr: e.Page = bounded(StrToInt(value), std::numeric_limits<int>::min(), kMaxPage, "NRSTR"); break;
+        default: break;
+        }
+    }
+
+    // The caption, its font, alignment, angle and indent.
+    void textKey(TSourceElement& e, TParseData& pd, int code, const QString& value)
+    {
+        switch (code) {
         case kNapis: e.Caption = value; break;
         case kCzcionka: e.FontName = value; break;
         case kCzyPochyly: e.Italic = StrToInt(value); break;
-        case kCzyOpis: e.IsDescription = byteOf(StrToInt(value), "CZYOPIS"); break;
         case kWyr:
         case kTypMarg:
             if (value == QLatin1StringView("0"))
@@ -676,6 +711,16 @@ private:
             break;
         case kKat: e.Angle = StrToInt(value); break;
         case kStrKod: e.Charset = StrToInt(value); break;
+        case kWspMarg: pd.Indent = coordinate(value, "WSPMARG"); break;
+        default: break;
+        }
+    }
+
+    // Descriptions: the fields a hint describes, its paragraph and group.
+    void hintKey(TSourceElement& e, int code, const QString& value)
+    {
+        switch (code) {
+        case kCzyOpis: e.IsDescription = byteOf(StrToInt(value), "CZYOPIS"); break;
         case kNrOdPola: e.FromField = StrToInt(value); break;
         case kNrDoPola:
             e.ToField = StrToInt(value);
@@ -698,6 +743,19 @@ private:
         }
         case kNrAkapit: e.Paragraph = value; break;
         case kNrGr: e.HintGroup = value; break;
+        default: break;
+        }
+    }
+
+    // What names a field or a switch: id, numbers, symbols, section and variant.
+    void fieldNameKey(TSourceElement& e, int code, const QString& value)
+    {
+        switch (code) {
+        case kId: e.ElementID = value; break;
+        case kNrPrzel:
+            e.SubSymbol = value;
+            e.SwitchNumber = StrToInt(value);
+            break;
         case kNrp: e.Symbol = value; break;
         case kNrTx:
             if (value.startsWith(QLatin1Char('-'))) {
@@ -707,7 +765,24 @@ private:
                 e.NumberText = value;
             }
             break;
-        case kWspMarg: pd.Indent = coordinate(value, "WSPMARG"); break;
+        case kNSekcji: e.Section = value; break;
+        case kSymbol1: e.SymbolList = value; break;
+        case kSymbol2:
+            if (e.SymbolList.isEmpty())
+                e.SymbolList = value;
+            else
+                e.SymbolList = QLatin1Char('"') + e.SymbolList + QLatin1StringView("\",\"") + value + QLatin1Char('"');
+            break;
+        case kNrWar: e.VariantNumber = value == QLatin1StringView("0") ? QString() : value; break;
+        case kTypWar: e.VariantType = StrToInt(value); break;
+        default: break;
+        }
+    }
+
+    // What a field holds and how it shows it: type, decimals, rounding, limits.
+    void fieldValueKey(TSourceElement& e, int code, const QString& value)
+    {
+        switch (code) {
         case kTypPola: {
             const int v = StrToInt(value);
             if (v == 0 || v == 4) {
@@ -725,16 +800,6 @@ private:
             }
             break;
         }
-        case kNSekcji: e.Section = value; break;
-        case kSymbol1: e.SymbolList = value; break;
-        case kSymbol2:
-            if (e.SymbolList.isEmpty())
-                e.SymbolList = value;
-            else
-                e.SymbolList = QLatin1Char('"') + e.SymbolList + QLatin1StringView("\",\"") + value + QLatin1Char('"');
-            break;
-        case kNrWar: e.VariantNumber = value == QLatin1StringView("0") ? QString() : value; break;
-        case kTypWar: e.VariantType = StrToInt(value); break;
         case kDokl: e.Decimals = byteOf(StrToInt(value), "DOKL"); break;
         case kObcGr: {
             const int v = StrToInt(value);
@@ -750,25 +815,61 @@ private:
             break;
         case kMaxLinii: e.MaxLines = bounded(StrToInt(value), 1, kMaxLines, "MAXLINII"); break;
         case kMaxZnakow: e.MaxChars = bounded(StrToInt(value), 0, kMaxCells, "MAXZNAKOW"); break;
+        case kPustePolaPrzekr: e.StrikeEmpty = 1; break;
+        case kTylkoCyfry: e.DigitsOnly = byteOf(StrToInt(value), "TYLKOCYFRY"); break;
+        default: break;
+        }
+    }
+
+    // The comb of cells and the parts of a date.
+    void combAndDateKey(TSourceElement& e, TParseData& pd, int code, const QString& value)
+    {
+        switch (code) {
         case kGrKratki: e.CombLineWidth = bounded(StrToInt(value), 0, kMaxLineWidth, "GRKRATKI"); break;
         case kCzyRowno:
             e.EvenSpacing = byteOf(StrToInt(value), "CZYROWNO");
             e.EvenSpacingGiven = true;
             break;
-        case kTypDan: pd.Presentation = StrToInt(value); break;
-        case kSkladDaty: pd.DateParts = StrToInt(value); break;
-        case kDlRoku: pd.YearLength = StrToInt(value); break;
         case kNrKolKr: {
             const int n = StrToInt(value);
             pd.CombColor = n != 0 ? colorOf(n) : defaultColor(4);
             break;
         }
+        case kTloBiale:
+            if (value == QLatin1StringView("1") && e.CombLineWidth > 0)
+                e.FillColor = clWhite;
+            break;
+        case kTypDan: pd.Presentation = StrToInt(value); break;
+        case kSkladDaty: pd.DateParts = StrToInt(value); break;
+        case kDlRoku: pd.YearLength = StrToInt(value); break;
         case kPodz: pd.Division = value; break;
+        case kFormatDaty:
+            m_dateFormat = value;
+            e.DateLayout = value;
+            if (m_data)
+                takeDateTimeFormats(*m_data);
+            break;
+        default: break;
+        }
+    }
+
+    // A picture's name and its data.
+    void pictureKey(TSourceElement& e, TParseData& pd, int code, const QString& value)
+    {
+        switch (code) {
         case kNazwa: e.PictureName = value; break;
         case kDane:
             if (!value.isEmpty() && m_options.AddHexPicture)
                 m_options.AddHexPicture(value, pd.PictureKind, e.PictureName);
             break;
+        default: break;
+        }
+    }
+
+    // The form's own description: symbol, titles, number, build and folder.
+    void formKey(TSourceElement& e, int code, const QString& value)
+    {
+        switch (code) {
         case kSymbol: e.FormSymbol = value; break;
         case kOpis: e.Title = value; break;
         case kOpisK: e.ShortTitle = value; break;
@@ -780,20 +881,8 @@ private:
         case kPodKatalog:
             e.Folder = e.Folder + QLatin1Char('\\') + QString(value).replace(QLatin1Char(';'), QLatin1Char(','));
             break;
-        case kFormatDaty:
-            m_dateFormat = value;
-            e.DateLayout = value;
-            if (m_data)
-                takeDateTimeFormats(*m_data);
-            break;
-        case kTloBiale:
-            if (value == QLatin1StringView("1") && e.CombLineWidth > 0)
-                e.FillColor = clWhite;
-            break;
         case kAutor: e.Author = value; break;
-        case kPustePolaPrzekr: e.StrikeEmpty = 1; break;
-        case kTylkoCyfry: e.DigitsOnly = byteOf(StrToInt(value), "TYLKOCYFRY"); break;
-        default: break;   // section words, AKTUALNY and unknown keys
+        default: break;
         }
     }
 

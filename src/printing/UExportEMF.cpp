@@ -38,6 +38,133 @@ bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
     return SaveExportFile(FileName, Device.Data());
 }
 
+// The pages of the documents laid out on one panel and painted into EMF pictures.
+class TEmfPages {
+public:
+    TEmfPages(int Scale, bool AAFont, bool UsePrinter) : Scale(Scale), Gap(RoundToInt(Scale * 50 / 100.0))
+    {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            Resolution = std::max(1, qRound(screen->logicalDotsPerInchX()));
+        Panel.SetAALevel(AAFont ? 1 : 0);
+        Panel.SetBuildAllAtOnce(true);
+        Panel.BevelOuter = TPanelBevel::bvNone;
+        Panel.DoubleBuffered = false;
+        if (UsePrinter && !Printers::Names().isEmpty()) {
+            Panel.SetReferenceDevice(&Printers::Current().Device());
+            Resolution = Printers::Current().Resolution();
+        }
+    }
+
+    // Every page of every document, one under another, in one file.
+    bool WriteAllInOne(const std::vector<TFormulData*>& Documents, const QString& FileName)
+    {
+        MaxW = TotalH = 0;
+        for (TFormulData* d : Documents)
+            sizeDocument(d);
+        if (!open())
+            return false;
+        int y = 0;
+        for (TFormulData* d : Documents)
+            for (int k = 1; k <= d->GetPageCount(); ++k) {
+                const QSize s = showPage(d, k);
+                paintAt(y);
+                y += Gap + s.height();
+            }
+        Painter.end();
+        return SaveEMF(*Device, FileName);
+    }
+
+    // A file for each document, numbered unless only the current document is written.
+    bool WriteEachDocument(const std::vector<TFormulData*>& Documents, const QString& FileName, bool Numbered)
+    {
+        int dc = 0;
+        for (TFormulData* d : Documents) {
+            MaxW = TotalH = 0;
+            sizeDocument(d);
+            if (!open())
+                return false;
+            int y = 0;
+            for (int k = 1; k <= d->GetPageCount(); ++k) {
+                const QSize s = showPage(d, k);
+                paintAt(y);
+                y += Gap + s.height();
+            }
+            Painter.end();
+            ++dc;
+            if (!SaveEMF(*Device, Numbered ? EMFNumberedFileName(FileName, false, dc) : FileName))
+                return false;
+        }
+        return true;
+    }
+
+    // A numbered file for each page.
+    bool WriteEachPage(const std::vector<TFormulData*>& Documents, const QString& FileName)
+    {
+        int pc = 0;
+        for (TFormulData* d : Documents)
+            for (int k = 1; k <= d->GetPageCount(); ++k) {
+                ++pc;
+                const QSize s = showPage(d, k);
+                MaxW = s.width();
+                TotalH = s.height();
+                if (!open())
+                    return false;
+                paintAt(0);
+                Painter.end();
+                if (!SaveEMF(*Device, EMFNumberedFileName(FileName, true, pc)))
+                    return false;
+            }
+        return true;
+    }
+
+private:
+    QSize showPage(TFormulData* D, int K)
+    {
+        Panel.SetActivePage(0);
+        Panel.SetFormulData(D);
+        Panel.SetScale(Scale);
+        Panel.SetActivePage(K);
+        Panel.SetLeft(0);
+        Panel.SetTop(0);
+        Panel.RefreshLayout();
+        return QSize(Panel.Width(), Panel.Height());
+    }
+
+    void sizeDocument(TFormulData* D)
+    {
+        for (int k = 1; k <= D->GetPageCount(); ++k) {
+            const QSize s = showPage(D, k);
+            MaxW = std::max(MaxW, s.width());
+            TotalH += Gap + s.height();
+        }
+        TotalH += 50;
+    }
+
+    bool open()
+    {
+        Device = std::make_unique<TEmfPaintDevice>(QSize(MaxW, TotalH), Resolution);
+        return Painter.begin(Device.get());
+    }
+
+    void paintAt(int Y)
+    {
+        Painter.save();
+        Painter.translate(0, Y);
+        Panel.SetBuildAllFlag(true);
+        Panel.Paint(Painter);
+        Painter.restore();
+    }
+
+    const int Scale;
+    const int Gap;
+    int Resolution = 96;
+    int MaxW = 0;
+    int TotalH = 0;
+    TFormulPanel Panel;
+    std::unique_ptr<TEmfPaintDevice> Device;
+    QPainter Painter;
+};
+
 }   // namespace
 
 QString EMFNumberedFileName(const QString& FileName, bool Page, int N)
@@ -55,104 +182,16 @@ bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
     if (Parent)
         Parent->update();
     const std::vector<TFormulData*> documents = ExportDocuments(Data, Set, What);
-    int resolution = 96;
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        resolution = std::max(1, qRound(screen->logicalDotsPerInchX()));
-    TFormulPanel panel;
-    panel.SetAALevel(AAFont ? 1 : 0);
-    panel.SetBuildAllAtOnce(true);
-    panel.BevelOuter = TPanelBevel::bvNone;
-    panel.DoubleBuffered = false;
-    if (UsePrinter && !Printers::Names().isEmpty()) {
-        panel.SetReferenceDevice(&Printers::Current().Device());
-        resolution = Printers::Current().Resolution();
-    }
-    const int gap = RoundToInt(Scale * 50 / 100.0);
+    TEmfPages pages(Scale, AAFont, UsePrinter);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TCursorGuard {
         ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
     } cursorGuard;
-
-    auto showPage = [&](TFormulData* D, int K) {
-        panel.SetActivePage(0);
-        panel.SetFormulData(D);
-        panel.SetScale(Scale);
-        panel.SetActivePage(K);
-        panel.SetLeft(0);
-        panel.SetTop(0);
-        panel.RefreshLayout();
-        return QSize(panel.Width(), panel.Height());
-    };
-    int maxW = 0, totalH = 0;
-    auto sizeDocument = [&](TFormulData* D) {
-        for (int k = 1; k <= D->GetPageCount(); ++k) {
-            const QSize s = showPage(D, k);
-            maxW = std::max(maxW, s.width());
-            totalH += gap + s.height();
-        }
-        totalH += 50;
-    };
-    std::unique_ptr<TEmfPaintDevice> device;
-    QPainter painter;
-    auto open = [&] {
-        device = std::make_unique<TEmfPaintDevice>(QSize(maxW, totalH), resolution);
-        return painter.begin(device.get());
-    };
-    int y = 0, pc = 0, dc = 0;
-    auto paintAt = [&](int Y) {
-        painter.save();
-        painter.translate(0, Y);
-        panel.SetBuildAllFlag(true);
-        panel.Paint(painter);
-        painter.restore();
-    };
-
-    if (Where == 1) {
-        maxW = totalH = 0;
-        for (TFormulData* d : documents)
-            sizeDocument(d);
-        if (!open())
-            return false;
-    }
-    const bool numbered = What != 0;
-    for (TFormulData* d : documents) {
-        if (Where == 2) {
-            maxW = totalH = 0;
-            sizeDocument(d);
-            if (!open())
-                return false;
-            y = 0;
-        }
-        for (int k = 1; k <= d->GetPageCount(); ++k) {
-            ++pc;
-            const QSize s = showPage(d, k);
-            if (Where == 1 || Where == 2) {
-                paintAt(y);
-                y += gap + s.height();
-            } else {
-                maxW = s.width();
-                totalH = s.height();
-                if (!open())
-                    return false;
-                paintAt(0);
-                painter.end();
-                if (!SaveEMF(*device, EMFNumberedFileName(FileName, true, pc)))
-                    return false;
-            }
-        }
-        if (Where == 2) {
-            painter.end();
-            ++dc;
-            if (!SaveEMF(*device, numbered ? EMFNumberedFileName(FileName, false, dc) : FileName))
-                return false;
-        }
-    }
-    if (Where == 1) {
-        painter.end();
-        if (!SaveEMF(*device, FileName))
-            return false;
-    }
-    return true;
+    if (Where == 1)
+        return pages.WriteAllInOne(documents, FileName);
+    if (Where == 2)
+        return pages.WriteEachDocument(documents, FileName, What != 0);
+    return pages.WriteEachPage(documents, FileName);
 }
 
 // --- The dialog -------------------------------------------------------------------------------

@@ -1039,6 +1039,52 @@ bool TFormulPrinterSheet::WaitConfirm(TLogPagesRec* Sheet, const TSheetProgressE
         == Questions::Button::Ok;
 }
 
+namespace {
+
+// A sheet that waits, or follows one that waited, starts a document of its own.
+void restartDocument(TPrinterDevice* Printer)
+{
+    const QString title = Printer->Title();
+    Printer->EndDoc();
+    Printer->BeginDoc(title);
+}
+
+void preparePrintPanel(TFormulPanel& Panel, TScaler* K, TFormulData* Data)
+{
+    Panel.SetLeft(0);
+    Panel.SetTop(0);
+    Panel.SetBuildAllAtOnce(true);
+    Panel.SetBuildAllFlag(true);
+    Panel.BevelOuter = TPanelBevel::bvNone;
+    Panel.SetScaler(K);
+    Panel.SetFormulData(Data);
+    Panel.DoubleBuffered = false;
+}
+
+// The print panel shows the page as the preview does, turned as it is turned there.
+void showAsPreview(TFormulPanel& Panel, const TPagesRec* P, TSheetPagePanel* V)
+{
+    Panel.SetActivePage(0);
+    Panel.SetAngle(P->Angle);
+    Panel.SetScaleXY(V->ScaleY(), V->ScaleX());
+    Panel.SetActivePage(P->PageNo);
+    Panel.SetColor(V->Color());
+    Panel.SetActiveLayers(V->ActiveLayers());
+    Panel.SetCorrections(V->Corrections());
+}
+
+void paintPanelAt(TFormulPanel& Panel, QPainter* Canvas, int X, int Y)
+{
+    if (!Canvas)
+        return;
+    Canvas->save();
+    Canvas->translate(X, Y);
+    Panel.Paint(*Canvas);
+    Canvas->restore();
+}
+
+}   // namespace
+
 void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* InfoPrinter,
                                       const QList<int>& SheetNumbers, int AALevel,
                                       const TSheetProgressEvent& OnProgress)
@@ -1073,21 +1119,14 @@ void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* I
         if (!S)
             continue;
         if (previous) {
-            if (previous->Wait) {
-                if (!WaitConfirm(previous, OnProgress)) {
-                    Aborted = true;
-                    break;
-                }
-                const QString title = Printer->Title();
-                Printer->EndDoc();
-                Printer->BeginDoc(title);
-            } else if (S->Wait) {
-                const QString title = Printer->Title();
-                Printer->EndDoc();
-                Printer->BeginDoc(title);
-            } else {
-                Printer->NewPage();
+            if (previous->Wait && !WaitConfirm(previous, OnProgress)) {
+                Aborted = true;
+                break;
             }
+            if (previous->Wait || S->Wait)
+                restartDocument(Printer);
+            else
+                Printer->NewPage();
         }
         if (!Printer->Printing())
             break;
@@ -1095,15 +1134,7 @@ void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* I
             OnProgress(S, nullptr, QString());
         ApplySheetStates(S);
         RefreshSheet(S->Number);
-
-        printPanel.SetLeft(0);
-        printPanel.SetTop(0);
-        printPanel.SetBuildAllAtOnce(true);
-        printPanel.SetBuildAllFlag(true);
-        printPanel.BevelOuter = TPanelBevel::bvNone;
-        printPanel.SetScaler(K.get());
-        printPanel.SetFormulData(FFormulData);
-        printPanel.DoubleBuffered = false;
+        preparePrintPanel(printPanel, K.get(), FFormulData);
         previous = S;
 
         for (int id : S->PageIds) {
@@ -1115,29 +1146,14 @@ void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* I
                 continue;
             if (OnProgress)
                 OnProgress(S, P, QString());
-            printPanel.SetActivePage(0);
-            // The print panel turns the page as the preview shows it.
-            printPanel.SetAngle(P->Angle);
-            printPanel.SetScaleXY(V->ScaleY(), V->ScaleX());
-            printPanel.SetActivePage(P->PageNo);
-            printPanel.SetColor(V->Color());
-            printPanel.SetActiveLayers(V->ActiveLayers());
-            printPanel.SetCorrections(V->Corrections());
+            showAsPreview(printPanel, P, V);
             if (P->PageNo == 0 || !printPanel.GetSheet())
                 continue;   // a blank page leaves the paper blank
-            const int x = Q->UnitsToDevice(P->X, true, true);
-            const int y = Q->UnitsToDevice(P->Y, false, true);
-            auto paintOn = [&](QPainter* Canvas) {
-                if (!Canvas)
-                    return;
-                Canvas->save();
-                Canvas->translate(x - offX, y - offY);
-                printPanel.Paint(*Canvas);
-                Canvas->restore();
-            };
+            const int x = Q->UnitsToDevice(P->X, true, true) - offX;
+            const int y = Q->UnitsToDevice(P->Y, false, true) - offY;
             if (InfoPrinter && InfoPrinter->Printing() && P->Angle == 0)
-                paintOn(InfoPrinter->Canvas());
-            paintOn(Printer->Canvas());
+                paintPanelAt(printPanel, InfoPrinter->Canvas(), x, y);
+            paintPanelAt(printPanel, Printer->Canvas(), x, y);
         }
     }
     if (!Aborted && previous && previous->Wait && !WaitConfirm(previous, OnProgress))

@@ -26,148 +26,194 @@ QString pos(TPITFormulCalc* C, int N)
     return u"Nie wypełniono poz. "_s + Label(C, N);
 }
 
-void finalChecks(TPolaFormulNIP1_4* C, int F)
+void msg(TPolaFormulNIP1_4* C, const QString& Text)
 {
-    const auto msg = [C](const QString& Text) { C->AddMessage(0, Text); };
-    const bool filled = F > 0 && Filled(C, F);
-    const auto poland = [C](int N) { return IsPoland(C, N); };
+    C->AddMessage(0, Text);
+}
+
+// The NIP, the kind of the report, the offices and the fields every report fills.
+void headerChecks(TPolaFormulNIP1_4* C, int F, bool filled)
+{
     switch (F) {
     case 1:
         if (Box(C, 4, 2) && !filled)
-            msg(u"Nie wypełniono poz. 1."_s);
+            msg(C, u"Nie wypełniono poz. 1."_s);
         if (Box(C, 4, 1) && filled)
-            msg(u"Wypełniono poz. 1 pomimo zaznaczenia w poz. 4 kwadratu \"zgłoszenie identyfikacyjne\"."_s);
+            msg(C, u"Wypełniono poz. 1 pomimo zaznaczenia w poz. 4 kwadratu \"zgłoszenie identyfikacyjne\"."_s);
         break;
     case 4:
         if (!Box(C, 4, 1) && !Box(C, 4, 2))
-            msg(u"W poz. 4 nie zaznaczono kwadratu."_s);
+            msg(C, u"W poz. 4 nie zaznaczono kwadratu."_s);
         break;
     case 5: case 9: case 10: case 12: case 13: case 14: case 15: case 18: case 19: case 20: case 129:
         if (!filled)
-            msg(u"Nie wypełniono poz. "_s + QString::number(F) + u"."_s);
+            msg(C, u"Nie wypełniono poz. "_s + QString::number(F) + u"."_s);
         break;
     case 6:
         if (!Box(C, 6, 1) && !Box(C, 6, 2)) {
             if (Box(C, 4, 2))
-                msg(u"W poz. 6 nie zaznaczono kwadratu."_s);
+                msg(C, u"W poz. 6 nie zaznaczono kwadratu."_s);
         } else if (Box(C, 4, 1)) {
-            msg(u"Zaznaczono kwadrat w poz. 6 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
+            msg(C, u"Zaznaczono kwadrat w poz. 6 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
         }
         break;
     case 7:
         if (filled) {
             if (Box(C, 4, 1))
-                msg(u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
+                msg(C, u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
             if (Box(C, 6, 1))
-                msg(u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 6."_s);
+                msg(C, u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 6."_s);
             if (Text(C, 7).toUpper() == Text(C, 5).toUpper())
-                msg(u"Nazwa naczelnika urzędu skarbowego wpisana w poz. 7 jest taka sama jak w poz. 5."_s);
+                msg(C, u"Nazwa naczelnika urzędu skarbowego wpisana w poz. 7 jest taka sama jak w poz. 5."_s);
         } else if (Box(C, 4, 2) && Box(C, 6, 2)) {
-            msg(u"W poz. "_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
+            msg(C, u"W poz. "_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
         }
         break;
     case 16:
         if (!Box(C, 16, 1) && !Box(C, 16, 2))
-            msg(u"Nie zaznaczono żadnego kwadratu w poz. 16."_s);
+            msg(C, u"Nie zaznaczono żadnego kwadratu w poz. 16."_s);
         break;
+    default: break;
+    }
+}
+
+// The subjects of the report, the addresses and their marks in part B.
+void partBChecks(TPolaFormulNIP1_4* C, int F, bool filled)
+{
+    switch (F) {
     case 21:
         if (Box(C, 4, 1))
             for (int k = 1; k <= 12; ++k)
                 if (Box(C, 21, k)) {
-                    msg(u"Wypełniono cześć B.2. pomimo zaznaczenia w poz. 4 \"zgłoszenie identyfikacyjne\"."_s);
+                    msg(C, u"Wypełniono cześć B.2. pomimo zaznaczenia w poz. 4 \"zgłoszenie identyfikacyjne\"."_s);
                     break;
                 }
         break;
     case 22: case 24:
         if (!filled && Filled(C, F + 1))
-            msg(pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F + 1) + u"."_s);
+            msg(C, pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F + 1) + u"."_s);
         break;
     case 23: case 25:
         if (!filled && Filled(C, F - 1))
-            msg(pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F - 1) + u"."_s);
+            msg(C, pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F - 1) + u"."_s);
         break;
     case 37:
         if (Box(C, 37, 1) && Box(C, 38, 1))
-            msg(u"Jednocześnie zaznaczono kwadrat w poz. "_s + Label(C, 37) + u" oraz "_s + Label(C, 38) + u"."_s);
+            msg(C, u"Jednocześnie zaznaczono kwadrat w poz. "_s + Label(C, 37) + u" oraz "_s + Label(C, 38) + u"."_s);
         break;
     case 39:
         if (C->PartB5Filled && !filled && !Box(C, 4, 2) && !Box(C, 6, 1) && !Box(C, 37, 1))
-            msg(pos(C, F) + u" pomimo wypełnienia części B.5."_s);
+            msg(C, pos(C, F) + u" pomimo wypełnienia części B.5."_s);
         break;
     case 62:
         if (Box(C, 62, 1) && Box(C, 62, 2))
-            msg(u"Zaznaczono jednocześnie kwadraty 1 i 2 w poz. "_s + Label(C, 62) + u"."_s);
+            msg(C, u"Zaznaczono jednocześnie kwadraty 1 i 2 w poz. "_s + Label(C, 62) + u"."_s);
         break;
+    default: break;
+    }
+}
+
+// The kinds of activity and of the accounts in part C.
+void partCChecks(TPolaFormulNIP1_4* C, int F)
+{
+    switch (F) {
     case 78:
         if (!Box(C, 78, 1) && !Box(C, 78, 2) && !Box(C, 78, 3) && !Box(C, 78, 4) && Box(C, 4, 1))
-            msg(u"Nie zaznaczono kwadratu w poz. 78."_s);
+            msg(C, u"Nie zaznaczono kwadratu w poz. 78."_s);
         break;
     case 79:
         if (!Box(C, 79, 1) && !Box(C, 79, 2) && (Box(C, 78, 1) || Box(C, 78, 2) || Box(C, 78, 3)))
-            msg(u"Nie zaznaczono kwadratu w poz. 79."_s);
+            msg(C, u"Nie zaznaczono kwadratu w poz. 79."_s);
         if ((Box(C, 79, 1) || Box(C, 79, 2)) && Box(C, 78, 4))
-            msg(u"Zaznaczono jeden z kwadratów w poz. "_s + Label(C, 79) + u" "_s + u"pomimo zaznaczenia w poz. "_s
+            msg(C, u"Zaznaczono jeden z kwadratów w poz. "_s + Label(C, 79) + u" "_s + u"pomimo zaznaczenia w poz. "_s
                 + Label(C, 78) + u" kwadratu 4."_s);
         break;
     case 110:
         if (C->PartC52Filled && !Box(C, 110, 1) && !Box(C, 110, 2) && AnyFilled(C, 111, 121))
-            msg(u"Nie zaznaczono żadnego z kwadratów w poz. "_s + Label(C, 110) + u" pomimo wypełnienia części C.5.2."_s);
-        break;
-    case 202:
-        if (Box(C, 202, 1) && Box(C, 201, 1))
-            msg(u"Skreślono jednocześnie poz. "_s + Label(C, 201) + u" i "_s + Label(C, 202) + u"."_s);
-        break;
-    case 206:
-        if (!Box(C, 206, 1) && !Box(C, 205, 1))
-            msg(u"Nie skreślono poz. "_s + Label(C, 205) + u" lub "_s + Label(C, 206) + u"."_s);
-        else if (Box(C, 206, 1) && Box(C, 205, 1))
-            msg(u"Skreślono jednocześnie poz. "_s + Label(C, 205) + u" i "_s + Label(C, 206) + u"."_s);
+            msg(C, u"Nie zaznaczono żadnego z kwadratów w poz. "_s + Label(C, 110) + u" pomimo wypełnienia części C.5.2."_s);
         break;
     default: break;
     }
-    if (filled)
-        ;
-    else if (((F == 26 || F == 27 || F == 32 || F == 34 || F == 35) && C->PartB4Filled)
-             || (F >= 28 && F <= 30 && poland(27)))
-        msg(pos(C, F) + u" pomimo wypełnienia części B.4."_s);
+}
+
+// The crossed-out choices of the report's kind and of who signs it.
+void crossedOutChecks(TPolaFormulNIP1_4* C, int F)
+{
+    switch (F) {
+    case 202:
+        if (Box(C, 202, 1) && Box(C, 201, 1))
+            msg(C, u"Skreślono jednocześnie poz. "_s + Label(C, 201) + u" i "_s + Label(C, 202) + u"."_s);
+        break;
+    case 206:
+        if (!Box(C, 206, 1) && !Box(C, 205, 1))
+            msg(C, u"Nie skreślono poz. "_s + Label(C, 205) + u" lub "_s + Label(C, 206) + u"."_s);
+        else if (Box(C, 206, 1) && Box(C, 205, 1))
+            msg(C, u"Skreślono jednocześnie poz. "_s + Label(C, 205) + u" i "_s + Label(C, 206) + u"."_s);
+        break;
+    default: break;
+    }
+}
+
+// An empty field that a filled part or a marked box asks for.
+void emptyDespitePartChecks(TPolaFormulNIP1_4* C, int F)
+{
+    if (((F == 26 || F == 27 || F == 32 || F == 34 || F == 35) && C->PartB4Filled)
+        || (F >= 28 && F <= 30 && IsPoland(C, 27)))
+        msg(C, pos(C, F) + u" pomimo wypełnienia części B.4."_s);
     else if (((F == 40 || F == 45 || F == 47 || F == 48) && C->PartB5Filled && !Box(C, 37, 1))
-             || (F >= 41 && F <= 43 && poland(40)))
-        msg(pos(C, F) + u" pomimo wypełnienia części B.5."_s);
+             || (F >= 41 && F <= 43 && IsPoland(C, 40)))
+        msg(C, pos(C, F) + u" pomimo wypełnienia części B.5."_s);
     else if (F >= 54 && F <= 56 && (C->PartB7Filled || Box(C, 57, 1)))
-        msg(pos(C, F) + u" pomimo częściowego wypełnienia części B.7."_s);
+        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części B.7."_s);
     else if (F >= 58 && F <= 61 && Box(C, 4, 1))
-        msg(pos(C, F) + u"."_s);
+        msg(C, pos(C, F) + u"."_s);
     else if (F >= 64 && F <= 66 && C->PartC21Filled)
-        msg(pos(C, F) + u" pomimo częściowego wypełnienia części C.2.1."_s);
+        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.1."_s);
     else if (F >= 69 && F <= 71 && C->PartC22Point1Filled)
-        msg(pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 1."_s);
+        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 1."_s);
     else if (F >= 74 && F <= 76 && C->PartC22Point2Filled)
-        msg(pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 2."_s);
+        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 2."_s);
     else if ((F == 80 || F == 81 || F == 82 || F == 87 || F == 89 || F == 90) && Box(C, 79, 1))
-        msg(pos(C, F) + u"."_s);
-    else if (F >= 83 && F <= 85 && poland(82) && Box(C, 79, 1))
-        msg(pos(C, F) + u"."_s);
+        msg(C, pos(C, F) + u"."_s);
+    else if (F >= 83 && F <= 85 && IsPoland(C, 82) && Box(C, 79, 1))
+        msg(C, pos(C, F) + u"."_s);
     else if (F >= 92 && F <= 97 && C->PartC4Filled)
-        msg(pos(C, F) + u" pomimo wypełnienia części C.4."_s);
+        msg(C, pos(C, F) + u" pomimo wypełnienia części C.4."_s);
     else if (((F == 99 || F == 100 || F == 105 || F == 107 || F == 108) && (C->PartC51Filled || Box(C, 98, 1)))
-             || (F >= 101 && F <= 103 && poland(100)))
-        msg(pos(C, F) + u" pomimo wypełnienia części C.5.1."_s);
+             || (F >= 101 && F <= 103 && IsPoland(C, 100)))
+        msg(C, pos(C, F) + u" pomimo wypełnienia części C.5.1."_s);
     else if (((F == 111 || F == 116 || F == 118 || F == 119) && !Filled(C, 121)
               && (C->PartC52Filled || Box(C, 110, 1) || Box(C, 110, 2)))
-             || (F >= 112 && F <= 114 && poland(111)))
-        msg(pos(C, F) + u" pomimo wypełnienia części C.5.2."_s);
+             || (F >= 112 && F <= 114 && IsPoland(C, 111)))
+        msg(C, pos(C, F) + u" pomimo wypełnienia części C.5.2."_s);
     else if (F >= 125 && F <= 128 && Box(C, 205, 1) && !Box(C, 206, 1))
-        msg(pos(C, F) + u"."_s);
-    if (filled) {
-        if ((F == 80 || F == 81) && Box(C, 78, 4))
-            msg(u"Wypełniono poz. "_s + Label(C, F) + u" pomimo zaznaczenia w poz. "_s + Label(C, 78) + u" kwadratu 4."_s);
-        if (F == 90 && poland(82) && !CheckPostalCode(Text(C, 90)))
-            msg(u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 90) + u"."_s);
-        if (F == 108 && poland(100) && !CheckPostalCode(Text(C, 108)))
-            msg(u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 108) + u"."_s);
-        if (F >= 125 && F <= 128 && Box(C, 206, 1))
-            msg(u"Wypełniono poz. "_s + Label(C, F) + u" pomimo przekreślenia \"osoby reprezentującej składającego\"."_s);
-    }
+        msg(C, pos(C, F) + u"."_s);
+}
+
+// A filled field that a marked box leaves out or a wrong postal code.
+void filledDespiteChoiceChecks(TPolaFormulNIP1_4* C, int F)
+{
+    if ((F == 80 || F == 81) && Box(C, 78, 4))
+        msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo zaznaczenia w poz. "_s + Label(C, 78) + u" kwadratu 4."_s);
+    if (F == 90 && IsPoland(C, 82) && !CheckPostalCode(Text(C, 90)))
+        msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 90) + u"."_s);
+    if (F == 108 && IsPoland(C, 100) && !CheckPostalCode(Text(C, 108)))
+        msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 108) + u"."_s);
+    if (F >= 125 && F <= 128 && Box(C, 206, 1))
+        msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo przekreślenia \"osoby reprezentującej składającego\"."_s);
+}
+
+void finalChecks(TPolaFormulNIP1_4* C, int F)
+{
+    const bool filled = F > 0 && Filled(C, F);
+    headerChecks(C, F, filled);
+    partBChecks(C, F, filled);
+    partCChecks(C, F);
+    crossedOutChecks(C, F);
+    if (filled)
+        filledDespiteChoiceChecks(C, F);
+    else
+        emptyDespitePartChecks(C, F);
 }
 
 void presence(TPolaFormulNIP1_4* C, bool Present, bool Exists)

@@ -85,11 +85,29 @@ void EntryP28B(int N, int, TPITFormulCalc* Calc)
     Calc->SetResultText(ShareText(Calc->GetNumber(N)));
 }
 
-void CalcP28B(int N, int, TPITFormulCalc* Calc)
+namespace {
+
+bool blank(TPolaformulP28B_10* C, int F)
 {
-    TPolaformulP28B_10* C = p28bOf(Calc);
-    if (!C)
-        return;
+    return FieldText(C, F).isEmpty();
+}
+
+bool anyText(TPolaformulP28B_10* C, std::initializer_list<int> Fs)
+{
+    for (int f : Fs)
+        if (!blank(C, f))
+            return true;
+    return false;
+}
+
+QString notFilledText(int N)
+{
+    return u"Nie wypełniono poz."_s + QString::number(N) + u"."_s;
+}
+
+// The year and the number of attachments taken from the main return.
+void fromMainReturn(int N, TPolaformulP28B_10* C)
+{
     if (N == 2 && C->MainPresent) {
         QString theirs;
         C->GetTextOf(C->MainAlias, 4, theirs);
@@ -99,57 +117,54 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
         C->SetSuppressMismatch(true);
         C->SetResultInteger(C->GetIntegerOf(C->MainAlias, C->CountField));
     }
-    compute(N, C);
+}
 
-    const auto empty = [C](int F) { return FieldText(C, F).isEmpty(); };
+// The NIP, PESEL and REGON numbers and the shares.
+void numberChecks(int N, TPolaformulP28B_10* C)
+{
     switch (N) {
     case 1:
     case 19:
     case 61:
-        if (!empty(N) && !CheckNIP(FieldText(C, N)))
+        if (!blank(C, N) && !CheckNIP(FieldText(C, N)))
             C->AddMessage(0, u"Numer NIP w poz."_s + FieldLabelOf(C, N) + u" jest błędny."_s);
         break;
     case 6:
-        if (!empty(6)) {
+        if (!blank(C, 6)) {
             if (!CheckPESEL(FieldText(C, 6)))
                 C->AddMessage(0, u"Numer PESEL w poz."_s + FieldLabelOf(C, 6) + u" jest błędny."_s);
-            if (!empty(5) && !PeselMatchesDate(FieldText(C, 6), C->GetDate(5)))
+            if (!blank(C, 5) && !PeselMatchesDate(FieldText(C, 6), C->GetDate(5)))
                 C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 6) + u" wpisano numer PESEL niezgodny z datą urodzenia z poz."_s
                                      + FieldLabelOf(C, 5) + u"."_s);
         }
         break;
     case 20:
     case 62:
-        if (!empty(N) && !CheckREGON(FieldText(C, N)))
+        if (!blank(C, N) && !CheckREGON(FieldText(C, N)))
             C->AddMessage(0, u"Numer REGON w poz."_s + FieldLabelOf(C, N) + u" jest błędny."_s);
         break;
     case 23:
     case 65:
         if (Currency::fromLongDouble(C->GetNumber(N)) > Currency::fromInteger(100))
             C->AddMessage(0, u"Procent w poz."_s + FieldLabelOf(C, N) + u" jest większy od 100."_s);
-        if (empty(N) && Currency::fromLongDouble(C->GetAmount(N + 1)) > Currency())
+        if (blank(C, N) && Currency::fromLongDouble(C->GetAmount(N + 1)) > Currency())
             C->AddMessage(0, u"Nie podano udziału podatnika w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;
     default: break;
     }
+}
 
-    if (!C->IsCheckMode())
-        return;
-    const QString notFilled = u"Nie wypełniono poz."_s + QString::number(N) + u"."_s;
-    const auto anyText = [&empty](std::initializer_list<int> Fs) {
-        for (int f : Fs)
-            if (!empty(f))
-                return true;
-        return false;
-    };
+// The taxpayer's fields, the year and the number of attachments.
+void headerFillChecks(int N, TPolaformulP28B_10* C)
+{
     switch (N) {
     case 1:
     case 3:
     case 4:
     case 5:
     case 6:
-        if (empty(N))
-            C->AddMessage(0, notFilled);
+        if (blank(C, N))
+            C->AddMessage(0, notFilledText(N));
         break;
     case 2:
         if (!C->MainPresent && C->GetDatePart(2, 1) == 0)
@@ -159,6 +174,14 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
         if (C->GetInteger(7) == 0)
             C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, 7) + u" nie wpisano ilości składanych załączników PIT-28/B."_s);
         break;
+    default: break;
+    }
+}
+
+// The partnerships' fields, filled as a whole or not at all.
+void partnershipFillChecks(int N, TPolaformulP28B_10* C)
+{
+    switch (N) {
     case 8:
     case 9:
     case 10:
@@ -166,9 +189,9 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     case 20:
     case 21:
     case 22:
-        if (empty(N)
-            && (C->SumAmounts({23, 24}) > kTol || anyText({8, 9, 11, 15, 17, 19, 20, 21, 22, 23})))
-            C->AddMessage(0, notFilled);
+        if (blank(C, N)
+            && (C->SumAmounts({23, 24}) > kTol || anyText(C, {8, 9, 11, 15, 17, 19, 20, 21, 22, 23})))
+            C->AddMessage(0, notFilledText(N));
         break;
     case 50:
     case 51:
@@ -177,9 +200,17 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     case 62:
     case 63:
     case 64:
-        if (empty(N) && (C->SumAmounts({65, 66}) > kTol || anyText({50, 51, 52, 61, 62, 63, 64})))
-            C->AddMessage(0, notFilled);
+        if (blank(C, N) && (C->SumAmounts({65, 66}) > kTol || anyText(C, {50, 51, 52, 61, 62, 63, 64})))
+            C->AddMessage(0, notFilledText(N));
         break;
+    default: break;
+    }
+}
+
+// The partners' surnames and first names, each with the other.
+void partnerNameChecks(int N, TPolaformulP28B_10* C)
+{
+    switch (N) {
     case 11:
     case 13:
     case 15:
@@ -188,7 +219,7 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     case 55:
     case 57:
     case 59:
-        if (empty(N) && !empty(N + 1))
+        if (blank(C, N) && !blank(C, N + 1))
             C->AddMessage(0, u"Nie wpisano nazwiska w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;
     case 12:
@@ -199,11 +230,28 @@ void CalcP28B(int N, int, TPITFormulCalc* Calc)
     case 56:
     case 58:
     case 60:
-        if (empty(N) && !empty(N - 1))
+        if (blank(C, N) && !blank(C, N - 1))
             C->AddMessage(0, u"Nie wpisano imienia w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;
     default: break;
     }
+}
+
+}   // namespace
+
+void CalcP28B(int N, int, TPITFormulCalc* Calc)
+{
+    TPolaformulP28B_10* C = p28bOf(Calc);
+    if (!C)
+        return;
+    fromMainReturn(N, C);
+    compute(N, C);
+    numberChecks(N, C);
+    if (!C->IsCheckMode())
+        return;
+    headerFillChecks(N, C);
+    partnershipFillChecks(N, C);
+    partnerNameChecks(N, C);
 }
 
 void InstallP28B_10Module(TReturnModuleDef& Def)

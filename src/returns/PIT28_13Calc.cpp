@@ -308,13 +308,16 @@ void settlement(int N, const TX& X)
         X.WriteBlankZero(Currency());
 }
 
-void amounts(int N, int Focused, const TX& X)
+// The organisation chosen for the 1%.
+void oppRule(int N, int Focused, const TX& X)
 {
-    TPolaFormulPIT28_13* C = X.C;
-    if (N == 0 || N == 136 || N == 137 || N == 138 || N == 438) {
-        ApplyOPPRules(C, N, Focused, 136, 137, 138, 104, 438);
-        return;
-    }
+    if (N == 0 || N == 136 || N == 137 || N == 138 || N == 438)
+        ApplyOPPRules(X.C, N, Focused, 136, 137, 138, 104, 438);
+}
+
+// Revenue by rate, from the spouses' parts and in total.
+void revenueAmounts(int N, const TX& X)
+{
     if ((N >= 21 && N <= 26) || (N >= 28 && N <= 33) || (N >= 38 && N <= 43)) {
         X.WriteBlankZero(X.S({N + 200, N + 300}));
         return;
@@ -328,6 +331,20 @@ void amounts(int N, int Focused, const TX& X)
             X.Write(X.S({N - 17, N - 10}));
         return;
     }
+    switch (N) {
+    case 27: X.WriteBlankZero(X.Span(21, 26)); break;
+    case 34: X.WriteBlankZero(X.Span(28, 33)); break;
+    case 37: X.WriteBlankZero(X.S({35, 36})); break;
+    case 44: X.WriteBlankZero(X.S({27, 34, 37})); break;
+    case 51: X.WriteBlankZero(X.Span(45, 50)); break;
+    default: break;
+    }
+}
+
+// Deductions from revenue and their allotment to the rates.
+void deductionAmounts(int N, const TX& X)
+{
+    TPolaFormulPIT28_13* C = X.C;
     if (N >= 52 && N <= 57) {
         shareRule(N, N - 14, X);
         return;
@@ -351,16 +368,7 @@ void amounts(int N, int Focused, const TX& X)
         X.Write(X.F(N - 43) - X.F(N - 7));
         return;
     }
-    if (N >= 89 && N <= 94) {
-        X.Write(X.F(N - 8).mulRounded(Currency::fromRaw(kRates[std::size_t(N - 89)])));
-        return;
-    }
     switch (N) {
-    case 27: X.WriteBlankZero(X.Span(21, 26)); break;
-    case 34: X.WriteBlankZero(X.Span(28, 33)); break;
-    case 37: X.WriteBlankZero(X.S({35, 36})); break;
-    case 44: X.WriteBlankZero(X.S({27, 34, 37})); break;
-    case 51: X.WriteBlankZero(X.Span(45, 50)); break;
     case 67: {
         const Currency deductions = X.S({64, 65, 66});
         const Currency revenue = X.S({44, 51});
@@ -392,6 +400,19 @@ void amounts(int N, int Focused, const TX& X)
         break;
     }
     case 88: X.Write(X.Span(81, 87)); break;
+    default: break;
+    }
+}
+
+// The lump sums, the health contribution and their reductions.
+void lumpSumAmounts(int N, const TX& X)
+{
+    TPolaFormulPIT28_13* C = X.C;
+    if (N >= 89 && N <= 94) {
+        X.Write(X.F(N - 8).mulRounded(Currency::fromRaw(kRates[std::size_t(N - 89)])));
+        return;
+    }
+    switch (N) {
     case 95: {
         // Five times the rate, at most three quarters of the revenue.
         static constexpr std::array<qint64, 6> fivefold{1500, 2750, 4250, 5000, 8500, 10000};
@@ -442,6 +463,14 @@ void amounts(int N, int Focused, const TX& X)
         break;
     }
     case 204: exemptLumpSum(X); break;
+    default: break;
+    }
+}
+
+// What is left to pay or overpaid.
+void settlementAmounts(int N, const TX& X)
+{
+    switch (N) {
     case 109:
     case 110: settlement(N, X); break;
     case 122:
@@ -450,6 +479,14 @@ void amounts(int N, int Focused, const TX& X)
         else
             X.WriteBlankZero(Currency());
         break;
+    default: break;
+    }
+}
+
+// Attachments, placement, the spouse and the signature.
+void attachmentAndSignatureRule(int N, int Focused, const TX& X)
+{
+    switch (N) {
     case 127:
         if (X.I(127) > 0 && X.I(128) > 0)
             X.Msg(0, u"Dołączono załącznik NIP-1 i NIP-3. Należy dołączyć tylko jeden z nich."_s);
@@ -467,26 +504,44 @@ void amounts(int N, int Focused, const TX& X)
     }
 }
 
+// Each field number belongs to one part of the form, so one step below acts.
+void amounts(int N, int Focused, const TX& X)
+{
+    oppRule(N, Focused, X);
+    revenueAmounts(N, X);
+    deductionAmounts(N, X);
+    lumpSumAmounts(N, X);
+    settlementAmounts(N, X);
+    attachmentAndSignatureRule(N, Focused, X);
+}
+
 // --- Checks --------------------------------------------------------------------------------
 
-void checks(int N, const TX& X)
+bool blank(const TX& X, int F) { return X.T(F).isEmpty(); }
+
+void notFilled(const TX& X, int F) { X.Msg(0, u"Nie wypełniono poz."_s + X.L(F) + u"."_s); }
+
+// Parts K and L are left empty when the whole revenue is taxed (box 1 in poz.107).
+bool settlementFilledDespiteBox1(int N, const TX& X)
 {
-    TPolaFormulPIT28_13* C = X.C;
-    const auto empty = [&X](int F) { return X.T(F).isEmpty(); };
-    const auto notFilled = [&X](int F) { X.Msg(0, u"Nie wypełniono poz."_s + X.L(F) + u"."_s); };
-    const bool polska = X.T(11).toUpper() == u"POLSKA"_s;
-    const QString exemption = u"1 lub 2 w poz.107. Zwolnienie z art.21 ust.6-13 ustawy przysługuje podatnikowi "
-                              u"rozpoczynającemu pozarol. dział. gospodarczą."_s;
     if (N >= 108 && N <= 123 && TX::Present(X.F(N)) && X.Opt(107, {1})) {
         X.Msg(0, u"Zaznaczono kwadrat 1 w poz.107 - w tym przypadku nie wypełnia się części K i L (poz."_s + X.L(N)
                      + u")."_s);
-        return;
+        return true;
     }
+    return false;
+}
+
+// The taxpayer's NIP, name and address.
+void identificationChecks(int N, const TX& X)
+{
+    TPolaFormulPIT28_13* C = X.C;
+    const bool polska = X.T(11).toUpper() == u"POLSKA"_s;
     switch (N) {
     case 1: {
         const bool nip3Id = C->Nip3Present && X.OptOf(C->Nip3Alias, 4, {1});
         const bool nip1Id = C->Nip1Present && X.OptOf(C->Nip1Alias, 4, {1});
-        if (empty(1)) {
+        if (blank(X, 1)) {
             if (!nip3Id && !nip1Id)
                 X.Msg(0, u"W poz."_s + X.L(1) + u" nie wpisano numeru NIP."_s);
         } else if (nip3Id) {
@@ -506,8 +561,8 @@ void checks(int N, const TX& X)
     case 11:
     case 16:
     case 18:
-        if (empty(N))
-            notFilled(N);
+        if (blank(X, N))
+            notFilled(X, N);
         break;
     case 6:
         if (!X.Opt(6, {1, 2}))
@@ -516,22 +571,32 @@ void checks(int N, const TX& X)
     case 12:
     case 13:
     case 14:
-        if (empty(N) && polska)
-            notFilled(N);
+        if (blank(X, N) && polska)
+            notFilled(X, N);
         break;
     case 19:
-        if (empty(19))
-            notFilled(19);
+        if (blank(X, 19))
+            notFilled(X, 19);
         else if (polska && !CheckPostalCode(X.T(19)))
             X.Msg(0, u"W poz."_s + X.L(19) + u" wpisano niepoprawny kod pocztowy."_s);
         break;
+    default: break;
+    }
+}
+
+// The year of the exemption, its lump sum and the boxes of poz.107.
+void exemptionChecks(int N, const TX& X)
+{
+    const QString exemption = u"1 lub 2 w poz.107. Zwolnienie z art.21 ust.6-13 ustawy przysługuje podatnikowi "
+                              u"rozpoczynającemu pozarol. dział. gospodarczą."_s;
+    switch (N) {
     case 105:
-        if (empty(105) && TX::Present(X.F(106)) && !X.Opt(107, {1, 2}))
+        if (blank(X, 105) && TX::Present(X.F(106)) && !X.Opt(107, {1, 2}))
             X.Msg(0, u"Nie podano roku objętego zwolnieniem w poz."_s + X.L(105) + u" pomimo podania kwoty "_s
                          + u"należnego ryczałtu w poz.106."_s);
         break;
     case 106:
-        if (!empty(105) && !TX::Present(X.F(106)) && !X.Opt(107, {1, 2}))
+        if (!blank(X, 105) && !TX::Present(X.F(106)) && !X.Opt(107, {1, 2}))
             X.Msg(0, u"Nie podano kwoty należnego ryczałtu w poz."_s + X.L(106) + u" pomimo podania roku objętego "_s
                          + u"zwolnieniem w poz.105."_s);
         break;
@@ -539,7 +604,7 @@ void checks(int N, const TX& X)
         if (X.Opt(107, {1, 2}) && TX::Present(X.F(106)))
             X.Msg(0, u"Podano kwotę 20% należnego ryczałtu w poz."_s + X.L(106) + u" i jednocześnie zaznaczono kwadrat "_s
                          + exemption);
-        if (X.Opt(107, {1, 2}) && X.F(106).isZero() && !empty(105))
+        if (X.Opt(107, {1, 2}) && X.F(106).isZero() && !blank(X, 105))
             X.Msg(0, u"Podano rok zwolnienia w poz."_s + X.L(105) + u" i jednocześnie zaznaczono kwadrat "_s + exemption);
         if (!X.Opt(107, {1, 2, 3}))
             X.Msg(1, u"Nie zaznaczono żadnego z kwadratów w poz."_s + X.L(107) + u"."_s);
@@ -555,6 +620,15 @@ void checks(int N, const TX& X)
         if (X.Opt(107, {2, 3}) && !TX::Present(X.F(108)) && X.F(122) > kTol)
             X.Msg(1, u"Nie wpisano kwoty w poz."_s + X.L(108) + u"."_s);
         break;
+    default: break;
+    }
+}
+
+// The numbers of attachments.
+void attachmentChecks(int N, const TX& X)
+{
+    TPolaFormulPIT28_13* C = X.C;
+    switch (N) {
     case 124: {
         const int count = X.I(124);
         if (count == 0 && TX::Present(X.S({66, 100}))) {
@@ -575,7 +649,7 @@ void checks(int N, const TX& X)
                          + u", pomimo podania kwoty odliczenia w poz.68, 70 lub 101."_s);
         if (count >= 2)
             X.Msg(0, u"Liczba załączników PIT/D w poz."_s + X.L(125) + u" jest większa niż 1."_s);
-        if (count == 1 && !C->PitDPresent && empty(68) && empty(70) && empty(101))
+        if (count == 1 && !C->PitDPresent && blank(X, 68) && blank(X, 70) && blank(X, 101))
             X.Msg(0, u"Nie wpisano kwot odliczeń, chociaż w poz."_s + X.L(125) + u" wpisano ilość załączników PIT/D."_s);
         break;
     }
@@ -610,6 +684,14 @@ void checks(int N, const TX& X)
         if (X.I(130) == 0 && TX::Present(X.F(34)))
             X.Msg(0, u"Nie podano liczby załączników PIT-28/B w poz."_s + X.L(130) + u"."_s);
         break;
+    default: break;
+    }
+}
+
+// Joint filing with the spouse and the spouse's data.
+void jointFilingChecks(int N, const TX& X)
+{
+    switch (N) {
     case 131:
         if (X.Opt(132, {1, 2, 3}) && !X.Opt(131, {1, 2}))
             X.Msg(0, u"Nie zaznaczono żadnego przełącznika w poz.131, pomimo zaznaczenia przełącznika w poz.132."_s);
@@ -623,13 +705,24 @@ void checks(int N, const TX& X)
     case 133:
     case 433:
     case 434:
-        if (empty(N) && X.Opt(131, {2}))
-            notFilled(N);
-        else if (!empty(N) && !X.Opt(131, {2}))
+        if (blank(X, N) && X.Opt(131, {2}))
+            notFilled(X, N);
+        else if (!blank(X, N) && !X.Opt(131, {2}))
             X.Msg(0, u"Niepotrzebnie wypełniono poz."_s + X.L(N) + u"."_s);
         break;
     default: break;
     }
+}
+
+// Each field number belongs to one part of the form, so one step below acts.
+void checks(int N, const TX& X)
+{
+    if (settlementFilledDespiteBox1(N, X))
+        return;
+    identificationChecks(N, X);
+    exemptionChecks(N, X);
+    attachmentChecks(N, X);
+    jointFilingChecks(N, X);
 }
 
 }   // namespace

@@ -424,9 +424,8 @@ void taxDeductions(int N, TRek& Rek, const TFields& X)
     }
 }
 
-}   // namespace
-
-void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
+// The organisation chosen for the 1% and its contact text.
+void oppRule(int N, int Focused, const TFields& X)
 {
     TPolaFormulPIT37_12* C = X.C;
     switch (N) {
@@ -440,6 +439,14 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
     case 405:
     case 406:
     case 407: BuildOPPContactText(C, N, Focused, 123, 404); break;
+    default: break;
+    }
+}
+
+// Revenue, costs, income and loss by source, and their totals.
+void incomeRule(int N, int Focused, const TFields& X)
+{
+    switch (N) {
     case 37:
     case 45:
     case 50:
@@ -470,6 +477,14 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
     case 63: employmentCosts(N, Focused, X); break;
     case 44:
     case 71: activityCosts(N, Focused, X); break;
+    default: break;
+    }
+}
+
+// The contributions and the deductions from income.
+void deductionRule(int N, TRek& Rek, const TFields& X)
+{
+    switch (N) {
     case 89:
     case 90: socialContribution(N, X); break;
     case 91:
@@ -504,6 +519,14 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
         X.Write(r);
         break;
     }
+    default: break;
+    }
+}
+
+// The tax, its deductions and the relief.
+void taxRule(int N, TRek& Rek, const TFields& X)
+{
+    switch (N) {
     case 100: baseOfTax(X); break;
     case 101: taxByScale(X); break;
     case 103: X.Write(X.S({101, 102})); break;
@@ -536,11 +559,31 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
         X.Write(X.F(109) - X.F(110));
         break;
     case 112: X.Write(X.F(108) - X.F(110)); break;
+    default: break;
+    }
+}
+
+// The advances, what is left to pay and the overpayment.
+void paymentRule(int N, const TFields& X)
+{
+    switch (N) {
     case 113: X.Write(X.S({61, 88})); break;
     case 114: X.Write(AtLeastZero(X.F(112) - X.F(113))); break;
     case 115: X.Write(AtLeastZero(X.F(113) - X.F(112))); break;
     default: break;
     }
+}
+
+}   // namespace
+
+// Each field number belongs to one part of the form, so one step below acts.
+void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
+{
+    oppRule(N, Focused, X);
+    incomeRule(N, Focused, X);
+    deductionRule(N, Rek, X);
+    taxRule(N, Rek, X);
+    paymentRule(N, X);
 }
 
 void CheckSpouseColumn(int N, const TFields& X)
