@@ -127,7 +127,6 @@ private:
     bool m_SavingAs = false;
     bool m_Destroying = false;
     bool m_Recaptioning = false;
-    QString m_LastMailAttachment;
 };
 
 // Every document window the program makes is a tax-return window from this call on.

@@ -406,7 +406,6 @@ int TForm_PITWindow::m_mailWithDataClick()
     const QString path = frame.WriteMailCopy(name, u"Zeznanie"_s);
     if (path.isEmpty())
         return -1;
-    m_LastMailAttachment = path;
 
     const QString subject = u"Zeznanie(a) "_s + QFileInfo(path).completeBaseName();
     const QString body = u"To jest plik danych z zeznaniem podatkowym, który może być otwarty przy pomocy programu "_s

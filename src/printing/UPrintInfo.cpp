@@ -102,7 +102,6 @@ TPrintInfo::~TPrintInfo()
 
 void TPrintInfo::BeginShow()
 {
-    FLinesMade = true;
     ++FShowCount;
     if (FShowCount > 1)
         return;

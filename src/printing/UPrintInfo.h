@@ -64,7 +64,6 @@ public:
 
 private:
     QStringList FLines;
-    bool FLinesMade = false;
     QPointer<TPrintInfoForm> FForm;
     int FShowCount = 0;
 };

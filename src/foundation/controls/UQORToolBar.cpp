@@ -111,7 +111,6 @@ void TQORToolBar::SetMouseSize(bool Value)
 
 void TQORToolBar::SetButtonHeight(int Value)
 {
-    m_buttonHeight = Value;
     for (QToolButton* b : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         b->setMinimumHeight(Value);
 }

@@ -79,7 +79,6 @@ private:
     bool m_mouseHeightSize = false;
     bool m_autoSize = false;
     bool m_wrapable = true;
-    int m_buttonHeight = 22;
     bool m_widthDrag = false;
     bool m_heightDrag = false;
     QPoint m_dragStart;
