@@ -110,8 +110,23 @@ void OfficeAndAddressRule(TCoupleReturnCalc* C, int N, const TNipForms& Nips, co
 // TaxpayerPeselRequired and SpousePeselRequired are what CheckPesel is given.
 void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequired, bool SpousePeselRequired);
 
+// --- Rules of PIT-36 and PIT-37 under their own field numbers -------------------------------
+
+// The signatures: Taxpayer and Spouse are the fields the two persons sign in.
+void SignatureRules(TCoupleReturnCalc* C, int N, int Taxpayer, int Spouse);
+// The health contribution of field N was cut down to the tax of TaxField (Own: the
+// taxpayer's; else the spouse's, to the tax less the taxpayer's).
+void HealthContributionCutMessage(TCoupleReturnCalc* C, bool Own, int N, int TaxField);
+// The alias of the first PIT/O of the taxpayer or of the spouse.
+void FormatCouplePitOAlias(bool Spouse, QString& Alias);
+
 // --- Field procedures of PIT-36 and PIT-37 -------------------------------------------------
 
 // "CzyAdresMalzonka" and the separation-allowance question under the names each return gives it.
 void AddCoupleFieldProcs(TFormulFieldProcMap& Procs, const QString& SeparationTaxpayer,
                          const QString& SeparationSpouse);
+// The address procedures: after the set scan asks whether the address of Whose was the
+// one of the NIP form, copies fields 28 on of each present form Sources gives (in their
+// order) into First..Last and tells Done. False when there is no return or the answer is no.
+bool CopyNipAddress(TCoupleReturnCalc* C, const QString& Whose, const std::function<TNipForms()>& Sources, int First,
+                    int Last, const QString& Done);
