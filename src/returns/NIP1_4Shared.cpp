@@ -1,5 +1,7 @@
 #include "returns/NIP1_4Shared.h"
 
+#include <algorithm>
+
 #include "formengine/UCalcQueue.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
@@ -147,6 +149,38 @@ void InstallNipApplicationDef(TAttachmentModuleDef& Def)
         return true;
     };
     Def.ScanAlways = true;
+}
+
+void CopyAddressFromFoundReturn(TNipApplicationCalc* Calc, int CountryField, int FirstAddressField, bool Spouse)
+{
+    TAddressSource source;
+    source.Found = Calc->ReturnFound;
+    source.ReturnAlias = Calc->ReturnAlias;
+    source.CountryField = CountryField;
+    source.FirstAddressField = FirstAddressField;
+    source.Whose = Spouse ? u"małżonka"_s : u"podatnika"_s;
+    CopyAddressFromReturn(Calc, source);
+}
+
+void InstallNipAddressProc(TAttachmentModuleDef& Def, const QString& Name, const TFormulFieldProc& Proc)
+{
+    Def.FieldProcName = [Name](TPITFormulCalc* Calc, int FieldNo) {
+        auto* C = dynamic_cast<TNipApplicationCalc*>(Calc);
+        return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? Name : QString();
+    };
+    Def.FieldProcs[Name] = Proc;
+}
+
+void Msg(TPITFormulCalc* Calc, const QString& Text)
+{
+    Calc->AddMessage(0, Text);
+}
+
+void KeepOnlyDigitsWhileEdited(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc, std::initializer_list<int> Fields)
+{
+    const int F = FieldNo & 0xFFFF;
+    if (Calc && F == EditedFieldNo && std::find(Fields.begin(), Fields.end(), F) != Fields.end())
+        KeepOnlyDigits(Calc, F);
 }
 
 }   // namespace nipforms

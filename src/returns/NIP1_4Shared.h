@@ -12,6 +12,19 @@
 
 struct TAttachmentModuleDef;
 
+// The annual returns the set scan of NIP-1 and NIP-3 found, and the one the application follows.
+class TNipApplicationCalc : public TPITFormulCalc {
+public:
+    using TPITFormulCalc::TPITFormulCalc;
+
+    bool ReturnFound = false;
+    bool ReturnFound2 = false;
+    bool Pit36Found = false, Pit36SpouseFound = false;
+    bool Pit36LFound = false, Pit36LSpouseFound = false;
+    bool Pit28Found = false, Pit28SpouseFound = false;
+    QString ReturnAlias, Pit36Alias, Pit36LAlias, Pit28Alias;
+};
+
 namespace nipforms {
 
 // The annual return Alias is this form's main form and is not being detached.
@@ -41,9 +54,17 @@ struct TAddressSource {
     QString Whose;
 };
 void CopyAddressFromReturn(TPITFormulCalc* Calc, const TAddressSource& Source);
+// The same from the return the set scan found; Spouse: the application is the spouse's.
+void CopyAddressFromFoundReturn(TNipApplicationCalc* Calc, int CountryField, int FirstAddressField, bool Spouse);
+// The address procedure Name offered on fields 27 to 36 while a return was found.
+void InstallNipAddressProc(TAttachmentModuleDef& Def, const QString& Name, const TFormulFieldProc& Proc);
+// A message of severity 0 on the field being calculated.
+void Msg(TPITFormulCalc* Calc, const QString& Text);
 
 // Every character but the digits 0-9 dropped, as the entry pass shows it.
 void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo);
+// The same for the field being edited when it is one of Fields.
+void KeepOnlyDigitsWhileEdited(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc, std::initializer_list<int> Fields);
 
 // Alias is one of List, letter case ignored.
 bool IsOneOf(const QString& Alias, std::initializer_list<const char16_t*> List);
