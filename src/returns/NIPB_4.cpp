@@ -11,16 +11,6 @@ using namespace nipforms;
 
 namespace {
 
-TPolaFormulNIPB_4* nipBOf(TPITFormulCalc* Calc)
-{
-    return dynamic_cast<TPolaFormulNIPB_4*>(Calc);
-}
-
-void scan(TPITFormulCalc* Calc)
-{
-    ScanNip1Attachment(Calc, u"NIPB"_s);
-}
-
 void entry(int FieldNo, int, TPITFormulCalc* Calc)
 {
     const int F = FieldNo & 0xFFFF;
@@ -30,7 +20,7 @@ void entry(int FieldNo, int, TPITFormulCalc* Calc)
 
 void calc(int FieldNo, int, TPITFormulCalc* Calc)
 {
-    TPolaFormulNIPB_4* C = nipBOf(Calc);
+    TNip1AttachmentCalc* C = Nip1AttachmentOf(Calc);
     if (!C)
         return;
     const int F = FieldNo & 0xFFFF;
@@ -53,15 +43,13 @@ void calc(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIPB_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIPB_4"_s;
-    InstallNip1AttachmentDef(Def);
+    InstallNip1AttachmentDef(Def, u"NIPB"_s, u"NIP-B"_s);
     Def.ShortName = u"NIPB"_s;
     Def.ShortTitle = u"NIP-B(4)"_s;
     Def.OfficialName = u"Informacja o rachunkach bankowych"_s;
     Def.NumberAnswers = {{36, PackDate(2006, 1, 9)}};
-    Def.Caption = [](TPITFormulCalc* Calc) { return u"NIP-B - "_s + FieldText(Calc, 2); };
     Def.FieldOrder = {{1, 56}};
     Def.TabOrderRanges = {{1, 56}};
-    Def.SetScan = scan;
     Def.CalcProc = calc;
     Def.EntryProc = entry;
     Def.CalcClass = FormulCalcClassOf<TPolaFormulNIPB_4>();
