@@ -71,11 +71,9 @@ void ScanPit2KSet(TPITFormulCalc* Calc)
         return;
     // Reading the other forms may calculate their fields, and they read this one:
     // what this form answers meanwhile rests on the last scan, never on half of this one.
-    THousingScan s;
-    s.TaxpayerOwn = IsAlias(C, u"PIT2K_P"_s);
-    s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PIT2K_M"_s);
-    const QString pitDAlias = s.TaxpayerOwn ? u"PITD_P"_s : s.SpouseOwn ? u"PITD_M"_s : u"PITD"_s;
-    const bool hasPitD = ReturnPresent(C, pitDAlias);
+    QString pitDAlias;
+    bool hasPitD = false;
+    THousingScan s = HousingRolesOf(C, u"PIT2K"_s, u"PITD"_s, pitDAlias, hasPitD);
     const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
     const auto returns = [C](const QString& Suffix, bool& Has36, bool& Has37, bool& Has28, QString& Main,
                              QString& Main28) {

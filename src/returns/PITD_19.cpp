@@ -148,11 +148,9 @@ void ScanPitDSet(TPITFormulCalc* Calc)
         return;
     // Reading the other forms may calculate their fields, and they read this one:
     // what this form answers meanwhile rests on the last scan, never on half of this one.
-    THousingScan s;
-    s.TaxpayerOwn = IsAlias(C, u"PITD_P"_s);
-    s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PITD_M"_s);
-    const QString pit2KAlias = s.TaxpayerOwn ? u"PIT2K_P"_s : s.SpouseOwn ? u"PIT2K_M"_s : u"PIT2K"_s;
-    const bool hasPit2K = ReturnPresent(C, pit2KAlias);
+    QString pit2KAlias;
+    bool hasPit2K = false;
+    THousingScan s = HousingRolesOf(C, u"PITD"_s, u"PIT2K"_s, pit2KAlias, hasPit2K);
     const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
     if (s.TaxpayerOwn || joint) {
         if ((s.HasPIT36 = ReturnPresent(C, u"PIT36_12"_s)))

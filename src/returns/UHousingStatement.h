@@ -50,3 +50,7 @@ struct THousingScan {
 // other), and for a joint statement that goes with the spouse's return; then the
 // scan is stored in the statement.
 void StoreHousingScan(THousingStatementCalc* Calc, THousingScan& Scan);
+// The statement's person from its alias (Own with "_P" or "_M", else the couple's) and
+// the other statement of that person (Other, the same way) with whether it is present.
+THousingScan HousingRolesOf(THousingStatementCalc* Calc, const QString& Own, const QString& Other,
+                            QString& OtherAlias, bool& OtherPresent);
