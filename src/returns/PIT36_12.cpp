@@ -968,11 +968,7 @@ bool isSpouseAmountField(int N)
 
 void ScanPit36Set(TPITFormulCalc* Calc)
 {
-    TPolaFormulPIT36_12* C = pit36Of(Calc);
-    if (!C)
-        return;
-    if (CoupleScanWanted(C))
-        fullScan(C);
+    ScanCoupleSet(pit36Of(Calc), fullScan);
 }
 
 void FormatPitOAlias(QString& Alias)

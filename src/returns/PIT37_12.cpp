@@ -312,11 +312,7 @@ void otherPersonDataRule(int N, TFields& X)
 
 void ScanPit37Set(TPITFormulCalc* Calc)
 {
-    TPolaFormulPIT37_12* C = pit37Of(Calc);
-    if (!C)
-        return;
-    if (CoupleScanWanted(C))
-        fullScan(C);
+    ScanCoupleSet(pit37Of(Calc), fullScan);
 }
 
 void FormatPit37PitOAlias(QString& Alias)

@@ -74,6 +74,13 @@ void SwapCoupleRoles(TCoupleReturnCalc* C, bool AlsoExists);
 // The linked values are skipped while the set is nested or a placement field of
 // the couple's returns is being edited; true when the engine asks for the full scan.
 bool CoupleScanWanted(TCoupleReturnCalc* C);
+// The set scan of a couple return: FullScan when the engine asks for it.
+template <class TCalc>
+void ScanCoupleSet(TCalc* C, void (*FullScan)(TCalc*))
+{
+    if (C && CoupleScanWanted(C))
+        FullScan(C);
+}
 
 // --- PIT/D placement -----------------------------------------------------------------------
 
