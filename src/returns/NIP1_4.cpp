@@ -276,11 +276,6 @@ void everyPass(TPolaFormulNIP1_4* C, int F)
     }
 }
 
-QString caption(TPITFormulCalc* Calc)
-{
-    return u"NIP-1 - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
-}
-
 void CzyAdresN1(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulNIP1_4* C = Query ? nip1Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
@@ -466,15 +461,12 @@ void CalcNIP1(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIP1_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIP1_4"_s;
-    InstallNipApplicationDef(Def);
+    InstallNipApplicationDef(Def, u"NIP-1"_s, 129);
     Def.ShortName = u"NIP1"_s;
     Def.ShortTitle = u"NIP-1(4)"_s;
     Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej prowadzącej "
                        u"samodzielnie działalność gospodarczą"_s;
-    Def.YearField = 129;
-    Def.MonthField = 129;
     Def.NumberAnswers = {{36, PackDate(2006, 9, 1)}};
-    Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
     Def.TabOrderRanges = kTabOrder;
     InstallNipAddressProc(Def, u"CzyAdresN1"_s, CzyAdresN1);

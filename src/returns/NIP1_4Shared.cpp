@@ -137,8 +137,13 @@ void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse)
         Calc->AddFieldLinks({1, 8, 9, 10, 14}, u"2"_s);
 }
 
-void InstallNipApplicationDef(TAttachmentModuleDef& Def)
+void InstallNipApplicationDef(TAttachmentModuleDef& Def, const QString& Title, int DateField)
 {
+    Def.YearField = DateField;
+    Def.MonthField = DateField;
+    Def.Caption = [Title](TPITFormulCalc* Calc) {
+        return Title + u" - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
+    };
     Def.Catalogue = u"Rejestracyjne NIP"_s;
     Def.FormInteger = 40;
     Def.KindInteger = 2;

@@ -74,6 +74,7 @@ void SexFromLetter(TPITFormulCalc* Calc, int LetterField);
 void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse);
 // The slots NIP-1 and NIP-3 fill alike: catalogue, kinds, the office heads as the
 // choice of fields 5 and 7, the set scan on every pass.
-void InstallNipApplicationDef(TAttachmentModuleDef& Def);
+// Title heads the caption before the person's name; DateField holds the date of the application.
+void InstallNipApplicationDef(TAttachmentModuleDef& Def, const QString& Title, int DateField);
 
 }   // namespace nipforms

@@ -224,11 +224,6 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
     }
 }
 
-QString caption(TPITFormulCalc* Calc)
-{
-    return u"NIP-3 - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
-}
-
 void CzyAdresN3(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulNIP3_4* C = Query ? nip3Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
@@ -347,15 +342,12 @@ void CalcNIP3(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIP3_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIP3_4"_s;
-    InstallNipApplicationDef(Def);
+    InstallNipApplicationDef(Def, u"NIP-3"_s, 65);
     Def.ShortName = u"NIP3"_s;
     Def.ShortTitle = u"NIP-3(4)"_s;
     Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej nieprowadzącej "
                        u"samodzielnie działalności gospodarczej"_s;
-    Def.YearField = 65;
-    Def.MonthField = 65;
     Def.NumberAnswers = {{36, PackDate(2006, 1, 9)}};
-    Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
     Def.TabOrderRanges = kTabOrder;
     InstallNipAddressProc(Def, u"CzyAdresN3"_s, CzyAdresN3);
