@@ -20,6 +20,7 @@ TPolaFormulNIP1_4* nip1Of(TPITFormulCalc* Calc)
 
 const std::vector<TFieldRange> kFieldOrder{{316, 316}, {1, 1}, {4, 129}, {201, 202}, {205, 206}, {130, 130}};
 const std::vector<TFieldRange> kTabOrder{{1, 1}, {4, 129}, {205, 206}, {130, 130}};
+const TApplicationPassRules kPassRules{u". "_s, u".  "_s, {1, 80, 127}, {56, 66, 67, 71, 76}};
 
 QString pos(TPITFormulCalc* C, int N)
 {
@@ -232,6 +233,7 @@ void everyPass(TPolaFormulNIP1_4* C, int F)
         if ((F == 80 || F == 81) && Box(C, 79, 2))
             Msg(C, u"Wypełniono poz. "_s + QString::number(F) + u" pomimo zaznaczenia kwadratu 2 w poz. 79."_s);
     }
+    ApplicationPassRules(C, F, kPassRules, C->IsNIP1Spouse, [C] { return NIP1ReturnField(C, 6); });
     switch (F) {
     case 0:
         if (C->ReturnFound && C->IsNIP1Spouse && IsOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT36_10", u"PIT36_9"})
@@ -239,32 +241,12 @@ void everyPass(TPolaFormulNIP1_4* C, int F)
             PassMessage(C, 0, u"Załączono NIP-1 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
                               u"kwadrat w poz. 6 zeznania."_s);
         break;
-    case 1:
-    case 80:
-    case 127:
-        if (filled && !CheckNIP(Text(C, F)))
-            C->AddMessage(1, u"W poz. "_s + Label(C, F) + u" wpisano błędny numer NIP."_s);
-        break;
-    case 5:
-        if (C->ReturnFound)
-            AddresseeFromReturn(C, C->ReturnAlias, NIP1ReturnField(C, 6));
-        break;
     case 6:
         if ((Box(C, 6, 1) || Box(C, 6, 2)) && Box(C, 4, 1))
             Msg(C, u"Zaznaczono kwadrat w poz. "_s + Label(C, 6) + u" pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
         if (Filled(C, 7) && Box(C, 6, 1))
             Msg(C, u"W poz. "_s + Label(C, 6)
                  + u" zaznaczono niewłaściwy kwadrat, ponieważ w poz. 7 wypełniono dane poprzedniego US."_s);
-        break;
-    case 8: C->CheckPesel(8, 14, true, C->IsNIP1Spouse ? u"małżonka"_s : u"podatnika"_s); break;
-    case 35:
-    case 48:
-        if (filled && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
-            Msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, F) + u"."_s);
-        break;
-    case 56: case 66: case 67: case 71: case 76:
-        if (filled && !CheckBankAccount(Text(C, F)))
-            C->AddMessage(1, u"Numer rachunku w poz.  "_s + Label(C, F) + u" wydaje się niepoprawny."_s);
         break;
     case 59:
         if (filled && !CheckREGON(Text(C, 59)))

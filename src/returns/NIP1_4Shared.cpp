@@ -5,6 +5,7 @@
 #include "formengine/UCalcQueue.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
+#include "formengine/UIdentifiers.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "platform/Questions.h"
 #include "returns/UAttachmentModule.h"
@@ -186,6 +187,27 @@ void KeepOnlyDigitsWhileEdited(int FieldNo, int EditedFieldNo, TPITFormulCalc* C
     const int F = FieldNo & 0xFFFF;
     if (Calc && F == EditedFieldNo && std::find(Fields.begin(), Fields.end(), F) != Fields.end())
         KeepOnlyDigits(Calc, F);
+}
+
+void ApplicationPassRules(TNipApplicationCalc* C, int F, const TApplicationPassRules& R, bool Spouse,
+                          const std::function<int()>& OfficeField)
+{
+    const bool filled = F > 0 && Filled(C, F);
+    if (R.NipFields.contains(F)) {
+        if (filled && !CheckNIP(Text(C, F)))
+            C->AddMessage(1, u"W poz"_s + R.Pos + Label(C, F) + u" wpisano błędny numer NIP."_s);
+    } else if (R.BankFields.contains(F)) {
+        if (filled && !CheckBankAccount(Text(C, F)))
+            C->AddMessage(1, u"Numer rachunku w poz"_s + R.BankPos + Label(C, F) + u" wydaje się niepoprawny."_s);
+    } else if (F == 5) {
+        if (C->ReturnFound)
+            AddresseeFromReturn(C, C->ReturnAlias, OfficeField());
+    } else if (F == 8) {
+        C->CheckPesel(8, 14, true, Spouse ? u"małżonka"_s : u"podatnika"_s);
+    } else if (F == 35 || F == 48) {
+        if (filled && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
+            C->AddMessage(0, u"Niepoprawny kod pocztowy w poz"_s + R.Pos + Label(C, F) + u"."_s);
+    }
 }
 
 }   // namespace nipforms

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 #include "formengine/UFormulCalc.h"
@@ -60,6 +61,20 @@ void CopyAddressFromFoundReturn(TNipApplicationCalc* Calc, int CountryField, int
 void InstallNipAddressProc(TAttachmentModuleDef& Def, const QString& Name, const TFormulFieldProc& Proc);
 // A message of severity 0 on the field being calculated.
 void Msg(TPITFormulCalc* Calc, const QString& Text);
+
+// The rules both applications apply on every pass under their own field numbers and
+// texts: Pos stands between "poz" and a label, BankPos in the bank-account message.
+struct TApplicationPassRules {
+    QString Pos;
+    QString BankPos;
+    QList<int> NipFields;
+    QList<int> BankFields;
+};
+// The NIP and bank-account fields checked, field 5 following the office of the return
+// (OfficeField gives its field), field 8 the PESEL of the taxpayer or Spouse, the
+// postal codes of fields 35 and 48 in Poland.
+void ApplicationPassRules(TNipApplicationCalc* C, int F, const TApplicationPassRules& R, bool Spouse,
+                          const std::function<int()>& OfficeField);
 
 // Every character but the digits 0-9 dropped, as the entry pass shows it.
 void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo);

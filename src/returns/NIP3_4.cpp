@@ -26,6 +26,7 @@ void readOnlyFirstSwitch(TPITFormulCalc* Calc, int FieldNo)
 
 const std::vector<TFieldRange> kFieldOrder{{1, 1}, {101, 102}, {4, 65}, {105, 106}, {66, 68}, {301, 301}};
 const std::vector<TFieldRange> kTabOrder{{1, 63}, {64, 67}, {68, 69}};
+const TApplicationPassRules kPassRules{u"."_s, u"."_s, {1, 63}, {56}};
 
 QString msgNotFilled(TPITFormulCalc* C, int N, bool UseLabel = true)
 {
@@ -189,6 +190,7 @@ void finalChecks(TPolaFormulNIP3_4* C, int F)
 
 void everyPass(TPolaFormulNIP3_4* C, int F)
 {
+    ApplicationPassRules(C, F, kPassRules, C->IsNIP3Spouse, [C] { return NIP3ReturnField(C, 6); });
     switch (F) {
     case 0:
         if (C->ReturnFound && C->IsNIP3Spouse && IsOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT37_12"})
@@ -197,26 +199,7 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
             PassMessage(C, 0, u"Załączono NIP-3 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
                               u"kwadrat w poz.6 zeznania."_s);
         break;
-    case 1:
-    case 63:
-        if (Filled(C, F) && !CheckNIP(Text(C, F)))
-            C->AddMessage(1, u"W poz."_s + Label(C, F) + u" wpisano błędny numer NIP."_s);
-        break;
-    case 5:
-        if (C->ReturnFound)
-            AddresseeFromReturn(C, C->ReturnAlias, NIP3ReturnField(C, 6));
-        break;
-    case 8: C->CheckPesel(8, 14, true, C->IsNIP3Spouse ? u"małżonka"_s : u"podatnika"_s); break;
     case 16: SexFromLetter(C, 301); break;
-    case 35:
-    case 48:
-        if (Filled(C, F) && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
-            C->AddMessage(0, u"Niepoprawny kod pocztowy w poz."_s + Label(C, F) + u"."_s);
-        break;
-    case 56:
-        if (Filled(C, 56) && !CheckBankAccount(Text(C, 56)))
-            C->AddMessage(1, u"Numer rachunku w poz."_s + Label(C, 56) + u" wydaje się niepoprawny."_s);
-        break;
     case 101: C->SetText(101, Box(C, 4, 2) ? u"01"_s : QString()); break;
     case 102: C->SetText(102, Box(C, 4, 1) ? u"01"_s : QString()); break;
     case 170: C->StopRecalc(); break;
