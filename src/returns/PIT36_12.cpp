@@ -1283,10 +1283,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
         }
         const bool partnerNip = (C->PartnerNip1Present && HasNipAddressText(C, u"NIP1_MAL"_s))
                                 || (C->PartnerNip3Present && HasNipAddressText(C, u"NIP3_MAL"_s));
-        if (C->TaxpayerRole && partnerNip && !C->PartnerPit36Present && !C->PartnerPit37Present
-            && !C->PartnerPit36LPresent)
-            return 1;
-        return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
+        return CoupleFieldProcState(C, partnerNip, C->PartnerPit36LPresent);
     };
     return facts;
 }

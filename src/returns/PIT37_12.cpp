@@ -481,10 +481,8 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
                     || (C->SpouseRole && C->PartnerNip3Present && HasNipAddressText(C, kNip3Mal))
                 ? 1
                 : 0;
-        if (C->PartnerNip3Present && C->TaxpayerRole && HasNipAddressText(C, kNip3Mal) && !C->PartnerPit36Present
-            && !C->PartnerPit37Present && !C->PartnerPit36LPresent)
-            return 1;
-        return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
+        return CoupleFieldProcState(C, C->PartnerNip3Present && HasNipAddressText(C, kNip3Mal),
+                                    C->PartnerPit36LPresent);
     };
     return facts;
 }

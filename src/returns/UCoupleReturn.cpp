@@ -519,3 +519,11 @@ void FormatCouplePitOAlias(bool Spouse, QString& Alias)
 {
     FormatSymbolNumber(Spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s, 1, Alias);
 }
+
+int CoupleFieldProcState(TCoupleReturnCalc* C, bool PartnerNipAddress, bool PartnerPit36LPresent)
+{
+    if (C->TaxpayerRole && PartnerNipAddress && !C->PartnerPit36Present && !C->PartnerPit37Present
+        && !PartnerPit36LPresent)
+        return 1;
+    return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
+}

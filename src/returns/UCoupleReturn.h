@@ -132,6 +132,10 @@ void FormatCouplePitOAlias(bool Spouse, QString& Alias);
 // "CzyAdresMalzonka" and the separation-allowance question under the names each return gives it.
 void AddCoupleFieldProcs(TFormulFieldProcMap& Procs, const QString& SeparationTaxpayer,
                          const QString& SeparationSpouse);
+// What the couple return's other field procedures offer: 1 in the taxpayer's role while
+// the spouse's NIP form holds an address (PartnerNipAddress) and the spouse files neither
+// PIT-36, PIT-37 nor PIT-36L; else 2 for a joint return and 0 otherwise.
+int CoupleFieldProcState(TCoupleReturnCalc* C, bool PartnerNipAddress, bool PartnerPit36LPresent);
 // The address procedures: after the set scan asks whether the address of Whose was the
 // one of the NIP form, copies fields 28 on of each present form Sources gives (in their
 // order) into First..Last and tells Done. False when there is no return or the answer is no.
