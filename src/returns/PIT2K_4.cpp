@@ -25,22 +25,9 @@ QString caption(TPITFormulCalc* Calc)
     return head + FieldText(Calc, 4) + u" i "_s + FieldText(Calc, 17) + u" "_s + FieldText(Calc, 3);
 }
 
-std::vector<std::uint16_t> tabOrder()
-{
-    std::vector<std::uint16_t> list;
-    for (int n = 1; n <= 38; ++n)
-        list.push_back(std::uint16_t(n));
-    return list;
-}
-
-bool hasMainReturn(const TPolaformulPIT2K_4* C)
-{
-    return C->HasPIT36 || C->HasPIT37;
-}
-
 bool mainOption(TPolaformulPIT2K_4* C, const QList<int>& Options)
 {
-    return hasMainReturn(C) && C->IsOptionSetOf(C->MainReturnAlias, 6, Options);
+    return HasMainReturn(C) && C->IsOptionSetOf(C->MainReturnAlias, 6, Options);
 }
 
 TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
@@ -112,7 +99,7 @@ struct TCtx {
         return t;
     }
     void Msg(int Severity, const QString& Text) const { C->AddMessage(Severity, Text); }
-    bool Main() const { return hasMainReturn(C); }
+    bool Main() const { return HasMainReturn(C); }
 };
 
 // Without a return to say whether the couple files together, the spouse's data are
@@ -234,7 +221,7 @@ void InstallPIT2K_4Module(TAttachmentModuleDef& Def)
     Def.KindInteger = 3;
     Def.Caption = caption;
     Def.FieldOrder = {{1, 38}};
-    Def.TabOrder = tabOrder();
+    Def.TabOrder = HousingTabOrder(38);
     Def.ExcludedFromTabOrder = excludedFromTabOrder;
     Def.SetScan = ScanPit2KSet;
     Def.CalcProc = CalcPIT2K;

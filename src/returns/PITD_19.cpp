@@ -25,24 +25,11 @@ const std::vector<TFieldRange> kFieldOrder{{1, 29},    {230, 230}, {330, 330}, {
                                            {238, 238}, {338, 338}, {438, 438}, {38, 46},   {247, 247}, {347, 347},
                                            {447, 447}, {47, 55}};
 
-std::vector<std::uint16_t> tabOrder()
-{
-    std::vector<std::uint16_t> list;
-    for (int n = 1; n <= 55; ++n)
-        list.push_back(std::uint16_t(n));
-    return list;
-}
-
-bool hasMainReturn(const TPolaformulPITD_19* C)
-{
-    return C->HasPIT36 || C->HasPIT37;
-}
-
 TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
 {
     TSwitchSet set;
     const TPolaformulPITD_19* C = pitDOf(Calc);
-    if (!C || !hasMainReturn(C))
+    if (!C || !HasMainReturn(C))
         return set;
     if (C->JointFiling)
         for (int n : {35, 36, 45, 46, 54, 55})
@@ -192,7 +179,7 @@ void InstallPITD_19Module(TAttachmentModuleDef& Def)
     Def.YearField = 3;
     Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
-    Def.TabOrder = tabOrder();
+    Def.TabOrder = HousingTabOrder(55);
     Def.ExcludedFromTabOrder = excludedFromTabOrder;
     Def.SubFields = subFields();
     Def.SetScan = ScanPitDSet;

@@ -35,6 +35,19 @@ void THousingStatementCalc::SetupFieldLinks()
     LinkingGuard = false;
 }
 
+bool HasMainReturn(const THousingStatementCalc* Calc)
+{
+    return Calc->HasPIT36 || Calc->HasPIT37;
+}
+
+std::vector<std::uint16_t> HousingTabOrder(int Last)
+{
+    std::vector<std::uint16_t> list;
+    for (int n = 1; n <= Last; ++n)
+        list.push_back(std::uint16_t(n));
+    return list;
+}
+
 THousingScan HousingRolesOf(THousingStatementCalc* Calc, const QString& Own, const QString& Other,
                             QString& OtherAlias, bool& OtherPresent)
 {
