@@ -57,6 +57,15 @@ void NameLineFromNip1(TNip1AttachmentCalc* C, int F)
     C->SetResultText((surname + u' ' + name + u' ' + born).trimmed());
 }
 
+void RequireFilled(TNip1AttachmentCalc* C, const QList<int>& Fields, const QString& Tail)
+{
+    for (int n : Fields)
+        if (!Filled(C, n)) {
+            C->AddMessage(0, u"Nie wypełniono poz. "_s + Label(C, n) + Tail);
+            C->MoveLastMessage(n);
+        }
+}
+
 void InstallNip1AttachmentDef(TAttachmentModuleDef& Def, const QString& Prefix, const QString& Title)
 {
     Def.Catalogue = u"Rejestracyjne NIP\\Załączniki"_s;

@@ -27,11 +27,7 @@ void calc(int FieldNo, int, TPITFormulCalc* Calc)
     Nip1AttachmentHeadRules(C, F, 54);
     if (C->FinalCheck() && F >= 4 && F <= 49 && (F - 4) % 5 == 0) {
         if (AnyFilled(C, F, F + 3) || Box(C, F + 4, 1))
-            for (int n = F + 1; n <= F + 3; ++n)
-                if (!Filled(C, n)) {
-                    C->AddMessage(0, u"Nie wypełniono poz. "_s + Label(C, n) + u" pomimo wypełnienia pól w części."_s);
-                    C->MoveLastMessage(n);
-                }
+            RequireFilled(C, {F + 1, F + 2, F + 3}, u" pomimo wypełnienia pól w części."_s);
     }
     if (F >= 7 && F <= 52 && (F - 7) % 5 == 0 && Filled(C, F) && !CheckBankAccount(Text(C, F)))
         C->AddMessage(1, u"Numer rachunku w poz. "_s + Label(C, F) + u" wydaje się niepoprawny."_s);

@@ -41,11 +41,7 @@ void calc(int FieldNo, int, TPITFormulCalc* Calc)
             if (IsPoland(C, c))
                 required << c + 1 << c + 2 << c + 3;
             std::sort(required.begin(), required.end());
-            for (int n : required)
-                if (!Filled(C, n)) {
-                    C->AddMessage(0, u"Nie wypełniono poz. "_s + Label(C, n) + u"."_s);
-                    C->MoveLastMessage(n);
-                }
+            RequireFilled(C, required, u"."_s);
         }
     }
     if (isRowBox(F - 9) && Filled(C, F) && IsPoland(C, F - 8) && !CheckPostalCode(Text(C, F)))
