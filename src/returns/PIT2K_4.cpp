@@ -61,7 +61,7 @@ void ScanPit2KSet(TPITFormulCalc* Calc)
     QString pitDAlias;
     bool hasPitD = false;
     THousingScan s = HousingRolesOf(C, u"PIT2K"_s, u"PITD"_s, pitDAlias, hasPitD);
-    const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
+    const bool joint = s.Joint();
     const auto returns = [C](const QString& Suffix, bool& Has36, bool& Has37, bool& Has28, QString& Main,
                              QString& Main28) {
         Has36 = ReturnPresent(C, u"PIT36_12"_s + Suffix);

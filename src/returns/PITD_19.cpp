@@ -138,7 +138,7 @@ void ScanPitDSet(TPITFormulCalc* Calc)
     QString pit2KAlias;
     bool hasPit2K = false;
     THousingScan s = HousingRolesOf(C, u"PITD"_s, u"PIT2K"_s, pit2KAlias, hasPit2K);
-    const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
+    const bool joint = s.Joint();
     if (s.TaxpayerOwn || joint) {
         if ((s.HasPIT36 = ReturnPresent(C, u"PIT36_12"_s)))
             s.MainReturnAlias = u"PIT36_12"_s;
