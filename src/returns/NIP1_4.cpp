@@ -20,15 +20,11 @@ TPolaFormulNIP1_4* nip1Of(TPITFormulCalc* Calc)
 
 const std::vector<TFieldRange> kFieldOrder{{316, 316}, {1, 1}, {4, 129}, {201, 202}, {205, 206}, {130, 130}};
 const std::vector<TFieldRange> kTabOrder{{1, 1}, {4, 129}, {205, 206}, {130, 130}};
+const TApplicationPassRules kPassRules{u". "_s, u".  "_s, {1, 80, 127}, {56, 66, 67, 71, 76}};
 
 QString pos(TPITFormulCalc* C, int N)
 {
     return u"Nie wypełniono poz. "_s + Label(C, N);
-}
-
-void msg(TPolaFormulNIP1_4* C, const QString& Text)
-{
-    C->AddMessage(0, Text);
 }
 
 // The NIP, the kind of the report, the offices and the fields every report fills.
@@ -37,41 +33,41 @@ void headerChecks(TPolaFormulNIP1_4* C, int F, bool filled)
     switch (F) {
     case 1:
         if (Box(C, 4, 2) && !filled)
-            msg(C, u"Nie wypełniono poz. 1."_s);
+            Msg(C, u"Nie wypełniono poz. 1."_s);
         if (Box(C, 4, 1) && filled)
-            msg(C, u"Wypełniono poz. 1 pomimo zaznaczenia w poz. 4 kwadratu \"zgłoszenie identyfikacyjne\"."_s);
+            Msg(C, u"Wypełniono poz. 1 pomimo zaznaczenia w poz. 4 kwadratu \"zgłoszenie identyfikacyjne\"."_s);
         break;
     case 4:
         if (!Box(C, 4, 1) && !Box(C, 4, 2))
-            msg(C, u"W poz. 4 nie zaznaczono kwadratu."_s);
+            Msg(C, u"W poz. 4 nie zaznaczono kwadratu."_s);
         break;
     case 5: case 9: case 10: case 12: case 13: case 14: case 15: case 18: case 19: case 20: case 129:
         if (!filled)
-            msg(C, u"Nie wypełniono poz. "_s + QString::number(F) + u"."_s);
+            Msg(C, u"Nie wypełniono poz. "_s + QString::number(F) + u"."_s);
         break;
     case 6:
         if (!Box(C, 6, 1) && !Box(C, 6, 2)) {
             if (Box(C, 4, 2))
-                msg(C, u"W poz. 6 nie zaznaczono kwadratu."_s);
+                Msg(C, u"W poz. 6 nie zaznaczono kwadratu."_s);
         } else if (Box(C, 4, 1)) {
-            msg(C, u"Zaznaczono kwadrat w poz. 6 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
+            Msg(C, u"Zaznaczono kwadrat w poz. 6 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
         }
         break;
     case 7:
         if (filled) {
             if (Box(C, 4, 1))
-                msg(C, u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
+                Msg(C, u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
             if (Box(C, 6, 1))
-                msg(C, u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 6."_s);
+                Msg(C, u"Wypełniono poz. 7 pomimo zaznaczenia kwadratu 1 w poz. 6."_s);
             if (Text(C, 7).toUpper() == Text(C, 5).toUpper())
-                msg(C, u"Nazwa naczelnika urzędu skarbowego wpisana w poz. 7 jest taka sama jak w poz. 5."_s);
+                Msg(C, u"Nazwa naczelnika urzędu skarbowego wpisana w poz. 7 jest taka sama jak w poz. 5."_s);
         } else if (Box(C, 4, 2) && Box(C, 6, 2)) {
-            msg(C, u"W poz. "_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
+            Msg(C, u"W poz. "_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
         }
         break;
     case 16:
         if (!Box(C, 16, 1) && !Box(C, 16, 2))
-            msg(C, u"Nie zaznaczono żadnego kwadratu w poz. 16."_s);
+            Msg(C, u"Nie zaznaczono żadnego kwadratu w poz. 16."_s);
         break;
     default: break;
     }
@@ -85,29 +81,29 @@ void partBChecks(TPolaFormulNIP1_4* C, int F, bool filled)
         if (Box(C, 4, 1))
             for (int k = 1; k <= 12; ++k)
                 if (Box(C, 21, k)) {
-                    msg(C, u"Wypełniono cześć B.2. pomimo zaznaczenia w poz. 4 \"zgłoszenie identyfikacyjne\"."_s);
+                    Msg(C, u"Wypełniono cześć B.2. pomimo zaznaczenia w poz. 4 \"zgłoszenie identyfikacyjne\"."_s);
                     break;
                 }
         break;
     case 22: case 24:
         if (!filled && Filled(C, F + 1))
-            msg(C, pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F + 1) + u"."_s);
+            Msg(C, pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F + 1) + u"."_s);
         break;
     case 23: case 25:
         if (!filled && Filled(C, F - 1))
-            msg(C, pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F - 1) + u"."_s);
+            Msg(C, pos(C, F) + u" pomimo wypełnienia poz. "_s + Label(C, F - 1) + u"."_s);
         break;
     case 37:
         if (Box(C, 37, 1) && Box(C, 38, 1))
-            msg(C, u"Jednocześnie zaznaczono kwadrat w poz. "_s + Label(C, 37) + u" oraz "_s + Label(C, 38) + u"."_s);
+            Msg(C, u"Jednocześnie zaznaczono kwadrat w poz. "_s + Label(C, 37) + u" oraz "_s + Label(C, 38) + u"."_s);
         break;
     case 39:
         if (C->PartB5Filled && !filled && !Box(C, 4, 2) && !Box(C, 6, 1) && !Box(C, 37, 1))
-            msg(C, pos(C, F) + u" pomimo wypełnienia części B.5."_s);
+            Msg(C, pos(C, F) + u" pomimo wypełnienia części B.5."_s);
         break;
     case 62:
         if (Box(C, 62, 1) && Box(C, 62, 2))
-            msg(C, u"Zaznaczono jednocześnie kwadraty 1 i 2 w poz. "_s + Label(C, 62) + u"."_s);
+            Msg(C, u"Zaznaczono jednocześnie kwadraty 1 i 2 w poz. "_s + Label(C, 62) + u"."_s);
         break;
     default: break;
     }
@@ -119,18 +115,18 @@ void partCChecks(TPolaFormulNIP1_4* C, int F)
     switch (F) {
     case 78:
         if (!Box(C, 78, 1) && !Box(C, 78, 2) && !Box(C, 78, 3) && !Box(C, 78, 4) && Box(C, 4, 1))
-            msg(C, u"Nie zaznaczono kwadratu w poz. 78."_s);
+            Msg(C, u"Nie zaznaczono kwadratu w poz. 78."_s);
         break;
     case 79:
         if (!Box(C, 79, 1) && !Box(C, 79, 2) && (Box(C, 78, 1) || Box(C, 78, 2) || Box(C, 78, 3)))
-            msg(C, u"Nie zaznaczono kwadratu w poz. 79."_s);
+            Msg(C, u"Nie zaznaczono kwadratu w poz. 79."_s);
         if ((Box(C, 79, 1) || Box(C, 79, 2)) && Box(C, 78, 4))
-            msg(C, u"Zaznaczono jeden z kwadratów w poz. "_s + Label(C, 79) + u" "_s + u"pomimo zaznaczenia w poz. "_s
+            Msg(C, u"Zaznaczono jeden z kwadratów w poz. "_s + Label(C, 79) + u" "_s + u"pomimo zaznaczenia w poz. "_s
                 + Label(C, 78) + u" kwadratu 4."_s);
         break;
     case 110:
         if (C->PartC52Filled && !Box(C, 110, 1) && !Box(C, 110, 2) && AnyFilled(C, 111, 121))
-            msg(C, u"Nie zaznaczono żadnego z kwadratów w poz. "_s + Label(C, 110) + u" pomimo wypełnienia części C.5.2."_s);
+            Msg(C, u"Nie zaznaczono żadnego z kwadratów w poz. "_s + Label(C, 110) + u" pomimo wypełnienia części C.5.2."_s);
         break;
     default: break;
     }
@@ -142,13 +138,13 @@ void crossedOutChecks(TPolaFormulNIP1_4* C, int F)
     switch (F) {
     case 202:
         if (Box(C, 202, 1) && Box(C, 201, 1))
-            msg(C, u"Skreślono jednocześnie poz. "_s + Label(C, 201) + u" i "_s + Label(C, 202) + u"."_s);
+            Msg(C, u"Skreślono jednocześnie poz. "_s + Label(C, 201) + u" i "_s + Label(C, 202) + u"."_s);
         break;
     case 206:
         if (!Box(C, 206, 1) && !Box(C, 205, 1))
-            msg(C, u"Nie skreślono poz. "_s + Label(C, 205) + u" lub "_s + Label(C, 206) + u"."_s);
+            Msg(C, u"Nie skreślono poz. "_s + Label(C, 205) + u" lub "_s + Label(C, 206) + u"."_s);
         else if (Box(C, 206, 1) && Box(C, 205, 1))
-            msg(C, u"Skreślono jednocześnie poz. "_s + Label(C, 205) + u" i "_s + Label(C, 206) + u"."_s);
+            Msg(C, u"Skreślono jednocześnie poz. "_s + Label(C, 205) + u" i "_s + Label(C, 206) + u"."_s);
         break;
     default: break;
     }
@@ -159,48 +155,48 @@ void emptyDespitePartChecks(TPolaFormulNIP1_4* C, int F)
 {
     if (((F == 26 || F == 27 || F == 32 || F == 34 || F == 35) && C->PartB4Filled)
         || (F >= 28 && F <= 30 && IsPoland(C, 27)))
-        msg(C, pos(C, F) + u" pomimo wypełnienia części B.4."_s);
+        Msg(C, pos(C, F) + u" pomimo wypełnienia części B.4."_s);
     else if (((F == 40 || F == 45 || F == 47 || F == 48) && C->PartB5Filled && !Box(C, 37, 1))
              || (F >= 41 && F <= 43 && IsPoland(C, 40)))
-        msg(C, pos(C, F) + u" pomimo wypełnienia części B.5."_s);
+        Msg(C, pos(C, F) + u" pomimo wypełnienia części B.5."_s);
     else if (F >= 54 && F <= 56 && (C->PartB7Filled || Box(C, 57, 1)))
-        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części B.7."_s);
+        Msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części B.7."_s);
     else if (F >= 58 && F <= 61 && Box(C, 4, 1))
-        msg(C, pos(C, F) + u"."_s);
+        Msg(C, pos(C, F) + u"."_s);
     else if (F >= 64 && F <= 66 && C->PartC21Filled)
-        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.1."_s);
+        Msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.1."_s);
     else if (F >= 69 && F <= 71 && C->PartC22Point1Filled)
-        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 1."_s);
+        Msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 1."_s);
     else if (F >= 74 && F <= 76 && C->PartC22Point2Filled)
-        msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 2."_s);
+        Msg(C, pos(C, F) + u" pomimo częściowego wypełnienia części C.2.2. pkt 2."_s);
     else if ((F == 80 || F == 81 || F == 82 || F == 87 || F == 89 || F == 90) && Box(C, 79, 1))
-        msg(C, pos(C, F) + u"."_s);
+        Msg(C, pos(C, F) + u"."_s);
     else if (F >= 83 && F <= 85 && IsPoland(C, 82) && Box(C, 79, 1))
-        msg(C, pos(C, F) + u"."_s);
+        Msg(C, pos(C, F) + u"."_s);
     else if (F >= 92 && F <= 97 && C->PartC4Filled)
-        msg(C, pos(C, F) + u" pomimo wypełnienia części C.4."_s);
+        Msg(C, pos(C, F) + u" pomimo wypełnienia części C.4."_s);
     else if (((F == 99 || F == 100 || F == 105 || F == 107 || F == 108) && (C->PartC51Filled || Box(C, 98, 1)))
              || (F >= 101 && F <= 103 && IsPoland(C, 100)))
-        msg(C, pos(C, F) + u" pomimo wypełnienia części C.5.1."_s);
+        Msg(C, pos(C, F) + u" pomimo wypełnienia części C.5.1."_s);
     else if (((F == 111 || F == 116 || F == 118 || F == 119) && !Filled(C, 121)
               && (C->PartC52Filled || Box(C, 110, 1) || Box(C, 110, 2)))
              || (F >= 112 && F <= 114 && IsPoland(C, 111)))
-        msg(C, pos(C, F) + u" pomimo wypełnienia części C.5.2."_s);
+        Msg(C, pos(C, F) + u" pomimo wypełnienia części C.5.2."_s);
     else if (F >= 125 && F <= 128 && Box(C, 205, 1) && !Box(C, 206, 1))
-        msg(C, pos(C, F) + u"."_s);
+        Msg(C, pos(C, F) + u"."_s);
 }
 
 // A filled field that a marked box leaves out or a wrong postal code.
 void filledDespiteChoiceChecks(TPolaFormulNIP1_4* C, int F)
 {
     if ((F == 80 || F == 81) && Box(C, 78, 4))
-        msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo zaznaczenia w poz. "_s + Label(C, 78) + u" kwadratu 4."_s);
+        Msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo zaznaczenia w poz. "_s + Label(C, 78) + u" kwadratu 4."_s);
     if (F == 90 && IsPoland(C, 82) && !CheckPostalCode(Text(C, 90)))
-        msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 90) + u"."_s);
+        Msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 90) + u"."_s);
     if (F == 108 && IsPoland(C, 100) && !CheckPostalCode(Text(C, 108)))
-        msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 108) + u"."_s);
+        Msg(C, u"Niepoprawny kod pocztowy w poz. "_s + Label(C, 108) + u"."_s);
     if (F >= 125 && F <= 128 && Box(C, 206, 1))
-        msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo przekreślenia \"osoby reprezentującej składającego\"."_s);
+        Msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo przekreślenia \"osoby reprezentującej składającego\"."_s);
 }
 
 void finalChecks(TPolaFormulNIP1_4* C, int F)
@@ -228,16 +224,16 @@ void presence(TPolaFormulNIP1_4* C, bool Present, bool Exists)
 
 void everyPass(TPolaFormulNIP1_4* C, int F)
 {
-    const auto msg0 = [C](const QString& Text) { C->AddMessage(0, Text); };
     const bool filled = F > 0 && Filled(C, F);
     if (F >= 39 && F <= 49 && filled && Box(C, 37, 1))
-        msg0(u"Wypełniono poz. "_s + Label(C, F) + u" pomimo zaznaczenia kwadratu w poz. "_s + Label(C, 37) + u"."_s);
+        Msg(C, u"Wypełniono poz. "_s + Label(C, F) + u" pomimo zaznaczenia kwadratu w poz. "_s + Label(C, 37) + u"."_s);
     if (F >= 80 && F <= 91 && filled) {
         if (Box(C, 78, 4))
-            msg0(u"Wypełniono poz. "_s + QString::number(F) + u" pomimo zaznaczenia kwadratu 4 w poz. 78."_s);
+            Msg(C, u"Wypełniono poz. "_s + QString::number(F) + u" pomimo zaznaczenia kwadratu 4 w poz. 78."_s);
         if ((F == 80 || F == 81) && Box(C, 79, 2))
-            msg0(u"Wypełniono poz. "_s + QString::number(F) + u" pomimo zaznaczenia kwadratu 2 w poz. 79."_s);
+            Msg(C, u"Wypełniono poz. "_s + QString::number(F) + u" pomimo zaznaczenia kwadratu 2 w poz. 79."_s);
     }
+    ApplicationPassRules(C, F, kPassRules, C->IsNIP1Spouse, [C] { return NIP1ReturnField(C, 6); });
     switch (F) {
     case 0:
         if (C->ReturnFound && C->IsNIP1Spouse && IsOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT36_10", u"PIT36_9"})
@@ -245,32 +241,12 @@ void everyPass(TPolaFormulNIP1_4* C, int F)
             PassMessage(C, 0, u"Załączono NIP-1 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
                               u"kwadrat w poz. 6 zeznania."_s);
         break;
-    case 1:
-    case 80:
-    case 127:
-        if (filled && !CheckNIP(Text(C, F)))
-            C->AddMessage(1, u"W poz. "_s + Label(C, F) + u" wpisano błędny numer NIP."_s);
-        break;
-    case 5:
-        if (C->ReturnFound)
-            AddresseeFromReturn(C, C->ReturnAlias, NIP1ReturnField(C, 6));
-        break;
     case 6:
         if ((Box(C, 6, 1) || Box(C, 6, 2)) && Box(C, 4, 1))
-            msg0(u"Zaznaczono kwadrat w poz. "_s + Label(C, 6) + u" pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
+            Msg(C, u"Zaznaczono kwadrat w poz. "_s + Label(C, 6) + u" pomimo zaznaczenia kwadratu 1 w poz. 4."_s);
         if (Filled(C, 7) && Box(C, 6, 1))
-            msg0(u"W poz. "_s + Label(C, 6)
+            Msg(C, u"W poz. "_s + Label(C, 6)
                  + u" zaznaczono niewłaściwy kwadrat, ponieważ w poz. 7 wypełniono dane poprzedniego US."_s);
-        break;
-    case 8: C->CheckPesel(8, 14, true, C->IsNIP1Spouse ? u"małżonka"_s : u"podatnika"_s); break;
-    case 35:
-    case 48:
-        if (filled && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
-            msg0(u"Niepoprawny kod pocztowy w poz. "_s + Label(C, F) + u"."_s);
-        break;
-    case 56: case 66: case 67: case 71: case 76:
-        if (filled && !CheckBankAccount(Text(C, F)))
-            C->AddMessage(1, u"Numer rachunku w poz.  "_s + Label(C, F) + u" wydaje się niepoprawny."_s);
         break;
     case 59:
         if (filled && !CheckREGON(Text(C, 59)))
@@ -282,23 +258,12 @@ void everyPass(TPolaFormulNIP1_4* C, int F)
     }
 }
 
-QString caption(TPITFormulCalc* Calc)
-{
-    return u"NIP-1 - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
-}
-
 void CzyAdresN1(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulNIP1_4* C = Query ? nip1Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
-    if (!C)
-        return;
-    TAddressSource source;
-    source.Found = C->ReturnFound;
-    source.ReturnAlias = C->ReturnAlias;
-    source.CountryField = NIP1ReturnField(C, 7);
-    source.FirstAddressField = NIP1ReturnField(C, 8);
-    source.Whose = C->IsNIP1Spouse || C->IsNIP1For28Spouse ? u"małżonka"_s : u"podatnika"_s;
-    CopyAddressFromReturn(C, source);
+    if (C)
+        CopyAddressFromFoundReturn(C, NIP1ReturnField(C, 7), NIP1ReturnField(C, 8),
+                                   C->IsNIP1Spouse || C->IsNIP1For28Spouse);
 }
 
 }   // namespace
@@ -444,10 +409,7 @@ void ScanNip1Set(TPITFormulCalc* Calc)
 
 void Nip1EntryProc(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc)
 {
-    const int F = FieldNo & 0xFFFF;
-    if (Calc && F == EditedFieldNo
-        && (F == 56 || F == 59 || F == 66 || F == 67 || F == 71 || F == 76 || F == 80 || F == 127))
-        KeepOnlyDigits(Calc, F);
+    KeepOnlyDigitsWhileEdited(FieldNo, EditedFieldNo, Calc, {56, 59, 66, 67, 71, 76, 80, 127});
 }
 
 void CalcNIP1(int FieldNo, int, TPITFormulCalc* Calc)
@@ -481,22 +443,15 @@ void CalcNIP1(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIP1_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIP1_4"_s;
-    InstallNipApplicationDef(Def);
+    InstallNipApplicationDef(Def, u"NIP-1"_s, 129);
     Def.ShortName = u"NIP1"_s;
     Def.ShortTitle = u"NIP-1(4)"_s;
     Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej prowadzącej "
                        u"samodzielnie działalność gospodarczą"_s;
-    Def.YearField = 129;
-    Def.MonthField = 129;
     Def.NumberAnswers = {{36, PackDate(2006, 9, 1)}};
-    Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
     Def.TabOrderRanges = kTabOrder;
-    Def.FieldProcName = [](TPITFormulCalc* Calc, int FieldNo) {
-        TPolaFormulNIP1_4* C = nip1Of(Calc);
-        return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? u"CzyAdresN1"_s : QString();
-    };
-    Def.FieldProcs[u"CzyAdresN1"_s] = CzyAdresN1;
+    InstallNipAddressProc(Def, u"CzyAdresN1"_s, CzyAdresN1);
     Def.SetScan = ScanNip1Set;
     Def.CalcProc = CalcNIP1;
     Def.EntryProc = Nip1EntryProc;

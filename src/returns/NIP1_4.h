@@ -5,25 +5,19 @@
 // the attached NIP-B and NIP-C are counted, and the application is checked.
 #include <QString>
 
-#include "formengine/UFormulCalc.h"
+#include "returns/NIP1_4Shared.h"
 
 struct TAttachmentModuleDef;
 
-class TPolaFormulNIP1_4 : public TPITFormulCalc {
+class TPolaFormulNIP1_4 : public TNipApplicationCalc {
 public:
-    using TPITFormulCalc::TPITFormulCalc;
+    using TNipApplicationCalc::TNipApplicationCalc;
 
     void SetupFieldLinks() override;
 
-    bool ReturnFound = false;
     bool PartB4Filled = false, PartB5Filled = false;
-    bool Pit36Found = false, Pit36SpouseFound = false;
-    bool Pit36LFound = false, Pit36LSpouseFound = false;
-    bool Pit28Found = false, Pit28SpouseFound = false;
     bool IsNIP1 = false, IsNIP1Spouse = false, IsNIP1For28 = false, IsNIP1For28Spouse = false;
     bool NipBPresent = false, NipBExists = false, NipCPresent = false, NipCExists = false;
-    bool ReturnFound2 = false;
-    QString ReturnAlias, Pit36Alias, Pit36LAlias, Pit28Alias;
     // Parts at least partly filled, as the pass start found them.
     bool PartB7Filled = false, PartC21Filled = false, PartC22Point1Filled = false, PartC22Point2Filled = false;
     bool PartC4Filled = false, PartC51Filled = false, PartC52Filled = false;

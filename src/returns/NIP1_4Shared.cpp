@@ -1,8 +1,11 @@
 #include "returns/NIP1_4Shared.h"
 
+#include <algorithm>
+
 #include "formengine/UCalcQueue.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
+#include "formengine/UIdentifiers.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "platform/Questions.h"
 #include "returns/UAttachmentModule.h"
@@ -135,8 +138,13 @@ void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse)
         Calc->AddFieldLinks({1, 8, 9, 10, 14}, u"2"_s);
 }
 
-void InstallNipApplicationDef(TAttachmentModuleDef& Def)
+void InstallNipApplicationDef(TAttachmentModuleDef& Def, const QString& Title, int DateField)
 {
+    Def.YearField = DateField;
+    Def.MonthField = DateField;
+    Def.Caption = [Title](TPITFormulCalc* Calc) {
+        return Title + u" - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
+    };
     Def.Catalogue = u"Rejestracyjne NIP"_s;
     Def.FormInteger = 40;
     Def.KindInteger = 2;
@@ -147,6 +155,59 @@ void InstallNipApplicationDef(TAttachmentModuleDef& Def)
         return true;
     };
     Def.ScanAlways = true;
+}
+
+void CopyAddressFromFoundReturn(TNipApplicationCalc* Calc, int CountryField, int FirstAddressField, bool Spouse)
+{
+    TAddressSource source;
+    source.Found = Calc->ReturnFound;
+    source.ReturnAlias = Calc->ReturnAlias;
+    source.CountryField = CountryField;
+    source.FirstAddressField = FirstAddressField;
+    source.Whose = Spouse ? u"małżonka"_s : u"podatnika"_s;
+    CopyAddressFromReturn(Calc, source);
+}
+
+void InstallNipAddressProc(TAttachmentModuleDef& Def, const QString& Name, const TFormulFieldProc& Proc)
+{
+    Def.FieldProcName = [Name](TPITFormulCalc* Calc, int FieldNo) {
+        auto* C = dynamic_cast<TNipApplicationCalc*>(Calc);
+        return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? Name : QString();
+    };
+    Def.FieldProcs[Name] = Proc;
+}
+
+void Msg(TPITFormulCalc* Calc, const QString& Text)
+{
+    Calc->AddMessage(0, Text);
+}
+
+void KeepOnlyDigitsWhileEdited(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc, std::initializer_list<int> Fields)
+{
+    const int F = FieldNo & 0xFFFF;
+    if (Calc && F == EditedFieldNo && std::find(Fields.begin(), Fields.end(), F) != Fields.end())
+        KeepOnlyDigits(Calc, F);
+}
+
+void ApplicationPassRules(TNipApplicationCalc* C, int F, const TApplicationPassRules& R, bool Spouse,
+                          const std::function<int()>& OfficeField)
+{
+    const bool filled = F > 0 && Filled(C, F);
+    if (R.NipFields.contains(F)) {
+        if (filled && !CheckNIP(Text(C, F)))
+            C->AddMessage(1, u"W poz"_s + R.Pos + Label(C, F) + u" wpisano błędny numer NIP."_s);
+    } else if (R.BankFields.contains(F)) {
+        if (filled && !CheckBankAccount(Text(C, F)))
+            C->AddMessage(1, u"Numer rachunku w poz"_s + R.BankPos + Label(C, F) + u" wydaje się niepoprawny."_s);
+    } else if (F == 5) {
+        if (C->ReturnFound)
+            AddresseeFromReturn(C, C->ReturnAlias, OfficeField());
+    } else if (F == 8) {
+        C->CheckPesel(8, 14, true, Spouse ? u"małżonka"_s : u"podatnika"_s);
+    } else if (F == 35 || F == 48) {
+        if (filled && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
+            C->AddMessage(0, u"Niepoprawny kod pocztowy w poz"_s + R.Pos + Label(C, F) + u"."_s);
+    }
 }
 
 }   // namespace nipforms

@@ -5,12 +5,26 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulModule.h"
 
 struct TAttachmentModuleDef;
+
+// The annual returns the set scan of NIP-1 and NIP-3 found, and the one the application follows.
+class TNipApplicationCalc : public TPITFormulCalc {
+public:
+    using TPITFormulCalc::TPITFormulCalc;
+
+    bool ReturnFound = false;
+    bool ReturnFound2 = false;
+    bool Pit36Found = false, Pit36SpouseFound = false;
+    bool Pit36LFound = false, Pit36LSpouseFound = false;
+    bool Pit28Found = false, Pit28SpouseFound = false;
+    QString ReturnAlias, Pit36Alias, Pit36LAlias, Pit28Alias;
+};
 
 namespace nipforms {
 
@@ -41,9 +55,31 @@ struct TAddressSource {
     QString Whose;
 };
 void CopyAddressFromReturn(TPITFormulCalc* Calc, const TAddressSource& Source);
+// The same from the return the set scan found; Spouse: the application is the spouse's.
+void CopyAddressFromFoundReturn(TNipApplicationCalc* Calc, int CountryField, int FirstAddressField, bool Spouse);
+// The address procedure Name offered on fields 27 to 36 while a return was found.
+void InstallNipAddressProc(TAttachmentModuleDef& Def, const QString& Name, const TFormulFieldProc& Proc);
+// A message of severity 0 on the field being calculated.
+void Msg(TPITFormulCalc* Calc, const QString& Text);
+
+// The rules both applications apply on every pass under their own field numbers and
+// texts: Pos stands between "poz" and a label, BankPos in the bank-account message.
+struct TApplicationPassRules {
+    QString Pos;
+    QString BankPos;
+    QList<int> NipFields;
+    QList<int> BankFields;
+};
+// The NIP and bank-account fields checked, field 5 following the office of the return
+// (OfficeField gives its field), field 8 the PESEL of the taxpayer or Spouse, the
+// postal codes of fields 35 and 48 in Poland.
+void ApplicationPassRules(TNipApplicationCalc* C, int F, const TApplicationPassRules& R, bool Spouse,
+                          const std::function<int()>& OfficeField);
 
 // Every character but the digits 0-9 dropped, as the entry pass shows it.
 void KeepOnlyDigits(TPITFormulCalc* Calc, int FieldNo);
+// The same for the field being edited when it is one of Fields.
+void KeepOnlyDigitsWhileEdited(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc, std::initializer_list<int> Fields);
 
 // Alias is one of List, letter case ignored.
 bool IsOneOf(const QString& Alias, std::initializer_list<const char16_t*> List);
@@ -53,6 +89,7 @@ void SexFromLetter(TPITFormulCalc* Calc, int LetterField);
 void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse);
 // The slots NIP-1 and NIP-3 fill alike: catalogue, kinds, the office heads as the
 // choice of fields 5 and 7, the set scan on every pass.
-void InstallNipApplicationDef(TAttachmentModuleDef& Def);
+// Title heads the caption before the person's name; DateField holds the date of the application.
+void InstallNipApplicationDef(TAttachmentModuleDef& Def, const QString& Title, int DateField);
 
 }   // namespace nipforms

@@ -26,15 +26,11 @@ void readOnlyFirstSwitch(TPITFormulCalc* Calc, int FieldNo)
 
 const std::vector<TFieldRange> kFieldOrder{{1, 1}, {101, 102}, {4, 65}, {105, 106}, {66, 68}, {301, 301}};
 const std::vector<TFieldRange> kTabOrder{{1, 63}, {64, 67}, {68, 69}};
+const TApplicationPassRules kPassRules{u"."_s, u"."_s, {1, 63}, {56}};
 
 QString msgNotFilled(TPITFormulCalc* C, int N, bool UseLabel = true)
 {
     return u"Nie wypełniono poz."_s + (UseLabel ? Label(C, N) : QString::number(N)) + u"."_s;
-}
-
-void msg(TPolaFormulNIP3_4* C, const QString& Text)
-{
-    C->AddMessage(0, Text);
 }
 
 // The NIP, the kind of the report, the offices and the fields every report fills.
@@ -43,49 +39,49 @@ void headerChecks(TPolaFormulNIP3_4* C, int F, bool filled)
     switch (F) {
     case 1:
         if (!filled && !Box(C, 4, 1))
-            msg(C, msgNotFilled(C, 1, false));
+            Msg(C, msgNotFilled(C, 1, false));
         else if (filled && Box(C, 4, 1))
-            msg(C, u"W poz.1 wpisano numer NIP mimo zaznaczenia kwadratu 1 w poz.4."_s);
+            Msg(C, u"W poz.1 wpisano numer NIP mimo zaznaczenia kwadratu 1 w poz.4."_s);
         break;
     case 4:
         if (!Box(C, 4, 1) && !Box(C, 4, 2)) {
             if (Filled(C, 5))
-                msg(C, u"Nie zaznaczony kwadrat w poz.4."_s);
+                Msg(C, u"Nie zaznaczony kwadrat w poz.4."_s);
             break;
         }
         if (Box(C, 4, 1)) {
             for (int k = 1; k <= 12; ++k)
                 if (Box(C, 21, k)) {
-                    msg(C, u"W poz.4 zaznaczono niewłaściwy kwadrat, ponieważ zaznaczono kwadrat(-y) w części B.2."_s);
+                    Msg(C, u"W poz.4 zaznaczono niewłaściwy kwadrat, ponieważ zaznaczono kwadrat(-y) w części B.2."_s);
                     break;
                 }
         }
         break;
     case 5: case 9: case 10: case 12: case 13: case 14: case 15: case 18: case 19: case 20: case 65:
         if (!filled)
-            msg(C, msgNotFilled(C, F, false));
+            Msg(C, msgNotFilled(C, F, false));
         break;
     case 6:
         if (!Box(C, 6, 1) && !Box(C, 6, 2) && Box(C, 4, 2))
-            msg(C, u"W poz.6 nie zaznaczono kwadratu."_s);
+            Msg(C, u"W poz.6 nie zaznaczono kwadratu."_s);
         else if ((Box(C, 6, 1) || Box(C, 6, 2)) && Box(C, 4, 1))
-            msg(C, u"Zaznaczono kwadrat w poz.6 pomimo zaznaczenia kwadratu 1 w poz.4."_s);
+            Msg(C, u"Zaznaczono kwadrat w poz.6 pomimo zaznaczenia kwadratu 1 w poz.4."_s);
         break;
     case 7:
         if (filled) {
             if (Box(C, 4, 1))
-                msg(C, u"Wypełniono poz.7 pomimo zaznaczenia kwadratu 1 w poz.4."_s);
+                Msg(C, u"Wypełniono poz.7 pomimo zaznaczenia kwadratu 1 w poz.4."_s);
             if (Box(C, 6, 1))
-                msg(C, u"Wypełniono poz.7 pomimo zaznaczenia kwadratu 1 w poz.6."_s);
+                Msg(C, u"Wypełniono poz.7 pomimo zaznaczenia kwadratu 1 w poz.6."_s);
             if (Text(C, 7).toUpper() == Text(C, 5).toUpper())
-                msg(C, u"Nazwa naczelnika urzędu skarbowego wpisana w poz.7 jest taka sama jak w poz.5."_s);
+                Msg(C, u"Nazwa naczelnika urzędu skarbowego wpisana w poz.7 jest taka sama jak w poz.5."_s);
         } else if (Box(C, 4, 2) && Box(C, 6, 2)) {
-            msg(C, u"W poz."_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
+            Msg(C, u"W poz."_s + Label(C, 7) + u" nie wpisano nazwy poprzedniego naczelnika urzędu skarbowego!"_s);
         }
         break;
     case 16:
         if (!Box(C, 16, 1) && !Box(C, 16, 2) && Filled(C, 9))
-            msg(C, u"Nie zaznaczono kwadratu w poz."_s + Label(C, 16) + u"."_s);
+            Msg(C, u"Nie zaznaczono kwadratu w poz."_s + Label(C, 16) + u"."_s);
         break;
     default: break;
     }
@@ -97,47 +93,47 @@ void partBChecks(TPolaFormulNIP3_4* C, int F, bool filled)
     switch (F) {
     case 22: case 24:
         if (!filled && Filled(C, F + 1))
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         break;
     case 23: case 25:
         if (!filled && Filled(C, F - 1))
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         break;
     case 26:
         if (!filled && !Box(C, 6, 1))
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         break;
     case 27: case 32: case 34: case 35:
         if (!filled)
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         break;
     case 37:
         if (Box(C, 38, 1) && Box(C, 37, 1))
-            msg(C, u"Zaznaczono jednocześnie kwadrat w poz."_s + Label(C, 37) + u" i "_s + Label(C, 38) + u"."_s);
+            Msg(C, u"Zaznaczono jednocześnie kwadrat w poz."_s + Label(C, 37) + u" i "_s + Label(C, 38) + u"."_s);
         break;
     case 39:
         if (!filled && Box(C, 4, 1) && Box(C, 38, 1) && !Box(C, 37, 1))
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         else if (filled && Box(C, 37, 1) && !Box(C, 38, 1))
-            msg(C, u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
+            Msg(C, u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
         break;
     default: break;
     }
     if (F == 28 || F == 29 || F == 30 || F == 36) {
         if (IsPoland(C, 27) && !filled)
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
     }
     if (F >= 40 && F <= 49) {
         const bool needed = !Box(C, 37, 1) && (AnyFilled(C, 39, 49) || Box(C, 38, 1));
         if ((F == 40 || F == 45 || F == 47 || F == 48) && !filled && needed)
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         if (filled && Box(C, 37, 1))
-            msg(C, u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
+            Msg(C, u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
         if ((F == 41 || F == 42 || F == 43 || F == 49) && IsPoland(C, 40) && !filled && !Box(C, 37, 1))
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
     }
     if (F >= 54 && F <= 56 && !filled && (AnyFilled(C, 53, 56) || Box(C, 57, 1)))
-        msg(C, u"Nie wypełniono poz."_s + Label(C, F) + u" pomimo podania innych danych w części B.7."_s);
+        Msg(C, u"Nie wypełniono poz."_s + Label(C, F) + u" pomimo podania innych danych w części B.7."_s);
 }
 
 // The fields that the crossed-out choice of who files asks for or leaves out.
@@ -145,9 +141,9 @@ void whoFilesChecks(TPolaFormulNIP3_4* C, int F, bool filled)
 {
     if (F >= 61 && F <= 64) {
         if (!filled && Box(C, 105, 1))
-            msg(C, msgNotFilled(C, F));
+            Msg(C, msgNotFilled(C, F));
         else if (filled && Box(C, 106, 1))
-            msg(C, u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
+            Msg(C, u"Niepotrzebnie wypełniono poz."_s + Label(C, F) + u"."_s);
     }
 }
 
@@ -158,24 +154,24 @@ void payerChecks(TPolaFormulNIP3_4* C, int F, bool filled)
     if (F == 67 && filled && !CheckNIP(Text(C, 67)))
         C->AddMessage(1, u"W poz."_s + Label(C, 67) + u" wpisano błędny numer NIP."_s);
     if (F == 67 && !filled && Filled(C, 68))
-        msg(C, u"Nie wypełniono poz."_s + Label(C, 67) + u" pomimo wypełnienia poz."_s + Label(C, 68) + u"."_s);
+        Msg(C, u"Nie wypełniono poz."_s + Label(C, 67) + u" pomimo wypełnienia poz."_s + Label(C, 68) + u"."_s);
     if (F == 68 && !filled && Filled(C, 67))
-        msg(C, u"Nie wypełniono poz."_s + Label(C, 68) + u" pomimo wypełnienia poz."_s + Label(C, 67) + u"."_s);
+        Msg(C, u"Nie wypełniono poz."_s + Label(C, 68) + u" pomimo wypełnienia poz."_s + Label(C, 67) + u"."_s);
 }
 
 // The crossed-out choices of the report's kind and of who files it.
 void crossedOutChecks(TPolaFormulNIP3_4* C, int F)
 {
     if (F == 102 && Box(C, 102, 1) && Box(C, 101, 1)) {
-        msg(C, u"Skreślono obie możliwości \"ZGŁOSZENIE IDENTYFIKACYJNE\" i \"ZGŁOSZENIE AKTUALIZACYJNE\"."_s);
+        Msg(C, u"Skreślono obie możliwości \"ZGŁOSZENIE IDENTYFIKACYJNE\" i \"ZGŁOSZENIE AKTUALIZACYJNE\"."_s);
         C->MoveLastMessage(4);
     }
     if (F == 106) {
         if (Box(C, 106, 1) && Box(C, 105, 1)) {
-            msg(C, u"Skreślono obie możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s);
+            Msg(C, u"Skreślono obie możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s);
             C->MoveLastMessage(67);
         } else if (!Box(C, 106, 1) && !Box(C, 105, 1)) {
-            msg(C, u"Nie skreślono żadnej możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s);
+            Msg(C, u"Nie skreślono żadnej możliwości \"składającego\" i \"osoby reprezentującej składającego\"."_s);
             C->MoveLastMessage(66);
         }
     }
@@ -194,6 +190,7 @@ void finalChecks(TPolaFormulNIP3_4* C, int F)
 
 void everyPass(TPolaFormulNIP3_4* C, int F)
 {
+    ApplicationPassRules(C, F, kPassRules, C->IsNIP3Spouse, [C] { return NIP3ReturnField(C, 6); });
     switch (F) {
     case 0:
         if (C->ReturnFound && C->IsNIP3Spouse && IsOneOf(C->ReturnAlias, {u"PIT36_12", u"PIT37_12"})
@@ -202,26 +199,7 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
             PassMessage(C, 0, u"Załączono NIP-3 małżonka a zeznanie wypełnia tylko podatnik, lub źle zaznaczono "
                               u"kwadrat w poz.6 zeznania."_s);
         break;
-    case 1:
-    case 63:
-        if (Filled(C, F) && !CheckNIP(Text(C, F)))
-            C->AddMessage(1, u"W poz."_s + Label(C, F) + u" wpisano błędny numer NIP."_s);
-        break;
-    case 5:
-        if (C->ReturnFound)
-            AddresseeFromReturn(C, C->ReturnAlias, NIP3ReturnField(C, 6));
-        break;
-    case 8: C->CheckPesel(8, 14, true, C->IsNIP3Spouse ? u"małżonka"_s : u"podatnika"_s); break;
     case 16: SexFromLetter(C, 301); break;
-    case 35:
-    case 48:
-        if (Filled(C, F) && IsPoland(C, F == 35 ? 27 : 40) && !CheckPostalCode(Text(C, F)))
-            C->AddMessage(0, u"Niepoprawny kod pocztowy w poz."_s + Label(C, F) + u"."_s);
-        break;
-    case 56:
-        if (Filled(C, 56) && !CheckBankAccount(Text(C, 56)))
-            C->AddMessage(1, u"Numer rachunku w poz."_s + Label(C, 56) + u" wydaje się niepoprawny."_s);
-        break;
     case 101: C->SetText(101, Box(C, 4, 2) ? u"01"_s : QString()); break;
     case 102: C->SetText(102, Box(C, 4, 1) ? u"01"_s : QString()); break;
     case 170: C->StopRecalc(); break;
@@ -229,23 +207,12 @@ void everyPass(TPolaFormulNIP3_4* C, int F)
     }
 }
 
-QString caption(TPITFormulCalc* Calc)
-{
-    return u"NIP-3 - "_s + FieldText(Calc, 9) + u" "_s + FieldText(Calc, 10);
-}
-
 void CzyAdresN3(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulNIP3_4* C = Query ? nip3Of(Query(nullptr, u"GPF"_s, Handler).AsCalc()) : nullptr;
-    if (!C)
-        return;
-    TAddressSource source;
-    source.Found = C->ReturnFound;
-    source.ReturnAlias = C->ReturnAlias;
-    source.CountryField = NIP3ReturnField(C, 7);
-    source.FirstAddressField = NIP3ReturnField(C, 8);
-    source.Whose = C->IsNIP3Spouse || C->IsNIP3For28Spouse ? u"małżonka"_s : u"podatnika"_s;
-    CopyAddressFromReturn(C, source);
+    if (C)
+        CopyAddressFromFoundReturn(C, NIP3ReturnField(C, 7), NIP3ReturnField(C, 8),
+                                   C->IsNIP3Spouse || C->IsNIP3For28Spouse);
 }
 
 }   // namespace
@@ -341,9 +308,7 @@ void ScanNip3Set(TPITFormulCalc* Calc)
 
 void Nip3EntryProc(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc)
 {
-    const int F = FieldNo & 0xFFFF;
-    if (Calc && F == EditedFieldNo && (F == 56 || F == 63 || F == 67))
-        KeepOnlyDigits(Calc, F);
+    KeepOnlyDigitsWhileEdited(FieldNo, EditedFieldNo, Calc, {56, 63, 67});
 }
 
 void CalcNIP3(int FieldNo, int, TPITFormulCalc* Calc)
@@ -360,22 +325,15 @@ void CalcNIP3(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIP3_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIP3_4"_s;
-    InstallNipApplicationDef(Def);
+    InstallNipApplicationDef(Def, u"NIP-3"_s, 65);
     Def.ShortName = u"NIP3"_s;
     Def.ShortTitle = u"NIP-3(4)"_s;
     Def.OfficialName = u"Zgłoszenie identyfikacyjne / zgłoszenie aktualizacyjne osoby fizycznej nieprowadzącej "
                        u"samodzielnie działalności gospodarczej"_s;
-    Def.YearField = 65;
-    Def.MonthField = 65;
     Def.NumberAnswers = {{36, PackDate(2006, 1, 9)}};
-    Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
     Def.TabOrderRanges = kTabOrder;
-    Def.FieldProcName = [](TPITFormulCalc* Calc, int FieldNo) {
-        TPolaFormulNIP3_4* C = nip3Of(Calc);
-        return C && C->ReturnFound && FieldNo >= 27 && FieldNo <= 36 ? u"CzyAdresN3"_s : QString();
-    };
-    Def.FieldProcs[u"CzyAdresN3"_s] = CzyAdresN3;
+    InstallNipAddressProc(Def, u"CzyAdresN3"_s, CzyAdresN3);
     Def.SetScan = ScanNip3Set;
     Def.CalcProc = CalcNIP3;
     Def.EntryProc = Nip3EntryProc;

@@ -4,25 +4,20 @@
 // the return, the address may be copied from it, and the application is checked.
 #include <QString>
 
-#include "formengine/UFormulCalc.h"
+#include "returns/NIP1_4Shared.h"
 
 struct TAttachmentModuleDef;
 
-class TPolaFormulNIP3_4 : public TPITFormulCalc {
+class TPolaFormulNIP3_4 : public TNipApplicationCalc {
 public:
-    using TPITFormulCalc::TPITFormulCalc;
+    using TNipApplicationCalc::TNipApplicationCalc;
 
     void SetupFieldLinks() override;
 
-    bool ReturnFound = false;
-    bool Pit36Found = false, Pit36SpouseFound = false;
     bool Pit37Found = false, Pit37SpouseFound = false;
     bool Pit38Found = false, Pit38SpouseFound = false;
-    bool Pit36LFound = false, Pit36LSpouseFound = false;
-    bool Pit28Found = false, Pit28SpouseFound = false;
     bool IsNIP3 = false, IsNIP3Spouse = false, IsNIP3For28 = false, IsNIP3For28Spouse = false;
-    bool ReturnFound2 = false;
-    QString ReturnAlias, Pit36Alias, Pit36LAlias, Pit37Alias, Pit38Alias, Pit28Alias;
+    QString Pit37Alias, Pit38Alias;
 };
 
 // The field of the annual return of Kind (6 the tax office, 7 the country, 8 the first

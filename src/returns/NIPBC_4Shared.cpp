@@ -57,12 +57,28 @@ void NameLineFromNip1(TNip1AttachmentCalc* C, int F)
     C->SetResultText((surname + u' ' + name + u' ' + born).trimmed());
 }
 
-void InstallNip1AttachmentDef(TAttachmentModuleDef& Def)
+void RequireFilled(TNip1AttachmentCalc* C, const QList<int>& Fields, const QString& Tail)
+{
+    for (int n : Fields)
+        if (!Filled(C, n)) {
+            C->AddMessage(0, u"Nie wypełniono poz. "_s + Label(C, n) + Tail);
+            C->MoveLastMessage(n);
+        }
+}
+
+void InstallNip1AttachmentDef(TAttachmentModuleDef& Def, const QString& Prefix, const QString& Title)
 {
     Def.Catalogue = u"Rejestracyjne NIP\\Załączniki"_s;
     Def.FormInteger = 40;
     Def.KindInteger = 2;
     Def.ScanAlways = true;
+    Def.SetScan = [Prefix](TPITFormulCalc* Calc) { ScanNip1Attachment(Calc, Prefix); };
+    Def.Caption = [Title](TPITFormulCalc* Calc) { return Title + u" - "_s + FieldText(Calc, 2); };
+}
+
+TNip1AttachmentCalc* Nip1AttachmentOf(TPITFormulCalc* Calc)
+{
+    return dynamic_cast<TNip1AttachmentCalc*>(Calc);
 }
 
 }   // namespace nipforms

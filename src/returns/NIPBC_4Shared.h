@@ -26,7 +26,12 @@ void ScanNip1Attachment(TPITFormulCalc* Calc, const QString& Prefix);
 void Nip1AttachmentHeadRules(TNip1AttachmentCalc* C, int F, int DateField);
 // Field 2: surname, name and birth date from the NIP-1.
 void NameLineFromNip1(TNip1AttachmentCalc* C, int F);
-// The slots NIP-B and NIP-C fill alike.
-void InstallNip1AttachmentDef(TAttachmentModuleDef& Def);
+// Each of Fields left empty is reported on itself as "Nie wypełniono poz. <label>" and Tail.
+void RequireFilled(TNip1AttachmentCalc* C, const QList<int>& Fields, const QString& Tail);
+// The slots NIP-B and NIP-C fill alike; the set scan looks up the role by Prefix, the
+// caption is Title and the name line.
+void InstallNip1AttachmentDef(TAttachmentModuleDef& Def, const QString& Prefix, const QString& Title);
+// The calculation of a NIP-B or NIP-C, null for any other.
+TNip1AttachmentCalc* Nip1AttachmentOf(TPITFormulCalc* Calc);
 
 }   // namespace nipforms

@@ -11,16 +11,6 @@ using namespace nipforms;
 
 namespace {
 
-TPolaFormulNIPB_4* nipBOf(TPITFormulCalc* Calc)
-{
-    return dynamic_cast<TPolaFormulNIPB_4*>(Calc);
-}
-
-void scan(TPITFormulCalc* Calc)
-{
-    ScanNip1Attachment(Calc, u"NIPB"_s);
-}
-
 void entry(int FieldNo, int, TPITFormulCalc* Calc)
 {
     const int F = FieldNo & 0xFFFF;
@@ -30,18 +20,14 @@ void entry(int FieldNo, int, TPITFormulCalc* Calc)
 
 void calc(int FieldNo, int, TPITFormulCalc* Calc)
 {
-    TPolaFormulNIPB_4* C = nipBOf(Calc);
+    TNip1AttachmentCalc* C = Nip1AttachmentOf(Calc);
     if (!C)
         return;
     const int F = FieldNo & 0xFFFF;
     Nip1AttachmentHeadRules(C, F, 54);
     if (C->FinalCheck() && F >= 4 && F <= 49 && (F - 4) % 5 == 0) {
         if (AnyFilled(C, F, F + 3) || Box(C, F + 4, 1))
-            for (int n = F + 1; n <= F + 3; ++n)
-                if (!Filled(C, n)) {
-                    C->AddMessage(0, u"Nie wypełniono poz. "_s + Label(C, n) + u" pomimo wypełnienia pól w części."_s);
-                    C->MoveLastMessage(n);
-                }
+            RequireFilled(C, {F + 1, F + 2, F + 3}, u" pomimo wypełnienia pól w części."_s);
     }
     if (F >= 7 && F <= 52 && (F - 7) % 5 == 0 && Filled(C, F) && !CheckBankAccount(Text(C, F)))
         C->AddMessage(1, u"Numer rachunku w poz. "_s + Label(C, F) + u" wydaje się niepoprawny."_s);
@@ -53,15 +39,13 @@ void calc(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIPB_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIPB_4"_s;
-    InstallNip1AttachmentDef(Def);
+    InstallNip1AttachmentDef(Def, u"NIPB"_s, u"NIP-B"_s);
     Def.ShortName = u"NIPB"_s;
     Def.ShortTitle = u"NIP-B(4)"_s;
     Def.OfficialName = u"Informacja o rachunkach bankowych"_s;
     Def.NumberAnswers = {{36, PackDate(2006, 1, 9)}};
-    Def.Caption = [](TPITFormulCalc* Calc) { return u"NIP-B - "_s + FieldText(Calc, 2); };
     Def.FieldOrder = {{1, 56}};
     Def.TabOrderRanges = {{1, 56}};
-    Def.SetScan = scan;
     Def.CalcProc = calc;
     Def.EntryProc = entry;
     Def.CalcClass = FormulCalcClassOf<TPolaFormulNIPB_4>();

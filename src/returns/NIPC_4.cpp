@@ -13,16 +13,6 @@ using namespace nipforms;
 
 namespace {
 
-TPolaFormulNIPC_4* nipCOf(TPITFormulCalc* Calc)
-{
-    return dynamic_cast<TPolaFormulNIPC_4*>(Calc);
-}
-
-void scan(TPITFormulCalc* Calc)
-{
-    ScanNip1Attachment(Calc, u"NIPC"_s);
-}
-
 void entry(int FieldNo, int, TPITFormulCalc* Calc)
 {
     if (Calc && (FieldNo & 0xFFFF) == 1)
@@ -36,7 +26,7 @@ bool isRowBox(int F)
 
 void calc(int FieldNo, int, TPITFormulCalc* Calc)
 {
-    TPolaFormulNIPC_4* C = nipCOf(Calc);
+    TNip1AttachmentCalc* C = Nip1AttachmentOf(Calc);
     if (!C)
         return;
     const int F = FieldNo & 0xFFFF;
@@ -51,11 +41,7 @@ void calc(int FieldNo, int, TPITFormulCalc* Calc)
             if (IsPoland(C, c))
                 required << c + 1 << c + 2 << c + 3;
             std::sort(required.begin(), required.end());
-            for (int n : required)
-                if (!Filled(C, n)) {
-                    C->AddMessage(0, u"Nie wypełniono poz. "_s + Label(C, n) + u"."_s);
-                    C->MoveLastMessage(n);
-                }
+            RequireFilled(C, required, u"."_s);
         }
     }
     if (isRowBox(F - 9) && Filled(C, F) && IsPoland(C, F - 8) && !CheckPostalCode(Text(C, F)))
@@ -68,16 +54,14 @@ void calc(int FieldNo, int, TPITFormulCalc* Calc)
 void InstallNIPC_4Module(TAttachmentModuleDef& Def)
 {
     Def.UnitName = u"NIPC_4"_s;
-    InstallNip1AttachmentDef(Def);
+    InstallNip1AttachmentDef(Def, u"NIPC"_s, u"NIP-C"_s);
     Def.ShortName = u"NIPC"_s;
     Def.ShortTitle = u"NIP-C(4)"_s;
     Def.OfficialName = u"Informacja o miejscach wykonywania działalności"_s;
     Def.YearField = 100;
     Def.MonthField = 100;
-    Def.Caption = [](TPITFormulCalc* Calc) { return u"NIP-C - "_s + FieldText(Calc, 2); };
     Def.FieldOrder = {{1, 102}};
     Def.TabOrderRanges = {{1, 102}};
-    Def.SetScan = scan;
     Def.CalcProc = calc;
     Def.EntryProc = entry;
     Def.CalcClass = FormulCalcClassOf<TPolaFormulNIPC_4>();

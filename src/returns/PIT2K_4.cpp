@@ -25,22 +25,9 @@ QString caption(TPITFormulCalc* Calc)
     return head + FieldText(Calc, 4) + u" i "_s + FieldText(Calc, 17) + u" "_s + FieldText(Calc, 3);
 }
 
-std::vector<std::uint16_t> tabOrder()
-{
-    std::vector<std::uint16_t> list;
-    for (int n = 1; n <= 38; ++n)
-        list.push_back(std::uint16_t(n));
-    return list;
-}
-
-bool hasMainReturn(const TPolaformulPIT2K_4* C)
-{
-    return C->HasPIT36 || C->HasPIT37;
-}
-
 bool mainOption(TPolaformulPIT2K_4* C, const QList<int>& Options)
 {
-    return hasMainReturn(C) && C->IsOptionSetOf(C->MainReturnAlias, 6, Options);
+    return HasMainReturn(C) && C->IsOptionSetOf(C->MainReturnAlias, 6, Options);
 }
 
 TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
@@ -71,12 +58,10 @@ void ScanPit2KSet(TPITFormulCalc* Calc)
         return;
     // Reading the other forms may calculate their fields, and they read this one:
     // what this form answers meanwhile rests on the last scan, never on half of this one.
-    THousingScan s;
-    s.TaxpayerOwn = IsAlias(C, u"PIT2K_P"_s);
-    s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PIT2K_M"_s);
-    const QString pitDAlias = s.TaxpayerOwn ? u"PITD_P"_s : s.SpouseOwn ? u"PITD_M"_s : u"PITD"_s;
-    const bool hasPitD = ReturnPresent(C, pitDAlias);
-    const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
+    QString pitDAlias;
+    bool hasPitD = false;
+    THousingScan s = HousingRolesOf(C, u"PIT2K"_s, u"PITD"_s, pitDAlias, hasPitD);
+    const bool joint = s.Joint();
     const auto returns = [C](const QString& Suffix, bool& Has36, bool& Has37, bool& Has28, QString& Main,
                              QString& Main28) {
         Has36 = ReturnPresent(C, u"PIT36_12"_s + Suffix);
@@ -114,7 +99,7 @@ struct TCtx {
         return t;
     }
     void Msg(int Severity, const QString& Text) const { C->AddMessage(Severity, Text); }
-    bool Main() const { return hasMainReturn(C); }
+    bool Main() const { return HasMainReturn(C); }
 };
 
 // Without a return to say whether the couple files together, the spouse's data are
@@ -236,7 +221,7 @@ void InstallPIT2K_4Module(TAttachmentModuleDef& Def)
     Def.KindInteger = 3;
     Def.Caption = caption;
     Def.FieldOrder = {{1, 38}};
-    Def.TabOrder = tabOrder();
+    Def.TabOrder = HousingTabOrder(38);
     Def.ExcludedFromTabOrder = excludedFromTabOrder;
     Def.SetScan = ScanPit2KSet;
     Def.CalcProc = CalcPIT2K;

@@ -968,21 +968,17 @@ bool isSpouseAmountField(int N)
 
 void ScanPit36Set(TPITFormulCalc* Calc)
 {
-    TPolaFormulPIT36_12* C = pit36Of(Calc);
-    if (!C)
-        return;
-    if (CoupleScanWanted(C))
-        fullScan(C);
+    ScanCoupleSet(pit36Of(Calc), fullScan);
 }
 
 void FormatPitOAlias(QString& Alias)
 {
-    FormatSymbolNumber(u"PITO_Z%n"_s, 1, Alias);
+    FormatCouplePitOAlias(false, Alias);
 }
 
 void FormatPartnerPitOAlias(QString& Alias)
 {
-    FormatSymbolNumber(u"PITO_M_Z%n"_s, 1, Alias);
+    FormatCouplePitOAlias(true, Alias);
 }
 
 Currency SumOwnPitZGAmounts(TPolaFormulPIT36_12* C, int FieldNo)
@@ -1102,15 +1098,7 @@ void Pit36FieldRulesB(int N, int Focused, TRek36& Rek, TPolaFormulPIT36_12* C)
     case 359:
     case 369: otherPersonDataRule(N, X); break;
     case 315:
-        if (!X.T(315).isEmpty())
-            X.Msg(1, u"W poz."_s + X.L(315) + u" podatnik powinien złożyć swój podpis!"_s);
-        break;
-    case 316:
-        if (!X.T(316).isEmpty() && X.Opt(6, {2}))
-            X.Msg(1, u"W poz."_s + X.L(316) + u" małżonek powinien złożyć swój podpis!"_s);
-        else if (!X.T(316).isEmpty() && X.Opt(6, {1, 3, 4}))
-            X.Msg(1, u"Nie należy wypełniać poz."_s + X.L(316) + u"."_s);
-        break;
+    case 316: SignatureRules(C, N, 315, 316); break;
     default: break;
     }
 }
@@ -1198,33 +1186,26 @@ TPolaFormulPIT36_12* calcOfQuery(THostQueryProc Query, const THostQueryHandler& 
 void CzyAdres36(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (!AskNipAddress(u"podatnika"_s))
-        return;
-    const bool spouse = C->SpouseRole;
     // The NIP-3 is copied last, so with both attached its address stands.
-    if (spouse ? C->PartnerNip1Present : C->Nip1Present)
-        CopyFieldTexts(C, spouse ? C->PartnerNip1Alias : C->Nip1Alias, 28, 13, 21);
-    if (spouse ? C->PartnerNip3Present : C->Nip3Present)
-        CopyFieldTexts(C, spouse ? C->PartnerNip3Alias : C->Nip3Alias, 28, 13, 21);
-    Questions::message(u"Przepisano do PIT-36 adres podatnika z załącznika NIP."_s, u"Adres"_s);
+    CopyNipAddress(
+        C, u"podatnika"_s,
+        [C] {
+            const bool spouse = C->SpouseRole;
+            return TNipForms{{spouse ? C->PartnerNip1Present : C->Nip1Present,
+                              spouse ? C->PartnerNip1Alias : C->Nip1Alias},
+                             {spouse ? C->PartnerNip3Present : C->Nip3Present,
+                              spouse ? C->PartnerNip3Alias : C->Nip3Alias}};
+        },
+        13, 21, u"Przepisano do PIT-36 adres podatnika z załącznika NIP."_s);
 }
 
 void CzyAdres36M(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT36_12* C = calcOfQuery(Query, Handler);
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (!AskNipAddress(u"małżonka"_s))
-        return;
-    if (C->PartnerNip1Present)
-        CopyFieldTexts(C, u"NIP1_MAL"_s, 28, 26, 34);
-    if (C->PartnerNip3Present)
-        CopyFieldTexts(C, u"NIP3_MAL"_s, 28, 26, 34);
-    Questions::message(u"Przepisano do PIT-36 adres małżonka z załącznika NIP."_s, u"Adres"_s);
+    CopyNipAddress(
+        C, u"małżonka"_s,
+        [C] { return TNipForms{{C->PartnerNip1Present, u"NIP1_MAL"_s}, {C->PartnerNip3Present, u"NIP3_MAL"_s}}; },
+        26, 34, u"Przepisano do PIT-36 adres małżonka z załącznika NIP."_s);
 }
 
 void lostRights(THostQueryProc Query, const THostQueryHandler& Handler, bool Spouse)
@@ -1302,10 +1283,7 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
         }
         const bool partnerNip = (C->PartnerNip1Present && HasNipAddressText(C, u"NIP1_MAL"_s))
                                 || (C->PartnerNip3Present && HasNipAddressText(C, u"NIP3_MAL"_s));
-        if (C->TaxpayerRole && partnerNip && !C->PartnerPit36Present && !C->PartnerPit37Present
-            && !C->PartnerPit36LPresent)
-            return 1;
-        return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
+        return CoupleFieldProcState(C, partnerNip, C->PartnerPit36LPresent);
     };
     return facts;
 }

@@ -7,6 +7,7 @@
 #include "platform/Currency.h"
 #include "returns/PIT36_12.h"
 #include "returns/UAttachmentModule.h"
+#include "returns/UCoupleShorthand.h"
 #include "returns/UReturnShared.h"
 
 namespace pit36 {
@@ -15,35 +16,10 @@ namespace pit36 {
 inline constexpr Currency kTol = Currency::fromRaw(10);
 
 // The shorthand the rules are written in.
-struct TX {
-    TPolaFormulPIT36_12* C;
-
+struct TX : TCoupleShorthand<TPolaFormulPIT36_12> {
     Currency F(int N) const { return Currency::fromLongDouble(C->GetAmount(N)); }
-    Currency FO(const QString& Alias, int N) const { return Currency::fromLongDouble(C->GetAmountOf(Alias, N)); }
     Currency S(const QList<int>& Ns) const { return C->SumAmounts(Ns); }
-    QString T(int N) const { return FieldText(C, N); }
-    QString TO(const QString& Alias, int N) const { return FieldTextOf(C, Alias, N); }
-    QString L(int N) const { return FieldLabelOf(C, N); }
-    QString A(Currency V) const { return AmountText(C, V); }
-    int I(int N) const { return C->GetInteger(N); }
     bool Opt(int N, const QList<int>& O) const { return C->IsOptionSet(N, O); }
-    bool OptOf(const QString& Alias, int N, const QList<int>& O) const { return C->IsOptionSetOf(Alias, N, O); }
-    bool Joint() const { return Opt(6, {2, 3}); }
-    bool Individual() const { return Opt(6, {1, 4}); }
-    bool Halving() const { return Opt(6, {2, 3, 4}); }
-    bool Marked() const { return Opt(6, {1, 2, 3, 4}); }
-    bool Final() const { return C->FinalCheck(); }
-    int Year() const { return C->GetDatePart(5, 1); }
-    void Msg(int Severity, const QString& Text) const { C->AddMessage(Severity, Text); }
-    void MsgTo(int Severity, const QString& Text, int N) const
-    {
-        C->AddMessage(Severity, Text);
-        C->MoveLastMessage(N);
-    }
-    void Write(Currency Value) const { C->SetResultAmount(Value.toLongDouble(), false); }
-    void WriteBlankZero(Currency Value) const { C->SetResultAmount(Value.toLongDouble(), true); }
-    void Clear() const { C->SetResultText(QString()); }
-    void Suppress() const { C->SetSuppressMismatch(true); }
 };
 
 // Warnings that an amount is carried into the field being calculated from an

@@ -137,23 +137,6 @@ void pitODeductions(int N, const TX& X)
                      + u" do kwoty "_s + X.A(AtLeastZero(q)) + u" zł."_s);
 }
 
-// The PIT/D amount by role and filing variant. Fields: the couple's column,
-// the person's own, the one for a sole filer, and the one taken when that is empty.
-Currency fromPitD(const TX& X, int Joint, int Own, int Separate, int Fallback, bool Interest)
-{
-    TPolaFormulPIT36_12* C = X.C;
-    const QString& d = C->PitDAlias;
-    if (C->SpouseRole)
-        return X.FO(d, X.Joint() ? Joint : Own);
-    if (!X.Opt(6, {1}))
-        return X.FO(d, Fallback);
-    Currency a = X.FO(d, Separate);
-    const Currency own = X.FO(d, Own);
-    if (a.isZero() && (Interest ? own < kTol : own.isZero()))
-        a = X.FO(d, Fallback);
-    return a;
-}
-
 QString pitDTexts(const TX& X, const QList<int>& Ns)
 {
     QString t;
@@ -166,7 +149,7 @@ void housingInterest(const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
     if (C->PitDPresent) {
-        Currency a = fromPitD(X, 32, 36, 35, 32, true);
+        Currency a = X.FromPitD(32, 36, 35, 32, true);
         const Currency h = a;
         WarnTransferPitD(X, 141, u"odsetek"_s, u"dochodu"_s, a);
         const Currency q = X.S({137, 138}) - X.S({139, 140});
@@ -201,7 +184,7 @@ void housingExpenses(const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
     if (C->PitDPresent) {
-        const Currency a = fromPitD(X, 42, 46, 45, 42, false);
+        const Currency a = X.FromPitD(42, 46, 45, 42, false);
         WarnTransferPitD(X, 144, u"odliczeń"_s, QString(), a);
         if (!pitDTexts(X, {42, 45, 46}).isEmpty())
             X.Write(a);

@@ -232,12 +232,7 @@ void healthContribution(int N, const TX& X)
     Currency m = X.F(own ? 370 : 371);
     if (m - room > kTol) {
         m = room;
-        if (own)
-            X.Msg(3, u"W poz."_s + X.L(170) + u" skorygowano kwotę składki na ubezpieczenie zdrowotne podatnika do "_s
-                         + u"wysokości podatku z poz."_s + X.L(169) + u"."_s);
-        else
-            X.Msg(3, u"W poz."_s + X.L(171) + u" skorygowano kwotę składki na ubezpieczenie zdrowotne małżonka do "_s
-                         + u"wysokości podatku z poz."_s + X.L(169) + u" pomniejszonego o składkę podatnika."_s);
+        HealthContributionCutMessage(X.C, own, own ? 170 : 171, 169);
     }
     if (X.T(own ? 370 : 371).isEmpty())
         X.Clear();

@@ -312,21 +312,17 @@ void otherPersonDataRule(int N, TFields& X)
 
 void ScanPit37Set(TPITFormulCalc* Calc)
 {
-    TPolaFormulPIT37_12* C = pit37Of(Calc);
-    if (!C)
-        return;
-    if (CoupleScanWanted(C))
-        fullScan(C);
+    ScanCoupleSet(pit37Of(Calc), fullScan);
 }
 
 void FormatPit37PitOAlias(QString& Alias)
 {
-    FormatSymbolNumber(u"PITO_Z%n"_s, 1, Alias);
+    FormatCouplePitOAlias(false, Alias);
 }
 
 void FormatPit37PartnerPitOAlias(QString& Alias)
 {
-    FormatSymbolNumber(u"PITO_M_Z%n"_s, 1, Alias);
+    FormatCouplePitOAlias(true, Alias);
 }
 
 Currency Pit37CostLimitCurrency(int Kind, int Year)
@@ -409,14 +405,8 @@ void Pit37OwnChecks(int N, TPolaFormulPIT37_12* C)
             X.Msg(0, u"Niepotrzebnie wypełniono poz."_s + X.L(N)
                          + u" lub błędnie zaznaczono kwadrat \"dla osób samotnie wychowujących dzieci\" w poz."_s
                          + X.L(6) + u"."_s);
-    } else if (N == 127) {
-        if (!X.T(127).isEmpty())
-            X.Msg(1, u"W poz."_s + X.L(127) + u" podatnik powinien złożyć swój podpis!"_s);
-    } else if (N == 128) {
-        if (!X.T(128).isEmpty() && X.Opt(6, {2}))
-            X.Msg(1, u"W poz."_s + X.L(128) + u" małżonek powinien złożyć swój podpis!"_s);
-        else if (!X.T(128).isEmpty() && X.Opt(6, {1, 3, 4}))
-            X.Msg(1, u"Nie należy wypełniać poz."_s + X.L(128) + u"."_s);
+    } else {
+        SignatureRules(C, N, 127, 128);
     }
 }
 
@@ -453,35 +443,26 @@ void recalculateDirectly(TPITFormulCalc* C)
 void CzyAdres37(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT37_12* C = calcOfQuery(Query, Handler);
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (!AskNipAddress(u"podatnika"_s))
-        return;
     // The copy comes from the NIP-3 the scan found present, never from one that is missing.
-    QString source;
-    if (C->Nip3Present)
-        source = C->Nip3Alias;
-    if (C->SpouseRole && C->PartnerNip3Present)
-        source = C->PartnerNip3Alias;
-    if (!source.isEmpty())
-        CopyFieldTexts(C, source, 28, 13, 21);
-    Questions::message(u"Do PIT-37 przepisano adres podatnika z załącznika NIP."_s, u"Adres"_s);
-    recalculateDirectly(C);
+    const auto source = [C] {
+        QString alias;
+        if (C->Nip3Present)
+            alias = C->Nip3Alias;
+        if (C->SpouseRole && C->PartnerNip3Present)
+            alias = C->PartnerNip3Alias;
+        return TNipForms{{!alias.isEmpty(), alias}};
+    };
+    if (CopyNipAddress(C, u"podatnika"_s, source, 13, 21, u"Do PIT-37 przepisano adres podatnika z załącznika NIP."_s))
+        recalculateDirectly(C);
 }
 
 void CzyAdres37M(THostQueryProc Query, void*, int, const THostQueryHandler& Handler, int)
 {
     TPolaFormulPIT37_12* C = calcOfQuery(Query, Handler);
-    if (!C)
-        return;
-    RescanSetNow(C);
-    if (!AskNipAddress(u"małżonka"_s))
-        return;
-    if (C->PartnerNip3Present)
-        CopyFieldTexts(C, kNip3Mal, 28, 26, 34);
-    Questions::message(u"Przepisano do PIT-37 adres małżonka z załącznika NIP."_s, u"Adres"_s);
-    recalculateDirectly(C);
+    if (CopyNipAddress(
+            C, u"małżonka"_s, [C] { return TNipForms{{C->PartnerNip3Present, kNip3Mal}}; }, 26, 34,
+            u"Przepisano do PIT-37 adres małżonka z załącznika NIP."_s))
+        recalculateDirectly(C);
 }
 
 returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
@@ -500,10 +481,8 @@ returns::TFieldProcFacts fieldProcFacts(TPITFormulCalc* Calc)
                     || (C->SpouseRole && C->PartnerNip3Present && HasNipAddressText(C, kNip3Mal))
                 ? 1
                 : 0;
-        if (C->PartnerNip3Present && C->TaxpayerRole && HasNipAddressText(C, kNip3Mal) && !C->PartnerPit36Present
-            && !C->PartnerPit37Present && !C->PartnerPit36LPresent)
-            return 1;
-        return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
+        return CoupleFieldProcState(C, C->PartnerNip3Present && HasNipAddressText(C, kNip3Mal),
+                                    C->PartnerPit36LPresent);
     };
     return facts;
 }

@@ -21,24 +21,6 @@ bool within(int N, int First, int Last)
     return N >= First && N <= Last;
 }
 
-// A PIT/D amount by role and filing variant: Joint the couple's column, Alone the
-// column of a sole filer, Own the person's own column. Empty of Alone means below a
-// thousandth of a zloty for the interest and exactly zero for the others.
-Currency fromPitD(const TFields& X, int Joint, int Alone, int Own, bool Interest)
-{
-    TPolaFormulPIT37_12* C = X.C;
-    const QString& d = C->PitDAlias;
-    if (C->SpouseRole)
-        return X.FO(d, X.Joint() ? Joint : Alone);
-    if (!X.Opt(6, {1}))
-        return X.FO(d, Joint);
-    Currency r = X.FO(d, Own);
-    const Currency alone = X.FO(d, Alone);
-    if (r.isZero() && (Interest ? alone < kTol : alone.isZero()))
-        r = X.FO(d, Joint);
-    return r;
-}
-
 void netIncome(int N, const TFields& X)
 {
     X.WriteBlankZero(AtLeastZero(X.F(N - 2) - X.F(N - 1)));
@@ -225,7 +207,7 @@ void housingInterest(const TFields& X)
     TPolaFormulPIT37_12* C = X.C;
     const Currency avail = X.S({91, 92}) - X.S({93, 94});
     if (C->PitDPresent) {
-        Currency r = fromPitD(X, 32, 36, 35, true);
+        Currency r = X.FromPitD(32, 36, 35, 32, true);
         if (r - avail > kTol) {
             r = avail;
             X.Msg(3, u"Przeniesiono z PIT/D kwotę wydatków poniesionych na spłatę odsetek od kredytu (pożyczki) "
@@ -257,7 +239,7 @@ void fromPitDField(int N, const TFields& X, int Joint, int Alone, int Own)
 {
     TPolaFormulPIT37_12* C = X.C;
     if (C->PitDPresent) {
-        const Currency r = fromPitD(X, Joint, Alone, Own, false);
+        const Currency r = X.FromPitD(Joint, Alone, Own, Joint, false);
         if (r < kTol && X.F(N) > kTol) {
             X.Msg(1, u"Kwota odliczeń do poz."_s + X.L(N) + u" zostanie przeniesiona z załącznika PIT/D. "_s
                          + u"Proszę wypełnić załącznik PIT/D."_s);
@@ -314,12 +296,7 @@ void healthContribution(int N, const TFields& X)
     const Currency room = own ? tax : tax - X.F(104);
     if (r - room > kTol) {
         r = room < -kTol ? Currency() : room;
-        if (own)
-            X.Msg(3, u"W poz."_s + X.L(104) + u" skorygowano kwotę składki na ubezpieczenie zdrowotne podatnika do "_s
-                         + u"wysokości podatku z poz."_s + X.L(103) + u"."_s);
-        else
-            X.Msg(3, u"W poz."_s + X.L(105) + u" skorygowano kwotę składki na ubezpieczenie zdrowotne małżonka do "_s
-                         + u"wysokości podatku z poz."_s + X.L(103) + u" pomniejszonego o składkę podatnika."_s);
+        HealthContributionCutMessage(X.C, own, own ? 104 : 105, 103);
     }
     if (!X.T(own ? 314 : 315).isEmpty())
         X.Write(r);

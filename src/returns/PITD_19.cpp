@@ -25,24 +25,11 @@ const std::vector<TFieldRange> kFieldOrder{{1, 29},    {230, 230}, {330, 330}, {
                                            {238, 238}, {338, 338}, {438, 438}, {38, 46},   {247, 247}, {347, 347},
                                            {447, 447}, {47, 55}};
 
-std::vector<std::uint16_t> tabOrder()
-{
-    std::vector<std::uint16_t> list;
-    for (int n = 1; n <= 55; ++n)
-        list.push_back(std::uint16_t(n));
-    return list;
-}
-
-bool hasMainReturn(const TPolaformulPITD_19* C)
-{
-    return C->HasPIT36 || C->HasPIT37;
-}
-
 TSwitchSet excludedFromTabOrder(TPITFormulCalc* Calc)
 {
     TSwitchSet set;
     const TPolaformulPITD_19* C = pitDOf(Calc);
-    if (!C || !hasMainReturn(C))
+    if (!C || !HasMainReturn(C))
         return set;
     if (C->JointFiling)
         for (int n : {35, 36, 45, 46, 54, 55})
@@ -148,12 +135,10 @@ void ScanPitDSet(TPITFormulCalc* Calc)
         return;
     // Reading the other forms may calculate their fields, and they read this one:
     // what this form answers meanwhile rests on the last scan, never on half of this one.
-    THousingScan s;
-    s.TaxpayerOwn = IsAlias(C, u"PITD_P"_s);
-    s.SpouseOwn = !s.TaxpayerOwn && IsAlias(C, u"PITD_M"_s);
-    const QString pit2KAlias = s.TaxpayerOwn ? u"PIT2K_P"_s : s.SpouseOwn ? u"PIT2K_M"_s : u"PIT2K"_s;
-    const bool hasPit2K = ReturnPresent(C, pit2KAlias);
-    const bool joint = !s.TaxpayerOwn && !s.SpouseOwn;
+    QString pit2KAlias;
+    bool hasPit2K = false;
+    THousingScan s = HousingRolesOf(C, u"PITD"_s, u"PIT2K"_s, pit2KAlias, hasPit2K);
+    const bool joint = s.Joint();
     if (s.TaxpayerOwn || joint) {
         if ((s.HasPIT36 = ReturnPresent(C, u"PIT36_12"_s)))
             s.MainReturnAlias = u"PIT36_12"_s;
@@ -194,7 +179,7 @@ void InstallPITD_19Module(TAttachmentModuleDef& Def)
     Def.YearField = 3;
     Def.Caption = caption;
     Def.FieldOrder = kFieldOrder;
-    Def.TabOrder = tabOrder();
+    Def.TabOrder = HousingTabOrder(55);
     Def.ExcludedFromTabOrder = excludedFromTabOrder;
     Def.SubFields = subFields();
     Def.SetScan = ScanPitDSet;

@@ -474,3 +474,56 @@ void AddCoupleFieldProcs(TFormulFieldProcMap& Procs, const QString& SeparationTa
         askSeparationAllowance(Q, N, H, true);
     };
 }
+
+bool CopyNipAddress(TCoupleReturnCalc* C, const QString& Whose, const std::function<TNipForms()>& Sources, int First,
+                    int Last, const QString& Done)
+{
+    if (!C)
+        return false;
+    RescanSetNow(C);
+    if (!AskNipAddress(Whose))
+        return false;
+    for (const auto& [present, alias] : Sources())
+        if (present)
+            CopyFieldTexts(C, alias, 28, First, Last);
+    Questions::message(Done, u"Adres"_s);
+    return true;
+}
+
+void SignatureRules(TCoupleReturnCalc* C, int N, int Taxpayer, int Spouse)
+{
+    const bool filled = !FieldText(C, N).isEmpty();
+    if (N == Taxpayer) {
+        if (filled)
+            C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, Taxpayer) + u" podatnik powinien złożyć swój podpis!"_s);
+    } else if (N == Spouse) {
+        if (filled && C->IsOptionSet(6, {2}))
+            C->AddMessage(1, u"W poz."_s + FieldLabelOf(C, Spouse) + u" małżonek powinien złożyć swój podpis!"_s);
+        else if (filled && C->IsOptionSet(6, {1, 3, 4}))
+            C->AddMessage(1, u"Nie należy wypełniać poz."_s + FieldLabelOf(C, Spouse) + u"."_s);
+    }
+}
+
+void HealthContributionCutMessage(TCoupleReturnCalc* C, bool Own, int N, int TaxField)
+{
+    if (Own)
+        C->AddMessage(3, u"W poz."_s + FieldLabelOf(C, N) + u" skorygowano kwotę składki na ubezpieczenie zdrowotne "_s
+                             + u"podatnika do wysokości podatku z poz."_s + FieldLabelOf(C, TaxField) + u"."_s);
+    else
+        C->AddMessage(3, u"W poz."_s + FieldLabelOf(C, N) + u" skorygowano kwotę składki na ubezpieczenie zdrowotne "_s
+                             + u"małżonka do wysokości podatku z poz."_s + FieldLabelOf(C, TaxField)
+                             + u" pomniejszonego o składkę podatnika."_s);
+}
+
+void FormatCouplePitOAlias(bool Spouse, QString& Alias)
+{
+    FormatSymbolNumber(Spouse ? u"PITO_M_Z%n"_s : u"PITO_Z%n"_s, 1, Alias);
+}
+
+int CoupleFieldProcState(TCoupleReturnCalc* C, bool PartnerNipAddress, bool PartnerPit36LPresent)
+{
+    if (C->TaxpayerRole && PartnerNipAddress && !C->PartnerPit36Present && !C->PartnerPit37Present
+        && !PartnerPit36LPresent)
+        return 1;
+    return C->IsOptionSet(6, {2, 3}) ? 2 : 0;
+}

@@ -74,6 +74,13 @@ void SwapCoupleRoles(TCoupleReturnCalc* C, bool AlsoExists);
 // The linked values are skipped while the set is nested or a placement field of
 // the couple's returns is being edited; true when the engine asks for the full scan.
 bool CoupleScanWanted(TCoupleReturnCalc* C);
+// The set scan of a couple return: FullScan when the engine asks for it.
+template <class TCalc>
+void ScanCoupleSet(TCalc* C, void (*FullScan)(TCalc*))
+{
+    if (C && CoupleScanWanted(C))
+        FullScan(C);
+}
 
 // --- PIT/D placement -----------------------------------------------------------------------
 
@@ -110,8 +117,27 @@ void OfficeAndAddressRule(TCoupleReturnCalc* C, int N, const TNipForms& Nips, co
 // TaxpayerPeselRequired and SpousePeselRequired are what CheckPesel is given.
 void IdentificationChecks(TCoupleReturnCalc* C, int N, bool TaxpayerPeselRequired, bool SpousePeselRequired);
 
+// --- Rules of PIT-36 and PIT-37 under their own field numbers -------------------------------
+
+// The signatures: Taxpayer and Spouse are the fields the two persons sign in.
+void SignatureRules(TCoupleReturnCalc* C, int N, int Taxpayer, int Spouse);
+// The health contribution of field N was cut down to the tax of TaxField (Own: the
+// taxpayer's; else the spouse's, to the tax less the taxpayer's).
+void HealthContributionCutMessage(TCoupleReturnCalc* C, bool Own, int N, int TaxField);
+// The alias of the first PIT/O of the taxpayer or of the spouse.
+void FormatCouplePitOAlias(bool Spouse, QString& Alias);
+
 // --- Field procedures of PIT-36 and PIT-37 -------------------------------------------------
 
 // "CzyAdresMalzonka" and the separation-allowance question under the names each return gives it.
 void AddCoupleFieldProcs(TFormulFieldProcMap& Procs, const QString& SeparationTaxpayer,
                          const QString& SeparationSpouse);
+// What the couple return's other field procedures offer: 1 in the taxpayer's role while
+// the spouse's NIP form holds an address (PartnerNipAddress) and the spouse files neither
+// PIT-36, PIT-37 nor PIT-36L; else 2 for a joint return and 0 otherwise.
+int CoupleFieldProcState(TCoupleReturnCalc* C, bool PartnerNipAddress, bool PartnerPit36LPresent);
+// The address procedures: after the set scan asks whether the address of Whose was the
+// one of the NIP form, copies fields 28 on of each present form Sources gives (in their
+// order) into First..Last and tells Done. False when there is no return or the answer is no.
+bool CopyNipAddress(TCoupleReturnCalc* C, const QString& Whose, const std::function<TNipForms()>& Sources, int First,
+                    int Last, const QString& Done);

@@ -5,6 +5,7 @@
 #include "formengine/UCalcQueue.h"
 
 #include "returns/PITD_19.h"
+#include "returns/UAttachmentModule.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,30 @@ void THousingStatementCalc::SetupFieldLinks()
         RelinkCompanion(this, companion);
     LinkedSwapped = Swapped;
     LinkingGuard = false;
+}
+
+bool HasMainReturn(const THousingStatementCalc* Calc)
+{
+    return Calc->HasPIT36 || Calc->HasPIT37;
+}
+
+std::vector<std::uint16_t> HousingTabOrder(int Last)
+{
+    std::vector<std::uint16_t> list;
+    for (int n = 1; n <= Last; ++n)
+        list.push_back(std::uint16_t(n));
+    return list;
+}
+
+THousingScan HousingRolesOf(THousingStatementCalc* Calc, const QString& Own, const QString& Other,
+                            QString& OtherAlias, bool& OtherPresent)
+{
+    THousingScan s;
+    s.TaxpayerOwn = IsAlias(Calc, Own + u"_P"_s);
+    s.SpouseOwn = !s.TaxpayerOwn && IsAlias(Calc, Own + u"_M"_s);
+    OtherAlias = Other + (s.TaxpayerOwn ? u"_P"_s : s.SpouseOwn ? u"_M"_s : QString());
+    OtherPresent = ReturnPresent(Calc, OtherAlias);
+    return s;
 }
 
 void StoreHousingScan(THousingStatementCalc* C, THousingScan& s)

@@ -5,6 +5,9 @@
 // rule for which return it reads).
 #include <QString>
 
+#include <cstdint>
+#include <vector>
+
 #include "formengine/UFormulCalc.h"
 
 class THousingStatementCalc : public TPITFormulCalc {
@@ -50,3 +53,11 @@ struct THousingScan {
 // other), and for a joint statement that goes with the spouse's return; then the
 // scan is stored in the statement.
 void StoreHousingScan(THousingStatementCalc* Calc, THousingScan& Scan);
+// The statement goes with a PIT-36 or PIT-37 of its person.
+bool HasMainReturn(const THousingStatementCalc* Calc);
+// Fields 1 to Last, in order.
+std::vector<std::uint16_t> HousingTabOrder(int Last);
+// The statement's person from its alias (Own with "_P" or "_M", else the couple's) and
+// the other statement of that person (Other, the same way) with whether it is present.
+THousingScan HousingRolesOf(THousingStatementCalc* Calc, const QString& Own, const QString& Other,
+                            QString& OtherAlias, bool& OtherPresent);
