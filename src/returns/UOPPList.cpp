@@ -174,7 +174,6 @@ bool TSpisOPP::LoadModule(const QString& fileName)
         return false;
     FAllLines = splitLines(*list);
     FModule = std::move(records);
-    FModuleFileName = fileName;
     FFromModule = true;
     return true;
 }

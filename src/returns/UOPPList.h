@@ -80,7 +80,6 @@ private:
     bool FFiltered = false;
     QString FRandomKRS;
     bool FFromModule = false;
-    QString FModuleFileName;
     QHash<QString, QByteArray> FModule;   // keys in upper case
 };
 

@@ -883,7 +883,7 @@ TEST(FormGenSlips, SlipsStandInTheirLayoutWithACellPerSign)
     const TSourceElement* amount = fieldElement(*doc, u"5"_s);
     const double cell = double(amount->X2 - amount->X1) / 15;
     int left = amount->X1;
-    for (const QString sign : {u"N"_s, u"L"_s, u"P"_s}) {
+    for (const QString& sign : {u"N"_s, u"L"_s, u"P"_s}) {
         const TSourceElement* printed = nullptr;
         for (const TSourceElement* e : doc->Elements())
             if (e->Kind() == TSourceKind::Text && e->Caption == sign && e->Page == one->Page && e->Y1 > one->Y2 &&

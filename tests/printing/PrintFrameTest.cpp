@@ -658,9 +658,11 @@ TEST_F(PrintWindowTest, ThePreviewFitsAndTheLayoutAndPlaceAreKeptForTheNextRun)
     EXPECT_TRUE(f->MenuItem(u"m_ToHeight"_s)->isChecked());
     EXPECT_TRUE(f->findChild<QToolBar*>(u"tb_Layers"_s)->isHidden());
     EXPECT_EQ(Window()->pos(), place);
-    for (QWidget* band : f->ControlBar->Bands())
-        if (!band->isHidden())
+    for (QWidget* band : f->ControlBar->Bands()) {
+        if (!band->isHidden()) {
             EXPECT_EQ(band->pos(), places.value(band->objectName())) << band->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(PrintWindowTest, TheSimplifiedViewChoosesLayersAndPlacesThePage)

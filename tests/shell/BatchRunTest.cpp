@@ -201,10 +201,12 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
         QFile::remove(out);
         const Result r = run(in, out);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.errors.toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(r.errors.contains(c.message)) << c.what << ": " << r.errors.toStdString();
-        if (!c.written.isEmpty())
+        }
+        if (!c.written.isEmpty()) {
             EXPECT_TRUE(readAll(out).contains(c.written)) << c.what << ": " << readAll(out).toStdString();
+        }
     }
 
     // A data file named with -D= that is not there.

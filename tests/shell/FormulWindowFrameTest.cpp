@@ -103,8 +103,9 @@ TEST_F(WindowTest, FirstStartOpensAtAPageSizeAndLaterRunsAtTheSizeLeft)
     const QRect expected = FirstStartWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(), maximised);
     EXPECT_NE(first->size(), QSize(640, 440));
     EXPECT_EQ(first->isMaximized() || first->windowState().testFlag(Qt::WindowMaximized), maximised);
-    if (!maximised)
+    if (!maximised) {
         EXPECT_EQ(first->geometry(), expected);
+    }
     first->setWindowState(Qt::WindowNoState);
     first->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first));

@@ -123,7 +123,7 @@ struct UpdateTest : ::testing::Test {
     void TearDown() override
     {
         StopProgramUpdate();
-        QTest::qWaitFor([] { return ProgressWindow() == nullptr; }, 10000);
+        static_cast<void>(QTest::qWaitFor([] { return ProgressWindow() == nullptr; }, 10000));
         SetUpdatePublicKey({});
         SetUpdateTerminate({});
         SetUpdateCloseQuery({});
@@ -495,7 +495,7 @@ TEST_F(UpdateTest, UnsignedInformationFileOffersNothing)
 TEST_F(UpdateTest, TimeOutIsReportedAndTheWindowIsUsableAgain)
 {
     TInetFileReader::SetTimeouts(2, 1);
-    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{.Status = 200, .Silent = true});
+    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{.Status = 200, .Body = {}, .StallAfter = -1, .Announce = -1, .Silent = true});
     QString shown;
     ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
                    [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });

@@ -9,11 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/controls/UQORToolBar.h"
+
 class QAction;
 class QMenu;
 class QWidget;
 class TApliParams;
-class TControlBar;
 class TUniversalForm;
 
 // Wraps every tool bar of a control bar, and the control bar itself, in a
