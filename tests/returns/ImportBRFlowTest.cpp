@@ -103,9 +103,7 @@ struct ImportBRWindow : ::testing::Test {
     }
     void TearDown() override
     {
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         PITWindowServices() = savedServices;
         resetState();
         ClearParamsPages();

@@ -233,9 +233,7 @@ struct ImportWindow : ::testing::Test {
     }
     void TearDown() override
     {
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         ImportOpenDialogHook() = savedOpenDialog;
         PITWindowServices() = savedServices;
         LastImportFolder().clear();

@@ -141,9 +141,7 @@ struct Pit5Flow : ::testing::Test {
     }
     void TearDown() override
     {
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         BRDataDir().clear();
         BRSearched() = false;
         BRFound() = false;

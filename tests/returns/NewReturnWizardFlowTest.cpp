@@ -85,9 +85,7 @@ struct WizardFlow : ::testing::Test {
     void TearDown() override
     {
         CloseHelpWindows();
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         for (TForm_FormulPrint* p : PrintWindows())
             delete p;
         PITWindowServices() = savedServices;

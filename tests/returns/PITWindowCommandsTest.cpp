@@ -193,9 +193,7 @@ struct PITWindowCommands : ::testing::Test {
     }
     void TearDown() override
     {
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         FormWindowClass = savedClass;
         DocumentExportsHook() = savedExports;
         PrintWindowHook() = savedPrint;

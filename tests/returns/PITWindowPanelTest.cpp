@@ -77,9 +77,7 @@ struct PITWindowPanel : ::testing::Test {
     void TearDown() override
     {
         CloseHelpWindows();
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         ShellServices::setOpener({});
         SetPITProgramFile({});
         FormWindowClass = savedClass;

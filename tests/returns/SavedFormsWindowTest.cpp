@@ -88,9 +88,7 @@ struct SavedFormsWindow : ::testing::Test {
     }
     void TearDown() override
     {
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         PITWindowServices() = savedServices;
         SetPITProgramFile({});
         SetDocumentsDir({});

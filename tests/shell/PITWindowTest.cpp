@@ -226,9 +226,7 @@ struct PITWindowTest : ::testing::Test {
     }
     void TearDown() override
     {
-        const std::vector<TForm_FormWindow*> windows = FormWindowList();
-        for (TForm_FormWindow* w : windows)
-            delete w;
+        DeleteAllFormWindows();
         PITWindowServices() = savedServices;
         FormWindowClass = savedClass;
         SetPITProgramFile({});

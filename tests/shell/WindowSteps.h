@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
 
 // Tells of every window shown in the application while it lives.
@@ -151,6 +153,15 @@ inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name,
 }
 
 // A key pressed where a person's key goes: an open list takes it before the window.
+// Every document window a test left open, closed without questions: the list is
+// copied first, as each window takes itself off it.
+inline void DeleteAllFormWindows()
+{
+    const std::vector<TForm_FormWindow*> windows = FormWindowList();
+    for (TForm_FormWindow* w : windows)
+        delete w;
+}
+
 inline void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
     QWidget* target = QApplication::activePopupWidget();
