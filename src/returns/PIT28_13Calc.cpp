@@ -168,14 +168,6 @@ void placementRule(int N, int Focused, const TX& X)
         C->RecalcFieldsOf(otherPit28, {132, 125, 126}, true, true);
 }
 
-TSwitchSet options(std::initializer_list<int> Boxes)
-{
-    TSwitchSet set;
-    for (int b : Boxes)
-        set.set(std::size_t(b));
-    return set;
-}
-
 // Option 1 of the placement: the kind of the own main return.
 void ownMainReturnKind(TCoupleReturnCalc* C)
 {
@@ -184,9 +176,9 @@ void ownMainReturnKind(TCoupleReturnCalc* C)
     const bool p37 = t ? C->Pit37Present : C->PartnerPit37Present;
     const bool e = t ? (C->Pit36Exists || C->Pit37Exists) : (C->PartnerPit36Exists || C->PartnerPit37Exists);
     if (p36)
-        C->SetResultChecks(options({2}));
+        C->SetResultChecks(OptionSet({2}));
     else if (p37)
-        C->SetResultChecks(options({3}));
+        C->SetResultChecks(OptionSet({3}));
     else if (e)
         C->SetResultChecks({});
 }

@@ -37,14 +37,6 @@ bool present(TPITFormulCalc* C, const QString& Alias)
     return FormExists(C, Alias) && C->IsOptionSetOf(Alias, 0, {});
 }
 
-TSwitchSet options(std::initializer_list<int> Boxes)
-{
-    TSwitchSet set;
-    for (int b : Boxes)
-        set.set(std::size_t(b));
-    return set;
-}
-
 bool afterApril2006() { return Clock::now().date() > QDate(2006, 4, 30); }
 
 // Numbered copies 1..Last of Template attached to this return: Exists when any is,
@@ -310,7 +302,7 @@ void CheckHeaderPIT36L(int N, TPolaFormulPIT36l_4* C)
     case 21:
         if (afterApril2006()) {
             if (C->PitZPresent)
-                C->SetResultChecks(options({1}));
+                C->SetResultChecks(OptionSet({1}));
             else if (C->PitZExists)
                 C->SetResultChecks({});
         }

@@ -48,14 +48,6 @@ const TCoupleReturnFields kFields{
     .Placement = 308, .OtherForm = 309, .PitDCount = 298, .Pit2KCount = 299, .OtherNip = 310, .OtherName = 359,
     .OtherOffice = 369};
 
-TSwitchSet options(std::initializer_list<int> Boxes)
-{
-    TSwitchSet set;
-    for (int b : Boxes)
-        set.set(std::size_t(b));
-    return set;
-}
-
 // --- Set scan ---------------------------------------------------------------------
 
 // Numbers 1 to Last of Template among the attached forms: a missing number is
@@ -379,7 +371,7 @@ void filingVariantRule(int Focused, const TX& X)
                       || X.S({84, 89, 92, 98, 103, 108, 113, 118, 128}) > kTol
                       || X.Opt(35, {2}) || X.Opt(36, {2}) || X.Opt(37, {2}) || X.Opt(38, {2});
     if (C->SpouseRole || C->PartnerPit36Present || C->PartnerPit37Present || C->Pit37Present) {
-        C->SetResultChecks(options({1}));
+        C->SetResultChecks(OptionSet({1}));
     } else if (X.Marked()) {
         if (C->PartnerPitBPresent && X.Individual())
             X.MsgTo(0, u"Niepotrzebnie załączono PIT/B małżonka. PIT/B małżonka należy odłączyć od zestawu."_s, 0);
@@ -906,7 +898,7 @@ void otherReturnFormRule(int Focused, const TX& X)
                 X.Msg(0, u"Podatnik może składać wraz z PIT-36 tylko formularz PIT-28. Załącznik PIT/D może dołączyć "
                          u"tylko do tego PIT-36 lub do PIT-28. Należy zaznaczyć pierwszy kwadrat w poz."_s
                              + X.L(309) + u"."_s);
-            C->SetResultChecks(options({1}));
+            C->SetResultChecks(OptionSet({1}));
         } else if (X.Final()
                    && ((X.Opt(6, {1, 2, 3}) && X.Opt(308, {1, 2}))
                        || (X.Opt(6, {4}) && X.Opt(308, {1}) && X.I(298) == 0))

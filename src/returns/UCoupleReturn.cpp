@@ -25,14 +25,6 @@ constexpr int kPit36Placement = 308;
 constexpr int kPit37Placement = 120;
 constexpr int kPit28Placement = 131;
 
-TSwitchSet options(std::initializer_list<int> Boxes)
-{
-    TSwitchSet set;
-    for (int b : Boxes)
-        set.set(std::size_t(b));
-    return set;
-}
-
 // A head name of an office name; the name itself when the directory has none.
 QString headOf(const QString& Office)
 {
@@ -300,11 +292,11 @@ void PitDReturnKindRule(TCoupleReturnCalc* C, int Focused, const TCoupleReturnFi
         const bool anyExists = t ? (C->PartnerPit28Exists || C->PartnerPit36Exists || C->PartnerPit37Exists)
                                  : (C->Pit28Exists || C->Pit36Exists || C->Pit37Exists);
         if (p37 && !C->IsOptionSetOf(other, kPit37Placement, {1, 2}))
-            C->SetResultChecks(options({3}));
+            C->SetResultChecks(OptionSet({3}));
         else if (p36 && !C->IsOptionSetOf(other, kPit36Placement, {1, 2}))
-            C->SetResultChecks(options({2}));
+            C->SetResultChecks(OptionSet({2}));
         else if (p28)
-            C->SetResultChecks(options({1}));
+            C->SetResultChecks(OptionSet({1}));
         else if (anyExists || Focused == F.Placement)
             C->SetResultChecks({});
     } else if (C->GetInteger(F.PitDCount) == 0 || Focused == F.Placement) {
@@ -316,7 +308,7 @@ void OwnPit28ReturnKind(TCoupleReturnCalc* C)
 {
     const bool t = C->TaxpayerRole;
     if (t ? C->Pit28Present : C->PartnerPit28Present)
-        C->SetResultChecks(options({1}));
+        C->SetResultChecks(OptionSet({1}));
     else if (t ? C->Pit28Exists : C->PartnerPit28Exists)
         C->SetResultChecks({});
 }

@@ -154,6 +154,14 @@ double FirstOf2007()
     return DateTimeSerial::fromDate(QDate(2007, 1, 1));
 }
 
+TSwitchSet OptionSet(std::initializer_list<int> Boxes)
+{
+    TSwitchSet set;
+    for (int b : Boxes)
+        set.set(std::size_t(b));
+    return set;
+}
+
 Currency AtLeastZero(Currency V)
 {
     return V < Currency() ? Currency() : V;

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 #include "formengine/UFormulCalcManager.h"
+#include "formengine/UFormulField.h"
 #include "formengine/UFormulModule.h"
 #include "returns/UOPPList.h"
 #include "platform/Currency.h"
@@ -52,6 +54,8 @@ Currency RoundDownToTenGrosze(Currency Amount);
 double FirstOf2007();
 // V, or zero when V is below zero.
 Currency AtLeastZero(Currency V);
+// The option boxes Boxes as a switch set.
+TSwitchSet OptionSet(std::initializer_list<int> Boxes);
 // V without its sign.
 Currency AbsOf(Currency V);
 // Half of a work amount, ties to the even neighbour.
