@@ -1,5 +1,6 @@
 #include "platform/Printers.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,16 @@ QImage ReferenceImage(int Dpi)
     image.setDotsPerMeterX(DotsPerMeter(Dpi));
     image.setDotsPerMeterY(DotsPerMeter(Dpi));
     return image;
+}
+
+// A job's PDF writer and the canvas on it; false when the canvas cannot begin.
+bool BeginPdf(QPdfWriter& Writer, QPainter& Canvas, int Resolution, const QPageLayout& Layout, const QString& Title)
+{
+    Writer.setResolution(Resolution);
+    Writer.setPageLayout(Layout);
+    Writer.setTitle(Title);
+    Writer.setCreator(u"Zefo 2007"_s);
+    return Canvas.begin(&Writer);
 }
 }
 
@@ -108,6 +121,19 @@ bool TPrinterDevice::EndDoc()
     const bool ok = FinishJob();
     FCanvas.reset();
     return ok;
+}
+
+bool TPrinterDevice::RestartDoc()
+{
+    if (!FPrinting)
+        return false;
+    if (OneFilePerPrint()) {
+        NewPage();
+        return true;
+    }
+    const QString title = FTitle;
+    EndDoc();
+    return BeginDoc(title);
 }
 
 void TPrinterDevice::Abort()
@@ -254,12 +280,59 @@ QString TFilePrinter::Name() const
     return Printers::FilePrinterName();
 }
 
+TFilePrinter::~TFilePrinter()
+{
+    // Here, while the job's writer is still there to be dropped.
+    if (Printing())
+        Abort();
+}
+
+// The pages are made in memory and reach the disk only whole, through the safe writer.
 bool TFilePrinter::StartJob(const QString& Title)
 {
+    FFailure.clear();
     if (FFileName.isEmpty())
         return false;
-    Printer().setOutputFileName(FFileName);
-    return TSystemPrinter::StartJob(Title);
+    FBuffer = std::make_unique<QBuffer>();
+    FBuffer->open(QIODevice::WriteOnly);
+    FWriter = std::make_unique<QPdfWriter>(FBuffer.get());
+    FCanvas = std::make_unique<QPainter>();
+    if (!BeginPdf(*FWriter, *FCanvas, Resolution(), FLayout, Title)) {
+        DropJob();
+        return false;
+    }
+    return true;
+}
+
+void TFilePrinter::StartPage()
+{
+    FWriter->newPage();
+}
+
+bool TFilePrinter::FinishJob()
+{
+    const bool painted = FCanvas->end();
+    FWriter.reset();
+    const QByteArray pdf = FBuffer->data();
+    FBuffer.reset();
+    if (!painted) {
+        FFailure = SaveFailureText(SaveFailure::WriteError, QFileInfo::exists(FFileName));
+        return false;
+    }
+    return SaveBytesToFile(FFileName, pdf, FileAccess::OwnerOnly, &FFailure);
+}
+
+void TFilePrinter::AbortJob()
+{
+    DropJob();
+}
+
+void TFilePrinter::DropJob()
+{
+    if (FCanvas && FCanvas->isActive())
+        FCanvas->end();
+    FWriter.reset();
+    FBuffer.reset();
 }
 
 // --- TPdfFilePrinter --------------------------------------------------------------------
@@ -296,12 +369,8 @@ bool TPdfFilePrinter::StartJob(const QString& Title)
 {
     FCurrentFile = JobFileName(JobCount() + 1);
     FWriter = std::make_unique<QPdfWriter>(FCurrentFile);
-    FWriter->setResolution(FResolution);
-    FWriter->setPageLayout(FLayout);
-    FWriter->setTitle(Title);
-    FWriter->setCreator(u"Zefo 2007"_s);
     FCanvas = std::make_unique<QPainter>();
-    if (!FCanvas->begin(FWriter.get())) {
+    if (!BeginPdf(*FWriter, *FCanvas, FResolution, FLayout, Title)) {
         FWriter.reset();
         return false;
     }

@@ -45,6 +45,10 @@ public:
     // False when the pages could not be delivered.
     bool EndDoc();
     void Abort();
+    // Ends the printer job and begins another of the same print (a sheet that waits is held
+    // back in a job of its own). A printer that writes the whole print into one file goes on
+    // in it with a new page instead. False when the new job did not begin.
+    bool RestartDoc();
     // The title the job was begun with.
     const QString& Title() const { return FTitle; }
     bool Printing() const { return FPrinting; }
@@ -80,6 +84,8 @@ protected:
     virtual void StartPage() = 0;   // on the canvas after the first
     virtual bool FinishJob() = 0;   // ends the canvas
     virtual void AbortJob() = 0;
+    // True where a print is one file whatever jobs it is split into.
+    virtual bool OneFilePerPrint() const { return false; }
     std::unique_ptr<QPainter> FCanvas;
     QPageLayout FLayout;
 
@@ -125,11 +131,13 @@ private:
     std::unique_ptr<class QPrinter> FPrinter;
 };
 
-// The printer offered when the system has none: each job goes into a PDF file,
-// named before the job begins.
+// The printer offered when the system has none: a print goes into one PDF file, named
+// before it begins. The file appears whole when the print ends (readable by its owner
+// only when new); a print broken off or failing leaves a file of that name as it was.
 class TFilePrinter : public TSystemPrinter {
 public:
     TFilePrinter();
+    ~TFilePrinter() override;
     QString Name() const override;
     bool IsValid() const override { return true; }
     QList<int> DuplexModes() const override { return {}; }
@@ -137,12 +145,23 @@ public:
     QList<int> Resolutions() const override { return {}; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& Value) { FFileName = Value; }
+    // Polish: why the last print's file was not written and what became of the one on
+    // disk; empty when it was written or the print was broken off.
+    const QString& FailureText() const { return FFailure; }
 
 protected:
     bool StartJob(const QString& Title) override;
+    void StartPage() override;
+    bool FinishJob() override;
+    void AbortJob() override;
+    bool OneFilePerPrint() const override { return true; }
 
 private:
+    void DropJob();
     QString FFileName;
+    QString FFailure;
+    std::unique_ptr<class QBuffer> FBuffer;
+    std::unique_ptr<class QPdfWriter> FWriter;
 };
 
 // Default paper of the file printers: A4 upright without unprintable margins.

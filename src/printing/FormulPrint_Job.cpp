@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include "foundation/UApliParams.h"
 #include "platform/Printers.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "printing/FormulPrint_Frame.h"
 #include "printing/UFormulPrinterSheet.h"
 #include "printing/UPrintInfo.h"
@@ -213,12 +215,21 @@ void TFrame_FormulPrint::PrintJob()
                                              [this](TLogPagesRec* S, TPagesRec* P, const QString& T) {
                                                  PrintProgress(S, P, T);
                                              });
+        auto* file = dynamic_cast<TFilePrinter*>(printer.get());
         if (IsAborted() || printer->Aborted()) {
             if (!printer->Aborted())
                 printer->Abort();
             PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
+            if (file)
+                PrintInfo->AddLine(u"%1: %2"_s
+                                       .arg(file->FileName(),
+                                            SaveFailureText(SaveFailure::None, QFileInfo::exists(file->FileName())))
+                                       .toHtmlEscaped());
             WaitAfterJob();
         } else if (!printer->EndDoc()) {
+            if (file)
+                throw EPrintJob(u"Nie udało się zapisać wydruku do pliku \"%1\".\n%2"_s.arg(file->FileName(),
+                                                                                           file->FailureText()));
             throw EPrintJob(u"Nie udało się zakończyć wydruku na drukarce \"%1\"."_s.arg(printer->Name()));
         } else {
             PrintInfo->AddLine(u"<b>Koniec tworzenia wydruku.</b>"_s);

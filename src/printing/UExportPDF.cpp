@@ -96,6 +96,12 @@ bool IsValidExportFileName(const QString& FileName)
 
 // --- Writing -----------------------------------------------------------------------------------
 
+std::function<bool(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)>& PdfOutlineStep()
+{
+    static std::function<bool(QByteArray&, const QList<TPdfOutlineEntry>&)> step = AddPdfOutline;
+    return step;
+}
+
 bool SaveExportFile(const QString& FileName, const QByteArray& Bytes)
 {
     SafeFile file(FileName, FileAccess::OwnerOnly);
@@ -195,10 +201,14 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
     if (outline.isEmpty())
         return false;   // nothing to write
     QByteArray pdf = buffer.data();
-    AddPdfOutline(pdf, outline);
+    const bool outlined = PdfOutlineStep()(pdf, outline);
 
     if (!SaveExportFile(FileName, pdf))
         return false;
+    if (!outlined)
+        Questions::message(
+            u"Plik PDF został zapisany bez zakładek (spisu dokumentów i stron), ponieważ nie udało się ich dodać."_s,
+            kWarning, Questions::Kind::Warning);
     if (AutoLaunch)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
     return true;
@@ -356,6 +366,8 @@ bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std
                        QWidget* Parent, TFormulData* Data)
 {
     TForm_ExportPDF0& d = ExportPDFDialog();
+    // The mail's copy lives in a temporary folder: the next export must not offer it.
+    const QString exportFileName = d.FilenameEdit->text();
     d.FilenameEdit->setText(FileName);
     d.Data = Data;
     d.Set = Set;
@@ -370,9 +382,11 @@ bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std
     d.Data = nullptr;
     d.Set.clear();
     d.ParentControl = nullptr;
+    const QString sentFileName = d.FilenameEdit->text();
+    d.FilenameEdit->setText(exportFileName);
     if (!ok)
         return false;
-    FileName = d.FilenameEdit->text();
+    FileName = sentFileName;
     What = d.What();
     UsePrinter = d.UsePrinter;
     return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "printing/PdfOutline.h"
 #include "printing/UExportDialog.h"
 
 class QButtonGroup;
@@ -35,9 +36,13 @@ bool SaveExportFile(const QString& FileName, const QByteArray& Bytes);
 // Writes the documents as one PDF, each page on a PDF page of its sheet's size,
 // with the fonts embedded and an outline: the document's short caption, then
 // " Strona:" and the page number for each of its pages. The file appears whole
-// or not at all; False, after a message, when it cannot be written.
+// or not at all; False, after a message, when it cannot be written. A file the
+// outline could not be added to is written without it, and the user is told.
 bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               bool AutoLaunch, bool UsePrinter, int What);
+
+// How the outline goes into a finished PDF (AddPdfOutline); false leaves the PDF as it was.
+std::function<bool(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)>& PdfOutlineStep();
 
 class TForm_ExportPDF0 : public TExportDialog {
 public:

@@ -1041,14 +1041,6 @@ bool TFormulPrinterSheet::WaitConfirm(TLogPagesRec* Sheet, const TSheetProgressE
 
 namespace {
 
-// A sheet that waits, or follows one that waited, starts a document of its own.
-void restartDocument(TPrinterDevice* Printer)
-{
-    const QString title = Printer->Title();
-    Printer->EndDoc();
-    Printer->BeginDoc(title);
-}
-
 void preparePrintPanel(TFormulPanel& Panel, TScaler* K, TFormulData* Data)
 {
     Panel.SetLeft(0);
@@ -1123,8 +1115,9 @@ void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* I
                 Aborted = true;
                 break;
             }
+            // A sheet that waits, or follows one that waited, starts a printer job of its own.
             if (previous->Wait || S->Wait)
-                restartDocument(Printer);
+                Printer->RestartDoc();
             else
                 Printer->NewPage();
         }

@@ -42,8 +42,35 @@ TPrintInfoForm::TPrintInfoForm(TPrintInfo* Info)
     });
 
     AttachToMainForm(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().width() - width(), 0);
+    PlaceAtTopRight();
+}
+
+QScreen* TPrintInfoForm::OwnerScreen() const
+{
+    const QWidget* owner = FInfo ? qobject_cast<const QWidget*>(FInfo->parent()) : nullptr;
+    if (!owner) {
+        const TQORApplication* app = TQORApplication::Instance();
+        owner = app ? app->MainForm() : nullptr;
+    }
+    if (owner)
+        if (QScreen* screen = owner->window()->screen())
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void TPrintInfoForm::PlaceAtTopRight()
+{
+    const QScreen* screen = OwnerScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame counts too; it is known only once the window is shown.
+    const QSize frame = frameGeometry().size() - size();
+    FPlacedFrame = frame;
+    const QSize client = size().boundedTo(area.size() - frame).expandedTo(QSize(1, 1));
+    if (client != size())
+        resize(client);
+    move(area.x() + area.width() - (client.width() + frame.width()), area.y());
 }
 
 TPrintInfoForm::~TPrintInfoForm() = default;
@@ -82,7 +109,16 @@ void TPrintInfoForm::closeEvent(QCloseEvent* Event)
 void TPrintInfoForm::showEvent(QShowEvent* Event)
 {
     TQORForm::showEvent(Event);
+    PlaceAtTopRight();
     ArrangeControls();
+}
+
+void TPrintInfoForm::moveEvent(QMoveEvent* Event)
+{
+    TQORForm::moveEvent(Event);
+    // The window manager put its frame around the window after it was placed.
+    if (isVisible() && frameGeometry().size() - size() != FPlacedFrame)
+        PlaceAtTopRight();
 }
 
 void TPrintInfoForm::resizeEvent(QResizeEvent* Event)

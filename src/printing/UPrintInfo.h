@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "foundation/controls/UQORForm.h"
 
 class QPushButton;
+class QScreen;
 class QTextBrowser;
 class TPrintInfo;
 
@@ -24,6 +26,9 @@ public:
     TPrintInfo* Info() const { return FInfo; }
     void ShowLines(const QStringList& Lines);
     void ArrangeControls();
+    // Whole on the screen that shows its owner (the print window, else the main window),
+    // at that screen's top right corner.
+    void PlaceAtTopRight();
 
 public Q_SLOTS:
     // Esc works the stop button.
@@ -33,10 +38,13 @@ protected:
     // Closing hides the window; it is not freed and breaks nothing off.
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
+    QScreen* OwnerScreen() const;
     QPointer<TPrintInfo> FInfo;
+    QSize FPlacedFrame;   // the frame the window was placed with
 };
 
 // Holds the status window and its lines. Showing nests: the window stays up

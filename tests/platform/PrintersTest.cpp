@@ -172,3 +172,47 @@ TEST(Printers, AJobOfTheFilePrinterWithoutAFileNameDoesNotBegin)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
 }
+
+// A print split into printer jobs (a sheet that waits) is one file on the file printer and
+// a file a job on the tests' PDF printer; a file printer's job broken off leaves the file as it was.
+TEST(Printers, ARestartedJobOfTheFilePrinterGoesOnInTheSameFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"wydruk.pdf"_s);
+    TFilePrinter filePrinter;
+    filePrinter.SetFileName(file);
+    TPdfFilePrinter pdfPrinter(dir.filePath(u"test.pdf"_s), 150, A4());
+    const struct {
+        TPrinterDevice* printer;
+        QStringList files;
+        int pagesInFirst;
+    } cases[] = {
+        {&filePrinter, {file}, 3},
+        {&pdfPrinter, {dir.filePath(u"test.pdf"_s), dir.filePath(u"test-2.pdf"_s)}, 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.printer->BeginDoc(u"PIT-37"_s));
+        c.printer->Canvas()->drawText(100, 100, u"Strona 1"_s);
+        ASSERT_TRUE(c.printer->RestartDoc());
+        c.printer->Canvas()->drawText(100, 100, u"Strona 2"_s);
+        c.printer->NewPage();
+        c.printer->Canvas()->drawText(100, 100, u"Strona 3"_s);
+        ASSERT_TRUE(c.printer->EndDoc());
+        for (const QString& f : c.files)
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+        QFile pdf(c.files[0]);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), c.pagesInFirst);
+    }
+    const QByteArray whole = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_TRUE(filePrinter.BeginDoc(u"PIT-37"_s));
+    ASSERT_TRUE(filePrinter.RestartDoc());
+    filePrinter.Abort();
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), whole);
+    EXPECT_TRUE(filePrinter.FailureText().isEmpty());
+}

@@ -279,3 +279,63 @@ TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_EQ(pdf.count("/Type /Page\n"), doc->GetPageCount() + second->GetPageCount());
 }
+
+TEST_F(ExportPDFDialogTest, AnExportAfterASendNeverOffersTheMailCopy)
+{
+    const QString proposed = root.filePath(u"Zeznanie.PDF"_s);
+    const QString chosen = root.filePath(u"eksport.pdf"_s);
+    QStringList chooserStarts;
+    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString& Current) {
+        chooserStarts << Current;
+        return chosen;
+    };
+    // The mail's copy goes where the window puts it: a folder of its own, gone at exit.
+    QTemporaryDir mailFolder;
+    const auto send = [&] {
+        QString mailCopy = mailFolder.filePath(u"Zeznanie.PDF"_s);
+        WhenShown([](TForm_ExportPDF0& d) { d.Button1->click(); });
+        EXPECT_TRUE(ExportToPDFForMail(doc, nullptr, {doc}, mailCopy));
+        EXPECT_TRUE(QFile::exists(mailCopy));
+    };
+    // What the export dialog shows once it stands: its file name, whether the chooser was open.
+    const auto exportShows = [&](QString& Shown) {
+        WhenShown([&](TForm_ExportPDF0& d) {
+            (void)QTest::qWaitFor([&] { return !d.FilenameEdit->text().isEmpty(); }, 5000);
+            Shown = d.FilenameEdit->text();
+            d.Button1->click();
+        });
+        return ExportToPDF(doc, nullptr, {doc}, proposed);
+    };
+
+    // Sent before any export: the export proposes what a first one does, and the chooser opens.
+    send();
+    QString shown;
+    EXPECT_TRUE(exportShows(shown));
+    EXPECT_EQ(chooserStarts, QStringList{proposed});
+    EXPECT_EQ(shown, chosen);
+    EXPECT_TRUE(QFile::exists(chosen));
+
+    // Sent after an export: the export's own file name stays.
+    send();
+    EXPECT_TRUE(exportShows(shown));
+    EXPECT_EQ(shown, chosen);
+    EXPECT_EQ(chooserStarts.size(), 1);
+}
+
+TEST_F(ExportPDFTest, AnOutlineThatCannotBeAddedIsToldAndThePdfStillWritten)
+{
+    const auto step = PdfOutlineStep();
+    PdfOutlineStep() = [](QByteArray&, const QList<TPdfOutlineEntry>&) { return false; };
+    const QString file = File(u"bez-zakladek.pdf"_s);
+    const bool written = WritePDF(doc, nullptr, {doc}, file, false, false, 0);
+    PdfOutlineStep() = step;
+    EXPECT_TRUE(written);
+    const auto info = Poppler(u"pdfinfo"_s, {file});
+    ASSERT_TRUE(info.has_value());
+    EXPECT_TRUE(info->contains(u"Pages:           %1"_s.arg(doc->GetPageCount())));
+    EXPECT_TRUE(Outline(file).isEmpty());
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Plik PDF został zapisany bez zakładek (spisu dokumentów i stron), ponieważ nie udało się ich dodać."_s);
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Warning);
+}

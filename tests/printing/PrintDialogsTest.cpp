@@ -195,9 +195,9 @@ TEST(PrintInfo, TheStatusWindowShowsItsLinesWhileAnyJobShowsIt)
     TPrintInfoForm* form = info.Form();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), u"Status wyduku"_s);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(form->x() + form->width(), screen.width());
-    EXPECT_EQ(form->y(), 0);
+    // At the top right corner, its frame included.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->frameGeometry().topRight(), screen.topRight());
     // The stop button in the middle at the foot, the lines above it.
     EXPECT_NEAR(form->BtnStop->x() * 2 + form->BtnStop->width(), form->width(), 1);
     EXPECT_EQ(form->BtnStop->geometry().bottom() + 1, form->height() - 2);
@@ -232,6 +232,33 @@ TEST(PrintInfo, TheStatusWindowShowsItsLinesWhileAnyJobShowsIt)
     EXPECT_TRUE(info.Lines().isEmpty());
     EXPECT_TRUE(form->HTMLInfo->toPlainText().isEmpty());
     info.EndShow();
+}
+
+TEST(PrintInfo, TheStatusWindowStandsWholeOnTheScreenOfItsOwner)
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QScreen* screen = owner.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    TPrintInfo info(&owner);
+    // As it comes, and after the person made it larger than the screen.
+    for (const QSize& size : {QSize(), area.size() + QSize(300, 200)}) {
+        info.BeginShow();
+        ASSERT_NE(info.Form(), nullptr);
+        if (size.isValid()) {
+            info.Form()->resize(size);
+            info.EndShow();
+            info.BeginShow();
+        }
+        const QRect frame = info.Form()->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        EXPECT_EQ(frame.topRight(), area.topRight());
+        EXPECT_EQ(info.Form()->screen(), screen);
+        info.EndShow();
+    }
 }
 
 TEST(PrintInfo, TheStopButtonAndEscAskForTheJobToBeBrokenOff)

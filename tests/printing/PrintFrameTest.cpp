@@ -44,6 +44,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include "docwindow/UFormulWindowController.h"
+#include "../FailingDisk.h"
+#include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -301,6 +304,88 @@ TEST_F(PrintFrameTest, FailingJobShowsItsErrorAndTheNextJobPrints)
     ClearPrinted();
     frame->b_PrintClick();
     EXPECT_EQ(Printed().size(), 4);
+}
+
+namespace {
+QByteArray FileBytes(const QString& Name)
+{
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qsizetype PdfPages(const QByteArray& Pdf)
+{
+    static const QRegularExpression page(u"/Type\\s*/Page\\b(?!s)"_s);
+    return QString::fromLatin1(Pdf).count(page);
+}
+}   // namespace
+
+// The printer offered without a system printer, with a sheet that waits: the print is one
+// file, made whole or not at all.
+TEST_F(PrintFrameTest, APrintToAPdfFileWithAWaitKeepsEveryPageOrTheEarlierFile)
+{
+    Printers::SetProvider(Printers::WithFilePrinter({[] { return QStringList{}; }, {}}));
+    frame = NewFrame();
+    ASSERT_NE(dynamic_cast<TFilePrinter*>(&Printers::Current()), nullptr);
+    const auto fileQuery = TFrame_FormulPrint::PrintFileQuery();
+    QString target;
+    TFrame_FormulPrint::PrintFileQuery() = [&](QWidget*, const QString&) { return target; };
+    frame->SetSimpleView(false);
+    frame->c_Pages->setEditText(u"1,S 2,3,4"_s);
+    frame->b_PagesApply->click();
+    ASSERT_EQ(frame->Sheet()->SheetCount(), 4);
+    QStringList asked;   // by the last print
+    const auto print = [&](Questions::Button AtTheWait) {
+        const size_t before = answers->asked().size();
+        answers->enqueue(AtTheWait);
+        frame->b_PrintClick();
+        asked.clear();
+        for (size_t i = before; i < answers->asked().size(); ++i)
+            asked << answers->asked()[i].question.text;
+        EXPECT_EQ(asked.value(0), u"Oczekiwanie przed drukowaniem stron(y) 2  (lp.2) - naciśnij OK"_s);
+    };
+
+    // OK: all four pages in the one file, which is the owner's alone.
+    target = root.filePath(u"zeznanie.pdf"_s);
+    const mode_t umaskWas = ::umask(022);
+    print(Questions::Button::Ok);
+    ::umask(umaskWas);
+    EXPECT_EQ(asked.size(), 1);
+    const QByteArray whole = FileBytes(target);
+    EXPECT_TRUE(whole.startsWith("%PDF-"));
+    EXPECT_EQ(PdfPages(whole), 4);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(StatusSays(u"Koniec tworzenia wydruku."_s));
+    EXPECT_TRUE(doc->IsPrinted());
+
+    // Anuluj at the wait: the file printed before stays as it was, and the status says so.
+    print(Questions::Button::Cancel);
+    EXPECT_EQ(FileBytes(target), whole);
+    EXPECT_TRUE(StatusSays(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s));
+    EXPECT_TRUE(StatusSays(target + u": Poprzednia zawartość pliku została zachowana."_s));
+    const QString fresh = root.filePath(u"nowy.pdf"_s);
+    target = fresh;
+    print(Questions::Button::Cancel);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_TRUE(StatusSays(fresh + u": Plik nie został zapisany."_s));
+
+    // A full disk: the earlier file whole, the failure told, the document not printed again.
+    SmallTmpfs disk;
+    if (disk.mounted()) {
+        target = disk.filePath(u"zeznanie.pdf"_s);
+        ASSERT_TRUE(QFile::copy(root.filePath(u"zeznanie.pdf"_s), target));
+        ASSERT_TRUE(disk.fill());
+        doc->SetPrinted(false);
+        print(Questions::Button::Ok);
+        EXPECT_EQ(FileBytes(target), whole);
+        EXPECT_EQ(asked.value(1), u"Nie udało się zapisać wydruku do pliku \""_s + target
+                                      + u"\".\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została zachowana."_s);
+        EXPECT_FALSE(StatusSays(u"Koniec tworzenia wydruku."_s));
+        EXPECT_FALSE(doc->IsPrinted());
+    }
+    TFrame_FormulPrint::PrintFileQuery() = fileQuery;
 }
 
 TEST_F(PrintFrameTest, FailedJobAloneLeavesTheDocumentUnprinted)
