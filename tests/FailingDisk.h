@@ -58,6 +58,14 @@ public:
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
 
     bool mounted() const { return m_mounted; }
+    // Nothing more can be written there, not even by root.
+    bool makeReadOnly()
+    {
+        return m_mounted
+            && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, "size=1m,mode=0700")
+                   == 0;
+    }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& Name) const { return m_dir.filePath(Name); }
 

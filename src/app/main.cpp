@@ -15,6 +15,7 @@
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
+#include "platform/SettingsStore.h"
 #include "platform/ShellServices.h"
 #include "printing/UExportCommands.h"
 #include "printing/FormulPrint_Form.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
     CarryOverDictionary();
     LoadPortalFiles();
     if (!batch) {
+        // Told once the window is up; a batch run shows no box, so the note waits for a window.
+        SettingsStore::reportFailedSavesOfLastRun();
         StartHelp();
         // The hidden main form closes with the last document window, and the program
         // ends although help or other windows are still open; they close on the way out.
@@ -165,5 +168,6 @@ int main(int argc, char** argv)
         }
     }
     FreeAutoFreeList();
+    SettingsStore::reportFailedSaves();
     return rc;
 }

@@ -309,6 +309,7 @@ public:
     std::vector<TFormulData*> DocumentList() const override;
     QString DataFileName() const override;
     void SetDataFileName(const QString& Name) override;
+    TDataFileStamp* DataFileStamp() override;
     bool Saving() const override { return m_Saving; }
     void SetSaving(bool Value) override { m_Saving = Value; }
     bool SetChanged() const override;

@@ -211,6 +211,8 @@ QString TFrame_FormulWindow::DataFileName() const
     return m_Controller->DataFileName();
 }
 
+TDataFileStamp* TFrame_FormulWindow::DataFileStamp() { return &m_Controller->DataFileStamp(); }
+
 void TFrame_FormulWindow::SetDataFileName(const QString& Name)
 {
     m_Controller->SetDataFileName(Name);

@@ -13,10 +13,13 @@
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
+#include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
 #include "platform/TempDir.h"
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -258,7 +261,8 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
         written = file.SaveToDisk();
     } catch (const EQORError& e) {
         file.SetNoWrite(true);
-        showError(e.text());
+        const QString reason = CannotWriteReason(FileName);
+        showError(reason.isEmpty() ? e.text() : e.text() + u'\n' + reason);
         return TDataFileWriteResult::Failed;
     }
     if (!written) {
@@ -268,6 +272,38 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
         return TDataFileWriteResult::WriteProtected;
     }
     return TDataFileWriteResult::Saved;
+}
+
+TDataFileStamp TDataFileStamp::Of(const QString& FileName)
+{
+    TDataFileStamp stamp;
+    struct stat st = {};
+    if (FileName.isEmpty() || ::stat(QFile::encodeName(FileName).constData(), &st) != 0)
+        return stamp;
+    stamp.FileName = FileName;
+    stamp.Size = qint64(st.st_size);
+    stamp.Modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.Device = quint64(st.st_dev);
+    stamp.Inode = quint64(st.st_ino);
+    return stamp;
+}
+
+bool DataFileChangedOnDisk(const TDataFileStamp& Known)
+{
+    if (Known.FileName.isEmpty())
+        return false;
+    const TDataFileStamp now = TDataFileStamp::Of(Known.FileName);
+    return !now.FileName.isEmpty() && now != Known;
+}
+
+QString DataFileChangedOnDiskText(const QString& FileName)
+{
+    return u"Plik %1 został zmieniony na dysku po tym, jak odczytano go lub zapisano w tym oknie "
+           u"(być może zapisano go w innej kopii programu).\n\n"
+           u"Czy zastąpić go danymi z tego okna? Zmiany zapisane w pliku w międzyczasie zostaną utracone.\n\n"
+           u"Tak - zastąp plik na dysku\n"
+           u"Nie - zapisz dane do pliku o innej nazwie\n"
+           u"Anuluj - nie zapisuj"_s.arg(FileName);
 }
 
 QString DataFileMissingText(const QString& FileName) { return u"Nie znalazłem pliku: %1 !"_s.arg(FileName); }

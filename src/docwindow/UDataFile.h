@@ -67,6 +67,27 @@ private:
     int m_documents = 0;
 };
 
+// What a set file was on disk when a window last read or wrote it. Another copy of the
+// program that saves the same set replaces the file, which changes its stamp.
+struct TDataFileStamp {
+    QString FileName;   // empty: nothing known
+    qint64 Size = -1;
+    qint64 Modified = 0;   // nanoseconds
+    quint64 Device = 0;
+    quint64 Inode = 0;
+
+    // Of the file as it is now; FileName stays empty for a file that is not there.
+    static TDataFileStamp Of(const QString& FileName);
+    bool operator==(const TDataFileStamp&) const = default;
+};
+
+// Whether the file named by Known has changed on disk since Known was taken (it was
+// replaced or written); a file that is gone has not, nothing of it can be lost.
+bool DataFileChangedOnDisk(const TDataFileStamp& Known);
+// The question before such a file is written over: Yes overwrites, No saves under
+// another name, Cancel does not save. Cancel is the default.
+QString DataFileChangedOnDiskText(const QString& FileName);
+
 enum class TDataFileWriteResult {
     Saved,            // renamed into place
     WriteProtected,   // refused before anything was written (message shown)
@@ -76,7 +97,8 @@ enum class TDataFileWriteResult {
 // Writes Docs (saving order) to FileName as data records: the backup copy
 // first, then the container, which reaches the disk through a temporary file
 // renamed into place. An error while the records are assembled is passed on and
-// leaves the file on disk as it was.
+// leaves the file on disk as it was. A failed write names the file and what the
+// system says stands in its way.
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,
                                    bool SysValues, bool ExtSymbols);
 

@@ -330,6 +330,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     // that an earlier one of them already has is replaced, and the later document's own
     // links follow, as the data reader does within a set.
     TFormulDataList reading;
+    // Taken before reading: a change on disk while the file is read shows at the next save.
+    const TDataFileStamp stamp = Lines ? TDataFileStamp() : TDataFileStamp::Of(FileName);
     if (Lines) {
         if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
             return finishLoad(false);
@@ -337,6 +339,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         return finishLoad(*done);
     }
     m_FileName = (Add && hadTabs) ? rememberedName : FileName;
+    if (!(Add && hadTabs))
+        m_FileStamp = stamp;
     if (refuseIfAlreadyOpen(loaded))
         return finishLoad(false);
     joinLoadedDocuments(loaded, Add, Calc, EntryOnly);

@@ -66,6 +66,8 @@ public:
     // The set's data file; empty for a new set.
     QString DataFileName() const;
     void SetDataFileName(const QString& FileName);
+    // The data file as the set last read it or a save wrote it.
+    TDataFileStamp& DataFileStamp() { return m_FileStamp; }
     bool IsSetChanged() const;
     // Stores the flag and clears every document's changed mark.
     void SetSetChanged(bool Value);
@@ -234,6 +236,7 @@ private:
     std::unordered_map<const TFormulData*, TOwnedCalc> m_Calcs;
     TFormulData* m_Active = nullptr;
     QString m_FileName;
+    TDataFileStamp m_FileStamp;
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
     bool m_LoadShow = false;   // Show of the load in progress

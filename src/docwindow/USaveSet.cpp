@@ -109,6 +109,46 @@ bool IsSetChanged(const TSaveSetHost& Host)
 }
 
 namespace {
+enum class TNaming { Cancelled, Refused, Named };
+
+// The save dialog: a name chosen (and accepted over a definition) becomes the set's.
+TNaming nameSet(TSaveSetHost& Host)
+{
+    TSaveFileRequest request;
+    request.Folder = GetDocumentsDir(true);
+    request.FileName = Host.DataFileName();
+    if (request.FileName.isEmpty())
+        request.FileName = Host.DefaultDataFileName();
+    if (request.FileName.isEmpty())
+        request.FileName = Host.MakeDataFileName();
+    request.Filter = DataFileDialogFilter();
+    request.DefaultExt = DataFileDefaultExt();
+
+    const std::optional<QString> chosen = chooser() ? chooser()(request) : std::nullopt;
+    if (!chosen || chosen->isEmpty())
+        return TNaming::Cancelled;
+    if (!definitionOverwriteAccepted(*chosen))
+        return TNaming::Refused;
+    Host.SetDataFileName(*chosen);
+    ApliParams()->AddHistory(*chosen);
+    return TNaming::Named;
+}
+
+// Another copy of the program may have saved the set since this window read or wrote it.
+bool writeOverAccepted(TSaveSetHost& Host)
+{
+    const TDataFileStamp* stamp = Host.DataFileStamp();
+    if (!stamp || stamp->FileName != Host.DataFileName() || !DataFileChangedOnDisk(*stamp))
+        return true;
+    const Questions::Button answer = Questions::ask(
+        DataFileChangedOnDiskText(Host.DataFileName()), u"UWAGA !"_s,
+        Questions::Button::Yes | Questions::Button::No | Questions::Button::Cancel, Questions::Button::Cancel,
+        Questions::Kind::Warning);
+    if (answer == Questions::Button::Yes)
+        return true;
+    return answer == Questions::Button::No && nameSet(Host) == TNaming::Named;
+}
+
 bool saveAll(TSaveSetHost& Host, TStringList* Strings, TSetTextWriter* Part, bool WithEmpty, bool SysValues,
              bool ExtSymbols, bool KeepChanged)
 {
@@ -151,9 +191,12 @@ bool saveAll(TSaveSetHost& Host, TStringList* Strings, TSetTextWriter* Part, boo
             Part->AddSet(docs, WithEmpty, SysValues, ExtSymbols);
         else if (Strings)
             SaveSetToStrings(docs, *Strings, WithEmpty, SysValues, ExtSymbols);
-        else if (WriteDataFile(Host.DataFileName(), docs, WithEmpty, SysValues, ExtSymbols)
-                 != TDataFileWriteResult::Saved)
+        else if (!writeOverAccepted(Host)
+                 || WriteDataFile(Host.DataFileName(), docs, WithEmpty, SysValues, ExtSymbols)
+                        != TDataFileWriteResult::Saved)
             return false;
+        else if (TDataFileStamp* stamp = Host.DataFileStamp())
+            *stamp = TDataFileStamp::Of(Host.DataFileName());
         for (const TFormulData* doc : docs)
             WriteDocParams(*doc);
         if (!KeepChanged)
@@ -180,28 +223,14 @@ bool SaveAll(TSaveSetHost& Host, TSetTextWriter& Part, bool WithEmpty, bool SysV
 
 void SaveDataAs(TSaveSetHost& Host)
 {
-    TSaveFileRequest request;
-    request.Folder = GetDocumentsDir(true);
-    request.FileName = Host.DataFileName();
-    if (request.FileName.isEmpty())
-        request.FileName = Host.DefaultDataFileName();
-    if (request.FileName.isEmpty())
-        request.FileName = Host.MakeDataFileName();
-    request.Filter = DataFileDialogFilter();
-    request.DefaultExt = DataFileDefaultExt();
-
-    const std::optional<QString> chosen = chooser() ? chooser()(request) : std::nullopt;
-    if (!chosen || chosen->isEmpty()) {
-        Host.DoChangeFormuls();
-        return;
-    }
-    if (!definitionOverwriteAccepted(*chosen))
-        return;
     // Inside a save that asked for the name, that save writes and keeps the name or not.
     const bool named = Host.Saving();
     const QString previousName = Host.DataFileName();
-    Host.SetDataFileName(*chosen);
-    ApliParams()->AddHistory(*chosen);
+    const TNaming naming = nameSet(Host);
+    if (naming == TNaming::Cancelled)
+        Host.DoChangeFormuls();
+    if (naming != TNaming::Named)
+        return;
     if (!SaveAll(Host, nullptr, false, false, false, false) && !named)
         Host.SetDataFileName(previousName);
     Host.DoChangeFormuls();

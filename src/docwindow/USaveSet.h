@@ -7,6 +7,7 @@
 
 class TFormulData;
 class TStringList;
+struct TDataFileStamp;
 
 // Saving the set of a document window. The window hands itself in through
 // TSaveSetHost; the rules of saving, the file-name proposal and the questions
@@ -23,6 +24,8 @@ public:
     // "DataFileName" of the template document; empty before the first save.
     virtual QString DataFileName() const = 0;
     virtual void SetDataFileName(const QString& Name) = 0;
+    // The data file as this window last read or wrote it; none: saves do not look.
+    virtual TDataFileStamp* DataFileStamp() { return nullptr; }
 
     virtual bool Saving() const = 0;
     virtual void SetSaving(bool Value) = 0;

@@ -4,7 +4,7 @@
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
 #include "platform/QORError.h"
-#include "platform/SafeFile.h"
+#include "platform/PrivateFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -147,7 +147,7 @@ int openFile(const QByteArray& path, int flags)
 {
     int fd;
     do {
-        fd = ::open(path.constData(), flags | O_CLOEXEC, 0666);
+        fd = ::open(path.constData(), flags | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -448,7 +448,7 @@ void TFastMemIniFile::UpdateFile()
             throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".").arg(m_fileName));
     } else {
         QString failure;
-        if (!SaveBytesToFile(m_fileName, bytes, FileAccess::Usual, &failure))
+        if (!SavePrivateFile(m_fileName, bytes, &failure))
             throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".\n").arg(m_fileName) + failure);
     }
     Changes.Clear();

@@ -7,6 +7,7 @@
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
+#include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "imports/UBRData.h"
@@ -991,10 +992,13 @@ void TForm_ImportPUZZLE::ArchiveAndDelete(const QString& Path)
     const QByteArray text = source.readAll();
     source.close();
     QFile archive(BRFileName(folder, u"archiwum.txt"_s));
-    if (!archive.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const QFileDevice::Permissions permissions = PrivateFilePermissions(archive.fileName());
+    if (!archive.open(QIODevice::WriteOnly | QIODevice::Append, permissions)) {
         Questions::message(u"Nie mogę zapisać pliku "_s + archive.fileName(), u"UWAGA !"_s, Questions::Kind::Error);
         return;
     }
+    // The taxpayers' data in it are the owner's alone, also in an archive an older version made.
+    archive.setPermissions(permissions);
     const QString stars(60, u'*');
     const QString head = stars + u"\r\nImportowane do programu Zefo 2007 dnia: "_s
                          + Clock::now().toString(u"dd-MM-yyyy hh:mm:ss"_s) + u"\r\n"_s + stars + u"\r\n"_s;

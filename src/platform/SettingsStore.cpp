@@ -9,10 +9,13 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include "platform/FileLock.h"
+#include "platform/PrivateFile.h"
 #include "platform/Questions.h"
-#include "platform/SafeFile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -104,6 +107,7 @@ struct Registry {
     QString root;
     std::map<QString, std::weak_ptr<void>> open;   // SettingsStore::Content, private to the class
     QSet<QString> damageReported;
+    std::map<QString, QString> failedSaves;   // file -> what the user is told
 };
 
 Registry& registry()
@@ -113,10 +117,11 @@ Registry& registry()
 }
 
 const QString kCaption = QStringLiteral("Uwaga !");
+const QString kUnsavedName = QStringLiteral("settings.unsaved.txt");
 
 // The user hears of it once the event loop runs: a box shown from inside a store being
 // opened would run events in the middle of whatever opened it.
-void reportDamage(const QString& text)
+void tellUser(const QString& text)
 {
     qWarning("%s", qPrintable(text));
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -138,18 +143,11 @@ QString asideName(const QString& file)
 }
 }
 
-struct SettingsStore::Content {
-    QString file;
-    mutable QMutex mutex;
+namespace {
+// The keys and values of one file's content.
+struct Tree {
     std::vector<Section> sections;
     bool dirty = false;
-    bool blocked = false;   // not read whole and still in place: never written
-    QString damage;         // what the user is told about a file not read whole
-
-    explicit Content(QString path) : file(std::move(path)) { load(); }
-    ~Content() { save(); }
-    Content(const Content&) = delete;
-    Content& operator=(const Content&) = delete;
 
     qsizetype find(const QString& foldedPath) const
     {
@@ -206,6 +204,10 @@ struct SettingsStore::Content {
                 return &v;
         return nullptr;
     }
+    static const Value* value(const Section& s, const QString& foldedName)
+    {
+        return value(const_cast<Section&>(s), foldedName);
+    }
 
     void set(Section& s, const QString& name, const QString& text)
     {
@@ -221,12 +223,13 @@ struct SettingsStore::Content {
     }
 
     // Reads what can be read: a line that is not valid UTF-8 is skipped (under a key line
-    // that is not, the whole key). A file not read whole is put aside first, so the next
-    // save cannot write over what was skipped; when that fails the file is never written.
-    void load()
+    // that is not, the whole key). False when the file was not read whole; a missing file
+    // reads whole and empty.
+    bool read(const QString& file)
     {
+        sections.clear();
         if (file.isEmpty() || (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()))
-            return;
+            return true;
         QFile f(file);
         QByteArray bytes;
         bool whole = f.open(QIODevice::ReadOnly);
@@ -260,25 +263,7 @@ struct SettingsStore::Content {
                 set(*current, unescaped(line.left(eq)), unescaped(line.mid(eq + 1)));
         }
         dirty = false;
-        if (!whole)
-            putAside();
-    }
-
-    void putAside()
-    {
-        const QString aside = asideName(file);
-        if (QFile::rename(file, aside)) {
-            // What was read goes back under the file's own name at the next save.
-            dirty = true;
-            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. Wczytano z niego "
-                                    "to, co było czytelne, a sam plik odłożono bez zmian jako %2.")
-                         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
-        } else {
-            blocked = true;
-            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości ani odłożyć na bok. "
-                                    "Ustawienia nie zostaną w nim zapisane, by nie stracić jego treści.")
-                         .arg(QDir::toNativeSeparators(file));
-        }
+        return whole;
     }
 
     QByteArray serialized() const
@@ -292,6 +277,77 @@ struct SettingsStore::Content {
         }
         return out.toUtf8();
     }
+};
+
+// What Mine changed against Base, laid over Theirs: another copy of the program wrote
+// the file since Base was read, and what it changed and this one did not stays.
+Tree merged(const Tree& Base, const Tree& Mine, Tree Theirs)
+{
+    for (const Section& b : Base.sections)
+        if (Mine.find(b.folded) < 0)
+            std::erase_if(Theirs.sections, [&](const Section& t) { return t.folded == b.folded; });
+    for (const Section& m : Mine.sections) {
+        const qsizetype bi = Base.find(m.folded);
+        const Section* b = bi >= 0 ? &Base.sections[size_t(bi)] : nullptr;
+        auto changed = [&](const Value& v) {
+            const Value* was = b ? Tree::value(*b, v.folded) : nullptr;
+            return !was || was->text != v.text;
+        };
+        // A key the other copy deleted comes back only for what this one changed in it.
+        if (b && Theirs.find(m.folded) < 0 && std::none_of(m.values.begin(), m.values.end(), changed))
+            continue;
+        Section& r = Theirs.obtain(m.path);
+        for (const Value& v : m.values)
+            if (changed(v))
+                Theirs.set(r, v.name, v.text);
+        if (b)
+            for (const Value& was : b->values)
+                if (!Tree::value(m, was.folded))
+                    std::erase_if(r.values, [&](const Value& v) { return v.folded == was.folded; });
+    }
+    return Theirs;
+}
+}
+
+struct SettingsStore::Content : Tree {
+    QString file;
+    mutable QMutex mutex;
+    std::vector<Section> base;   // as the file held it when last read or written here
+    bool blocked = false;   // not read whole and still in place: never written
+    QString damage;         // what the user is told about a file not read whole
+
+    explicit Content(QString path) : file(std::move(path)) { load(); }
+    ~Content() { save(); }
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+
+    // A file not read whole is put aside first, so the next save cannot write over what
+    // was skipped; when that fails the file is never written.
+    void load()
+    {
+        const bool whole = read(file);
+        base = sections;
+        if (!whole)
+            putAside();
+    }
+
+    void putAside()
+    {
+        const QString aside = asideName(file);
+        if (QFile::rename(file, aside)) {
+            // What was read goes back under the file's own name at the next save.
+            dirty = true;
+            base.clear();
+            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. Wczytano z niego "
+                                    "to, co było czytelne, a sam plik odłożono bez zmian jako %2.")
+                         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
+        } else {
+            blocked = true;
+            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości ani odłożyć na bok. "
+                                    "Ustawienia nie zostaną w nim zapisane, by nie stracić jego treści.")
+                         .arg(QDir::toNativeSeparators(file));
+        }
+    }
 
     bool save()
     {
@@ -299,12 +355,47 @@ struct SettingsStore::Content {
             return false;
         if (!dirty)
             return true;
-        if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).absolutePath()))
+        if (file.isEmpty())
             return false;
-        if (!SaveBytesToFile(file, serialized(), FileAccess::Usual))
-            return false;
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            return failed(QString());
+        // Copies of the program save one after another, each over what the other wrote.
+        FileLock lock;
+        lock.lockPath(file + QStringLiteral(".lock"), FileLock::Mode::Exclusive, std::chrono::seconds(5),
+                      std::chrono::milliseconds(50), true);
+        Tree theirs;
+        if (!theirs.read(file)) {
+            // Made unreadable since it was read here: kept aside, and what this copy holds is written.
+            putAside();
+            tellUser(damage);
+            if (blocked)
+                return false;
+            theirs.sections.clear();
+        }
+        Tree result = merged(Tree{base, false}, *this, std::move(theirs));
+        QString failure;
+        if (!SavePrivateFile(file, result.serialized(), &failure))
+            return failed(failure);
+        sections = std::move(result.sections);
+        base = sections;
         dirty = false;
+        QMutexLocker lockRegistry(&registry().mutex);
+        registry().failedSaves.erase(file);
         return true;
+    }
+
+    bool failed(const QString& failure)
+    {
+        QString text = QStringLiteral("Nie udało się zapisać ustawień programu w pliku %1.")
+                           .arg(QDir::toNativeSeparators(file));
+        const QString reason = CannotWriteReason(file);
+        if (!reason.isEmpty())
+            text += u'\n' + reason;
+        if (!failure.isEmpty())
+            text += u'\n' + failure;
+        QMutexLocker lockRegistry(&registry().mutex);
+        registry().failedSaves[file] = text;
+        return false;
     }
 };
 
@@ -332,7 +423,7 @@ SettingsStore::SettingsStore(Scope scope)
         }
     }
     if (!damage.isEmpty())
-        reportDamage(damage);
+        tellUser(damage);
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -473,4 +564,76 @@ bool SettingsStore::flush()
 {
     QMutexLocker lock(&m_content->mutex);
     return m_content->save();
+}
+
+void SettingsStore::reportFailedSaves()
+{
+    std::vector<std::shared_ptr<Content>> open;
+    {
+        QMutexLocker lock(&registry().mutex);
+        for (const auto& [path, weak] : registry().open)
+            if (auto content = weak.lock())
+                open.push_back(std::static_pointer_cast<Content>(std::move(content)));
+    }
+    for (const auto& content : open) {
+        QMutexLocker lock(&content->mutex);
+        content->save();
+    }
+    QStringList texts;
+    QStringList folders;
+    {
+        QMutexLocker lock(&registry().mutex);
+        for (const auto& [path, text] : registry().failedSaves) {
+            texts << text;
+            folders << QFileInfo(path).absolutePath();
+        }
+        registry().failedSaves.clear();
+    }
+    if (texts.isEmpty())
+        return;
+    for (const QString& text : std::as_const(texts))
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    // Into the first folder that takes it: the failing file's own may refuse every file.
+    folders << folder(Scope::User) << folder(Scope::Local);
+    const QByteArray note = texts.join(QStringLiteral("\n\n")).toUtf8();
+    for (const QString& dir : std::as_const(folders))
+        if (!dir.isEmpty() && QDir().mkpath(dir) && SavePrivateFile(QDir(dir).filePath(kUnsavedName), note))
+            return;
+}
+
+namespace {
+void showNoteOfLastRun()
+{
+    QStringList texts;
+    for (const SettingsStore::Scope scope : {SettingsStore::Scope::User, SettingsStore::Scope::Local}) {
+        const QString dir = SettingsStore::folder(scope);
+        if (dir.isEmpty())
+            continue;
+        QFile note(QDir(dir).filePath(kUnsavedName));
+        if (!note.open(QIODevice::ReadOnly))
+            continue;
+        // Only this program writes it, yet a note is never read beyond a few screens.
+        const QString text = QString::fromUtf8(note.read(16 * 1024)).trimmed();
+        note.close();
+        note.remove();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    }
+    if (!texts.isEmpty())
+        Questions::message(
+            QStringLiteral("Przy ostatnim zamknięciu programu nie udało się zapisać jego ustawień.\n\n%1\n\n"
+                           "Zmiany ustawień z tamtej pracy z programem, także nowe wpisy słownika podpowiedzi, "
+                           "mogły zostać utracone.")
+                .arg(texts.join(QStringLiteral("\n\n"))),
+            kCaption, Questions::Kind::Warning);
+}
+}
+
+void SettingsStore::reportFailedSavesOfLastRun()
+{
+    // The note stays until the event loop runs and the user can be shown it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &showNoteOfLastRun, Qt::QueuedConnection);
+    else
+        showNoteOfLastRun();
 }

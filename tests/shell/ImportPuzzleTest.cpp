@@ -526,6 +526,28 @@ TEST_F(PuzzleFixture, ImportedExportsAreArchivedInFullAndDeleted)
     Clock::setFixed({});
 }
 
+// The archive holds the taxpayers' data: the owner's alone, also when an older archive
+// was readable by others.
+TEST_F(PuzzleFixture, TheArchiveIsTheOwnersAlone)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QString archive = puzzle(u"archiwum.txt"_s);
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed);
+        QFile::remove(archive);
+        if (existed) {
+            write(archive, u"dawne\n"_s);
+            ASSERT_TRUE(QFile::setPermissions(archive, kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        write(puzzle(u"1001.DTA"_s), QString::fromUtf8(kTaxpayerExport));
+        TForm_ImportPUZZLE imp;
+        imp.ArchiveAndDelete(puzzle(u"1001.DTA"_s));
+        EXPECT_FALSE(QFile::exists(puzzle(u"1001.DTA"_s)));
+        EXPECT_EQ(QFile::permissions(archive), kOwnerOnly);
+    }
+}
+
 // "Importuj" asks for a taxpayer's file and refuses one file for both spouses.
 TEST_F(PuzzleFixture, TheImportButtonChecksTheChosenFiles)
 {

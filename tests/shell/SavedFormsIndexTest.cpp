@@ -107,6 +107,21 @@ TEST_F(SavedFormsIndex, ThreeSetsOfTwoTaxpayersGiveTheirEntries)
               u"[formul_80020254321_DAVAREDA_JAN]|c.ZEFO2007NG=c"_s);
 }
 
+// The index names the taxpayers: the owner's alone, also when an older index was readable
+// by others.
+TEST_F(SavedFormsIndex, TheIndexIsTheOwnersAlone)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QStringList fields{u"12=70010112345"_s, u"9=KOWALSKA"_s, u"10=ANNA"_s};
+    save(u"a.ZEFO2007NG"_s, {record(u"PIT37_12"_s, fields)});
+    EXPECT_EQ(QFile::permissions(index), kOwnerOnly);
+    ASSERT_TRUE(QFile::setPermissions(index, kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    save(u"b.ZEFO2007NG"_s, {record(u"PIT37_12"_s, fields)});
+    EXPECT_EQ(QFile::permissions(index), kOwnerOnly);
+    EXPECT_TRUE(indexText(index).contains(u"b.ZEFO2007NG=b"_s));
+}
+
 TEST_F(SavedFormsIndex, KeysOfEmptyAndSpouseFields)
 {
     struct Case {
