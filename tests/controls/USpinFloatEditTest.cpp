@@ -26,7 +26,9 @@ protected:
     void Focus()
     {
         Window.show();
-        Window.activateWindow();
+        // Asked of the application itself: a window an earlier test closed may still hold
+        // the platform's activation.
+        QApplication::setActiveWindow(&Window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
         Spin->Edit()->setFocus();
     }
