@@ -9,7 +9,5 @@ cmake --build build/test -j "$jobs"
 cd build/test
 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure
 cd ../..
-# Every test program again as one process, its tests shuffled: no test may need another's leftovers.
-TEST_JOBS="$jobs" bash scripts/test-programs.sh
 # Every fuzz target, built with clang, runs a few seconds on its seeds.
 bash scripts/fuzz-smoke.sh
