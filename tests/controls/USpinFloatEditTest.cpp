@@ -26,9 +26,7 @@ protected:
     void Focus()
     {
         Window.show();
-        // Asked of the application itself: a window an earlier test closed may still hold
-        // the platform's activation.
-        QApplication::setActiveWindow(&Window);
+        Window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
         Spin->Edit()->setFocus();
     }
