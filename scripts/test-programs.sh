@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every GoogleTest program of build/test once as one process, its tests in a shuffled
+# Runs every GoogleTest program of build/test/tests once as one process, its tests in a shuffled
 # order, several programs at once. ctest runs each test alone; this finds the tests that
 # pass only in the order they were written, or only after another test set things up.
 # Fails when any program fails; its output and the seed to repeat the order are shown.
@@ -10,9 +10,8 @@ cd "$(dirname "$0")/../build/test"
 jobs=${TEST_JOBS:-$(nproc)}
 seed=${SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}
 
-# The programs ctest knows: the first word of every test's command.
-mapfile -t programs < <(ctest --show-only=json-v1 | tr -d '\n' \
-  | grep -o '"command" *: *\[ *"[^"]*"' | sed 's/.*"\([^"]*\)"$/\1/' | sort -u)
+# Every test program the build made (one per folder of tests/, whatever folders there are).
+mapfile -t programs < <(find "$PWD/tests" -maxdepth 1 -type f -executable -name 'test_*' | sort)
 if [ ${#programs[@]} -eq 0 ]; then
   echo "no test programs found in build/test" >&2
   exit 1
