@@ -204,14 +204,16 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
     const QByteArray bytes = Codec1250::fromUnicode(text);
     if (m_body->write(bytes) != bytes.size())
         throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName()));
+    // Only a set that has such characters is looked at line by line.
+    if (!Codec1250::unencodable(text).isEmpty())
+        m_unencodable << UnencodableCharacterNotes(text.split(u"\r\n"_s));
 }
 
-void TSetTextWriter::SaveToFile(const QString& FileName)
+bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
 {
     SafeFile file(FileName, FileAccess::OwnerOnly);
-    if (!file.open())
-        throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(FileName));
-    if (m_documents > 0) {
+    QString unread;
+    if (file.open() && m_documents > 0) {
         TStringList head;
         TStringList symbols;
         symbols.AddStrings(m_symbols);
@@ -219,9 +221,7 @@ void TSetTextWriter::SaveToFile(const QString& FileName)
         head.Add(u"[FileInfo]"_s);
         head.Add(u"UseSymbols="_s + symbols.CommaText());
         file.write(head.SaveToBytes());
-        if (!m_body->flush() || !m_body->seek(0))
-            throw EQORError(u"Błąd odczytu pliku \"%1\"."_s.arg(m_body->fileName()));
-        const qint64 size = m_body->size();
+        const qint64 size = m_body->flush() && m_body->seek(0) ? m_body->size() : -1;
         qint64 copied = 0;
         while (copied < size) {
             const QByteArray chunk = m_body->read(1 << 16);
@@ -229,12 +229,46 @@ void TSetTextWriter::SaveToFile(const QString& FileName)
                 break;
             copied += chunk.size();
         }
+        if (file.failure() == SaveFailure::None && copied != size)
+            unread = u"Błąd odczytu pliku \"%1\". "_s.arg(m_body->fileName());
         // Half a text must not take the place of the file.
         if (copied != size)
             file.cancel();
     }
-    if (!file.commit())
-        throw EQORError(u"Błąd zapisu pliku \"%1\".\n"_s.arg(FileName) + file.failureText());
+    if (file.commit())
+        return true;
+    if (Failure)
+        *Failure = unread + file.failureText();
+    return false;
+}
+
+QStringList UnencodableCharacterNotes(const QStringList& Lines)
+{
+    QStringList notes;
+    QString section, symbol, id;
+    for (const QString& line : Lines) {
+        if (line.startsWith(u'[')) {
+            section = line.toUpper();
+            if (section == u"[BEGINDATA]"_s || section == u"[ENDDATA]"_s) {
+                symbol.clear();
+                id.clear();
+            }
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (section == u"[FILES]"_s && key.compare(u"ProjectSymbol"_s, Qt::CaseInsensitive) == 0)
+            symbol = line.mid(eq + 1);
+        else if (section == u"[PARAM]"_s && key.compare(u"ID"_s, Qt::CaseInsensitive) == 0)
+            id = line.mid(eq + 1);
+        const QStringList lost = Codec1250::unencodable(line);
+        if (lost.isEmpty())
+            continue;
+        const QString where = section == u"[FORMULDATA]"_s ? u"W poz. %1"_s.arg(key) : u"W wierszu \"%1\""_s.arg(key);
+        notes << u"%1 dokumentu %2 (ID %3) znaki spoza strony kodowej Windows-1250 (%4) zapisano jako \"?\"."_s.arg(
+            where, symbol, id, lost.join(u", "_s));
+    }
+    return notes;
 }
 
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,

@@ -58,12 +58,16 @@ public:
     // The records of the next set's documents, in saving order. Throws EQORError.
     void AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpty, bool SysValues, bool ExtSymbols);
     // Writes the whole text to FileName through a temporary file renamed into place.
-    // Throws EQORError.
-    void SaveToFile(const QString& FileName);
+    // False when it did not reach the disk whole (the file on disk stays as it was);
+    // Failure then gets why, in Polish.
+    bool SaveToFile(const QString& FileName, QString* Failure = nullptr);
+    // The notes of UnencodableCharacterNotes for every set added.
+    const QStringList& UnencodableNotes() const { return m_unencodable; }
 
 private:
     std::unique_ptr<class QFile> m_body;
     QStringList m_symbols;
+    QStringList m_unencodable;
     int m_documents = 0;
 };
 
@@ -87,6 +91,11 @@ bool DataFileChangedOnDisk(const TDataFileStamp& Known);
 // The question before such a file is written over: Yes overwrites, No saves under
 // another name, Cancel does not save. Cancel is the default.
 QString DataFileChangedOnDiskText(const QString& FileName);
+
+// The lines of a data-transfer text whose characters the code page of the file cannot
+// hold (they are written as "?"): one Polish note each, naming the document and the
+// position (or the line's key outside the field values) and the characters.
+QStringList UnencodableCharacterNotes(const QStringList& Lines);
 
 enum class TDataFileWriteResult {
     Saved,            // renamed into place

@@ -13,6 +13,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "platform/QORError.h"
+#include "platform/SafeFile.h"
 #include "platform/Questions.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
@@ -263,11 +264,12 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     if (!saving)
         return;
     const QString out = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
-    try {
-        writer->SaveToFile(out);
-    } catch (const std::exception&) {
-        ReportOutputFailure(out);
+    QString failure;
+    if (!writer->SaveToFile(out, &failure)) {
+        ReportOutputFailure(out, failure);
+        return;
     }
+    ReportUnencodable(writer->UnencodableNotes());
 }
 
 void TForm_MainFormFormul::ReportValueErrors()
@@ -287,18 +289,34 @@ void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
     if (!Attempt([&] { return W->SaveAll(&lines, true, true, false, false); }))
         return;
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
+    QString failure;
+    bool saved = false;
     try {
-        lines.SaveToFile(file, FileAccess::OwnerOnly);
-    } catch (const std::exception&) {
-        ReportOutputFailure(file);
+        saved = SaveBytesToFile(file, lines.SaveToBytes(), FileAccess::OwnerOnly, &failure);
+    } catch (const std::exception& e) {
+        failure = ExceptionMessageText(e);
     }
+    if (!saved) {
+        ReportOutputFailure(file, failure);
+        return;
+    }
+    ReportUnencodable(UnencodableCharacterNotes(lines.ToStringList()));
 }
 
-void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName)
+void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName, const QString& Reason)
 {
     m_failed = true;
-    Questions::message(QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName), QStringLiteral("Uwaga !"),
-                       Questions::Kind::Error);
+    QString text = QStringLiteral("Wystąpił błąd w zapisie pliku: %1 .").arg(FileName);
+    if (!Reason.isEmpty())
+        text += u'\n' + Reason;
+    Questions::message(text, QStringLiteral("Uwaga !"), Questions::Kind::Error);
+}
+
+void TForm_MainFormFormul::ReportUnencodable(const QStringList& Notes)
+{
+    // The file was written; what changed in it is said, yet the run did its work.
+    if (!Notes.isEmpty())
+        Questions::message(Notes.join(u'\n'), QStringLiteral("Uwaga !"), Questions::Kind::Warning);
 }
 
 bool TForm_MainFormFormul::FormCloseQuery()

@@ -80,9 +80,11 @@ private:
     void ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc);
     void ReportValueErrors();
     void SaveTransferText(TCommandLineWindow* W);
-    // The output was not written (an earlier one stays whole): the message, and the run
-    // ends with a failure status.
-    void ReportOutputFailure(const QString& FileName);
+    // The output was not written (an earlier one stays whole): the message with Reason on
+    // its next line, and the run ends with a failure status.
+    void ReportOutputFailure(const QString& FileName, const QString& Reason);
+    // The positions whose characters went out as "?": one warning naming them all.
+    void ReportUnencodable(const QStringList& Notes);
 
     TWindowFactory m_factory;
     QString m_programFolder;

@@ -26,7 +26,9 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UArithEval.h"
 #include "foundation/controls/UAutoComplement.h"
+#include "platform/Codec1250.h"
 #include "platform/QORError.h"
+#include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -216,19 +218,29 @@ void TEditorMemo::keyPressEvent(QKeyEvent* Event)
 void TEditorMemo::insertFromMimeData(const QMimeData* Source)
 {
     const int filter = property(kCharFilter).toInt();
-    if ((FMaxLength <= 0 && filter == cfAny) || !Source || !Source->hasText()) {
+    if (!Source || !Source->hasText()
+        || (FMaxLength <= 0 && filter == cfAny && Codec1250::unencodable(Source->text()).isEmpty())) {
         QPlainTextEdit::insertFromMimeData(Source);
         return;
     }
     QString text = Source->text();
     if (filter != cfAny)
         text.removeIf([filter](QChar c) { return !takesChar(filter, c) || (filter == cfDigits && !c.isPrint()); });
+    // The data files keep only what their code page holds: the field shows at once what
+    // it will keep, and the user is told.
+    const QStringList lost = Codec1250::unencodable(text);
+    if (!lost.isEmpty())
+        text = Codec1250::toUnicode(Codec1250::fromUnicode(text));
     if (FMaxLength <= 0) {
         insertPlainText(text);
-        return;
+    } else {
+        text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+        insertPlainText(storedPrefix(text, room()));
     }
-    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
-    insertPlainText(storedPrefix(text, room()));
+    if (!lost.isEmpty())
+        Questions::message(u"Wklejony tekst zawierał znaki, których nie można zapisać w danych formularza (%1). "
+                           u"W ich miejsce wpisano znak \"?\"."_s.arg(lost.join(u", "_s)),
+                           u"Uwaga !"_s, Questions::Kind::Warning);
 }
 
 int FieldTextLimit(const TFormulField* F)

@@ -72,4 +72,21 @@ QByteArray fromUnicode(QStringView text)
     return out;
 }
 
+QStringList unencodable(QStringView text)
+{
+    QStringList found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || charToByte(c) >= 0)
+            continue;
+        // A character beyond the basic plane is one character, though two '?'.
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+        const QString character = text.mid(i, n).toString();
+        if (!found.contains(character))
+            found << character;
+        i += n - 1;
+    }
+    return found;
+}
+
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 // Windows-1250, the single-byte code page of every file format the program
@@ -14,6 +15,9 @@ QString toUnicode(QByteArrayView bytes);
 // Windows-1250.
 QString textToUnicode(QByteArrayView bytes);
 QByteArray fromUnicode(QStringView text);   // characters without a byte become '?'
+// The characters of text that have no byte (and so become '?'), each once, in the order
+// they first appear; empty when the whole text has its bytes.
+QStringList unencodable(QStringView text);
 char16_t byteToChar(unsigned char b);
 // -1 when the character has no byte in the code page.
 int charToByte(char16_t c);

@@ -286,9 +286,17 @@ void TQORActualManager::DecideUpdate()
         return;
     }
     m_Installer->URL = address;
-    // The signed information file names the release: the installer must be that one.
+    // The signed information file names the release: the installer must be that one, of
+    // the size it gives. Without a size nothing would bound what is fetched and kept.
+    if (Size <= 0) {
+        m_Installer->StatusCode = 5;
+        m_Installer->ErrorText = u"Informacja o aktualizacji nie podaje wielkości pliku \"%1\", więc aktualizacja "
+                                 u"została odrzucona."_s.arg(FileName);
+        m_Installer->OnError(m_Installer.get());
+        return;
+    }
     m_Installer->SignedPrefix = InstallerSignedPrefix(Build);
-    m_Installer->ExpectedSize = Size > 0 ? Size : -1;
+    m_Installer->ExpectedSize = Size;
     if (OnStartRead)
         OnStartRead();
     m_Installer->OnAfterRead = [this](TInetFileReader*) {

@@ -14,6 +14,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 struct Floating : ::testing::Test {
+    // The floating window goes with deleteLater: it is gone before the next test, which
+    // would otherwise find an invisible tool window still holding the activation.
+    struct DeleteLeftWindows {
+        ~DeleteLeftWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    } deleteLeftWindows;
+
     void SetUp() override
     {
         home.resize(400, 100);

@@ -308,6 +308,40 @@ TEST_F(DigitsEditorTest, ADigitsFieldRefusesOtherSignsAndMarksThemWhenRead)
     EXPECT_EQ(field(u"20"_s)->ErrorKind(), 0);
 }
 
+// What the data files cannot hold becomes "?" as it is pasted, so the field shows what it
+// will keep, and the user is told which characters changed.
+TEST_F(EditorTest, PastedCharactersTheDataCannotHoldShowAsKeptAndAreTold)
+{
+    const struct {
+        QString field, pasted, kept;
+        QString told;   // the characters named, empty when nothing is said
+    } cases[] = {
+        {u"12"_s, u"MUÑOZ-ЖУК"_s, u"MU?OZ-???"_s, u"(Ñ, Ж, У, К)"_s},
+        {u"12"_s, u"Zażółć „gęślą” jaźń"_s, u"Zażółć „gęślą” jaźń"_s, QString()},
+        {u"12"_s, u"Ola 😀"_s, u"Ola ??"_s, u"(😀)"_s},
+        {u"10"_s, u"12 ЖУК"_s, u"12 "_s, QString()},   // an amount takes no letters at all
+    };
+    for (const auto& c : cases) {
+        auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+        const Questions::ScopedAnswerer scope(answers);
+        open(c.field);
+        type(QString());
+        QApplication::clipboard()->setText(c.pasted);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(manager->Editor()->GetEditText(), c.kept) << c.pasted.toStdString();
+        key(Qt::Key_Tab);
+        if (c.field == u"12"_s) {
+            EXPECT_EQ(field(c.field)->GetValueText(), c.kept) << c.pasted.toStdString();
+        }
+        ASSERT_EQ(answers->asked().size(), c.told.isEmpty() ? 0u : 1u) << c.pasted.toStdString();
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Warning);
+            EXPECT_TRUE(answers->asked()[0].question.text.contains(c.told))
+                << answers->asked()[0].question.text.toStdString();
+        }
+    }
+}
+
 TEST_F(EditorTest, DateAndTextAreStoredAsTyped)
 {
     open(u"11"_s);

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/HttpFetch.h"
 #include "platform/NetSecretLibrary.h"
 
@@ -16,22 +19,25 @@ bool mapped(const QByteArray& Name)
 }
 }
 
-// The HTTP client's libraries come into the process with its first request, not before.
-TEST(NetSecretLibrary, TheHttpClientIsLoadedOnItsFirstUse)
+// The HTTP client's libraries come into the process with its first request, not before. A
+// fresh process shows it: other tests of this program may have made their requests already.
+TEST(NetSecretLibraryDeathTest, TheHttpClientIsLoadedOnItsFirstUse)
 {
-    ASSERT_FALSE(NetSecretLibrary::Loaded());
-    EXPECT_FALSE(mapped("libcurl"));
-    EXPECT_FALSE(mapped("libsecret"));
-    EXPECT_FALSE(mapped("libcrypto"));
-
-    HttpFetch::Request req;
-    req.Url = u"ftp://127.0.0.1/plik"_s;   // refused before any connection is tried
-    const HttpFetch::Result res = HttpFetch::Get(req);
-    EXPECT_TRUE(NetSecretLibrary::Loaded());
-    EXPECT_TRUE(mapped("libcurl"));
-    EXPECT_EQ(res.Fail, HttpFetch::Failure::Protocol);
-    ASSERT_NE(NetSecretLibrary::Get(), nullptr);
-    EXPECT_EQ(NetSecretLibrary::Get()->Version, NetSecretLibrary::kVersion);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool before =
+                !NetSecretLibrary::Loaded() && !mapped("libcurl") && !mapped("libsecret") && !mapped("libcrypto");
+            HttpFetch::Request req;
+            req.Url = u"ftp://127.0.0.1/plik"_s;   // refused before any connection is tried
+            const HttpFetch::Result res = HttpFetch::Get(req);
+            const bool after = NetSecretLibrary::Loaded() && mapped("libcurl")
+                && res.Fail == HttpFetch::Failure::Protocol && NetSecretLibrary::Get()
+                && NetSecretLibrary::Get()->Version == NetSecretLibrary::kVersion;
+            std::fprintf(stderr, "before %d after %d", int(before), int(after));
+            std::exit(before && after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "before 1 after 1");
 }
 
 // The update's signature check comes with the same library (a known Ed25519 vector).

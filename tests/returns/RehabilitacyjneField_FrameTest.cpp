@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -18,6 +19,9 @@ using pitoproba::PitoPage;
 namespace {
 
 struct RehabFrame : PitoPage {
+    // The help service is the program's: what a test puts in its place goes with the test.
+    QScopedValueRollback<TRehabilitacjaHelpProc> help{RehabilitacyjneHelpHook()};
+
     void SetUp() override
     {
         PitoPage::SetUp();

@@ -115,12 +115,14 @@ protected:
         int exitCode = -1;
         QString errors;
     };
-    Result run(const QString& In, const QString& Out)
+    // Before: arguments in front of the batch's own.
+    Result run(const QString& In, const QString& Out, const QStringList& Before = {})
     {
         const QProcessEnvironment env = BatchEnvironment();
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + In, u"-CALC="_s, u"-DTXOUT="_s + Out, u"-HIDE="_s});
+        app.start(QStringLiteral(ZEFO_APP_BINARY),
+                  Before + QStringList{u"-DTX="_s + In, u"-CALC="_s, u"-DTXOUT="_s + Out, u"-HIDE="_s});
         EXPECT_TRUE(app.waitForFinished(120000));
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         return {app.exitCode(), QString::fromLocal8Bit(app.readAllStandardError())};
@@ -159,14 +161,24 @@ TEST_F(BatchFailure, InputThatCannotBeReadEndsWithAMessageAndNoOutput)
     }
 }
 
+// The batch writes its output set by set, or whole when a window already holds a definition
+// (-F=): both say why the output was not written, on the line after the message.
+QList<QStringList> OutputWriters(const QString& Folder)
+{
+    return {{}, {u"-F="_s + Folder + u"/BATCH_1.AFDef"_s}};
+}
+
 TEST_F(BatchFailure, OutputThatCannotBeWrittenEndsWithAFailureStatus)
 {
     const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
     const QString folder = dir.filePath(u"folder"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
-    const Result r = run(in, folder);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + folder)) << r.errors.toStdString();
+    for (const QStringList& before : OutputWriters(dir.path())) {
+        const Result r = run(in, folder, before);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + folder + u" .\nNie można utworzyć pliku."_s))
+            << before.join(u' ').toStdString() << ": " << r.errors.toStdString();
+    }
 }
 
 // Input as other programs write it: UTF-8 with or without its mark reads as what it says,
@@ -236,10 +248,39 @@ TEST_F(BatchFailure, OutputOnAFullDiskKeepsTheEarlierFile)
     ASSERT_FALSE(earlier.isEmpty());
     ASSERT_TRUE(disk.fill());
 
-    const Result r = run(in, out);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + out)) << r.errors.toStdString();
-    EXPECT_EQ(readAll(out), earlier);
+    for (const QStringList& before : OutputWriters(dir.path())) {
+        const Result r = run(in, out, before);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + out + u" .\nNa dysku zabrakło miejsca."_s))
+            << before.join(u' ').toStdString() << ": " << r.errors.toStdString();
+        EXPECT_EQ(readAll(out), earlier);
+    }
+}
+
+// Characters the output's code page lacks go out as "?"; the run names each position so
+// changed and still ends well, whether it writes set by set or whole.
+TEST_F(BatchFailure, CharactersTheOutputCannotHoldAreNamed)
+{
+    const QString in = write(u"obce.txt"_s, block("BATCH_1", "pierwszy", "NOTE=Uwaga ЖУК\r\n",
+                                                   "10=\"" + u"MUÑOZ-ЖУК"_s.toUtf8() + "\"\r\n21=7\r\n")
+                                                 + block("BATCH_1", "drugi", "", "10=\"" + u"Żółć"_s.toUtf8() + "\"\r\n"));
+    const QString out = dir.filePath(u"out.txt"_s);
+    for (const QStringList& before : OutputWriters(dir.path())) {
+        QFile::remove(out);
+        const Result r = run(in, out, before);
+        const std::string what = before.join(u' ').toStdString() + ": " + r.errors.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << what;
+        EXPECT_TRUE(r.errors.contains(u"W poz. 10 dokumentu BATCH_1 (ID pierwszy) znaki spoza strony kodowej "
+                                      u"Windows-1250 (Ñ, Ж, У, К) zapisano jako \"?\"."_s))
+            << what;
+        EXPECT_TRUE(r.errors.contains(u"W wierszu \"NOTE\" dokumentu BATCH_1 (ID pierwszy) znaki spoza strony kodowej "
+                                      u"Windows-1250 (Ж, У, К) zapisano jako \"?\"."_s))
+            << what;
+        EXPECT_FALSE(r.errors.contains(u"drugi"_s)) << what;
+        const QByteArray written = readAll(out);
+        EXPECT_TRUE(written.contains("\r\n10=MU?OZ-???\r\n")) << written.toStdString();
+        EXPECT_TRUE(written.contains("\r\n10=" + Codec1250::fromUnicode(u"Żółć"_s) + "\r\n")) << written.toStdString();
+    }
 }
 
 // A value that is no number is named on the error output and written back as it came,

@@ -228,11 +228,11 @@ TEST_F(WindowTest, ClosingAMainDocumentWithItsSetClosesEveryAttachment)
 
 TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
 {
-    RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+    modules.Register(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
         TFormulField* f = Calc->FindField(u"10"_s);
         if (FieldNo == 10 && f && f->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100)
             Calc->FormulData()->Errors().Add(u"Kwota nie może przekraczać 100 zł"_s, 7);
-    }, {}, {}, {}, {});
+    });
     showActive();
     load(u"MAIN_1"_s, false);
     frame().Controller().ClearUndo();
@@ -262,12 +262,12 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
 // and comes back when unlocked, and a document brought to the front brings its own.
 TEST_F(WindowTest, FieldBoxFollowsFieldsTheCalculationLocksAndTheDocumentShown)
 {
-    RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+    modules.Register(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
         TFormulField* amount = Calc->FindField(u"10"_s);
         TFormulField* locked = Calc->FindField(u"11"_s);
         if (FieldNo == 10 && amount && locked)
             locked->SetReadOnly(amount->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100);
-    }, {}, {}, {}, {});
+    });
     showActive();
     TFormulData* main = load(u"MAIN_1"_s, false);
     QComboBox* fields = frame().FieldBox();

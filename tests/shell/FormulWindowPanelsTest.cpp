@@ -38,11 +38,11 @@ struct WindowPanelsTest : WindowTest {
     void SetUp() override
     {
         WindowTest::SetUp();
-        RegisterFormulUnitNamed(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
+        modules.Register(u"MAIN_1"_s, [](int FieldNo, int, TPITFormulCalc* Calc) {
             TFormulField* f = Calc->FindField(u"10"_s);
             if (FieldNo == 10 && f && f->GetValueText().remove(u' ').replace(u',', u'.').toDouble() > 100)
                 Calc->FormulData()->Errors().Add(u"Kwota nie może przekraczać 100 zł"_s, 7);
-        }, {}, {}, {}, {});
+        });
     }
     // Opens field Symbol of the active document and gives its editor the keys.
     QWidget* openField(const QString& Symbol)

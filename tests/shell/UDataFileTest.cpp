@@ -265,10 +265,12 @@ TEST_F(DataFileTest, TransferTextThatCannotBeWrittenWholeKeepsTheOldFile)
     writer.AddSet({doc.get()}, true, true, false);
     // The whole text once, for its size; the disk then takes all but its last bytes.
     const QString whole = path(u"caly.txt"_s);
-    writer.SaveToFile(whole);
+    ASSERT_TRUE(writer.SaveToFile(whole));
     const ScopedFileSizeLimit limit(rlim_t(QFileInfo(whole).size() - 20));
     ASSERT_TRUE(limit.active());
-    EXPECT_THROW(writer.SaveToFile(file), EQORError);
+    QString failure;
+    EXPECT_FALSE(writer.SaveToFile(file, &failure));
+    EXPECT_EQ(failure, u"Zapis na dysk nie powiódł się. Poprzednia zawartość pliku została zachowana."_s);
     EXPECT_EQ(fileBytes(file), QByteArray("poprzedni wynik\r\n"));
 }
 
@@ -284,7 +286,7 @@ TEST_F(DataFileTest, SavedFilesAreReadableByTheOwnerOnly)
     ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
     TSetTextWriter writer;
     writer.AddSet({doc.get()}, true, true, false);
-    writer.SaveToFile(text);
+    ASSERT_TRUE(writer.SaveToFile(text));
     const auto mode = [](const QString& Name) {
         struct stat st = {};
         return ::stat(QFile::encodeName(Name).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;

@@ -19,6 +19,7 @@
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
+#include "../ScopedFormulUnit.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);
@@ -50,6 +51,8 @@ struct WindowTest : ::testing::Test {
     QTemporaryDir defs;
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer scope{answers};
+    // Modules of the test's own, taken out after the window that used them.
+    ScopedFormulUnits modules;
     QPointer<TForm_FormWindow> form;
 
     void SetUp() override

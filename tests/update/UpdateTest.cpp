@@ -427,6 +427,27 @@ TEST_F(UpdateTest, OnlyTheReleaseTheInformationNamesIsAccepted)
     }
 }
 
+// A signed information file that gives no size, or none that is a size, names no release
+// that can be checked: it is refused like a wrong size, and nothing is fetched or kept.
+TEST_F(UpdateTest, InformationWithoutASizeIsRefused)
+{
+    for (const QString& size : {QString(), u"Size=\r\n"_s, u"Size=0\r\n"_s, u"Size=duzo\r\n"_s, u"Size=-300000\r\n"_s}) {
+        const QByteArray info = (u"[param]\r\nOpis=Zefo 2007\r\nFileName=zefo-setup.tar.gz\r\n"_s + size
+                                 + u"Build=9.0.0.0\r\n[URLs]\r\n"_s + server.Url(u"/pliki/zefo-setup.tar.gz"_s)
+                                 + u"=1\r\n"_s)
+                                    .toLatin1();
+        Serve(u"/pliki/zefo2007ng.infoact"_s, info, info);
+        Serve(u"/pliki/zefo-setup.tar.gz"_s, installer, InstallerSignedPrefix(u"9.0.0.0"_s) + installer);
+        server.Requested.clear();
+        bool after = false;
+        const QString shown = DownloadAndCloseTheError(&after);
+        EXPECT_FALSE(after) << size.toStdString();
+        EXPECT_TRUE(shown.contains(u"nie podaje wielkości pliku \"zefo-setup.tar.gz\""_s)) << shown.toStdString();
+        EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s)) << size.toStdString();
+        EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty()) << size.toStdString();
+    }
+}
+
 // Several mirrors: one without a weight, one whose address has a query; plain http is said.
 TEST_F(UpdateTest, MirrorWithoutAWeightOrWithAQueryIsChosen)
 {

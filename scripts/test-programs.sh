@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs every GoogleTest program of build/test/tests once as one process, its tests in a shuffled
+# order, several programs at once. ctest runs each test alone; this finds the tests that
+# pass only in the order they were written, or only after another test set things up.
+# Fails when any program fails; its output and the seed to repeat the order are shown.
+#   SEED=1234 bash scripts/test-programs.sh      # one order again (default: a new one each run)
+#   TEST_JOBS=2 bash scripts/test-programs.sh    # fewer programs at once
+set -euo pipefail
+cd "$(dirname "$0")/../build/test"
+jobs=${TEST_JOBS:-$(nproc)}
+seed=${SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}
+
+# Every test program the build made (one per folder of tests/, whatever folders there are).
+mapfile -t programs < <(find "$PWD/tests" -maxdepth 1 -type f -executable -name 'test_*' | sort)
+if [ ${#programs[@]} -eq 0 ]; then
+  echo "no test programs found in build/test" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run_one() {
+  local program=$1 seed=$2 work=$3 log
+  log="$work/$(basename "$program").log"
+  if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+       "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 >"$log" 2>&1; then
+    echo "$(basename "$program"): $(grep -m1 -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$log" || echo passed)"
+  else
+    echo "$(basename "$program"): FAILED (seed $seed)"
+    tail -n 80 "$log"
+    return 1
+  fi
+}
+export -f run_one
+echo "Each test program as one process, shuffled with seed $seed:"
+printf '%s\n' "${programs[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seed" "$work"
