@@ -65,6 +65,29 @@ struct TTypedBefore {
 
 using namespace fieldtext;
 
+namespace {
+// X rounded as the field rounds it; none when that leaves the range an amount is held in.
+std::optional<Currency> fieldRoundedAmount(const TFormulField& F, Currency X)
+{
+    Currency result = X;
+    const int digit = F.GetRoundDigits();
+    // Finer than a ten-thousandth there is nothing to round.
+    if (F.Decimals() != 10 && digit <= 9 && digit >= -4) {
+        qint64 unit = 1;
+        for (int i = -4; i < digit; ++i)
+            unit *= 10;
+        try {
+            result = F.Truncate() ? X.truncatedTo(Currency::fromRaw(unit)) : X.roundedTo(Currency::fromRaw(unit));
+        } catch (const EQORError&) {
+            return std::nullopt;
+        }
+    }
+    if (!amountInRange(result))
+        return std::nullopt;
+    return result;
+}
+}   // namespace
+
 // --- TRFF ------------------------------------------------------------------------
 
 void TRFF::ClearTyped()
@@ -629,7 +652,7 @@ bool TFormulField::HasUnreadableValue() const
         if (m_Kind != fkAmount)
             return !n || !toLongDouble(*n);
         const auto c = n ? toCurrency(*n) : std::nullopt;
-        return !c || !amountInRange(*c);
+        return !c || !fieldRoundedAmount(*this, *c);
     }
     case fkDate:
         return m_RFF.DateValue == 0;
@@ -922,25 +945,11 @@ int TFormulField::GetRoundDigits() const { return DecimalMagnitude(m_Decimals, m
 
 bool TFormulField::RoundAmount(Currency X, Currency& Result)
 {
-    Result = X;
-    const int digit = GetRoundDigits();
-    // Finer than a ten-thousandth there is nothing to round.
-    if (m_Decimals != 10 && digit <= 9 && digit >= -4) {
-        qint64 unit = 1;
-        for (int i = -4; i < digit; ++i)
-            unit *= 10;
-        try {
-            Result = m_Truncate ? X.truncatedTo(Currency::fromRaw(unit)) : X.roundedTo(Currency::fromRaw(unit));
-        } catch (const EQORError&) {
-            failInput(ekAmountRange);
-            return false;
-        }
-    }
-    if (!amountInRange(Result)) {
+    const auto rounded = fieldRoundedAmount(*this, X);
+    Result = rounded.value_or(X);
+    if (!rounded)
         failInput(ekAmountRange);
-        return false;
-    }
-    return true;
+    return rounded.has_value();
 }
 
 bool TFormulField::RoundNumber(long double X, long double& Result)

@@ -497,6 +497,13 @@ TEST(FormulField, AmountPastTheRangeIsRefusedWhenTypedOrSet)
     EXPECT_EQ(set->ErrorKind(), ekAmountRange);
     EXPECT_EQ(set->GetAmount(), amount("5"));
 
+    // A whole-zloty field cannot round what ends in ,50 there, and keeps it as typed.
+    auto whole = makeField(fkAmount, 0);
+    whole->SetValue(u"922 337 203 685 477,50"_s);
+    EXPECT_EQ(whole->ErrorKind(), ekAmountRange);
+    EXPECT_TRUE(whole->HasUnreadableValue());
+    EXPECT_EQ(whole->GetStoredValueText(), u"922 337 203 685 477,50"_s);
+
     auto largest = makeField(fkAmount);
     largest->SetValue(u"-922 337 203 685 477,57"_s);
     EXPECT_EQ(largest->ErrorKind(), ekNone);
