@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
@@ -137,7 +139,12 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
     line.reserve(Key.size() + value.size() + 3);
     line += Key;
     line += u'=';
-    AppendDelimitedItem(line, value, u',', u'"');
+    // A value that came cut in pieces goes out as it came, so that it is read cut again
+    // and stays unread: in quotes it would read whole, as a value nothing was computed from.
+    if (F.ValueNotReadWhole() && !value.contains(u'"') && !value.contains(u'=') && !value.contains(QChar()))
+        line += value;
+    else
+        AppendDelimitedItem(line, value, u',', u'"');
     auto tag = [&line](const QString& Item) {
         line += u',';
         AppendDelimitedItem(line, Item, u',', u'"');
@@ -323,6 +330,80 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
     return f;
 }
 
+// Characters above the blanks: what a comma text keeps as an item.
+bool hasInk(const QString& S)
+{
+    return std::any_of(S.cbegin(), S.cend(), [](QChar c) { return c.unicode() > 0x20; });
+}
+
+QString inkTrimmed(const QString& S)
+{
+    qsizetype begin = 0, end = S.size();
+    while (begin < end && S[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && S[end - 1].unicode() <= 0x20)
+        --end;
+    return S.mid(begin, end - begin);
+}
+
+// The first Count items of a comma text as they stand in it, from the first to the end
+// of the last; none when one of them is quoted.
+std::optional<QString> leadingItemsText(const QString& Text, int Count)
+{
+    qsizetype end = Text.indexOf(QChar());
+    if (end < 0)
+        end = Text.size();
+    qsizetype p = 0;
+    const auto skipBlanks = [&] {
+        while (p < end && Text[p].unicode() <= 0x20)
+            ++p;
+    };
+    skipBlanks();
+    const qsizetype start = p;
+    qsizetype last = p;
+    for (int i = 0; i < Count && p < end; ++i) {
+        if (Text[p] == u'"')
+            return std::nullopt;
+        const qsizetype from = p;
+        while (p < end && Text[p].unicode() > 0x20 && Text[p] != u',')
+            ++p;
+        if (p > from)
+            last = p;
+        skipBlanks();
+        if (p < end && Text[p] == u',') {
+            ++p;
+            skipBlanks();
+        }
+    }
+    return Text.mid(start, last - start);
+}
+
+// A number or date cut in pieces by blanks or commas outside quotes, as it stands before
+// the line's tags; empty when the value is whole. Written again as it stands, it is read
+// cut the same.
+QString cutValueText(const QString& ValuePart, const TStringList& Items)
+{
+    if (Items.Count() < 2 || !hasInk(Items[0]))
+        return QString();
+    int firstTag = 1;
+    while (firstTag < Items.Count() && !Items[firstTag].contains(u'='))
+        ++firstTag;
+    QStringList pieces{Items[0]};
+    bool pieceAfterTag = false;
+    for (int i = 1; i < Items.Count(); ++i) {
+        if (Items[i].contains(u'=') || !hasInk(Items[i]))
+            continue;
+        pieces << Items[i];
+        pieceAfterTag = pieceAfterTag || i > firstTag;
+    }
+    if (pieces.size() == 1)
+        return QString();
+    if (!pieceAfterTag)
+        if (const auto text = leadingItemsText(ValuePart, firstTag))
+            return *text;
+    return inkTrimmed(firstTag == Items.Count() ? ValuePart : pieces.join(u' '));
+}
+
 void clearExtras(TFormulField& F)
 {
     F.SetAdderData(QString());
@@ -388,16 +469,11 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     const QString value = items.Count() > 0 ? items[0] : QString();
     // Blanks and commas outside quotes end the value: "52 340.00" would read as 52. A
     // number or date followed by such pieces is kept as it came and not read at all.
-    QStringList pieces;
-    for (int i = 1; i < items.Count(); ++i)
-        if (!items[i].isEmpty() && !items[i].contains(u'='))
-            pieces << items[i];
-    const bool cut = !pieces.isEmpty() && !value.isEmpty()
-        && (f->Kind() == fkAmount || f->Kind() == fkNumber || f->Kind() == fkNumber2 || f->Kind() == fkInteger
-            || f->Kind() == fkDate);
-    if (cut)
-        f->SetValueNotReadWhole(items.Count() == pieces.size() + 1 ? valuePart.trimmed()
-                                                                   : (QStringList{value} + pieces).join(u' '));
+    const bool numeric = f->Kind() == fkAmount || f->Kind() == fkNumber || f->Kind() == fkNumber2
+        || f->Kind() == fkInteger || f->Kind() == fkDate;
+    const QString cut = numeric ? cutValueText(valuePart, items) : QString();
+    if (!cut.isEmpty())
+        f->SetValueNotReadWhole(cut);
     else if (f->Kind() == fkText)
         f->SetValue(UnescapeLineBreaks(value));
     else if (State.SysValues)

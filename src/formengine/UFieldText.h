@@ -17,6 +17,8 @@ inline constexpr int kSignificantDigits = 18;
 inline constexpr int kGeneralDigits = 15;
 // Integers beyond this cannot be rounded any more.
 inline constexpr long double kRoundLimit = 9.2233720368547758e18L;
+inline constexpr qint64 kAmountLimitRaw = 9223372036854775800;
+static_assert(static_cast<long double>(kAmountLimitRaw) == kRoundLimit);
 
 inline bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -88,6 +90,9 @@ bool storedTextReadable(const QString& Text, std::uint8_t Kind);
 
 // Four decimals of a number, ties to even.
 std::optional<Currency> amountOfNumber(long double X);
+
+// The amounts a field holds: the storage text of a larger one would not read back.
+inline bool amountInRange(Currency C) { return C.raw() < kAmountLimitRaw && C.raw() > -kAmountLimitRaw; }
 
 bool variantToBool(const QVariant& V, bool& Result);
 

@@ -65,6 +65,29 @@ struct TTypedBefore {
 
 using namespace fieldtext;
 
+namespace {
+// X rounded as the field rounds it; none when that leaves the range an amount is held in.
+std::optional<Currency> fieldRoundedAmount(const TFormulField& F, Currency X)
+{
+    Currency result = X;
+    const int digit = F.GetRoundDigits();
+    // Finer than a ten-thousandth there is nothing to round.
+    if (F.Decimals() != 10 && digit <= 9 && digit >= -4) {
+        qint64 unit = 1;
+        for (int i = -4; i < digit; ++i)
+            unit *= 10;
+        try {
+            result = F.Truncate() ? X.truncatedTo(Currency::fromRaw(unit)) : X.roundedTo(Currency::fromRaw(unit));
+        } catch (const EQORError&) {
+            return std::nullopt;
+        }
+    }
+    if (!amountInRange(result))
+        return std::nullopt;
+    return result;
+}
+}   // namespace
+
 // --- TRFF ------------------------------------------------------------------------
 
 void TRFF::ClearTyped()
@@ -265,9 +288,10 @@ void TFormulField::SetValue(const QVariant& Value)
 {
     if (m_InSetValue || m_LockCount > 0)
         return;
-    m_NotReadWhole = false;
+    // The text of a value not read whole is read when it is set again.
+    const bool unread = std::exchange(m_NotReadWhole, false);
     const QString text = valueText(Value);
-    if (!(m_Force && !text.isEmpty()) && sameValue(Value, m_RFF.Value))
+    if (!unread && !(m_Force && !text.isEmpty()) && sameValue(Value, m_RFF.Value))
         return;
     bool changed = false;
     {
@@ -367,8 +391,8 @@ void TFormulField::SetStoredValueText(const QString& Text)
 {
     if (m_InSetValue || m_LockCount > 0)
         return;
-    m_NotReadWhole = false;
-    if (Text == GetValueText() && !(m_Force && !Text.isEmpty()))
+    const bool unread = std::exchange(m_NotReadWhole, false);
+    if (!unread && Text == GetValueText() && !(m_Force && !Text.isEmpty()))
         return;
     if (m_Kind != fkAmount && m_Kind != fkNumber && m_Kind != fkNumber2 && m_Kind != fkInteger && m_Kind != fkDate) {
         SetValue(Text);
@@ -383,6 +407,7 @@ void TFormulField::SetStoredValueText(const QString& Text)
         return;
     }
     bool changed = false;
+    bool keptUnread = false;
     {
         QScopedValueRollback guard(m_InSetValue, true);
         const TTypedBefore old(m_RFF);
@@ -393,12 +418,15 @@ void TFormulField::SetStoredValueText(const QString& Text)
         case fkNumber:
         case fkNumber2: {
             const long double x = valReal(Text);
-            if (const auto a = amountOfNumber(x))
+            if (const auto a = amountOfNumber(x)) {
                 m_RFF.Amount = *a;
-            else
+            } else {
                 failInput(m_Kind == fkAmount ? ekAmountRange : ekNumberRange);
+                // Kept as it came and reported, as a text that is no number is.
+                keptUnread = m_Kind == fkAmount;
+            }
             m_RFF.Number = m_Kind == fkAmount ? m_RFF.Amount.toLongDouble() : x;
-            changed = m_Kind == fkAmount ? old.Amount != m_RFF.Amount : old.Number != m_RFF.Number;
+            changed = keptUnread || (m_Kind == fkAmount ? old.Amount != m_RFF.Amount : old.Number != m_RFF.Number);
             break;
         }
         case fkInteger:
@@ -422,7 +450,8 @@ void TFormulField::SetStoredValueText(const QString& Text)
     }
     if (changed)
         Changed();
-    Reformat();
+    if (!keptUnread)
+        Reformat();
 }
 
 // Force re-applies a value (an empty field stays empty); otherwise an equal
@@ -496,6 +525,11 @@ void TFormulField::Reformat()
 
 void TFormulField::Revalidate()
 {
+    // Read whole now, a cut value would become an amount that nothing was computed from.
+    if (m_NotReadWhole) {
+        failInput(m_Kind == fkDate ? ekBadDate : ekBadNumber);
+        return;
+    }
     const TFormulData::TSameDataScope sameData;
     QScopedValueRollback force(m_Force, true);
     const QVariant v = m_RFF.Value;
@@ -615,7 +649,10 @@ bool TFormulField::HasUnreadableValue() const
         if (m_Kind == fkInteger)
             return !toInteger(s);
         const auto n = scanNumber(s, f.Dec);
-        return !n || (m_Kind == fkAmount ? !toCurrency(*n) : !toLongDouble(*n));
+        if (m_Kind != fkAmount)
+            return !n || !toLongDouble(*n);
+        const auto c = n ? toCurrency(*n) : std::nullopt;
+        return !c || !fieldRoundedAmount(*this, *c);
     }
     case fkDate:
         return m_RFF.DateValue == 0;
@@ -697,6 +734,10 @@ Currency TFormulField::TextToAmount(const QString& Text, bool Canonical)
         failInput(ekBadNumber);
         return Currency();
     }
+    // An amount the field could not round, or hold after rounding, is refused whole.
+    Currency rounded;
+    if (!RoundAmount(*c, rounded))
+        return Currency();
     return *c;
 }
 
@@ -904,23 +945,11 @@ int TFormulField::GetRoundDigits() const { return DecimalMagnitude(m_Decimals, m
 
 bool TFormulField::RoundAmount(Currency X, Currency& Result)
 {
-    Result = X;
-    if (m_Decimals == 10)
-        return true;
-    const int digit = GetRoundDigits();
-    // Finer than a ten-thousandth there is nothing to round.
-    if (digit > 9 || digit < -4)
-        return true;
-    qint64 unit = 1;
-    for (int i = -4; i < digit; ++i)
-        unit *= 10;
-    try {
-        Result = m_Truncate ? X.truncatedTo(Currency::fromRaw(unit)) : X.roundedTo(Currency::fromRaw(unit));
-    } catch (const EQORError&) {
+    const auto rounded = fieldRoundedAmount(*this, X);
+    Result = rounded.value_or(X);
+    if (!rounded)
         failInput(ekAmountRange);
-        return false;
-    }
-    return true;
+    return rounded.has_value();
 }
 
 bool TFormulField::RoundNumber(long double X, long double& Result)

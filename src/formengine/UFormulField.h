@@ -151,6 +151,7 @@ public:
     // A number or date that came cut in pieces (blanks or commas outside quotes in a data
     // text): Text is kept as it came and read as nothing, until a value is set again.
     void SetValueNotReadWhole(const QString& Text);
+    bool ValueNotReadWhole() const { return m_NotReadWhole; }
     int GetSymbolNumber() const;
     // NumberText, else Symbol + "\" + SubSymbol.
     QString GetNumberText() const;

@@ -786,10 +786,18 @@ bool TFormulEditor::StoreArithmetic(TFormulField* F, const QString& Text, bool A
     const QChar sep = fieldDecimalSeparator(F);
     try {
         F->SetModified(false);
-        if (Amount)
-            F->SetAmount(EvaluateArithmeticCurrency(Text, sep));
-        else
+        if (Amount) {
+            const Currency sum = EvaluateArithmeticCurrency(Text, sep);
+            // Past the field's range the sum is not taken: the text stays as typed and is
+            // refused as such, so that its message stays after every recalculation.
+            Currency rounded;
+            if (F->RoundAmount(sum, rounded))
+                F->SetAmount(sum);
+            else
+                F->SetValue(Text);
+        } else {
             F->SetNumber(EvaluateArithmetic(Text, sep));
+        }
         if (!F->Modified())
             ForcedChange(F);
     } catch (const EQORError& e) {

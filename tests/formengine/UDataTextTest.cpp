@@ -473,6 +473,50 @@ TEST_F(DataTextTest, PlainNumbersWithoutStorageFormTakeTheFieldsOwnForm)
               u"[FormulData]\r\n20=\"52 340,00\"\r\n21=\"3,142\"\r\n22=\"6 100\"\r\n23=15-03-2007\r\n"_s);
 }
 
+// A number or date cut in pieces by blanks or commas outside quotes is kept as it
+// came and not read; saved and read again, in either form and with tags, it is the same
+// text and still unread.
+TEST_F(DataTextTest, ACutValueStaysUnreadThroughSaveAndRead)
+{
+    const struct {
+        QString line;
+        QString kept;
+    } cases[] = {
+        {u"20=52340,00"_s, u"52340,00"_s},
+        {u"20=52 340.00"_s, u"52 340.00"_s},
+        {u"20= 52 340,00 ,"_s, u"52 340,00"_s},
+        {u"20=52,,00,no=uwaga"_s, u"52,,00"_s},
+        {u"20=52340,00,\"f=52340,00\""_s, u"52340,00"_s},
+        {u"20=52,\"3 4\",vv=x"_s, u"52 3 4"_s},
+        {u"20=52,vv=x,00"_s, u"52 00"_s},
+        {u"20=\"52 \"\"1\",2"_s, u"\"52 \"\"1\",2"_s},
+        {u"21=3,142"_s, u"3,142"_s},
+        {u"22=6 100"_s, u"6 100"_s},
+        {u"23=15 03 2007"_s, u"15 03 2007"_s},
+    };
+    for (const auto& c : cases) {
+        for (const bool sysValues : {false, true}) {
+            auto doc = newDocument();
+            TStringList in;
+            LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\n[FormulData]\r\n"_s + c.line), false, false,
+                                false);
+            const QString symbol = c.line.left(2);
+            const TFormulField* f = doc->FindField(symbol);
+            EXPECT_EQ(f->GetValueText(), c.kept) << qPrintable(c.line);
+            EXPECT_TRUE(f->HasUnreadableValue()) << qPrintable(c.line);
+            for (int round = 0; round < 2; ++round) {
+                TStringList saved;
+                SaveAllDataToStrings(*doc, &saved, false, sysValues, false, true);
+                doc = newDocument();
+                LoadDataFromStrings(*doc, &saved, false, false, false);
+                f = doc->FindField(symbol);
+                EXPECT_EQ(f->GetValueText(), c.kept) << qPrintable(c.line) << " saved: " << qPrintable(saved.Text());
+                EXPECT_TRUE(f->HasUnreadableValue()) << qPrintable(c.line);
+            }
+        }
+    }
+}
+
 TEST(DataTextPrintDate, WrittenAndReadInTheDocumentsFormat)
 {
     const struct {

@@ -450,6 +450,9 @@ TEST(FormulField, StoredTextThatIsNoNumberIsKeptNotZeroed)
         {fkNumber, u"1,2,3"_s, ekBadNumber},
         {fkInteger, u"x1"_s, ekBadNumber},
         {fkDate, u"jutro"_s, ekBadDate},
+        // The first amount past the range: its storage text would read back as none.
+        {fkAmount, u"922337203685477.58"_s, ekAmountRange},
+        {fkAmount, u"-922337203685477.58"_s, ekAmountRange},
     };
     for (const auto& c : bad) {
         auto f = makeField(c.kind);
@@ -470,6 +473,60 @@ TEST(FormulField, StoredTextThatIsNoNumberIsKeptNotZeroed)
     EXPECT_EQ(shown->GetValueText(), u"1 234,50"_s);
     EXPECT_FALSE(shown->HasUnreadableValue());
     EXPECT_EQ(shown->GetStoredValueText(), u"1234.50"_s);
+}
+
+// An amount at the edge of the range is refused with the range message however it
+// comes, and the text stays as it was typed; the largest amount inside goes out and
+// reads back the same.
+TEST(FormulField, AmountPastTheRangeIsRefusedWhenTypedOrSet)
+{
+    const QString edge = u"922 337 203 685 477,58"_s;
+    auto typed = makeField(fkAmount);
+    typed->SetValue(edge);
+    EXPECT_EQ(typed->ErrorKind(), ekAmountRange);
+    EXPECT_EQ(typed->GetErrorMessage(), u"Kwota jest nieprawidłowa (zbyt duża ?)."_s);
+    EXPECT_EQ(typed->GetValueText(), edge);
+    EXPECT_TRUE(typed->GetAmount().isZero());
+    EXPECT_TRUE(typed->HasUnreadableValue());
+    EXPECT_EQ(typed->GetStoredValueText(), edge);
+
+    // As an amount (the editor's sums, the calculation) it is not taken at all.
+    auto set = makeField(fkAmount);
+    set->SetAmount(amount("5"));
+    set->SetAmount(Currency::fromRaw(9223372036854775800));
+    EXPECT_EQ(set->ErrorKind(), ekAmountRange);
+    EXPECT_EQ(set->GetAmount(), amount("5"));
+
+    // A whole-zloty field cannot round what ends in ,50 there, and keeps it as typed.
+    auto whole = makeField(fkAmount, 0);
+    whole->SetValue(u"922 337 203 685 477,50"_s);
+    EXPECT_EQ(whole->ErrorKind(), ekAmountRange);
+    EXPECT_TRUE(whole->HasUnreadableValue());
+    EXPECT_EQ(whole->GetStoredValueText(), u"922 337 203 685 477,50"_s);
+
+    auto largest = makeField(fkAmount);
+    largest->SetValue(u"-922 337 203 685 477,57"_s);
+    EXPECT_EQ(largest->ErrorKind(), ekNone);
+    auto again = makeField(fkAmount);
+    again->SetStoredValueText(largest->GetStoredValueText());
+    EXPECT_EQ(again->GetAmount(), largest->GetAmount());
+    EXPECT_EQ(again->GetValueText(), u"-922 337 203 685 477,57"_s);
+}
+
+// A value that came cut in pieces stays unread when the field's value is applied again.
+TEST(FormulField, ValueNotReadWholeStaysUnreadWhenRevalidated)
+{
+    auto f = makeField(fkAmount);
+    f->SetValueNotReadWhole(u"52340,00"_s);
+    f->Revalidate();
+    EXPECT_EQ(f->GetValueText(), u"52340,00"_s);
+    EXPECT_TRUE(f->GetAmount().isZero());
+    EXPECT_EQ(f->ErrorKind(), ekBadNumber);
+    EXPECT_TRUE(f->HasUnreadableValue());
+    // Typed again, it is read.
+    f->SetValue(u"52340,00"_s);
+    EXPECT_EQ(f->GetAmount(), amount("52340"));
+    EXPECT_FALSE(f->HasUnreadableValue());
 }
 
 TEST(FormulField, SwitchGroupsAndBitTexts)

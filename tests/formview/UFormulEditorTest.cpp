@@ -234,6 +234,34 @@ TEST_F(EditorTest, AnAmountTakesOnlyWhatAnAmountOrItsArithmeticCanHold)
     EXPECT_EQ(manager->Editor()->GetEditText(), u"12abc"_s);
 }
 
+// An amount past the field's range is not taken: it stays as typed with the range
+// message, which the value applied again by a recalculation gives once more.
+TEST_F(EditorTest, AnAmountPastTheRangeStaysAsTypedWithTheRangeMessage)
+{
+    for (const QString& typed : {u"922337203685477,58"_s, u"922337203685477,57+0,01"_s}) {
+        open(u"10"_s);
+        type(typed);
+        key(Qt::Key_Tab);
+        TFormulField* f = field(u"10"_s);
+        EXPECT_EQ(f->GetValueText(), typed);
+        EXPECT_TRUE(f->GetAmount().isZero()) << typed.toStdString();
+        EXPECT_NE(f->ErrorKind(), ekNone) << typed.toStdString();
+    }
+    TFormulField* f = field(u"10"_s);
+    open(u"10"_s);
+    type(u"922337203685477,58"_s);
+    key(Qt::Key_Tab);
+    f->SetErrorKind(ekNone);
+    f->Revalidate();
+    EXPECT_EQ(f->GetErrorMessage(), u"Kwota jest nieprawidłowa (zbyt duża ?)."_s);
+
+    open(u"10"_s);
+    type(u"922337203685477,57"_s);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(f->ErrorKind(), ekNone);
+    EXPECT_EQ(f->GetAmount(), Currency::fromRaw(9223372036854775700));
+}
+
 TEST_F(EditorTest, AnAmountKeptAsWrittenIsFramedInRedOnScreenOnly)
 {
     const auto redIn = [](const QImage& Image, const QRect& Area) {

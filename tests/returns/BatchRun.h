@@ -54,8 +54,15 @@ inline TValues transferValues(const QStringList& Lines)
     return values;
 }
 
-// Runs the program on Input; the bytes it wrote out, empty when it failed.
-inline QByteArray runBatchOutput(const QString& Input)
+// What a run of the program on an input gave: its status, its error output and the
+// bytes it wrote out (empty when it wrote nothing).
+struct TRun {
+    int exitCode = -1;
+    QString errors;
+    QByteArray output;
+};
+
+inline TRun runProgram(const QString& Input)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
@@ -66,27 +73,29 @@ inline QByteArray runBatchOutput(const QString& Input)
     app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + Input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
     EXPECT_TRUE(app.waitForFinished(120000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
+    TRun run{app.exitCode(), QString::fromLocal8Bit(app.readAllStandardError()), {}};
     QFile f(out);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (f.open(QIODevice::ReadOnly))
+        run.output = f.readAll();
+    return run;
+}
+
+// Runs the program on Input; the bytes it wrote out, empty when it failed.
+inline QByteArray runBatchOutput(const QString& Input)
+{
+    const TRun run = runProgram(Input);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return run.output;
 }
 
 // Runs the program on Input; the values it wrote out, empty when it failed.
 // Written, when given, receives the lines of the file the program wrote.
 inline TValues runBatch(const QString& Input, QStringList* Written = nullptr)
 {
-    QTemporaryDir dir;
-    EXPECT_TRUE(dir.isValid());
-    const QProcessEnvironment env = BatchEnvironment(dir.path());
-
-    const QString out = dir.filePath(u"out.txt"_s);
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + Input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
-    EXPECT_TRUE(app.waitForFinished(120000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().toStdString();
-    const QStringList lines = readLines(out);
+    const TRun run = runProgram(Input);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList lines =
+        run.output.isEmpty() ? QStringList() : QString::fromLatin1(run.output).remove(u'\r').split(u'\n');
     if (Written)
         *Written = lines;
     return transferValues(lines);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "BatchRun.h"
+#include "platform/Codec1250.h"
 #include "platform/Currency.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,104 @@ TEST(Pit37Batch, OutputOfTheThreeReturnsIsUnchanged)
     QFile expected(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_output.txt"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
     EXPECT_EQ(runBatchOutput(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt")), expected.readAll());
+}
+
+// The first return of the fixture with one of its lines written otherwise, and with
+// the values in storage form when SysValues.
+QString returnWith(const QString& Dir, const QString& Line, bool SysValues)
+{
+    QStringList lines = readLines(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt"));
+    lines = lines.mid(0, lines.indexOf(u"[ENDDATA]"_s) + 1);
+    const QString key = Line.left(Line.indexOf(u'=') + 1);
+    for (QString& line : lines)
+        if (line.startsWith(key))
+            line = Line;
+    if (SysValues)
+        lines.insert(lines.indexOf(u"ID=kowalski"_s) + 1, u"SysValues=1"_s);
+    QFile f(Dir + u"/in.txt"_s);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Codec1250::fromUnicode(lines.join(u"\r\n"_s) + u"\r\n"_s));
+    return f.fileName();
+}
+
+// However an amount is written, it is either read as the amount it shows and the tax is
+// computed from it, or refused by name with a failure status; never written out as one
+// amount while the tax was computed from another.
+TEST(Pit37Batch, EveryWritingOfAnAmountIsReadAsItShowsOrRefused)
+{
+    // Worked out by hand in the fixture for income 52 340,00.
+    const QHash<QString, QString> expected =
+        expectedValues(readLines(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_expected.txt")))[u"kowalski"_s];
+    const struct {
+        QString line;
+        bool sysValues;
+        QString refused;   // the value named in the message; empty when read
+    } cases[] = {
+        {u"35=52340"_s, false, {}},
+        {u"35=52340.00"_s, false, {}},
+        {u"35=\"52 340,00\""_s, false, {}},
+        {u"35=\"52340,00\""_s, false, {}},
+        {u"35=\"52 340.00\""_s, false, {}},
+        {u"35=\"52 340,00\""_s, true, {}},
+        {u"35=52340.00"_s, true, {}},
+        {u"35=52340,00"_s, false, u"52340,00"_s},
+        {u"35=52 340,00"_s, false, u"52 340,00"_s},
+        {u"35=52 340.00"_s, false, u"52 340.00"_s},
+        {u"35=52340,00"_s, true, u"52340,00"_s},
+        {u"35=52340.0"_s, false, u"52340.0"_s},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const TRun run = runProgram(returnWith(dir.path(), c.line, c.sysValues));
+        const QStringList lines = QString::fromLatin1(run.output).remove(u'\r').split(u'\n');
+        const QHash<QString, QString> written = transferValues(lines)[u"kowalski"_s];
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 0) << qPrintable(c.line) << ": " << run.errors.toStdString();
+            EXPECT_EQ(amountOf(written.value(u"35"_s)), amountOf(u"52340.00"_s)) << qPrintable(c.line);
+            for (const QString& field : {u"37"_s, u"100"_s, u"112"_s})
+                EXPECT_EQ(amountOf(written.value(field)), amountOf(expected.value(field)))
+                    << qPrintable(c.line) << " field " << qPrintable(field);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << qPrintable(c.line);
+            EXPECT_TRUE(run.errors.contains(u"W poz. 35 dokumentu PIT37_12 (ID kowalski) wartość \""_s + c.refused
+                                            + u"\" nie została odczytana jako liczba."_s))
+                << qPrintable(c.line) << ": " << run.errors.toStdString();
+            // Kept as it came, not as an amount nothing was computed from.
+            EXPECT_TRUE(lines.contains(u"35="_s + c.refused)) << qPrintable(c.line) << ": "
+                                                             << run.output.toStdString();
+        }
+    }
+}
+
+// An amount past the range of a field is refused by name, not written out to be read
+// back as none; the largest inside goes through.
+TEST(Pit37Batch, AnAmountPastTheRangeIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QString line;
+        bool sysValues;
+        QString refused;
+    } cases[] = {
+        {u"39=\"922 337 203 685 477,58\""_s, false, u"922 337 203 685 477,58"_s},
+        {u"39=922337203685477.58"_s, true, u"922337203685477.58"_s},
+    };
+    for (const auto& c : cases) {
+        const TRun run = runProgram(returnWith(dir.path(), c.line, c.sysValues));
+        EXPECT_EQ(run.exitCode, 1) << qPrintable(c.line);
+        EXPECT_TRUE(run.errors.contains(u"W poz. 39 dokumentu PIT37_12 (ID kowalski) wartość \""_s + c.refused
+                                        + u"\" nie została odczytana jako liczba."_s))
+            << qPrintable(c.line) << ": " << run.errors.toStdString();
+    }
+
+    const TRun inside = runProgram(returnWith(dir.path(), u"39=\"922 337 203 685 477,57\""_s, false));
+    EXPECT_EQ(inside.exitCode, 0) << inside.errors.toStdString();
+    const QHash<QString, QString> written =
+        transferValues(QString::fromLatin1(inside.output).remove(u'\r').split(u'\n'))[u"kowalski"_s];
+    EXPECT_EQ(amountOf(written.value(u"39"_s)), amountOf(u"922337203685477.57"_s));
+    EXPECT_EQ(amountOf(written.value(u"113"_s)), amountOf(u"922337203685477.57"_s));
 }
 
 }   // namespace
