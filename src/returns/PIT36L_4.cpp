@@ -388,7 +388,7 @@ void PytaniePIT36L_OdliczeniaDoKtorychUtraconoPrawo(THostQueryProc Query, void*,
     const Button answer = Questions::ask(
         u"Przy obliczeniu kwot w części F program przyjął, że kwota wpisana w poz."_s + u"36"_s + u" dotyczy"_s
             + u"\n"_s + u"w całości przychodu z pozarol. dział. gosp. (poz."_s + u"23"_s + u") "_s
-            + u"lub działów specjalnych produkcji rolnej (poz."_s + u"28"_s + u")."_s + u"\n"_s
+            + u"lub działów spec. prod. rolnej (poz."_s + u"28"_s + u")."_s + u"\n"_s
             + u"Czy sytuacja podatnika jest faktycznie zgodna z tym założeniem?"_s,
         caption, Button::Yes | Button::No, Button::No, Questions::Kind::Question);
     if (answer == Button::Yes) {

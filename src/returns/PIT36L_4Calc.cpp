@@ -158,8 +158,8 @@ void lossesOfPastYears(const TX& X)
         X.Msg(0, u"W poz."_s + X.L(X.N) + u" należy zmniejszyć odliczaną kwotę straty z lat "_s
                      + (business ? u"ubiegłych (pozarol. dział. gosp.) do wysokości "_s
                                      + u"dochodu z pozarolniczej działalności gospodarczej, czyli do kwoty "_s
-                                 : u"ubiegłych (działy specjalne produkcji rolnej) do wysokości "_s
-                                     + u"dochodu z działów specjalnych produkcji rolnej, czyli do kwoty "_s)
+                                 : u"ubiegłych (działy spec. prod. rolnej) do wysokości "_s
+                                     + u"dochodu z działów spec. prod. rolnej, czyli do kwoty "_s)
                      + X.Fmt(income) + u" zł."_s);
 }
 
@@ -346,6 +346,9 @@ void taxRule(const TX& X)
         if (s > kTol)
             limit = Currency::fromLongDouble(X.A(44).toLongDouble() * (X.A(325) - X.A(524)).toLongDouble()
                                              / s.toLongDouble());
+        // A domestic loss makes the foreign income larger than the whole income; the
+        // credit still never exceeds the tax.
+        limit = std::min(limit, X.A(44));
         const Currency paid = X.A(346);
         if (paid > Currency())
             X.Write(paid - limit > kTol ? limit : paid);

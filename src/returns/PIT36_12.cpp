@@ -1205,7 +1205,7 @@ void lostRights(THostQueryProc Query, const THostQueryHandler& Handler, bool Spo
     const QString whose = Spouse ? u"małżonka"_s : u"podatnika"_s;
     const QString question = u"Przy obliczeniu kwot "_s + whose + u" w części G program przyjął, że kwota wpisana w poz."_s
                              + (Spouse ? u"150"_s : u"149"_s) + u" dotyczy"_s + u"\n"_s + u"w całości przychodu "_s + whose
-                             + u" z działalności gospodarczej lub działów specjalnych produkcji rolnej."_s + u"\n"_s
+                             + u" z działalności gospodarczej lub działów spec. prod. rolnej."_s + u"\n"_s
                              + u"Czy sytuacja "_s + whose + u" jest faktycznie zgodna z tym założeniem?"_s;
     const Button answer = Questions::ask(question, u"Obliczenia w części G"_s, Button::Yes | Button::No, Button::No,
                                          Questions::Kind::Question);

@@ -142,13 +142,16 @@ void taxByScale(const TX& X)
 }
 
 // 167 and 168: the tax paid abroad, up to the part of the tax on the foreign income.
+// A domestic loss can make that part larger than the tax; the two credits together
+// still never exceed it, the spouse's taking what the taxpayer's leaves.
 void foreignTaxCredit(int N, const TX& X)
 {
     const int income = N == 167 ? 867 : 868;
     const int paid = N == 167 ? 877 : 878;
     const long double u = X.S({82, 125, 127, 128}).toLongDouble();
     const long double w = u != 0 ? X.F(165).toLongDouble() * X.F(income).toLongDouble() / u : 0;
-    const Currency limit = Currency::fromLongDouble(w);
+    const Currency taxLeft = AtLeastZero(N == 167 ? X.F(165) : X.F(165) - X.F(167));
+    const Currency limit = std::min(Currency::fromLongDouble(w), taxLeft);
     X.WriteBlankZero(X.F(paid) - limit <= kTol ? X.F(paid) : limit);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <memory>
 
 #include "formengine/UFormulCalcManager.h"
@@ -324,6 +325,9 @@ void calculation(int N, int Focused, const TRek& X)
         if (X.F(26) > kTol)
             r = Currency::fromLongDouble((X.F(323) - X.F(424)).toLongDouble() * X.F(31).toLongDouble()
                                          / X.F(26).toLongDouble());
+        // A domestic loss makes the foreign income larger than the whole income: the
+        // share of the tax then exceeds the tax, and no foreign tax is ever refunded.
+        r = std::min(r, X.F(31));
         if (X.F(332) - r > kTol)
             X.Write(r);
         else

@@ -124,4 +124,35 @@ inline Currency amountOf(const QString& Text)
     return Text.isEmpty() ? Currency() : Currency::parse(Text).value_or(Currency::min());
 }
 
+// Every field of every document worked out by hand, as the program wrote it.
+inline void expectAsWorked(const TValues& Written, const TValues& Expected)
+{
+    for (auto doc = Expected.cbegin(); doc != Expected.cend(); ++doc) {
+        ASSERT_TRUE(Written.contains(doc.key())) << qPrintable(doc.key());
+        const QHash<QString, QString>& fields = Written[doc.key()];
+        for (auto f = doc->cbegin(); f != doc->cend(); ++f)
+            EXPECT_EQ(amountOf(fields.value(f.key())), amountOf(f.value()))
+                << qPrintable(doc.key()) << " field " << qPrintable(f.key()) << ": written "
+                << qPrintable(fields.value(f.key()));
+    }
+}
+
+// As expectAsWorked, and the program wrote no document more or less.
+inline void expectWritten(const TValues& Written, const TValues& Expected)
+{
+    ASSERT_EQ(Written.size(), Expected.size());
+    expectAsWorked(Written, Expected);
+}
+
+// Runs the fixture set Name.txt and compares every document it wrote with the results
+// worked out by hand in Name_expected.txt.
+inline void expectComputedAsByHand(const QString& Name)
+{
+    SCOPED_TRACE(qPrintable(Name));
+    const QString base = QStringLiteral(ZEFO_FIXTURES "/batch/") + Name;
+    const TValues written = runBatch(base + u".txt"_s);
+    const TValues expected = expectedValues(readLines(base + u"_expected.txt"_s));
+    expectWritten(written, expected);
+}
+
 }   // namespace batchrun

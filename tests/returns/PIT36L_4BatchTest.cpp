@@ -15,14 +15,14 @@ TEST(Pit36LBatch, HusbandsIncomeAndWifesLossComputedAsByHand)
     const TValues expected = expectedValues(readLines(QStringLiteral(ZEFO_FIXTURES "/batch/pit36l_expected.txt")));
     const TValues written = runBatch(QStringLiteral(ZEFO_FIXTURES "/batch/pit36l_sets.txt"));
     ASSERT_EQ(written.size(), 4);
-    for (auto doc = expected.cbegin(); doc != expected.cend(); ++doc) {
-        ASSERT_TRUE(written.contains(doc.key())) << qPrintable(doc.key());
-        const QHash<QString, QString>& fields = written[doc.key()];
-        for (auto f = doc->cbegin(); f != doc->cend(); ++f)
-            EXPECT_EQ(amountOf(fields.value(f.key())), amountOf(f.value()))
-                << qPrintable(doc.key()) << " field " << qPrintable(f.key()) << ": written "
-                << qPrintable(fields.value(f.key()));
-    }
+    expectAsWorked(written, expected);
+}
+
+// The tax paid abroad against a business loss at home: the credit stops at the tax; where
+// the share of the tax limits, as before.
+TEST(Pit36LBatch, ForeignCreditNeverExceedsTheTax)
+{
+    expectComputedAsByHand(u"pit36l_foreign_credit"_s);
 }
 
 }   // namespace

@@ -80,8 +80,8 @@ TEST_F(Pit36L, IncomeLossDeductionsAndTaxFromTypedAmounts)
         {"deductions above income", {{28, u"1000"_s}, {29, u"0"_s}, {333, u"1100"_s}, {133, u"2005"_s}},
          {{30, 1000}, {33, 1100}, {35, 0}},
          {{35, u"Skorygowane: Suma odliczeń w części E przekracza dochód o 100,00 zł."_s},
-          {333, u"W poz.33b należy zmniejszyć odliczaną kwotę straty z lat ubiegłych (działy specjalne produkcji rolnej) do "
-                u"wysokości dochodu z działów specjalnych produkcji rolnej, czyli do kwoty 1 000,00 zł."_s}}},
+          {333, u"W poz.33b należy zmniejszyć odliczaną kwotę straty z lat ubiegłych (działy spec. prod. rolnej) do "
+                u"wysokości dochodu z działów spec. prod. rolnej, czyli do kwoty 1 000,00 zł."_s}}},
     };
     for (const auto& c : cases) {
         buildReturn();
@@ -116,6 +116,25 @@ TEST_F(Pit36L, EmptyContributionsAndPartFComputedByTheTaxpayer)
     recalc(ret);
     EXPECT_EQ(amount(ret, 37), zl(50));
     EXPECT_EQ(amount(ret, 42), zl(1050));
+}
+
+// Part F: the question as it stands; No leaves the amounts to the taxpayer.
+TEST_F(Pit36L, LostDeductionsQuestionAsWorded)
+{
+    buildReturn();
+    set(ret, 323, u"1000"_s);
+    set(ret, 436, u"300"_s);
+    recalc(ret);
+    answers->enqueue(Questions::Button::No);
+    EXPECT_TRUE(calc()->RunFieldProc(u"436"_s, QString()));
+    const auto& asked = answers->asked();
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[asked.size() - 2].question.text,
+              u"Przy obliczeniu kwot w części F program przyjął, że kwota wpisana w poz.36 dotyczy\n"
+              u"w całości przychodu z pozarol. dział. gosp. (poz.23) lub działów spec. prod. rolnej (poz.28).\n"
+              u"Czy sytuacja podatnika jest faktycznie zgodna z tym założeniem?"_s);
+    EXPECT_EQ(asked.back().question.text, u"W takim przypadku podatnik sam musi obliczyć kwoty w polach części F."_s);
+    EXPECT_EQ(text(ret, 1036), u"1"_s);
 }
 
 // Advances are typed in whole zloty: ",00" goes, grosze stay with a warning in a check.

@@ -30,7 +30,7 @@ TEST_F(Pit36Procs, LostRightsQuestionClearsPartGOnce)
     ASSERT_GE(asked.size(), 2u);
     EXPECT_EQ(asked[asked.size() - 2].question.text,
               u"Przy obliczeniu kwot podatnika w części G program przyjął, że kwota wpisana w poz.149 dotyczy\n"
-              u"w całości przychodu podatnika z działalności gospodarczej lub działów specjalnych produkcji rolnej.\n"
+              u"w całości przychodu podatnika z działalności gospodarczej lub działów spec. prod. rolnej.\n"
               u"Czy sytuacja podatnika jest faktycznie zgodna z tym założeniem?"_s);
     EXPECT_EQ(asked.back().question.text, u"W takim przypadku należy samodzielnie obliczyć kwoty w polach części G."_s);
     EXPECT_EQ(asked.back().question.caption, u"Obliczenia w części G"_s);

@@ -16,14 +16,14 @@ TEST(Pit38Batch, FlatRateReturnsComputedByTheProgramAsByHand)
     const TValues expected = expectedValues(readLines(QStringLiteral(ZEFO_FIXTURES "/batch/pit38_expected.txt")));
     const TValues written = runBatch(QStringLiteral(ZEFO_FIXTURES "/batch/pit38_sets.txt"));
     ASSERT_EQ(written.size(), 8);
-    for (auto doc = expected.cbegin(); doc != expected.cend(); ++doc) {
-        ASSERT_TRUE(written.contains(doc.key())) << qPrintable(doc.key());
-        const QHash<QString, QString>& fields = written[doc.key()];
-        for (auto f = doc->cbegin(); f != doc->cend(); ++f)
-            EXPECT_EQ(amountOf(fields.value(f.key())), amountOf(f.value()))
-                << qPrintable(doc.key()) << " field " << qPrintable(f.key()) << ": written "
-                << qPrintable(fields.value(f.key()));
-    }
+    expectAsWorked(written, expected);
+}
+
+// The tax paid abroad against a domestic loss from shares: the credit stops at the tax and
+// nothing is refunded; below that limit, and where the share of the tax limits, as before.
+TEST(Pit38Batch, ForeignCreditNeverExceedsTheTax)
+{
+    expectComputedAsByHand(u"pit38_foreign_credit"_s);
 }
 
 }   // namespace
