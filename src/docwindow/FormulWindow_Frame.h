@@ -338,6 +338,7 @@ private:
     void connectController();
     void buildFieldBalloon();
     void showFieldBalloon();
+    QRect balloonKeepClear() const;
     void applyStoredSettings();
     void buildComponents();
     void buildViewArea();
@@ -380,6 +381,7 @@ private:
     void storeScale(double Scale);
     void zoomStep(int Direction);
     void viewScrolled();
+    void viewResized();
     void viewCommand(int Code);
     void sizeIconPanel();
     void buildIconMenus();
