@@ -267,7 +267,8 @@ bool cellRect(TFormulPanel* Panel, const TSourceElement* Source, QRect& R)
             continue;
         QRect b;
         box->GetBounds(b);
-        if (b.contains(R) && b.height() <= tallest
+        // The box's pen may run along the field's own edge.
+        if (b.adjusted(-2, -2, 2, 2).contains(R) && b.height() <= tallest
             && (cell.isNull() || qint64(b.width()) * b.height() < qint64(cell.width()) * cell.height()))
             cell = b;
     }
