@@ -360,17 +360,20 @@ TEST_F(WindowTest, FieldBalloonLeavesTheBoxOfTheFieldAndOfTheNextOneFree)
     const QRect shown(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
     TFormulPanel* page = view->FindPanelByPage(1);
     ASSERT_NE(page, nullptr);
-    // The boxes of positions 10 and 11 in the definition's units.
-    for (const QRect& box : {QRect(QPoint(100, 600), QPoint(900, 800)), QRect(QPoint(900, 600), QPoint(1700, 800))}) {
-        const QRect cell = page->GetScaler()->UnitsToDeviceRect(box, true).translated(page->Left(), page->Top());
+    // Boxes in the definition's units, as the view shows them.
+    const auto onView = [&](QRect Units) {
+        return page->GetScaler()->UnitsToDeviceRect(Units, true).translated(page->Left(), page->Top());
+    };
+    const QRect box10(QPoint(100, 600), QPoint(900, 800));
+    for (const QRect& box : {box10, QRect(QPoint(900, 600), QPoint(1700, 800))}) {
+        const QRect cell = onView(box);
         const QRect onScreen(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
         EXPECT_FALSE(onScreen.intersects(shown)) << box.left();
     }
     // It is not pushed away by the section around both: it stays next to the field.
-    EXPECT_LT(view->viewport()->mapFromGlobal(shown.bottomLeft()).y(),
-              page->Top() + page->GetScaler()->UnitsToDeviceRect(QRect(QPoint(100, 600), QPoint(900, 800)), true).top());
-    EXPECT_GT(view->viewport()->mapFromGlobal(shown.bottomLeft()).y(),
-              page->Top() + page->GetScaler()->UnitsToDeviceRect(QRect(QPoint(60, 500), QPoint(2040, 1700)), true).top());
+    const int bottom = view->viewport()->mapFromGlobal(shown.bottomLeft()).y();
+    EXPECT_LT(bottom, onView(box10).top());
+    EXPECT_GT(bottom, onView(QRect(QPoint(60, 500), QPoint(2040, 1700))).top());
 }
 
 TEST(FieldBalloon, StaysInsideTheWindowAndOffTheField)
