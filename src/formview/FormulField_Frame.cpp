@@ -303,6 +303,8 @@ void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Fiel
                                     TFormulFrameHost* AManager)
 {
     BeforeCreate();
+    if (QWidget* Page = parentWidget())
+        Page->installEventFilter(this);
     WireChildren(this);
     setObjectName(QString());
     DesignedBounds.Clear();

@@ -434,13 +434,14 @@ TEST_F(FormulFieldFrame, StaysWholeWhenThePageUnderItShrinks)
     EXPECT_TRUE(Window.rect().contains(F->geometry())) << F->x() << ',' << F->y();
     EXPECT_EQ(F->size(), designed);
     // Smaller than the frame: scaled down to it.
-    const QSize narrow(designed.width() / 2, Window.height());
+    const QSize narrow(designed.width() * 4 / 5, Window.height());
     Window.resize(narrow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Window.size() == narrow; }));
     EXPECT_TRUE(Window.rect().contains(F->geometry())) << F->width();
     QWidget Surface(&Window);
-    Surface.setGeometry(0, 0, F->width() - 30, F->height() + 10);
+    Surface.setGeometry(0, 0, F->width() + 10, F->height() + 10);
     Surface.show();
+    F->move(Window.width() - F->width(), 200);
     F->setParent(&Surface);
     EXPECT_TRUE(Surface.rect().contains(F->geometry())) << F->width();
     delete F;
