@@ -14,6 +14,7 @@
 #include "formview/Notes_Form.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
+#include "formview/UFormulElements.h"
 #include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
@@ -249,6 +250,63 @@ void TFrame_FormulWindow::buildFieldBalloon()
     }, Qt::QueuedConnection);
 }
 
+namespace {
+// The box an element is printed in with its number and caption: the smallest rectangle of
+// the page around it, else the element's own rectangle.
+bool cellRect(TFormulPanel* Panel, const TSourceElement* Source, QRect& R)
+{
+    if (!Panel->GetElementRect(Source, R))
+        return false;
+    // A box that also holds other rows is a section, not the element's cell.
+    const int tallest = 4 * std::max(1, R.height());
+    QRect cell;
+    const TFormulElementList& elements = Panel->Elements();
+    for (int i = 0; i < elements.Count(); ++i) {
+        auto* box = dynamic_cast<const TFormulRectangle*>(elements.GetItem(i));
+        if (!box || dynamic_cast<const TFormulFieldCheckBox*>(box) || box->Source() == Source)
+            continue;
+        QRect b;
+        box->GetBounds(b);
+        // The box's pen may run along the field's own edge.
+        if (b.adjusted(-2, -2, 2, 2).contains(R) && b.height() <= tallest
+            && (cell.isNull() || qint64(b.width()) * b.height() < qint64(cell.width()) * cell.height()))
+            cell = b;
+    }
+    if (!cell.isNull())
+        R = cell;
+    return true;
+}
+}
+
+// What the balloon must leave free, in the frame's pixels: the control, the field it edits
+// and the field to its right, typed next.
+QRect TFrame_FormulWindow::balloonKeepClear() const
+{
+    QRect keep(m_BalloonControl->mapTo(this, QPoint(0, 0)), m_BalloonControl->size());
+    TFormulEditor* editor = EditorOpen() ? m_ActiveManager->Editor() : nullptr;
+    TFormulPanel* panel = editor && editor->Control() == m_BalloonControl ? editor->Panel() : nullptr;
+    if (!panel || !m_ActiveView || !editor->FieldRect().isValid())
+        return keep;
+    QWidget* surface = m_ActiveView->viewport();
+    const auto onFrame = [&](TFormulPanel* Panel, QRect R) {
+        R.translate(Panel->Left(), Panel->Top());
+        return QRect(surface->mapTo(this, R.topLeft()), R.size());
+    };
+    const QRect field = editor->FieldRect();
+    QRect cell = field;
+    if (editor->Field())
+        cellRect(panel, editor->Field()->SourceElement(), cell);
+    cell |= field;
+    keep |= onFrame(panel, cell);
+    const QPoint right(panel->Left() + cell.right() + 3, panel->Top() + field.center().y());
+    TFormulPanel* beside = m_ActiveView->PanelAtPoint(right, 0, 0);
+    TFormulField* next = m_ActiveView->FieldAtPoint(right, 0, 0);
+    QRect r;
+    if (beside && next && cellRect(beside, next->SourceElement(), r))
+        keep |= onFrame(beside, r);
+    return keep;
+}
+
 void TFrame_FormulWindow::showFieldBalloon()
 {
     m_FieldBalloonTimer->stop();
@@ -259,8 +317,13 @@ void TFrame_FormulWindow::showFieldBalloon()
         m_FieldBalloon->setStyleSheet(u"background: #ffffe1; border: 1px solid #767676;"_s);
     m_FieldBalloon->setText(m_BalloonText);
     m_FieldBalloon->adjustSize();
-    const QPoint corner = mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0)));
-    m_FieldBalloon->move(FitBalloon(corner, m_BalloonControl->height(), m_FieldBalloon->size(), rect()));
+    const QRect keep = balloonKeepClear();
+    const QPoint corner(mapFromGlobal(m_BalloonControl->mapToGlobal(QPoint(m_BalloonControl->width(), 0))).x(),
+                        keep.top());
+    QRect area = rect();
+    if (m_ActiveView)
+        area &= QRect(m_ActiveView->viewport()->mapTo(this, QPoint(0, 0)), m_ActiveView->viewport()->size());
+    m_FieldBalloon->move(FitBalloon(corner, keep.height(), m_FieldBalloon->size(), area));
     m_FieldBalloon->raise();
     m_FieldBalloon->show();
 }

@@ -405,6 +405,7 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
     if (Data->Active())
         view->CreatePanels(false);
     view->OnScroll = [this](QObject*) { viewScrolled(); };
+    view->OnResize = [this](QObject*) { viewResized(); };
     // The page view's pop-up menu is built afresh each time it opens.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& P) {

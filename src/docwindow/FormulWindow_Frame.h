@@ -339,6 +339,7 @@ private:
     void connectController();
     void buildFieldBalloon();
     void showFieldBalloon();
+    QRect balloonKeepClear() const;
     void applyStoredSettings();
     void buildComponents();
     void buildViewArea();
@@ -381,6 +382,7 @@ private:
     void storeScale(double Scale);
     void zoomStep(int Direction);
     void viewScrolled();
+    void viewResized();
     void viewCommand(int Code);
     void sizeIconPanel();
     void buildIconMenus();

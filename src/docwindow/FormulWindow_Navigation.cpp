@@ -13,6 +13,7 @@
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
@@ -316,6 +317,15 @@ void TFrame_FormulWindow::viewScrolled()
     SyncPageCombo();
 }
 
+// A view grown smaller (the error panel opened under it) must not leave the balloon
+// hanging where its field no longer is.
+void TFrame_FormulWindow::viewResized()
+{
+    UpdateThumbnails();
+    SyncPageCombo();
+    ResetFieldBalloon();
+}
+
 // --- View -------------------------------------------------------------------------------------------
 
 void TFrame_FormulWindow::FillScaleList()
@@ -384,7 +394,16 @@ void TFrame_FormulWindow::zoomStep(int Direction)
     selectFree();
     if (!m_ActiveView)
         return;
+    // Beside the point at the top left, the field being typed stays in sight when it was.
+    TFormulEditor* editor = EditorOpen() ? m_ActiveManager->Editor() : nullptr;
+    QWidget* control = editor ? editor->Control() : nullptr;
+    const bool editorSeen = control && control->isVisible() && control->parentWidget() == m_ActiveView->viewport()
+        && control->geometry().intersects(m_ActiveView->viewport()->rect());
     m_ActiveView->ZoomBy(Direction * paramDouble(u"ScaleStep"_s, 15));
+    if (editorSeen && EditorOpen() && m_ActiveManager->Editor() == editor) {
+        editor->FollowView();
+        editor->ScrollIntoView();
+    }
     SetCustomScale(m_ActiveView->Scale());
     storeScale(m_ActiveView->Scale());
     selectFree();

@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -40,6 +44,26 @@ QString polishText(Button B)
     }
 }
 
+// Room the title bar takes beside its text: the window's icon and its buttons.
+constexpr int kTitleBarExtras = 120;
+
+// A window manager cuts a title that is longer than its window: the box gets the width of
+// its whole title, as far as the screen of its owner allows.
+void fitTitle(QMessageBox& Box)
+{
+    QFont font = Box.font();
+    font.setBold(true);
+    int width = QFontMetrics(font).horizontalAdvance(Box.windowTitle()) + kTitleBarExtras;
+    const QWidget* owner = Box.parentWidget() ? Box.parentWidget() : &Box;
+    if (const QScreen* screen = owner->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    auto* grid = qobject_cast<QGridLayout*>(Box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 QMessageBox::Icon iconOf(Questions::Kind K)
 {
     switch (K) {
@@ -67,6 +91,7 @@ Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Questio
         if (button == Button::Cancel || (button == Button::No && escape != Button::Cancel))
             escape = button;
     }
+    fitTitle(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, standard] : kButtons)

@@ -286,6 +286,9 @@ TFrame_FormulField::~TFrame_FormulField()
     UnregisterHook();
     if (Manager && Initialized)
         Manager->SetTabs(SavedTabs);
+    // Hidden while whole, so that the page under it is painted again.
+    if (isVisible())
+        hide();
     delete Toolbar.data();
 }
 
@@ -300,6 +303,8 @@ void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Fiel
                                     TFormulFrameHost* AManager)
 {
     BeforeCreate();
+    if (QWidget* Page = parentWidget())
+        Page->installEventFilter(this);
     WireChildren(this);
     setObjectName(QString());
     DesignedBounds.Clear();
@@ -634,6 +639,10 @@ void TFrame_FormulField::PostTab()
 
 bool TFrame_FormulField::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::Resize && Watched == parentWidget()) {
+        KeepInsideParent();
+        return QFrame::eventFilter(Watched, Event);
+    }
     QWidget* W = qobject_cast<QWidget*>(Watched);
     if (auto* P = qobject_cast<QPlainTextEdit*>(W ? W->parentWidget() : nullptr); P && P->viewport() == W)
         W = P;   // keys of a memo arrive at its viewport
@@ -783,7 +792,15 @@ bool TFrame_FormulField::event(QEvent* Event)
         guarded([&] { HandleFrameMessage(WParam); });
         return true;
     }
-    return QFrame::event(Event);
+    // The page under the frame may shrink (a panel opens below it): the frame follows.
+    if (Event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const bool Result = QFrame::event(Event);
+    if (Event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        KeepInsideParent();
+    }
+    return Result;
 }
 
 void TFrame_FormulField::HandleFrameMessage(int WParam)
@@ -913,6 +930,12 @@ void TFrame_FormulField::showEvent(QShowEvent* Event)
 void TFrame_FormulField::hideEvent(QHideEvent* Event)
 {
     QFrame::hideEvent(Event);
+    // What the frame and its tool bar covered shows its present state at once.
+    if (QWidget* P = parentWidget()) {
+        P->update(geometry());
+        if (Toolbar && Toolbar->parentWidget() == P)
+            P->update(Toolbar->geometry());
+    }
     if (Toolbar)
         Toolbar->setVisible(false);
 }
@@ -939,13 +962,28 @@ void TFrame_FormulField::SetScaleX(double X)
     if (X == ScaleX)
         return;
     ApplyScale(X);
+    ShrinkToParent();
+    PlaceFrame();
+}
+
+void TFrame_FormulField::ShrinkToParent()
+{
     if (QWidget* P = parentWidget()) {
         if (P->width() < width() && width() > 0)
             ApplyScale(P->width() * ScaleX / width());
         if (P->height() < height() && height() > 0)
             ApplyScale(P->height() * ScaleX / height());
     }
-    PlaceFrame();
+}
+
+void TFrame_FormulField::KeepInsideParent()
+{
+    if (!parentWidget())
+        return;
+    if (ScaleX > 0)
+        ShrinkToParent();
+    if (const QPoint P = InsideParent(pos(), size()); P != pos())
+        move(P);
 }
 
 void TFrame_FormulField::ApplyScale(double X)

@@ -207,6 +207,9 @@ protected:
     // Wires the handlers of one control as the walk at loading does.
     void WireControl(QWidget* Control);
     void ApplyScale(double X);
+    // Scaled down to the page under it when it is larger, and moved inside it.
+    void ShrinkToParent();
+    void KeepInsideParent();
 
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;

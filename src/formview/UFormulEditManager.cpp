@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
@@ -95,7 +96,40 @@ TFormulEditManager::~TFormulEditManager()
 
 void TFormulEditManager::SetFormulScrollBox(TFormulScrollBox* Value)
 {
+    if (FFormulScrollBox)
+        FFormulScrollBox->viewport()->removeEventFilter(this);
     FFormulScrollBox = Value;
+    if (Value)
+        Value->viewport()->installEventFilter(this);
+}
+
+bool TFormulEditManager::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::Resize && FFormulScrollBox && Watched == FFormulScrollBox->viewport())
+        KeepEditorInView(static_cast<QResizeEvent*>(Event)->oldSize());
+    return QObject::eventFilter(Watched, Event);
+}
+
+// A view that grows smaller (a panel opens under it, the window shrinks) keeps the field
+// being typed in sight, unless it had been scrolled away before.
+void TFormulEditManager::KeepEditorInView(const QSize& OldSize)
+{
+    QWidget* control = FEditor ? FEditor->Control() : nullptr;
+    if (!control || !control->isVisible() || !OldSize.isValid() || !FFormulScrollBox)
+        return;
+    const QSize now = FFormulScrollBox->viewport()->size();
+    if (now.width() >= OldSize.width() && now.height() >= OldSize.height())
+        return;
+    if (!control->geometry().intersects(QRect(QPoint(), OldSize)))
+        return;
+    // The view sets its ranges and places its pages after this resize.
+    QPointer<TFormulEditor> editor(FEditor);
+    QTimer::singleShot(0, this, [this, editor] {
+        if (!editor || editor != FEditor || !editor->IsControlVisible())
+            return;
+        editor->FollowView();
+        editor->ScrollIntoView();
+    });
 }
 
 void TFormulEditManager::SetFormulData(TFormulData* Value)

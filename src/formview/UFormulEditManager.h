@@ -156,6 +156,12 @@ private:
     void HoverTimerTick();
     void SetOwnerCursor(Qt::CursorShape Shape);
     bool FieldAlive(const TFormulField* Field) const;
+    void KeepEditorInView(const QSize& OldSize);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
 
     QPointer<TFormulScrollBox> FFormulScrollBox;
     std::unique_ptr<TDataLink> FDataLink;

@@ -110,6 +110,8 @@ public:
     // Scrolls the view so that the field and its control can be seen; a frame
     // taller than the view shows the field and the frame's top.
     void ScrollIntoView();
+    // Puts the control back over its field once the view has moved its pages.
+    void FollowView();
     void PlaceControl(QRect R);
     bool Commit(QWidget* Control = nullptr);
     bool CloseControl();
@@ -148,7 +150,6 @@ private:
     void MemoKeyDown(QKeyEvent* Event, bool& Accepted);
     void CheckBoxClick();
     bool EditReadOnly();
-    void FollowView();
     void ForcedChange(TFormulField* F);
     bool StoreArithmetic(TFormulField* F, const QString& Text, bool Amount);
     void SetColours(const QColor& Colour);

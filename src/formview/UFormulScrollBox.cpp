@@ -590,10 +590,10 @@ void TFormulScrollBox::ZoomBy(double Delta)
 {
     if (Delta == 0 || !std::isfinite(Delta))
         return;
+    // The page point at the view's top left stays there, from a fixed scale too.
     QPoint p;
-    TFormulPanel* anchor = nullptr;
+    TFormulPanel* anchor = GetAnchorPoint(p);
     if (FScale == FitScale) {
-        anchor = GetAnchorPoint(p);
         if (anchor)
             FScale = anchor->ScaleX();
         if (FScale == FitScale)
@@ -615,6 +615,8 @@ void TFormulScrollBox::resizeEvent(QResizeEvent* Event)
     } else {
         UpdateScrollRanges();
     }
+    if (OnResize)
+        OnResize(this);
 }
 
 // --- Scrolling ----------------------------------------------------------------------------

@@ -128,6 +128,8 @@ public:
     bool IsFieldHighlighted(const TFormulField* Field) const;
 
     TScrollNotifyEvent OnScroll;
+    // After the client area changed its size and the pages followed.
+    TScrollNotifyEvent OnResize;
     TChangeControlFrameEvent OnChangeControlFrame;
 
     // Page-number text: %s takes the page, then the count; %% is a percent

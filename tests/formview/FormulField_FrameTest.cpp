@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -124,6 +125,18 @@ public:
         return N;
     }
     QList<QPair<QObject*, int>> Keys;
+};
+
+// Collects what a widget was asked to paint.
+class PaintSpy : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        if (E->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(E)->region();
+        return false;
+    }
+    QRegion Painted;
 };
 
 class FormulFieldFrame : public ::testing::Test {
@@ -404,6 +417,54 @@ TEST_F(FormulFieldFrame, StaysInsideThePageWhereverItIsPut)
     EXPECT_EQ(F->y() + F->height(), Window.height());
     F->SetFieldRect(QRect(-50, -80, 10, 10));
     EXPECT_EQ(F->pos(), QPoint(0, 0));
+}
+
+// The surface under an open frame grows smaller (a panel opens under the view) or the frame
+// is moved onto a smaller one: it stays whole on it.
+TEST_F(FormulFieldFrame, StaysWholeWhenThePageUnderItShrinks)
+{
+    TestFrame* F = Open();
+    F->setProperty("ScaleX", 100.0);
+    Show();
+    F->move(Window.width() - F->width(), Window.height() - F->height());
+    const QSize designed = F->size();
+    const QSize smaller = Window.size() - QSize(40, 60);
+    Window.resize(smaller);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.size() == smaller; }));
+    EXPECT_TRUE(Window.rect().contains(F->geometry())) << F->x() << ',' << F->y();
+    EXPECT_EQ(F->size(), designed);
+    // Smaller than the frame: scaled down to it.
+    const QSize narrow(designed.width() * 4 / 5, Window.height());
+    Window.resize(narrow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window.size() == narrow; }));
+    EXPECT_TRUE(Window.rect().contains(F->geometry())) << F->width();
+    QWidget Surface(&Window);
+    Surface.setGeometry(0, 0, F->width() + 10, F->height() + 10);
+    Surface.show();
+    F->move(Window.width() - F->width(), 200);
+    F->setParent(&Surface);
+    EXPECT_TRUE(Surface.rect().contains(F->geometry())) << F->width();
+    delete F;
+}
+
+// The page shows again what the frame and its tool bar covered, the value stored through
+// the frame included, as soon as the frame goes.
+TEST_F(FormulFieldFrame, PageUnderTheFrameIsPaintedAgainWhenItCloses)
+{
+    TestFrame* F = Open();
+    Show();
+    Host.Current = F40;
+    Host.Buttons = ToolbarButton(tbHelp);
+    ASSERT_TRUE(F->property("UpdateToolbar").toBool());
+    ASSERT_TRUE(F->GetToolbar());
+    QApplication::processEvents();
+    const QRegion Covered = QRegion(F->geometry()) + QRegion(F->GetToolbar()->geometry());
+    PaintSpy Spy;
+    Window.installEventFilter(&Spy);
+    delete F;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Covered.subtracted(Spy.Painted).isEmpty(); }, 500))
+        << (Covered.subtracted(Spy.Painted)).boundingRect().width();
+    Window.removeEventFilter(&Spy);
 }
 
 TEST_F(FormulFieldFrame, ToolbarSitsOnTheBottomEdgeWhileTheFieldHasButtons)

@@ -304,6 +304,30 @@ TEST(FormulScrollBox, ZoomKeepsTheDocumentPointAtTheTop)
     EXPECT_GT(view->VertPosition(), 300);
 }
 
+TEST(FormulScrollBox, ZoomStepsFromAFixedScaleKeepThePointAtTheTopLeft)
+{
+    auto doc = loadDoc(kPages);
+    auto view = makeView(800, 400);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->SetFormulData(doc.get());
+    view->SetScale(144.7);
+    // A little below the upper edge of the long second page.
+    TFormulPanel* page = view->GetPanel(1);
+    ASSERT_NE(page, nullptr);
+    for (const double delta : {-15.0, -15.0, 15.0, 45.0}) {
+        view->SetVertPosition(view->VertPosition() + page->Top() + 20);
+        QPoint before;
+        ASSERT_EQ(view->GetAnchorPoint(before), page) << delta;
+        view->ZoomBy(delta);
+        QPoint after;
+        ASSERT_EQ(view->GetAnchorPoint(after), page) << delta;
+        // One device pixel of the smaller scale, in units.
+        EXPECT_NEAR(after.y(), before.y(), 3) << delta;
+        EXPECT_NEAR(after.x(), before.x(), 3) << delta;
+    }
+}
+
 TEST(FormulScrollBox, PointsAcrossPages)
 {
     auto doc = loadDoc(kPages);

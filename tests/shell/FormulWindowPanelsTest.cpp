@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -20,11 +21,14 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
+#include "formengine/UScaler.h"
 #include "formview/AdderGrid_Form.h"
 #include "formview/UErrPanel.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulErrPanel.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
 #include "foundation/UApliParams.h"
 #include "docwindow/SelectMainData_Form.h"
 #include "WindowTestFixture.h"
@@ -123,6 +127,44 @@ TEST_F(WindowPanelsTest, ErrorPanelComesWithRoomAndTheViewMenuSwitchesIt)
     EXPECT_TRUE(panel->GetShowInfo());
     EXPECT_TRUE(info->isChecked());
     EXPECT_TRUE(hidden->isChecked());
+}
+
+TEST_F(WindowPanelsTest, FieldTypedNextStaysInViewWhenThePanelOpensUnderIt)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    TFormulField* next = doc->FindField(u"11"_s);
+    next->AddHintLine(u"Imię podatnika"_s, u"001"_s, true, QString());
+    frame().SetFieldsHints(true);
+    TFormulScrollBox* view = frame().ActiveView();
+    view->SetScale(300);
+    QPointer<QWidget> control = openField(u"10"_s);
+    ASSERT_NE(control, nullptr);
+    // Field 11, typed next, just above the view's lower edge: the panel will cover it.
+    TFormulPanel* page = view->FindPanelByPage(1);
+    ASSERT_NE(page, nullptr);
+    QRect r;
+    ASSERT_TRUE(page->GetElementRect(next->SourceElement(), r));
+    view->SetVertPosition(view->VertPosition() + page->Top() + r.bottom() - (view->viewport()->height() - 20));
+    ASSERT_TRUE(view->viewport()->rect().contains(control->geometry()));
+    QTest::keyClicks(control, u"150"_s);
+    QTest::keyPress(control, Qt::Key_Tab);
+    if (control)
+        QTest::keyRelease(control, Qt::Key_Tab);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_EQ(manager->GetEditedField(), next);
+    const int before = view->viewport()->height();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().ErrPanel()->isVisible(); }));
+    ASSERT_LT(view->viewport()->height(), before - 40);
+
+    QWidget* editor = manager->Editor()->Control();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->viewport()->rect().contains(editor->geometry()); }))
+        << editor->geometry().bottom() << " " << view->viewport()->height();
+    // Its balloon stands in the view beside it, not over the panel.
+    QLabel* balloon = frame().FieldBalloon();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balloon->isVisible(); }));
+    const QRect seen(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+    EXPECT_TRUE(seen.contains(QRect(balloon->mapToGlobal(QPoint(0, 0)), balloon->size())));
 }
 
 TEST_F(WindowPanelsTest, ErrorPanelBelowTheScreenMovesTheWindowUp)
@@ -296,6 +338,42 @@ TEST_F(WindowPanelsTest, AttachDialogIsTitledByItsCommand)
 {
     TForm_SelectMainData dialog;
     EXPECT_EQ(dialog.windowTitle(), u"Załącz do głównego"_s);
+}
+
+// Over a position's box the balloon would hide its number and caption, and those of the
+// position to its right, typed next.
+TEST_F(WindowTest, FieldBalloonLeavesTheBoxOfTheFieldAndOfTheNextOneFree)
+{
+    showActive();
+    ASSERT_FALSE(WriteDefinition(defs.path(), u"CELLS_1"_s).isEmpty());
+    TFormulData* doc = load(u"CELLS_1"_s, false);
+    ASSERT_NE(doc, nullptr);
+    doc->FindField(u"10"_s)->AddHintLine(u"Nazwisko podatnika"_s, u"001"_s, true, QString());
+    frame().SetFieldsHints(true);
+    TFormulScrollBox* view = frame().ActiveView();
+    view->SetScale(100);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    manager->GoToField(u"10"_s, QString());
+    ASSERT_TRUE(manager->IsEditorVisible());
+    QLabel* balloon = frame().FieldBalloon();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balloon->isVisible(); }));
+    const QRect shown(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
+    TFormulPanel* page = view->FindPanelByPage(1);
+    ASSERT_NE(page, nullptr);
+    // Boxes in the definition's units, as the view shows them.
+    const auto onView = [&](QRect Units) {
+        return page->GetScaler()->UnitsToDeviceRect(Units, true).translated(page->Left(), page->Top());
+    };
+    const QRect box10(QPoint(100, 600), QPoint(900, 800));
+    for (const QRect& box : {box10, QRect(QPoint(900, 600), QPoint(1700, 800))}) {
+        const QRect cell = onView(box);
+        const QRect onScreen(view->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        EXPECT_FALSE(onScreen.intersects(shown)) << box.left();
+    }
+    // It is not pushed away by the section around both: it stays next to the field.
+    const int bottom = view->viewport()->mapFromGlobal(shown.bottomLeft()).y();
+    EXPECT_LT(bottom, onView(box10).top());
+    EXPECT_GT(bottom, onView(QRect(QPoint(60, 500), QPoint(2040, 1700))).top());
 }
 
 TEST(FieldBalloon, StaysInsideTheWindowAndOffTheField)

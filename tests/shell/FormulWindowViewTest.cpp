@@ -7,6 +7,8 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulScrollBox.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulPanel.h"
 #include "foundation/UApliParams.h"
@@ -295,6 +297,33 @@ TEST_F(WindowViewTest, LockAndNoteCommandsShowTheStateInTheirPictures)
     EXPECT_EQ(note->icon().cacheKey(), CommandImage(12).cacheKey());
     for (int i : {5, 6, 7, 10, 11, 12})
         EXPECT_FALSE(CommandImage(i).isNull()) << i;
+}
+
+TEST_F(WindowViewTest, ZoomStepsKeepTheFieldBeingTypedInSight)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    TFormulScrollBox* view = frame().ActiveView();
+    view->SetScale(200);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    manager->GoToField(u"10"_s, QString());
+    ASSERT_TRUE(manager->IsEditorVisible());
+    QWidget* control = manager->Editor()->Control();
+    // The field just inside the view's right edge.
+    const QRect seen = view->viewport()->rect();
+    view->SetHorzPosition(view->HorzPosition() + control->geometry().right() - (seen.right() - 15));
+    ASSERT_TRUE(seen.contains(control->geometry()));
+    QApplication::processEvents();
+    frame().UpdateCommands();
+    for (const auto& [name, scale] : {std::pair{u"m_ZoomIn"_s, 215.0}, {u"m_ZoomIn"_s, 230.0}, {u"m_ZoomOut"_s, 215.0}}) {
+        command(name)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(view->Scale(), scale);
+        ASSERT_TRUE(manager->IsEditorVisible());
+        EXPECT_TRUE(view->viewport()->rect().contains(manager->Editor()->Control()->geometry()))
+            << name.toStdString() << " " << manager->Editor()->Control()->geometry().right();
+    }
 }
 
 TEST_F(WindowViewTest, NewWindowTakesTheDisplaySettings)

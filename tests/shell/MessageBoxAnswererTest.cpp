@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -23,4 +29,32 @@ TEST(QtTranslations, StandardDialogTextsArePolish)
     ASSERT_FALSE(installed.isEmpty());
     qDeleteAll(installed);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"Cancel"_s);
+}
+
+// The box of a short question is as wide as its whole title, which a window manager would
+// otherwise cut.
+TEST(MessageBoxAnswerer, BoxIsWideEnoughForItsTitle)
+{
+    const QString title = u"UWAGA ! Zamykanie dokumentów !"_s;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+    int width = 0;
+    QRect geometry;
+    QRect screen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        geometry = box->frameGeometry();
+        screen = box->screen()->availableGeometry();
+        box->button(QMessageBox::No)->click();
+    });
+    TMessageBoxAnswerer answerer;
+    const Questions::Button answer = answerer.answer(
+        {u"Zapisać ?"_s, title, Questions::Button::Yes | Questions::Button::No, Questions::Button::Yes,
+         Questions::Kind::Question});
+    EXPECT_EQ(answer, Questions::Button::No);
+    EXPECT_GT(width, titleWidth);
+    EXPECT_TRUE(screen.contains(geometry));
 }
