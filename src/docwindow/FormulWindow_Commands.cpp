@@ -158,7 +158,8 @@ const TMenuLayout kMenuBar[]{
     {u"menu_Doc", u"&Dokument", kDocument}, {u"m_HelpMenu", u"Pomo&c", kHelp},
 };
 
-const TCommandId kButtonsBar[]{Save, Print, Add, Sendmail};
+const TBarButton kButtonsBar[]{{New, u"btn_New"},   {Open, u"btn_Open"}, {Save, u"btn_Save"},
+                               {Print, u"btn_Print"}, {Add, u"btn_Add"},   {Sendmail, u"btn_mail"}};
 
 const TFieldButton kFieldButtons[]{
     {u"btn_adder", u"Sumator", u"", OpenAdder, &TFrame_FormulWindow::menu_OpenAdderClick},
@@ -168,7 +169,7 @@ const TFieldButton kFieldButtons[]{
 
 }   // namespace
 
-std::span<const TCommandId> ButtonsBarCommands()
+std::span<const TBarButton> ButtonsBarCommands()
 {
     return kButtonsBar;
 }

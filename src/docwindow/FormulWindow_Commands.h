@@ -86,8 +86,13 @@ struct TMenuLayout {
 // The menu bar's menus, left to right.
 std::span<const TMenuLayout> MenuBarLayout();
 
-// The commands the buttons bar starts with, before the view's buttons.
-std::span<const TCommandId> ButtonsBarCommands();
+// The commands the buttons bar starts with, before the view's buttons, each with the name
+// of its button (help contexts and the tests find the buttons by it).
+struct TBarButton {
+    TCommandId Command;
+    const char16_t* Name;
+};
+std::span<const TBarButton> ButtonsBarCommands();
 
 // The field commands' buttons at the end of the buttons bar: they take no focus, so that the
 // open editor stays, and show the pictures of their command.

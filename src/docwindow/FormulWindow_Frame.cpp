@@ -222,7 +222,15 @@ void TFrame_FormulWindow::connectController()
     m_Controller->OnEditorsCanClose = [this] { return EditorsCanClose(); };
     m_Controller->OnQuerySaveChanges = [this] { return QuerySaveChanges(*this) != 2; };
     m_Controller->OnViewCommand = [this](int Code) { viewCommand(Code); };
-    m_Controller->OnLoadFileError = [this](TFormulWindowController*, const QString& F) { DoLoadFileError(F); };
+    m_Controller->OnLoadFileError = [this](TFormulWindowController*, const QString& F) {
+        // A load that closed the set and then failed leaves nothing to name.
+        if (m_Controller->DocumentCount() == 0) {
+            m_FormulData1->ClearVariables();
+            m_FormulData1->SetTitle(QString());
+            SetDataFileName(QString());
+        }
+        DoLoadFileError(F);
+    };
     m_Controller->OnStatusChanged = [this](TFormulWindowController* C) {
         if (m_StatusText)
             m_StatusText->setText(C->StatusText());

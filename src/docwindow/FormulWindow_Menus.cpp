@@ -265,8 +265,11 @@ void TFrame_FormulWindow::buildToolBars()
 QWidget* TFrame_FormulWindow::buildButtonsBar()
 {
     TQORToolBar* buttons = newToolBar(u"tb_Buttons"_s, u"Przyciski"_s);
-    for (TCommandId id : ButtonsBarCommands())
-        buttons->addAction(Command(id));
+    for (const TBarButton& button : ButtonsBarCommands()) {
+        QAction* command = Command(button.Command);
+        buttons->addAction(command);
+        buttons->widgetForAction(command)->setObjectName(CommandText(button.Name));
+    }
     buttons->addSeparator();
     addViewButtons(buttons);
     buttons->addSeparator();

@@ -41,7 +41,9 @@ using namespace formulwindow;
 bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoQuestion)
 {
     const bool ok = m_Controller->OpenDataFile(FileName, NoQuestion);
-    m_FormulData1->SetTitle(FileName.endsWith(u".AFDef"_s, Qt::CaseInsensitive) ? u"Nowy dokument"_s : FileName);
+    // The title names what the window holds: a file that did not open is not held.
+    if (ok)
+        m_FormulData1->SetTitle(FileName.endsWith(u".AFDef"_s, Qt::CaseInsensitive) ? u"Nowy dokument"_s : FileName);
     m_ErrPanel->RefreshErrors();
     UpdateErrorPanel();
     ScheduleMenuUpdate(false);

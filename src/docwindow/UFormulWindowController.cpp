@@ -323,8 +323,12 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     const bool hadTabs = !m_Documents.empty();
     const FlagScope showScope(m_LoadShow, Show);
     const QString rememberedName = m_FileName;
-    if (!Add)
+    // The set closed takes its name along: a file that then fails to load leaves the
+    // window empty, not named after the set it held.
+    if (!Add) {
         CloseAllDocuments();
+        m_FileName.clear();
+    }
     QList<TFormulData*> loaded;
     // The documents of this call are a set of their own while they are read: a saved ID
     // that an earlier one of them already has is replaced, and the later document's own
@@ -841,6 +845,9 @@ void TFormulWindowController::applyDisplaySettings(TFormulData* Data)
     Data->SetFontName(font.isEmpty() ? u"Arial"_s : font);
     Data->SetFontStyle(std::uint8_t(param(u"FontStyleDoc"_s, 0).toInt()));
     Data->SetUpperCase(param(u"UpperCaseDef"_s, true).toBool());
+    // The colour chosen in the options holds for new documents after a restart too.
+    Data->SetFontColor(TColor(param(u"FontColorDoc"_s, 0).toInt()));
+    Data->SetOwnFontColor(false);
     TStringList own;
     own.SetCommaText(params->ReadSectionValue(u"DocParams"_s, Data->FormSymbol()).toString());
     if (param(u"UpperCaseDoc"_s, false).toBool() && own.IndexOfName(u"UC"_s) >= 0)

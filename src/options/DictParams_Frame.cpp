@@ -121,6 +121,7 @@ TFrame_DictParams::TFrame_DictParams(QWidget* Owner) : TParamsFrame(Owner)
     e_CharCount->SetMin(0);
     e_CharCount->SetMax(100);
     e_CharCount->setMinimumWidth(56);
+    SideBySideSpinButtons(e_CharCount);
     l_CharCount2 = new QLabel(u"znaków"_s, this);
     l_CharCount2->setObjectName(u"l_CharCount2"_s);
     count->addWidget(l_CharCount);

@@ -72,6 +72,9 @@ TFrame_DocParams::TFrame_DocParams(QWidget* Owner) : TParamsFrame(Owner)
     c_FontsDocDoc->setChecked(ParamBool(u"FontDoc"_s, false));
     m_StoredFontName = ParamText(u"FontNameDoc"_s, u"Arial"_s);
     e_FontsDoc->SetText(m_StoredFontName);
+    // A stored font this system lacks (drawn in its stand-in) is still named.
+    if (e_FontsDoc->Text().isEmpty())
+        e_FontsDoc->setEditText(m_StoredFontName);
     const int style = ParamInt(u"FontStyleDoc"_s, 0);
     b_FontsBDoc->setChecked(style & 1);
     b_FontsIDoc->setChecked(style & 2);
@@ -108,18 +111,16 @@ void CarryDocumentDefaults(const QString& FontName, int FontStyle, int FontColor
     for (TFrame_FormulWindow* frame : FormulWindowList()) {
         bool any = false;
         for (TFormulData* doc : frame->DocumentList()) {
-            bool changed = false;
+            // The font goes into the document's data; a colour it does not have of its
+            // own does not, so that one only repaints and leaves the set unchanged.
             if (doc->FontDef() && (doc->FontName() != FontName || doc->FontStyle() != FontStyle)) {
                 doc->SetFontName(FontName);
                 doc->SetFontStyle(std::uint8_t(FontStyle));
-                changed = true;
+                doc->SetChanged(true);
+                any = true;
             }
             if (!doc->OwnFontColor() && doc->FontColor() != TColor(FontColor)) {
                 doc->SetFontColor(TColor(FontColor));
-                changed = true;
-            }
-            if (changed) {
-                doc->SetChanged(true);
                 any = true;
             }
         }

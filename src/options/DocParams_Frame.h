@@ -30,7 +30,8 @@ private:
 inline constexpr int DocFontBlue = 0xFF0000;
 
 // The default data font and colour given to the open documents of every document window
-// that follow the defaults; the documents changed are marked so and redrawn.
+// that follow the defaults, which are redrawn; a document whose stored font changed is
+// marked changed.
 void CarryDocumentDefaults(const QString& FontName, int FontStyle, int FontColor);
 
 void RegisterDocParamsPage();

@@ -34,6 +34,7 @@ TSpinFloatEdit* percentEdit(QWidget* Parent, const QString& Name)
     e->Increment = 10;
     e->SetSuffix(u" %"_s);
     e->SetValue(100);
+    SideBySideSpinButtons(e);
     return e;
 }
 

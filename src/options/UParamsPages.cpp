@@ -4,7 +4,10 @@
 #include <QFontDialog>
 #include <QInputDialog>
 
+#include <algorithm>
+
 #include "foundation/UApliParams.h"
+#include "foundation/controls/USpinFloatEdit.h"
 #include "options/DictParams_Frame.h"
 #include "options/DocParams_Frame.h"
 #include "options/FoldersParams_Frame.h"
@@ -94,4 +97,12 @@ bool ParamsAskNewScale(double& Scale, QAbstractButton* Button)
     if (ParamsPagesDialogs().AskNewScale)
         return ParamsPagesDialogs().AskNewScale(Scale, Button);
     return AskNewScale(Scale, Button);
+}
+
+void SideBySideSpinButtons(TSpinFloatEdit* Edit)
+{
+    // Stacked only when each half would still be an edit's height, which it never is.
+    const int height = std::max(Edit->height(), Edit->fontMetrics().height() + 8);
+    Edit->SetButtonMinHeight(height);
+    Edit->setMinimumWidth(std::max(Edit->minimumWidth(), 3 * height + 40));
 }

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QWidget;
+class TSpinFloatEdit;
 
 // Registers the settings pages in their tab order ("Ogólne", "Jakość grafiki",
 // "Skalowanie", "Słownik", "Foldery", "Internet", "Dokumenty") with the defaults of their
@@ -33,3 +34,7 @@ TParamsPagesDialogs& ParamsPagesDialogs();
 bool ParamsAskFont(QWidget* Owner, QFont& Font);
 bool ParamsInputQuery(const QString& Caption, const QString& Prompt, QString& Value);
 bool ParamsAskNewScale(double& Scale, QAbstractButton* Button);
+
+// A spin edit of the pages with its two arrows side by side, each as high as the edit:
+// stacked in an edit's height they are too small to read or to hit.
+void SideBySideSpinButtons(TSpinFloatEdit* Edit);

@@ -1,5 +1,7 @@
 #include "printing/UExportEMF.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +17,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +36,28 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const int kScales[] = {30, 50, 100, 150, 200, 300, 400};
+
+// The up-down arrows beside the scale list: they step through the list, whose box shows
+// the scale, so they have no number box of their own.
+class TUpDown : public QSpinBox {
+public:
+    explicit TUpDown(QWidget* Parent) : QSpinBox(Parent)
+    {
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        lineEdit()->hide();
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize full = QSpinBox::sizeHint();
+        QStyleOptionSpinBox option;
+        initStyleOption(&option);
+        option.rect = QRect(QPoint(0, 0), full);
+        const QRect up = style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, this);
+        return {std::max(full.width() - up.left(), up.width() + 2), full.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
 {
@@ -219,11 +245,10 @@ TForm_ExportEMF0::TForm_ExportEMF0(QWidget* Parent) : TExportDialog(Parent)
     for (int s : kScales)
         l_Scale->addItem(QString::number(s) + u" %"_s);
     scaleLabel->setBuddy(l_Scale);
-    UpDown_Scale = new QSpinBox(this);
+    UpDown_Scale = new TUpDown(this);
     UpDown_Scale->setObjectName(u"UpDown_Scale"_s);
     UpDown_Scale->setRange(0, l_Scale->count() - 1);
-    UpDown_Scale->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    UpDown_Scale->setFixedWidth(UpDown_Scale->sizeHint().height());
+    UpDown_Scale->setFixedSize(UpDown_Scale->sizeHint().width(), l_Scale->sizeHint().height());
     grid->addWidget(scaleLabel, 2, 0);
     grid->addWidget(l_Scale, 2, 1);
     grid->addWidget(UpDown_Scale, 2, 2);

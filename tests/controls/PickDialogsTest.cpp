@@ -112,9 +112,16 @@ TEST(ListBoxDialog, FilterKeepsLinesHoldingTheLettersInAnyCase)
     } cases[] = {
         {u"WAL"_s, u"kowalski"_s, true},
         {u"ŁÓD"_s, u"Miasto łódź"_s, true},
-        {u"A B"_s, u"a b"_s, false},   // the line loses its blanks, the filter keeps them
         {u"AB"_s, u"a. b/\"`,"_s, true},
         {u"XY"_s, u"kowalski"_s, false},
+        // Words typed with blanks and punctuation find their line: both lose them alike.
+        {u"A B"_s, u"a b"_s, true},
+        {u"PIERWSZY URZĄD SKARBOWY WARSZAWA"_s, u"Pierwszy Urząd Skarbowy Warszawa-Śródmieście"_s, true},
+        {u"PIERWSZY URZĄD SKARBOWY WARSZAWA"_s, u"Pierwszy Urząd Skarbowy w Radomiu"_s, false},
+        {u"US. \"BOLESŁAWIEC\""_s, u"US Bolesławiec, ul. Garncarska"_s, true},
+        {u"AN.KOWAL"_s, u"Jan Kowalski"_s, true},
+        {u"KOWALSKI JAN"_s, u"Jan Kowalski"_s, false},
+        {u" "_s, u"kowalski"_s, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TForm_UniversalListBox::MatchesFilter(c.filter, QLocale(QLocale::Polish).toUpper(c.line)), c.kept)
@@ -152,12 +159,55 @@ TEST(ListBoxDialog, EnterTakesTheOnlyLineTheSearchLeaves)
     EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), 3);
     EXPECT_EQ(text, u"Wrocław"_s);
 
-    // Two lines left: nothing is chosen for the user.
+    // Several lines left: nothing is chosen for the user, and the list stays open to choose from.
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        QTest::keyClicks(f->e_Search, u"w"_s);
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->ListBox->count(), 3);
+        QTest::keyClick(f->e_Search, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), -1);
+
+    // Several lines left, the last highlighted: Enter takes it.
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        QTest::keyClicks(f->e_Search, u"w"_s);
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+        f->ListBox->setCurrentRow(2);
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), 3);
+    EXPECT_EQ(text, u"Wrocław"_s);
+}
+
+// The tax-office case: a whole name typed with its blanks, Enter at once.
+TEST(ListBoxDialog, EnterTakesTheOfficeTypedWithBlanks)
+{
+    TStringList items;
+    lines(items, {u"Pierwszy Urząd Skarbowy w Radomiu"_s, u"Urząd Skarbowy Warszawa-Bemowo"_s,
+                  u"Pierwszy Urząd Skarbowy Warszawa-Śródmieście"_s, u"Drugi Urząd Skarbowy Warszawa-Śródmieście"_s});
+    whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
+        f->e_Search->setText(u"Pierwszy Urząd Skarbowy Warszawa"_s);   // typed: the keys hold letters beyond ASCII
+        QTest::keyClick(f->e_Search, Qt::Key_Return);
+    });
+    QString text;
+    EXPECT_EQ(ShowListBoxAtCursorText(u"Urząd skarbowy"_s, &items, text), 2);
+    EXPECT_EQ(text, u"Pierwszy Urząd Skarbowy Warszawa-Śródmieście"_s);
+}
+
+// A line preselected by the caller stays highlighted while the search keeps it.
+TEST(ListBoxDialog, SearchKeepsTheHighlightedLine)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    parent.show();
+    TStringList items;
+    lines(items, {u"Kraków"_s, u"Warszawa"_s, u"Łódź"_s, u"Wrocław"_s});
     whenOpen<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
         QTest::keyClicks(f->e_Search, u"w"_s);
         QTest::keyClick(f->e_Search, Qt::Key_Return);
     });
-    EXPECT_EQ(ShowListBoxAtCursorText(u"Miasto"_s, &items, text), -1);
+    EXPECT_EQ(ShowListBoxBelowControl(&edit, u"x"_s, &items, 3), 3);
 }
 
 TEST(ListBoxDialog, WideEnoughForItsLongestLine)

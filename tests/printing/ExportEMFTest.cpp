@@ -280,6 +280,20 @@ TEST_F(ExportEMFDialogTest, ScaleStartsAt200AndFollowsTheArrows)
     EXPECT_EQ(d.rg_Items->buttons().size(), 2);
 }
 
+// The arrows beside the scale list are arrows only: no number box of their own stands empty
+// beside the list, and they step the list up and down.
+TEST_F(ExportEMFDialogTest, TheScaleArrowsHaveNoBoxOfTheirOwn)
+{
+    TForm_ExportEMF0& d = ExportEMFDialog();
+    const auto* box = d.UpDown_Scale->findChild<QLineEdit*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isHidden());
+    EXPECT_LT(d.UpDown_Scale->maximumWidth(), d.l_Scale->sizeHint().width() / 3);
+    EXPECT_EQ(d.UpDown_Scale->maximumHeight(), d.l_Scale->sizeHint().height());
+    d.UpDown_Scale->stepUp();
+    EXPECT_EQ(d.Scale(), 300);
+}
+
 TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
 {
     const std::vector<TFormulData*> set = Two();

@@ -457,7 +457,7 @@ TEST_F(OptionsDialog, DocumentDefaultsReachEveryOpenDocumentThatFollowsThem)
     TForm_ApliParams* d = open();
     auto* p = page<TFrame_DocParams>(d);
     EXPECT_TRUE(p->c_UpperCaseDef->isChecked());
-    EXPECT_TRUE(p->e_FontsDoc->Text().isEmpty() || p->e_FontsDoc->Text() == u"Arial"_s);
+    EXPECT_EQ(p->e_FontsDoc->Text(), u"Arial"_s);   // named, whether or not the system has it
     EXPECT_FALSE(p->r_Blue->isChecked());
     click(p->r_Blue);
     click(p->b_FontsBDoc);
@@ -473,6 +473,49 @@ TEST_F(OptionsDialog, DocumentDefaultsReachEveryOpenDocumentThatFollowsThem)
     EXPECT_TRUE(follows->Changed());
     EXPECT_EQ(own->FontColor(), 0x00FF00);
     EXPECT_EQ(own->FontStyle(), 1);
+}
+
+// Blue is kept in the settings: after a restart the open dialog still shows it and new
+// documents are drawn in it. A colour the documents do not keep of their own changes no set.
+TEST_F(OptionsDialog, BlueHoldsAfterARestartAndOkChangesOnlySetsWhoseStoredValuesChange)
+{
+    TForm_ApliParams* d = open();
+    click(page<TFrame_DocParams>(d)->r_Blue);
+    ok(d);
+    for (TForm_FormWindow* w : {first.data(), second.data()}) {
+        EXPECT_EQ(w->Frame().Controller().GetDocument(0)->FontColor(), DocFontBlue);
+        EXPECT_FALSE(w->Frame().SetChanged());
+    }
+
+    // The restart: the settings are read again from where they are kept.
+    FreeApliParams();
+    ClearParamsPages();
+    RegisterParamsPages();
+    EXPECT_EQ(param(u"FontColorDoc"_s), QString::number(DocFontBlue));
+    QPointer<TForm_FormWindow> fresh = new TForm_FormWindow;
+    fresh->show();
+    TFormulData* made = fresh->Frame().Controller().LoadDefinition(QDir(defs.path()).filePath(u"MAIN_1.AFDef"_s),
+                                                                   nullptr, false, true, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->FontColor(), DocFontBlue);
+    EXPECT_FALSE(made->OwnFontColor());
+    fresh->Frame().Controller().SetSetChanged(false);
+
+    d = open();
+    auto* p = page<TFrame_DocParams>(d);
+    EXPECT_TRUE(p->r_Blue->isChecked());
+    EXPECT_EQ(p->e_FontsDoc->Text(), u"Arial"_s);
+    ok(d);   // nothing touched
+    EXPECT_FALSE(fresh->Frame().SetChanged());
+    EXPECT_EQ(param(u"FontNameDoc"_s), u"Arial"_s);
+
+    // A font that is stored with the documents does change them.
+    d = open();
+    click(page<TFrame_DocParams>(d)->b_FontsIDoc);
+    ok(d);
+    EXPECT_TRUE(fresh->Frame().SetChanged());
+    EXPECT_EQ(made->FontStyle(), 2);
+    delete fresh.data();
 }
 
 } // namespace

@@ -356,9 +356,11 @@ TEST_F(BRFixture, ChooserListsTaxpayersByNumberAndTheEmployeesOfTheOneSelected)
     const std::pair<QString, QStringList> searches[] = {
         {u"nowak"_s, {u"0002. Nowak Anna"_s}},
         {u"0001kowal"_s, {u"0001. Kowalski Jan"_s}},
-        {u"kowalski jan"_s, {}},   // the candidates lose their blanks, the search text does not
+        // The search text loses its blanks and full stops as the candidates do.
+        {u"kowalski jan"_s, {u"0001. Kowalski Jan"_s}},
         {u"kowalskijan"_s, {u"0001. Kowalski Jan"_s}},
-        {u"0001."_s, {}},
+        {u"0001."_s, {u"0001. Kowalski Jan"_s}},
+        {u"jan kowalski"_s, {}},
         {u"a"_s, {u"0001. Kowalski Jan"_s, u"0002. Nowak Anna"_s}},
     };
     for (const auto& [search, found] : searches) {

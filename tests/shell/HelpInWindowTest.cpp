@@ -94,6 +94,14 @@ TEST_F(HelpInWindowTest, F1ElsewhereOpensTheProgramsPageOfThatPlace)
     EXPECT_EQ(THelpMan::ContextOf(command(u"menu_SaveAs"_s)), 1003);
     EXPECT_EQ(THelpMan::ContextOf(command(u"m_Scale"_s)), 1019);   // the window table comes last
     EXPECT_EQ(THelpMan::ContextOf(command(u"menu_OpenAdder"_s)), 1017);
+    // The tool buttons of the document frame, "Nowy" and "Otwórz" among them.
+    const std::pair<const char16_t*, int> buttons[] = {
+        {u"btn_New", 1000}, {u"btn_Open", 1001}, {u"btn_Add", 1002}, {u"btn_Save", 1003}, {u"btn_Print", 1004}};
+    for (const auto& [name, context] : buttons) {
+        const QWidget* button = frame().findChild<QWidget*>(QString::fromUtf16(name));
+        ASSERT_NE(button, nullptr) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(THelpMan::ContextOf(button), context) << QString::fromUtf16(name).toStdString();
+    }
 
     // A document without help of its own: F1 asks the place's context.
     load(u"MAIN_1"_s, false);

@@ -330,6 +330,46 @@ TEST_F(PITWindowTest, ASavedSetOpensFromTheStartPanelAndTheOpenCommand)
     EXPECT_EQ(FormWindowList().size(), 1u);
 }
 
+// The title and the status bar name what the window holds: a file that is not there
+// leaves the set as it was; a damaged one closes the set before it fails, and the name goes too.
+TEST_F(PITWindowTest, AFileThatFailsToOpenLeavesTheTitleNamingWhatTheWindowHolds)
+{
+    const QString set = QDir(docs.path()).filePath(u"Jan Kowalski.ZEFO2007NG"_s);
+    writeSet(set);
+    const QString damaged = QDir(docs.path()).filePath(u"Wisniewski multi.ZEFO2007NG"_s);
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("F3I uszkodzony\r\n\x01\x02");
+    }
+    TForm_PITWindow* w = newWindow();
+    openAnswers << set;
+    ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
+    ASSERT_EQ(w->Frame().Controller().DocumentCount(), 1);
+    const QString setCaption = w->windowTitle();
+    ASSERT_TRUE(setCaption.endsWith(u"/Jan Kowalski - Zefo 2007"_s)) << setCaption.toStdString();
+    const QString setStatus = w->Frame().StatusBarText();
+
+    openAnswers << QDir(docs.path()).filePath(u"Nie ma.ZEFO2007NG"_s);
+    ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(w->Frame().Controller().DocumentCount(), 1);
+    EXPECT_EQ(w->windowTitle(), setCaption);
+    EXPECT_EQ(w->Frame().StatusBarText(), setStatus);
+
+    openAnswers << damaged;
+    ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[1].question.kind, Questions::Kind::Error);
+    QTest::qWait(20);
+    EXPECT_EQ(w->Frame().Controller().DocumentCount(), 0);
+    EXPECT_TRUE(w->StartPanel()->isVisible());
+    EXPECT_TRUE(w->windowTitle().endsWith(u"Zefo 2007"_s)) << w->windowTitle().toStdString();
+    EXPECT_FALSE(w->windowTitle().contains(u"Kowalski"_s)) << w->windowTitle().toStdString();
+    EXPECT_FALSE(w->windowTitle().contains(u"Wisniewski"_s)) << w->windowTitle().toStdString();
+    EXPECT_TRUE(w->Frame().StatusBarText().isEmpty()) << w->Frame().StatusBarText().toStdString();
+}
+
 TEST_F(PITWindowTest, ANewSetIsSavedUnderTheProposedNameAndThenWithoutAsking)
 {
     TForm_PITWindow* w = newWindow();

@@ -179,23 +179,34 @@ void TForm_UniversalListBox::SetItems(const TStringList& Items)
 void TForm_UniversalListBox::ApplyFilter()
 {
     const QString filter = QLocale(QLocale::Polish).toUpper(e_Search->text());
+    // The highlighted line stays highlighted while the search keeps it.
+    const int highlighted = GetSelectedIndex();
     ListBox->clear();
     for (int i = 0; i < m_items.size(); ++i) {
         if (!filter.isEmpty() && !MatchesFilter(filter, QLocale(QLocale::Polish).toUpper(m_items[i])))
             continue;
         auto* item = new QListWidgetItem(m_items[i], ListBox);
         item->setData(Qt::UserRole, i);
+        if (i == highlighted)
+            ListBox->setCurrentItem(item);
     }
     // One line left by the search is the one meant: Enter takes it.
     if (!filter.isEmpty() && ListBox->count() == 1)
         ListBox->setCurrentRow(0);
 }
 
+namespace {
+QString withoutSeparators(QString Text)
+{
+    static const QRegularExpression separators(u"[ \",./`]"_s);
+    return Text.remove(separators);
+}
+}   // namespace
+
 bool TForm_UniversalListBox::MatchesFilter(const QString& Filter, const QString& Line)
 {
-    QString s = Line;
-    s.remove(QRegularExpression(u"[ \",./`]"_s));
-    return s.contains(Filter);
+    // Typed words find their line whatever blanks and punctuation either holds.
+    return withoutSeparators(Line).contains(withoutSeparators(Filter));
 }
 
 int TForm_UniversalListBox::GetSelectedIndex() const
@@ -236,6 +247,9 @@ bool TForm_UniversalListBox::eventFilter(QObject* Watched, QEvent* Event)
                     Timer1->stop();
                     ApplyFilter();
                 }
+                // Several lines left and none highlighted: the user still has to choose.
+                if (GetSelectedIndex() < 0 && ListBox->count() > 1)
+                    return true;
                 b_OK->click();
                 return true;
             default:
