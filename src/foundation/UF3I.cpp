@@ -41,11 +41,13 @@ constexpr qint64 kMaxInflateRatio = 1032;
 constexpr qint64 kInflateSlack = 64 * 1024;
 // What reading one container may cost: its decoded records together, each line
 // charged besides its bytes, since every reader of a text record makes a string
-// of each line. The largest record the program stores (a form definition) is
-// about 200 KB of a few thousand lines, a set a few dozen such records: the cap is
-// far above that and keeps a small hostile file from claiming gigabytes.
+// of each line, and each record, since a record of a set becomes a whole document.
+// The largest record the program stores (a form definition) is about 200 KB of a
+// few thousand lines, a set a few dozen records: the cap is far above that (up to
+// 255 records) and keeps a small hostile file from claiming gigabytes.
 constexpr qint64 kMaxReadCost = qint64(16) * 1024 * 1024;
 constexpr qint64 kLineCost = 32;
+constexpr qint64 kRecordCost = 64 * 1024;
 
 QString errorText(int code, const QString& name)
 {
@@ -624,7 +626,7 @@ QString TF3IFile::ReadRecord(QByteArray& dest)
     FLastError = 0;
     const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
     const QByteArray payload = encoded ? ReadEncodedPayload() : ReadPlainPayload();
-    const qint64 cost = readCost(payload);
+    const qint64 cost = kRecordCost + readCost(payload);
     if (cost > kMaxReadCost - FReadCost)
         Fail(30);
     FReadCost += cost;

@@ -596,14 +596,20 @@ TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
     QByteArray eight;
     for (int i = 0; i < 8; ++i)
         eight += rec("TextZ", "R" + QByteArray::number(i), letters);
+    // Each of these becomes a document of its own.
+    QByteArray thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand += rec("TextZ", "D" + QByteArray::number(i), zlib9("[Files]\r\nProjectSymbol=PIT37_12\r\n"));
     const struct {
         const char* what;
         QByteArray image;
         int readBeforeRefusal;
+        bool atLeast;   // more than any real set holds, and so many or more
     } cases[] = {
-        {"four million line feeds in one record", fileHeader() + rec("TextZ", "R", breaks) + endMark(1), 0},
-        {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0},
-        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5},
+        {"four million line feeds in one record", fileHeader() + rec("TextZ", "R", breaks) + endMark(1), 0, false},
+        {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0, false},
+        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5, false},
+        {"a thousand small records", fileHeader() + thousand + endMark(1000), 100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,7 +625,10 @@ TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
         }
         EXPECT_EQ(error, u"Dane w pliku \"\" są uszkodzone !"_s);
         EXPECT_EQ(f->LastError(), 30);
-        EXPECT_EQ(read, c.readBeforeRefusal);
+        if (c.atLeast)
+            EXPECT_GE(read, c.readBeforeRefusal);
+        else
+            EXPECT_EQ(read, c.readBeforeRefusal);
     }
 }
 
