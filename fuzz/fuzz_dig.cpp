@@ -5,6 +5,7 @@
 
 #include "formengine/UDIG.h"
 #include "formengine/UFieldBuilder.h"
+#include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/USourceElements.h"
 #include "platform/QORError.h"
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList messages;
     TParseOptions options;
     options.Messages = &messages;
-    options.AddHexPicture = [](const QString&, int, const QString&) {};
+    // Pictures are decoded as a definition's are, and given back with its elements.
+    SetReleasePictureProc(ReleasePicture);
+    options.AddHexPicture = AddHexPicture;
     try {
         ParseDefinitionText(&lines, &document.OwnElements(), 1, options);
         BuildFormulFields(&document, &document.Fields());

@@ -796,7 +796,7 @@ void TFormulWindowController::readAttachedHelp(TDefinitionLoad& Load, const QByt
         }
         if (programsOwn)
             continue;
-        PutMemFile(name, QByteArray(Block.Content.constData(), Block.Content.size()));
+        PutFileHelp(name, QByteArray(Block.Content.constData(), Block.Content.size()), Load.FileName);
         d->AddMemFileName(name);
     }
 }

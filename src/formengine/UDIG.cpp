@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formengine/UAliases.h"
+#include "formengine/UFormUtils.h"
 #include "formengine/USourceElements.h"
 #include "platform/QORError.h"
 
@@ -503,8 +504,8 @@ private:
             store(std::move(m_pending), m_state);
             break;
         case kStatePictureBin:
-            if (!m_binData.isEmpty() && !m_binName.isEmpty() && m_binKind == 1 && m_options.AddHexPicture)
-                m_options.AddHexPicture(m_binData, 1, m_binName);
+            if (!m_binData.isEmpty() && !m_binName.isEmpty() && m_binKind == 1)
+                addPicture(m_binData, 1, m_binName);
             break;
         default:
             if (m_pending)
@@ -859,11 +860,27 @@ private:
         switch (code) {
         case kNazwa: e.PictureName = value; break;
         case kDane:
-            if (!value.isEmpty() && m_options.AddHexPicture)
-                m_options.AddHexPicture(value, pd.PictureKind, e.PictureName);
+            if (!value.isEmpty())
+                addPicture(value, pd.PictureKind, e.PictureName);
             break;
         default: break;
         }
+    }
+
+    // Registers a picture within what is left of the definition's share; beyond it
+    // nothing is registered and the text is refused as damaged.
+    void addPicture(const QString& HexText, int Kind, QString& Name)
+    {
+        if (!m_options.AddHexPicture)
+            return;
+        const qint64 cost = m_options.AddHexPicture(HexText, Kind, Name, m_pictureBudget);
+        if (cost >= 0) {
+            m_pictureBudget -= cost;
+            return;
+        }
+        // Nothing was registered under the name, so nothing is to be released for it.
+        Name.clear();
+        throw EQORError(QStringLiteral("W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"));
     }
 
     // The form's own description: symbol, titles, number, build and folder.
@@ -1189,6 +1206,7 @@ private:
     QChar m_timeSeparator = QLatin1Char(':');
     QString m_binName, m_binData;
     int m_binKind = 0;
+    qint64 m_pictureBudget = MaxDefinitionPictureBytes;
     int m_combSeparators = 0;
 };
 

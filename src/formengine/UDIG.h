@@ -29,16 +29,20 @@ const TKeysMan& DefinitionKeysMan();
 
 // What the parser asks of its caller besides the text.
 struct TParseOptions {
-    // Registers hexadecimal picture data under Name (kind 1: a metafile) with
-    // the program's picture manager, which counts the uses of each name.
-    std::function<void(const QString& HexText, int Kind, const QString& Name)> AddHexPicture;
+    // Registers hexadecimal picture data under Name (kind 1: picture data) with
+    // the program's picture manager, which counts the uses of each name. Returns
+    // what the picture takes decoded, or -1 when that would be more than Budget
+    // (what is left of the definition's share): nothing is registered then, and
+    // the text is refused as damaged.
+    std::function<qint64(const QString& HexText, int Kind, const QString& Name, qint64 Budget)> AddHexPicture;
     // Receives one line for every value that the parser had to hold within bounds.
     QStringList* Messages = nullptr;
 };
 
 // Reads the lines of a definition text into definition elements, appended to
 // Elements in layer order; PageNo is the page of elements that name none.
-// A number key whose value is not a number raises EQORError, and then Elements
-// receives nothing. Nothing happens without Lines or Elements.
+// A number key whose value is not a number, or pictures that together would
+// take more than MaxDefinitionPictureBytes decoded, raise EQORError, and then
+// Elements receives nothing. Nothing happens without Lines or Elements.
 void ParseDefinitionText(const TStringList* Lines, TSourceElementList* Elements, int PageNo,
                          const TParseOptions& Options = {});

@@ -1,8 +1,10 @@
 #include "formengine/UFormUtils.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
@@ -120,16 +122,31 @@ void TPictureManager::AddRec(const QString& Name, const QImage& Picture)
     AddObject(Name, rec.release());
 }
 
-void TPictureManager::AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name)
+qint64 TPictureManager::AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name, qint64 Budget)
 {
     if (Bytes.isEmpty() || Name.isEmpty() || CountUse(Name))
-        return;
+        return 0;
     // Data that cannot be read keeps an empty picture, so that the uses still pair up
     // with their releases.
     QImage picture;
-    if (Kind == 1)
-        picture.loadFromData(Bytes);
+    qint64 cost = 0;
+    if (Kind == 1) {
+        QBuffer buffer;
+        buffer.setData(Bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        // The size its header states is known before a pixel is decoded; a
+        // picture that does not state it is not decoded at all.
+        const QSize size = reader.size();
+        if (size.isValid()) {
+            cost = qint64(size.width()) * size.height() * 4;
+            if (cost > Budget)
+                return -1;
+            picture = reader.read();
+        }
+    }
     AddRec(Name, picture);
+    return cost;
 }
 
 void TPictureManager::AddPicture(const QImage* Picture, const QString& Name)
@@ -166,7 +183,7 @@ TPictureManager* PictureManager()
     return g_pictureManager;
 }
 
-void AddHexPicture(const QString& HexText, int Kind, const QString& Name)
+qint64 AddHexPicture(const QString& HexText, int Kind, const QString& Name, qint64 Budget)
 {
     QByteArray bytes;
     bytes.reserve(HexText.size() / 2);
@@ -177,7 +194,7 @@ void AddHexPicture(const QString& HexText, int Kind, const QString& Name)
             break;
         bytes.append(char(hi * 16 + lo));
     }
-    PictureManager()->AddFromBytes(bytes, Kind, Name);
+    return PictureManager()->AddFromBytes(bytes, Kind, Name, Budget);
 }
 
 void ReleasePicture(const QString& Name)

@@ -28,6 +28,11 @@ const QString& ProgramName();
 
 // ---- Pictures of form definitions, shared by name and counted by use
 
+// What the pictures of one definition may take decoded, at four bytes a pixel. The
+// program's own definitions carry none; a background scan of every page of a large
+// form fits several times.
+inline constexpr qint64 MaxDefinitionPictureBytes = qint64(64) * 1024 * 1024;
+
 class TPictureManagerRec : public TObject {
 public:
     QImage Picture;   // null when the data could not be read
@@ -43,8 +48,11 @@ public:
 
     // Nothing for empty Bytes or Name; a known name is counted once more. Kind 1 is
     // picture data (any format the image readers know); any other kind keeps an empty
-    // picture.
-    void AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name);
+    // picture. Returns what the new picture takes decoded (0 when nothing was
+    // decoded), or -1 when that would be more than Budget: nothing is then added and
+    // nothing decoded.
+    qint64 AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name,
+                        qint64 Budget = MaxDefinitionPictureBytes);
     // Nothing for a missing picture or an empty name; the picture is copied.
     void AddPicture(const QImage* Picture, const QString& Name);
     // The use count falls by one; at 0 the picture goes.
@@ -63,7 +71,9 @@ private:
 // The program-wide manager, made on first use and freed at program end.
 TPictureManager* PictureManager();
 // HexText: pairs of hexadecimal digits, read up to the first pair that is not one.
-void AddHexPicture(const QString& HexText, int Kind, const QString& Name);
+// Returns as TPictureManager::AddFromBytes.
+qint64 AddHexPicture(const QString& HexText, int Kind, const QString& Name,
+                     qint64 Budget = MaxDefinitionPictureBytes);
 void ReleasePicture(const QString& Name);
 const QImage* FindPicture(const QString& Name);
 

@@ -37,12 +37,17 @@ constexpr qint64 kRecordHeaderSpan = 82;
 constexpr int kInflatePiece = 20000;
 // Deflate cannot expand beyond 1032:1 (a 258-byte match in two bits), so a
 // valid stream never reaches the ratio bound; the slack covers tiny streams.
-// The largest record the program stores (a form definition) inflates to a few
-// hundred kilobytes: the absolute cap is far above it and keeps a small hostile
-// file from claiming gigabytes.
 constexpr qint64 kMaxInflateRatio = 1032;
 constexpr qint64 kInflateSlack = 64 * 1024;
-constexpr qint64 kMaxInflated = qint64(64) * 1024 * 1024;
+// What reading one container may cost: its decoded records together, each line
+// charged besides its bytes, since every reader of a text record makes a string
+// of each line, and each record, since a record of a set becomes a whole document.
+// The largest record the program stores (a form definition) is about 200 KB of a
+// few thousand lines, a set a few dozen records: the cap is far above that (up to
+// 255 records) and keeps a small hostile file from claiming gigabytes.
+constexpr qint64 kMaxReadCost = qint64(16) * 1024 * 1024;
+constexpr qint64 kLineCost = 32;
+constexpr qint64 kRecordCost = 64 * 1024;
 
 QString errorText(int code, const QString& name)
 {
@@ -147,9 +152,9 @@ QByteArray deflateBest(const QByteArray& data)
 // Empty optional for a damaged stream or one that inflates past the bound. The
 // stream is inflated twice: first only counted, in one small piece, so a stream
 // past the bound is refused before anything of its size is allocated.
-std::optional<QByteArray> inflateBounded(const QByteArray& in)
+std::optional<QByteArray> inflateBounded(const QByteArray& in, qint64 budget)
 {
-    const qint64 limit = std::min(qint64(in.size()) * kMaxInflateRatio + kInflateSlack, kMaxInflated);
+    const qint64 limit = std::min(qint64(in.size()) * kMaxInflateRatio + kInflateSlack, budget);
     std::array<char, kInflatePiece> piece;
     QByteArray out;
     // Pass 0 counts into the piece, pass 1 fills out, sized by the count.
@@ -195,6 +200,19 @@ quint32 crcOf(QByteArrayView bytes)
     TCRC32 crc;
     crc.UpdateFromStream(bytes);
     return crc.GetCRC();
+}
+
+// What reading the decoded bytes costs: themselves and a string per line.
+qint64 readCost(const QByteArray& bytes)
+{
+    qint64 lines = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 == n || bytes[i + 1] != '\n')))
+            ++lines;
+    }
+    return bytes.size() + lines * kLineCost;
 }
 
 // TStringList text: CR LF, CR or LF end a line; a final break adds no line.
@@ -417,6 +435,7 @@ bool TF3IFile::Open(bool forWrite)
     FNoWrite = !forWrite;
     FReadOnly = false;
     FSaved = false;
+    FReadCost = 0;
     FStream = nullptr;
     FFileStream.reset();
     FMemStream.reset();
@@ -606,7 +625,12 @@ QString TF3IFile::ReadRecord(QByteArray& dest)
     ParseRecordHeader(ReadHeaderLine());
     FLastError = 0;
     const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
-    dest += encoded ? ReadEncodedPayload() : ReadPlainPayload();
+    const QByteArray payload = encoded ? ReadEncodedPayload() : ReadPlainPayload();
+    const qint64 cost = kRecordCost + readCost(payload);
+    if (cost > kMaxReadCost - FReadCost)
+        Fail(30);
+    FReadCost += cost;
+    dest += payload;
     return FCurrentHeader.Name;
 }
 
@@ -631,7 +655,7 @@ QByteArray TF3IFile::ReadEncodedPayload()
     if (h.Scrambled)
         scramble(staged);
     if (h.Compressed) {
-        std::optional<QByteArray> inflated = inflateBounded(staged);
+        std::optional<QByteArray> inflated = inflateBounded(staged, kMaxReadCost - FReadCost);
         if (!inflated)
             Fail(30);
         staged = std::move(*inflated);

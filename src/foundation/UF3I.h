@@ -110,7 +110,9 @@ public:
     QString WriteStrings(const QStringList& list, bool compress, const QString& scrambleText, bool binary);
 
     // Decode the record at the position and append it to dest; returns its
-    // name. A checksum mismatch only sets LastError to 30.
+    // name. A checksum mismatch only sets LastError to 30. Records that together
+    // decode to far more than any real file holds (bytes, and lines each charged as
+    // the string it becomes) raise the damaged-data error (30).
     QString ReadRecord(QIODevice* dest);
     QString ReadRecord(QByteArray& dest);
     // Replaces list with the record's lines (CR LF, CR or LF breaks).
@@ -160,5 +162,6 @@ private:
     QString FHeaderLine;
     bool FNoWrite = false;
     bool FSaved = false;   // the image on disk matches the memory image
+    qint64 FReadCost = 0;  // what the records read so far cost, lines included
     TF3IRecordHeader FCurrentHeader;
 };

@@ -643,6 +643,7 @@ void TFrame_HTML::SetArchive(const QString& Name)
     clearFrameSet();
     m_sourcesChanged = true;
     m_archiveName = Name;
+    m_archiveOrigin.clear();
     if (Name.isEmpty()) {
         m_archive.reset();
         return;
@@ -659,6 +660,7 @@ void TFrame_HTML::SetArchive(const QString& Name)
             m_archive->LoadFromFile(file);
         } else if (QBuffer* mem = GetMemFile(part)) {
             m_archive->LoadFromBytes(mem->data());
+            m_archiveOrigin = FileHelpOrigin(part);
         } else if (ResourceExistsForFile(part)) {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
@@ -893,6 +895,28 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
     }
 }
 
+QString TFrame_HTML::PageOrigin() const
+{
+    if (m_archive)
+        return m_archiveOrigin;
+    // Without an archive a page is looked for among the in-memory files first.
+    return FileHelpOrigin(pageOfAddress(m_currentPage));
+}
+
+// A page that came with an opened file asks before it makes the program act; the
+// program's own pages never ask.
+static bool pageMayAct(const TFrame_HTML* Frame, const QString& What)
+{
+    const QString origin = Frame->PageOrigin();
+    if (origin.isEmpty())
+        return true;
+    return Questions::ask(u"Strona pomocy dołączona do pliku \"%1\" (nie pochodzi z programu) chce %2\n\n"
+                          u"Czy zgadzasz się?"_s.arg(origin, What),
+                          u"Pytanie"_s, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
+                          Questions::Kind::Warning)
+        == Questions::Button::Yes;
+}
+
 bool TFrame_HTML::Viewer1HotSpotTargetClick(const QString& /*Target*/, const QString& URL)
 {
     // An address leaves the program only when it parses as http, https or mailto.
@@ -900,8 +924,11 @@ bool TFrame_HTML::Viewer1HotSpotTargetClick(const QString& /*Target*/, const QSt
     const QString scheme = url.isValid() ? url.scheme().toLower() : QString();
     if (((scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty())
         || (scheme == u"mailto"_s && !url.path().isEmpty())) {
+        const QString address = url.toString(QUrl::FullyEncoded);
+        if (!pageMayAct(this, u"otworzyć adres:\n%1"_s.arg(address)))
+            return true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ShellOpen(url.toString(QUrl::FullyEncoded));
+        ShellOpen(address);
         QApplication::restoreOverrideCursor();
         return true;
     }
@@ -911,7 +938,8 @@ bool TFrame_HTML::Viewer1HotSpotTargetClick(const QString& /*Target*/, const QSt
         const QString name = q < 0 ? rest : rest.left(q);
         const QString argument = q < 0 ? QString() : rest.mid(q + 1);
         if (const THTMLCommandProc proc = FindHTMLCommand(name))
-            proc(this, argument);
+            if (pageMayAct(this, u"wykonać polecenie programu:\n%1"_s.arg(URL)))
+                proc(this, argument);
         return true;
     }
     // Any other scheme (ftp:, file:, javascript: ...) leads nowhere.

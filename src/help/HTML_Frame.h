@@ -113,6 +113,9 @@ public:
     void SetNoPrint(bool Value);
 
     const QString& CurrentPage() const { return m_currentPage; }
+    // The opened file the page shown came inside; empty for the program's own pages.
+    // Such a page is the file's: its web links and program commands ask first.
+    QString PageOrigin() const;
     const QString& ArchiveName() const { return m_archiveName; }
     const tHTAFile* Archive() const { return m_archive.get(); }
     const QString& BaseFolder() const { return m_baseFolder; }
@@ -210,6 +213,7 @@ private:
     QString m_currentPage;
     QString m_baseFolder;
     QString m_archiveName;
+    QString m_archiveOrigin;   // the opened file the archive came with, if any
     QString m_memPage;
     QString m_pendingURL;
     QString m_frameSetPage;

@@ -1,11 +1,13 @@
 #include "help/UHelpFiles.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 
 #include "foundation/UFolders.h"
+#include "foundation/UQORClasses2.h"
 #include "foundation/UResourceMan.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,6 +17,13 @@ QString& programFolderOverride()
 {
     static QString folder;
     return folder;
+}
+
+// In-memory help name (lower case) -> the opened file it came with.
+QHash<QString, QString>& fileHelpOrigins()
+{
+    static QHash<QString, QString> origins;
+    return origins;
 }
 
 QString canonicalFolder(const QString& Folder)
@@ -86,4 +95,27 @@ bool IsProgramHelpName(const QString& Name)
             return true;
     }
     return false;
+}
+
+void PutFileHelp(const QString& Name, const QByteArray& Content, const QString& FileName)
+{
+    // The first file to bring a name keeps it while any reference stands, and so
+    // keeps being named as its origin.
+    if (!GetMemFile(Name))
+        fileHelpOrigins().insert(Name.toLower(), FileName);
+    PutMemFile(Name, Content);
+}
+
+QString FileHelpOrigin(const QString& Name)
+{
+    // Named in-memory files are found without regard to case.
+    const auto it = fileHelpOrigins().constFind(Name.toLower());
+    if (it == fileHelpOrigins().cend())
+        return {};
+    if (!GetMemFile(Name)) {
+        // Let go with the last document that had it.
+        fileHelpOrigins().remove(Name.toLower());
+        return {};
+    }
+    return *it;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // Where the program's help files are looked for, and which names are its own.
@@ -15,6 +16,11 @@ bool IsBareFileName(const QString& Name);
 // beside it, a built-in archive or page, or one it keeps in memory itself (portal,
 // partner and donation pages). Help that comes with an opened file never takes such a name.
 bool IsProgramHelpName(const QString& Name);
+// Help that came inside an opened file: stored as the named in-memory file Name (a
+// reference more when one is there), remembering FileName, the file it came with.
+void PutFileHelp(const QString& Name, const QByteArray& Content, const QString& FileName);
+// The file the in-memory help Name came with; empty for help that is the program's.
+QString FileHelpOrigin(const QString& Name);
 // The part of Name after its last "/" or "\".
 QString HelpFileNamePart(const QString& Name);
 // Folder with a "/" at its end; an empty folder stays empty.

@@ -159,6 +159,18 @@ void PITHTMLProc(TFrame_HTML* Frame, const QString& Argument)
     TStringList lines;
     MakeTransferBlocks({value(u"Nazwa"_s), value(u"Nazwa2"_s), value(u"Konto"_s), value(u"Tytul"_s), value(u"Tytul2"_s)},
                        lines);
+    // A slip a file's page made carries, among its messages, where its payee came from.
+    QString origin = Frame->PageOrigin();
+    // A file's name is the user's to choose; it never breaks the block's lines.
+    for (QChar& c : origin)
+        if (c.unicode() < 0x20)
+            c = u' ';
+    if (!origin.isEmpty() && lines.Count() > 0 && lines[lines.Count() - 1] == u"[ENDDATA]"_s) {
+        lines.Insert(lines.Count() - 1, u"[PARAM]"_s);
+        lines.Insert(lines.Count() - 1,
+                     u"Err1=Odbiorcę i numer rachunku tego blankietu podała strona pomocy dołączona do pliku \"%1\", "
+                     u"nie program. Sprawdź je przed wpłatą."_s.arg(origin));
+    }
     OpenBeginDataInPITWindow(lines);
 }
 

@@ -585,6 +585,82 @@ TEST(F3IRead, ARecordInflatingFarBeyondAnyRealOneIsRefusedBeforeItsSizeIsAllocat
     EXPECT_EQ(out, text);
 }
 
+TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
+{
+    // Each small on disk: line breaks become a string apiece in every reader of a
+    // text record, and records add up, so neither a single record's bound nor the
+    // file's size says what reading it takes.
+    const QByteArray breaks = zlib9(QByteArray(4 << 20, '\n'));
+    const QByteArray pairs = zlib9(QByteArray(4 << 20, '\r').replace("\r\r", "\r\n"));
+    const QByteArray letters = zlib9(QByteArray(3 << 20, 'a'));
+    QByteArray eight;
+    for (int i = 0; i < 8; ++i)
+        eight += rec("TextZ", "R" + QByteArray::number(i), letters);
+    // Each of these becomes a document of its own.
+    QByteArray thousand;
+    for (int i = 0; i < 1000; ++i)
+        thousand += rec("TextZ", "D" + QByteArray::number(i), zlib9("[Files]\r\nProjectSymbol=PIT37_12\r\n"));
+    const struct {
+        const char* what;
+        QByteArray image;
+        int readBeforeRefusal;
+        bool atLeast;   // more than any real set holds, and so many or more
+    } cases[] = {
+        {"four million line feeds in one record", fileHeader() + rec("TextZ", "R", breaks) + endMark(1), 0, false},
+        {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0, false},
+        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5, false},
+        {"a thousand small records", fileHeader() + thousand + endMark(1000), 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.image.size(), 1 << 20);
+        auto f = TF3IFile::CreateFromStream(c.image);
+        int read = 0;
+        QString error;
+        while (!f->Eof() && error.isEmpty()) {
+            QStringList lines;
+            error = errorOf([&] { f->ReadStrings(lines); });
+            if (error.isEmpty())
+                ++read;
+        }
+        EXPECT_EQ(error, u"Dane w pliku \"\" są uszkodzone !"_s);
+        EXPECT_EQ(f->LastError(), 30);
+        if (c.atLeast)
+            EXPECT_GE(read, c.readBeforeRefusal);
+        else
+            EXPECT_EQ(read, c.readBeforeRefusal);
+    }
+}
+
+TEST(F3IRead, ContainersOfRealSizeRead)
+{
+    // A large definition (about 200 KB in a few thousand lines) with a help archive,
+    // and a set of fifty documents.
+    QByteArray definition;
+    for (int i = 0; i < 8000; ++i)
+        definition += "[POLE]" + QByteArray::number(i) + "=" + QByteArray(16, 'x') + "\r\n";
+    const QByteArray help(1 << 20, 'h');
+    QByteArray set;
+    for (int i = 0; i < 50; ++i)
+        set += rec("TextZ", "D" + QByteArray::number(i), zlib9(definition.left(12000)));
+    const QByteArray images[] = {
+        fileHeader() + rec("TextZ", "DIG", zlib9(definition)) + rec("BinZ", "HTA", zlib9(help)) + endMark(2),
+        fileHeader() + set + endMark(50),
+    };
+    for (const QByteArray& image : images) {
+        auto f = TF3IFile::CreateFromStream(image);
+        int read = 0;
+        while (!f->Eof()) {
+            QByteArray out;
+            f->ReadRecord(out);
+            EXPECT_FALSE(out.isEmpty());
+            ++read;
+        }
+        EXPECT_EQ(read, f->RecordCount());
+        EXPECT_EQ(f->LastError(), 0);
+    }
+}
+
 TEST(F3IWrite, UnreadableRecordNamesAreRefused)
 {
     auto f = TF3IFile::CreateFromStream(nullptr, true);

@@ -438,6 +438,71 @@ TEST_F(HelpTest, HelpThatComesWithAnOpenedFileNeverStandsInForTheProgramsOwn)
     EXPECT_EQ(GetMemFile(u"hlp_1.hta"_s), nullptr);   // let go with its document
 }
 
+// Pages that came inside a file the user opened are the file's: their web links and
+// program commands ask first, naming the file; the program's own pages do not ask.
+TEST_F(HelpTest, PagesThatCameWithAnOpenedFileAskBeforeTheyLeadOutOrRunACommand)
+{
+    const QByteArray page = "<html><body>Zapłać tutaj</body></html>";
+    writeProgramFile(u"wlasna.hta"_s, archive({{"index.html", page}}));
+    const QString path = QDir(root.path()).filePath(u"zeznanie.ZEFO2007NG"_s);
+    {
+        TF3IFile file(path, true);
+        file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+        file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
+                                    "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
+                         true, QString(), false);
+        file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + archive({{"index.html", page}}), true,
+                         QString(), false);
+        file.WriteRecord(".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page, true, QString(), false);
+        ASSERT_TRUE(file.SaveToDisk());
+    }
+    TFormulWindowController w;
+    ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+    QStringList run;
+    RegisterHTMLCommand(u"PITHTMLProc"_s, [&](TFrame_HTML*, const QString& A) { run.append(A); });
+
+    const QString web = u"https://www.example.com/wplata"_s;
+    const QString mail = u"mailto:podatki@example.com"_s;
+    const QString command = u"cmd:PITHTMLProc?cmd=BPW&Konto=11112222333344445555666677"_s;
+    const struct {
+        QString Archive, Page, Origin;
+    } sources[] = {
+        {u"hlp_1.hta"_s, u"index.html"_s, path},   // an archive of the file
+        {u"hlp_1.htm"_s, QString(), path},         // a page of the file
+        {u"wlasna.hta"_s, u"index.html"_s, QString()},
+        {u"pa2007.hta"_s, u"wp_07pa.htm"_s, QString()},
+    };
+    for (const auto& src : sources) {
+        SCOPED_TRACE(src.Archive.toStdString());
+        TFrame_HTML* frame = ShowHelpWindow(nullptr, src.Archive, src.Page, QString())->HTML;
+        EXPECT_EQ(frame->PageOrigin(), src.Origin);
+        const bool asks = !src.Origin.isEmpty();
+        for (const Questions::Button answer : {Questions::Button::No, Questions::Button::Yes}) {
+            opened.clear();
+            run.clear();
+            const std::size_t before = answers->asked().size();
+            for (int i = 0; i < 3 && asks; ++i)
+                answers->enqueue(answer);
+            for (const QString& link : {web, mail, command})
+                EXPECT_TRUE(frame->Viewer1HotSpotTargetClick(QString(), link)) << link.toStdString();
+            const bool acts = !asks || answer == Questions::Button::Yes;
+            EXPECT_EQ(opened, acts ? QStringList({web, mail}) : QStringList());
+            EXPECT_EQ(run, acts ? QStringList{command.mid(16)} : QStringList());
+            ASSERT_EQ(answers->asked().size() - before, asks ? 3u : 0u);
+            for (std::size_t i = before; i < answers->asked().size(); ++i) {
+                const QString& text = answers->asked()[i].question.text;
+                EXPECT_TRUE(text.contains(u"\"%1\""_s.arg(path))) << text.toStdString();
+                EXPECT_EQ(answers->asked()[i].question.defaultButton, Questions::Button::No);
+            }
+            if (asks) {
+                EXPECT_TRUE(answers->asked()[before].question.text.contains(web));
+                EXPECT_TRUE(answers->asked()[before + 2].question.text.contains(command));
+            }
+        }
+        CloseHelpWindows();
+    }
+}
+
 // The arrows of a frame's bar take the style's icons when the bar is first shown; a frame
 // without its bar never looks them up.
 TEST(HTMLFrame, TheBarsIconsComeWhenTheBarIsFirstShown)

@@ -1,0 +1,151 @@
+// Crafted files of under a megabyte opened as the window opens a data file: each is
+// refused (or, for the real set beside them, read) in time and memory linear in what the
+// file holds. Run one alone under /usr/bin/time -v for its peak memory, e.g.
+//   /usr/bin/time -v bench_crafted --benchmark_filter=BM_OpenCrafted/0
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <zlib.h>
+
+#include "docwindow/UFormulWindowController.h"
+#include "foundation/UF3I.h"
+#include "platform/QORError.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnModule.h"
+
+namespace {
+QTemporaryDir* g_dir = nullptr;
+
+const QByteArray kSetHeader = "[FileInfo]\r\nUseSymbols=PIT37_12\r\n[Files]\r\nProjectSymbol=PIT37_12\r\n"
+                              "ProjectFileName=PIT37_12.AFDef\r\nDedicationId=ZEFO2006NG_1_1\r\n"
+                              "DedicationName=Zefo 2007 wersja 1.1\r\n";
+
+QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records)
+{
+    const QString path = g_dir->filePath(Name);
+    QFile::remove(path);
+    TF3IFile file(path, true);
+    Records(file);
+    file.SaveToDisk();
+    return path;
+}
+
+// 0: one record of 63 MiB of line breaks; 1: eight of them; 2: a definition with twenty
+// pictures of 7000 x 4500; 3: a thousand small documents; 4: a real return of one document.
+QString craftedFile(int Kind)
+{
+    switch (Kind) {
+    case 0:
+    case 1: {
+        // Deflated a mebibyte at a time, so that making it takes no memory worth the name.
+        QByteArray stored;
+        z_stream zs{};
+        deflateInit(&zs, 9);
+        const QByteArray breaks(1 << 20, '\n');
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (int i = 0; i <= 63; ++i) {
+            const QByteArray& in = i == 0 ? kSetHeader : breaks;
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            zs.avail_in = uInt(in.size());
+            do {
+                zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+                zs.avail_out = uInt(chunk.size());
+                deflate(&zs, i == 63 ? Z_FINISH : Z_NO_FLUSH);
+                stored.append(chunk.constData(), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0);
+        }
+        deflateEnd(&zs);
+        const int count = Kind == 0 ? 1 : 8;
+        QByteArray image = "\xFF\xFF\xFF" "F3I_V_1.0.0 ID \n";
+        for (int i = 0; i < count; ++i)
+            image += "\xFE\xFE\xFE" "F3I_TextZ_V_1.0.0 R" + QByteArray::number(i) + ' '
+                + QByteArray::number(stored.size()) + ' '
+                + QByteArray::number(CRC32Update(0xFFFFFFFFu, stored.constData(), stored.size())) + " \n" + stored;
+        image += "\xFD\xFD\xFD" "F3I_" + QByteArray::number(count).rightJustified(8, '0');
+        const QString path = g_dir->filePath(QStringLiteral("breaks%1.ZEFO2007NG").arg(Kind));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(image);
+        return path;
+    }
+    case 2:
+        return write(QStringLiteral("pictures.ZEFO2007NG"), [](TF3IFile& f) {
+            QImage picture(7000, 4500, QImage::Format_Indexed8);
+            picture.setColorCount(1);
+            picture.setColor(0, 0xffffffff);
+            picture.fill(0);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            QByteArray text = ".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=OBRAZKI\r\n[KARTKA]\r\nNRSTR=1\r\n";
+            for (int i = 0; i < 20; ++i)
+                text += "[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(i) + "\r\nRODZAJ=0\r\nDANE=" + png.toHex()
+                    + "\r\n";
+            f.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+            f.WriteRecord(text, true, QString(), false);
+        });
+    case 3:
+    case 4:
+        return write(QStringLiteral("set%1.ZEFO2007NG").arg(Kind), [&](TF3IFile& f) {
+            for (int i = 0; i < (Kind == 3 ? 1000 : 1); ++i)
+                f.WriteRecord(kSetHeader + "[PARAM]\r\nID=d" + QByteArray::number(i)
+                                  + "\r\n[FormulData]\r\n6=01\r\n8=01\r\n35=52340.00\r\n",
+                              true, QString(), false);
+        });
+    default:
+        return {};
+    }
+}
+
+void BM_OpenCrafted(benchmark::State& state)
+{
+    const QString path = craftedFile(int(state.range(0)));
+    bool opened = false;
+    int documents = 0;
+    for (auto _ : state) {
+        TFormulWindowController w;
+        try {
+            opened = w.LoadDataFile(path, false, nullptr, true, false, false);
+        } catch (const EQORError&) {
+            opened = false;
+        }
+        documents = w.DocumentCount();
+    }
+    state.counters["opened"] = opened;
+    state.counters["documents"] = documents;
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
+}
+}
+
+BENCHMARK(BM_OpenCrafted)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    SettingsStore::setRootFolder(dir.filePath(QStringLiteral("reg")));
+    // Every message the loader shows is answered at once.
+    Questions::ScopedAnswerer answers(std::make_shared<Questions::ScriptedAnswerer>());
+    RegisterReturnModules();
+    RegisterAttachmentModules();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
