@@ -24,6 +24,10 @@
 #include "docwindow/FormulWindow_Frame.h"
 #include "pitwindow/PITWindow_Form.h"
 #include "pitwindow/PITWindow_OPP.h"
+#include "foundation/UQORClasses2.h"
+#include "formengine/UErrorList.h"
+#include "help/HTML_Frame.h"
+#include "help/UHelpFiles.h"
 #include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -128,6 +132,38 @@ TEST_F(PitWindowOpp, HTMLCommandMakesAPaymentFormOfThePayeeNamed)
     EXPECT_EQ(text(bpw, 11), u"Darowizna"_s);
     EXPECT_TRUE(text(bpw, 2).isEmpty());
     EXPECT_TRUE(text(bpw, 12).isEmpty());
+}
+
+TEST_F(PitWindowOpp, APaymentFormThatAFilesPageMakesSaysWhereItsPayeeCameFrom)
+{
+    const QByteArray page = "<html><body>Wpłać</body></html>";
+    const QByteArray dir = "index.html=5," + QByteArray::number(page.size()) + "\r\n";
+    const QString origin = root.filePath(u"oferta.ZEFO2007NG"_s);
+    PutFileHelp(u"oferta.hta"_s, "HTA01" + page + dir + QByteArray::number(dir.size()).rightJustified(6, '0'), origin);
+    RegisterPITHTMLCommand();
+    TFrame_HTML* frame = window->InfoFrame();
+    frame->OpenPage(nullptr, u"oferta.hta"_s, u"index.html"_s, QString());
+    const QString link = u"cmd:PITHTMLProc?cmd=BPW&Nazwa=Odbiorca&Konto=11112222333344445555666677&Tytul=PIT"_s;
+
+    // Refused: nothing is made.
+    answers->enqueue(Questions::Button::No);
+    frame->Viewer1HotSpotTargetClick(QString(), link);
+    EXPECT_EQ(document(u"BPW5_1"_s), nullptr);
+
+    answers->enqueue(Questions::Button::Yes);
+    frame->Viewer1HotSpotTargetClick(QString(), link);
+    TFormulData* bpw = document(u"BPW5_1"_s);
+    ASSERT_NE(bpw, nullptr);
+    EXPECT_EQ(text(bpw, 4), u"11112222333344445555666677"_s);
+    const QString note = u"Odbiorcę i numer rachunku tego blankietu podała strona pomocy dołączona do pliku \"%1\", "
+                         u"nie program. Sprawdź je przed wpłatą."_s.arg(origin);
+    bool noted = false;
+    for (int i = 0; i < bpw->Errors().Count(); ++i)
+        noted = noted || bpw->Errors().GetText(i) == note;
+    EXPECT_TRUE(noted);
+
+    ClearHTMLCommands();
+    ReleaseMemFile(u"oferta.hta"_s);
 }
 
 TEST_F(PitWindowOpp, HTMLCommandOfAnotherKindOrOutsideTheWindowDoesNothing)
