@@ -9,12 +9,10 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
-#include "platform/FileLock.h"
 #include "platform/PrivateFile.h"
 #include "platform/Questions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -359,10 +357,7 @@ struct SettingsStore::Content : Tree {
             return false;
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             return failed(QString());
-        // Copies of the program save one after another, each over what the other wrote.
-        FileLock lock;
-        lock.lockPath(file + QStringLiteral(".lock"), FileLock::Mode::Exclusive, std::chrono::seconds(5),
-                      std::chrono::milliseconds(50), true);
+        // Read again just before writing: another copy may have saved since.
         Tree theirs;
         if (!theirs.read(file)) {
             // Made unreadable since it was read here: kept aside, and what this copy holds is written.

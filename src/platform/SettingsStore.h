@@ -13,10 +13,10 @@
 // All stores on the same file within the process share one content, so a change made
 // through one is seen at once through the others. The content reaches the disk on flush()
 // and, when still unsaved, when the last store on the file goes. Between processes (two
-// copies of the program) a flush re-reads the file under a lock on "settings.ini.lock" and
-// writes what this process changed since it last read or wrote the file over what the
-// other wrote: values and keys this one did not touch keep the other's content. The file
-// is its owner's alone (0600; an existing file loses the group's and others' access).
+// copies of the program) a flush re-reads the file just before writing it and writes what
+// this process changed since it last read or wrote the file over what the other wrote:
+// values and keys this one did not touch keep the other's content. The file is its
+// owner's alone (0600; an existing file loses the group's and others' access).
 //
 // File form (UTF-8, "\n"): one "[key path]" line per key in the order the keys were made,
 // then its "name=value" lines in the order they were made, then an empty line. "%" and

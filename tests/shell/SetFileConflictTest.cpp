@@ -42,7 +42,7 @@ struct SetFileConflictTest : WindowTest {
     static QString savedName(const QString& File)
     {
         TForm_FormWindow reader;
-        if (!reader.Frame().Controller().LoadDataFile(File, false, nullptr, true, false, true, false))
+        if (!reader.Frame().Controller().LoadDataFile(File, false, nullptr, true, true, true, false))
             return QString();
         return reader.Frame().TabDocument(0)->GetFieldValue(u"10"_s, QString()).toString();
     }
