@@ -131,13 +131,14 @@ TEST_F(WindowPanelsTest, ErrorPanelComesWithRoomAndTheViewMenuSwitchesIt)
 
 TEST_F(WindowPanelsTest, FieldTypedNextStaysInViewWhenThePanelOpensUnderIt)
 {
+    // A low window: the panel takes a good part of the view's height.
+    form->resize(900, 450);
     showActive();
     TFormulData* doc = load(u"MAIN_1"_s, false);
     TFormulField* next = doc->FindField(u"11"_s);
     next->AddHintLine(u"Imię podatnika"_s, u"001"_s, true, QString());
     frame().SetFieldsHints(true);
     TFormulScrollBox* view = frame().ActiveView();
-    view->SetScale(300);
     QPointer<QWidget> control = openField(u"10"_s);
     ASSERT_NE(control, nullptr);
     // Field 11, typed next, just above the view's lower edge: the panel will cover it.
@@ -342,7 +343,7 @@ TEST_F(WindowPanelsTest, AttachDialogIsTitledByItsCommand)
 
 // Over a position's box the balloon would hide its number and caption, and those of the
 // position to its right, typed next.
-TEST_F(WindowTest, FieldBalloonLeavesTheBoxOfTheFieldAndOfTheNextOneFree)
+TEST_F(WindowPanelsTest, FieldBalloonLeavesTheBoxOfTheFieldAndOfTheNextOneFree)
 {
     showActive();
     ASSERT_FALSE(WriteDefinition(defs.path(), u"CELLS_1"_s).isEmpty());
