@@ -163,6 +163,14 @@ void TFrame_FormulWindow::ApplyFontParams()
             }
         }
     RelayoutControlBar(m_ControlBar);
+    // The relayout fits each label to its text; a band whose height stayed the same is not
+    // laid out again by it, and its labels would stay at the top instead of level with their boxes.
+    if (m_ControlBar)
+        for (QWidget* band : m_ControlBar->Bands())
+            if (QLayout* layout = band->layout()) {
+                layout->invalidate();
+                layout->activate();
+            }
 }
 
 void TFrame_FormulWindow::ClearWindowMenu()

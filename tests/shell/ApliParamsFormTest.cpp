@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -145,6 +146,27 @@ TEST_F(OptionsDialog, ANewWindowShowsItsMenuAndBarsInTheSettingsFont)
         auto* w = first->findChild<QWidget*>(band);
         ASSERT_NE(w, nullptr) << band.toStdString();
         EXPECT_GE(w->height(), w->fontMetrics().height()) << band.toStdString();
+    }
+}
+
+// OK lays the frame's bars out again: each box's label keeps its text level with the box.
+TEST_F(OptionsDialog, AfterOkTheBoxLabelsOfTheBarsStayLevelWithTheirBoxes)
+{
+    ok(open());
+    QCoreApplication::processEvents();
+    for (const QString& name : {u"l_Pages"_s, u"l_Scale"_s, u"l_Fields"_s}) {
+        auto* box = first->findChild<QComboBox*>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        QLabel* label = nullptr;
+        for (QLabel* each : box->parentWidget()->findChildren<QLabel*>())
+            if (each->buddy() == box)
+                label = each;
+        ASSERT_NE(label, nullptr) << name.toStdString();
+        const QWidget* bar = box->parentWidget();
+        const int labelMiddle = label->mapTo(bar, label->contentsRect().center()).y();
+        const int boxMiddle = box->mapTo(bar, box->rect().center()).y();
+        EXPECT_LE(std::abs(labelMiddle - boxMiddle), 1) << name.toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height()) << name.toStdString();
     }
 }
 
