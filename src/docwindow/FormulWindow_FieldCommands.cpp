@@ -206,6 +206,10 @@ void TFrame_FormulWindow::UpdateFieldBalloon()
         return;
     }
     TFormulField* field = m_ActiveManager->GetEditedField();
+    if (const TSourceElement* typed = field ? field->SourceElement() : nullptr; typed && typed != m_BalloonSource) {
+        m_BalloonSourceBefore = m_BalloonSource;
+        m_BalloonSource = typed;
+    }
     if (const TSourceElement* e = field ? field->SourceElement() : nullptr;
         e && field->FormulData() && (e->Symbol != field->Symbol() || e->SubSymbol != field->SubSymbol()))
         if (TFormulField* described = field->FormulData()->FindField(e->Symbol, e->SubSymbol))
@@ -298,6 +302,13 @@ QRect TFrame_FormulWindow::balloonKeepClear() const
         cellRect(panel, editor->Field()->SourceElement(), cell);
     cell |= field;
     keep |= onFrame(panel, cell);
+    // The position typed in just before, right above or below (Tab down a column): its new
+    // value stays in sight.
+    QRect before;
+    if (m_BalloonSourceBefore && m_BalloonSourceBefore != m_BalloonSource
+        && cellRect(panel, m_BalloonSourceBefore, before) && before.left() < cell.right() && cell.left() < before.right()
+        && before.top() <= cell.bottom() + cell.height() && cell.top() <= before.bottom() + cell.height())
+        keep |= onFrame(panel, before);
     const QPoint right(panel->Left() + cell.right() + 3, panel->Top() + field.center().y());
     TFormulPanel* beside = m_ActiveView->PanelAtPoint(right, 0, 0);
     TFormulField* next = m_ActiveView->FieldAtPoint(right, 0, 0);

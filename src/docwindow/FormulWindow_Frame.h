@@ -440,6 +440,10 @@ private:
     QLabel* m_FieldBalloon = nullptr;
     QPointer<QWidget> m_BalloonControl;
     QString m_BalloonText;
+    // The position typed in and the one typed in before it: the balloon leaves the value just
+    // entered in sight.
+    const TSourceElement* m_BalloonSource = nullptr;
+    const TSourceElement* m_BalloonSourceBefore = nullptr;
     bool m_FieldsHints = true;
     QPoint m_IconPress;
     std::function<TFieldCommand(const TFormulField* Field)> m_FieldCommandHook;

@@ -342,7 +342,7 @@ TEST_F(WindowPanelsTest, AttachDialogIsTitledByItsCommand)
 }
 
 // Over a position's box the balloon would hide its number and caption, and those of the
-// position to its right, typed next.
+// position to its right, typed next, or the value of the position above, typed just before.
 TEST_F(WindowPanelsTest, FieldBalloonLeavesTheBoxOfTheFieldAndOfTheNextOneFree)
 {
     showActive();
@@ -375,6 +375,17 @@ TEST_F(WindowPanelsTest, FieldBalloonLeavesTheBoxOfTheFieldAndOfTheNextOneFree)
     const int bottom = view->viewport()->mapFromGlobal(shown.bottomLeft()).y();
     EXPECT_LT(bottom, onView(box10).top());
     EXPECT_GT(bottom, onView(QRect(QPoint(60, 500), QPoint(2040, 1700))).top());
+
+    // Going down to the position under it, the value just typed in the one above stays in sight.
+    doc->FindField(u"12"_s)->AddHintLine(u"Nazwisko rodowe"_s, u"001"_s, true, QString());
+    manager->GoToField(u"12"_s, QString());
+    ASSERT_TRUE(manager->IsEditorVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balloon->isVisible() && balloon->text().contains(u"rodowe"_s); }));
+    const QRect under(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
+    for (const QRect& box : {box10, QRect(QPoint(100, 800), QPoint(900, 1000))}) {
+        const QRect cell = onView(box);
+        EXPECT_FALSE(QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()).intersects(under)) << box.top();
+    }
 }
 
 TEST(FieldBalloon, StaysInsideTheWindowAndOffTheField)
