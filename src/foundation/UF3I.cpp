@@ -41,13 +41,14 @@ constexpr qint64 kMaxInflateRatio = 1032;
 constexpr qint64 kInflateSlack = 64 * 1024;
 // What reading one container may cost: its decoded records together, each line
 // charged besides its bytes, since every reader of a text record makes a string
-// of each line, and each record, since a record of a set becomes a whole document.
-// The largest record the program stores (a form definition) is about 200 KB of a
-// few thousand lines, a set a few dozen records: the cap is far above that (up to
-// 255 records) and keeps a small hostile file from claiming gigabytes.
-constexpr qint64 kMaxReadCost = qint64(16) * 1024 * 1024;
+// of each line. The largest record the program stores (a form definition) is
+// about 200 KB of a few thousand lines, a set a few dozen records: the floor is
+// far above that and keeps a small hostile file from claiming gigabytes, while a
+// large set the program itself wrote (many small documents) reads back, its cost
+// growing only with its size on disk.
+constexpr qint64 kMinReadCost = qint64(16) * 1024 * 1024;
+constexpr qint64 kReadCostPerStoredByte = 16;
 constexpr qint64 kLineCost = 32;
-constexpr qint64 kRecordCost = 64 * 1024;
 
 QString errorText(int code, const QString& name)
 {
@@ -515,6 +516,11 @@ QString TF3IFile::GetFileId()
     return FFileId;
 }
 
+qint64 TF3IFile::MaxReadCost() const
+{
+    return std::max(kMinReadCost, (FStream ? FStream->size() : 0) * kReadCostPerStoredByte);
+}
+
 bool TF3IFile::Eof() const { return !FStream || FStream->pos() >= FStream->size(); }
 
 void TF3IFile::Reset()
@@ -626,8 +632,8 @@ QString TF3IFile::ReadRecord(QByteArray& dest)
     FLastError = 0;
     const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
     const QByteArray payload = encoded ? ReadEncodedPayload() : ReadPlainPayload();
-    const qint64 cost = kRecordCost + readCost(payload);
-    if (cost > kMaxReadCost - FReadCost)
+    const qint64 cost = readCost(payload);
+    if (cost > MaxReadCost() - FReadCost)
         Fail(30);
     FReadCost += cost;
     dest += payload;
@@ -655,7 +661,7 @@ QByteArray TF3IFile::ReadEncodedPayload()
     if (h.Scrambled)
         scramble(staged);
     if (h.Compressed) {
-        std::optional<QByteArray> inflated = inflateBounded(staged, kMaxReadCost - FReadCost);
+        std::optional<QByteArray> inflated = inflateBounded(staged, MaxReadCost() - FReadCost);
         if (!inflated)
             Fail(30);
         staged = std::move(*inflated);

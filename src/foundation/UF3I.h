@@ -163,5 +163,6 @@ private:
     bool FNoWrite = false;
     bool FSaved = false;   // the image on disk matches the memory image
     qint64 FReadCost = 0;  // what the records read so far cost, lines included
+    qint64 MaxReadCost() const;
     TF3IRecordHeader FCurrentHeader;
 };

@@ -326,8 +326,9 @@ void calculation(int N, int Focused, const TRek& X)
             r = Currency::fromLongDouble((X.F(323) - X.F(424)).toLongDouble() * X.F(31).toLongDouble()
                                          / X.F(26).toLongDouble());
         // A domestic loss makes the foreign income larger than the whole income: the
-        // share of the tax then exceeds the tax, and no foreign tax is ever refunded.
-        r = std::min(r, X.F(31));
+        // share of the tax then exceeds the tax, and no foreign tax is ever refunded; a
+        // foreign loss bears no tax, so nothing is credited.
+        r = std::max(Currency(), std::min(r, X.F(31)));
         if (X.F(332) - r > kTol)
             X.Write(r);
         else

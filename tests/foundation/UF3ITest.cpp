@@ -588,28 +588,22 @@ TEST(F3IRead, ARecordInflatingFarBeyondAnyRealOneIsRefusedBeforeItsSizeIsAllocat
 TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
 {
     // Each small on disk: line breaks become a string apiece in every reader of a
-    // text record, and records add up, so neither a single record's bound nor the
-    // file's size says what reading it takes.
+    // text record, and records add up, so a single record's bound does not say what
+    // reading it takes.
     const QByteArray breaks = zlib9(QByteArray(4 << 20, '\n'));
     const QByteArray pairs = zlib9(QByteArray(4 << 20, '\r').replace("\r\r", "\r\n"));
     const QByteArray letters = zlib9(QByteArray(3 << 20, 'a'));
     QByteArray eight;
     for (int i = 0; i < 8; ++i)
         eight += rec("TextZ", "R" + QByteArray::number(i), letters);
-    // Each of these becomes a document of its own.
-    QByteArray thousand;
-    for (int i = 0; i < 1000; ++i)
-        thousand += rec("TextZ", "D" + QByteArray::number(i), zlib9("[Files]\r\nProjectSymbol=PIT37_12\r\n"));
     const struct {
         const char* what;
         QByteArray image;
         int readBeforeRefusal;
-        bool atLeast;   // more than any real set holds, and so many or more
     } cases[] = {
-        {"four million line feeds in one record", fileHeader() + rec("TextZ", "R", breaks) + endMark(1), 0, false},
-        {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0, false},
-        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5, false},
-        {"a thousand small records", fileHeader() + thousand + endMark(1000), 100, true},
+        {"four million line feeds in one record", fileHeader() + rec("TextZ", "R", breaks) + endMark(1), 0},
+        {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0},
+        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -625,10 +619,7 @@ TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
         }
         EXPECT_EQ(error, u"Dane w pliku \"\" są uszkodzone !"_s);
         EXPECT_EQ(f->LastError(), 30);
-        if (c.atLeast)
-            EXPECT_GE(read, c.readBeforeRefusal);
-        else
-            EXPECT_EQ(read, c.readBeforeRefusal);
+        EXPECT_EQ(read, c.readBeforeRefusal);
     }
 }
 
