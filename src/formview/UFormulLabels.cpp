@@ -308,6 +308,9 @@ void TLabelForFormulFieldLabel::DoDrawText(QPainter& Painter, QRect R, unsigned 
 {
     const TSourceElement* d = Element();
     const int maxChars = d ? d->MaxChars : 0;
+    // The cells of a comb amount group its digits: a thousands blank would stand as an empty cell.
+    if (d && d->HasEvenSpacing() && maxChars > 0 && (d->DataType == 1 || d->DataType == 2))
+        FText.remove(u' ');
     if (d && !d->CellMask.isEmpty() && !(Flags & DT_CENTER))
         FText = ApplyCellMask(FText, d->CellMask, maxChars, Flags);
 

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "formengine/UFormulData.h"
+#include "formengine/UScaler.h"
+#include "formview/UFormulPanel.h"
 #include "foundation/TStringList.h"
 
 inline std::unique_ptr<TFormulData> loadRenderFixture()
@@ -17,4 +19,17 @@ inline std::unique_ptr<TFormulData> loadRenderFixture()
     doc->LoadDefinition(&lines, 2, 1);
     doc->SetActive(true);
     return doc;
+}
+
+// A panel that builds and paints whole pages as the printer does: no window, no smoothing.
+inline void SetUpPrintPanel(TFormulPanel& Panel, TScaler* Scaler, TFormulData* Doc)
+{
+    Panel.SetAALevel(0);
+    Panel.SetLeft(0);
+    Panel.SetTop(0);
+    Panel.SetBuildAllAtOnce(true);
+    Panel.SetBuildAllFlag(true);
+    Panel.BevelOuter = TPanelBevel::bvNone;
+    Panel.SetScaler(Scaler);
+    Panel.SetFormulData(Doc);
 }

@@ -111,14 +111,7 @@ TEST(FormulPanel, PrintSequenceBuildsWholePageWithoutWindow)
     const std::unique_ptr<TScaler> printerScaler = CreateDeviceScaler(printer, true, 100);
 
     TFormulPanel panel;
-    panel.SetAALevel(0);
-    panel.SetLeft(0);
-    panel.SetTop(0);
-    panel.SetBuildAllAtOnce(true);
-    panel.SetBuildAllFlag(true);
-    panel.BevelOuter = TPanelBevel::bvNone;
-    panel.SetScaler(printerScaler.get());
-    panel.SetFormulData(doc.get());
+    SetUpPrintPanel(panel, printerScaler.get(), doc.get());
     panel.SetActivePage(0);
     EXPECT_EQ(panel.Elements().Count(), 0);
     panel.SetScaleXY(100, 100);
