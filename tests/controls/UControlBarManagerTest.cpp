@@ -34,6 +34,12 @@ QWidget* band(TControlBar* bar, const QString& name, QRect bounds, int content)
 
 // The document window's bars as a test builds them: two tool bars in a control bar.
 struct Window {
+    // Floated bars go with deleteLater: gone before the next test, which would otherwise
+    // find an invisible tool window still holding the activation. First member, last gone.
+    struct DeleteLeftWindows {
+        ~DeleteLeftWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    } deleteLeftWindows;
+
     explicit Window(TApliParams& Params) : params(Params)
     {
         form.resize(500, 300);

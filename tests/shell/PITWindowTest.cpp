@@ -29,6 +29,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
@@ -227,6 +228,10 @@ struct PITWindowTest : ::testing::Test {
     void TearDown() override
     {
         DeleteAllFormWindows();
+        // The side files' memory archives are process-wide and would shadow other tests' help.
+        for (const QString& name : {u"infoTop.hta"_s, u"odAutora.hta"_s})
+            while (GetMemFile(name))
+                ReleaseMemFile(name);
         PITWindowServices() = savedServices;
         FormWindowClass = savedClass;
         SetPITProgramFile({});
