@@ -9,5 +9,7 @@ cmake --build build/test -j "$jobs"
 cd build/test
 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --output-on-failure
 cd ../..
+# Every test program once more as one process, in a shuffled order fixed for CI.
+SEED="${SEED:-1234}" bash scripts/test-programs.sh
 # Every fuzz target, built with clang, runs a few seconds on its seeds.
 bash scripts/fuzz-smoke.sh
