@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "formengine/UFormUtils.h"
@@ -18,6 +19,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "foundation/UQORUtils.h"
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/UDataFile.h"
@@ -247,6 +249,10 @@ void BM_OpenSavedSet(benchmark::State& state)
         if (WriteDataFile(file, docs, false, false, false) != TDataFileWriteResult::Saved)
             state.SkipWithError("the set was not saved");
     }
+    // A set this large is read on only when the user says so.
+    const auto yes = std::make_shared<Questions::ScriptedAnswerer>();
+    yes->setFallback(Questions::Button::Yes);
+    const Questions::ScopedAnswerer answering(yes);
     for (auto _ : state) {
         TFormulWindowController window;
         if (!window.LoadDataFile(file, false, nullptr, true, true, true) || window.DocumentCount() != 2 * sets)

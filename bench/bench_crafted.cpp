@@ -44,7 +44,8 @@ QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records
 }
 
 // 0: one record of 63 MiB of line breaks; 1: eight of them; 2: a definition with twenty
-// pictures of 7000 x 4500; 3: a thousand small documents; 4: a real return of one document.
+// pictures of 7000 x 4500; 3: five hundred small documents; 4: a real return of one document;
+// 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks.
 QString craftedFile(int Kind)
 {
     switch (Kind) {
@@ -98,10 +99,19 @@ QString craftedFile(int Kind)
             f.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
             f.WriteRecord(text, true, QString(), false);
         });
+    case 6:
+        return write(QStringLiteral("unknown.ZEFO2007NG"), [&](TF3IFile& f) {
+            for (int i = 0; i < 5500; ++i)
+                f.WriteRecord("[Files]\r\nProjectSymbol=PIT99_1\r\nProjectFileName=PIT99_1.AFDef\r\n"
+                              "DedicationId=ZEFO2006NG_1_1\r\n[PARAM]\r\nID=d"
+                                  + QByteArray::number(i) + "\r\n[FormulData]\r\n1=x\r\n",
+                              true, QString(), false);
+        });
     case 3:
     case 4:
+    case 5:
         return write(QStringLiteral("set%1.ZEFO2007NG").arg(Kind), [&](TF3IFile& f) {
-            for (int i = 0; i < (Kind == 3 ? 1000 : 1); ++i)
+            for (int i = 0; i < (Kind == 3 ? 500 : Kind == 4 ? 1 : 4400); ++i)
                 f.WriteRecord(kSetHeader + "[PARAM]\r\nID=d" + QByteArray::number(i)
                                   + "\r\n[FormulData]\r\n6=01\r\n8=01\r\n35=52340.00\r\n",
                               true, QString(), false);
@@ -131,7 +141,7 @@ void BM_OpenCrafted(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_OpenCrafted)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

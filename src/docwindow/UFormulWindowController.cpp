@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "formengine/UDataText.h"
@@ -313,6 +314,26 @@ bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loa
     return true;
 }
 
+namespace {
+// What a document read costs in memory, as measured for the returns (a PIT-37 of 181
+// fields and 4 pages takes about 120 KB, 175 KB with its views): its fields, each with
+// its texts, the document with its calculation around them, and a view of each page.
+constexpr qint64 kDocumentCost = 8 * 1024;
+constexpr qint64 kFieldCost = 620;
+constexpr qint64 kPageViewCost = 14 * 1024;
+// The documents of one file may cost 96 MiB, or 96 bytes for each byte of the file where
+// that is more, before the user is asked: about five hundred returns whatever the file,
+// more where each holds its data, while a crafted file of thousands of near-empty
+// documents cannot claim gigabytes unasked.
+constexpr qint64 kMinLoadCost = qint64(96) * 1024 * 1024;
+constexpr qint64 kLoadCostPerByte = 96;
+
+qint64 loadCostBudget(qint64 Size)
+{
+    return std::max(TFormulWindowController::LoadCostFloor(), Size * kLoadCostPerByte);
+}
+}
+
 bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool /*FromFile*/,
                                            bool Show, bool Calc, bool EntryOnly)
 {
@@ -382,6 +403,37 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
     return true;
 }
 
+qint64& TFormulWindowController::LoadCostFloor()
+{
+    static qint64 floor = kMinLoadCost;
+    return floor;
+}
+
+bool TFormulWindowController::refuseIfTooCostly(QList<TFormulData*>& Loaded, TFormulData* Doc, qint64& Cost,
+                                                qint64& Budget, const QString& FileName)
+{
+    Cost += kDocumentCost + qint64(Doc->Fields().Count()) * kFieldCost
+        + (m_LoadShow ? qint64(Doc->GetPageCount()) * kPageViewCost : 0);
+    if (Cost <= Budget)
+        return false;
+    // A set this large may still be the user's own: asked once, the rest is read without limit.
+    const QString text = u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB, znacznie więcej niż "
+                         u"zwykły zestaw zeznań. Plik może być uszkodzony lub celowo zmieniony.\n\n"
+                         u"Czy mimo to wczytać cały plik?"_s.arg(FileName)
+                             .arg(Budget / (1024 * 1024));
+    if (Questions::ask(text, kCaption, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
+                       Questions::Kind::Warning)
+        == Questions::Button::Yes) {
+        Budget = std::numeric_limits<qint64>::max();
+        return false;
+    }
+    CloseDocument(Doc);
+    for (TFormulData* d : std::as_const(Loaded))
+        CloseDocument(d);
+    Loaded.clear();
+    return true;
+}
+
 std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& FileName, bool Add, bool Calc,
                                                                  bool Show, TFormulDataList& Reading,
                                                                  QList<TFormulData*>& Loaded)
@@ -397,6 +449,8 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
     // A failing record ends the reading: the documents read before it stay
     // without the set-level steps and the error reaches the caller.
     TFormulData* doc = nullptr;
+    qint64 budget = loadCostBudget(QFileInfo(FileName).size());
+    qint64 cost = 0;
     try {
         QStringList record;
         while (reader.NextRecord(record)) {
@@ -413,6 +467,8 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                     kept.resize(kept.size() - damage.size());
                 doc->SetKeptText(kept, doc->KeptSymbol());
             }
+            if (refuseIfTooCostly(Loaded, doc, cost, budget, FileName))
+                return false;
             Loaded << doc;
             doc = nullptr;
         }

@@ -1,0 +1,147 @@
+// What the returns of one data file may cost in memory before the user is asked: a file of
+// many near-empty PIT-37 documents is read on only when the user says so, else every
+// document it made is closed; the same documents carrying their data (a larger file) and
+// a smaller set load unasked.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+#include "formengine/UFormulData.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "foundation/UF3I.h"
+#include "platform/Codec1250.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnModule.h"
+#include "docwindow/UFormulWindowController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A PIT-37 with a few values; Note adds a remark of its own to the document's data.
+QStringList pit37(int I, const QString& Note = {})
+{
+    QStringList lines{u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
+                      u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=d%1"_s.arg(I), u"[FormulData]"_s,
+                      u"6=01"_s, u"8=01"_s, u"35=52340.00"_s};
+    if (!Note.isEmpty())
+        lines << u"9=\"%1\""_s.arg(Note);
+    return lines;
+}
+
+// Letters no compressor shrinks much, as names and addresses of real data.
+QString letters(int Count)
+{
+    QString s;
+    for (int i = 0; i < Count; ++i)
+        s += QChar(u'A' + QRandomGenerator::global()->bounded(26));
+    return s;
+}
+
+struct SetReadCost : ::testing::Test {
+    QTemporaryDir root;
+    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope{answers};
+    qint64 floorBefore = TFormulWindowController::LoadCostFloor();
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        FreeApliParams();
+        RegisterReturnModules();
+        RegisterAttachmentModules();
+        // Twenty near-empty returns cost more than this, ten less.
+        TFormulWindowController::LoadCostFloor() = 2 * 1024 * 1024;
+    }
+    void TearDown() override
+    {
+        TFormulWindowController::LoadCostFloor() = floorBefore;
+        FreeApliParams();
+        SettingsStore::setRootFolder({});
+    }
+
+    QString writeSet(int Count, int NoteLength)
+    {
+        const QString path = QDir(root.path()).filePath(u"zestaw%1_%2.ZEFO2007NG"_s.arg(Count).arg(NoteLength));
+        TF3IFile file(path, true);
+        for (int i = 0; i < Count; ++i) {
+            const QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s}
+                + pit37(i, NoteLength ? letters(NoteLength) : QString());
+            file.WriteRecord(Codec1250::fromUnicode(record.join(u"\r\n"_s) + u"\r\n"_s), true, QString(), false);
+        }
+        file.SaveToDisk();
+        return path;
+    }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& a : answers->asked())
+            texts << a.question.text;
+        return texts;
+    }
+};
+
+TEST_F(SetReadCost, ManyNearEmptyDocumentsInASmallFileAreReadOnlyWhenTheUserSaysSo)
+{
+    using Questions::Button;
+    struct Case {
+        int Count;
+        int NoteLength;   // letters of data each document carries beyond its few values
+        bool Show;
+        std::optional<Button> Answer;   // none: nothing is asked
+        bool Loads;
+    } const cases[] = {
+        {10, 0, false, {}, true},
+        {10, 0, true, {}, true},
+        {40, 0, false, Button::No, false},
+        {40, 0, true, Button::No, false},
+        {40, 0, true, Button::Yes, true},
+        // The same forty with their data: the file is larger, and may cost more.
+        {40, 3000, false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Count << " documents, " << c.NoteLength << " letters, show " << c.Show);
+        const QString path = writeSet(c.Count, c.NoteLength);
+        TFormulWindowController set;
+        const qsizetype askedBefore = qsizetype(answers->asked().size());
+        if (c.Answer)
+            answers->enqueue(*c.Answer);
+        EXPECT_EQ(set.LoadDataFile(path, false, nullptr, true, c.Show, false), c.Loads);
+        EXPECT_EQ(set.DocumentCount(), c.Loads ? c.Count : 0);
+        EXPECT_EQ(set.DataFileName(), c.Loads ? path : QString());
+        if (c.Loads) {
+            EXPECT_EQ(set.GetDocument(c.Count - 1)->GetFieldValue(u"35"_s, QString()).toString(), u"52 340,00"_s);
+        }
+        const QStringList asked = messages().mid(askedBefore);
+        if (c.Answer) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad 2 MB"_s.arg(path)))
+                << asked[0].toStdString();
+            EXPECT_EQ(answers->asked().back().question.defaultButton, Button::No);
+        } else {
+            EXPECT_EQ(asked, QStringList());
+        }
+    }
+}
+
+TEST_F(SetReadCost, AFileAddedToAnOpenSetThatIsRefusedLeavesTheSetAsItWas)
+{
+    TFormulWindowController set;
+    TStringList one;
+    one.AddStrings(QStringList{u"[BEGINDATA]"_s} + pit37(1000) + QStringList{u"[ENDDATA]"_s});
+    ASSERT_TRUE(set.LoadDataFile(QString(), false, &one, false, false, true));
+    answers->enqueue(Questions::Button::No);
+    EXPECT_FALSE(set.LoadDataFile(writeSet(40, 0), true, nullptr, true, false, true));
+    ASSERT_EQ(set.DocumentCount(), 1);
+    EXPECT_EQ(set.GetDocument(0)->ID(), u"d1000"_s);
+}
+
+}   // namespace
