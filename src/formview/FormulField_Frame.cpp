@@ -19,6 +19,7 @@
 #include "formengine/UFormulField.h"
 #include "formview/FieldToolbar_Frame.h"
 #include "formview/UEditManagerFrameHost.h"
+#include "formview/UFormulScrollBox.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 
@@ -851,6 +852,15 @@ void TFrame_FormulField::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 void TFrame_FormulField::moveEvent(QMoveEvent* Event)
 {
     QFrame::moveEvent(Event);
+    // A view scrolling its pages moves the frame along with the shown pixels; moved
+    // again before they are, it would leave a copy of itself and of the page behind.
+    // It goes back inside once the scroll is done.
+    const QWidget* Surface = parentWidget();
+    const auto* Box = qobject_cast<const TFormulScrollBox*>(Surface ? Surface->parentWidget() : nullptr);
+    if (Box && Box->viewport() == Surface && Box->ScrollingContents()) {
+        QMetaObject::invokeMethod(this, &TFrame_FormulField::KeepInsideParent, Qt::QueuedConnection);
+        return;
+    }
     // Whoever places the frame, it stays on the page.
     if (const QPoint P = InsideParent(pos(), size()); P != pos())
         move(P);
@@ -923,6 +933,9 @@ void TFrame_FormulField::RefreshToolbar()
 void TFrame_FormulField::showEvent(QShowEvent* Event)
 {
     QFrame::showEvent(Event);
+    // Placed while hidden (the rows sized on the way to showing place it under the
+    // field again), no move has reached the frame yet.
+    KeepInsideParent();
     if (Toolbar)
         Toolbar->setVisible(true);
 }

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -649,6 +650,7 @@ void TFormulScrollBox::scrollContentsBy(int DX, int DY)
         p->MoveBy(DX, DY);
     if (viewport()->isVisible()) {
         // The shown pixels move, with the labels and editors on the pages.
+        const QScopedValueRollback scrolling(FScrollingContents, true);
         viewport()->scroll(DX, DY);
     } else {
         for (const QPointer<QLabel>& label : std::as_const(FLabels))

@@ -121,6 +121,9 @@ public:
     void ScrollToPoint(TFormulPanel* Panel, QPoint P, int Mode);
     // The last left press and release were a click (moved less than 4 pixels).
     bool WasClick() const { return FClick; }
+    // While the shown pixels and the widgets on the pages move together: a widget
+    // moved now must not move itself again until the move is done.
+    bool ScrollingContents() const { return FScrollingContents; }
 
     // --- Highlighted fields -----------------------------------------------------
     void HighlightField(TFormulField* Field, bool On);
@@ -178,6 +181,7 @@ private:
     bool FAALevelSet = false;
     int FRescaling = 0;
     bool FUpdatingRanges = false;
+    bool FScrollingContents = false;
     // Drag scrolling.
     bool FDragging = false;
     bool FMoved = false;
