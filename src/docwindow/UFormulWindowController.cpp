@@ -419,8 +419,7 @@ bool TFormulWindowController::refuseIfTooCostly(QList<TFormulData*>& Loaded, TFo
     // A set this large may still be the user's own: asked once, the rest is read without limit.
     const QString text = u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB, znacznie więcej niż "
                          u"zwykły zestaw zeznań. Plik może być uszkodzony lub celowo zmieniony.\n\n"
-                         u"Czy mimo to wczytać cały plik?"_s.arg(FileName)
-                             .arg(Budget / (1024 * 1024));
+                         u"Czy mimo to wczytać cały plik?"_s.arg(FileName, QString::number(Budget / (1024 * 1024)));
     if (Questions::ask(text, kCaption, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
                        Questions::Kind::Warning)
         == Questions::Button::Yes) {
