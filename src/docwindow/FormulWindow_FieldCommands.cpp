@@ -318,6 +318,31 @@ QRect TFrame_FormulWindow::balloonKeepClear() const
     return keep;
 }
 
+// The boxes of the pages in Area that show a value, in the frame's pixels.
+QList<QRect> TFrame_FormulWindow::shownValues(const QRect& Area) const
+{
+    QList<QRect> values;
+    if (!m_ActiveView)
+        return values;
+    QWidget* surface = m_ActiveView->viewport();
+    for (int p = 0; p < m_ActiveView->PanelCount(); ++p) {
+        TFormulPanel* panel = m_ActiveView->GetPanel(p);
+        const QPoint origin = surface->mapTo(this, QPoint(panel->Left(), panel->Top()));
+        if (!QRect(origin, QSize(panel->Width(), panel->Height())).intersects(Area))
+            continue;
+        const TFormulElementList& elements = panel->Elements();
+        for (int i = 0; i < elements.Count(); ++i) {
+            const auto* value = dynamic_cast<const TFormulFieldLabel*>(elements.GetItem(i));
+            if (!value)
+                continue;
+            const TElementLook look = value->Look();
+            if (look.Shown && !look.Text.trimmed().isEmpty())
+                values.push_back(look.Bounds.translated(origin));
+        }
+    }
+    return values;
+}
+
 void TFrame_FormulWindow::showFieldBalloon()
 {
     m_FieldBalloonTimer->stop();
@@ -334,7 +359,7 @@ void TFrame_FormulWindow::showFieldBalloon()
     QRect area = rect();
     if (m_ActiveView)
         area &= QRect(m_ActiveView->viewport()->mapTo(this, QPoint(0, 0)), m_ActiveView->viewport()->size());
-    m_FieldBalloon->move(FitBalloon(corner, keep.height(), m_FieldBalloon->size(), area));
+    m_FieldBalloon->move(PlaceBalloon(corner, keep, m_FieldBalloon->size(), area, shownValues(area)));
     m_FieldBalloon->raise();
     m_FieldBalloon->show();
 }

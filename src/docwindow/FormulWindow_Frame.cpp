@@ -156,6 +156,46 @@ QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRe
     return p;
 }
 
+QPoint PlaceBalloon(QPoint Corner, const QRect& Keep, const QSize& Size, const QRect& Area,
+                    const QList<QRect>& Values)
+{
+    const QPoint fit = FitBalloon(Corner, Keep.height(), Size, Area);
+    const auto covers = [&](QPoint At) {
+        const QRect r(At, Size);
+        qint64 area = 0;
+        for (const QRect& v : Values)
+            if (const QRect both = r & v; !both.isEmpty())
+                area += qint64(both.width()) * both.height();
+        return area;
+    };
+    qint64 least = covers(fit);
+    if (least == 0 || !Area.isValid())
+        return fit;
+    // Above, below and beside Keep; across, at the control's edge, at Keep's and in the
+    // gaps between the values. The nearest of the places that cover least wins.
+    QList<int> xs{Corner.x(), Keep.right() + 1, Keep.left() - Size.width()};
+    for (const QRect& v : Values)
+        xs << v.right() + 1 << v.left() - Size.width();
+    const int ys[] = {Keep.top() - Size.height(), Keep.bottom() + 1, Keep.top()};
+    QPoint best = fit;
+    int nearest = 0;
+    for (int y : ys)
+        for (int x : xs) {
+            const QPoint at(std::clamp(x, Area.left(), std::max(Area.left(), Area.right() + 1 - Size.width())),
+                            std::clamp(y, Area.top(), std::max(Area.top(), Area.bottom() + 1 - Size.height())));
+            if (QRect(at, Size).intersects(Keep))
+                continue;
+            const qint64 c = covers(at);
+            const int distance = (at - fit).manhattanLength();
+            if (c < least || (c == least && distance < nearest)) {
+                least = c;
+                best = at;
+                nearest = distance;
+            }
+        }
+    return best;
+}
+
 QString ScaleTextToLocal(const QString& Text)
 {
     QString s = Text.trimmed();

@@ -340,6 +340,7 @@ private:
     void buildFieldBalloon();
     void showFieldBalloon();
     QRect balloonKeepClear() const;
+    QList<QRect> shownValues(const QRect& Area) const;
     void applyStoredSettings();
     void buildComponents();
     void buildViewArea();
@@ -493,6 +494,13 @@ std::function<void(TFrame_FormulWindow*)>& OptionsDialogHook();
 // (the window's rectangle; no limit when it is empty) as far as it can be without
 // covering the control.
 QPoint FitBalloon(QPoint Corner, int ControlHeight, const QSize& Size, const QRect& Area);
+
+// Where a balloon of Size goes that must leave Keep (the control, its field and the field
+// typed next) free: FitBalloon's place when it covers none of the rectangles Values (the
+// values shown around), else the nearest place round Keep, above, below or beside it, that
+// covers none of them or, failing that, the least.
+QPoint PlaceBalloon(QPoint Corner, const QRect& Keep, const QSize& Size, const QRect& Area,
+                    const QList<QRect>& Values);
 
 // Says so when a message could not be handed to the mail program (SendMapiMail's
 // Result not 0); true when it was handed over.

@@ -254,6 +254,65 @@ TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
     EXPECT_EQ(field(u"115"_s)->GetAmount(), Currency::fromDouble(13));
 }
 
+// The field balloon over the row above hid values typed a moment before (the first name
+// under the balloon of the birth date, the costs under that of 40): typed on, position
+// after position, with room round it in the view the balloon of each one leaves every
+// value shown on the pages in sight.
+TEST_F(Pit37Window, FieldBalloonLeavesEveryValueShownInSight)
+{
+    frame().SetFieldsHints(true);
+    QLabel* balloon = frame().FieldBalloon();
+    TFormulScrollBox* view = frame().ActiveView();
+    // The values the balloon stands over, as position=text.
+    const auto covered = [&] {
+        const QRect over(view->viewport()->mapFromGlobal(balloon->mapToGlobal(QPoint())), balloon->size());
+        QStringList values;
+        for (int p = 0; p < view->PanelCount(); ++p) {
+            TFormulPanel* panel = view->GetPanel(p);
+            const TFormulElementList& elements = panel->Elements();
+            for (int i = 0; i < elements.Count(); ++i) {
+                const auto* value = dynamic_cast<const TFormulFieldLabel*>(elements.GetItem(i));
+                const TElementLook look = value ? value->Look() : TElementLook();
+                if (look.Shown && !look.Text.trimmed().isEmpty()
+                    && look.Bounds.translated(panel->Left(), panel->Top()).intersects(over))
+                    values += value->Source()->Symbol + u'=' + look.Text;
+            }
+        }
+        return values;
+    };
+    // The position typed in, its text, and the position Tab goes on to.
+    const struct {
+        QString field;
+        QString text;
+        QString next;
+    } steps[] = {{u"9"_s, u"Nowak"_s, u"10"_s},         {u"10"_s, u"Anna"_s, u"11"_s},
+                 {u"11"_s, u"15-03-1980"_s, u"12"_s},   {u"12"_s, u"80031512349"_s, u"13"_s},
+                 {u"13"_s, u"dolnoslaskie"_s, u"14"_s}, {u"14"_s, u"klodzki"_s, u"15"_s},
+                 {u"15"_s, u"Klodzko"_s, u"16"_s},      {u"16"_s, u"Zielona"_s, u"17"_s},
+                 {u"17"_s, u"5"_s, u"18"_s},            {u"39"_s, u"4100"_s, u"40"_s}};
+    goTo(u"35"_s);
+    typeHere(u"45000"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
+    typeHere(u"1335"_s);
+    QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    goTo(u"9"_s);
+    for (const auto& s : steps) {
+        if (edited() != s.field)
+            goTo(s.field);
+        ASSERT_EQ(edited(), s.field);
+        typeHere(s.text);
+        // The next position stands well inside the view, with room round it.
+        showField(s.next);
+        tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return edited() == s.next && balloon->isVisible() && balloon->text().contains(s.next + u'.');
+        })) << qPrintable(s.next);
+        EXPECT_EQ(covered().join(u", "_s).toStdString(), "") << "balloon of " << qPrintable(s.next);
+    }
+}
+
 // An amount typed straight into 89 was wiped by the next pass: the position now
 // opens its rows, and the page keeps what the row gives.
 TEST_F(Pit37Window, ComputedPositionOpensItsRowsInsteadOfTakingTyping)

@@ -412,4 +412,30 @@ TEST(FieldBalloon, StaysInsideTheWindowAndOffTheField)
     EXPECT_EQ(FitBalloon({400, 30}, 620, size, area), QPoint(400, 650));
 }
 
+// Over the row above the balloon hid the values typed there: it goes where it covers no
+// value, the nearest such place round what it must leave free, else where it covers least.
+TEST(FieldBalloon, StandsOffTheValuesShownAround)
+{
+    const QRect area(0, 0, 1000, 700);
+    const QSize size(100, 40);
+    const QRect keep(300, 300, 200, 30);   // the field and the one typed next
+    const QPoint corner(400, 300);         // the control's top right corner
+    const QRect above(300, 270, 400, 20), below(0, 340, 1000, 20);
+    const struct {
+        const char* what;
+        QList<QRect> values;
+        QRect area;
+        QPoint expected;
+    } cases[] = {
+        {"nothing around: above, as the balloon points", {}, area, {400, 260}},
+        {"a value right above: below", {above}, area, {400, 330}},
+        {"values above and below: beside, to the right", {above, below}, area, {500, 300}},
+        {"no room below: above, clear of the value", {QRect(300, 270, 200, 20)}, QRect(0, 0, 1000, 340), {500, 260}},
+        {"every place covers: the least, off the field", {QRect(0, 0, 1000, 300), QRect(0, 330, 1000, 370)},
+         area, {500, 300}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceBalloon(corner, keep, size, c.area, c.values), c.expected) << c.what;
+}
+
 } // namespace
