@@ -369,6 +369,9 @@ bool AutoCheckForUpdate(QWidget* Window, const QString& InfoURL, std::function<v
         else
             return false;
         params->SetParam(u"AutoUpdate"_s, mode);
+        // Kept at once: a run ended by the session or the system never reaches the save at
+        // its end, and the question would come back.
+        params->Save(false);
     }
     if (mode != 2)
         return false;

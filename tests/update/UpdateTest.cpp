@@ -631,4 +631,20 @@ TEST_F(UpdateTest, AutomaticCheckOnlyWhenTheUserAgreed)
     EXPECT_TRUE(server.Requested.isEmpty());
 }
 
+// The answer is in the settings at once: a run that ends without its orderly close
+// (the session or the system ending it) does not ask again at the next start.
+TEST_F(UpdateTest, TheAnswerToTheStartQuestionIsStoredAtOnce)
+{
+    const QString params = ApliParams()->GetKeyPath() + u"\\Params"_s;
+    for (const auto& [answer, stored] : {std::pair{Questions::Button::No, u"1"_s}, std::pair{Questions::Button::Yes, u"2"_s}}) {
+        ApliParams()->SetParam(u"AutoUpdate"_s, 0);
+        Clock::setFixed(QDateTime(QDate(2008, 3, 1), QTime(10, 0)));
+        ApliParams()->SetParam(u"AutoUpdateDate"_s, AutoUpdateDateText(Clock::now()));
+        answers->enqueue(answer);
+        EXPECT_FALSE(AutoCheckForUpdate(&window, server.Url(u"/x"_s), {}));
+        EXPECT_EQ(SettingsStore(SettingsStore::Scope::User).readValue(params, u"AutoUpdate"_s), stored);
+    }
+    EXPECT_TRUE(server.Requested.isEmpty());
+}
+
 }
