@@ -122,8 +122,6 @@ public:
     void l_FieldsClick();
     // The box got the focus; from the keyboard its list drops down.
     void l_FieldsEnter(Qt::FocusReason Reason);
-    // Typed into while closed: the list drops down, the typing going on where it was.
-    void l_FieldsChange();
     // True when the key was taken (Enter opens the typed field).
     bool l_FieldsKeyPress(int Key);
     void GoToChosenField();

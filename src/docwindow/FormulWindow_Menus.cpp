@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -382,7 +381,6 @@ QWidget* TFrame_FormulWindow::buildFieldsBar()
     // A number is taken as typed: completing "3" to "30" would open another position.
     m_Fields->setCompleter(nullptr);
     connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
-    connect(m_Fields->lineEdit(), &QLineEdit::textEdited, this, [this] { l_FieldsChange(); });
     m_Fields->installEventFilter(this);
     // After the list's own handler was installed, so that this one comes first.
     m_Fields->view()->installEventFilter(this);

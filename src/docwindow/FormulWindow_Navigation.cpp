@@ -2,8 +2,6 @@
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QComboBox>
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalBlocker>
@@ -193,26 +191,6 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
                 box->lineEdit()->selectAll();
             }
         });
-}
-
-void TFrame_FormulWindow::l_FieldsChange()
-{
-    QLineEdit* edit = m_Fields->lineEdit();
-    if (m_Fields->view()->isVisible() || !m_Fields->isAncestorOf(QApplication::focusWidget()))
-        return;
-    const QString typed = edit->text();
-    const int caret = edit->cursorPosition();
-    const int selectionStart = edit->selectionStart();
-    const int selectionLength = edit->selectionLength();
-    m_Fields->showPopup();
-    // Opening the list may pick an entry, and takes the focus from the text: both put back.
-    m_Fields->setEditText(typed);
-    if (selectionLength <= 0)
-        edit->setCursorPosition(caret);
-    else if (caret == selectionStart)
-        edit->setSelection(selectionStart + selectionLength, -selectionLength);
-    else
-        edit->setSelection(selectionStart, selectionLength);
 }
 
 bool TFrame_FormulWindow::l_FieldsKeyPress(int Key)

@@ -256,31 +256,6 @@ TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirs
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"35"_s)->GetValueText().remove(u' '), u"1234,00"_s);
 }
 
-TEST_F(WindowViewTest, TypingIntoTheFieldBoxAfterAClickOpensItsListAndTheTypingGoesOn)
-{
-    showActive();
-    load(u"MAIN_1"_s, false);
-    QComboBox* fields = frame().FieldBox();
-    frame().ActiveView()->setFocus();
-    QTest::mouseClick(fields->lineEdit(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(fields->view()->isVisible());
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fields->view()->isVisible(); }));
-    EXPECT_EQ(fields->currentText(), u"2"_s);
-    EXPECT_EQ(fields->lineEdit()->cursorPosition(), 1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0);
-    EXPECT_EQ(fields->currentText(), u"20"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-    TFormulEditManager* manager = frame().ActiveEditManager();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(manager->IsEditorVisible());
-    EXPECT_EQ(manager->GetEditedField(), frame().ActiveDocument()->FindField(u"20"_s));
-    EXPECT_FALSE(fields->view()->isVisible());
-}
-
 TEST_F(WindowViewTest, AltLetterReachesABoxOnAFloatingToolBar)
 {
     showActive();
