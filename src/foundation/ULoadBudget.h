@@ -1,0 +1,93 @@
+#pragma once
+#include "platform/QORError.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+// What one load of a file (a set, a definition, a transfer text, a help page) may
+// spend in memory, whatever path it spends it on: decoded bytes, lines, items,
+// fields, definition elements, pictures, documents. Every step charges before it
+// allocates, so a crafted file is stopped before its cost is paid. A container
+// nested in the file draws on what its parent has left; it never gets a budget
+// of its own.
+class TLoadBudget {
+public:
+    // Asked once when a charge would pass the limit; true goes on without a limit.
+    using TExceededQuery = std::function<bool(const TLoadBudget&)>;
+
+    TLoadBudget(const QString& FileName, qint64 SizeOnDisk);
+    TLoadBudget(const TLoadBudget&) = delete;
+    TLoadBudget& operator=(const TLoadBudget&) = delete;
+
+    // A fixed floor plus a multiple of the outermost file's size on disk.
+    static qint64 LimitFor(qint64 SizeOnDisk);
+    // The damaged-file message every refusal gives.
+    static QString DamagedText(const QString& FileName);
+
+    const QString& FileName() const { return FFileName; }
+    qint64 Limit() const { return FLimit; }
+    qint64 Spent() const { return FSpent; }
+    qint64 Left() const;
+    bool Unlimited() const { return FUnlimited; }
+    void SetUnlimited() { FUnlimited = true; }
+    void SetExceededQuery(TExceededQuery Query) { FExceeded = std::move(Query); }
+
+    // False, nothing charged, when the cost would pass the limit and no query
+    // let it through.
+    bool TryCharge(qint64 Cost);
+    // ELoadTooCostly when TryCharge would say false.
+    void Charge(qint64 Cost);
+    // What a step gave back before the load ended (a decoded text parsed and dropped).
+    void Release(qint64 Cost);
+
+    // The budget of the load running on this thread, or nullptr.
+    static TLoadBudget* Current();
+
+private:
+    QString FFileName;
+    qint64 FLimit = 0;
+    qint64 FSpent = 0;
+    bool FUnlimited = false;
+    TExceededQuery FExceeded;
+};
+
+// Refusal of a load past its budget: the damaged-file message naming the file.
+class ELoadTooCostly : public EQORError {
+public:
+    explicit ELoadTooCostly(const QString& FileName)
+        : EQORError(TLoadBudget::DamagedText(FileName)) {}
+};
+
+// Starts a load of a file on this thread, unless one is running: then the scope
+// draws on the running load's budget and the file counts as part of it.
+class TLoadScope {
+public:
+    TLoadScope(const QString& FileName, qint64 SizeOnDisk);
+    // The size is the file's on disk.
+    explicit TLoadScope(const QString& FileName);
+    ~TLoadScope();
+    TLoadScope(const TLoadScope&) = delete;
+    TLoadScope& operator=(const TLoadScope&) = delete;
+
+    TLoadBudget& Budget() { return *FBudget; }
+    bool Outermost() const { return FOwn != nullptr; }
+
+private:
+    std::unique_ptr<TLoadBudget> FOwn;
+    TLoadBudget* FBudget = nullptr;
+};
+
+// Tests lower or raise the floor for their scope only.
+class TScopedLoadFloor {
+public:
+    explicit TScopedLoadFloor(qint64 Floor);
+    ~TScopedLoadFloor();
+    TScopedLoadFloor(const TScopedLoadFloor&) = delete;
+    TScopedLoadFloor& operator=(const TScopedLoadFloor&) = delete;
+
+private:
+    qint64 FBefore;
+};
