@@ -18,8 +18,12 @@
 
 #include <zlib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "docwindow/UFormulWindowController.h"
 #include "foundation/UF3I.h"
+#include "help/HTML_Frame.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -139,9 +143,123 @@ void BM_OpenCrafted(benchmark::State& state)
     state.counters["documents"] = documents;
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
 }
+// ---- Definitions and help crafted small on disk, opened as -F= and the window open them.
+
+// A container of the definition records given, each deflated.
+QString writeDefinition(const QString& Name, const QList<QByteArray>& Records)
+{
+    return write(Name, [&](TF3IFile& f) {
+        f.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+        for (const QByteArray& r : Records)
+            f.WriteRecord(r, true, QString(), false);
+    });
+}
+
+QByteArray digRecord(const QByteArray& Body)
+{
+    return ".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\nNRSTR=1\r\n" + Body;
+}
+
+QByteArray containerImage(const QList<QPair<QByteArray, bool>>& Records)
+{
+    auto f = TF3IFile::CreateFromStream(nullptr, true);
+    for (const auto& [data, compress] : Records)
+        f->WriteRecord(data, compress, QString(), true, QStringLiteral("R"));
+    return f->MemStream()->data() + "\xFD\xFD\xFD" "F3I_" + QByteArray::number(Records.size()).rightJustified(8, '0');
+}
+
+QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
+{
+    QByteArray bytes("HTA01");
+    const QByteArray dir = "index.html=5," + QByteArray::number(Page.size()) + "\r\npad=" + QByteArray::number(5 + Page.size())
+        + ',' + QByteArray::number(Padding.size()) + "\r\n";
+    return bytes + Page + Padding + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
+}
+
+// 0: sixteen definitions of one 4000 x 4000 picture each; 1: 180 000 lines; 2: 100 000
+// fields; 3: 150 000 fields; 4: a help of the definition whose page is a container nested
+// in a container; 5: the built-in PIT-37 definition.
+QString definitionPath(int Kind)
+{
+    return Kind >= 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
+}
+
+void craftDefinition(int Kind)
+{
+    const QString name = QFileInfo(definitionPath(Kind)).fileName();
+    switch (Kind) {
+    case 0: {
+        QImage picture(4000, 4000, QImage::Format_RGBA8888);
+        picture.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        QList<QByteArray> records;
+        for (int i = 0; i < 16; ++i)
+            records << digRecord("[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(i) + "\r\nRODZAJ=0\r\nDANE=" + png.toHex()
+                                 + "\r\n");
+        writeDefinition(name, records);
+        break;
+    }
+    case 1:
+        writeDefinition(name, {digRecord(QByteArray("[KRESKA]\r\n").repeated(180000))});
+        break;
+    case 2:
+    case 3: {
+        QByteArray fields;
+        for (int i = 1; i <= (Kind == 2 ? 100000 : 150000); ++i)
+            fields += "[POLE]\r\nNRP=" + QByteArray::number(i) + "\r\n";
+        writeDefinition(name, {digRecord(fields)});
+        break;
+    }
+    case 4: {
+        // The page decodes to sixteen times what its container holds, the container
+        // padded to what its own decoding may take.
+        const QByteArray page = containerImage({{"<html><body><p>" + QByteArray(230 << 20, ' ') + "</p></body></html>", true},
+                                                {QByteArray(15 << 20, '\0'), false}});
+        const QByteArray help = containerImage({{helpArchive(page, QByteArray()), true}});
+        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n"), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void BM_OpenCraftedDefinition(benchmark::State& state)
+{
+    // Made in a child process: what making it takes is not this process's peak.
+    if (const pid_t child = fork(); child == 0) {
+        craftDefinition(int(state.range(0)));
+        _exit(0);
+    } else {
+        waitpid(child, nullptr, 0);
+    }
+    const QString path = definitionPath(int(state.range(0)));
+    bool opened = false;
+    qint64 page = 0;
+    for (auto _ : state) {
+        TFormulWindowController w;
+        try {
+            opened = w.LoadDefinition(path, nullptr, false, true, false) != nullptr;
+            if (state.range(0) == 4) {
+                TFrame_HTML frame;
+                frame.SetArchive(QStringLiteral("hlp_1.hta"));
+                page = frame.GetStream(QStringLiteral("index.html")).size();
+            }
+        } catch (const EQORError&) {
+            opened = false;
+        }
+    }
+    state.counters["opened"] = opened;
+    state.counters["page_MB"] = double(page) / (1 << 20);
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
+}
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

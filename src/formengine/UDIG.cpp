@@ -13,6 +13,7 @@
 #include "formengine/UAliases.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/USourceElements.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/QORError.h"
 
 namespace {
@@ -262,12 +263,22 @@ QString FullSymbol(const QString& symbol, const QString& subSymbol)
 
 using ElementPtr = std::unique_ptr<TSourceElement>;
 
+// What a definition's parts take in memory, as measured on the real forms: an element
+// with its line of text, its parse data and its place in the lists; a field besides
+// the field object and definition the first document builds of it.
+constexpr qint64 kElementCost = 1536;
+constexpr qint64 kFieldCost = 1280;
+constexpr qint64 kHintFieldCost = 64;
+
 class TDefinitionParser {
 public:
     TDefinitionParser(int pageNo, const TParseOptions& options) : m_pageNo(pageNo), m_options(options) {}
 
     void Run(const TStringList& lines, TSourceElementList& elements)
     {
+        // A text parsed outside any load of a file is a load of its own.
+        TLoadScope load(QString(), 0);
+        m_budget = &load.Budget();
         for (m_line = 0; m_line < lines.Count(); ++m_line)
             readLine(lines[m_line]);
         closeElement();
@@ -426,8 +437,25 @@ private:
         e.TimeSeparator = m_timeSeparator;
     }
 
+    // Each part is charged before it is made, so a definition past its load's budget
+    // is refused before its cost is paid.
+    void charge(qint64 cost)
+    {
+        if (!m_budget->TryCharge(cost))
+            refuse();
+    }
+
+    [[noreturn]] void refuse() const
+    {
+        if (m_budget->FileName().isEmpty())
+            throw EQORError(QStringLiteral("W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"));
+        throw ELoadTooCostly(m_budget->FileName());
+    }
+
     template <class T> void startElement(int state)
     {
+        charge(std::is_same_v<T, TSourceField> || std::is_same_v<T, TSourceCheckBox> ? kElementCost + kFieldCost
+                                                                                     : kElementCost);
         m_pending = std::make_unique<T>();
         m_current = m_pending.get();
         initElement(*m_current);
@@ -483,6 +511,7 @@ private:
     void startData(int state)
     {
         if (!m_data) {
+            charge(kElementCost);
             m_pendingData = std::make_unique<TSourceData>();
             m_data = m_pendingData.get();
             initElement(*m_data);
@@ -554,12 +583,14 @@ private:
         return bounded(StrToInt(value), -kMaxCoordinate, kMaxCoordinate, key);
     }
 
-    void addHintField(TSourceElement& e, const QString& fullSymbol) const
+    void addHintField(TSourceElement& e, const QString& fullSymbol)
     {
-        if (e.HintFields.size() < kMaxHintFields)
+        if (e.HintFields.size() < kMaxHintFields) {
+            charge(kHintFieldCost + fullSymbol.size() * 2);
             e.HintFields.append(fullSymbol);
-        else
+        } else {
             reportTooManyHints();
+        }
     }
 
     void reportTooManyHints() const
@@ -731,6 +762,7 @@ private:
                         reportTooManyHints();
                         break;
                     }
+                    charge(kHintFieldCost);
                     e.HintFields.append(QString::number(n));
                 }
             }
@@ -739,6 +771,7 @@ private:
             QStringList numbers;
             if (!ParseNumberList(value, numbers, kMaxHintFields - int(e.HintFields.size())))
                 reportTooManyHints();
+            charge(numbers.size() * kHintFieldCost);
             e.HintFields += numbers;
             break;
         }
@@ -867,20 +900,27 @@ private:
         }
     }
 
-    // Registers a picture within what is left of the definition's share; beyond it
-    // nothing is registered and the text is refused as damaged.
+    // Registers a picture within what is left of the load's budget; beyond it nothing
+    // is registered and the definition is refused, unless the load's query lifts the limit.
     void addPicture(const QString& HexText, int Kind, QString& Name)
     {
         if (!m_options.AddHexPicture)
             return;
-        const qint64 cost = m_options.AddHexPicture(HexText, Kind, Name, m_pictureBudget);
+        qint64 cost = m_options.AddHexPicture(HexText, Kind, Name, m_budget->Left());
+        if (cost < 0 && !m_budget->Unlimited()) {
+            const qint64 over = m_budget->Left() + 1;
+            if (m_budget->TryCharge(over)) {
+                m_budget->Release(over);
+                cost = m_options.AddHexPicture(HexText, Kind, Name, m_budget->Left());
+            }
+        }
         if (cost >= 0) {
-            m_pictureBudget -= cost;
+            m_budget->Charge(cost);
             return;
         }
         // Nothing was registered under the name, so nothing is to be released for it.
         Name.clear();
-        throw EQORError(QStringLiteral("W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"));
+        refuse();
     }
 
     // The form's own description: symbol, titles, number, build and folder.
@@ -1007,6 +1047,7 @@ private:
                     break;
                 }
                 ++m_combSeparators;
+                charge(kElementCost);
                 const int x = int(roundQuotient(c * width, e->MaxChars) + e->X1 - e->CombLineWidth / 2);
                 auto line = std::make_unique<TSourceLine>();
                 line->SetP1(x, e->Y1 + 1);
@@ -1058,6 +1099,8 @@ private:
         const TColor color = defaultColor(1);
         for (auto& sw : list(psSwitches)) {
             const int typ = parseData(*sw)->Typ;
+            // A frame and a cross at most.
+            charge(3 * kElementCost);
             if (typ == 0 || typ == 2)
                 sw->SetHeight(sw->GetWidth());
             if (typ == 0 || typ == 4) {
@@ -1098,6 +1141,8 @@ private:
     {
         for (auto& e : list(psFields)) {
             const TParseData& pd = *parseData(*e);
+            // A mask is a string of a cell each, at most one per character.
+            charge(2 * std::max(e->MaxChars, 30));
             if (!pd.Division.isEmpty())
                 e->CellMask = divisionMask(pd.Division, e->MaxChars);
             if (pd.Presentation != 1 && pd.Presentation != 2)
@@ -1166,6 +1211,8 @@ private:
         const QString background = QStringLiteral("Tło");
         const QString data = QStringLiteral("Dane");
         const QString drawing = QStringLiteral("Rysunek");
+        // Handed over together: added one by one, each would be sorted into the index.
+        QList<TSourceElement*> ordered;
         for (int state = 1; state < kStateCount; ++state) {
             std::uint8_t layer = 0;
             QString name;
@@ -1183,9 +1230,13 @@ private:
                 e->ParseData.reset();
                 e->LayerNumber = layer;
                 e->LayerName = name;
-                elements.AddElement(e.release());
+                ordered.append(e.get());
             }
         }
+        elements.AddElements(ordered);
+        for (int state = 1; state < kStateCount; ++state)
+            for (auto& e : m_lists[state])
+                e.release();
     }
 
     const int m_pageNo;
@@ -1206,7 +1257,7 @@ private:
     QChar m_timeSeparator = QLatin1Char(':');
     QString m_binName, m_binData;
     int m_binKind = 0;
-    qint64 m_pictureBudget = MaxDefinitionPictureBytes;
+    TLoadBudget* m_budget = nullptr;
     int m_combSeparators = 0;
 };
 

@@ -32,8 +32,8 @@ struct TParseOptions {
     // Registers hexadecimal picture data under Name (kind 1: picture data) with
     // the program's picture manager, which counts the uses of each name. Returns
     // what the picture takes decoded, or -1 when that would be more than Budget
-    // (what is left of the definition's share): nothing is registered then, and
-    // the text is refused as damaged.
+    // (what is left of the load's budget): nothing is registered then, and the
+    // text is refused.
     std::function<qint64(const QString& HexText, int Kind, const QString& Name, qint64 Budget)> AddHexPicture;
     // Receives one line for every value that the parser had to hold within bounds.
     QStringList* Messages = nullptr;
@@ -41,8 +41,10 @@ struct TParseOptions {
 
 // Reads the lines of a definition text into definition elements, appended to
 // Elements in layer order; PageNo is the page of elements that name none.
-// A number key whose value is not a number, or pictures that together would
-// take more than MaxDefinitionPictureBytes decoded, raise EQORError, and then
-// Elements receives nothing. Nothing happens without Lines or Elements.
+// Elements and pictures are charged to the load running on this thread, else to a
+// load of the text alone. A number key whose value is not a number raises EQORError;
+// a text past its load's budget raises ELoadTooCostly naming the load's file, or,
+// outside a file, the damaged-definition error. Elements then receive nothing.
+// Nothing happens without Lines or Elements.
 void ParseDefinitionText(const TStringList* Lines, TSourceElementList* Elements, int PageNo,
                          const TParseOptions& Options = {});

@@ -1,11 +1,17 @@
 #include "formengine/UDefinitionCache.h"
 
+#include <QFileDevice>
+
 #include "formengine/UFormulData.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 
 TDefinitionContainer::TDefinitionContainer(QIODevice* Source)
 {
+    const auto* onDisk = qobject_cast<const QFileDevice*>(Source);
+    m_budget = std::make_unique<TLoadBudget>(onDisk ? onDisk->fileName() : QString(), Source ? Source->size() : 0);
+    const TLoadScope load(*m_budget);
     try {
         const std::unique_ptr<TF3IFile> file = TF3IFile::CreateFromStream(Source);
         while (!file->Eof()) {
@@ -19,6 +25,8 @@ TDefinitionContainer::TDefinitionContainer(QIODevice* Source)
     }
 }
 
+TDefinitionContainer::~TDefinitionContainer() = default;
+
 void TDefinitionContainer::RethrowFailure() const
 {
     if (m_failure)
@@ -29,6 +37,7 @@ TFormDefinitionPtr TDefinitionContainer::Definition(int Index, const QByteArray&
 {
     if (const auto it = m_parsed.constFind(Index); it != m_parsed.cend())
         return *it;
+    const TLoadScope load(*m_budget);
     TStringList lines;
     lines.LoadFromBytes(Text);
     TFormDefinitionPtr definition = ParseFormDefinition(&lines, 0);

@@ -13,6 +13,8 @@
 #include "foundation/TStringList.h"
 #include "platform/FileStamp.h"
 
+class TLoadBudget;
+
 // Which file a container was read from and how it stood then.
 struct TDefinitionFileStamp {
     QString Key;            // empty: not to be kept
@@ -32,8 +34,10 @@ struct TDefinitionRecord {
 class TDefinitionContainer {
 public:
     // Reads every record of Source; an error on the way is kept for Rethrow,
-    // after the records read before it.
+    // after the records read before it. Reading and parsing are one load of the
+    // file: the running one, else the container's own, which a refusal names.
     explicit TDefinitionContainer(QIODevice* Source);
+    ~TDefinitionContainer();
     TDefinitionContainer(const TDefinitionContainer&) = delete;
     TDefinitionContainer& operator=(const TDefinitionContainer&) = delete;
 
@@ -47,6 +51,7 @@ public:
 private:
     QList<TDefinitionRecord> m_records;
     std::exception_ptr m_failure;
+    std::unique_ptr<TLoadBudget> m_budget;
     mutable QHash<int, TFormDefinitionPtr> m_parsed;
 };
 

@@ -172,12 +172,17 @@ void takeDocumentSettings(TFormulData* Data, const TSourceElement* E, const TFie
 // The texts the plan gives the next field of List; nullptr once the plan no longer fits.
 class TPlanCursor {
 public:
-    TPlanCursor(const TFieldBuildPlan* Plan, const TFormulFieldList* List) : m_plan(Plan), m_list(List) {}
-    const TFieldDefinitionPtr* Next() const
+    TPlanCursor(const TFieldBuildPlan* Plan, const TFormulFieldList* List)
+        : m_plan(Plan), m_list(List), m_made(List->Count())
     {
-        if (!m_plan || m_list->Count() >= m_plan->Fields.size())
+    }
+    // The plan's entry for the next field made; fields made count before they join the list.
+    const TFieldDefinitionPtr* Next()
+    {
+        const qsizetype at = m_made++;
+        if (!m_plan || at >= m_plan->Fields.size())
             return nullptr;
-        return &m_plan->Fields[m_list->Count()];
+        return &m_plan->Fields[at];
     }
     // A field whose symbols differ from the plan's ends its use.
     bool Fits(const TFieldDefinitionPtr* Def, const QString& Symbol, const QString& SubSymbol)
@@ -192,6 +197,7 @@ public:
 private:
     const TFieldBuildPlan* m_plan;
     const TFormulFieldList* m_list;
+    qsizetype m_made;
 };
 
 // A field of element E; Shared, when given, holds its texts.
@@ -238,15 +244,11 @@ std::unique_ptr<TFormulField> makeField(TFormulData* Data, const TSourceElement*
     return owned;
 }
 
-TFormulField* newField(TFormulData* Data, TFormulFieldList* List, const TSourceElement* E, TPlanCursor& Plan)
+std::unique_ptr<TFormulField> newField(TFormulData* Data, const TSourceElement* E, TPlanCursor& Plan)
 {
     const TFieldDefinitionPtr* planned = Plan.Next();
     const bool shared = Plan.Fits(planned, E->Symbol, E->SubSymbol);
-    auto owned = makeField(Data, E, shared ? planned : nullptr);
-    TFormulField* f = owned.get();
-    if (List->Add(f) >= 0)
-        owned.release();
-    return f;
+    return makeField(Data, E, shared ? planned : nullptr);
 }
 
 // The hidden group that holds the switches of Switch's symbol.
@@ -380,12 +382,30 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
         return;
     }
     TPlanCursor plan(planned, List);
+    // Fields join the list together: sorted in one by one, each would move half the
+    // indexes. A switch looks its group up, so what was made before it joins first.
+    std::vector<std::unique_ptr<TFormulField>> made;
+    auto join = [&] {
+        QList<TFormulField*> fields;
+        fields.reserve(qsizetype(made.size()));
+        for (const auto& f : made)
+            fields.append(f.get());
+        List->AddMany(fields);
+        for (auto& f : made)
+            if (List->Contains(f.get()))
+                f.release();
+        made.clear();
+    };
     forFieldElements(Data, planned, [&](const TSourceElement* e) {
-        TFormulField* f = newField(Data, List, e, plan);
-        if (f->Kind() == fkSwitch)
+        made.push_back(newField(Data, e, plan));
+        if (made.back()->Kind() == fkSwitch) {
+            TFormulField* f = made.back().get();
+            join();
             joinGroup(Data, List, f, plan);
+        }
         return true;
     });
+    join();
     const bool planFollowed = plan.Followed();
     applyDefaultParams(Data, List);
 

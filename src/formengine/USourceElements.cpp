@@ -124,6 +124,21 @@ int TSourceElementList::AddElement(TSourceElement* E)
     return int(m_items.size()) - 1;
 }
 
+void TSourceElementList::AddElements(const QList<TSourceElement*>& Elements)
+{
+    QList<std::pair<QString, TObject*>> symbols;
+    for (TSourceElement* e : Elements) {
+        if (!e)
+            continue;
+        e->Index = int(m_items.size());
+        m_items.append(e);
+        m_maxPage = std::max(m_maxPage, e->Page);
+        if (!e->Symbol.isEmpty())
+            symbols.append({e->Symbol, e});
+    }
+    m_symbols.AddObjects(symbols);
+}
+
 TSourceElement* TSourceElementList::GetElement(int I) const
 {
     if (I < 0 || I >= m_items.size())

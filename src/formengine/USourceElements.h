@@ -242,6 +242,8 @@ public:
 
     // -1 for nullptr; else the index of the appended element.
     int AddElement(TSourceElement* E);
+    // As AddElement for each in turn, the index sorted once.
+    void AddElements(const QList<TSourceElement*>& Elements);
     TSourceElement* GetElement(int I) const;
     TSourceElement* operator[](int I) const { return GetElement(I); }
     int Count() const { return int(m_items.size()); }

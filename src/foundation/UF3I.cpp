@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 
+#include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
@@ -39,15 +40,8 @@ constexpr int kInflatePiece = 20000;
 // valid stream never reaches the ratio bound; the slack covers tiny streams.
 constexpr qint64 kMaxInflateRatio = 1032;
 constexpr qint64 kInflateSlack = 64 * 1024;
-// What reading one container may cost: its decoded records together, each line
-// charged besides its bytes, since every reader of a text record makes a string
-// of each line. The largest record the program stores (a form definition) is
-// about 200 KB of a few thousand lines, a set a few dozen records: the floor is
-// far above that and keeps a small hostile file from claiming gigabytes, while a
-// large set the program itself wrote (many small documents) reads back, its cost
-// growing only with its size on disk.
-constexpr qint64 kMinReadCost = qint64(16) * 1024 * 1024;
-constexpr qint64 kReadCostPerStoredByte = 16;
+// Every reader of a text record makes a string of each line: a line costs its
+// bytes and this.
 constexpr qint64 kLineCost = 32;
 
 QString errorText(int code, const QString& name)
@@ -150,12 +144,15 @@ QByteArray deflateBest(const QByteArray& data)
     return out;
 }
 
-// Empty optional for a damaged stream or one that inflates past the bound. The
-// stream is inflated twice: first only counted, in one small piece, so a stream
-// past the bound is refused before anything of its size is allocated.
-std::optional<QByteArray> inflateBounded(const QByteArray& in, qint64 budget)
+// Empty optional for a damaged stream or one that inflates past the bound;
+// PastBudget tells when the bound was the budget. The stream is inflated twice:
+// first only counted, in one small piece, so a stream past the bound is refused
+// before anything of its size is allocated.
+std::optional<QByteArray> inflateBounded(const QByteArray& in, qint64 budget, bool& PastBudget)
 {
-    const qint64 limit = std::min(qint64(in.size()) * kMaxInflateRatio + kInflateSlack, budget);
+    const qint64 ratioBound = qint64(in.size()) * kMaxInflateRatio + kInflateSlack;
+    const qint64 limit = std::min(ratioBound, budget);
+    PastBudget = false;
     std::array<char, kInflatePiece> piece;
     QByteArray out;
     // Pass 0 counts into the piece, pass 1 fills out, sized by the count.
@@ -181,6 +178,7 @@ std::optional<QByteArray> inflateBounded(const QByteArray& in, qint64 budget)
             rc = inflate(&zs, Z_NO_FLUSH);
             produced += room - zs.avail_out;
             if ((rc != Z_OK && rc != Z_STREAM_END) || produced > limit || (pass == 1 && rc == Z_OK && room == 0)) {
+                PastBudget = produced > limit && limit < ratioBound;
                 inflateEnd(&zs);
                 return std::nullopt;
             }
@@ -436,7 +434,7 @@ bool TF3IFile::Open(bool forWrite)
     FNoWrite = !forWrite;
     FReadOnly = false;
     FSaved = false;
-    FReadCost = 0;
+    FOwnBudget.reset();
     FStream = nullptr;
     FFileStream.reset();
     FMemStream.reset();
@@ -516,9 +514,13 @@ QString TF3IFile::GetFileId()
     return FFileId;
 }
 
-qint64 TF3IFile::MaxReadCost() const
+TLoadBudget& TF3IFile::ReadBudget()
 {
-    return std::max(kMinReadCost, (FStream ? FStream->size() : 0) * kReadCostPerStoredByte);
+    if (TLoadBudget* running = TLoadBudget::Current())
+        return *running;
+    if (!FOwnBudget)
+        FOwnBudget = std::make_unique<TLoadBudget>(FFileName, FStream ? FStream->size() : 0);
+    return *FOwnBudget;
 }
 
 bool TF3IFile::Eof() const { return !FStream || FStream->pos() >= FStream->size(); }
@@ -632,10 +634,11 @@ QString TF3IFile::ReadRecord(QByteArray& dest)
     FLastError = 0;
     const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
     const QByteArray payload = encoded ? ReadEncodedPayload() : ReadPlainPayload();
-    const qint64 cost = readCost(payload);
-    if (cost > MaxReadCost() - FReadCost)
-        Fail(30);
-    FReadCost += cost;
+    TLoadBudget& budget = ReadBudget();
+    if (!budget.TryCharge(readCost(payload))) {
+        FLastError = 30;
+        throw ELoadTooCostly(budget.FileName());
+    }
     dest += payload;
     return FCurrentHeader.Name;
 }
@@ -661,9 +664,22 @@ QByteArray TF3IFile::ReadEncodedPayload()
     if (h.Scrambled)
         scramble(staged);
     if (h.Compressed) {
-        std::optional<QByteArray> inflated = inflateBounded(staged, MaxReadCost() - FReadCost);
-        if (!inflated)
+        TLoadBudget& budget = ReadBudget();
+        bool pastBudget = false;
+        std::optional<QByteArray> inflated = inflateBounded(staged, budget.Left(), pastBudget);
+        // Past the budget the load's query, if any, may still lift it.
+        if (pastBudget) {
+            if (const qint64 over = budget.Left() + 1; budget.TryCharge(over)) {
+                budget.Release(over);
+                inflated = inflateBounded(staged, budget.Left(), pastBudget);
+            }
+        }
+        if (!inflated) {
+            FLastError = 30;
+            if (pastBudget)
+                throw ELoadTooCostly(budget.FileName());
             Fail(30);
+        }
         staged = std::move(*inflated);
     }
     if (atEnd)

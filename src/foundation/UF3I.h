@@ -10,6 +10,7 @@
 
 class QFile;
 class QIODevice;
+class TLoadBudget;
 
 // F3I: the program's container of named records. A file header line, records
 // (each a header line and its stored bytes), and an end marker with the record
@@ -110,9 +111,10 @@ public:
     QString WriteStrings(const QStringList& list, bool compress, const QString& scrambleText, bool binary);
 
     // Decode the record at the position and append it to dest; returns its
-    // name. A checksum mismatch only sets LastError to 30. Records that together
-    // decode to far more than any real file holds (bytes, and lines each charged as
-    // the string it becomes) raise the damaged-data error (30).
+    // name. A checksum mismatch only sets LastError to 30. What a record decodes
+    // to (bytes, and lines each charged as the string it becomes) is charged to
+    // the load running on this thread, else to the container's own load (its file,
+    // or its image, by size): past its budget, ELoadTooCostly (LastError 30).
     QString ReadRecord(QIODevice* dest);
     QString ReadRecord(QByteArray& dest);
     // Replaces list with the record's lines (CR LF, CR or LF breaks).
@@ -162,7 +164,8 @@ private:
     QString FHeaderLine;
     bool FNoWrite = false;
     bool FSaved = false;   // the image on disk matches the memory image
-    qint64 FReadCost = 0;  // what the records read so far cost, lines included
-    qint64 MaxReadCost() const;
+    // The load reading records charges when none is running on the thread.
+    std::unique_ptr<TLoadBudget> FOwnBudget;
+    TLoadBudget& ReadBudget();
     TF3IRecordHeader FCurrentHeader;
 };

@@ -75,6 +75,14 @@ TLoadScope::TLoadScope(const QString& FileName, qint64 SizeOnDisk)
     FOwn = std::make_unique<TLoadBudget>(FileName, SizeOnDisk);
     FBudget = FOwn.get();
     gCurrent = FBudget;
+    FStarted = true;
+}
+
+TLoadScope::TLoadScope(TLoadBudget& Resumed)
+    : FBudget(gCurrent ? gCurrent : &Resumed)
+    , FStarted(gCurrent == nullptr)
+{
+    gCurrent = FBudget;
 }
 
 TLoadScope::TLoadScope(const QString& FileName)
@@ -84,7 +92,7 @@ TLoadScope::TLoadScope(const QString& FileName)
 
 TLoadScope::~TLoadScope()
 {
-    if (FOwn)
+    if (FStarted)
         gCurrent = nullptr;
 }
 

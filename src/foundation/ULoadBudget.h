@@ -68,16 +68,23 @@ public:
     TLoadScope(const QString& FileName, qint64 SizeOnDisk);
     // The size is the file's on disk.
     explicit TLoadScope(const QString& FileName);
+    // Goes on with a load whose budget outlives its scopes (a container read record
+    // by record, a definition parsed after its container was read), unless one is
+    // running: then the scope draws on the running one.
+    explicit TLoadScope(TLoadBudget& Resumed);
     ~TLoadScope();
     TLoadScope(const TLoadScope&) = delete;
     TLoadScope& operator=(const TLoadScope&) = delete;
 
     TLoadBudget& Budget() { return *FBudget; }
-    bool Outermost() const { return FOwn != nullptr; }
+
+    // True when the scope made its budget the running one.
+    bool Outermost() const { return FStarted; }
 
 private:
     std::unique_ptr<TLoadBudget> FOwn;
     TLoadBudget* FBudget = nullptr;
+    bool FStarted = false;
 };
 
 // Tests lower or raise the floor for their scope only.

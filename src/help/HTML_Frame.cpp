@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UFolders.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
@@ -656,11 +657,23 @@ void TFrame_HTML::SetArchive(const QString& Name)
     const QString part = HelpFileNamePart(Name);
     try {
         const QString file = FindHelpFile(Name);
+        m_loadName = Name;
+        m_loadSize = 0;
         if (!file.isEmpty()) {
+            m_loadName = file;
+            m_loadSize = QFileInfo(file).size();
+            const TLoadScope load(m_loadName, m_loadSize);
             m_archive->LoadFromFile(file);
         } else if (QBuffer* mem = GetMemFile(part)) {
-            m_archive->LoadFromBytes(mem->data());
             m_archiveOrigin = FileHelpOrigin(part);
+            // Help that came with an opened file is part of that file: it gets no
+            // budget of its own size, which nesting would multiply.
+            const QFileInfo origin(m_archiveOrigin);
+            m_loadName = m_archiveOrigin.isEmpty() ? part : m_archiveOrigin;
+            m_loadSize = m_archiveOrigin.isEmpty() ? mem->size()
+                                                   : (m_archiveOrigin.contains(u'/') && origin.isFile() ? origin.size() : 0);
+            const TLoadScope load(m_loadName, m_loadSize);
+            m_archive->LoadFromBytes(mem->data());
         } else if (ResourceExistsForFile(part)) {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
@@ -843,8 +856,16 @@ QByteArray TFrame_HTML::GetStream(const QString& Name)
 {
     QByteArray answer;
     if (m_archive) {
+        // A page is one load of the archive's file: the archive held, the page taken
+        // out of it and whatever is nested in the page.
+        TLoadScope load(m_loadName, m_loadSize);
+        if (load.Outermost())
+            load.Budget().Charge(m_archive->Content().size());
         m_archive->ExtractFile(&answer, Name);
-    } else if (QBuffer* mem = GetMemFile(Name)) {
+        load.Budget().Charge(answer.size());
+        return unwrapF3I(answer);
+    }
+    if (QBuffer* mem = GetMemFile(Name)) {
         answer = mem->data();
     } else {
         answer = plainFile(Name);

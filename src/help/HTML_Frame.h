@@ -214,6 +214,9 @@ private:
     QString m_baseFolder;
     QString m_archiveName;
     QString m_archiveOrigin;   // the opened file the archive came with, if any
+    // The file a page of the archive is a load of, and its size on disk.
+    QString m_loadName;
+    qint64 m_loadSize = 0;
     QString m_memPage;
     QString m_pendingURL;
     QString m_frameSetPage;

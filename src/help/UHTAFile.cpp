@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
 
@@ -64,6 +65,8 @@ void tHTAFile::LoadFromBytes(const QByteArray& Source)
     if (Source.size() < 6)
         RaiseHelpReadError();
     if (isF3I(Source)) {
+        // Drawn on the load the archive is part of, else a load of these bytes.
+        const TLoadScope load(FileName, Source.size());
         auto container = TF3IFile::CreateFromStream(Source);
         QByteArray first;
         if (container->Eof())
@@ -112,6 +115,7 @@ void tHTAFile::LoadFromFile(const QString& FileName)
         raiseNotFound(FileName);
     if (!file.open(QIODevice::ReadOnly))
         RaiseHelpReadError();
+    const TLoadScope load(FileName);
     LoadFromStream(&file);
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
@@ -605,6 +606,8 @@ TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
         {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0},
         {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5},
     };
+    // The budget these figures were made for.
+    const TScopedLoadFloor floor(16 << 20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_LT(c.image.size(), 1 << 20);
@@ -621,6 +624,42 @@ TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
         EXPECT_EQ(f->LastError(), 30);
         EXPECT_EQ(read, c.readBeforeRefusal);
     }
+}
+
+TEST(F3IRead, AContainerInsideALoadDrawsOnWhatThatLoadHasLeftAndItsRefusalNamesTheFile)
+{
+    const TScopedLoadFloor floor(1 << 20);
+    const QByteArray text(256 << 10, 'a');
+    const QByteArray image = fileHeader() + rec("TextZ", "R", zlib9(text)) + endMark(1);
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits);
+        TLoadScope set(u"zestaw.ZEFO2007NG"_s, 0);
+        set.Budget().Charge(set.Budget().Left() - (fits ? 2 * text.size() : text.size() / 2));
+        auto nested = TF3IFile::CreateFromStream(image);
+        QByteArray out;
+        EXPECT_EQ(errorOf([&] { nested->ReadRecord(out); }),
+                  fits ? QString() : u"Dane w pliku \"zestaw.ZEFO2007NG\" są uszkodzone !"_s);
+        EXPECT_EQ(out.size(), fits ? text.size() : 0);
+    }
+}
+
+TEST_F(F3I, AFileReadRecordByRecordWithNoLoadRunningIsBoundByItsOwnBudget)
+{
+    const TScopedLoadFloor floor(1 << 20);
+    const QByteArray text(400 << 10, 'a');
+    {
+        TF3IFile f(path(), true);
+        for (int i = 0; i < 3; ++i)
+            f.WriteRecord(text, true, QString(), false);
+        ASSERT_TRUE(f.SaveToDisk());
+    }
+    TF3IFile f(path());
+    QByteArray out;
+    f.ReadRecord(out);
+    f.ReadRecord(out);
+    EXPECT_EQ(out.size(), 2 * text.size());
+    EXPECT_EQ(errorOf([&] { f.ReadRecord(out); }), u"Dane w pliku \"%1\" są uszkodzone !"_s.arg(path()));
+    EXPECT_EQ(f.LastError(), 30);
 }
 
 TEST(F3IRead, ContainersOfRealSizeRead)

@@ -67,3 +67,25 @@ TEST(LoadBudget, GrowsWithTheSizeOnDiskAndNeverOverflows)
     EXPECT_TRUE(budget.TryCharge(90));
     EXPECT_FALSE(budget.TryCharge(1));
 }
+
+TEST(LoadBudget, AResumedLoadGoesOnWithItsBudgetUnlessAnotherIsRunning)
+{
+    const TScopedLoadFloor floor(1000);
+    TLoadBudget container(u"wzor.AFDef"_s, 0);
+    {
+        TLoadScope resumed(container);
+        EXPECT_TRUE(resumed.Outermost());
+        EXPECT_EQ(TLoadBudget::Current(), &container);
+        TLoadScope nested(u"wewnątrz"_s, 1'000'000);
+        nested.Budget().Charge(100);
+    }
+    EXPECT_EQ(TLoadBudget::Current(), nullptr);
+    EXPECT_EQ(container.Spent(), 100);
+    {
+        TLoadScope set(u"zestaw.ZEFO"_s, 0);
+        TLoadScope resumed(container);
+        EXPECT_FALSE(resumed.Outermost());
+        EXPECT_EQ(&resumed.Budget(), &set.Budget());
+    }
+    EXPECT_EQ(container.Spent(), 100);
+}

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORClasses2.h"
 #include "platform/Questions.h"
 #include "platform/Random.h"
@@ -436,6 +437,50 @@ TEST_F(HelpTest, HelpThatComesWithAnOpenedFileNeverStandsInForTheProgramsOwn)
         CloseHelpWindows();
     }
     EXPECT_EQ(GetMemFile(u"hlp_1.hta"_s), nullptr);   // let go with its document
+}
+
+// A container holding Data as its one record, deflated.
+static QByteArray containerOf(const QByteArray& Data)
+{
+    auto f = TF3IFile::CreateFromStream(nullptr, true);
+    f->WriteRecord(Data, true, QString(), true, u"R"_s);
+    return f->MemStream()->data() + "\xFD\xFD\xFD" "F3I_00000001";
+}
+
+TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
+{
+    const TScopedLoadFloor floor(1 << 20);
+    const QString path = QDir(root.path()).filePath(u"pomoc.ZEFO2007NG"_s);
+    for (const int pageKiB : {64, 2048}) {
+        SCOPED_TRACE(pageKiB);
+        // The help is a container whose archive holds its page in a container again.
+        const QByteArray page = "<html><body>" + QByteArray(pageKiB << 10, ' ') + "strona</body></html>";
+        const QByteArray help = containerOf(archive({{"index.html", containerOf(page)}}));
+        QFile::remove(path);
+        {
+            TF3IFile file(path, true);
+            file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+            file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
+                                        "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
+                             true, QString(), false);
+            file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help, true, QString(), false);
+            ASSERT_TRUE(file.SaveToDisk());
+        }
+        TFormulWindowController w;
+        ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+        TFrame_HTML frame;
+        frame.SetArchive(u"hlp_1.hta"_s);
+        QString error;
+        QByteArray shown;
+        try {
+            shown = frame.GetStream(u"index.html"_s);
+        } catch (const EQORError& e) {
+            error = e.text();
+        }
+        const bool fits = pageKiB < 1024;
+        EXPECT_EQ(error, fits ? QString() : TLoadBudget::DamagedText(path));
+        EXPECT_EQ(shown, fits ? page : QByteArray());
+    }
 }
 
 // Pages that came inside a file the user opened are the file's: their web links and
