@@ -268,6 +268,8 @@ using ElementPtr = std::unique_ptr<TSourceElement>;
 // the field object and definition the first document builds of it.
 constexpr qint64 kElementCost = 1536;
 constexpr qint64 kFieldCost = 1280;
+// One the parser makes itself (comb separators, switch frames) has neither line nor parse data.
+constexpr qint64 kMadeElementCost = 1152;
 constexpr qint64 kHintFieldCost = 64;
 
 class TDefinitionParser {
@@ -1047,7 +1049,7 @@ private:
                     break;
                 }
                 ++m_combSeparators;
-                charge(kElementCost);
+                charge(kMadeElementCost);
                 const int x = int(roundQuotient(c * width, e->MaxChars) + e->X1 - e->CombLineWidth / 2);
                 auto line = std::make_unique<TSourceLine>();
                 line->SetP1(x, e->Y1 + 1);
@@ -1100,7 +1102,7 @@ private:
         for (auto& sw : list(psSwitches)) {
             const int typ = parseData(*sw)->Typ;
             // A frame and a cross at most.
-            charge(3 * kElementCost);
+            charge(3 * kMadeElementCost);
             if (typ == 0 || typ == 2)
                 sw->SetHeight(sw->GetWidth());
             if (typ == 0 || typ == 4) {
