@@ -123,6 +123,11 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     layout->addWidget(m_Frame);
     m_Frame->ControlBarManager()->SetParentForm(this);
     m_Frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { RefreshCaption(); };
+    // No file is named over the empty page while a message about the file being read is shown.
+    m_Frame->Controller().OnSetClosedForFile = [this](TFormulWindowController*) {
+        m_Frame->FormulData1().SetTitle(QString());
+        RefreshCaption();
+    };
     // The status bar has a grip of its own in the same corner: the window's stands in
     // for it only while the bar is hidden, so the corner never holds two.
     keepOneSizeGrip();

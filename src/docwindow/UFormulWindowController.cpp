@@ -349,6 +349,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     if (!Add) {
         CloseAllDocuments();
         m_FileName.clear();
+        if (!Lines && OnSetClosedForFile)
+            OnSetClosedForFile(this);
     }
     QList<TFormulData*> loaded;
     // The documents of this call are a set of their own while they are read: a saved ID

@@ -178,6 +178,9 @@ public:
     // The status text changed (after every refresh of the documents).
     std::function<void(TFormulWindowController*)> OnStatusChanged;
     std::function<void(TFormulWindowController*, const QString&)> OnLoadFileError;
+    // A data file about to be read has closed the set it replaces, before the reading can
+    // tell the user anything.
+    std::function<void(TFormulWindowController*)> OnSetClosedForFile;
     // A data file of a kind this program does not accept.
     TDataFileDedicationHandler OnDedication;
     // The definitions dialog: the chosen file, empty when cancelled.

@@ -1,11 +1,15 @@
 #include "docwindow/USaveSet.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "foundation/UProduct.h"
 #include "platform/Questions.h"
 #include "docwindow/UDataFile.h"
 
@@ -41,6 +45,30 @@ void markSaved(TSaveSetHost& Host, const std::vector<TFormulData*>& Docs)
         doc->SetChanged(false);
 }
 
+// The proposal cut at a whole character, "..." after it, so that with the set's extension,
+// or the longer one of its backup copy, it is a name the file system takes.
+QString fitFileName(const QString& Name)
+{
+    constexpr qsizetype nameMax = 255;   // bytes of a file name
+    const QString more = u"..."_s;
+    const qsizetype room = nameMax
+        - std::max(QFile::encodeName(u'.' + DataFileDefaultExt()).size(), QFile::encodeName(ProductBackupFileExt()).size());
+    if (QFile::encodeName(Name).size() <= room)
+        return Name;
+    const qsizetype budget = room - QFile::encodeName(more).size();
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < Name.size()) {
+        const qsizetype width = Name[end].isHighSurrogate() && end + 1 < Name.size() ? 2 : 1;
+        const qsizetype size = QFile::encodeName(Name.mid(end, width)).size();
+        if (bytes + size > budget)
+            break;
+        bytes += size;
+        end += width;
+    }
+    return Name.left(end) + more;
+}
+
 // Saving over a form definition needs a second word from the user.
 bool definitionOverwriteAccepted(const QString& FileName)
 {
@@ -69,9 +97,7 @@ QString DefaultMakeDataFileName(TSaveSetHost& Host)
     Host.MakeFileNameEvent(name);
     for (const QChar c : {QChar(u'/'), QChar(u'"'), QChar(u':')})
         name.replace(c, u' ');
-    if (name.size() > 250)
-        name = name.left(250) + u"..."_s;
-    return name;
+    return fitFileName(name);
 }
 
 void SetSaveFileChooser(TSaveFileChooser Chooser) { chooser() = std::move(Chooser); }

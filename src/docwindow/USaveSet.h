@@ -59,8 +59,8 @@ public:
 };
 
 // The proposal from the descriptions of the main documents: joined by "; ",
-// OnMakeFileName applied, "/", '"' and ":" made blanks, cut to 250 characters
-// plus "...".
+// OnMakeFileName applied, "/", '"' and ":" made blanks, cut at a whole character,
+// "..." after it, where it would not fit the file system with either extension.
 QString DefaultMakeDataFileName(TSaveSetHost& Host);
 
 // The save dialog. Folder: where it starts; FileName: the proposal. Returns

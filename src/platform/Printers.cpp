@@ -132,7 +132,9 @@ bool TPrinterDevice::RestartDoc()
         return true;
     }
     const QString title = FTitle;
-    EndDoc();
+    // A job the printer did not take ends the print: the rest would come out without it.
+    if (!EndDoc())
+        return false;
     return BeginDoc(title);
 }
 

@@ -47,7 +47,7 @@ public:
     void Abort();
     // Ends the printer job and begins another of the same print (a sheet that waits is held
     // back in a job of its own). A printer that writes the whole print into one file goes on
-    // in it with a new page instead. False when the new job did not begin.
+    // in it with a new page instead. False, no job left running, when either job failed.
     bool RestartDoc();
     // The title the job was begun with.
     const QString& Title() const { return FTitle; }

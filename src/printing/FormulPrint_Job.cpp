@@ -227,6 +227,7 @@ void TFrame_FormulPrint::PrintJob()
                                        .toHtmlEscaped());
             WaitAfterJob();
         } else if (!printer->EndDoc()) {
+            // Also where an earlier part of the print failed: that stopped the print.
             if (file)
                 throw EPrintJob(u"Nie udało się zapisać wydruku do pliku \"%1\".\n%2"_s.arg(file->FileName(),
                                                                                            file->FailureText()));

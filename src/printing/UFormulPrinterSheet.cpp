@@ -1149,7 +1149,8 @@ void TFormulPrinterSheet::PrintSheets(TPrinterDevice* Printer, TPrinterDevice* I
             paintPanelAt(printPanel, Printer->Canvas(), x, y);
         }
     }
-    if (!Aborted && previous && previous->Wait && !WaitConfirm(previous, OnProgress))
+    // A print whose job failed on the way has nothing left to wait for.
+    if (!Aborted && previous && previous->Wait && Printer->Printing() && !WaitConfirm(previous, OnProgress))
         Aborted = true;
 }
 

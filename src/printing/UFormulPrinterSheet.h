@@ -151,8 +151,8 @@ public:
 
     // --- Printing ---------------------------------------------------------------------
     // Paints the listed sheets onto Printer, whose job the caller has begun and
-    // ends (or aborts when Aborted is set afterwards). InfoPrinter, when given,
-    // gets every unturned page too.
+    // ends (or aborts when Aborted is set afterwards); a failed split stops it. InfoPrinter,
+    // when given, gets every unturned page too.
     void PrintSheets(TPrinterDevice* Printer, TPrinterDevice* InfoPrinter, const QList<int>& SheetNumbers, int AALevel,
                      const TSheetProgressEvent& OnProgress);
     void SetAborted(bool Value) { Aborted = Value; }

@@ -327,12 +327,14 @@ void calculation(int N, int Focused, const TRek& X)
                                          / X.F(26).toLongDouble());
         // A domestic loss makes the foreign income larger than the whole income: the
         // share of the tax then exceeds the tax, and no foreign tax is ever refunded; a
-        // foreign loss bears no tax, so nothing is credited.
+        // foreign loss bears no tax, so nothing is credited. A negative amount paid is
+        // no payment: a credit never raises the tax.
         r = std::max(Currency(), std::min(r, X.F(31)));
-        if (X.F(332) - r > kTol)
+        const Currency paid = AtLeastZero(X.F(332));
+        if (paid - r > kTol)
             X.Write(r);
         else
-            X.WriteBlankZero(X.F(332));
+            X.WriteBlankZero(paid);
         break;
     }
     case 34: X.Write(X.Positive(X.F(31) - X.S({32, 33}))); break;

@@ -211,6 +211,19 @@ bool TForm_SpisOPP::eventFilter(QObject* watched, QEvent* event)
     if (watched == e_Szukaj && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // One organisation left by the search is the one meant, as in the program's lists.
+            if (event->type() == QEvent::KeyPress && !FBrowseOnly && !e_Szukaj->text().trimmed().isEmpty()) {
+                if (Timer1->isActive())
+                    Timer1Timer();   // typed faster than the search's pause
+                if (const int number = FSpisOPP->SoleShownNumber()) {
+                    FChosenOPPNumber = number;
+                    accept();
+                    return true;
+                }
+            }
+            break;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
         case Qt::Key_End:

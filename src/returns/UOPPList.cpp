@@ -306,6 +306,30 @@ QString TSpisOPP::BuildRow(const QStringList& f, bool BrowseOnly) const
         + rows + u"</table></td></tr>"_s;
 }
 
+bool TSpisOPP::IsShown(const QStringList& Fields) const
+{
+    if (FeaturedOPPOnly && Fields[opfKRS] != FeaturedOPPKRS)
+        return false;
+    return FRandomKRS.isEmpty() || Fields[opfKRS] == FRandomKRS;
+}
+
+int TSpisOPP::SoleShownNumber() const
+{
+    int number = 0;
+    for (const QString& line : CurrentList()) {
+        const QStringList f = SplitOPPLine(line);
+        if (!IsShown(f))
+            continue;
+        if (number != 0)
+            return 0;
+        bool ok = false;
+        number = f[opfNumber].trimmed().toInt(&ok);
+        if (!ok || number <= 0)
+            return 0;
+    }
+    return number;
+}
+
 QString TSpisOPP::BuildPage(int Page, bool BrowseOnly) const
 {
     QString body;
@@ -331,9 +355,7 @@ QString TSpisOPP::BuildPage(int Page, bool BrowseOnly) const
     int rows = 0;
     for (int i = qMax(0, (Page - 1) * OPPPerPage); i < list.size() && rows < OPPPerPage; ++i) {
         const QStringList f = SplitOPPLine(list[i]);
-        if (FeaturedOPPOnly && f[opfKRS] != FeaturedOPPKRS)
-            continue;
-        if (random && f[opfKRS] != FRandomKRS)
+        if (!IsShown(f))
             continue;
         body += BuildRow(f, BrowseOnly);
         ++rows;

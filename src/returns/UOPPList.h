@@ -61,6 +61,8 @@ public:
     const QString& RandomKRS() const { return FRandomKRS; }
     int PageCount() const;
     QString BuildPage(int Page, bool BrowseOnly) const;
+    // The number of the only organisation the pages show; 0 when they show none or more.
+    int SoleShownNumber() const;
 
     // A record by name (letter case ignored): from the data container, else
     // from the program; empty when neither has it.
@@ -72,6 +74,7 @@ private:
     bool LoadModule(const QString& fileName);
     QString BuildPager(int Page) const;
     QString BuildRow(const QStringList& f, bool BrowseOnly) const;
+    bool IsShown(const QStringList& Fields) const;
 
     QStringList FAllLines;
     QStringList FUpperLines;

@@ -122,6 +122,12 @@ TEST(ListBoxDialog, FilterKeepsLinesHoldingTheLettersInAnyCase)
         {u"AN.KOWAL"_s, u"Jan Kowalski"_s, true},
         {u"KOWALSKI JAN"_s, u"Jan Kowalski"_s, false},
         {u" "_s, u"kowalski"_s, true},
+        // A hyphen is a blank of its own kind, in the line and in the typed words.
+        {u"WARSZAWA MOKOTÓW"_s, u"Urząd Skarbowy Warszawa-Mokotów"_s, true},
+        {u"WARSZAWA MOK"_s, u"Urząd Skarbowy Warszawa-Mokotów"_s, true},
+        {u"SKARBOWY WARSZAWA MOK"_s, u"Urząd Skarbowy Warszawa-Mokotów"_s, true},
+        {u"ŁÓDŹ-WIDZEW"_s, u"Urząd Skarbowy Łódź Widzew"_s, true},
+        {u"WARSZAWA MOK"_s, u"Urząd Skarbowy Warszawa-Bemowo"_s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TForm_UniversalListBox::MatchesFilter(c.filter, QLocale(QLocale::Polish).toUpper(c.line)), c.kept)

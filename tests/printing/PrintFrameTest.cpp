@@ -57,6 +57,7 @@ class TTestPrinter : public TImagePrinter {
 public:
     using TImagePrinter::TImagePrinter;
     bool FailDelivery = false;
+    int FailJob = 0;   // only the job of this number (1 the first) fails to deliver its pages
     bool RefuseJob = false;   // the driver fails as the job begins
     bool Valid = true;
     QList<int> Duplexes, Sources, Dpis;
@@ -75,6 +76,10 @@ protected:
     }
     bool FinishJob() override
     {
+        if (JobCount() == FailJob) {
+            TImagePrinter::AbortJob();   // its pages never reach the paper
+            return false;
+        }
         if (FailDelivery)
             SetOutputFolder(QString(), QString());   // nothing reaches the paper
         const bool ok = TImagePrinter::FinishJob();
@@ -93,6 +98,7 @@ struct PrintFrameTest : ::testing::Test {
     std::unique_ptr<TFrame_FormulPrint> frame;
     int made = 0;
     int failNext = 0;   // the device made as number failNext fails to deliver its pages
+    int failFirstJobOf = 0;   // the device made as this number fails its first job only
     int refuseNext = 0;   // the device made as number refuseNext refuses its job
     QStringList invalid;   // printers whose driver does not answer
     // What "Druga drukarka" offers, and the last job's settings on it.
@@ -115,6 +121,7 @@ struct PrintFrameTest : ::testing::Test {
                                    ++made;
                                    p->SetOutputFolder(root.filePath(u"out"_s), u"d%1"_s.arg(made, 3, 10, QChar(u'0')));
                                    p->FailDelivery = made == failNext;
+                                   p->FailJob = made == failFirstJobOf ? 1 : 0;
                                    p->RefuseJob = made == refuseNext;
                                    p->Valid = !invalid.contains(Name);
                                    if (Name == u"Druga drukarka"_s) {
@@ -386,6 +393,25 @@ TEST_F(PrintFrameTest, APrintToAPdfFileWithAWaitKeepsEveryPageOrTheEarlierFile)
         EXPECT_FALSE(doc->IsPrinted());
     }
     TFrame_FormulPrint::PrintFileQuery() = fileQuery;
+}
+
+// A sheet that waits splits the print into printer jobs: the first one failing is told, stops
+// the print and leaves the document not printed.
+TEST_F(PrintFrameTest, AFailedPartOfAPrintSplitByAWaitIsTold)
+{
+    frame->SetSimpleView(false);
+    frame->c_Pages->setEditText(u"1,S 2,3,4"_s);
+    frame->b_PagesApply->click();
+    ASSERT_EQ(frame->Sheet()->SheetCount(), 4);
+    failFirstJobOf = made + 1;   // the job's printer
+    answers->enqueue(Questions::Button::Ok);   // at the wait, were it reached
+    frame->b_PrintClick();
+    EXPECT_TRUE(Asked(u"Nie udało się zakończyć wydruku na drukarce \"Drukarka testowa\"."_s));
+    EXPECT_TRUE(StatusSays(u"Nie udało się zakończyć wydruku"_s));
+    EXPECT_FALSE(Asked(u"Oczekiwanie przed drukowaniem"_s));
+    EXPECT_FALSE(StatusSays(u"Koniec tworzenia wydruku."_s));
+    EXPECT_TRUE(Printed().isEmpty());
+    EXPECT_FALSE(doc->IsPrinted());
 }
 
 TEST_F(PrintFrameTest, FailedJobAloneLeavesTheDocumentUnprinted)

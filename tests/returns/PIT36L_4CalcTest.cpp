@@ -70,6 +70,8 @@ TEST_F(Pit36L, IncomeLossDeductionsAndTaxFromTypedAmounts)
          {{25, -1}, {26, 20000}, {1026, 20000}, {44, -1}}, {}},
         {"foreign", {{323, u"50000"_s}, {424, u"30000"_s}, {325, u"10000"_s}, {524, u"4000"_s}, {346, u"2000"_s}},
          {{23, 60000}, {24, 34000}, {25, 26000}, {1025, 20000}, {43, 26000}, {44, 4940}, {46, 1140}, {47, 3800}}, {}},
+        {"foreign tax paid negative", {{323, u"50000"_s}, {424, u"30000"_s}, {325, u"10000"_s}, {524, u"4000"_s}, {346, u"-500"_s}},
+         {{44, 4940}, {46, -1}, {47, 4940}}, {}},
         {"social insurance cut", {{323, u"10000"_s}, {424, u"8000"_s}, {233, u"500"_s}, {133, u"2006"_s}, {334, u"3000"_s}},
          {{33, 500}, {34, 1500}, {35, 0}},
          {{34, u"W poz.34 skorygowano kwotę składki na ubezpieczenia społeczne do wysokości dochodu pomniejszonego o "

@@ -109,7 +109,8 @@ TEST_F(Pit36Tax, VariantYearAndScaleMessages)
         << joined(messages(old, 165)).toStdString();
 }
 
-// The credit is the tax paid abroad up to the tax's share of the foreign income.
+// The credit is the tax paid abroad up to the tax's share of the foreign income; a negative
+// amount paid gives none.
 TEST_F(Pit36Tax, ForeignTaxCredit)
 {
     const struct {
@@ -120,6 +121,7 @@ TEST_F(Pit36Tax, ForeignTaxCredit)
         {u"10000"_s, u"1000"_s, u"40000"_s, 1000, 5000},
         {u"10000"_s, u"1500"_s, u"40000"_s, 1500, 4500},
         {u"10000"_s, u"100"_s, u"0"_s, 0, 6000},
+        {u"10000"_s, u"-500"_s, u"40000"_s, 0, 6000},
     };
     for (const auto& c : cases) {
         TFormulData* doc =

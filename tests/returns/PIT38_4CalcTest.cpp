@@ -60,10 +60,12 @@ TEST_F(Pit38, IncomeLossBaseTaxAndSettlement)
     }
 }
 
-// The tax paid abroad is deducted up to the share of the tax that falls on the foreign income.
+// The tax paid abroad is deducted up to the share of the tax that falls on the foreign income;
+// a negative amount paid is deducted as nothing, never added to the tax.
 TEST_F(Pit38, ForeignTaxDeductedUpToItsShareOfTheTax)
 {
-    for (const auto& [paid, deducted] : {std::pair{1000.0, 1000.0}, std::pair{2000.0, 1520.0}}) {
+    for (const auto& [paid, deducted] :
+         {std::pair{1000.0, 1000.0}, std::pair{2000.0, 1520.0}, std::pair{-500.0, 0.0}}) {
         buildReturn();
         set(ret, 20, u"8000,00"_s);
         set(ret, 323, u"10000,00"_s);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -163,4 +164,45 @@ TEST_F(OPPChooser, FeaturedOnlyHidesTheTopPanelAndBrowseOnlyHasNoLinks)
     EXPECT_FALSE(form.p_top->isVisible());
     EXPECT_EQ(form.windowTitle(), u"Dane OPP"_s);
     EXPECT_FALSE(form.FrameViewer1StringsRequest(u"spisopp?1"_s).contains(u"cmd://idOPP"_s));
+}
+
+// Typed straight through: Enter before the search's pause takes the one organisation it
+// leaves; with several left nothing is chosen, and a list for reading chooses nothing.
+TEST_F(OPPChooser, EnterTakesTheOnlyOrganisationTheSearchLeaves)
+{
+    {
+        TF3IFile f(dir.filePath(u"ZEFO2007NGOPP.f3i"_s), true);
+        f.WriteRecord(Codec1250::fromUnicode(u"1,11,Fundacja Pierwsza\r\n2,22,Fundacja Druga\r\n3,33,Stowarzyszenie"_s),
+                      true, QString(), false, u"LISTA_OPP"_s);
+        ASSERT_TRUE(f.SaveToDisk());
+    }
+    const auto typeThenEnter = [](const QString& Text, bool ThenEscape) {
+        QTimer::singleShot(0, [=] {
+            auto* form = qobject_cast<TForm_SpisOPP*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            QTest::keyClicks(form->e_Szukaj, Text);
+            QTest::keyClick(form->e_Szukaj, Qt::Key_Return);
+            if (ThenEscape) {
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_EQ(form->ChosenOPPNumber(), 0);
+                QTest::keyClick(form->e_Szukaj, Qt::Key_Escape);
+            }
+        });
+    };
+    QString name, krs;
+    typeThenEnter(u"druga"_s, false);
+    ASSERT_TRUE(ChooseOPP(nullptr, name, krs));
+    EXPECT_EQ(name, u"Fundacja Druga"_s);
+    EXPECT_EQ(krs, u"22"_s);
+
+    typeThenEnter(u"fundacja"_s, true);
+    EXPECT_FALSE(ChooseOPP(nullptr, name, krs));
+
+    TForm_SpisOPP browse;
+    browse.SetBrowseOnly(true);
+    browse.show();
+    QTest::keyClicks(browse.e_Szukaj, u"druga"_s);
+    QTest::keyClick(browse.e_Szukaj, Qt::Key_Return);
+    EXPECT_TRUE(browse.isVisible());
+    EXPECT_EQ(browse.ChosenOPPNumber(), 0);
 }

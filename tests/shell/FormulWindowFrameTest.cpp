@@ -47,6 +47,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include "docwindow/SelectMainData_Form.h"
+#include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
 #include "foundation/UQORUtils.h"
@@ -776,6 +777,47 @@ TEST_F(WindowTest, DeletingTheLastDocumentLeavesAWindowWithoutTitle)
     EXPECT_EQ(frame().ActiveDocument(), nullptr);
     EXPECT_FALSE(frame().SetChanged());
     EXPECT_EQ(form->windowTitle(), u"Zefo 2007"_s);
+}
+
+// A damaged file read in place of a set: while its message is shown, the window over the
+// empty page names no file, neither the one read nor the one it held.
+TEST_F(WindowTest, WhileADamagedFileIsToldTheWindowNamesNoFile)
+{
+    struct TitleAtMessage : Questions::Answerer {
+        QPointer<QWidget> Window;
+        QStringList Titles;
+        Button answer(const Questions::Question&) override
+        {
+            Titles << Window->windowTitle();
+            return Button::Ok;
+        }
+    };
+    load(u"MAIN_1"_s, false);
+    const QString good = root.filePath(u"zeznanie.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(good, {frame().ActiveDocument()}, false, false, false), TDataFileWriteResult::Saved);
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    form->show();
+    for (const QByteArray& damaged : {QByteArray("to nie jest plik danych"), bytes.left(bytes.size() / 2)}) {
+        ASSERT_TRUE(frame().OpenDataFile(good, true));
+        ASSERT_TRUE(form->windowTitle().startsWith(root.filePath(u"zeznanie - "_s))) << qPrintable(form->windowTitle());
+        const QString broken = root.filePath(u"uszkodzony.ZEFO2007NG"_s);
+        QFile out(broken);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        auto seen = std::make_shared<TitleAtMessage>();
+        seen->Window = form;
+        {
+            Questions::ScopedAnswerer at(seen);
+            EXPECT_FALSE(frame().OpenDataFile(broken, true));
+        }
+        ASSERT_FALSE(seen->Titles.isEmpty());
+        for (const QString& title : std::as_const(seen->Titles))
+            EXPECT_EQ(title, u"Zefo 2007"_s);
+        EXPECT_EQ(form->windowTitle(), u"Zefo 2007"_s);
+    }
 }
 
 TEST_F(WindowTest, DeletingADocumentOfASetIsRefused)

@@ -132,11 +132,64 @@ TEST_F(SaveSetTest, ProposedNameJoinsMainDocumentsAndCleansIt)
     window.docs = {a.get(), att.get(), b.get(), c.get()};
     EXPECT_EQ(window.MakeDataFileName(), u"PIT-37 2007 Kowalski; PIT-37   Nowak ; Moje  PIT-28"_s);
 
-    // The event sees the raw text; the cleaning and the cut follow it.
+    // The event sees the raw text; the cleaning and the cut follow it: 255 bytes less the
+    // backup's ".~ZEFO2007NG" (12) and "..." leave 240.
     window.makeFileName = [](QString& Name) { Name = u"x/"_s + QString(300, u'a'); };
     const QString longName = window.MakeDataFileName();
-    EXPECT_EQ(longName.size(), 253);
-    EXPECT_EQ(longName, u"x "_s + QString(248, u'a') + u"..."_s);
+    EXPECT_EQ(longName, u"x "_s + QString(238, u'a') + u"..."_s);
+}
+
+// Cut at a whole character, as long as the file system still takes it with either extension.
+TEST_F(SaveSetTest, ProposedNameFitsTheFileSystemInBytes)
+{
+    const QString euro = u"€"_s;   // three bytes
+    const QString clef = QString::fromUcs4(U"\U0001D11E");   // four bytes, two UTF-16 units
+    for (const QString& raw : {QString(300, u'ą'), u"a"_s + QString(300, u'ż'), u"ab"_s + euro.repeated(100),
+                               clef.repeated(80), u"a"_s + clef.repeated(80), QString(245, u'x'),
+                               QString(120, u'ł')}) {
+        window.makeFileName = [&](QString& Name) { Name = raw; };
+        const QString name = window.MakeDataFileName();
+        const QByteArray bytes = QFile::encodeName(name);
+        EXPECT_EQ(QFile::decodeName(bytes), name) << bytes.constData();   // no character cut in half
+        for (const QString& ext : {u".ZEFO2007NG"_s, u".~ZEFO2007NG"_s})
+            EXPECT_LE(QFile::encodeName(name + ext).size(), 255) << bytes.constData();
+        if (QFile::encodeName(raw + u".~ZEFO2007NG"_s).size() <= 255) {
+            EXPECT_EQ(name, raw);
+            continue;
+        }
+        ASSERT_TRUE(name.endsWith(u"..."_s)) << bytes.constData();
+        const QString kept = name.chopped(3);
+        EXPECT_TRUE(raw.startsWith(kept));
+        // Not a character shorter than it need be.
+        const qsizetype next = raw.at(kept.size()).isHighSurrogate() ? 2 : 1;
+        EXPECT_GT(QFile::encodeName(raw.left(kept.size() + next) + u"....~ZEFO2007NG"_s).size(), 255)
+            << bytes.constData();
+    }
+}
+
+// A set of many documents is saved under the name proposed for it, its backup beside it.
+TEST_F(SaveSetTest, ALongProposalIsSavedAndBackedUp)
+{
+    std::vector<std::unique_ptr<TFormulData>> docs;
+    window.docs.clear();
+    for (int i = 0; i < 20; ++i) {
+        docs.push_back(newDocument(u"PIT37_12"_s));
+        docs.back()->SetTitle(u"Zeznanie roczne PIT-37 Łukasza Żółtowskiego %1"_s.arg(i + 1));
+        window.docs.push_back(docs.back().get());
+    }
+    SetSaveFileChooser([this](const TSaveFileRequest& r) -> std::optional<QString> {
+        requests.push_back(r);
+        return QDir(r.Folder).filePath(r.FileName + u'.' + r.DefaultExt);
+    });
+    EXPECT_TRUE(SaveAll(window, nullptr, false, false, false, false));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].FileName.startsWith(u"Zeznanie roczne PIT-37 Łukasza Żółtowskiego 1; "_s));
+    EXPECT_TRUE(QFile::exists(window.fileName)) << qPrintable(window.fileName);
+    EXPECT_TRUE(answers->asked().empty());
+    docs.front()->SetChanged(true);
+    SaveClick(window);
+    EXPECT_TRUE(QFile::exists(DataFileBackupName(window.fileName)));
+    EXPECT_TRUE(answers->asked().empty());
 }
 
 TEST_F(SaveSetTest, FirstSaveAsksForANameThenWritesAndClearsTheMarks)

@@ -198,7 +198,8 @@ void TForm_UniversalListBox::ApplyFilter()
 namespace {
 QString withoutSeparators(QString Text)
 {
-    static const QRegularExpression separators(u"[ \",./`]"_s);
+    // The hyphen too: "Warszawa-Mokotów" is typed as "warszawa mokotów".
+    static const QRegularExpression separators(u"[ \",./`-]"_s);
     return Text.remove(separators);
 }
 }   // namespace

@@ -39,7 +39,7 @@ public:
     void SetItems(const TStringList& Items);
     void ApplyFilter();
     // Filter (already upper case) occurs in Line once both have lost their blanks,
-    // double quotes, commas, full stops, slashes and backquotes.
+    // double quotes, commas, full stops, slashes, backquotes and hyphens.
     static bool MatchesFilter(const QString& Filter, const QString& Line);
     // The chosen line's index in the full list, -1 when none is selected.
     int GetSelectedIndex() const;
