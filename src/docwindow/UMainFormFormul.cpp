@@ -12,6 +12,7 @@
 #include "formengine/UDataTransfer.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "platform/Codec1250.h"
 #include "platform/QORError.h"
 #include "platform/SafeFile.h"
 #include "platform/Questions.h"
@@ -48,6 +49,68 @@ bool StartsWith(const QString& Arg, QLatin1String Prefix)
 void ShowError(const QString& Text)
 {
     Questions::message(Text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
+}
+
+bool IsBlockLine(const QString& Line, QLatin1StringView Name)
+{
+    return Line.startsWith(u'[') && Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
+}
+
+// Why a batch's input text cannot be read whole, documents and values as they were
+// written; empty when it can. Read in part, it would lose them without a word.
+QString TransferTextFault(const TStringList& Lines, const QString& File)
+{
+    const QString notRead = QStringLiteral(" Nie wczytano danych z pliku.");
+    if (Lines.Count() > 0) {
+        const QString mark = Lines[0].left(2);
+        if (mark == Codec1250::toUnicode("\xFF\xFE") || mark == Codec1250::toUnicode("\xFE\xFF"))
+            return QStringLiteral("Plik \"%1\" jest zapisany w UTF-16, a dane są czytane tylko w Windows-1250 "
+                                  "lub UTF-8.")
+                       .arg(File)
+                + notRead;
+    }
+    int firstNul = -1;
+    int nulLines = 0;
+    for (int i = 0; i < Lines.Count(); ++i)
+        if (Lines[i].contains(QChar(0))) {
+            if (firstNul < 0)
+                firstNul = i;
+            ++nulLines;
+        }
+    if (firstNul >= 0)
+        return QStringLiteral("W wierszu %1 pliku \"%2\" jest znak o kodzie 0 (wierszy z takim znakiem: %3).")
+                   .arg(firstNul + 1)
+                   .arg(File)
+                   .arg(nulLines)
+            + notRead;
+    // A block ends with [ENDDATA] before the next begins: one cut short would take the
+    // next one's lines as its own, or end the text half read.
+    int open = -1;
+    bool anyDocument = false;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        const QString& line = Lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        if (IsBlockLine(line, QLatin1StringView("[ENDDATA]"))) {
+            open = -1;
+            continue;
+        }
+        const bool begin = IsBlockLine(line, QLatin1StringView("[BEGINDATA]"));
+        if (begin && open >= 0)
+            break;
+        if (open < 0)
+            open = i;
+        anyDocument = anyDocument || !begin;
+    }
+    if (open >= 0)
+        return QStringLiteral("Dokument zaczynający się w wierszu %1 pliku \"%2\" nie kończy się wierszem "
+                              "[ENDDATA]: plik jest niekompletny.")
+                   .arg(open + 1)
+                   .arg(File)
+            + notRead;
+    if (!anyDocument)
+        return QStringLiteral("W pliku \"%1\" nie ma żadnego dokumentu.").arg(File) + notRead;
+    return QString();
 }
 }
 
@@ -209,13 +272,32 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         }
         return;
     }
-    const bool loaded = Attempt([&] {
-        TStringList lines;
-        lines.LoadTextFromFile(file);
-        return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
-    });
+    TStringList lines;
+    if (!ReadTransferText(file, lines, Hide))
+        return;
+    const bool loaded = Attempt([&] { return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc); });
     if (!loaded && Hide)
         ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
+}
+
+bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Lines, bool Hide)
+{
+    if (!Attempt([&] {
+            Lines.LoadTextFromFile(File);
+            return true;
+        })) {
+        if (Hide)
+            ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(File));
+        return false;
+    }
+    if (!Hide)
+        return true;
+    const QString fault = TransferTextFault(Lines, File);
+    if (fault.isEmpty())
+        return true;
+    ShowError(fault);
+    m_failed = true;
+    return false;
 }
 
 void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc)
@@ -228,9 +310,10 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
         return;
     }
     TStringList lines;
+    if (!ReadTransferText(file, lines, true))
+        return;
     QList<int> sets;
     if (!Attempt([&] {
-            lines.LoadTextFromFile(file);
             sets = DataSetLineCounts(lines);
             return true;
         })) {

@@ -75,6 +75,9 @@ private:
     // Runs one step of the command line; an error is shown and noted, and the command line goes on.
     bool Attempt(const std::function<bool()>& Step);
     void LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide);
+    // The input's lines; false when they cannot be read, or, in a batch run (Hide), not
+    // read whole (said already).
+    bool ReadTransferText(const QString& File, TStringList& Lines, bool Hide);
     // A batch run's whole conversion, one set of the input at a time: read, computed,
     // written; the output is the file the whole input read at once gives.
     void ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc);

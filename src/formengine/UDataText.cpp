@@ -383,12 +383,16 @@ std::optional<QString> leadingItemsText(const QString& Text, int Count)
 // cut the same.
 QString cutValueText(const QString& ValuePart, const TStringList& Items)
 {
-    if (Items.Count() < 2 || !hasInk(Items[0]))
+    if (Items.Count() < 2)
         return QString();
     int firstTag = 1;
     while (firstTag < Items.Count() && !Items[firstTag].contains(u'='))
         ++firstTag;
-    QStringList pieces{Items[0]};
+    // An empty first item before a piece that is not is no empty value: ",52340".
+    const bool emptyFirst = !hasInk(Items[0]);
+    QStringList pieces;
+    if (!emptyFirst)
+        pieces << Items[0];
     bool pieceAfterTag = false;
     for (int i = 1; i < Items.Count(); ++i) {
         if (Items[i].contains(u'=') || !hasInk(Items[i]))
@@ -396,12 +400,15 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
         pieces << Items[i];
         pieceAfterTag = pieceAfterTag || i > firstTag;
     }
-    if (pieces.size() == 1)
+    if (pieces.size() < (emptyFirst ? 1 : 2))
         return QString();
     if (!pieceAfterTag)
         if (const auto text = leadingItemsText(ValuePart, firstTag))
             return *text;
-    return inkTrimmed(firstTag == Items.Count() ? ValuePart : pieces.join(u' '));
+    if (firstTag == Items.Count())
+        return inkTrimmed(ValuePart);
+    // The empty item stays in sight, or the pieces alone would read as a whole number.
+    return inkTrimmed((emptyFirst ? u"\"\" "_s : QString()) + pieces.join(u' '));
 }
 
 void clearExtras(TFormulField& F)

@@ -526,9 +526,13 @@ QString TStringList::Text() const
 
 void TStringList::SetText(const QString& text)
 {
+    setLines(text, lengthBeforeNul(text));
+}
+
+void TStringList::setLines(const QString& text, qsizetype end)
+{
     UpdateGuard guard(*this);
     Clear();
-    const qsizetype end = lengthBeforeNul(text);
     qsizetype p = 0;
     while (p < end) {
         const qsizetype start = p;
@@ -671,7 +675,10 @@ void TStringList::LoadFromFile(const QString& fileName) { LoadFromBytes(readWhol
 
 void TStringList::LoadTextFromFile(const QString& fileName)
 {
-    SetText(Codec1250::textToUnicode(readWholeFile(fileName)));
+    // Another program's NUL ends neither the file nor its line: what follows it is
+    // there for the reader to see, not dropped unseen.
+    const QString text = Codec1250::textToUnicode(readWholeFile(fileName));
+    setLines(text, text.size());
 }
 
 void TStringList::SaveToFile(const QString& fileName, FileAccess Access) const

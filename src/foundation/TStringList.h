@@ -197,7 +197,8 @@ public:
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
     void LoadFromFile(const QString& fileName);
-    // A text file from another program: Windows-1250 or UTF-8 (Codec1250::textToUnicode).
+    // A text file from another program: Windows-1250 or UTF-8 (Codec1250::textToUnicode),
+    // read whole; a NUL character stays in its line.
     void LoadTextFromFile(const QString& fileName);
     // Replaces the file whole or not at all (EQORError naming why). Access: who may read a new file.
     void SaveToFile(const QString& fileName, FileAccess Access = FileAccess::Usual) const;
@@ -224,6 +225,8 @@ private:
     void sortBy(const std::function<bool(int, int)>& less);
     QString delimitedWith(QChar delimiter, QChar quote) const;
     void setDelimitedWith(const QString& text, QChar delimiter, QChar quote);
+    // The lines of text up to end.
+    void setLines(const QString& text, qsizetype end);
 
     QList<Item> m_items;
     bool m_sorted = false;

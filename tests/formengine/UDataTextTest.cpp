@@ -493,6 +493,12 @@ TEST_F(DataTextTest, ACutValueStaysUnreadThroughSaveAndRead)
         {u"21=3,142"_s, u"3,142"_s},
         {u"22=6 100"_s, u"6 100"_s},
         {u"23=15 03 2007"_s, u"15 03 2007"_s},
+        // an empty first item does not make the value empty
+        {u"20=,52340"_s, u",52340"_s},
+        {u"20=\"\",52340"_s, u"\"\",52340"_s},
+        {u"20=\"\" 52340"_s, u"\"\" 52340"_s},
+        {u"20=\"\",52340,no=uwaga"_s, u"\"\" 52340"_s},
+        {u"20=,vv=x,52340"_s, u"\"\" 52340"_s},
     };
     for (const auto& c : cases) {
         for (const bool sysValues : {false, true}) {
@@ -514,6 +520,20 @@ TEST_F(DataTextTest, ACutValueStaysUnreadThroughSaveAndRead)
                 EXPECT_TRUE(f->HasUnreadableValue()) << qPrintable(c.line);
             }
         }
+    }
+}
+
+// An empty value, bare, quoted or before tags, stays an empty value that was read.
+TEST_F(DataTextTest, AnEmptyValueIsReadAsEmpty)
+{
+    for (const QString& line : {u"20="_s, u"20=\"\""_s, u"20=,no=uwaga"_s, u"20=\"\" ,\"no=uwaga\""_s}) {
+        auto doc = newDocument();
+        TStringList in;
+        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\n[FormulData]\r\n20=5\r\n"_s + line), false,
+                            false, false);
+        const TFormulField* f = doc->FindField(u"20"_s);
+        EXPECT_TRUE(f->GetValueText().isEmpty()) << qPrintable(line);
+        EXPECT_FALSE(f->HasUnreadableValue()) << qPrintable(line);
     }
 }
 

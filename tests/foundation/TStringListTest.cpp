@@ -345,6 +345,22 @@ TEST(TStringList, FilesAreWindows1250)
     EXPECT_EQ(back.Count(), 2);
 }
 
+// Another program's text file is read to its end: a NUL stays in its line, and the
+// lines after it are still there.
+TEST(TStringList, TextFileIsReadPastANul)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"lines.txt"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArrayLiteral("10=J\0AN\r\n20=1\r\n"));
+    file.close();
+    TStringList list;
+    list.LoadTextFromFile(path);
+    EXPECT_EQ(list.ToStringList(), (QStringList{QStringLiteral("10=J\u0000AN"), u"20=1"_s}));
+}
+
 TEST(TStringList, OwningListFreesEveryObjectItHolds)
 {
     int alive = 0;

@@ -206,6 +206,13 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
          u"W poz. 21 dokumentu BATCH_1 (ID pierwszy) wartość \"52,34\" nie została odczytana"_s, {}},
         {"amount in quotes", block("BATCH_1", "pierwszy", "", "20=\"52 340,00\"\r\n21=7.25\r\n"), 0, QString(),
          "\r\n20=52340.00\r\n21=7.25\r\n"},
+        {"amount after an empty item", block("BATCH_1", "pierwszy", "", "20=,52340\r\n"), 1,
+         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \",52340\" nie została odczytana"_s, {}},
+        {"amount after an empty quoted item", block("BATCH_1", "pierwszy", "", "20=\"\",52340\r\n"), 1,
+         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"\"\",52340\" nie została odczytana"_s, {}},
+        {"amount after an empty quoted item and a blank", block("BATCH_1", "pierwszy", "", "20=\"\" 52340\r\n"), 1,
+         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"\"\" 52340\" nie została odczytana"_s, {}},
+        {"empty amounts", block("BATCH_1", "pierwszy", "", "20=\r\n21=\"\"\r\n"), 0, QString(), "\r\n20=\r\n21=\r\n"},
     };
     for (const auto& c : cases) {
         const QString in = write(u"wejscie.txt"_s, c.in);
@@ -232,6 +239,49 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
     EXPECT_EQ(app.exitCode(), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(app.readAllStandardError()).contains(u"Nie znalazłem pliku: "_s + missing));
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// An input the batch cannot read whole, each of its documents and values as written, is
+// refused: its fault named, nothing written, a failure status.
+TEST_F(BatchFailure, InputNotReadWholeIsRefusedAndNamed)
+{
+    const QByteArray first = block("BATCH_1", "pierwszy", "", "10=Jan\r\n");
+    const QByteArray second = block("BATCH_1", "drugi", "", "10=Anna\r\n");
+    const QByteArray third = block("BATCH_1", "trzeci", "", "10=Ewa\r\n");
+    const QString utf16 = QString::fromLatin1(first + second);
+    const struct {
+        const char* what;
+        QByteArray in;
+        QString message;   // after the file's name
+    } cases[] = {
+        {"a NUL in a name", first + block("BATCH_1", "drugi", "", QByteArrayLiteral("10=J\0AN\r\n")) + third,
+         u"W wierszu 17 pliku \"%1\" jest znak o kodzie 0 (wierszy z takim znakiem: 1). Nie wczytano danych z pliku."_s},
+        {"empty after the UTF-8 mark", "\xEF\xBB\xBF",
+         u"W pliku \"%1\" nie ma żadnego dokumentu. Nie wczytano danych z pliku."_s},
+        {"blocks without documents", "[BEGINDATA]\r\n[ENDDATA]\r\n\r\n",
+         u"W pliku \"%1\" nie ma żadnego dokumentu. Nie wczytano danych z pliku."_s},
+        {"UTF-16", "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2),
+         u"Plik \"%1\" jest zapisany w UTF-16, a dane są czytane tylko w Windows-1250 lub UTF-8. Nie wczytano danych "
+         u"z pliku."_s},
+        {"the last block cut off", first + second + third.left(third.indexOf("[ENDDATA]")),
+         u"Dokument zaczynający się w wierszu 19 pliku \"%1\" nie kończy się wierszem [ENDDATA]: plik jest "
+         u"niekompletny. Nie wczytano danych z pliku."_s},
+        {"a block cut off before the next", first + second.left(second.indexOf("[ENDDATA]")) + third,
+         u"Dokument zaczynający się w wierszu 10 pliku \"%1\" nie kończy się wierszem [ENDDATA]: plik jest "
+         u"niekompletny. Nie wczytano danych z pliku."_s},
+    };
+    const QString out = dir.filePath(u"out.txt"_s);
+    for (const auto& c : cases) {
+        const QString in = write(u"wejscie.txt"_s, c.in);
+        for (const QStringList& before : OutputWriters(dir.path())) {
+            QFile::remove(out);
+            const Result r = run(in, out, before);
+            const std::string what = c.what + (u" "_s + before.join(u' ')).toStdString() + ": " + r.errors.toStdString();
+            EXPECT_EQ(r.exitCode, 1) << what;
+            EXPECT_TRUE(r.errors.contains(c.message.arg(in))) << what;
+            EXPECT_FALSE(QFile::exists(out)) << what;
+        }
+    }
 }
 
 // A full disk: the earlier output stays as it was and the run ends with a failure status.
