@@ -106,9 +106,9 @@ enum class TDataFileWriteResult {
 };
 
 // Writes Docs (saving order) to FileName as data records: the backup copy
-// first (a backup that could not be made where a folder or the like holds its
-// name is told, and the save goes on), then the container, which reaches the disk through a temporary file
-// renamed into place. An error while the records are assembled is passed on and
+// first (a backup that cannot be made because a folder or the like holds its
+// name is told, and the save goes on), then the container, which reaches the
+// disk through a temporary file renamed into place. An error while the records are assembled is passed on and
 // leaves the file on disk as it was. A failed write names the file and what the
 // system says stands in its way.
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,

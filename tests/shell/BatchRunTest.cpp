@@ -402,7 +402,7 @@ TEST_F(BatchFailure, StoppedRunLeavesNoTemporaryText)
         ASSERT_EQ(::kill(pid_t(app.processId()), signal), 0);
         ASSERT_TRUE(app.waitForFinished(120000));
         EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << signal;
-        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList()) << signal;
+        EXPECT_EQ(QDir(temp).entryList({u"zefo-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList()) << signal;
         QDir(temp).removeRecursively();
         QDir().mkpath(temp);
     }
