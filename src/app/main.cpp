@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellServices.h"
+#include "platform/TempDir.h"
 #include "printing/UExportCommands.h"
 #include "printing/FormulPrint_Form.h"
 #include "returns/UAttachmentModule.h"
@@ -72,6 +74,9 @@ QStringList ArgumentsOf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails and its reason is told; by default the
+    // signal would end the program without a word, in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A batch run must work without a display, so the switch is decided before the
     // application object exists.
     SetParamList(ArgumentsOf(argc, argv));
@@ -83,6 +88,8 @@ int main(int argc, char** argv)
         app = std::make_unique<QGuiApplication>(argc, argv);
         batchAnswerer = std::make_shared<BatchAnswerer>();
         Questions::setAnswerer(batchAnswerer);
+        // A batch that is stopped leaves none of the text it converted behind.
+        PrivateTempDir::removeOnStopSignals();
     } else {
         app = std::make_unique<QApplication>(argc, argv);
         InstallStartStyle();

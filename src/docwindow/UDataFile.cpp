@@ -19,6 +19,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TempDir.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,13 @@ bool hasLine(const QStringList& Lines, const QString& Name)
 }
 
 void showError(const QString& Text) { Questions::message(Text, kCaption, Questions::Kind::Error); }
+
+// The message the user knows, then what the system says stands in the way.
+void showWriteProtected(const QString& FileName)
+{
+    const QString reason = CannotWriteReason(FileName);
+    showError(reason.isEmpty() ? DataFileWriteProtectedText() : DataFileWriteProtectedText() + u'\n' + reason);
+}
 }
 
 QString DataFileDedicationId() { return u"ZEFO2006NG_1_1"_s; }
@@ -73,22 +81,26 @@ QString DataFileBackupName(const QString& FileName)
     return base + ProductBackupFileExt();
 }
 
-void MakeDataFileBackup(const QString& FileName)
+QString MakeDataFileBackup(const QString& FileName)
 {
     const QString backup = DataFileBackupName(FileName);
     if (backup == FileName || !QFileInfo(FileName).isFile())
-        return;
+        return QString();
     QFile source(FileName);
     if (!source.open(QIODevice::ReadOnly))
-        return;
+        return QString();
     // A link in the backup's place is no backup, and writing through it would reach another file.
     if (QFileInfo(backup).isSymLink())
         QFile::remove(backup);
     // The copy is made beside the old backup and takes its name in one step, so
     // a failure or a crash on the way leaves the old backup as it was.
     SafeFile target(backup, FileAccess::OwnerOnly);
-    if (!target.open())
-        return;
+    if (!target.open()) {
+        // Other failures go unsaid, as the original's; this one would recur at every save unseen.
+        if (target.failure() == SaveFailure::NotAFile)
+            return u"Kopia zapasowa zestawu nie została utworzona. "_s + NotAFileReason(backup);
+        return QString();
+    }
     while (!source.atEnd()) {
         const QByteArray chunk = source.read(1 << 16);
         if (chunk.isEmpty() || !target.write(chunk)) {
@@ -99,6 +111,7 @@ void MakeDataFileBackup(const QString& FileName)
     if (source.error() != QFileDevice::NoError)
         target.cancel();
     target.commit();
+    return QString();
 }
 
 bool DataFileCompressed()
@@ -170,7 +183,8 @@ void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& String
 TSetTextWriter::TSetTextWriter()
     : m_body(std::make_unique<QFile>(PrivateTempDir::newFilePath(u"set-"_s, u".txt"_s, true)))
 {
-    if (!m_body->open(QIODevice::ReadWrite | QIODevice::Truncate))
+    // Unbuffered: a write the disk refuses fails here, with the system's reason at hand.
+    if (!m_body->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(m_body->fileName()));
 }
 
@@ -202,8 +216,14 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
         text += u"[ENDDATA]\r\n"_s;
     }
     const QByteArray bytes = Codec1250::fromUnicode(text);
-    if (m_body->write(bytes) != bytes.size())
-        throw EQORError(u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName()));
+    errno = 0;
+    if (m_body->write(bytes) != bytes.size()) {
+        const int error = errno;
+        QString text = u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName());
+        if (error != 0)
+            text += u'\n' + WriteErrorReason(error, m_body->fileName(), false);
+        throw EQORError(text);
+    }
     // Only a set that has such characters is looked at line by line.
     if (!Codec1250::unencodable(text).isEmpty())
         m_unencodable << UnencodableCharacterNotes(text.split(u"\r\n"_s));
@@ -274,12 +294,13 @@ QStringList UnencodableCharacterNotes(const QStringList& Lines)
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,
                                    bool SysValues, bool ExtSymbols)
 {
-    MakeDataFileBackup(FileName);
+    if (const QString note = MakeDataFileBackup(FileName); !note.isEmpty())
+        Questions::message(note, kCaption, Questions::Kind::Warning);
     TF3IFile file(FileName, true);
     // Nothing reaches the disk unless the whole set was assembled.
     file.SetNoWrite(true);
     if (file.ReadOnly()) {
-        showError(DataFileWriteProtectedText());
+        showWriteProtected(FileName);
         return TDataFileWriteResult::WriteProtected;
     }
     const bool compress = DataFileCompressed();
@@ -302,7 +323,7 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
     if (!written) {
         // Became write-protected or busy while the records were assembled.
         file.SetNoWrite(true);
-        showError(DataFileWriteProtectedText());
+        showWriteProtected(FileName);
         return TDataFileWriteResult::WriteProtected;
     }
     return TDataFileWriteResult::Saved;

@@ -24,8 +24,10 @@ QString DataFileDefaultExt();     // "ZEFO2007NG"
 QString DataFileBackupName(const QString& FileName);
 // Copies the data file over the backup copy. The old backup is replaced only
 // by a complete copy; a missing file or a failing copy leaves it as it was (a
-// new set has nothing to copy).
-void MakeDataFileBackup(const QString& FileName);
+// new set has nothing to copy). Answers "" or, when the backup's name belongs to a
+// folder or another thing that is not a regular file, the Polish note that no
+// backup was made.
+QString MakeDataFileBackup(const QString& FileName);
 // Records are compressed unless the application parameter "NOZIP" is true or
 // the command line carries -NOZIP=.
 bool DataFileCompressed();
@@ -104,8 +106,9 @@ enum class TDataFileWriteResult {
 };
 
 // Writes Docs (saving order) to FileName as data records: the backup copy
-// first, then the container, which reaches the disk through a temporary file
-// renamed into place. An error while the records are assembled is passed on and
+// first (a backup that cannot be made because a folder or the like holds its
+// name is told, and the save goes on), then the container, which reaches the
+// disk through a temporary file renamed into place. An error while the records are assembled is passed on and
 // leaves the file on disk as it was. A failed write names the file and what the
 // system says stands in its way.
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,

@@ -1,6 +1,5 @@
 #include "platform/PrivateFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -15,29 +14,6 @@ namespace {
 // The owner's mode bits; the "User" ones say what this process may do, which for root is all.
 constexpr QFileDevice::Permissions kOwnerBits =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-QString errnoReason(int Error, const QString& Folder, const QString& FileName)
-{
-    const QString folder = QDir::toNativeSeparators(Folder);
-    switch (Error) {
-    case EACCES:
-    case EPERM:
-        return FileName.isEmpty() ? u"Brak uprawnień do zapisu w folderze \"%1\"."_s.arg(folder)
-                                  : u"Plik jest zabezpieczony przed zapisem (brak uprawnień)."_s;
-    case EROFS:
-        return u"Folder \"%1\" leży na nośniku tylko do odczytu."_s.arg(folder);
-    case ENOENT:
-    case ENOTDIR:
-        return u"Folder \"%1\" nie istnieje."_s.arg(folder);
-    case ENOSPC:
-    case EDQUOT:
-        return u"Na dysku zabrakło miejsca."_s;
-    case ENAMETOOLONG:
-        return u"Nazwa pliku jest zbyt długa."_s;
-    default:
-        return u"System zgłosił błąd nr %1."_s.arg(Error);
-    }
-}
 }
 
 QFileDevice::Permissions PrivateFilePermissions(const QString& FileName)
@@ -53,7 +29,7 @@ bool SavePrivateFile(const QString& FileName, QByteArrayView Bytes, QString* Fai
     SafeFile file(FileName, FileAccess::OwnerOnly);
     const QFileDevice::Permissions permissions = PrivateFilePermissions(FileName);
     if (file.open()) {
-        // Set before a byte is written, so the content is never readable by others.
+        // The copy is private while written; these are what the file keeps afterwards.
         if (!file.setPermissions(permissions))
             file.cancel();
         else if (file.write(Bytes) && file.commit())
@@ -67,12 +43,13 @@ bool SavePrivateFile(const QString& FileName, QByteArrayView Bytes, QString* Fai
 QString CannotWriteReason(const QString& FileName)
 {
     const QFileInfo info(FileName);
-    const QString folder = info.absolutePath();
+    if (const QString notAFile = NotAFileReason(FileName); !notAFile.isEmpty())
+        return notAFile;
     const QByteArray file = QFile::encodeName(info.absoluteFilePath());
     if (info.exists() && ::access(file.constData(), W_OK) != 0)
-        return errnoReason(errno, folder, FileName);
+        return WriteErrorReason(errno, FileName, false);
     // The new content is made beside the file and renamed into place: the folder must take it.
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return errnoReason(errno, folder, QString());
+    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) != 0)
+        return WriteErrorReason(errno, FileName, true);
     return QString();
 }

@@ -16,5 +16,6 @@ QFileDevice::Permissions PrivateFilePermissions(const QString& FileName);
 bool SavePrivateFile(const QString& FileName, QByteArrayView Bytes, QString* Failure = nullptr);
 
 // Polish: what the system says stands in the way of writing FileName (its folder missing
-// or not writable, a read-only medium, a write-protected file); "" when it sees nothing.
+// or not writable, a read-only medium, a write-protected file, a name that is no regular
+// file); "" when it sees nothing.
 QString CannotWriteReason(const QString& FileName);

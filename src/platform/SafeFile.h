@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSaveFile>
+#include <QFileDevice>
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <sys/types.h>
 
 // Who may read a file that is made new; a file that exists keeps its own permissions.
 enum class FileAccess {
@@ -12,12 +16,18 @@ enum class FileAccess {
 };
 
 // Why a save did not reach the disk.
-enum class SaveFailure { None, DiskFull, WriteError, CannotCreate };
+enum class SaveFailure {
+    None,
+    DiskFull,
+    WriteError,
+    CannotCreate,
+    NotAFile,   // the name belongs to a folder, a device, a FIFO or a socket: never replaced
+};
 
 // Replaces a file in one step: the old file stays until the new content is whole on disk.
-// QSaveFile alone does not do this for a small content: its buffer is written out inside
-// commit(), and commit() answers true even when that write fails (a full disk then leaves
-// an empty file in place of the old one).
+// The new content goes to a temporary copy beside the file, readable by the owner alone
+// from its first byte, and is renamed into place. A symbolic link is written through to
+// the file it names and stays a link.
 class SafeFile {
 public:
     explicit SafeFile(const QString& FileName, FileAccess Access = FileAccess::OwnerOnly);
@@ -25,11 +35,12 @@ public:
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    // Writing straight into the file when its folder takes no new file (QSaveFile's fallback).
-    void setDirectWriteFallback(bool Enabled);
+    // Writing straight into the file when its folder takes no new file.
+    void setDirectWriteFallback(bool Enabled) { m_directFallback = Enabled; }
     bool open();
-    // Of the new content, whatever the old file had; after open().
-    bool setPermissions(QFileDevice::Permissions Permissions) { return m_file.setPermissions(Permissions); }
+    // Of the new content, whatever the old file had; after open(). The copy stays the
+    // owner's alone while it is written and gets these when it takes the file's place.
+    bool setPermissions(QFileDevice::Permissions Permissions);
     // False once anything failed; what follows is not written.
     bool write(QByteArrayView Bytes);
     // Nothing is committed; the file on disk stays as it was.
@@ -37,26 +48,57 @@ public:
     // The new content takes the file's place only when every byte of it reached the disk.
     bool commit();
 
-    QString fileName() const;
+    QString fileName() const { return m_name; }
     SaveFailure failure() const { return m_failure; }
-    // Polish: why the file was not saved and what became of the one on disk ("" when nothing
-    // failed nor was cancelled).
+    // Polish: why the file was not saved, as the system tells it, and what became of the
+    // one on disk ("" when nothing failed nor was cancelled).
     QString failureText() const;
 
 private:
-    void fail(SaveFailure Failure);
+    void fail(SaveFailure Failure, int Errno);
+    bool flushBuffer();
+    void discard();
+    mode_t finalMode() const;
 
-    QSaveFile m_file;
+    QString m_name;
+    QString m_target;   // m_name with its links followed
     FileAccess m_access;
+    bool m_directFallback = false;
+    int m_fd = -1;
+    bool m_unnamed = false;   // no name on disk until commit
+    bool m_direct = false;
+    QString m_tempName;
+    QByteArray m_buffer;
     bool m_existed = false;
+    mode_t m_existingMode = 0;
+    mode_t m_targetKind = 0;   // of a name that is not a regular file
+    std::optional<mode_t> m_mode;
     bool m_cancelled = false;
     SaveFailure m_failure = SaveFailure::None;
+    int m_errno = 0;
+    bool m_errorInFolder = false;   // the copy could not be made in the file's folder
 };
 
 // Polish text for a save that did not reach the disk: the reason (none for a cancelled one)
 // and what became of the file.
 QString SaveFailureText(SaveFailure Failure, bool FileExisted);
 
+// Polish: what the system's error Errno means for writing FileName; InFolder when it came
+// from making a new file in the file's folder rather than from the file itself.
+QString WriteErrorReason(int Errno, const QString& FileName, bool InFolder);
+
+// Polish: why Name cannot be saved over when it is not a regular file ("" when it is one
+// or is not there).
+QString NotAFileReason(const QString& Name);
+
 // Writes Bytes as the whole new content of FileName through a SafeFile; on failure Failure
 // (when given) gets its Polish text.
 bool SaveBytesToFile(const QString& FileName, QByteArrayView Bytes, FileAccess Access, QString* Failure = nullptr);
+
+// For tests: file systems that refuse an unnamed temporary file, and a look at the
+// temporary copy made in its place the moment it exists.
+struct SafeFileTestHooks {
+    bool RefuseUnnamedTemp = false;
+    std::function<void(const QString& TempName)> NamedTempMade;
+};
+SafeFileTestHooks& safeFileTestHooks();

@@ -383,7 +383,8 @@ struct SettingsStore::Content : Tree {
     {
         QString text = QStringLiteral("Nie udało się zapisać ustawień programu w pliku %1.")
                            .arg(QDir::toNativeSeparators(file));
-        const QString reason = CannotWriteReason(file);
+        // The writer's failure names the system's reason itself.
+        const QString reason = failure.isEmpty() ? CannotWriteReason(file) : QString();
         if (!reason.isEmpty())
             text += u'\n' + reason;
         if (!failure.isEmpty())

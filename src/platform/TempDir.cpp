@@ -8,15 +8,87 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdint>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+// The folder's name as the signal handler reads it: no allocation, no lock.
+char g_folderPath[4096];
+volatile sig_atomic_t g_folderKnown = 0;
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zefo-XXXXXX"));
+    static const bool known = [] {
+        const QByteArray name = QFile::encodeName(dir.path());
+        if (!dir.isValid() || size_t(name.size()) >= sizeof g_folderPath)
+            return false;
+        std::memcpy(g_folderPath, name.constData(), size_t(name.size()) + 1);
+        g_folderKnown = 1;
+        return true;
+    }();
+    Q_UNUSED(known);
     return dir;
+}
+
+// Only async-signal-safe calls: the entries are read with the raw system call, as readdir
+// may allocate.
+void removeEntries(int Folder, int Depth)
+{
+    alignas(8) char buffer[4096];
+    for (bool removed = true; removed;) {
+        removed = false;
+        ::lseek(Folder, 0, SEEK_SET);
+        long got;
+        while ((got = ::syscall(SYS_getdents64, Folder, buffer, sizeof buffer)) > 0) {
+            for (long at = 0; at < got;) {
+                struct Entry {
+                    uint64_t ino;
+                    int64_t off;
+                    unsigned short reclen;
+                    unsigned char type;
+                    char name[1];
+                };
+                const Entry* e = reinterpret_cast<const Entry*>(buffer + at);
+                at += e->reclen;
+                if (std::strcmp(e->name, ".") == 0 || std::strcmp(e->name, "..") == 0)
+                    continue;
+                if (::unlinkat(Folder, e->name, 0) == 0) {
+                    removed = true;
+                } else if (errno == EISDIR && Depth > 0) {
+                    const int sub = ::openat(Folder, e->name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub >= 0) {
+                        removeEntries(sub, Depth - 1);
+                        ::close(sub);
+                    }
+                    removed = ::unlinkat(Folder, e->name, AT_REMOVEDIR) == 0 || removed;
+                }
+            }
+        }
+    }
+}
+
+void removeFolderAndStop(int Signal)
+{
+    const int savedErrno = errno;
+    if (g_folderKnown) {
+        const int dir = ::open(g_folderPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir >= 0) {
+            removeEntries(dir, 8);
+            ::close(dir);
+        }
+        ::rmdir(g_folderPath);
+    }
+    errno = savedErrno;
+    // The handler was reset on entry: the signal, blocked until we return, then ends the
+    // process as it would have, and whoever waits sees it.
+    ::raise(Signal);
 }
 
 QString safePart(QString part)
@@ -62,6 +134,22 @@ QString newFilePath(const QString& prefix, const QString& suffix, bool create)
         }
         if (errno != EEXIST && errno != EINTR)
             throw EQORError(QStringLiteral("Nie można utworzyć pliku tymczasowego:\n%1").arg(candidate));
+    }
+}
+
+void removeOnStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = removeFolderAndStop;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals)
+        sigaddset(&action.sa_mask, signal);
+    for (const int signal : kStopSignals) {
+        struct sigaction was = {};
+        // A signal ignored by whoever started us stays ignored.
+        if (::sigaction(signal, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
     }
 }
 }

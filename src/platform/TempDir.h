@@ -10,4 +10,7 @@ QString path();
 // prefix and suffix become "_", so the name never leaves the folder. With create set the file
 // is made empty with mode 0600 (the name is then also guaranteed unused).
 QString newFilePath(const QString& prefix = {}, const QString& suffix = {}, bool create = false);
+// From now on a stop by SIGTERM, SIGINT or SIGHUP removes the folder and what is in it
+// before the process ends as the signal says (without this, only a normal end does).
+void removeOnStopSignals();
 }

@@ -104,8 +104,8 @@ TEST_F(SettingsSharing, AFailedSaveAtTheEndIsToldAtTheNextStart)
     testing::internal::CaptureStderr();
     SettingsStore::reportFailedSaves();
     const QString printed = QString::fromStdString(testing::internal::GetCapturedStderr());
-    const QString told = u"Nie udało się zapisać ustawień programu w pliku %1.\nFolder \"%2\" leży na nośniku "
-                         u"tylko do odczytu.\nNie można utworzyć pliku. Poprzednia zawartość pliku została "
+    const QString told = u"Nie udało się zapisać ustawień programu w pliku %1.\nNie można utworzyć pliku. Folder "
+                         u"\"%2\" leży na nośniku tylko do odczytu. Poprzednia zawartość pliku została "
                          u"zachowana."_s.arg(settings, QFileInfo(settings).absolutePath());
     EXPECT_EQ(printed, told + u'\n');
     const QString note = QDir(root.path()).filePath(u"settings.unsaved.txt"_s);

@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -168,17 +172,45 @@ QList<QStringList> OutputWriters(const QString& Folder)
     return {{}, {u"-F="_s + Folder + u"/BATCH_1.AFDef"_s}};
 }
 
+// A folder, a FIFO or a device as the output is refused and stays what it is; a read-only
+// medium is named.
 TEST_F(BatchFailure, OutputThatCannotBeWrittenEndsWithAFailureStatus)
 {
     const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
     const QString folder = dir.filePath(u"folder"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QStringList& before : OutputWriters(dir.path())) {
-        const Result r = run(in, folder, before);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + folder + u" .\nNie można utworzyć pliku."_s))
-            << before.join(u' ').toStdString() << ": " << r.errors.toStdString();
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    SmallTmpfs disk;
+    const bool readOnly = disk.mounted() && disk.makeReadOnly();
+    const QString notAFile = u"Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie zastępuje. Plik nie "
+                             u"został zapisany."_s;
+    const struct {
+        QString out;
+        QString reason;
+        mode_t kind;   // the output stays this
+    } cases[] = {
+        {folder, notAFile.arg(folder, u"folder"_s), S_IFDIR},
+        {fifo, notAFile.arg(fifo, u"potok (FIFO)"_s), S_IFIFO},
+        {disk.filePath(u"out.txt"_s),
+         u"Nie można utworzyć pliku. Folder \"%1\" leży na nośniku tylko do odczytu. Plik nie został zapisany."_s.arg(
+             disk.path()),
+         0},
+    };
+    for (const auto& c : cases) {
+        if (c.kind == 0 && !readOnly)
+            continue;
+        for (const QStringList& before : OutputWriters(dir.path())) {
+            const Result r = run(in, c.out, before);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.errors.contains(u"Wystąpił błąd w zapisie pliku: "_s + c.out + u" .\n"_s + c.reason))
+                << before.join(u' ').toStdString() << ": " << r.errors.toStdString();
+            struct stat st = {};
+            EXPECT_EQ(::stat(QFile::encodeName(c.out).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0, c.kind);
+        }
     }
+    if (!readOnly)
+        GTEST_SKIP() << "no read-only tmpfs can be mounted here; the folder and the FIFO were checked";
 }
 
 // Input as other programs write it: UTF-8 with or without its mark reads as what it says,
@@ -351,6 +383,79 @@ TEST_F(BatchFailure, AmountThatIsNoNumberIsReportedAndKept)
     EXPECT_TRUE(written.contains("\r\n20=1234.50\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n21=7x\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n21=7.00\r\n")) << written.toStdString();
+}
+
+// Sets enough for a run to take a while.
+QByteArray manySets(int Count)
+{
+    QByteArray text;
+    for (int i = 0; i < Count; ++i)
+        text += block("BATCH_1", "id" + QByteArray::number(i), "", "10=Jan\r\n20=1234.50\r\n");
+    return text;
+}
+
+// Under a file-size limit the write fails and says why; the run is not killed by the signal.
+TEST_F(BatchFailure, FileSizeLimitIsNamed)
+{
+    const QString in = write(u"duzo.txt"_s, manySets(40));
+    const QString out = dir.filePath(u"out.txt"_s);
+    for (const QStringList& before : OutputWriters(dir.path())) {
+        QFile::remove(out);
+        QProcess app;
+        app.setProcessEnvironment(BatchEnvironment());
+        app.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit = {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1000;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        app.start(QStringLiteral(ZEFO_APP_BINARY),
+                  before + QStringList{u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+        ASSERT_TRUE(app.waitForFinished(120000));
+        const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
+        const std::string what = before.join(u' ').toStdString() + ": " + errors.toStdString();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(app.exitCode(), 1) << what;
+        EXPECT_TRUE(errors.contains(u"Plik przekroczył największy rozmiar dozwolony przez system."_s)) << what;
+        EXPECT_FALSE(QFile::exists(out)) << what;
+    }
+}
+
+// A batch stopped by a signal leaves nothing of the text it converted in the temporary folder.
+TEST_F(BatchFailure, StoppedRunLeavesNoTemporaryText)
+{
+    const QString in = write(u"duzo.txt"_s, manySets(20000));
+    const QString temp = dir.filePath(u"tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(temp));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcessEnvironment env = BatchEnvironment();
+        env.insert(u"TMPDIR"_s, temp);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        // As from a terminal, whatever this test was started with.
+        app.setChildProcessModifier([signal] { ::signal(signal, SIG_DFL); });
+        app.start(QStringLiteral(ZEFO_APP_BINARY),
+                  {u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + dir.filePath(u"out.txt"_s), u"-HIDE="_s});
+        ASSERT_TRUE(app.waitForStarted());
+        // Stopped once it has converted text lying in its temporary folder.
+        const auto convertedText = [&] {
+            for (const QFileInfo& folder : QDir(temp).entryInfoList({u"zefo-*"_s}, QDir::Dirs))
+                for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList({u"set-*"_s}, QDir::Files))
+                    if (file.size() > 0)
+                        return true;
+            return false;
+        };
+        while (!convertedText() && !app.waitForFinished(20)) {
+        }
+        ASSERT_EQ(app.state(), QProcess::Running) << signal << ": " << app.readAllStandardError().toStdString();
+        ASSERT_EQ(::kill(pid_t(app.processId()), signal), 0);
+        ASSERT_TRUE(app.waitForFinished(120000));
+        EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << signal;
+        EXPECT_EQ(QDir(temp).entryList({u"zefo-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList()) << signal;
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+    }
 }
 
 }

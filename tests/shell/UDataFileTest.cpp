@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -211,7 +212,9 @@ TEST_F(DataFileTest, RefusedSaveLeavesTheFileAndShowsTheMessage)
     auto doc = newDocument(u"PIT37_12"_s, u"x"_s);
     EXPECT_EQ(WriteDataFile(busy, {doc.get()}, false, false, false), TDataFileWriteResult::WriteProtected);
     ASSERT_EQ(answers->asked().size(), 1u);
-    EXPECT_EQ(answers->asked()[0].question.text, DataFileWriteProtectedText());
+    EXPECT_EQ(answers->asked()[0].question.text,
+              DataFileWriteProtectedText()
+                  + u"\nPod nazwą \"%1\" jest folder, a nie zwykły plik: program go nie zastępuje."_s.arg(busy));
     EXPECT_EQ(answers->asked()[0].question.caption, u"UWAGA !"_s);
     EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
 
@@ -220,6 +223,47 @@ TEST_F(DataFileTest, RefusedSaveLeavesTheFileAndShowsTheMessage)
     ASSERT_EQ(answers->asked().size(), 2u);
     EXPECT_TRUE(answers->asked()[1].question.text.contains(nowhere));
     EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+// A folder where the backup belongs: the set is saved without one, and the user is told.
+TEST_F(DataFileTest, BackupNameHeldByAFolderIsTold)
+{
+    const QString file = path(u"zeznanie.ZEFO2007NG"_s);
+    const QString backup = path(u"zeznanie.~ZEFO2007NG"_s);
+    auto first = newDocument(u"PIT37_12"_s, u"pierwsza"_s);
+    auto second = newDocument(u"PIT37_12"_s, u"druga"_s);
+    ASSERT_EQ(WriteDataFile(file, {first.get()}, false, false, false), TDataFileWriteResult::Saved);
+    ASSERT_TRUE(QDir().mkdir(backup));
+    const QByteArray before = fileBytes(file);
+
+    EXPECT_EQ(WriteDataFile(file, {second.get()}, false, false, false), TDataFileWriteResult::Saved);
+    EXPECT_NE(fileBytes(file), before);
+    EXPECT_TRUE(QFileInfo(backup).isDir());
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Kopia zapasowa zestawu nie została utworzona. Pod nazwą \"%1\" jest folder, a nie zwykły plik: "
+              u"program go nie zastępuje."_s.arg(backup));
+    EXPECT_EQ(answers->asked()[0].question.caption, u"UWAGA !"_s);
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Warning);
+}
+
+// Over a set on a read-only medium the known message gets the reason on its next line.
+TEST_F(DataFileTest, SaveOverASetOnAReadOnlyMediumSaysWhy)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString file = disk.filePath(u"zeznanie.ZEFO2007NG"_s);
+    auto doc = newDocument(u"PIT37_12"_s, u"pierwsza"_s);
+    ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
+    const QByteArray saved = fileBytes(file);
+    ASSERT_TRUE(disk.makeReadOnly());
+
+    EXPECT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::WriteProtected);
+    EXPECT_EQ(fileBytes(file), saved);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              DataFileWriteProtectedText() + u"\nFolder \"%1\" leży na nośniku tylko do odczytu."_s.arg(disk.path()));
 }
 
 // On a full disk neither the set nor its backup is emptied: the save fails and says why.
@@ -270,7 +314,8 @@ TEST_F(DataFileTest, TransferTextThatCannotBeWrittenWholeKeepsTheOldFile)
     ASSERT_TRUE(limit.active());
     QString failure;
     EXPECT_FALSE(writer.SaveToFile(file, &failure));
-    EXPECT_EQ(failure, u"Zapis na dysk nie powiódł się. Poprzednia zawartość pliku została zachowana."_s);
+    EXPECT_EQ(failure, u"Zapis na dysk nie powiódł się. Plik przekroczył największy rozmiar dozwolony przez system. "
+                       u"Poprzednia zawartość pliku została zachowana."_s);
     EXPECT_EQ(fileBytes(file), QByteArray("poprzedni wynik\r\n"));
 }
 

@@ -161,9 +161,9 @@ TEST_F(MainFormTest, FailedTransferWriteIsReportedAndTheRunGoesOn)
     run({u"-DTXOUT="_s, u"-HIDE="_s});
     ASSERT_EQ(answerer->asked().size(), 1u);
     const Questions::Question& q = answerer->asked()[0].question;
-    // The reason on the line after the message.
-    EXPECT_EQ(q.text, u"Wystąpił błąd w zapisie pliku: "_s + dir.path()
-                          + u"/ .\nNie można utworzyć pliku. Poprzednia zawartość pliku została zachowana."_s);
+    // The reason on the line after the message: the program folder is no file to replace.
+    EXPECT_EQ(q.text, u"Wystąpił błąd w zapisie pliku: %1/ .\nPod nazwą \"%1/\" jest folder, a nie zwykły plik: program "
+                      u"go nie zastępuje. Plik nie został zapisany."_s.arg(dir.path()));
     EXPECT_EQ(q.caption, u"Uwaga !"_s);
     EXPECT_EQ(q.kind, Questions::Kind::Error);
     EXPECT_TRUE(form->Terminated());
