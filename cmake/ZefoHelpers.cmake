@@ -49,8 +49,11 @@ function(zefo_test_folder folder)
     ZEFO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
   _zefo_rerun_moc_on_new_files(${_exe} "${_src}")
+  # A home of the program's own, whatever runs it; its main moves on to a fresh one of the run.
+  set(_home "${CMAKE_CURRENT_BINARY_DIR}/home/${_exe}")
+  file(MAKE_DIRECTORY "${_home}")
   gtest_discover_tests(${_exe}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;HOME=${_home};XDG_CONFIG_HOME=${_home}/.config;XDG_DATA_HOME=${_home}/.local/share;XDG_CACHE_HOME=${_home}/.cache;XDG_STATE_HOME=${_home}/.local/state"
                TIMEOUT 300)
 endfunction()

@@ -20,6 +20,7 @@
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
 #include "platform/Questions.h"
+#include "../ModalStep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +29,7 @@ namespace {
 template <class Form>
 void whenOpen(std::function<void(Form*)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        act(form);
-    });
+    OnModal<Form>(std::move(act));
 }
 
 TStringList& lines(TStringList& list, const QStringList& texts)

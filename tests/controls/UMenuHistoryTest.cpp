@@ -12,6 +12,7 @@
 #include "foundation/controls/UMenuHistory.h"
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/SettingsStore.h"
+#include "../ModalStep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -118,9 +119,7 @@ TEST_F(MenuHistoryTest, AllEntriesInAPickList)
 {
     history(7);
     mh.AddPathPrefix(u"/dane/"_s);
-    QTimer::singleShot(0, [] {
-        auto* f = qobject_cast<TForm_UniversalListBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(f, nullptr);
+    OnModal<TForm_UniversalListBox>([](TForm_UniversalListBox* f) {
         EXPECT_EQ(f->windowTitle(), u"Więcej plików..."_s);
         EXPECT_EQ(f->ListBox->item(6)->text(), u"plik7.ZEFO2007NG"_s);
         f->ListBox->setCurrentRow(6);

@@ -13,6 +13,7 @@
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "../ScopedHook.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -220,16 +221,15 @@ TEST_F(AdderTest, PrintoutEscapesUserTextAndSumsInTheLastRow)
 {
     QString printed;
     QWidget* owner = nullptr;
-    AdderPrintProc() = [&](QWidget* o, const QString& html) {
+    const ScopedHook print(AdderPrintProc(), [&](QWidget* o, const QString& html) {
         owner = o;
         printed = html;
-    };
+    });
     adder->SetField(field);
     adder->SetDocumentCaption(u"PIT-37 z: /home/jan/Jan <i>&.zefo"_s);
     adder->SetRow(2, u"<script>x</script> & co"_s, u"1000"_s);
     adder->SetRow(4, u"Drugi"_s, u"-0,5"_s);
     adder->b_PrintClick();
-    AdderPrintProc() = nullptr;
     EXPECT_EQ(owner, adder.get());
     EXPECT_FALSE(printed.contains(u"<script>"_s));
     EXPECT_FALSE(printed.contains(u"<i>"_s));
@@ -251,10 +251,9 @@ TEST_F(AdderTest, PrintoutEscapesUserTextAndSumsInTheLastRow)
 TEST_F(AdderTest, PrintoutHeadingUsesTheWholeCaptionWhenTheFileNameIsEmpty)
 {
     QString printed;
-    AdderPrintProc() = [&](QWidget*, const QString& html) { printed = html; };
+    const ScopedHook print(AdderPrintProc(), [&](QWidget*, const QString& html) { printed = html; });
     adder->SetField(field);
     adder->SetDocumentCaption(u"PIT-37 z: "_s);
     adder->b_PrintClick();
-    AdderPrintProc() = nullptr;
     EXPECT_TRUE(printed.contains(u"\"PIT-37 z: \"<br>poz. 20"_s)) << printed.toStdString();
 }

@@ -16,6 +16,7 @@
 #include "formengine/USourceElements.h"
 #include "formview/AutoField_Frame.h"
 #include "formview/UFormulPanel.h"
+#include "../QueuedEvents.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,8 +71,7 @@ protected:
     // What the screen shows of the viewport once the pending paints are done.
     QImage Shown() const
     {
-        for (int i = 0; i < 5; ++i)
-            QTest::qWait(10);
+        EXPECT_TRUE(RunQueuedEvents());
         QBackingStore* store = view->window()->backingStore();
         const auto* image = store ? dynamic_cast<const QImage*>(store->paintDevice()) : nullptr;
         if (!image)

@@ -38,6 +38,7 @@
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
+#include "../ModalStep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -651,9 +652,7 @@ TEST_F(EditorTest, SelectListSetsTheChosenValue)
     };
     open(u"12"_s);
     QString caption;
-    QTimer::singleShot(0, [&caption] {
-        auto* form = qobject_cast<TForm_UniversalListBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    OnModal<TForm_UniversalListBox>([&caption](TForm_UniversalListBox* form) {
         caption = form->windowTitle();
         ASSERT_TRUE(SetListBoxItemIndex(form, 1));
         form->b_OK->click();
@@ -682,9 +681,7 @@ TEST_F(EditorTest, PickedNameIsTakenByEnterAndTabMovesOn)
     };
     open(u"12"_s);
     int listWidth = 0, searchWidth = 0, textWidth = 0;
-    QTimer::singleShot(0, [&] {
-        auto* form = qobject_cast<TForm_UniversalListBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    OnModal<TForm_UniversalListBox>([&](TForm_UniversalListBox* form) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
         listWidth = form->ListBox->viewport()->width();
         searchWidth = form->e_Search->width();
@@ -709,9 +706,7 @@ TEST_F(EditorTest, CalendarSetsTheDate)
     field(u"11"_s)->SetDate(QDate(2007, 5, 20));
     open(u"11"_s);
     double shown = -1;
-    QTimer::singleShot(0, [&shown] {
-        auto* form = qobject_cast<TForm_Calendar*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    OnModal<TForm_Calendar>([&shown](TForm_Calendar* form) {
         shown = form->GetDate();
         form->SetDate(DateTimeSerial::fromDate(QDate(2007, 3, 15)));
         form->b_OK->click();
@@ -725,9 +720,7 @@ TEST_F(EditorTest, CalendarSetsTheDate)
 TEST_F(EditorTest, CalendarWritesTheDateIntoATextField)
 {
     open(u"12"_s);
-    QTimer::singleShot(0, [] {
-        auto* form = qobject_cast<TForm_Calendar*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    OnModal<TForm_Calendar>([](TForm_Calendar* form) {
         form->SetDate(DateTimeSerial::fromDate(QDate(2007, 3, 15)));
         form->b_OK->click();
     });

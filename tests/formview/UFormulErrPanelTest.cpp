@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "formengine/UFormulField.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulErrPanel.h"
+#include "../QueuedEvents.h"
 #include "formview/UFormulScrollBox.h"
 
 using namespace Qt::StringLiterals;
@@ -251,8 +253,11 @@ TEST(FormulErrPanel, ABurstOfChangesGivesOneRefreshAfterTheLast)
     for (int i = 0; i < 10; ++i)
         doc->FieldChanged(f);
     EXPECT_EQ(refreshes, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 2000));
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes == 1; }, 10000));
+    // Nothing more is due: no timer of the panel still runs.
+    for (const QTimer* t : panel.findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive());
+    EXPECT_TRUE(RunQueuedEvents());
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(lines(panel), QStringList{u"(Poz.1) nowy"_s});
 }

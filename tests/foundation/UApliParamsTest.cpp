@@ -17,6 +17,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellServices.h"
+#include "../ScopedHook.h"
 
 namespace {
 const QString kKey = QStringLiteral("Software\\QORVA\\ZEFO2007NG");
@@ -442,9 +443,10 @@ TEST_F(ApliParamsTest, OnlyTheProgramsOwnFoldersAreOpenedOutsideTheProgram)
 // order the program makes them.
 class ApliParamsExitTest : public ::testing::Test {
 protected:
+    ScopedThreadsafeDeathTests threadsafe;
+
     void SetUp() override
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
         const QByteArray inherited = qgetenv(kRootVariable);
         if (inherited.isEmpty()) {
             made.emplace();

@@ -6,6 +6,7 @@
 
 #include "foundation/UVersionInfo.h"
 #include "platform/Clock.h"
+#include "../ScopedHook.h"
 
 namespace {
 TVersionBlock blockWith(const QString& fileVersion, quint64 fixedFile)
@@ -104,7 +105,7 @@ TEST(VersionInfo, OtherFileHasNoRecordButADate)
 // which call decides.
 TEST(VersionInfoDeathTest, FirstCallDecidesTheSharedFile)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ScopedThreadsafeDeathTests threadsafe;
     EXPECT_EXIT({
         TVersionInfo& first = GetVersionInfo(QStringLiteral("/nonexistent/inny.exe"));
         TVersionInfo& later = GetVersionInfo(QString());

@@ -7,6 +7,7 @@
 
 #include "platform/HttpFetch.h"
 #include "platform/NetSecretLibrary.h"
+#include "../ScopedHook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +24,7 @@ bool mapped(const QByteArray& Name)
 // fresh process shows it: other tests of this program may have made their requests already.
 TEST(NetSecretLibraryDeathTest, TheHttpClientIsLoadedOnItsFirstUse)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ScopedThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             const bool before =

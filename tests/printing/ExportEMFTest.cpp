@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "PrintFixture.h"
+#include "../ScopedHook.h"
 #include "../FailingDisk.h"
 #include "printing/UEmfWriter.h"
 #include "printing/UExportEMF.h"
@@ -249,16 +250,17 @@ TEST_F(ExportEMFTest, ExportIsTheOwnersAloneAndAFullDiskKeepsTheEarlierOne)
 namespace {
 
 struct ExportEMFDialogTest : ExportEMFTest {
+    ScopedHook<std::function<std::unique_ptr<TForm_ExportEMF0>()>> dialogClass{
+        ExportEMFDialogClass(), [] { return std::make_unique<TForm_ExportEMF>(); }};
+
     void SetUp() override
     {
         ExportEMFTest::SetUp();
         FreeExportEMFDialog();
-        ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF>(); };
     }
     void TearDown() override
     {
         FreeExportEMFDialog();
-        ExportEMFDialogClass() = [] { return std::make_unique<TForm_ExportEMF0>(); };
         ExportEMFTest::TearDown();
     }
 };
@@ -307,8 +309,10 @@ TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
     };
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000))
+        if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the export dialog did not open";
             return;
+        }
         TForm_ExportEMF0& d = ExportEMFDialog();
         shown = QTest::qWaitFor([&] { return d.FilenameEdit->text() == file; }, 5000);
         d.rg_Items->button(1)->setChecked(true);   // all open documents

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "PrintFixture.h"
+#include "../ScopedHook.h"
 #include "printing/PdfOutline.h"
 #include "printing/UExportPDF.h"
 
@@ -182,24 +183,27 @@ TEST(ExportFileName, Validity)
 namespace {
 
 struct ExportPDFDialogTest : PrintFixture {
+    ScopedHook<std::function<std::unique_ptr<TForm_ExportPDF0>()>> dialogClass{
+        ExportPDFDialogClass(), [] { return std::make_unique<TForm_ExportPDF>(); }};
+
     void SetUp() override
     {
         PrintFixture::SetUp();
         FreeExportPDFDialog();
-        ExportPDFDialogClass() = [] { return std::make_unique<TForm_ExportPDF>(); };
     }
     void TearDown() override
     {
         FreeExportPDFDialog();
-        ExportPDFDialogClass() = [] { return std::make_unique<TForm_ExportPDF0>(); };
         PrintFixture::TearDown();
     }
     // Runs Step once the modal dialog stands on the screen.
     static void WhenShown(std::function<void(TForm_ExportPDF0&)> Step)
     {
         QTimer::singleShot(0, [Step] {
-            if (!QTest::qWaitFor([] { return ExportPDFDialog().isVisible(); }, 5000))
+            if (!QTest::qWaitFor([] { return ExportPDFDialog().isVisible(); }, 5000)) {
+                ADD_FAILURE() << "the export dialog did not open";
                 return;
+            }
             Step(ExportPDFDialog());
         });
     }
@@ -324,11 +328,11 @@ TEST_F(ExportPDFDialogTest, AnExportAfterASendNeverOffersTheMailCopy)
 
 TEST_F(ExportPDFTest, AnOutlineThatCannotBeAddedIsToldAndThePdfStillWritten)
 {
-    const auto step = PdfOutlineStep();
-    PdfOutlineStep() = [](QByteArray&, const QList<TPdfOutlineEntry>&) { return false; };
     const QString file = File(u"bez-zakladek.pdf"_s);
-    const bool written = WritePDF(doc, nullptr, {doc}, file, false, false, 0);
-    PdfOutlineStep() = step;
+    const bool written = [&] {
+        const ScopedHook failing(PdfOutlineStep(), [](QByteArray&, const QList<TPdfOutlineEntry>&) { return false; });
+        return WritePDF(doc, nullptr, {doc}, file, false, false, 0);
+    }();
     EXPECT_TRUE(written);
     const auto info = Poppler(u"pdfinfo"_s, {file});
     ASSERT_TRUE(info.has_value());

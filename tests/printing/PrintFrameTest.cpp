@@ -45,6 +45,7 @@
 #include <QFile>
 #include "docwindow/UFormulWindowController.h"
 #include "../FailingDisk.h"
+#include "../ScopedHook.h"
 #include <QRegularExpression>
 #include <sys/stat.h>
 
@@ -334,9 +335,8 @@ TEST_F(PrintFrameTest, APrintToAPdfFileWithAWaitKeepsEveryPageOrTheEarlierFile)
     Printers::SetProvider(Printers::WithFilePrinter({[] { return QStringList{}; }, {}}));
     frame = NewFrame();
     ASSERT_NE(dynamic_cast<TFilePrinter*>(&Printers::Current()), nullptr);
-    const auto fileQuery = TFrame_FormulPrint::PrintFileQuery();
     QString target;
-    TFrame_FormulPrint::PrintFileQuery() = [&](QWidget*, const QString&) { return target; };
+    const ScopedHook fileQuery(TFrame_FormulPrint::PrintFileQuery(), [&](QWidget*, const QString&) { return target; });
     frame->SetSimpleView(false);
     frame->c_Pages->setEditText(u"1,S 2,3,4"_s);
     frame->b_PagesApply->click();
@@ -380,19 +380,18 @@ TEST_F(PrintFrameTest, APrintToAPdfFileWithAWaitKeepsEveryPageOrTheEarlierFile)
 
     // A full disk: the earlier file whole, the failure told, the document not printed again.
     SmallTmpfs disk;
-    if (disk.mounted()) {
-        target = disk.filePath(u"zeznanie.pdf"_s);
-        ASSERT_TRUE(QFile::copy(root.filePath(u"zeznanie.pdf"_s), target));
-        ASSERT_TRUE(disk.fill());
-        doc->SetPrinted(false);
-        print(Questions::Button::Ok);
-        EXPECT_EQ(FileBytes(target), whole);
-        EXPECT_EQ(asked.value(1), u"Nie udało się zapisać wydruku do pliku \""_s + target
-                                      + u"\".\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została zachowana."_s);
-        EXPECT_FALSE(StatusSays(u"Koniec tworzenia wydruku."_s));
-        EXPECT_FALSE(doc->IsPrinted());
-    }
-    TFrame_FormulPrint::PrintFileQuery() = fileQuery;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here: the full disk is not tried";
+    target = disk.filePath(u"zeznanie.pdf"_s);
+    ASSERT_TRUE(QFile::copy(root.filePath(u"zeznanie.pdf"_s), target));
+    ASSERT_TRUE(disk.fill());
+    doc->SetPrinted(false);
+    print(Questions::Button::Ok);
+    EXPECT_EQ(FileBytes(target), whole);
+    EXPECT_EQ(asked.value(1), u"Nie udało się zapisać wydruku do pliku \""_s + target
+                                  + u"\".\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została zachowana."_s);
+    EXPECT_FALSE(StatusSays(u"Koniec tworzenia wydruku."_s));
+    EXPECT_FALSE(doc->IsPrinted());
 }
 
 // A sheet that waits splits the print into printer jobs: the first one failing is told, stops
@@ -548,7 +547,9 @@ namespace {
 struct PrintWindowTest : PrintFrameTest {
     QPointer<TForm_FormWindow> form;
     TFormulData* shown = nullptr;
-    std::function<QString(QWidget*, const QString&)> fileQuery = TFrame_FormulPrint::PrintFileQuery();
+    // The print window puts in its own; the program's are back after each test.
+    ScopedHook<TPrintWindowHooks> printHooks{PrintWindowHook()};
+    ScopedHook<TAdderPrintProc> adderPrint{AdderPrintProc()};
 
     void SetUp() override
     {
@@ -569,9 +570,6 @@ struct PrintWindowTest : PrintFrameTest {
         for (TForm_FormulPrint* w : PrintWindows())
             delete w;
         delete form.data();
-        PrintWindowHook() = {};
-        AdderPrintProc() = {};
-        TFrame_FormulPrint::PrintFileQuery() = fileQuery;
         PrintFrameTest::TearDown();
     }
     TForm_FormulPrint* Window() const { return FormulPrintWindow(); }
@@ -812,10 +810,10 @@ TEST_F(PrintWindowTest, WithNoSystemPrinterDrukujWritesAPdfFile)
     Printers::SetProvider(Printers::WithFilePrinter({[] { return QStringList{}; }, {}}));
     QString asked;
     const QString file = root.filePath(u"zeznanie.pdf"_s);
-    TFrame_FormulPrint::PrintFileQuery() = [&](QWidget*, const QString& Proposed) {
+    const ScopedHook fileQuery(TFrame_FormulPrint::PrintFileQuery(), [&](QWidget*, const QString& Proposed) {
         asked = Proposed;
         return file;
-    };
+    });
     form->Frame().Command(u"menu_Print"_s)->trigger();
     ASSERT_NE(Window(), nullptr);
     TFrame_FormulPrint* f = Window()->FormulPrint;

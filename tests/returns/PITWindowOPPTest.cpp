@@ -29,6 +29,7 @@
 #include "help/HTML_Frame.h"
 #include "help/UHelpFiles.h"
 #include "docwindow/UFormulWindowController.h"
+#include "../ScopedHook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -176,16 +177,17 @@ TEST_F(PitWindowOpp, HTMLCommandOfAnotherKindOrOutsideTheWindowDoesNothing)
 
 TEST_F(PitWindowOpp, UpdateCommandHandsTheWindowsAddressToTheUpdate)
 {
-    const TPITWindowServices saved = PITWindowServices();
     QStringList started;
-    PITWindowServices().UpdateProgramNow = [&](QWidget* Window, const QString& InfoURL) {
-        started << Window->objectName() + u'|' + InfoURL;
-    };
-    ApliParams()->SetParam(u"InfoactCount"_s, 1);
-    QAction* item = window->Frame().findChild<QAction*>(u"m_ActualApp2"_s);
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    PITWindowServices() = saved;
+    {
+        const ScopedHook services(PITWindowServices());
+        PITWindowServices().UpdateProgramNow = [&](QWidget* Window, const QString& InfoURL) {
+            started << Window->objectName() + u'|' + InfoURL;
+        };
+        ApliParams()->SetParam(u"InfoactCount"_s, 1);
+        QAction* item = window->Frame().findChild<QAction*>(u"m_ActualApp2"_s);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+    }
     EXPECT_EQ(started, QStringList{window->objectName() + u'|' + ProductInfoactURL() + u"1"_s});
     // The donation transfer sits in the "O.P.P." menu.
     QAction* transfer = window->Frame().findChild<QAction*>(u"m_DzieloPomocy_przelew"_s);

@@ -21,6 +21,7 @@
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/UFormulWindowController.h"
+#include "../ScopedHook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,19 +39,25 @@ QStringList pit37(int I, const QString& Note = {})
 }
 
 // Letters no compressor shrinks much, as names and addresses of real data.
-QString letters(int Count)
+QString letters(int Count, QRandomGenerator& Random)
 {
     QString s;
     for (int i = 0; i < Count; ++i)
-        s += QChar(u'A' + QRandomGenerator::global()->bounded(26));
+        s += QChar(u'A' + Random.bounded(26));
     return s;
 }
+
+// Every run writes the same letters, so a failure can be repeated.
+constexpr quint32 kLettersSeed = 20070430;
 
 struct SetReadCost : ::testing::Test {
     QTemporaryDir root;
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer scope{answers};
-    qint64 floorBefore = TFormulWindowController::LoadCostFloor();
+    // Twenty near-empty returns cost more than this, ten less.
+    ScopedHook<qint64> floor{TFormulWindowController::LoadCostFloor(), 2 * 1024 * 1024};
+    QRandomGenerator random{kLettersSeed};
+    ::testing::ScopedTrace seed{__FILE__, __LINE__, ::testing::Message() << "letters seed " << kLettersSeed};
 
     void SetUp() override
     {
@@ -58,12 +65,9 @@ struct SetReadCost : ::testing::Test {
         FreeApliParams();
         RegisterReturnModules();
         RegisterAttachmentModules();
-        // Twenty near-empty returns cost more than this, ten less.
-        TFormulWindowController::LoadCostFloor() = 2 * 1024 * 1024;
     }
     void TearDown() override
     {
-        TFormulWindowController::LoadCostFloor() = floorBefore;
         FreeApliParams();
         SettingsStore::setRootFolder({});
     }
@@ -74,7 +78,7 @@ struct SetReadCost : ::testing::Test {
         TF3IFile file(path, true);
         for (int i = 0; i < Count; ++i) {
             const QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s}
-                + pit37(i, NoteLength ? letters(NoteLength) : QString());
+                + pit37(i, NoteLength ? letters(NoteLength, random) : QString());
             file.WriteRecord(Codec1250::fromUnicode(record.join(u"\r\n"_s) + u"\r\n"_s), true, QString(), false);
         }
         file.SaveToDisk();

@@ -9,6 +9,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "returns/UReturnModule.h"
+#include "../ScopedHook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -149,13 +150,14 @@ TEST_F(ReturnModules, CaptionTaxOfficesAndOPPFieldsOfPIT38)
     EXPECT_TRUE(info(1, nullptr, calc, field(doc, u"60"_s), nullptr).IsNil());
 
     // A picked organisation lands in both OPP fields.
-    ChooseOPPHook() = [](QWidget*, QString& Name, QString& KRS) {
-        Name = u"FUNDACJA"_s;
-        KRS = u"0000012345"_s;
-        return true;
-    };
-    EXPECT_FALSE(info(122, nullptr, calc, field(doc, u"61"_s), nullptr).IsNil());
-    ChooseOPPHook() = {};
+    {
+        const ScopedHook choose(ChooseOPPHook(), [](QWidget*, QString& Name, QString& KRS) {
+            Name = u"FUNDACJA"_s;
+            KRS = u"0000012345"_s;
+            return true;
+        });
+        EXPECT_FALSE(info(122, nullptr, calc, field(doc, u"61"_s), nullptr).IsNil());
+    }
     EXPECT_EQ(field(doc, u"60"_s)->GetValueText(), u"FUNDACJA"_s);
     EXPECT_EQ(field(doc, u"61"_s)->GetValueText(), u"0000012345"_s);
 }

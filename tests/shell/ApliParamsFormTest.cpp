@@ -35,6 +35,7 @@
 #include "docwindow/UFormFontManager.h"
 #include "options/UParamsPages.h"
 #include "options/UniversalParams_Frame.h"
+#include "../ScopedHook.h"
 
 namespace {
 
@@ -305,6 +306,7 @@ TEST_F(OptionsDialog, ZoomListAndZoomsAreStoredAndListedInEveryWindow)
     EXPECT_EQ(p->l_Scale->count(), 8);
 
     double next = 150;
+    const ScopedHook dialogs(ParamsPagesDialogs());
     ParamsPagesDialogs().AskNewScale = [&](double& Scale, QAbstractButton*) {
         Scale = next;
         return true;
@@ -402,6 +404,7 @@ TEST_F(OptionsDialog, ADictionaryTextEditedToNothingIsTakenOff)
     p->cbSymbole->setCurrentIndex(p->cbSymbole->findText(u"Urzędy pocztowe"_s));
     ASSERT_EQ(p->lb_Texts->count(), 0);
     QString answer;
+    const ScopedHook dialogs(ParamsPagesDialogs());
     ParamsPagesDialogs().InputQuery = [&](const QString&, const QString&, QString& Value) {
         Value = answer;
         return true;

@@ -34,6 +34,7 @@
 #include "foundation/TStringList.h"
 #include "platform/TempDir.h"
 #include "foundation/UApliParams.h"
+#include "../ScopedHook.h"
 #include "foundation/controls/PasteData_Form.h"
 #include "foundation/controls/UMenuHistory.h"
 #include "platform/Questions.h"
@@ -691,6 +692,7 @@ TEST_F(DataExchangeTest, ExportCommandsGoToTheExportsWithTheActiveDocumentAndAll
         QString FileName;
     };
     std::vector<TCall> calls;
+    const ScopedHook exports(DocumentExportsHook());
     TDocumentExports& hook = DocumentExportsHook();
     hook.ExportToPDF = [&](TFormulData* Data, QWidget*, const std::vector<TFormulData*>& Set, const QString& File) {
         calls.push_back({u"PDF"_s, Data, Set, File});
@@ -705,9 +707,6 @@ TEST_F(DataExchangeTest, ExportCommandsGoToTheExportsWithTheActiveDocumentAndAll
         QFile f(File);
         return f.open(QIODevice::WriteOnly) && f.write("%PDF-1.4\n") > 0;
     };
-    struct TReset {
-        ~TReset() { DocumentExportsHook() = {}; }
-    } reset;
     QStringList started;
     ShellServices::setStarter([&](const QString& Program, const QStringList& Arguments) {
         started = QStringList{Program} + Arguments;

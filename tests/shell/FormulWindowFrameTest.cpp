@@ -53,6 +53,8 @@
 #include "foundation/UQORUtils.h"
 #include "formview/AdderGrid_Form.h"
 #include "WindowTestFixture.h"
+#include "../QueuedEvents.h"
+#include "../ModalStep.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -111,7 +113,7 @@ TEST_F(WindowTest, FirstStartOpensAtAPageSizeAndLaterRunsAtTheSizeLeft)
     first->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
     first->resize(700, 500);
-    QTest::qWait(20);
+    EXPECT_TRUE(RunQueuedEvents());
     first->close();
 
     form = new TForm_FormWindow;
@@ -387,9 +389,7 @@ TEST_F(WindowTest, AdderTotalGoesIntoTheFieldWhichThenStaysLocked)
     frame().UpdateCommands();
     ASSERT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
 
-    QTimer::singleShot(0, [] {
-        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
-        ASSERT_NE(adder, nullptr);
+    OnModal<TForm_AdderGrid>([](TForm_AdderGrid* adder) {
         adder->SetRow(1, u"pierwsza"_s, u"100"_s);
         adder->SetRow(2, u"druga"_s, u"50,5"_s);
         adder->OKBtnClick();

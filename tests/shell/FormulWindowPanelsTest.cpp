@@ -32,6 +32,7 @@
 #include "foundation/UApliParams.h"
 #include "docwindow/SelectMainData_Form.h"
 #include "WindowTestFixture.h"
+#include "../ModalStep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -298,9 +299,7 @@ TEST_F(WindowPanelsTest, CtrlAInAnAmountEditorOpensTheAdderAndTheButtonToo)
     ASSERT_TRUE(command(u"menu_OpenAdder"_s)->isEnabled());
 
     int opened = 0;
-    QTimer::singleShot(0, [&opened] {
-        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
-        ASSERT_NE(adder, nullptr);
+    OnModal<TForm_AdderGrid>([&opened](TForm_AdderGrid* adder) {
         ++opened;
         adder->SetRow(1, u"pierwsza"_s, u"30"_s);
         adder->SetRow(2, u"druga"_s, u"12,5"_s);
@@ -315,9 +314,7 @@ TEST_F(WindowPanelsTest, CtrlAInAnAmountEditorOpensTheAdderAndTheButtonToo)
     ASSERT_NE(button, nullptr);
     waitForCommands();
     ASSERT_TRUE(button->isEnabled());
-    QTimer::singleShot(0, [&opened] {
-        auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
-        ASSERT_NE(adder, nullptr);
+    OnModal<TForm_AdderGrid>([&opened](TForm_AdderGrid* adder) {
         ++opened;
         adder->reject();
     });

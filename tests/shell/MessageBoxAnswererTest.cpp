@@ -42,9 +42,18 @@ TEST(MessageBoxAnswerer, BoxIsWideEnoughForItsTitle)
     int width = 0;
     QRect geometry;
     QRect screen;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    // Only records: an assertion here would leave the question open and the test hanging.
+    bool boxShown = false;
+    const QObject whileTheTestRuns;
+    QTimer::singleShot(0, &whileTheTestRuns, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        boxShown = box != nullptr;
+        if (!box) {
+            if (modal)
+                modal->close();
+            return;
+        }
         width = box->width();
         geometry = box->frameGeometry();
         screen = box->screen()->availableGeometry();
@@ -54,6 +63,7 @@ TEST(MessageBoxAnswerer, BoxIsWideEnoughForItsTitle)
     const Questions::Button answer = answerer.answer(
         {u"Zapisać ?"_s, title, Questions::Button::Yes | Questions::Button::No, Questions::Button::Yes,
          Questions::Kind::Question});
+    ASSERT_TRUE(boxShown);
     EXPECT_EQ(answer, Questions::Button::No);
     EXPECT_GT(width, titleWidth);
     EXPECT_TRUE(screen.contains(geometry));

@@ -16,6 +16,7 @@
 
 #include "HelpSandbox.h"
 #include "WizardTestPage.h"
+#include "../ScopedHook.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/TStringList.h"
 #include "platform/Questions.h"
@@ -36,17 +37,17 @@ struct Flags {
 
 class NewReturnWizard : public ::testing::Test {
 protected:
+    ScopedHook<TWizardPageFactory> pages{WizardPageFactory(), [](TWizardPageKind Kind, QWidget* Parent) -> TWizardPage* {
+        return new TWizardTestPage(Kind, Parent);
+    }};
+
     void SetUp() override
     {
-        WizardPageFactory() = [](TWizardPageKind Kind, QWidget* Parent) -> TWizardPage* {
-            return new TWizardTestPage(Kind, Parent);
-        };
         answers = std::make_shared<Questions::ScriptedAnswerer>();
         scoped = std::make_unique<Questions::ScopedAnswerer>(answers);
     }
     void TearDown() override
     {
-        WizardPageFactory() = nullptr;
         BRTaxpayerChoice().Clear();
         BRSpouseChoice().Clear();
         BRPayerData().clear();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "WindowSteps.h"
+#include "../QueuedEvents.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
@@ -366,7 +367,9 @@ TEST_F(PITWindowTest, AFileThatFailsToOpenLeavesTheTitleNamingWhatTheWindowHolds
     ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
     ASSERT_EQ(answers->asked().size(), 2u);
     EXPECT_EQ(answers->asked()[1].question.kind, Questions::Kind::Error);
-    QTest::qWait(20);
+    // The title follows the set in a queued call.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->windowTitle().contains(u"Kowalski"_s); }, 10000));
+    EXPECT_TRUE(RunQueuedEvents());
     EXPECT_EQ(w->Frame().Controller().DocumentCount(), 0);
     EXPECT_TRUE(w->StartPanel()->isVisible());
     EXPECT_TRUE(w->windowTitle().endsWith(u"Zefo 2007"_s)) << w->windowTitle().toStdString();
@@ -522,7 +525,7 @@ TEST_F(PITWindowTest, AFileOfUnknownFormatOpensNoWindow)
     ASSERT_TRUE(ClickFileMenuItem(w->Frame(), u"menu_Open"_s));
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Error);
-    QTest::qWait(20);
+    EXPECT_TRUE(RunQueuedEvents());
     EXPECT_EQ(FormWindowList().size(), 1u);
     EXPECT_EQ(PITWindow(), nullptr);
     EXPECT_EQ(w->windowTitle(), caption);

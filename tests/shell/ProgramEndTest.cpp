@@ -7,6 +7,8 @@
 
 #include "WindowSteps.h"
 #include "WindowTestFixture.h"
+#include "../QueuedEvents.h"
+#include "../ScopedHook.h"
 #include "help/HTML_Form.h"
 #include "help/HTML_Frame.h"
 
@@ -16,6 +18,8 @@ using Questions::Button;
 
 struct ProgramEnd : WindowTest {
     int programEnds = 0;
+    ScopedHook<std::function<void()>> programEnd{LastFormWindowGoneHook()};
+
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -23,7 +27,6 @@ struct ProgramEnd : WindowTest {
     }
     void TearDown() override
     {
-        LastFormWindowGoneHook() = nullptr;
         CloseHelpWindows();
         for (TForm_FormWindow* w : std::vector<TForm_FormWindow*>(FormWindowList()))
             if (w != form)
@@ -46,7 +49,7 @@ TEST_F(ProgramEnd, HelpWindowsCloseAndTheLastDocumentWindowEndsTheProgram)
     QPointer<TForm_HTML> h = help();
     // Esc only goes back to the window the help was asked from.
     QTest::keyClick(h, Qt::Key_Escape);
-    QTest::qWait(20);
+    EXPECT_TRUE(RunQueuedEvents());
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->isVisible());
 
@@ -93,7 +96,7 @@ TEST_F(ProgramEnd, KoniecAsksEveryWindowAndClosesThemAll)
     ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(answers->asked()[0].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
-    QTest::qWait(20);
+    EXPECT_TRUE(RunQueuedEvents());
     EXPECT_TRUE(form && second);
     EXPECT_EQ(programEnds, 0);
 

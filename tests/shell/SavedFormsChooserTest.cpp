@@ -25,6 +25,8 @@
 #include "options/UFolderDialog.h"
 #include "savedforms/USavedFormsIndex.h"
 #include "savedforms/WyborFormularza_Form.h"
+#include "../ScopedHook.h"
+#include "../ModalStep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -307,11 +309,11 @@ TEST_F(SavedFormsChooser, AnotherFolderIsKeptAndListed)
     open();
     ASSERT_TRUE(waitForTaxpayers({u"Davareda Jan"_s, u"Kowalska-Nowak Jan Maria"_s}));
     QString asked;
-    BrowseForFolderHook() = [&](QWidget*, const QString& Caption, QString& Folder) {
+    const ScopedHook browse(BrowseForFolderHook(), [&](QWidget*, const QString& Caption, QString& Folder) {
         asked = Caption + u'|' + Folder;
         Folder = other.path();
         return true;
-    };
+    });
     QTest::mouseClick(chooser->b_Zmien, Qt::LeftButton);
     EXPECT_EQ(asked, u"Wybór foldera z plikami danych formularzy|"_s + folder);
     EXPECT_EQ(ReadDocumentsDir(false), otherFolder);
@@ -323,9 +325,7 @@ TEST_F(SavedFormsChooser, ChoosingAnyFileRemembersTheTaxpayer)
 {
     threeSets();
     QString file;
-    QTimer::singleShot(0, [] {
-        auto* w = qobject_cast<TForm_WyborFormularza*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    OnModal<TForm_WyborFormularza>([](TForm_WyborFormularza* w) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->ListBox->count() == 2; }));
         w->SelectTaxpayerByKey(u"80020254321_DAVAREDA_JAN"_s);
         QTest::mouseClick(w->Button2, Qt::LeftButton);
@@ -336,9 +336,7 @@ TEST_F(SavedFormsChooser, ChoosingAnyFileRemembersTheTaxpayer)
     EXPECT_EQ(LastTaxpayerKey(), u"80020254321_DAVAREDA_JAN"_s);
 
     // The next chooser starts on that taxpayer.
-    QTimer::singleShot(0, [] {
-        auto* w = qobject_cast<TForm_WyborFormularza*>(QApplication::activeModalWidget());
-        ASSERT_NE(w, nullptr);
+    OnModal<TForm_WyborFormularza>([](TForm_WyborFormularza* w) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->ListBox2->count() == 1; }));
         QTest::keyClick(w, Qt::Key_Escape);
     });
@@ -350,9 +348,7 @@ TEST_F(SavedFormsChooser, ChoosingAnyFileRemembersTheTaxpayer)
 TEST_F(SavedFormsChooser, TheSaveDialogRefusesBlanksAndKeepsTheNameAsTyped)
 {
     const auto run = [](const std::function<void(TForm_ZapisFormularza*)>& Act) {
-        QTimer::singleShot(0, [Act] {
-            auto* d = qobject_cast<TForm_ZapisFormularza*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        OnModal<TForm_ZapisFormularza>([Act](TForm_ZapisFormularza* d) {
             Act(d);
         });
     };

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "../ModalStep.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
 
@@ -39,35 +40,6 @@ protected:
 private:
     std::function<void(QObject*)> m_onShow;
 };
-
-// Failures the running test has recorded so far.
-inline int FailuresSoFar()
-{
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!test)
-        return 0;
-    int failed = 0;
-    for (int i = 0; i < test->result()->total_part_count(); ++i)
-        failed += test->result()->GetTestPartResult(i).failed() ? 1 : 0;
-    return failed;
-}
-
-// Runs Act on the modal window Window. A step that failed (an ASSERT returns from Act) and
-// left the window open closes it, so that the command waiting on it goes on and the test
-// fails at once instead of waiting for ctest's limit.
-template <class Form>
-void ActOnModal(Form* Window, const std::function<void(Form*)>& Act)
-{
-    const QPointer<QWidget> window(Window);
-    const int failedBefore = FailuresSoFar();
-    Act(Window);
-    if (!window || !window->isVisible() || FailuresSoFar() == failedBefore)
-        return;
-    if (auto* dialog = qobject_cast<QDialog*>(window.data()))
-        dialog->reject();
-    else
-        window->close();
-}
 
 // Runs Act on the modal window of class Form once it stands (looked for without blocking,
 // so that the events that open it go on). Only from the window's own event loop: a window

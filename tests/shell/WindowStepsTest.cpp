@@ -54,7 +54,13 @@ TEST(WindowSteps, ADialogIsAnsweredOnlyAfterTheWindowOverItHasLeftItsLoop)
 {
     whenModal<TChoice>([](TChoice* Choice) {
         QTest::mouseClick(Choice->OK, Qt::LeftButton);
-        QTest::qWait(50);   // the poll of the dialog's step comes due meanwhile
+        // The poll of the dialog's step comes due meanwhile: it runs every 10 ms, so before
+        // a timer of that period started now has fired twice.
+        int ticks = 0;
+        QTimer tick;
+        tick.callOnTimeout([&ticks] { ++ticks; });
+        tick.start(10);
+        ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks >= 2; }, 10000));
     });
     QString seen;
     whenModal<TOuter>([&seen](TOuter* Outer) {

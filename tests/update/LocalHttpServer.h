@@ -47,6 +47,14 @@ public:
         m_routes.insert(Path, LocalRoute{302, {}});
         m_redirects.insert(Path, Location);
     }
+    // Every connection so far has been closed, by either side.
+    bool AllClosed() const
+    {
+        for (const QPointer<QTcpSocket>& s : m_sockets)
+            if (s && s->state() != QAbstractSocket::UnconnectedState)
+                return false;
+        return true;
+    }
     QStringList Requested;
     QStringList Heads;   // request line and headers of every request
 

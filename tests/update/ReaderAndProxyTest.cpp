@@ -20,6 +20,7 @@
 #include "update/UProxyParams.h"
 
 #include "LocalHttpServer.h"
+#include "../QueuedEvents.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +122,7 @@ TEST_F(ReaderTest, SecondStartAndIdleStopChangeNothing)
     f.reader.Start();
     f.reader.Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.reader.Running(); }, 20000));
-    QTest::qWait(100);
+    EXPECT_TRUE(RunQueuedEvents());
     EXPECT_EQ(server.Requested.size(), 1);
     EXPECT_EQ(f.completions, 1);
 }
@@ -150,7 +151,9 @@ TEST_F(ReaderTest, StopEndsWithCodeThreeAndAReaderMayGoWhileItsWorkerRuns)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requested.size() == 2; }, 20000));
     gone.reset();
     freed = true;
-    QTest::qWait(1500);
+    // The worker ends by closing its connection; what it reported by then has been queued.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.AllClosed(); }, 20000));
+    EXPECT_TRUE(RunQueuedEvents());
     EXPECT_FALSE(called);
 }
 
