@@ -1,12 +1,14 @@
 #include "docwindow/UMainFormFormul.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 #include <new>
 
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "formengine/UDataTransfer.h"
@@ -210,8 +212,9 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         return;
     }
     const bool loaded = Attempt([&] {
+        const TLoadScope load(file);
         TStringList lines;
-        lines.LoadTextFromFile(file);
+        LoadTransferTextFile(lines, file);
         return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc);
     });
     if (!loaded && Hide)
@@ -227,10 +230,12 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
         m_failed = true;
         return;
     }
+    // One load of the file; each set gives back what it cost once it is written and closed.
+    TLoadScope load(file);
     TStringList lines;
     QList<int> sets;
     if (!Attempt([&] {
-            lines.LoadTextFromFile(file);
+            LoadTransferTextFile(lines, file);
             sets = DataSetLineCounts(lines);
             return true;
         })) {
@@ -249,6 +254,8 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             set.Add(lines[0]);
             lines.Delete(0);
         }
+        const qint64 spentBefore = load.Budget().Spent();
+        const auto giveBack = qScopeGuard([&] { load.Budget().Release(load.Budget().Spent() - spentBefore); });
         if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc); })) {
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;
