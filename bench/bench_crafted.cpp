@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include "docwindow/UFormulWindowController.h"
+#include "docwindow/UMainFormFormul.h"
+#include "foundation/UQORUtils.h"
 #include "foundation/UF3I.h"
 #include "help/HTML_Frame.h"
 #include "platform/QORError.h"
@@ -260,6 +262,107 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The process's peak memory from here on: the kernel's mark is set back to what is held now.
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Data files of one record that build far more than they hold, under 1 MB each:
+// 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;
+// 3: a name of 16 MiB; 4: 150 000 lines of fields the form lacks; 5: 370 000 of them;
+// 6: a note of 16 MiB of byte 255; 7: a shown value of it; 8: an amount of 16 Mi digits.
+QString craftedDataFile(int Kind)
+{
+    constexpr int kMiB16 = 16 * 1024 * 1024;
+    QByteArray fields;
+    switch (Kind) {
+    case 0: fields = "35=1" + QByteArray(16'700'000, ','); break;
+    case 1: fields = "35=1" + QByteArray(",a").repeated(8'350'000); break;
+    case 2: fields = "35=1" + QByteArray(",no=").repeated(4'175'000); break;
+    case 3: fields = "9=" + QByteArray(kMiB16, 'A'); break;
+    case 4:
+    case 5:
+        for (int i = 0; i < (Kind == 4 ? 150'000 : 370'000); ++i)
+            fields += "Z" + QByteArray::number(i) + "=1\r\n";
+        break;
+    case 6: fields = "35=1,no=" + QByteArray(kMiB16, '\xFF'); break;
+    case 7: fields = "35=1,vv=" + QByteArray(kMiB16, '\xFF'); break;
+    case 8: fields = "35=" + QByteArray(kMiB16, '1'); break;
+    default: return {};
+    }
+    return write(QStringLiteral("data%1.ZEFO2007NG").arg(Kind), [&](TF3IFile& f) {
+        f.WriteRecord(kSetHeader + "[PARAM]\r\nID=d0\r\n[FormulData]\r\n" + fields + "\r\n", true, QString(), false);
+    });
+}
+
+void BM_OpenCraftedData(benchmark::State& state)
+{
+    const QString path = craftedDataFile(int(state.range(0)));
+    bool opened = false;
+    resetPeakMemory();
+    for (auto _ : state) {
+        TFormulWindowController w;
+        try {
+            opened = w.LoadDataFile(path, false, nullptr, true, false, false);
+        } catch (const EQORError&) {
+            opened = false;
+        }
+    }
+    state.counters["opened"] = opened;
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
+}
+
+BENCHMARK(BM_OpenCraftedData)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Transfer texts of 10 000 one-field PIT-37 blocks (959 KB) converted by the batch, set by
+// set: 0: every ID its own; 1: the first and the last sharing one, which joins them all;
+// 2: the last block cut off before its end.
+void BM_ConvertCraftedTransfer(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    constexpr int kBlocks = 10'000;
+    QByteArray text;
+    for (int i = 0; i < kBlocks; ++i) {
+        const QByteArray id = kind == 1 && (i == 0 || i == kBlocks - 1) ? QByteArray("dup") : "x" + QByteArray::number(i);
+        text += "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=PIT37_12\r\n[PARAM]\r\nID=" + id
+            + "\r\n[FormulData]\r\n35=1\r\n[ENDDATA]\r\n";
+    }
+    if (kind == 2)
+        text.chop(int(qstrlen("[ENDDATA]\r\n")));
+    QFile in(g_dir->filePath(QStringLiteral("in.txt")));
+    in.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    in.write(text);
+    in.close();
+    bool failed = false;
+    resetPeakMemory();
+    for (auto _ : state) {
+        SetParamList({QStringLiteral("-DTX=in.txt"), QStringLiteral("-DTXOUT=out.txt"), QStringLiteral("-HIDE=")});
+        TForm_MainFormFormul form(CreateControllerWindow, g_dir->path());
+        form.ProcessCommandLine();
+        failed = form.Failed();
+    }
+    state.counters["converted"] = !failed;
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["file_KB"] = double(text.size()) / 1024;
+}
+
+BENCHMARK(BM_ConvertCraftedTransfer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

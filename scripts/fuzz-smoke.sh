@@ -24,11 +24,12 @@ run_one() {
   if [ -d "fuzz/corpus/$t" ]; then
     cp -r "fuzz/corpus/$t/." "$work/$t/"
   fi
-  # No input of the size a real file has may cost more than a few hundred megabytes:
-  # the limit (with the sanitizer's quarantine kept small) makes one that does a finding.
-  if ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64} QT_QPA_PLATFORM=offscreen \
-       "build/fuzz/fuzz/$t" "$work/$t" "${limit[@]}" -timeout=30 \
-       -rss_limit_mb=768 -malloc_limit_mb=256 -seed=1 -print_final_stats=1 -artifact_prefix="$work/$t-" >"$work/$t.log" 2>&1; then
+  # No input under a megabyte may cost more than 200 MB: the limit makes one that does a
+  # finding. The sanitizer's quarantine is kept small, so that memory already freed and
+  # held back by the sanitizer does not count as the input's.
+  if ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=8:thread_local_quarantine_size_kb=256} QT_QPA_PLATFORM=offscreen \
+       "build/fuzz/fuzz/$t" "$work/$t" "${limit[@]}" -timeout=30 -max_len=1000000 \
+       -rss_limit_mb=200 -malloc_limit_mb=200 -seed=1 -print_final_stats=1 -artifact_prefix="$work/$t-" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$') runs"
   else
     echo "$t: FAILED"

@@ -28,6 +28,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
@@ -321,16 +322,20 @@ namespace {
 constexpr qint64 kDocumentCost = 8 * 1024;
 constexpr qint64 kFieldCost = 620;
 constexpr qint64 kPageViewCost = 14 * 1024;
-// The documents of one file may cost 96 MiB, or 96 bytes for each byte of the file where
-// that is more, before the user is asked: about five hundred returns whatever the file,
-// more where each holds its data, while a crafted file of thousands of near-empty
-// documents cannot claim gigabytes unasked.
-constexpr qint64 kMinLoadCost = qint64(96) * 1024 * 1024;
-constexpr qint64 kLoadCostPerByte = 96;
 
-qint64 loadCostBudget(qint64 Size)
+// The byte size of a text in memory, as its load's budget counts it.
+qint64 textSize(const TStringList& Lines)
 {
-    return std::max(TFormulWindowController::LoadCostFloor(), Size * kLoadCostPerByte);
+    qint64 size = 0;
+    for (int i = 0; i < Lines.Count(); ++i)
+        size += Lines[i].size() + 2;
+    return size;
+}
+
+void chargeLoad(qint64 Cost)
+{
+    if (TLoadBudget* budget = TLoadBudget::Current())
+        budget->Charge(Cost);
 }
 }
 
@@ -359,11 +364,39 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     TFormulDataList reading;
     // Taken before reading: a change on disk while the file is read shows at the next save.
     const TDataFileStamp stamp = Lines ? TDataFileStamp() : TDataFileStamp::Of(FileName);
-    if (Lines) {
-        if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
-            return finishLoad(false);
-    } else if (const std::optional<bool> done = readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
-        return finishLoad(*done);
+    TLoadScope load(FileName, Lines ? textSize(*Lines) : QFileInfo(FileName).size());
+    bool refused = false;
+    const auto dropQuery = qScopeGuard([&load] { load.Budget().SetExceededQuery(nullptr); });
+    // A set the window held before is read again whatever it costs.
+    if (m_Restoring)
+        load.Budget().SetUnlimited();
+    // A set this large may still be the user's own: asked once, the rest is read without limit.
+    load.Budget().SetExceededQuery([&refused](const TLoadBudget& Budget) {
+        const QString text = u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB, znacznie więcej niż "
+                             u"zwykły zestaw zeznań. Plik może być uszkodzony lub celowo zmieniony.\n\n"
+                             u"Czy mimo to wczytać cały plik?"_s.arg(Budget.FileName(),
+                                                                     QString::number(Budget.Limit() / (1024 * 1024)));
+        refused = Questions::ask(text, kCaption, Questions::Button::Yes | Questions::Button::No,
+                                 Questions::Button::No, Questions::Kind::Warning)
+            != Questions::Button::Yes;
+        return !refused;
+    });
+    try {
+        if (Lines) {
+            if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
+                return finishLoad(false);
+        } else if (const std::optional<bool> done =
+                       readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
+            return finishLoad(*done);
+        }
+    } catch (const ELoadTooCostly&) {
+        // Every document read goes; an open set the file was added to stays as it was.
+        for (TFormulData* d : std::as_const(loaded))
+            CloseDocument(d);
+        finishLoad(false);
+        if (refused)
+            return false;
+        throw;
     }
     m_FileName = (Add && hadTabs) ? rememberedName : FileName;
     if (!(Add && hadTabs))
@@ -393,7 +426,13 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
         }
         TFormulData* doc = NewDocument(Show);
         doc->SetDataList(&Reading);
-        const int used = LoadDocumentText(doc, Lines, FileName);
+        int used = 0;
+        try {
+            used = LoadDocumentText(doc, Lines, FileName);
+        } catch (...) {
+            CloseDocument(doc);
+            throw;
+        }
         if (used <= 0) {
             CloseDocument(doc);
             return false;
@@ -402,36 +441,6 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
             Lines.Delete(0);
     }
-    return true;
-}
-
-qint64& TFormulWindowController::LoadCostFloor()
-{
-    static qint64 floor = kMinLoadCost;
-    return floor;
-}
-
-bool TFormulWindowController::refuseIfTooCostly(QList<TFormulData*>& Loaded, TFormulData* Doc, qint64& Cost,
-                                                qint64& Budget, const QString& FileName)
-{
-    Cost += kDocumentCost + qint64(Doc->Fields().Count()) * kFieldCost
-        + (m_LoadShow ? qint64(Doc->GetPageCount()) * kPageViewCost : 0);
-    if (Cost <= Budget)
-        return false;
-    // A set this large may still be the user's own: asked once, the rest is read without limit.
-    const QString text = u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB, znacznie więcej niż "
-                         u"zwykły zestaw zeznań. Plik może być uszkodzony lub celowo zmieniony.\n\n"
-                         u"Czy mimo to wczytać cały plik?"_s.arg(FileName, QString::number(Budget / (1024 * 1024)));
-    if (Questions::ask(text, kCaption, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
-                       Questions::Kind::Warning)
-        == Questions::Button::Yes) {
-        Budget = std::numeric_limits<qint64>::max();
-        return false;
-    }
-    CloseDocument(Doc);
-    for (TFormulData* d : std::as_const(Loaded))
-        CloseDocument(d);
-    Loaded.clear();
     return true;
 }
 
@@ -450,8 +459,6 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
     // A failing record ends the reading: the documents read before it stay
     // without the set-level steps and the error reaches the caller.
     TFormulData* doc = nullptr;
-    qint64 budget = loadCostBudget(QFileInfo(FileName).size());
-    qint64 cost = 0;
     try {
         QStringList record;
         while (reader.NextRecord(record)) {
@@ -468,8 +475,6 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                     kept.resize(kept.size() - damage.size());
                 doc->SetKeptText(kept, doc->KeptSymbol());
             }
-            if (refuseIfTooCostly(Loaded, doc, cost, budget, FileName))
-                return false;
             Loaded << doc;
             doc = nullptr;
         }
@@ -601,6 +606,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
 {
     if (!Data)
         return 0;
+    chargeLoad(kDocumentCost);
     const QString refusal = CheckDataBlockNames(Lines);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);
@@ -632,6 +638,9 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     }
     if (Data->Fields().Count() == 0)
         return keepUnopened(Data, Lines, notFound);
+    // Before the values: their texts are charged as they are read.
+    chargeLoad(qint64(Data->Fields().Count()) * kFieldCost
+               + (m_LoadShow ? qint64(Data->GetPageCount()) * kPageViewCost : 0));
     if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
         showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
     const int used = BindCalcAndLoadValues(Data, Lines);
@@ -1122,7 +1131,7 @@ void TFormulWindowController::RefreshDocuments(bool Numbered)
         QList<QPair<QString, TFormulData*>> items;
         for (const auto& d : m_Documents)
             if (!TopOnly || d->MainDataCount() == 0 || d->SubDataCount() > 0)
-                items << qMakePair(Long ? d->GetDescription(true) : d->GetCaption(true), d.get());
+                items << qMakePair(ReadablePart(Long ? d->GetDescription(true) : d->GetCaption(true)), d.get());
         numberRuns(items, Numbered);
         for (const auto& it : std::as_const(items)) {
             if (Long)
@@ -1145,11 +1154,12 @@ QString TFormulWindowController::StatusText() const
     TFormulData* active = ActiveDocument();
     if (!active)
         return QString();
-    QString text = active->GetDescription(true);
+    // A description holds names from the data: the line shows a readable part of each.
+    QString text = ReadablePart(active->GetDescription(true));
     if (active->MainDataCount() > 0) {
         QStringList mains;
         for (int i = 0; i < active->MainDataCount(); ++i)
-            mains << active->GetMainData(i)->GetDescription(true);
+            mains << ReadablePart(active->GetMainData(i)->GetDescription(true));
         text += u" do: "_s + mains.join(u", "_s);
     }
     return text;

@@ -166,9 +166,6 @@ public:
     void UndoTimerFired();
     static QString UndoLabelOf(const QString& Entry);
     static constexpr int MaxUndoEntries = 26;
-    // What the documents read from one data file may cost in memory before the user is
-    // asked whether to read on, whatever the file's size (bytes; tests lower it).
-    static qint64& LoadCostFloor();
 
     // --- Events of the view ------------------------------------------------------------
 
@@ -210,10 +207,6 @@ private:
                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded);
     void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
     bool finishLoad(bool Result);
-    // Once the documents read from a file cost more memory than a file of its size may
-    // claim, asks whether to read on; a refusal closes every document read (true).
-    bool refuseIfTooCostly(QList<TFormulData*>& Loaded, TFormulData* Doc, qint64& Cost, qint64& Budget,
-                           const QString& FileName);
     // Data gives way to a document without a view that keeps the block's text
     // unopened; the message says why. The lines the block used.
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);

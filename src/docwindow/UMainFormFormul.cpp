@@ -1,12 +1,14 @@
 #include "docwindow/UMainFormFormul.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <exception>
 #include <new>
 
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "formengine/UDataTransfer.h"
@@ -272,6 +274,7 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         }
         return;
     }
+    const TLoadScope load(file);
     TStringList lines;
     if (!ReadTransferText(file, lines, Hide))
         return;
@@ -283,7 +286,7 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
 bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Lines, bool Hide)
 {
     if (!Attempt([&] {
-            Lines.LoadTextFromFile(File);
+            LoadTransferTextFile(Lines, File);
             return true;
         })) {
         if (Hide)
@@ -309,6 +312,8 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
         m_failed = true;
         return;
     }
+    // One load of the file; each set gives back what it cost once it is written and closed.
+    TLoadScope load(file);
     TStringList lines;
     if (!ReadTransferText(file, lines, true))
         return;
@@ -332,6 +337,8 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             set.Add(lines[0]);
             lines.Delete(0);
         }
+        const qint64 spentBefore = load.Budget().Spent();
+        const auto giveBack = qScopeGuard([&] { load.Budget().Release(load.Budget().Spent() - spentBefore); });
         if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc); })) {
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;

@@ -19,6 +19,7 @@
 #include "formengine/USubSymbolList.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
@@ -33,6 +34,29 @@ const QChar kLineBreakByte = QChar(char16_t(0x02D9));   // byte 255 of Windows-1
 constexpr std::uint8_t kBadPrintDateType = 9;
 constexpr std::uint8_t kUnknownFieldType = 11;
 constexpr std::uint8_t kStoredMessageType0 = 6;   // ERR0 .. ERR3 give 6 .. 9
+
+// What reading a document's text costs in memory beyond its lines, as measured on the
+// returns: an item of a field line's comma text in its list, a field made for a saved
+// value the form lacks, the message of a field not found, and each copy of a value's
+// text the reading and the document keep (the line's value part, its item, the value,
+// and the texts the field shows and stores).
+constexpr qint64 kItemCost = 40;
+constexpr qint64 kMadeFieldCost = 1600;
+constexpr qint64 kMessageCost = 400;
+constexpr qint64 kValueCopies = 4;
+
+// Charged to the load running on this thread, before the memory is taken.
+void charge(qint64 Cost)
+{
+    if (TLoadBudget* budget = TLoadBudget::Current())
+        budget->Charge(Cost);
+}
+
+void release(qint64 Cost)
+{
+    if (TLoadBudget* budget = TLoadBudget::Current())
+        budget->Release(Cost);
+}
 
 const QString kParamSection = u"[PARAM]"_s;
 const QString kFieldSection = u"[FormulData]"_s;
@@ -298,6 +322,7 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     const QString compared = comparedKey(ExtSymbols, ExtSymbols ? Key : symbol, subSymbol);
     if (TFormulField* made = State.MadeByKey.value(compared))
         return made;
+    charge(kMadeFieldCost + Key.size() * qint64(sizeof(QChar)));
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
     f->SetFormulData(&Data);
@@ -325,8 +350,11 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
         return f;
     if (Data.AcceptUndefinedField())
         f = makeUndefinedField(Data, Key, State);
-    if (!f)
-        Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(Key), kUnknownFieldType);
+    if (!f) {
+        const QString shown = ReadablePart(Key);
+        charge(kMessageCost + shown.size() * qint64(sizeof(QChar)));
+        Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(shown), kUnknownFieldType);
+    }
     return f;
 }
 
@@ -433,6 +461,14 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     if (ResetExtras)
         clearExtras(*f);
 
+    // The list of items and the copies of the value are paid for before they are made;
+    // the list goes when the line is read, the copies the field keeps stay charged.
+    const qint64 itemsCost = (valuePart.count(u',') + 1) * kItemCost;
+    charge(itemsCost + valuePart.size() * qint64(sizeof(QChar)) * kValueCopies);
+    struct TReleaseItems {
+        qint64 Cost;
+        ~TReleaseItems() { release(Cost); }
+    } releaseItems{itemsCost};
     TStringList items;
     items.SetCommaText(valuePart);
     // The lock the adder data gives is held off while the line sets the value; a line
@@ -524,8 +560,31 @@ QString EscapeLineBreaks(const QString& Text)
 
 QString UnescapeLineBreaks(const QString& Text)
 {
-    QString out = Text;
-    return out.replace(kLineBreakByte, u"\r\n"_s);
+    const qsizetype breaks = Text.count(kLineBreakByte);
+    if (breaks == 0)
+        return Text;
+    // Built in one pass: replacing in place moves the rest of the text at every break.
+    QString out;
+    out.reserve(Text.size() + breaks);
+    for (const QChar c : Text) {
+        if (c == kLineBreakByte)
+            out += u"\r\n"_s;
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString ReadablePart(const QString& Text)
+{
+    constexpr qsizetype kShown = 200;
+    if (Text.size() <= kShown)
+        return Text;
+    // Not in the middle of a surrogate pair.
+    qsizetype cut = kShown;
+    if (Text[cut - 1].isHighSurrogate())
+        --cut;
+    return Text.left(cut) + u'…';
 }
 
 void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& Symbols, bool WithEmpty,

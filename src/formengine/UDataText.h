@@ -16,6 +16,10 @@ class TStringList;
 QString EscapeLineBreaks(const QString& Text);
 QString UnescapeLineBreaks(const QString& Text);
 
+// What a one-line text (a status line, a message) shows of a value of any length:
+// its beginning, cut with "…" where it is longer than a reader takes in.
+QString ReadablePart(const QString& Text);
+
 // Appends the document's text to List (nothing for nullptr). Symbols: when not
 // empty, only the fields whose key is one of them (letter case ignored).
 // WithEmpty False leaves out fields that have nothing to keep. SysValues writes

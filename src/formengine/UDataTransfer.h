@@ -148,3 +148,7 @@ QStringList KeptDocumentText(const TStringList& Lines, int Count);
 // ends where no document before it names one after it (as its main or linked document, or
 // by the same ID); a return and its attachments make one part.
 QList<int> DataSetLineCounts(const TStringList& Lines);
+
+// Reads a data-transfer text file into Lines, charging the load running on this thread
+// for the bytes, the text and its lines before they are made.
+void LoadTransferTextFile(TStringList& Lines, const QString& FileName);

@@ -677,8 +677,7 @@ void TStringList::LoadTextFromFile(const QString& fileName)
 {
     // Another program's NUL ends neither the file nor its line: what follows it is
     // there for the reader to see, not dropped unseen.
-    const QString text = Codec1250::textToUnicode(readWholeFile(fileName));
-    setLines(text, text.size());
+    SetWholeText(Codec1250::textToUnicode(readWholeFile(fileName)));
 }
 
 void TStringList::SaveToFile(const QString& fileName, FileAccess Access) const

@@ -200,6 +200,8 @@ public:
     // A text file from another program: Windows-1250 or UTF-8 (Codec1250::textToUnicode),
     // read whole; a NUL character stays in its line.
     void LoadTextFromFile(const QString& fileName);
+    // As SetText, but a NUL character stays in its line instead of ending the text.
+    void SetWholeText(const QString& text) { setLines(text, text.size()); }
     // Replaces the file whole or not at all (EQORError naming why). Access: who may read a new file.
     void SaveToFile(const QString& fileName, FileAccess Access = FileAccess::Usual) const;
 

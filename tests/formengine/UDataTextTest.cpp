@@ -14,6 +14,7 @@
 #include "formengine/USourceElements.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/Codec1250.h"
 #include "platform/SettingsStore.h"
 
@@ -371,6 +372,69 @@ ID
     EXPECT_EQ(amount->Kind(), fkAmount);
     EXPECT_EQ(doc->FindField(u"23"_s)->ErrorKind(), ekBadDate);
     EXPECT_EQ(doc->FindField(u"22"_s)->GetInteger(), 7);
+}
+
+TEST_F(DataTextTest, WhatALineWouldBuildIsPaidForBeforeItIsBuilt)
+{
+    // A budget of one MiB: each text below is a few hundred KB, but would build lists,
+    // fields, messages or copies of a value worth more.
+    const TScopedLoadFloor floor(1024 * 1024);
+    const int n = 200'000;
+    const struct {
+        const char* shape;
+        QString text;
+        bool acceptUndefined;
+    } cases[] = {
+        {"commas", u"10=1"_s + QString(n, u','), false},
+        {"pairs", u"10=1"_s + u",a"_s.repeated(n / 2), false},
+        {"note tags", u"10=1"_s + u",no="_s.repeated(n / 4), false},
+        {"a value", u"10="_s + QString(n, u'A'), false},
+        {"a note of line breaks", u"10=1,no="_s + QString(n, kBreak[0]), false},
+        {"unknown fields made", [] {
+             QString t;
+             for (int i = 0; i < n / 100; ++i)
+                 t += u"Z%1=1\n"_s.arg(i);
+             return t;
+         }(), true},
+        {"unknown fields named", [] {
+             QString t;
+             for (int i = 0; i < n / 50; ++i)
+                 t += u"Z%1=1\n"_s.arg(i);
+             return t;
+         }(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        auto doc = newDocument();
+        doc->SetAcceptUndefinedField(c.acceptUndefined);
+        TStringList in;
+        in.Add(u"[FormulData]"_s);
+        for (const QString& line : c.text.split(u'\n', Qt::SkipEmptyParts))
+            in.Add(line);
+        TLoadScope load(u"zestaw.ZEFO2007NG"_s, 0);
+        EXPECT_THROW(LoadDataFromStrings(*doc, &in, false, false, false), ELoadTooCostly);
+        // What the refused line would have built was never charged as spent.
+        EXPECT_LE(load.Budget().Spent(), load.Budget().Limit());
+    }
+    // The same document with an ordinary line of each kind reads within the budget.
+    auto doc = newDocument();
+    TStringList in;
+    linesOf(in, u"[FormulData]\n10=\"Kowalski\",no=Notatka\n20=1234.56\n"_s);
+    const TLoadScope load(u"zestaw.ZEFO2007NG"_s, 0);
+    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+    EXPECT_EQ(fieldText(*doc, u"10"_s), u"Kowalski"_s);
+}
+
+TEST_F(DataTextTest, AnUnknownKeyOfAnyLengthIsNamedByAReadablePart)
+{
+    auto doc = newDocument();
+    doc->SetAcceptUndefinedField(false);
+    TStringList in;
+    in.Add(u"[FormulData]"_s);
+    in.Add(QString(100'000, u'Z') + u"=1"_s);
+    LoadDataFromStrings(*doc, &in, false, false, false);
+    ASSERT_EQ(doc->Errors().Count(), 1);
+    EXPECT_EQ(doc->Errors().GetText(0), u"W dokumencie nie odnaleziono pola: \""_s + QString(200, u'Z') + u"…\" !"_s);
 }
 
 TEST_F(DataTextTest, SettingsComeFromTheProgramUnlessKeptAndTheCallerSeesParams)

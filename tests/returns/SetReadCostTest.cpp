@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -15,13 +16,15 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/UFormulWindowController.h"
-#include "../ScopedHook.h"
+#include "docwindow/UMainFormFormul.h"
+#include "foundation/UQORUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +58,7 @@ struct SetReadCost : ::testing::Test {
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer scope{answers};
     // Twenty near-empty returns cost more than this, ten less.
-    ScopedHook<qint64> floor{TFormulWindowController::LoadCostFloor(), 2 * 1024 * 1024};
+    TScopedLoadFloor floor{2 * 1024 * 1024};
     QRandomGenerator random{kLettersSeed};
     ::testing::ScopedTrace seed{__FILE__, __LINE__, ::testing::Message() << "letters seed " << kLettersSeed};
 
@@ -72,13 +75,14 @@ struct SetReadCost : ::testing::Test {
         SettingsStore::setRootFolder({});
     }
 
-    QString writeSet(int Count, int NoteLength)
+    QString writeSet(int Count, int NoteLength, const QStringList& More = {})
     {
         const QString path = QDir(root.path()).filePath(u"zestaw%1_%2.ZEFO2007NG"_s.arg(Count).arg(NoteLength));
+        QFile::remove(path);
         TF3IFile file(path, true);
         for (int i = 0; i < Count; ++i) {
             const QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s}
-                + pit37(i, NoteLength ? letters(NoteLength, random) : QString());
+                + pit37(i, NoteLength ? letters(NoteLength, random) : QString()) + More;
             file.WriteRecord(Codec1250::fromUnicode(record.join(u"\r\n"_s) + u"\r\n"_s), true, QString(), false);
         }
         file.SaveToDisk();
@@ -146,6 +150,79 @@ TEST_F(SetReadCost, AFileAddedToAnOpenSetThatIsRefusedLeavesTheSetAsItWas)
     EXPECT_FALSE(set.LoadDataFile(writeSet(40, 0), true, nullptr, true, false, true));
     ASSERT_EQ(set.DocumentCount(), 1);
     EXPECT_EQ(set.GetDocument(0)->ID(), u"d1000"_s);
+}
+
+// Lines that build far more than the file's size: each is paid for before it is built,
+// so the user is asked before the memory goes.
+TEST_F(SetReadCost, ALineThatWouldBuildMoreThanTheFileMayClaimIsAskedAboutFirst)
+{
+    using Questions::Button;
+    QStringList unknown;
+    for (int i = 0; i < 20'000; ++i)
+        unknown << u"Z%1=1"_s.arg(i);
+    const struct {
+        const char* shape;
+        QStringList lines;
+    } shapes[] = {
+        {"commas", {u"35=1"_s + QString(100'000, u',')}},
+        {"pairs", {u"35=1"_s + u",a"_s.repeated(50'000)}},
+        {"unknown fields", unknown},
+        {"a long name", {u"9="_s + QString(500'000, u'A')}},
+    };
+    for (const auto& shape : shapes) {
+        for (const Button answer : {Button::No, Button::Yes}) {
+            SCOPED_TRACE(testing::Message() << shape.shape << (answer == Button::Yes ? " yes" : " no"));
+            const QString path = writeSet(1, 0, shape.lines);
+            TFormulWindowController set;
+            const qsizetype askedBefore = qsizetype(answers->asked().size());
+            answers->enqueue(answer);
+            EXPECT_EQ(set.LoadDataFile(path, false, nullptr, true, true, false), answer == Button::Yes);
+            EXPECT_EQ(set.DocumentCount(), answer == Button::Yes ? 1 : 0);
+            const QStringList asked = messages().mid(askedBefore);
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad 2 MB"_s.arg(path)))
+                << asked[0].toStdString();
+        }
+    }
+}
+
+TEST_F(SetReadCost, TheStatusLineShowsAReadablePartOfAHugeName)
+{
+    answers->enqueue(Questions::Button::Yes);
+    TFormulWindowController set;
+    ASSERT_TRUE(set.LoadDataFile(writeSet(1, 0, {u"9="_s + QString(500'000, u'A')}), false, nullptr, true, true, false));
+    const QString status = set.StatusText();
+    EXPECT_TRUE(status.contains(QString(100, u'A'))) << status.left(300).toStdString();
+    EXPECT_LT(status.size(), 1000);
+    EXPECT_TRUE(status.contains(u"…"_s));
+}
+
+// The batch reads a transfer text set by set: each set gives its memory back when it is
+// written, so a file of many small sets converts, while sets joined by a shared ID are
+// one set, refused past the budget as the window's question answered "Nie".
+TEST_F(SetReadCost, TheBatchRefusesOnlyASetThatOneIdJoinsPastTheBudget)
+{
+    const int count = 30;
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined" : "separate");
+        QStringList text;
+        for (int i = 0; i < count; ++i)
+            text << (QStringList{u"[BEGINDATA]"_s} + pit37(joined && (i == 0 || i == count - 1) ? 1 : i + 100)
+                     + QStringList{u"[ENDDATA]"_s});
+        QFile in(root.filePath(u"in.txt"_s));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        in.write(text.join(u"\r\n"_s).toLatin1() + "\r\n");
+        in.close();
+        QFile::remove(root.filePath(u"out.txt"_s));
+        const qsizetype askedBefore = qsizetype(answers->asked().size());
+        SetParamList({u"-DTX=in.txt"_s, u"-CALC="_s, u"-DTXOUT=out.txt"_s, u"-HIDE="_s});
+        TForm_MainFormFormul form(CreateControllerWindow, root.path());
+        form.ProcessCommandLine();
+        EXPECT_EQ(form.Failed(), joined);
+        EXPECT_EQ(QFile::exists(root.filePath(u"out.txt"_s)), !joined);
+        const QStringList asked = messages().mid(askedBefore);
+        EXPECT_EQ(asked.filter(u"zajmują w pamięci już ponad 2 MB"_s).size(), joined ? 1 : 0) << asked.join(u'\n').toStdString();
+    }
 }
 
 }   // namespace
