@@ -286,15 +286,14 @@ void BM_OpenSavedSetInWindow(benchmark::State& state)
     if (!writeSavedSet(file, returns / 2))
         state.SkipWithError("the set was not saved");
     const Questions::ScopedAnswerer answering(yesToAll());
+    // One iteration: the window is made and shown before.
+    const auto form = std::make_unique<TForm_FormWindow>();
+    form->resize(1000, 760);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        state.SkipWithError("the window was not shown");
+    TFrame_FormulWindow& frame = form->Frame();
     for (auto _ : state) {
-        state.PauseTiming();
-        const auto form = std::make_unique<TForm_FormWindow>();
-        form->resize(1000, 760);
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            state.SkipWithError("the window was not shown");
-        state.ResumeTiming();
-        TFrame_FormulWindow& frame = form->Frame();
         const bool opened = frame.Controller().OpenDataFile(file, true);
         const bool shown = opened && QTest::qWaitFor([&] {
             const TFormulScrollBox* view = frame.ActiveView();
@@ -302,7 +301,6 @@ void BM_OpenSavedSetInWindow(benchmark::State& state)
         });
         if (!shown || frame.Controller().DocumentCount() != returns)
             state.SkipWithError("the set was not shown");
-        state.PauseTiming();
     }
     state.SetItemsProcessed(state.iterations() * returns);
 }
