@@ -1,9 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -18,11 +19,14 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "formview/UFormulScrollBox.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/UDataFile.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
 
@@ -229,30 +233,39 @@ BENCHMARK(BM_TransferTextInOneWindow)->Arg(100)->Arg(1000)->Arg(2000)->Unit(benc
 // Opening a saved set in the window: the controller's load of a data file. The
 // largest set the built-in forms make is a couple filing jointly: the taxpayer's
 // PIT-37 and the spouse's, attached to it. Arg: sets in the file.
+// Sets couples filing jointly into the program's data file; false when it was not saved.
+bool writeSavedSet(const QString& File, int Sets)
+{
+    TStringList text;
+    for (int i = 0; i < Sets; ++i) {
+        text.AddStrings(pit37Block(2 * i));
+        text.AddStrings(
+            pit37Block(2 * i + 1, {QStringLiteral("MDID1=R%1").arg(2 * i), QStringLiteral("ALIAS=PIT37_12_M")}));
+    }
+    TFormulWindowController window;
+    window.LoadDataFile(QString(), false, &text, false, false, true);
+    std::vector<TFormulData*> docs;
+    for (int i = 0; i < window.DocumentCount(); ++i)
+        docs.push_back(window.GetDocument(i));
+    return WriteDataFile(File, docs, false, false, false) == TDataFileWriteResult::Saved;
+}
+
+// A set this large is read on only when the user says so.
+std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()
+{
+    const auto yes = std::make_shared<Questions::ScriptedAnswerer>();
+    yes->setFallback(Questions::Button::Yes);
+    return yes;
+}
+
 void BM_OpenSavedSet(benchmark::State& state)
 {
     Sandbox box;
     const int sets = int(state.range(0));
     const QString file = box.path(QStringLiteral("zestaw.ZEFO2007NG"));
-    {
-        TStringList text;
-        for (int i = 0; i < sets; ++i) {
-            text.AddStrings(pit37Block(2 * i));
-            text.AddStrings(pit37Block(2 * i + 1, {QStringLiteral("MDID1=R%1").arg(2 * i),
-                                                   QStringLiteral("ALIAS=PIT37_12_M")}));
-        }
-        TFormulWindowController window;
-        window.LoadDataFile(QString(), false, &text, false, false, true);
-        std::vector<TFormulData*> docs;
-        for (int i = 0; i < window.DocumentCount(); ++i)
-            docs.push_back(window.GetDocument(i));
-        if (WriteDataFile(file, docs, false, false, false) != TDataFileWriteResult::Saved)
-            state.SkipWithError("the set was not saved");
-    }
-    // A set this large is read on only when the user says so.
-    const auto yes = std::make_shared<Questions::ScriptedAnswerer>();
-    yes->setFallback(Questions::Button::Yes);
-    const Questions::ScopedAnswerer answering(yes);
+    if (!writeSavedSet(file, sets))
+        state.SkipWithError("the set was not saved");
+    const Questions::ScopedAnswerer answering(yesToAll());
     for (auto _ : state) {
         TFormulWindowController window;
         if (!window.LoadDataFile(file, false, nullptr, true, true, true) || window.DocumentCount() != 2 * sets)
@@ -261,6 +274,43 @@ void BM_OpenSavedSet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * sets);
 }
 BENCHMARK(BM_OpenSavedSet)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same saved set opened in the document window, as the Open command does,
+// until the window shows its first page. The time a return should not grow
+// with the set. Arg: returns (half of them the spouses' attached ones).
+void BM_OpenSavedSetInWindow(benchmark::State& state)
+{
+    Sandbox box;
+    const int returns = int(state.range(0));
+    const QString file = box.path(QStringLiteral("zestaw.ZEFO2007NG"));
+    if (!writeSavedSet(file, returns / 2))
+        state.SkipWithError("the set was not saved");
+    const Questions::ScopedAnswerer answering(yesToAll());
+    // One iteration: the window is made and shown before.
+    const auto form = std::make_unique<TForm_FormWindow>();
+    form->resize(1000, 760);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        state.SkipWithError("the window was not shown");
+    TFrame_FormulWindow& frame = form->Frame();
+    for (auto _ : state) {
+        const bool opened = frame.Controller().OpenDataFile(file, true);
+        const bool shown = opened && QTest::qWaitFor([&] {
+            const TFormulScrollBox* view = frame.ActiveView();
+            return view && view->PanelCount() > 0 && view->GetPanel(0)->HoldsPageImage();
+        });
+        if (!shown || frame.Controller().DocumentCount() != returns)
+            state.SkipWithError("the set was not shown");
+    }
+    state.SetItemsProcessed(state.iterations() * returns);
+}
+BENCHMARK(BM_OpenSavedSetInWindow)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Sets made to be slow: the time per document or per field line must stay the same as
 // the set grows. A transfer text of returns read into one window and computed.
@@ -315,7 +365,7 @@ BENCHMARK(BM_FieldsInOneBlock)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     InitFormUtils();
     RegisterReturnModules();
     benchmark::Initialize(&argc, argv);

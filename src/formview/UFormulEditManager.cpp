@@ -58,13 +58,58 @@ TFormulEditManager* TFormulEditManagerList::FindByFormulData(const TFormulData* 
 
 void TFormulEditManagerList::Add(TFormulEditManager* Manager)
 {
-    if (Manager && !FItems.contains(Manager))
-        FItems.append(Manager);
+    if (!Manager)
+        return;
+    FItems.append(Manager);
+    // Again for every manager: the hooks may have been freed since the last one.
+    AddAppMessageHook([this](QObject* Receiver, QEvent* Event, bool& Handled) { Dispatch(Receiver, Event, Handled); },
+                      &FHookOwner);
 }
 
 void TFormulEditManagerList::Remove(TFormulEditManager* Manager)
 {
-    FItems.removeAll(Manager);
+    FItems.removeOne(Manager);
+    FEditing.removeOne(Manager);
+    if (FItems.isEmpty())
+        RemoveAppMessageHook(&FHookOwner);
+}
+
+void TFormulEditManagerList::SetEditing(TFormulEditManager* Manager, bool Editing)
+{
+    if (!Editing)
+        FEditing.removeOne(Manager);
+    else if (!FEditing.contains(Manager))
+        FEditing.append(Manager);
+}
+
+void TFormulEditManagerList::Dispatch(QObject* Receiver, QEvent* Event, bool& Handled)
+{
+    // Keys and the mouse go to every manager, as before; any other event only to
+    // a manager with an editor open: its field may have gone with the definition.
+    bool input = false;
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+    case QEvent::Leave: input = true; break;
+    default: break;
+    }
+    const QList<TFormulEditManager*>& targets = input ? FItems : FEditing;
+    if (targets.isEmpty())
+        return;
+    // A manager may go, or open or close an editor, while one of them works.
+    std::vector<QPointer<TFormulEditManager>> snapshot(targets.begin(), targets.end());
+    const QPointer<QObject> alive(Receiver);
+    for (const QPointer<TFormulEditManager>& m : snapshot) {
+        // A freed receiver ends the event there, for the later managers too.
+        if (!alive)
+            return;
+        if (m)
+            m->AppMessage(Receiver, Event, Handled);
+    }
 }
 
 // --- TFormulEditManager -------------------------------------------------------------------------
@@ -78,15 +123,12 @@ TFormulEditManager::TFormulEditManager(QObject* Owner) : QObject(Owner), FDataLi
             FreeAllEditors();
     });
     TFormulEditManagerList::Instance().Add(this);
-    AddAppMessageHook([this](QObject* Receiver, QEvent* Event, bool& Handled) { AppMessage(Receiver, Event, Handled); },
-                      this);
 }
 
 TFormulEditManager::~TFormulEditManager()
 {
     if (FHoverTimer)
         FHoverTimer->stop();
-    RemoveAppMessageHook(this);
     // The editors have no other owner: none may outlive its manager.
     FreeAllEditors();
     if (FFormulData)
@@ -174,10 +216,16 @@ TFormulPanel* TFormulEditManager::LivePanel(TFormulPanel* Panel) const
     return nullptr;
 }
 
+void TFormulEditManager::SetEditor(TFormulEditor* Editor)
+{
+    FEditor = Editor;
+    TFormulEditManagerList::Instance().SetEditing(this, Editor != nullptr);
+}
+
 void TFormulEditManager::FreeEditor(TFormulEditor* Editor)
 {
     if (Editor == FEditor)
-        FEditor = nullptr;
+        SetEditor(nullptr);
     for (auto it = FEditors.begin(); it != FEditors.end(); ++it)
         if (it->get() == Editor) {
             std::unique_ptr<TFormulEditor> gone = std::move(*it);
@@ -188,7 +236,7 @@ void TFormulEditManager::FreeEditor(TFormulEditor* Editor)
 
 void TFormulEditManager::FreeAllEditors()
 {
-    FEditor = nullptr;
+    SetEditor(nullptr);
     std::vector<std::unique_ptr<TFormulEditor>> gone;
     gone.swap(FEditors);
 }
@@ -299,8 +347,8 @@ void TFormulEditManager::OpenEditor(TFormulPanel* Panel, TFormulField* Field, bo
     if (!FEditor) {
         auto editor = std::make_unique<TFormulEditor>();
         editor->SetManager(this);
-        FEditor = editor.get();
         FEditors.push_back(std::move(editor));
+        SetEditor(FEditors.back().get());
     }
     FEditor->SetField(Field);
     FEditor->SetReadOnly(FieldReadOnly(Field, true));
@@ -562,7 +610,7 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
         const bool forEditor = control && w && (w == control || control->isAncestorOf(w));
         QPointer<TFormulEditor> gone(FEditor);
         FEditor->Detach();
-        FEditor = nullptr;
+        SetEditor(nullptr);
         QTimer::singleShot(0, this, [this, gone] {
             if (gone)
                 FreeEditor(gone);

@@ -140,6 +140,8 @@ private:
     void UpdateEditorValues();
     void SetEditorBounds(QRect R);
     bool CommitEditor();
+    // The current editor; the shared hook hears of it.
+    void SetEditor(TFormulEditor* Editor);
     void FreeEditor(TFormulEditor* Editor);
     void FreeAllEditors();
     void FocusScrollBox();
@@ -190,7 +192,9 @@ private:
     const QEvent* FForwarding = nullptr;
 };
 
-// Every live manager, in the order made.
+// Every live manager, in the order made. The managers share one application
+// hook: an event goes only to the managers it can concern, so that a set of
+// many documents does not make every event cost once per document.
 class TFormulEditManagerList {
 public:
     static TFormulEditManagerList& Instance();
@@ -201,5 +205,12 @@ public:
     void Remove(TFormulEditManager* Manager);
 
 private:
+    friend class TFormulEditManager;
+    void Dispatch(QObject* Receiver, QEvent* Event, bool& Handled);
+    void SetEditing(TFormulEditManager* Manager, bool Editing);
+
     QList<TFormulEditManager*> FItems;
+    // The managers with an editor open, which look at every event.
+    QList<TFormulEditManager*> FEditing;
+    QObject FHookOwner;
 };

@@ -864,10 +864,14 @@ void TFormulPanel::Paint(QPainter& Painter)
 void TFormulPanel::SetPaintCache(bool Value)
 {
     FPaintCache = Value;
-    if (!Value) {
-        InvalidateCache();
-        FCache = QImage();
-    }
+    if (!Value)
+        ReleasePageImage();
+}
+
+void TFormulPanel::ReleasePageImage()
+{
+    InvalidateCache();
+    FCache = QImage();
 }
 
 void TFormulPanel::InvalidateCache()
@@ -894,8 +898,7 @@ bool TFormulPanel::CanPaintFromCache(const QPainter& Painter)
     const QTransform t = Painter.combinedTransform();
     const qreal ratio = device->devicePixelRatio();
     if (qint64(FClientWidth) * FClientHeight * ratio * ratio > kMaxImagePixels) {
-        FCache = QImage();
-        InvalidateCache();
+        ReleasePageImage();
         return false;
     }
     return isWhole(ratio) && t.type() <= QTransform::TxScale && t.m11() == ratio && t.m22() == ratio &&

@@ -174,6 +174,9 @@ public:
     void SetPaintCache(bool Value);
     // Makes the image again on its next use.
     void InvalidateCache();
+    // Lets the image go until the page is painted again.
+    void ReleasePageImage();
+    bool HoldsPageImage() const { return !FCache.isNull(); }
     // Asks the surface for the rectangles of the elements that look different
     // from the page image, or for the whole panel when there is no image yet.
     void InvalidateChangedElements();

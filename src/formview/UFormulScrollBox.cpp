@@ -774,6 +774,24 @@ void TFormulScrollBox::paintEvent(QPaintEvent* Event)
         }
         painter.restore();
     }
+    ReleaseFarPageImages();
+}
+
+void TFormulScrollBox::ReleaseFarPageImages()
+{
+    const QRect port = viewport()->rect();
+    const QRect near = port.adjusted(-port.width(), -port.height(), port.width(), port.height());
+    for (const auto& p : FPanels)
+        if (p->HoldsPageImage() && !near.intersects(p->BoundsRect()))
+            p->ReleasePageImage();
+}
+
+void TFormulScrollBox::hideEvent(QHideEvent* Event)
+{
+    // A view out of sight (another document in front) keeps no page image.
+    for (const auto& p : FPanels)
+        p->ReleasePageImage();
+    QAbstractScrollArea::hideEvent(Event);
 }
 
 void TFormulScrollBox::mousePressEvent(QMouseEvent* Event)

@@ -148,8 +148,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
 
 private:
+    // Page images are kept for the pages on screen and those a screen away.
+    void ReleaseFarPageImages();
     void DataActivated();
     void DataDeactivated();
     void FitPages(int AvailW, int AvailH);

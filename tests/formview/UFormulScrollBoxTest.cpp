@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -624,4 +626,48 @@ TEST(FormulScrollBox, PageNumbersScrollWithTheirPages)
                 << i;
         EXPECT_EQ(view->GetPanel(0)->Top(), view->TopMarg() - 130);
     }
+}
+
+// Browsing documents one after another, as the window's tabs show them, and
+// scrolling down one: only the pages on screen and those near it keep an image.
+TEST(FormulScrollBox, OnlyPagesNearTheScreenKeepTheirImages)
+{
+    QStackedWidget stack;
+    stack.resize(300, 200);
+    std::vector<std::unique_ptr<TFormulData>> docs;
+    std::vector<TFormulScrollBox*> views;
+    for (int i = 0; i < 12; ++i) {
+        docs.push_back(loadDoc(kPages));
+        auto* view = new TFormulScrollBox(&stack);
+        view->setFrameShape(QFrame::NoFrame);
+        view->SetAALevel(0);
+        view->SetFormulData(docs.back().get());
+        stack.addWidget(view);
+        views.push_back(view);
+    }
+    stack.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stack));
+    const auto held = [&](TFormulScrollBox* View) {
+        int n = 0;
+        for (int p = 0; p < View->PanelCount(); ++p)
+            n += View->GetPanel(p)->HoldsPageImage();
+        return n;
+    };
+    for (TFormulScrollBox* view : views) {
+        stack.setCurrentWidget(view);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetPanel(0)->HoldsPageImage(); }));
+    }
+    int elsewhere = 0;
+    for (TFormulScrollBox* view : views)
+        if (view != views.back())
+            elsewhere += held(view);
+    EXPECT_EQ(elsewhere, 0);
+
+    TFormulScrollBox* last = views.back();
+    ASSERT_EQ(last->PanelCount(), 3);
+    EXPECT_FALSE(last->GetPanel(2)->HoldsPageImage());
+    last->ScrollToPage(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last->GetPanel(2)->HoldsPageImage(); }));
+    ASSERT_LT(last->GetPanel(0)->BoundsRect().bottom(), -last->viewport()->height());
+    EXPECT_FALSE(last->GetPanel(0)->HoldsPageImage());
 }
