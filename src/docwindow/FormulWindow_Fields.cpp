@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -62,10 +61,7 @@ QString valuesOf(const TFormulData& Data)
 // Keys typed while the held ones are handed on queue behind them, Esc too.
 class TTypedAhead : public QObject {
 public:
-    explicit TTypedAhead(QWidget* Owner) : QObject(Owner), m_Window(Owner->window())
-    {
-        qApp->installEventFilter(this);
-    }
+    explicit TTypedAhead(QObject* Owner) : QObject(Owner) { qApp->installEventFilter(this); }
     ~TTypedAhead() override
     {
         if (qApp)
@@ -117,10 +113,9 @@ private:
 
     void ReleaseNext()
     {
-        // The window typed into, until the window system gives the keyboard to another.
+        // Where the window system puts typed keys; none until it has given the keyboard
+        // back to a window after the question.
         QWindow* target = QGuiApplication::focusWindow();
-        if (!target && m_Window)
-            target = m_Window->windowHandle();
         if (QApplication::activeModalWidget() || !target || !target->isVisible()) {
             QTimer::singleShot(kRetryMs, this, [this] { ReleaseNext(); });
             return;
@@ -137,7 +132,6 @@ private:
     }
 
     static constexpr int kRetryMs = 20;
-    QPointer<QWidget> m_Window;
     std::deque<std::unique_ptr<QKeyEvent>> m_Keys;
     bool m_Releasing = false;
 };

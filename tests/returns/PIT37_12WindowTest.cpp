@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +41,7 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UFrame_KosztySPField.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/MessageBoxAnswerer.h"
@@ -651,8 +653,16 @@ struct PrintedPit37Window : Pit37Window {
             QTest::mouseClick(Box->button(Choice), Qt::LeftButton);
         });
     }
-    // A key where the window system puts it: into the window that has the focus.
-    void typeFromTop(char Key) { QTest::keyClick(QGuiApplication::focusWindow(), Key); }
+    // A key where the window system puts it: into the window that has the focus. The
+    // window manager gives the window the keyboard back once the question is gone.
+    void typeFromTop(char Key)
+    {
+        QTest::keyClick(QGuiApplication::focusWindow(), Key);
+        if (!QApplication::activeModalWidget()) {
+            QApplication::setActiveWindow(form);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        }
+    }
     static QString amount(const TFormulField* F) { return F ? F->GetValueText().remove(u' ') : u"<none>"_s; }
 };
 
@@ -686,6 +696,9 @@ TEST_F(PrintedPit37Window, AmountTypedIntoTheSlipOfAPrintedSetWaitsForTheAnswer)
     doc->AddSubData(slip);
     slip->AddMainData(doc);
     doc->SetPrinted(true);
+    for (int i = 0; i < frame().TabControl()->count(); ++i)
+        if (frame().TabDocument(i) == slip)
+            frame().TabControl()->setCurrentIndex(i);
     ASSERT_EQ(frame().ActiveDocument(), slip);
     goTo(u"7"_s);
     ASSERT_NE(qobject_cast<QLineEdit*>(focus()), nullptr);
