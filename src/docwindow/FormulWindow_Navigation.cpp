@@ -517,6 +517,14 @@ void TFrame_FormulWindow::m_2ColsClick()
 void TFrame_FormulWindow::FocusView()
 {
     if (EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        // Coming back to the window (after a question), the keyboard stays where it was in
+        // the editor: what was typed is not selected to be typed over, a frame keeps its row.
+        QWidget* control = m_ActiveManager->Editor()->Control();
+        QWidget* focus = control->window()->focusWidget();
+        if (focus && (focus == control || control->isAncestorOf(focus))) {
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
         m_ActiveManager->Editor()->SetFocus();
         return;
     }
