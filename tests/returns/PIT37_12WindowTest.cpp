@@ -724,7 +724,9 @@ TEST_F(Pit37Window, TheFieldBeingTypedComesIntoViewBackOnItsReturnAndWhenChosenA
     TStringList lines;
     lines.AddStrings(kStart + QStringList{u"[ENDDATA]"_s, u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PITO_15"_s,
                                           u"ProjectFileName=PITO_15.AFDef"_s, u"[PARAM]"_s, u"ID=okno-o"_s,
-                                          u"MDID1=okno"_s, u"ALIAS=PITO_Z1"_s, u"[FormulData]"_s, u"[ENDDATA]"_s});
+                                          u"MDID1=okno"_s, u"ALIAS=PITO_Z1"_s, u"[FormulData]"_s,
+                                          // A gift above what the income allows: a message.
+                                          u"13=1000.00"_s, u"[ENDDATA]"_s});
     ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
     QTabBar* tabs = frame().TabControl();
     ASSERT_EQ(tabs->count(), 2);
