@@ -2,8 +2,13 @@
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
+#include <deque>
+#include <memory>
 #include <set>
 
 #include "formengine/UFormUtils.h"
@@ -49,6 +54,87 @@ QString valuesOf(const TFormulData& Data)
     }
     return text;
 }
+
+// The keys typed while a question about editing is up are the typing going on,
+// not an answer: they wait, and go on to where the focus is once the question is
+// answered with Yes. Only the mouse, Esc and the buttons' Alt letters reach the box.
+// Keys typed while the held ones are handed on queue behind them, Esc too.
+class TTypedAhead : public QObject {
+public:
+    explicit TTypedAhead(QObject* Owner) : QObject(Owner) { qApp->installEventFilter(this); }
+    ~TTypedAhead() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+    // Hands the keys on one by one, each in its own pass of the event loop as typed
+    // keys come, and goes once none is left.
+    void Release()
+    {
+        if (m_Keys.empty()) {
+            delete this;
+            return;
+        }
+        m_Releasing = true;
+        QTimer::singleShot(0, this, [this] { ReleaseNext(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        const QEvent::Type type = Event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            || !Event->spontaneous())
+            return false;
+        // Another question or window that waits for an answer takes the keys typed
+        // into it; the held ones wait for it to close.
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (m_Releasing ? QApplication::activeModalWidget() != nullptr : Answers(*key))
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Taken as a key, not as a command: the key itself is then held.
+            Event->accept();
+            return true;
+        }
+        m_Keys.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+        return true;
+    }
+
+private:
+    static bool Answers(const QKeyEvent& Key)
+    {
+        if (Key.key() == Qt::Key_Escape || Key.key() == Qt::Key_Alt)
+            return true;
+        const Qt::KeyboardModifiers mods = Key.modifiers();
+        return mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) && Key.key() >= Qt::Key_A
+            && Key.key() <= Qt::Key_Z;
+    }
+
+    void ReleaseNext()
+    {
+        // Where the window system puts typed keys; none until it has given the keyboard
+        // back to a window after the question.
+        QWindow* target = QGuiApplication::focusWindow();
+        if (QApplication::activeModalWidget() || !target || !target->isVisible()) {
+            QTimer::singleShot(kRetryMs, this, [this] { ReleaseNext(); });
+            return;
+        }
+        const std::unique_ptr<QKeyEvent> key = std::move(m_Keys.front());
+        m_Keys.pop_front();
+        if (m_Keys.empty()) {
+            // The keys typed from now on go their way at once.
+            qApp->removeEventFilter(this);
+            deleteLater();
+        } else
+            QTimer::singleShot(0, this, [this] { ReleaseNext(); });
+        QCoreApplication::sendEvent(target, key.get());
+    }
+
+    static constexpr int kRetryMs = 20;
+    std::deque<std::unique_ptr<QKeyEvent>> m_Keys;
+    bool m_Releasing = false;
+};
 
 }   // namespace
 
@@ -205,10 +291,13 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     }
     if (!ask)
         return;
+    auto typedAhead = std::make_unique<TTypedAhead>(this);
     if (!askYes(text)) {
+        // The keys typed meanwhile would change nothing: the document is read-only.
         ReadOnly = true;
         return;
     }
+    typedAhead.release()->Release();
     std::set<TFormulData*> set;
     collectSet(doc, set);
     for (TFormulData* d : set)

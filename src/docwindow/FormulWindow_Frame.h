@@ -24,6 +24,7 @@ class TControlBar;
 class TControlBarManager;
 class QComboBox;
 class QLabel;
+class QListView;
 class QMenu;
 class QMenuBar;
 class QSplitter;
@@ -122,6 +123,10 @@ public:
     void l_FieldsClick();
     // The box got the focus; from the keyboard its list drops down.
     void l_FieldsEnter(Qt::FocusReason Reason);
+    // Typed into after a click: the list shows under the box, the keys staying with the box.
+    void l_FieldsChange();
+    // The list shown while typing after a click; nullptr until first shown.
+    QListView* FieldsTypingList() const { return m_FieldsTyping; }
     // True when the key was taken (Enter opens the typed field).
     bool l_FieldsKeyPress(int Key);
     void GoToChosenField();
@@ -463,6 +468,8 @@ private:
     bool m_PageBoxUpdating = false;
     bool m_ScaleBoxUpdating = false;
     bool m_IgnoreFieldClick = false;
+    // A window that never takes the keyboard: the box's own list would take it from the box.
+    QListView* m_FieldsTyping = nullptr;
     QString m_FieldBoxText;
     double m_CustomScale = 0;
     int m_IconsPos = 1;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -149,6 +150,8 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         m_FieldBoxText = m_Fields->currentText();
         QTimer::singleShot(0, this, [this] { GoToChosenField(); });
     }
+    if (Event->type() == QEvent::FocusOut && Watched == m_Fields && m_FieldsTyping)
+        m_FieldsTyping->hide();
     if (Event->type() == QEvent::FocusIn && Watched == m_Fields)
         l_FieldsEnter(static_cast<QFocusEvent*>(Event)->reason());
     if ((Watched == m_IconPanel || Watched == m_IconWindow)

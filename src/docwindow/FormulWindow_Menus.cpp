@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -381,6 +383,12 @@ QWidget* TFrame_FormulWindow::buildFieldsBar()
     // A number is taken as typed: completing "3" to "30" would open another position.
     m_Fields->setCompleter(nullptr);
     connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
+    connect(m_Fields->lineEdit(), &QLineEdit::textEdited, this, [this] { l_FieldsChange(); });
+    // Up and Down in the box move the list shown while typing along.
+    connect(m_Fields, &QComboBox::currentIndexChanged, this, [this](int Index) {
+        if (m_FieldsTyping && m_FieldsTyping->isVisible() && Index >= 0)
+            m_FieldsTyping->setCurrentIndex(m_Fields->model()->index(Index, m_Fields->modelColumn()));
+    });
     m_Fields->installEventFilter(this);
     // After the list's own handler was installed, so that this one comes first.
     m_Fields->view()->installEventFilter(this);

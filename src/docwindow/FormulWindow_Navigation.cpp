@@ -1,8 +1,10 @@
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/FormulWindow_Shared.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -193,8 +195,51 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
         });
 }
 
+void TFrame_FormulWindow::l_FieldsChange()
+{
+    if (m_Fields->view()->isVisible() || !m_Fields->isAncestorOf(QApplication::focusWidget()))
+        return;
+    if (!m_FieldsTyping) {
+        m_FieldsTyping = new QListView(this);
+        m_FieldsTyping->setObjectName(u"l_FieldsTyping"_s);
+        // Shown as a tip is: over the window, never active, never with the keyboard.
+        m_FieldsTyping->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        m_FieldsTyping->setAttribute(Qt::WA_ShowWithoutActivating);
+        m_FieldsTyping->setFocusPolicy(Qt::NoFocus);
+        m_FieldsTyping->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_FieldsTyping->setModel(m_Fields->model());
+        m_FieldsTyping->setModelColumn(m_Fields->modelColumn());
+        connect(m_FieldsTyping, &QListView::clicked, this, [this](const QModelIndex& Index) {
+            m_FieldsTyping->hide();
+            m_Fields->setEditText(Index.data().toString());
+            m_FieldBoxText = m_Fields->currentText();
+            GoToChosenField();
+        });
+    }
+    const QString typed = m_Fields->currentText();
+    const int exact = m_Fields->findText(typed);
+    const int shown = exact >= 0 ? exact : m_Fields->findText(typed, Qt::MatchStartsWith);
+    if (shown >= 0) {
+        const QModelIndex index = m_Fields->model()->index(shown, m_Fields->modelColumn());
+        m_FieldsTyping->setCurrentIndex(index);
+        m_FieldsTyping->scrollTo(index, QAbstractItemView::PositionAtTop);
+    } else {
+        m_FieldsTyping->clearSelection();
+    }
+    if (m_FieldsTyping->isVisible())
+        return;
+    const int rows = std::clamp(m_Fields->count(), 1, m_Fields->maxVisibleItems());
+    const int row = std::max(1, m_FieldsTyping->sizeHintForRow(0));
+    const int frame = 2 * m_FieldsTyping->frameWidth();
+    m_FieldsTyping->setGeometry(QRect(m_Fields->mapToGlobal(QPoint(0, m_Fields->height())),
+                                      QSize(m_Fields->width(), rows * row + frame)));
+    m_FieldsTyping->show();
+}
+
 bool TFrame_FormulWindow::l_FieldsKeyPress(int Key)
 {
+    if (m_FieldsTyping && (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Escape))
+        m_FieldsTyping->hide();
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return false;
     m_FieldBoxText = m_Fields->currentText();
@@ -472,6 +517,14 @@ void TFrame_FormulWindow::m_2ColsClick()
 void TFrame_FormulWindow::FocusView()
 {
     if (EditorOpen() && m_ActiveManager->Editor()->Control()) {
+        // Coming back to the window (after a question), the keyboard stays where it was in
+        // the editor: what was typed is not selected to be typed over, a frame keeps its row.
+        QWidget* control = m_ActiveManager->Editor()->Control();
+        QWidget* focus = control->window()->focusWidget();
+        if (focus && (focus == control || control->isAncestorOf(focus))) {
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
         m_ActiveManager->Editor()->SetFocus();
         return;
     }

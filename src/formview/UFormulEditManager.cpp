@@ -474,6 +474,8 @@ bool TFormulEditManager::GoToField(const QString& Symbol, const QString& SubSymb
             panel = FFormulScrollBox->FindPanelByPage(page);
     }
     if (FEditor && panel && panel == LivePanel(FEditor->Panel()) && field == FEditor->Field()) {
+        // The view may have moved or shrunk since it was opened.
+        FEditor->ScrollIntoView();
         FEditor->SetFocus();
         return false;
     }

@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,8 +41,10 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UFrame_KosztySPField.h"
+#include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/FormWindows_Form.h"
+#include "docwindow/MessageBoxAnswerer.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 
@@ -627,4 +631,131 @@ TEST_F(Pit37Window, AVeryLongPasteLeavesTheWindowAsItWasAndTheFieldAtItsMost)
     // What the status bar says is cut to its room.
     QCoreApplication::processEvents();
     EXPECT_EQ(form->width(), width);
+}
+
+// The question about a printed set, asked by the key that starts typing into it, lets the
+// typing go on: the keys typed while it is up answer nothing, go into the field after "Tak"
+// and are dropped after "Nie".
+struct PrintedPit37Window : Pit37Window {
+    // The real box over the window, answered as a person does: first typing on, then
+    // a click on Choice.
+    Questions::ScopedAnswerer boxes{std::make_shared<TMessageBoxAnswerer>()};
+    QString asked;
+
+    void answerTypingOn(const QString& TypedOn, Qt::Key LastKey, QMessageBox::StandardButton Choice)
+    {
+        whenModal<QMessageBox>([this, TypedOn, LastKey, Choice](QMessageBox* Box) {
+            asked = Box->text();
+            for (const QChar c : TypedOn)
+                QTest::keyClick(Box->windowHandle(), c.toLatin1());
+            QTest::keyClick(Box->windowHandle(), LastKey);
+            ASSERT_TRUE(Box->isVisible()) << "a key typed on answered the question";
+            QTest::mouseClick(Box->button(Choice), Qt::LeftButton);
+        });
+    }
+    // A key where the window system puts it: into the window that has the focus. The
+    // window manager gives the window the keyboard back once the question is gone.
+    void typeFromTop(char Key)
+    {
+        QTest::keyClick(QGuiApplication::focusWindow(), Key);
+        if (!QApplication::activeModalWidget()) {
+            QApplication::setActiveWindow(form);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        }
+    }
+    static QString amount(const TFormulField* F) { return F ? F->GetValueText().remove(u' ') : u"<none>"_s; }
+};
+
+TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAfterNo)
+{
+    doc->SetPrinted(true);
+    goTo(u"35"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+
+    answerTypingOn(u"0000"_s, Qt::Key_Tab, QMessageBox::No);
+    typeFromTop('6');
+    EXPECT_EQ(asked, u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(amount(field(u"35"_s)), QString());
+    EXPECT_EQ(edited(), u"35"_s);
+    EXPECT_TRUE(doc->IsPrinted());
+
+    asked.clear();
+    answerTypingOn(u"0000"_s, Qt::Key_Tab, QMessageBox::Yes);
+    typeFromTop('6');
+    EXPECT_FALSE(asked.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"35"_s; })) << "the Tab typed on did not come";
+    EXPECT_EQ(amount(field(u"35"_s)), u"60000,00"_s);
+    EXPECT_FALSE(doc->IsPrinted());
+}
+
+TEST_F(PrintedPit37Window, AmountTypedIntoTheSlipOfAPrintedSetWaitsForTheAnswer)
+{
+    TFormulData* slip = frame().Controller().LoadDefinition(u"BPW5_1.AFDef"_s, nullptr, true, true, true);
+    ASSERT_NE(slip, nullptr);
+    doc->AddSubData(slip);
+    slip->AddMainData(doc);
+    doc->SetPrinted(true);
+    for (int i = 0; i < frame().TabControl()->count(); ++i)
+        if (frame().TabDocument(i) == slip)
+            frame().TabControl()->setCurrentIndex(i);
+    ASSERT_EQ(frame().ActiveDocument(), slip);
+    goTo(u"7"_s);
+    ASSERT_NE(qobject_cast<QLineEdit*>(focus()), nullptr);
+    ASSERT_EQ(focus()->objectName(), u"e_Kwota"_s);
+
+    answerTypingOn(u"234,56"_s, Qt::Key_Return, QMessageBox::Yes);
+    typeFromTop('1');
+    EXPECT_EQ(asked,
+              u"Niektóre dokumenty w zestawie zostały już wydrukowane. Czy edytować ten dokument co może zmienić ich "
+              u"zawartość ?"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return amount(slip->FindField(u"7"_s)) == u"1234,56"_s; }))
+        << amount(slip->FindField(u"7"_s)).toStdString();
+    EXPECT_FALSE(doc->IsPrinted());
+}
+
+// The field being typed is brought into view when its return comes back with less room
+// (the error panel another document opened takes it) and when its own number is chosen
+// in the field box.
+TEST_F(Pit37Window, TheFieldBeingTypedComesIntoViewBackOnItsReturnAndWhenChosenAgain)
+{
+    RegisterAttachmentModules();
+    frame().CloseAllDocuments();
+    TStringList lines;
+    lines.AddStrings(kStart + QStringList{u"[ENDDATA]"_s, u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PITO_15"_s,
+                                          u"ProjectFileName=PITO_15.AFDef"_s, u"[PARAM]"_s, u"ID=okno-o"_s,
+                                          u"MDID1=okno"_s, u"ALIAS=PITO_Z1"_s, u"[FormulData]"_s,
+                                          // A gift above what the income allows: a message.
+                                          u"13=1000.00"_s, u"[ENDDATA]"_s});
+    ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+    QTabBar* tabs = frame().TabControl();
+    ASSERT_EQ(tabs->count(), 2);
+    tabs->setCurrentIndex(0);
+    doc = frame().ActiveDocument();
+    ASSERT_EQ(doc->FormSymbol(), u"PIT37_12"_s);
+    TFormulScrollBox* view = frame().ActiveView();
+    goTo(u"109"_s);
+    ASSERT_EQ(edited(), u"109"_s);
+    QWidget* control = manager()->Editor()->Control();
+    auto inSight = [&] { return view->viewport()->rect().contains(control->geometry()); };
+    // The field at the foot of the view.
+    view->SetVertPosition(view->VertPosition() + control->geometry().bottom() - view->viewport()->height() + 8);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(inSight());
+
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(frame().ActiveDocument()->FormSymbol(), u"PITO_15"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().ErrPanel()->isVisible(); }));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(frame().ActiveDocument(), doc);
+    ASSERT_EQ(manager()->GetEditedField(), field(u"109"_s));
+    EXPECT_TRUE(QTest::qWaitFor(inSight)) << control->geometry().bottom() << " " << view->viewport()->height();
+
+    view->SetVertPosition(0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(inSight());
+    goTo(u"109"_s);
+    EXPECT_TRUE(inSight()) << control->geometry().bottom() << " " << view->viewport()->height();
+    EXPECT_EQ(focus(), control);
 }

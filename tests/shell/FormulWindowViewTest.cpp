@@ -1,7 +1,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 
 #include "formengine/UFormulData.h"
@@ -254,6 +256,56 @@ TEST_F(WindowViewTest, FieldBoxReachesEveryPositionByItsPrintedNumberFromTheFirs
     TypeKeys(u"1234"_s);
     PressKey(Qt::Key_Tab);
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"35"_s)->GetValueText().remove(u' '), u"1234,00"_s);
+}
+
+// After a click into the field box typing shows the list under it, while the keys go on
+// into the box: Enter and a paste as before, and the field Enter opens takes the next keys.
+TEST_F(WindowViewTest, TypingIntoTheFieldBoxAfterAClickShowsItsListAndKeepsTheKeys)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    QComboBox* fields = frame().FieldBox();
+    frame().ActiveView()->setFocus();
+    QTest::mouseClick(fields->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(fields->view()->isVisible());
+
+    PressKey(Qt::Key_2);
+    QListView* list = frame().FieldsTypingList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_TRUE(fields->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    PressKey(Qt::Key_0);
+    EXPECT_EQ(fields->currentText(), u"20"_s);
+    EXPECT_EQ(list->currentIndex().data().toString(), u"20"_s);
+
+    QGuiApplication::clipboard()->setText(u"10"_s);
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(fields->currentText(), u"10"_s);
+    PressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), doc->FindField(u"10"_s));
+    EXPECT_FALSE(list->isVisible());
+    TypeKeys(u"12"_s);
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(doc->FindField(u"10"_s)->GetValueText().remove(u' '), u"12,00"_s);
+
+    // A click on an entry of the list opens that field.
+    ASSERT_NE(manager->GetEditedField(), doc->FindField(u"20"_s));
+    QTest::mouseClick(fields->lineEdit(), Qt::LeftButton);
+    fields->lineEdit()->selectAll();
+    PressKey(Qt::Key_2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QModelIndex twenty = list->currentIndex();
+    ASSERT_EQ(twenty.data().toString(), u"20"_s);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(twenty).center());
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), doc->FindField(u"20"_s));
 }
 
 TEST_F(WindowViewTest, AltLetterReachesABoxOnAFloatingToolBar)
