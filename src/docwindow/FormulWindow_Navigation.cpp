@@ -55,8 +55,10 @@ void TFrame_FormulWindow::FillPageList()
     SyncPageCombo();
     m_Pages->setEnabled(m_Pages->count() > 0);
     const bool several = m_Pages->count() > 1;
+    // Searched in their own bar only: the window holds every document's view, and this
+    // runs for each document a large set activates while it opens.
     for (const QString& name : {u"b_PrevPage"_s, u"b_NextPage"_s})
-        if (auto* b = findChild<QToolButton*>(name))
+        if (auto* b = m_Pages->parentWidget()->findChild<QToolButton*>(name, Qt::FindDirectChildrenOnly))
             b->setEnabled(several);
 }
 
