@@ -96,6 +96,14 @@ TLoadScope::~TLoadScope()
         gCurrent = nullptr;
 }
 
+TSeparateLoad::TSeparateLoad()
+    : FSuspended(gCurrent)
+{
+    gCurrent = nullptr;
+}
+
+TSeparateLoad::~TSeparateLoad() { gCurrent = FSuspended; }
+
 TScopedLoadFloor::TScopedLoadFloor(qint64 Floor)
     : FBefore(gFloor)
 {

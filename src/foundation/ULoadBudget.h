@@ -87,6 +87,19 @@ private:
     bool FStarted = false;
 };
 
+// A load of a file of its own met while another runs (the definition a set names):
+// it neither draws on nor charges the running load, which goes on after it.
+class TSeparateLoad {
+public:
+    TSeparateLoad();
+    ~TSeparateLoad();
+    TSeparateLoad(const TSeparateLoad&) = delete;
+    TSeparateLoad& operator=(const TSeparateLoad&) = delete;
+
+private:
+    TLoadBudget* FSuspended;
+};
+
 // Tests lower or raise the floor for their scope only.
 class TScopedLoadFloor {
 public:

@@ -89,3 +89,18 @@ TEST(LoadBudget, AResumedLoadGoesOnWithItsBudgetUnlessAnotherIsRunning)
     }
     EXPECT_EQ(container.Spent(), 100);
 }
+
+TEST(LoadBudget, AFileOfItsOwnMetDuringALoadNeitherDrawsOnItNorEndsIt)
+{
+    TLoadScope set(u"zestaw"_s, 0);
+    set.Budget().Charge(100);
+    {
+        const TSeparateLoad separate;
+        EXPECT_EQ(TLoadBudget::Current(), nullptr);
+        TLoadScope definition(u"PIT37.AFDef"_s, 0);
+        EXPECT_TRUE(definition.Outermost());
+        definition.Budget().Charge(1000);
+    }
+    EXPECT_EQ(TLoadBudget::Current(), &set.Budget());
+    EXPECT_EQ(set.Budget().Spent(), 100);
+}
