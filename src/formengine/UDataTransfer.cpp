@@ -324,7 +324,12 @@ QLatin1StringView KeptTextMark() { return QLatin1StringView("[KeptDocument]"); }
 
 bool KeptTextNeedsMark(const QStringList& Text)
 {
-    return !Text.isEmpty() && (!Text.first().startsWith(u'[') || isBlockLine(Text.first(), KeptTextMark()));
+    // A record opening with "[D3I]" ends the reading of a file: kept in the middle of a
+    // set, it would cut off every document saved after it.
+    if (Text.isEmpty())
+        return false;
+    const QString& first = Text.first();
+    return !first.startsWith(u'[') || isBlockLine(first, KeptTextMark()) || first == QLatin1StringView("[D3I]");
 }
 
 QStringList KeptDocumentText(const TStringList& Lines, int Count)

@@ -476,6 +476,35 @@ TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
 // The file is known by its first record. A set whose first document could not be opened,
 // whatever that block holds, is written as a file this program opens again, with the
 // kept block and the link to it as they were.
+TEST_F(ControllerTest, AKeptRecordThatWouldEndTheFileDoesNotEndItWhereItIsSavedInTheMiddle)
+{
+    auto record = [](const QString& Id, const QString& Value) {
+        QStringList r = Block(Id, Value);
+        r.removeFirst();
+        r.removeLast();
+        return r;
+    };
+    // A record opening with "[D3I]" is the last one read: kept unopened, then saved with
+    // documents after it, it must not end the set read back.
+    const QStringList ending{u"[D3I]"_s, u"koniec"_s};
+    ASSERT_TRUE(w.LoadDataFile(writeDataFile({QStringList{u"[FileInfo]"_s, u"UseSymbols=TST_1"_s} + record(u"A-1"_s, u"x"_s),
+                                              ending}),
+                               false, nullptr, true, false, false));
+    ASSERT_TRUE(w.LoadDataFile(writeDataFile({QStringList{u"[FileInfo]"_s, u"UseSymbols=TST_1"_s} + record(u"B-1"_s, u"y"_s)}),
+                               true, nullptr, true, false, false));
+    ASSERT_EQ(w.DocumentCount(), 3);
+    ASSERT_TRUE(w.GetDocument(1)->Unopened());
+
+    const QString copy = QDir(data.path()).filePath(u"kopia.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0), w.GetDocument(1), w.GetDocument(2)}, false, false, false),
+              TDataFileWriteResult::Saved);
+    TFormulWindowController again;
+    ASSERT_TRUE(again.LoadDataFile(copy, false, nullptr, true, false, false));
+    ASSERT_EQ(again.DocumentCount(), 3);
+    EXPECT_EQ(again.GetDocument(1)->KeptText(), ending);
+    EXPECT_EQ(again.GetDocument(2)->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s);
+}
+
 TEST_F(ControllerTest, SetWhoseFirstDocumentIsKeptUnopenedOpensAgain)
 {
     const QStringList values{u"[PARAM]"_s, u"ID=U-1"_s, u"[FormulData]"_s, u"1=\"1 234,56\",dt=1"_s};
