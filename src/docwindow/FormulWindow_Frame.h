@@ -125,8 +125,6 @@ public:
     void l_FieldsEnter(Qt::FocusReason Reason);
     // Typed into after a click: the list shows under the box, the keys staying with the box.
     void l_FieldsChange();
-    // The list shown while typing after a click; nullptr until first shown.
-    QListView* FieldsTypingList() const { return m_FieldsTyping; }
     // True when the key was taken (Enter opens the typed field).
     bool l_FieldsKeyPress(int Key);
     void GoToChosenField();

@@ -147,8 +147,12 @@ void TFormulEditManager::SetFormulScrollBox(TFormulScrollBox* Value)
 
 bool TFormulEditManager::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::Resize && FFormulScrollBox && Watched == FFormulScrollBox->viewport())
-        KeepEditorInView(static_cast<QResizeEvent*>(Event)->oldSize());
+    if (Event->type() == QEvent::Resize && FFormulScrollBox && Watched == FFormulScrollBox->viewport()) {
+        // A view resized while hidden (another document shown) tells no old size.
+        const QSize old = static_cast<QResizeEvent*>(Event)->oldSize();
+        KeepEditorInView(old.isValid() ? old : FViewSize);
+        FViewSize = static_cast<QResizeEvent*>(Event)->size();
+    }
     return QObject::eventFilter(Watched, Event);
 }
 
@@ -157,7 +161,7 @@ bool TFormulEditManager::eventFilter(QObject* Watched, QEvent* Event)
 void TFormulEditManager::KeepEditorInView(const QSize& OldSize)
 {
     QWidget* control = FEditor ? FEditor->Control() : nullptr;
-    if (!control || !control->isVisible() || !OldSize.isValid() || !FFormulScrollBox)
+    if (!control || control->isHidden() || !OldSize.isValid() || !FFormulScrollBox)
         return;
     const QSize now = FFormulScrollBox->viewport()->size();
     if (now.width() >= OldSize.width() && now.height() >= OldSize.height())

@@ -188,6 +188,8 @@ private:
     // The key press last taken where it was sent; compared, never read.
     const QEvent* FLastKeyEvent = nullptr;
     quint64 FLastKeySerial = 0;
+    // The view's size at its last resize.
+    QSize FViewSize;
     // A key event the manager itself hands on to the editor's control.
     const QEvent* FForwarding = nullptr;
 };

@@ -715,8 +715,8 @@ TEST_F(PrintedPit37Window, AmountTypedIntoTheSlipOfAPrintedSetWaitsForTheAnswer)
 }
 
 // The field being typed is brought into view when its return comes back with less room
-// (the error panel another document opened takes it) and when its own number is chosen
-// in the field box.
+// (taken while another document was shown) and when its own number is chosen in the
+// field box.
 TEST_F(Pit37Window, TheFieldBeingTypedComesIntoViewBackOnItsReturnAndWhenChosenAgain)
 {
     RegisterAttachmentModules();
@@ -724,9 +724,7 @@ TEST_F(Pit37Window, TheFieldBeingTypedComesIntoViewBackOnItsReturnAndWhenChosenA
     TStringList lines;
     lines.AddStrings(kStart + QStringList{u"[ENDDATA]"_s, u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PITO_15"_s,
                                           u"ProjectFileName=PITO_15.AFDef"_s, u"[PARAM]"_s, u"ID=okno-o"_s,
-                                          u"MDID1=okno"_s, u"ALIAS=PITO_Z1"_s, u"[FormulData]"_s,
-                                          // A gift above what the income allows: a message.
-                                          u"13=1000.00"_s, u"[ENDDATA]"_s});
+                                          u"MDID1=okno"_s, u"ALIAS=PITO_Z1"_s, u"[FormulData]"_s, u"[ENDDATA]"_s});
     ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
     QTabBar* tabs = frame().TabControl();
     ASSERT_EQ(tabs->count(), 2);
@@ -745,7 +743,8 @@ TEST_F(Pit37Window, TheFieldBeingTypedComesIntoViewBackOnItsReturnAndWhenChosenA
 
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     ASSERT_EQ(frame().ActiveDocument()->FormSymbol(), u"PITO_15"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().ErrPanel()->isVisible(); }));
+    // Room taken from the view while the PIT/O is shown, as its error panel takes it.
+    form->resize(form->width(), form->height() - 300);
     QCoreApplication::processEvents();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     ASSERT_EQ(frame().ActiveDocument(), doc);

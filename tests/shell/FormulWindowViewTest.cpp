@@ -271,8 +271,8 @@ TEST_F(WindowViewTest, TypingIntoTheFieldBoxAfterAClickShowsItsListAndKeepsTheKe
     ASSERT_FALSE(fields->view()->isVisible());
 
     PressKey(Qt::Key_2);
-    QListView* list = frame().FieldsTypingList();
-    ASSERT_NE(list, nullptr);
+    QListView* list = frame().findChild<QListView*>(u"l_FieldsTyping"_s);
+    ASSERT_NE(list, nullptr) << "no list shown";
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
     EXPECT_TRUE(fields->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
