@@ -31,6 +31,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "foundation/UFolders.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
@@ -200,6 +201,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
+    // The sanitizers take about twice what a load is charged: a lower floor keeps the
+    // process within the smoke's memory limit while the bound is tested all the same.
+    static const TScopedLoadFloor floor(qint64(16) * 1024 * 1024);
     // Parameters, recent files and special folders stay in a private folder.
     g_root = new QTemporaryDir();
     SettingsStore::setRootFolder(rootPath("reg"));
