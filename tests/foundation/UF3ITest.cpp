@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/UF3I.h"
+#include "platform/SafeFile.h"
 #include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
@@ -484,7 +486,12 @@ TEST_F(F3I, FailedSaveRaisesFromSaveToDiskButNeverFromTheDestructor)
 
 TEST_F(F3I, FailedWriteKeepsTheOldFile)
 {
-    // The temporary file beside it cannot be named: the write fails after the data.
+    // The named temporary copy goes away before it can take the file's place: the
+    // write fails and the old file stays.
+    const SafeFileTestHooks hooksWere = safeFileTestHooks();
+    const auto restoreHooks = qScopeGuard([&] { safeFileTestHooks() = hooksWere; });
+    safeFileTestHooks().RefuseUnnamedTemp = true;
+    safeFileTestHooks().NamedTempMade = [](const QString& TempName) { QFile::remove(TempName); };
     const QString p = path(QString(250, u'a'));
     const QByteArray old = fileHeader() + rec("Bin", "OLD", "old") + endMark(1);
     ASSERT_TRUE(writeFile(p, old));

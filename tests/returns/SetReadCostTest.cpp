@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -180,7 +181,10 @@ TEST_F(SetReadCost, ALineThatWouldBuildMoreThanTheFileMayClaimIsAskedAboutFirst)
             EXPECT_EQ(set.DocumentCount(), answer == Button::Yes ? 1 : 0);
             const QStringList asked = messages().mid(askedBefore);
             ASSERT_EQ(asked.size(), 1);
-            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad 2 MB"_s.arg(path)))
+            // The limit grows with the file's size on disk.
+            const qint64 limitMb = TLoadBudget::LimitFor(QFileInfo(path).size()) / (1024 * 1024);
+            EXPECT_TRUE(asked[0].startsWith(
+                u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB"_s.arg(path).arg(limitMb)))
                 << asked[0].toStdString();
         }
     }

@@ -172,7 +172,7 @@ TEST_F(OPPChooser, EnterTakesTheOnlyOrganisationTheSearchLeaves)
 {
     {
         TF3IFile f(dir.filePath(u"ZEFO2007NGOPP.f3i"_s), true);
-        f.WriteRecord(Codec1250::fromUnicode(u"1,11,Fundacja Pierwsza\r\n2,22,Fundacja Druga\r\n3,33,Stowarzyszenie"_s),
+        f.WriteRecord(Codec1250::fromUnicode(u"1,11,\"Fundacja Pierwsza\"\r\n2,22,\"Fundacja Druga\"\r\n3,33,Stowarzyszenie"_s),
                       true, QString(), false, u"LISTA_OPP"_s);
         ASSERT_TRUE(f.SaveToDisk());
     }

@@ -244,7 +244,8 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
          u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"\"\",52340\" nie została odczytana"_s, {}},
         {"amount after an empty quoted item and a blank", block("BATCH_1", "pierwszy", "", "20=\"\" 52340\r\n"), 1,
          u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"\"\" 52340\" nie została odczytana"_s, {}},
-        {"empty amounts", block("BATCH_1", "pierwszy", "", "20=\r\n21=\"\"\r\n"), 0, QString(), "\r\n20=\r\n21=\r\n"},
+        // Empty values are no fault: the run goes on (the calculation then fills the amounts).
+        {"empty amounts", block("BATCH_1", "pierwszy", "", "20=\r\n21=\"\"\r\n"), 0, QString(), {}},
     };
     for (const auto& c : cases) {
         const QString in = write(u"wejscie.txt"_s, c.in);
