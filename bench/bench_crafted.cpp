@@ -2,6 +2,7 @@
 // refused (or, for the real set beside them, read) in time and memory linear in what the
 // file holds. Run one alone under /usr/bin/time -v for its peak memory, e.g.
 //   /usr/bin/time -v bench_crafted --benchmark_filter=BM_OpenCrafted/0
+// Each prints peak_MB, the most the process held while opening its file.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -38,6 +39,25 @@ QTemporaryDir* g_dir = nullptr;
 const QByteArray kSetHeader = "[FileInfo]\r\nUseSymbols=PIT37_12\r\n[Files]\r\nProjectSymbol=PIT37_12\r\n"
                               "ProjectFileName=PIT37_12.AFDef\r\nDedicationId=ZEFO2006NG_1_1\r\n"
                               "DedicationName=Zefo 2007 wersja 1.1\r\n";
+
+// The process's peak memory from here on: the kernel's mark is set back to what is held now.
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double peakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
 
 QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records)
 {
@@ -132,6 +152,7 @@ void BM_OpenCrafted(benchmark::State& state)
     const QString path = craftedFile(int(state.range(0)));
     bool opened = false;
     int documents = 0;
+    resetPeakMemory();
     for (auto _ : state) {
         TFormulWindowController w;
         try {
@@ -143,6 +164,7 @@ void BM_OpenCrafted(benchmark::State& state)
     }
     state.counters["opened"] = opened;
     state.counters["documents"] = documents;
+    state.counters["peak_MB"] = peakMemoryMB();
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
 }
 // ---- Definitions and help crafted small on disk, opened as -F= and the window open them.
@@ -241,6 +263,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
     const QString path = definitionPath(int(state.range(0)));
     bool opened = false;
     qint64 page = 0;
+    resetPeakMemory();
     for (auto _ : state) {
         TFormulWindowController w;
         try {
@@ -256,31 +279,13 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
     }
     state.counters["opened"] = opened;
     state.counters["page_MB"] = double(page) / (1 << 20);
+    state.counters["peak_MB"] = peakMemoryMB();
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
 }
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// The process's peak memory from here on: the kernel's mark is set back to what is held now.
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double peakMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
 
 // Data files of one record that build far more than they hold, under 1 MB each:
 // 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;
@@ -370,6 +375,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
+    // CRAFTED_KEEP=1 leaves the files made, to open them in the program by hand.
+    if (qEnvironmentVariableIsSet("CRAFTED_KEEP")) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "Crafted files kept in %s\n", qPrintable(dir.path()));
+    }
     SettingsStore::setRootFolder(dir.filePath(QStringLiteral("reg")));
     // Every message the loader shows is answered at once.
     Questions::ScopedAnswerer answers(std::make_shared<Questions::ScriptedAnswerer>());

@@ -452,7 +452,8 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
     const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
     if (opened == TDataFileReader::TOpenResult::Definition) {
         reader.Close();
-        return LoadDefinition(FileName, nullptr, Add, Calc, Show) != nullptr;
+        // The file just opened, not a built-in definition of the same bare name.
+        return LoadDefinition(QFileInfo(FileName).absoluteFilePath(), nullptr, Add, Calc, Show) != nullptr;
     }
     if (opened != TDataFileReader::TOpenResult::Data)
         return false;
@@ -616,7 +617,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     if (projectFile.isEmpty())
         projectFile = symbol + kDefinitionExt;
     const QString notFound =
-        u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(symbol.isEmpty() ? projectFile : symbol);
+        u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(ReadablePart(symbol.isEmpty() ? projectFile : symbol));
     if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {
         const int used = BindCalcAndLoadValues(Data, Lines);
         Data->SetVariable(u"DataFileName"_s, FileName);

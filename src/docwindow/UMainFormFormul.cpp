@@ -11,6 +11,7 @@
 #include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
+#include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -451,7 +452,7 @@ public:
                     continue;
                 const QString position = f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText();
                 errors << QStringLiteral("W poz. %1 dokumentu %2 (ID %3) wartość \"%4\" nie została odczytana jako %5.")
-                              .arg(position, doc->FormSymbol(), doc->ID(), f->GetValueText(),
+                              .arg(position, doc->FormSymbol(), ReadablePart(doc->ID()), ReadablePart(f->GetValueText()),
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
         }

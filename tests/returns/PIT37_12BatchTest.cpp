@@ -133,4 +133,27 @@ TEST(Pit37Batch, AnAmountPastTheRangeIsRefused)
     EXPECT_EQ(amountOf(written.value(u"113"_s)), amountOf(u"922337203685477.57"_s));
 }
 
+// A huge value in a message is named by its beginning, not printed whole.
+TEST(Pit37Batch, AHugeValueIsNamedByItsBeginning)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString huge(100'000, u'9');
+    const QString letters(100'000, u'X');
+    const struct {
+        QString line;
+        QString told;
+    } cases[] = {
+        {u"39="_s + huge,
+         u"W poz. 39 dokumentu PIT37_12 (ID kowalski) wartość \""_s + huge.left(200)
+             + u"…\" nie została odczytana jako liczba."_s},
+        {u"ProjectSymbol="_s + letters, u"Nie znaleziono definicji dokumentu o symbolu "_s + letters.left(200) + u"… ."_s},
+    };
+    for (const auto& c : cases) {
+        const TRun run = runProgram(returnWith(dir.path(), c.line, true));
+        EXPECT_TRUE(run.errors.contains(c.told)) << run.errors.left(400).toStdString();
+        EXPECT_LT(run.errors.size(), 1000) << run.errors.left(400).toStdString();
+    }
+}
+
 }   // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <new>
@@ -140,6 +141,24 @@ TEST_F(CommandLineStart, DamagedRecordIsReportedAndEveryOtherFileIsShown)
     EXPECT_EQ(documentIds(windows[2]), QStringList{u"B-1"_s});
     for (TForm_FormWindow* w : windows)
         EXPECT_TRUE(w->isVisible());
+}
+
+// A definition named from the working folder is opened as the file it is, not looked
+// for among the built-in ones.
+TEST_F(CommandLineStart, DefinitionNamedFromTheWorkingFolderOpens)
+{
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const QString& arg : {u"-D=MAIN_1.AFDef"_s, u"MAIN_1.AFDef"_s}) {
+        start({arg});
+        EXPECT_TRUE(answers->asked().empty()) << qPrintable(arg) << ": " << answers->asked()[0].question.text.toStdString();
+        const std::vector<TForm_FormWindow*>& windows = FormWindowList();
+        ASSERT_EQ(windows.size(), 1u) << qPrintable(arg);
+        ASSERT_EQ(windows[0]->Frame().Controller().DocumentCount(), 1) << qPrintable(arg);
+        EXPECT_EQ(windows[0]->Frame().Controller().GetDocument(0)->FormSymbol(), u"MAIN_1"_s) << qPrintable(arg);
+        mainForm.reset();
+    }
 }
 
 // Whatever a step raises, out of memory included, reaches the user as a Polish text
