@@ -243,7 +243,8 @@ void craftDefinition(int Kind)
         const QByteArray page = containerImage({{"<html><body><p>" + QByteArray(230 << 20, ' ') + "</p></body></html>", true},
                                                 {QByteArray(15 << 20, '\0'), false}});
         const QByteArray help = containerImage({{helpArchive(page, QByteArray()), true}});
-        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n"), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
+        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.hta\r\nINDEX=index.html\r\n"),
+                                ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
         break;
     }
     default:
