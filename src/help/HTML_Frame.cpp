@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStringDecoder>
@@ -26,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <vector>
 
 #include "foundation/UF3I.h"
@@ -476,6 +479,8 @@ void TFrame_HTML::clearFrameSet()
 {
     if (!m_frameSet)
         return;
+    for (THTMLViewer* pane : m_frameSet->findChildren<THTMLViewer*>())
+        forgetShown(pane);
     m_panes.clear();
     // A link clicked in a pane may be what replaces the frame set.
     m_frameSet->hide();
@@ -544,10 +549,21 @@ void TFrame_HTML::showFrameSet(const QString& Address, const THTMLFrameSet& Set)
         OnPageShown(this);
 }
 
+void TFrame_HTML::forgetShown(THTMLViewer* Viewer)
+{
+    if (m_shown)
+        m_shown->Release(Viewer->Charged);
+    Viewer->Charged = 0;
+    // The document keeps the pictures of every page it showed until it is cleared.
+    Viewer->document()->clear();
+}
+
 void TFrame_HTML::loadInto(THTMLViewer* Viewer, const QString& Address)
 {
     const QUrl url = PageUrl(Address);
     const bool samePage = url.adjusted(QUrl::RemoveFragment) == Viewer->source().adjusted(QUrl::RemoveFragment);
+    if (!samePage || m_sourcesChanged)
+        forgetShown(Viewer);
     Viewer->setSource(url);
     // The viewer keeps a page it already shows; after the sources changed the
     // same name may stand for another page.
@@ -642,6 +658,8 @@ void TFrame_HTML::SetArchive(const QString& Name)
         return;
     Viewer1->clear();
     clearFrameSet();
+    m_shown.reset();
+    Viewer1->Charged = 0;
     m_sourcesChanged = true;
     m_archiveName = Name;
     m_archiveOrigin.clear();
@@ -662,7 +680,8 @@ void TFrame_HTML::SetArchive(const QString& Name)
         if (!file.isEmpty()) {
             m_loadName = file;
             m_loadSize = QFileInfo(file).size();
-            const TLoadScope load(m_loadName, m_loadSize);
+            m_shown = std::make_unique<TLoadBudget>(m_loadName, m_loadSize);
+            const TLoadScope load(*m_shown);
             m_archive->LoadFromFile(file);
         } else if (QBuffer* mem = GetMemFile(part)) {
             m_archiveOrigin = FileHelpOrigin(part);
@@ -672,7 +691,8 @@ void TFrame_HTML::SetArchive(const QString& Name)
             m_loadName = m_archiveOrigin.isEmpty() ? part : m_archiveOrigin;
             m_loadSize = m_archiveOrigin.isEmpty() ? mem->size()
                                                    : (m_archiveOrigin.contains(u'/') && origin.isFile() ? origin.size() : 0);
-            const TLoadScope load(m_loadName, m_loadSize);
+            m_shown = std::make_unique<TLoadBudget>(m_loadName, m_loadSize);
+            const TLoadScope load(*m_shown);
             m_archive->LoadFromBytes(mem->data());
         } else if (ResourceExistsForFile(part)) {
             QBuffer buffer;
@@ -683,6 +703,7 @@ void TFrame_HTML::SetArchive(const QString& Name)
     } catch (...) {
         m_archive.reset();
         m_archiveName.clear();
+        m_shown.reset();
         throw;
     }
 }
@@ -879,6 +900,23 @@ QByteArray TFrame_HTML::GetStream(const QString& Name)
     return unwrapF3I(answer);
 }
 
+// A picture as the viewer shows it, its decoded size paid before it is decoded.
+static QImage decodedImage(const QByteArray& Bytes)
+{
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (TLoadBudget* budget = TLoadBudget::Current(); budget && size.isValid())
+        budget->Charge(qint64(size.width()) * size.height() * 4);
+    QImage image;
+    reader.read(&image);
+    if (TLoadBudget* budget = TLoadBudget::Current(); budget && !size.isValid())
+        budget->Charge(image.sizeInBytes());
+    return image;
+}
+
 QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Url)
 {
     // Only names the frame serves: a link to anything else is never read.
@@ -888,10 +926,23 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
         while (name.startsWith(u'/'))
             name.remove(0, 1);
     }
+    // Whatever a page brings in, its pictures decoded included, draws on the budget of
+    // everything shown from the archive.
+    std::optional<TLoadScope> load;
+    if (m_shown)
+        load.emplace(*m_shown);
+    const qint64 spentBefore = m_shown ? m_shown->Spent() : 0;
+    const auto charged = qScopeGuard([&] {
+        if (m_shown)
+            Viewer->Charged += m_shown->Spent() - spentBefore;
+    });
     QByteArray bytes;
+    QImage image;
     if (!name.isEmpty()) {
         try {
             bytes = GetStream(name);
+            if (Type == QTextDocument::ImageResource)
+                image = decodedImage(bytes);
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());
             if (Type == QTextDocument::HtmlResource)
@@ -906,11 +957,8 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
         return QVariant(Viewer == Viewer1 ? DecodeHTMLBytes(bytes) : markLinkTargets(DecodeHTMLBytes(bytes)));
     case QTextDocument::StyleSheetResource:
         return QVariant(DecodeHTMLBytes(bytes));
-    case QTextDocument::ImageResource: {
-        QImage image;
-        image.loadFromData(bytes);
+    case QTextDocument::ImageResource:
         return QVariant(image);
-    }
     default:
         return QVariant(bytes);
     }

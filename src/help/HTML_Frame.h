@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/ULoadBudget.h"
 #include "help/UHTAFile.h"
 #include "help/UHelpFiles.h"
 
@@ -39,6 +40,9 @@ class THTMLViewer : public QTextBrowser {
 public:
     explicit THTMLViewer(TFrame_HTML* Frame, QWidget* Parent = nullptr);
     QVariant loadResource(int Type, const QUrl& Name) override;
+
+    // What the page shown here, with its pictures, drew from its frame's budget.
+    qint64 Charged = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
@@ -190,6 +194,7 @@ private:
     void clearFrameSet();
     void fitFrameSet(QSplitter* Splitter);
     void loadInto(THTMLViewer* Viewer, const QString& Address);
+    void forgetShown(THTMLViewer* Viewer);
     void followInPane(THTMLViewer* Pane, const QString& Address);
     void remember(const QString& Address, const QString& Pane, const QString& Before = QString());
     void releaseMemPage();
@@ -217,6 +222,9 @@ private:
     // The file a page of the archive is a load of, and its size on disk.
     QString m_loadName;
     qint64 m_loadSize = 0;
+    // One budget for the archive and everything shown from it at a time: each pane
+    // gives back what its page took when it shows another.
+    std::unique_ptr<TLoadBudget> m_shown;
     QString m_memPage;
     QString m_pendingURL;
     QString m_frameSetPage;

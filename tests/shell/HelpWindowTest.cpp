@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QCheckBox>
-#include <QLabel>
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "foundation/UF3I.h"
@@ -481,6 +484,65 @@ TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
         EXPECT_EQ(error, fits ? QString() : TLoadBudget::DamagedText(path));
         EXPECT_EQ(shown, fits ? page : QByteArray());
     }
+}
+
+// The pictures of the help that came with a file are paid for, decoded, from one budget
+// with the rest of that help: a page of many large pictures shows those that fit and
+// names the file for the rest; the next page gets back what the first took.
+TEST_F(HelpTest, PicturesOfAFilesHelpShareOneBudgetWithItsPages)
+{
+    const TScopedLoadFloor floor(20 << 20);
+    QImage picture(1024, 1024, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QByteArray many = "<html><body>";
+    QList<std::pair<QByteArray, QByteArray>> members;
+    for (int i = 0; i < 10; ++i) {
+        many += "<img src=\"p" + QByteArray::number(i) + ".png\">";
+        members.push_back({"p" + QByteArray::number(i) + ".png", png});
+    }
+    members.push_back({"index.html", many + "</body></html>"});
+    members.push_back({"two.html", "<html><body><img src=\"p0.png\"><img src=\"p1.png\"></body></html>"});
+    const QString path = QDir(root.path()).filePath(u"obrazki.ZEFO2007NG"_s);
+    {
+        TF3IFile file(path, true);
+        file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+        file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
+                                    "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
+                         true, QString(), false);
+        file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + archive(members), true, QString(),
+                         false);
+        ASSERT_TRUE(file.SaveToDisk());
+    }
+    TFormulWindowController w;
+    ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+    TFrame_HTML frame;
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetArchive(u"hlp_1.hta"_s);
+    const QString damaged = TLoadBudget::DamagedText(path);
+    // Painting asks for the pictures; each that does not fit is told once.
+    auto refusedPictures = [&] {
+        frame.Viewer1->viewport()->repaint();
+        return frame.LoadErrors().count(damaged);
+    };
+
+    frame.LoadPage(u"index.html"_s);
+    // Four mebibytes each, from a budget of twenty and a little.
+    EXPECT_GE(refusedPictures(), 5) << frame.LoadErrors().join(u'|').toStdString();
+    EXPECT_LE(refusedPictures(), 8) << frame.LoadErrors().join(u'|').toStdString();
+
+    frame.ClearLoadLog();
+    frame.LoadPage(u"two.html"_s);
+    EXPECT_EQ(refusedPictures(), 0) << frame.LoadErrors().join(u'|').toStdString();
+    EXPECT_FALSE(frame.Viewer1->document()
+                     ->resource(QTextDocument::ImageResource, PageUrl(u"p1.png"_s))
+                     .value<QImage>()
+                     .isNull());
 }
 
 // Pages that came inside a file the user opened are the file's: their web links and
