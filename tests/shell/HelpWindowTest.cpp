@@ -450,6 +450,19 @@ static QByteArray containerOf(const QByteArray& Data)
     return f->MemStream()->data() + "\xFD\xFD\xFD" "F3I_00000001";
 }
 
+// A file of one document whose help archive Help comes with it, named "hlp_1.hta".
+static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
+{
+    QFile::remove(Path);
+    TF3IFile file(Path, true);
+    file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+    file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
+                                "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
+                     true, QString(), false);
+    file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + Help, true, QString(), false);
+    return file.SaveToDisk();
+}
+
 TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
 {
     const TScopedLoadFloor floor(1 << 20);
@@ -459,16 +472,7 @@ TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
         // The help is a container whose archive holds its page in a container again.
         const QByteArray page = "<html><body>" + QByteArray(pageKiB << 10, ' ') + "strona</body></html>";
         const QByteArray help = containerOf(archive({{"index.html", containerOf(page)}}));
-        QFile::remove(path);
-        {
-            TF3IFile file(path, true);
-            file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
-            file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
-                                        "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
-                             true, QString(), false);
-            file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help, true, QString(), false);
-            ASSERT_TRUE(file.SaveToDisk());
-        }
+        ASSERT_TRUE(writeDocumentWithHelp(path, help));
         TFormulWindowController w;
         ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
         TFrame_HTML frame;
@@ -507,16 +511,7 @@ TEST_F(HelpTest, PicturesOfAFilesHelpShareOneBudgetWithItsPages)
     members.push_back({"index.html", many + "</body></html>"});
     members.push_back({"two.html", "<html><body><img src=\"p0.png\"><img src=\"p1.png\"></body></html>"});
     const QString path = QDir(root.path()).filePath(u"obrazki.ZEFO2007NG"_s);
-    {
-        TF3IFile file(path, true);
-        file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
-        file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
-                                    "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
-                         true, QString(), false);
-        file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + archive(members), true, QString(),
-                         false);
-        ASSERT_TRUE(file.SaveToDisk());
-    }
+    ASSERT_TRUE(writeDocumentWithHelp(path, archive(members)));
     TFormulWindowController w;
     ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
     TFrame_HTML frame;
