@@ -202,23 +202,32 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 
 // 0: sixteen definitions of one 4000 x 4000 picture each; 1: 180 000 lines; 2: 100 000
 // fields; 3: 150 000 fields; 4: a help of the definition whose page is a container nested
-// in a container; 5: the built-in PIT-37 definition.
+// in a container; 5: the built-in PIT-37 definition; 6: a help page showing sixteen
+// pictures of 4000 x 4000.
 QString definitionPath(int Kind)
 {
-    return Kind >= 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
+    return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
 }
+
+QByteArray emptyPicture()
+{
+    QImage picture(4000, 4000, QImage::Format_RGBA8888);
+    picture.fill(0);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
+const QByteArray kHelpIndex = "[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.hta\r\nINDEX=index.html\r\n";
 
 void craftDefinition(int Kind)
 {
     const QString name = QFileInfo(definitionPath(Kind)).fileName();
     switch (Kind) {
     case 0: {
-        QImage picture(4000, 4000, QImage::Format_RGBA8888);
-        picture.fill(0);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray png = emptyPicture();
         QList<QByteArray> records;
         for (int i = 0; i < 16; ++i)
             records << digRecord("[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(i) + "\r\nRODZAJ=0\r\nDANE=" + png.toHex()
@@ -243,8 +252,24 @@ void craftDefinition(int Kind)
         const QByteArray page = containerImage({{"<html><body><p>" + QByteArray(230 << 20, ' ') + "</p></body></html>", true},
                                                 {QByteArray(15 << 20, '\0'), false}});
         const QByteArray help = containerImage({{helpArchive(page, QByteArray()), true}});
-        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.hta\r\nINDEX=index.html\r\n"),
-                                ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
+        writeDefinition(name, {digRecord(kHelpIndex), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
+        break;
+    }
+    case 6: {
+        const QByteArray png = emptyPicture();
+        QByteArray page = "<html><body>";
+        QByteArray content;
+        QByteArray dir;
+        for (int i = 0; i < 16; ++i) {
+            const QByteArray picture = "p" + QByteArray::number(i) + ".png";
+            page += "<img src=\"" + picture + "\">";
+            dir += picture + '=' + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(png.size()) + "\r\n";
+            content += png;
+        }
+        page += "</body></html>";
+        dir += "index.html=" + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(page.size()) + "\r\n";
+        const QByteArray help = "HTA01" + content + page + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
+        writeDefinition(name, {digRecord(kHelpIndex), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
         break;
     }
     default:
@@ -264,6 +289,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
     const QString path = definitionPath(int(state.range(0)));
     bool opened = false;
     qint64 page = 0;
+    qsizetype refused = 0;
     resetPeakMemory();
     for (auto _ : state) {
         TFormulWindowController w;
@@ -274,19 +300,30 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.SetArchive(QStringLiteral("hlp_1.hta"));
                 page = frame.GetStream(QStringLiteral("index.html")).size();
             }
+            if (state.range(0) == 6) {
+                // Painted, as the window paints it: the pictures are decoded then.
+                TFrame_HTML frame;
+                frame.resize(800, 600);
+                frame.show();
+                frame.SetArchive(QStringLiteral("hlp_1.hta"));
+                frame.LoadPage(QStringLiteral("index.html"));
+                frame.Viewer1->viewport()->repaint();
+                refused = frame.LoadErrors().size();
+            }
         } catch (const EQORError&) {
             opened = false;
         }
     }
     state.counters["opened"] = opened;
     state.counters["page_MB"] = double(page) / (1 << 20);
+    state.counters["pictures_refused"] = double(refused);
     state.counters["peak_MB"] = peakMemoryMB();
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
 }
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Data files of one record that build far more than they hold, under 1 MB each:
 // 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;
