@@ -30,6 +30,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
 #include "formview/AutoField_Frame.h"
+#include "formview/FormulField_Frame.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
@@ -689,31 +690,77 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
     EXPECT_FALSE(doc->IsPrinted());
 }
 
-// Off until the slip's amount box takes the keyboard when reached by "Pole:" in this fixture:
-// the field never gets it here, so the test cannot type.
-TEST_F(PrintedPit37Window, DISABLED_AmountTypedIntoTheSlipOfAPrintedSetWaitsForTheAnswer)
+// A payment slip under a printed return: its amount has a box of its own, from the slip's
+// module, and the question names the set.
+TEST_F(PrintedPit37Window, AmountTypedIntoTheSlipOfAPrintedSetWaitsForTheAnswer)
 {
+    RegisterAttachmentModules();
     TFormulData* slip = frame().Controller().LoadDefinition(u"BPW5_1.AFDef"_s, nullptr, true, true, true);
     ASSERT_NE(slip, nullptr);
     doc->AddSubData(slip);
     slip->AddMainData(doc);
-    doc->SetPrinted(true);
     for (int i = 0; i < frame().TabControl()->count(); ++i)
         if (frame().TabDocument(i) == slip)
             frame().TabControl()->setCurrentIndex(i);
     ASSERT_EQ(frame().ActiveDocument(), slip);
-    goTo(u"7"_s);
-    ASSERT_NE(qobject_cast<QLineEdit*>(focus()), nullptr);
-    ASSERT_EQ(focus()->objectName(), u"e_Kwota"_s);
+    const QString before = amount(slip->FindField(u"7"_s));
+    const struct {
+        QMessageBox::StandardButton Choice;
+        QString Amount;
+        bool Printed;
+    } answers[] = {{QMessageBox::No, before, true}, {QMessageBox::Yes, u"1234,56"_s, false}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.Choice == QMessageBox::Yes ? "Tak" : "Nie");
+        doc->SetPrinted(true);
+        asked.clear();
+        goTo(u"7"_s);
+        ASSERT_NE(focus(), nullptr);
+        ASSERT_EQ(focus()->objectName(), u"e_Kwota"_s);
 
-    answerTypingOn(u"234,56"_s, Qt::Key_Return, QMessageBox::Yes);
-    typeFromTop('1');
-    EXPECT_EQ(asked,
-              u"Niektóre dokumenty w zestawie zostały już wydrukowane. Czy edytować ten dokument co może zmienić ich "
-              u"zawartość ?"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return amount(slip->FindField(u"7"_s)) == u"1234,56"_s; }))
-        << amount(slip->FindField(u"7"_s)).toStdString();
-    EXPECT_FALSE(doc->IsPrinted());
+        answerTypingOn(u"234,56"_s, Qt::Key_Return, a.Choice);
+        typeFromTop('1');
+        EXPECT_EQ(asked, u"Niektóre dokumenty w zestawie zostały już wydrukowane. Czy edytować ten dokument co może "
+                         u"zmienić ich zawartość ?"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amount(slip->FindField(u"7"_s)) == a.Amount; }))
+            << amount(slip->FindField(u"7"_s)).toStdString();
+        EXPECT_EQ(doc->IsPrinted(), a.Printed);
+    }
+}
+
+// The boxes of positions with sub-fields ask as well and take the keys typed on after "Tak":
+// the costs of 36, reached by Tab from 35, and the row 89a of 89.
+TEST_F(PrintedPit37Window, KeysTypedIntoASubFieldBoxOfAPrintedReturnGoInAfterYes)
+{
+    const struct {
+        QString GoTo;
+        bool TabOn;     // the box opens on the position after it
+        QString Field;  // what the box's first edit writes
+        QString Typed;
+        QString Stored;
+    } boxes[] = {{u"35"_s, true, u"436"_s, u"1200"_s, u"1200,00"_s},
+                 {u"89"_s, false, u"299"_s, u"7175,81"_s, u"7175,81"_s}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.Field.toStdString());
+        doc->SetPrinted(true);
+        asked.clear();
+        goTo(b.GoTo);
+        if (b.TabOn)
+            tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QWidget* box = manager()->Editor() ? manager()->Editor()->Control() : nullptr;
+            return qobject_cast<TFrame_FormulField*>(box) && qobject_cast<QLineEdit*>(focus())
+                && box->isAncestorOf(focus());
+        }));
+
+        answerTypingOn(b.Typed.mid(1), Qt::Key_Tab, QMessageBox::Yes);
+        typeFromTop(b.Typed[0].toLatin1());
+        EXPECT_EQ(asked, u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amount(field(b.Field)) == b.Stored; }))
+            << "the keys typed on did not all come: " << amount(field(b.Field)).toStdString();
+        EXPECT_FALSE(doc->IsPrinted());
+        // What the box posts itself about the Tab, before the focus goes elsewhere.
+        QCoreApplication::processEvents();
+    }
 }
 
 // The field being typed is brought into view when its return comes back with less room
