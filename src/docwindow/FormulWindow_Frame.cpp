@@ -468,23 +468,29 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
     createEditManager(view, Data);
     m_AllViews.emplace_back(view);
     m_DocumentViews[Data] = view;
-    {
-        const QSignalBlocker block(m_TabControl);
-        const int i = m_TabControl->addTab(QString::number(m_TabControl->count() + 1));
-        m_TabControl->setTabData(i, QVariant::fromValue(static_cast<QObject*>(view)));
-        // Each tab added lays out every tab shown, even on a hidden bar: the tabs of a
-        // batch wait hidden until it ends.
-        if (m_TabBatch > 0 && m_TabControl->isHidden() && i != m_TabControl->currentIndex()) {
-            m_TabControl->setTabVisible(i, false);
-            m_TabsHeld = true;
-        }
-    }
-    setTabBarVisible(m_TabControl->count() > 1);
-    if (m_TabControl->count() == 1) {
+    if (m_TabBatch > 0 && m_TabControl->count() > 0 && m_TabControl->isHidden())
+        m_PendingTabs.emplace_back(view);
+    else
+        addTab(view);
+    setTabBarVisible(m_TabControl->count() + m_PendingTabs.size() > 1);
+    if (m_TabControl->count() == 1 && m_PendingTabs.empty()) {
         m_TabControl->setCurrentIndex(0);
         TabControlChange();
     }
     return view;
+}
+
+void TFrame_FormulWindow::addTab(TFormulScrollBox* View)
+{
+    const QSignalBlocker block(m_TabControl);
+    const int i = m_TabControl->addTab(QString::number(m_TabControl->count() + 1));
+    m_TabControl->setTabData(i, QVariant::fromValue(static_cast<QObject*>(View)));
+    // Each tab added lays out every tab shown, even on a hidden bar: the tabs of a
+    // batch wait hidden until it ends.
+    if (m_TabBatch > 0 && m_TabControl->isHidden() && i != m_TabControl->currentIndex()) {
+        m_TabControl->setTabVisible(i, false);
+        m_TabsHeld = true;
+    }
 }
 
 void TFrame_FormulWindow::documentCreated(TFormulData* Data, bool Show)
@@ -548,8 +554,16 @@ void TFrame_FormulWindow::beginTabBatch()
 
 void TFrame_FormulWindow::endTabBatch()
 {
-    if (--m_TabBatch > 0)
+    if (m_TabBatch > 1) {
+        --m_TabBatch;
         return;
+    }
+    // Added in one go, with nothing between them that would take the memory each
+    // layout of the tabs needs.
+    for (const QPointer<TFormulScrollBox>& view : std::exchange(m_PendingTabs, {}))
+        if (view)
+            addTab(view);
+    m_TabBatch = 0;
     if (m_TabsHeld) {
         m_TabsHeld = false;
         // Only the hidden ones: showing a shown tab would mark the bar's layout as current.
@@ -588,6 +602,7 @@ void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
         return;
     TFormulScrollBox* v = found->second;
     m_DocumentViews.erase(found);
+    std::erase(m_PendingTabs, v);
     const QSignalBlocker block(m_TabControl);
     // From the last tab: a set closes from its last document.
     for (int i = TabCount() - 1; i >= 0; --i)

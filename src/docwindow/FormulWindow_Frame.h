@@ -388,6 +388,7 @@ private:
     void endTabBatch();
     // The bar's visibility, as it will be once a batch ends.
     void setTabBarVisible(bool Visible);
+    void addTab(TFormulScrollBox* View);
     bool tabBarVisible() const;
     void setActiveNone();
     double initialScale() const;
@@ -468,6 +469,8 @@ private:
     int m_TabBatch = 0;
     bool m_TabBarWanted = false;
     bool m_TabsHeld = false;   // tabs of the batch kept hidden until it ends
+    // Views of a batch whose tabs come when it ends.
+    std::vector<QPointer<TFormulScrollBox>> m_PendingTabs;
 
     bool m_Destroying = false;
     bool m_ReadOnly = false;
