@@ -243,7 +243,8 @@ bool writeSavedSet(const QString& File, int Sets)
             pit37Block(2 * i + 1, {QStringLiteral("MDID1=R%1").arg(2 * i), QStringLiteral("ALIAS=PIT37_12_M")}));
     }
     TFormulWindowController window;
-    window.LoadDataFile(QString(), false, &text, false, false, true);
+    if (!window.LoadDataFile(QString(), false, &text, false, false, true) || window.DocumentCount() != 2 * Sets)
+        return false;
     std::vector<TFormulData*> docs;
     for (int i = 0; i < window.DocumentCount(); ++i)
         docs.push_back(window.GetDocument(i));
@@ -263,9 +264,9 @@ void BM_OpenSavedSet(benchmark::State& state)
     Sandbox box;
     const int sets = int(state.range(0));
     const QString file = box.path(QStringLiteral("zestaw.ZEFO2007NG"));
+    const Questions::ScopedAnswerer answering(yesToAll());
     if (!writeSavedSet(file, sets))
         state.SkipWithError("the set was not saved");
-    const Questions::ScopedAnswerer answering(yesToAll());
     for (auto _ : state) {
         TFormulWindowController window;
         if (!window.LoadDataFile(file, false, nullptr, true, true, true) || window.DocumentCount() != 2 * sets)
@@ -283,9 +284,10 @@ void BM_OpenSavedSetInWindow(benchmark::State& state)
     Sandbox box;
     const int returns = int(state.range(0));
     const QString file = box.path(QStringLiteral("zestaw.ZEFO2007NG"));
+    // Before the set is written too: the text it is made from is past a load's budget.
+    const Questions::ScopedAnswerer answering(yesToAll());
     if (!writeSavedSet(file, returns / 2))
         state.SkipWithError("the set was not saved");
-    const Questions::ScopedAnswerer answering(yesToAll());
     // One iteration: the window is made and shown before.
     const auto form = std::make_unique<TForm_FormWindow>();
     form->resize(1000, 760);

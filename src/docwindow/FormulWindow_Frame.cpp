@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -245,6 +246,7 @@ void TFrame_FormulWindow::connectController()
 {
     m_Controller->OnDocumentCreated = [this](TFormulData* D, bool Show) { documentCreated(D, Show); };
     m_Controller->OnDocumentClosing = [this](TFormulData* D) { documentClosing(D); };
+    m_Controller->OnDocumentsBatch = [this](bool Begin) { Begin ? beginTabBatch() : endTabBatch(); };
     m_Controller->OnDocumentReleased = [](std::unique_ptr<TFormulData>& D) {
         if (PrintWindowHook().TakeDocument)
             PrintWindowHook().TakeDocument(D);
@@ -316,6 +318,7 @@ TFrame_FormulWindow::~TFrame_FormulWindow()
     delete m_ControlBarManager;
     m_ControlBarManager = nullptr;
     m_Controller->OnDocumentClosing = nullptr;
+    m_Controller->OnDocumentsBatch = nullptr;
     CloseAllDocuments();
     if (m_ErrPanelHeight > 0)
         ApliParams()->SetParam(u"ErrPanelH"_s, m_ErrPanelHeight);
@@ -464,17 +467,30 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
     m_Views->addWidget(view);
     createEditManager(view, Data);
     m_AllViews.emplace_back(view);
-    {
-        const QSignalBlocker block(m_TabControl);
-        const int i = m_TabControl->addTab(QString::number(m_TabControl->count() + 1));
-        m_TabControl->setTabData(i, QVariant::fromValue(static_cast<QObject*>(view)));
-    }
-    m_TabControl->setVisible(m_TabControl->count() > 1);
-    if (m_TabControl->count() == 1) {
+    m_DocumentViews[Data] = view;
+    if (m_TabBatch > 0 && m_TabControl->count() > 0 && m_TabControl->isHidden())
+        m_PendingTabs.emplace_back(view);
+    else
+        addTab(view);
+    setTabBarVisible(m_TabControl->count() + m_PendingTabs.size() > 1);
+    if (m_TabControl->count() == 1 && m_PendingTabs.empty()) {
         m_TabControl->setCurrentIndex(0);
         TabControlChange();
     }
     return view;
+}
+
+void TFrame_FormulWindow::addTab(TFormulScrollBox* View)
+{
+    const QSignalBlocker block(m_TabControl);
+    const int i = m_TabControl->addTab(QString::number(m_TabControl->count() + 1));
+    m_TabControl->setTabData(i, QVariant::fromValue(static_cast<QObject*>(View)));
+    // Each tab added lays out every tab shown, even on a hidden bar: the tabs of a
+    // batch wait hidden until it ends.
+    if (m_TabBatch > 0 && m_TabControl->isHidden() && i != m_TabControl->currentIndex()) {
+        m_TabControl->setTabVisible(i, false);
+        m_TabsHeld = true;
+    }
 }
 
 void TFrame_FormulWindow::documentCreated(TFormulData* Data, bool Show)
@@ -522,12 +538,53 @@ int TFrame_FormulWindow::TabIndex() const
 
 TFormulScrollBox* TFrame_FormulWindow::ViewOfDocument(const TFormulData* Document) const
 {
-    if (!Document)
-        return nullptr;
-    for (int i = 0; i < TabCount(); ++i)
-        if (TabView(i) && TabView(i)->FormulData() == Document)
-            return TabView(i);
-    return nullptr;
+    const auto found = m_DocumentViews.find(Document);
+    return found != m_DocumentViews.end() ? found->second : nullptr;
+}
+
+void TFrame_FormulWindow::beginTabBatch()
+{
+    if (m_TabBatch++ > 0)
+        return;
+    m_TabBarWanted = !m_TabControl->isHidden();
+    // A bar the keyboard is in stays: hiding it would move the focus.
+    if (!m_TabControl->hasFocus())
+        m_TabControl->hide();
+}
+
+void TFrame_FormulWindow::endTabBatch()
+{
+    if (m_TabBatch > 1) {
+        --m_TabBatch;
+        return;
+    }
+    // Added in one go, with nothing between them that would take the memory each
+    // layout of the tabs needs.
+    for (const QPointer<TFormulScrollBox>& view : std::exchange(m_PendingTabs, {}))
+        if (view)
+            addTab(view);
+    m_TabBatch = 0;
+    if (m_TabsHeld) {
+        m_TabsHeld = false;
+        // Only the hidden ones: showing a shown tab would mark the bar's layout as current.
+        for (int i = 0; i < TabCount(); ++i)
+            if (!m_TabControl->isTabVisible(i))
+                m_TabControl->setTabVisible(i, true);
+    }
+    m_TabControl->setVisible(m_TabBarWanted);
+}
+
+void TFrame_FormulWindow::setTabBarVisible(bool Visible)
+{
+    if (m_TabBatch > 0)
+        m_TabBarWanted = Visible;
+    else
+        m_TabControl->setVisible(Visible);
+}
+
+bool TFrame_FormulWindow::tabBarVisible() const
+{
+    return m_TabBatch > 0 ? m_TabBarWanted && isVisible() : m_TabControl->isVisible();
 }
 
 void TFrame_FormulWindow::setActiveNone()
@@ -540,22 +597,28 @@ void TFrame_FormulWindow::setActiveNone()
 
 void TFrame_FormulWindow::removeViewsOf(TFormulData* Data)
 {
+    const auto found = m_DocumentViews.find(Data);
+    if (found == m_DocumentViews.end())
+        return;
+    TFormulScrollBox* v = found->second;
+    m_DocumentViews.erase(found);
+    std::erase(m_PendingTabs, v);
     const QSignalBlocker block(m_TabControl);
-    for (int i = TabCount() - 1; i >= 0; --i) {
-        TFormulScrollBox* v = TabView(i);
-        if (!v || v->FormulData() != Data)
-            continue;
-        m_TabControl->removeTab(i);
-        m_Managers.erase(v);
-        if (m_IconWindow->FormulData() == Data)
-            m_IconWindow->SetFormulData(nullptr);
-        m_Views->removeWidget(v);
-        // Closing a document in another tab (one a loading set could not open) leaves
-        // the active view as it is.
-        if (v == m_ActiveView)
-            setActiveNone();
-        delete v;
-    }
+    // From the last tab: a set closes from its last document.
+    for (int i = TabCount() - 1; i >= 0; --i)
+        if (TabView(i) == v) {
+            m_TabControl->removeTab(i);
+            break;
+        }
+    m_Managers.erase(v);
+    if (m_IconWindow->FormulData() == Data)
+        m_IconWindow->SetFormulData(nullptr);
+    m_Views->removeWidget(v);
+    // Closing a document in another tab (one a loading set could not open) leaves
+    // the active view as it is.
+    if (v == m_ActiveView)
+        setActiveNone();
+    delete v;
 }
 
 void TFrame_FormulWindow::documentClosing(TFormulData* Data)
@@ -588,7 +651,7 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
             m_TabControl->setCurrentIndex(0);
             TabControlChange();
         }
-        barVisible = m_TabControl->isVisible();
+        barVisible = tabBarVisible();
     }
 
     // A released document is gone at once: a sub-document is used only while the
@@ -640,7 +703,7 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
     if (!hasView)
         return false;
     if (TabCount() == 0) {
-        m_TabControl->hide();
+        setTabBarVisible(false);
         setActiveNone();
     } else {
         const QSignalBlocker block(m_TabControl);
@@ -648,7 +711,7 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
     }
     if (TabCount() > 0) {
         if (barVisible)
-            m_TabControl->show();
+            setTabBarVisible(true);
         ++m_FocusHold;
         TabControlChange();
         --m_FocusHold;
@@ -660,7 +723,7 @@ bool TFrame_FormulWindow::CloseDocument(TFormulData* Data, bool WithMainAndSub)
 
 void TFrame_FormulWindow::CloseAllDocuments()
 {
-    m_TabControl->hide();
+    setTabBarVisible(false);
     while (m_Controller->DocumentCount() > 0)
         CloseDocument(m_Controller->GetDocument(m_Controller->DocumentCount() - 1), false);
     setActiveNone();
@@ -670,7 +733,7 @@ void TFrame_FormulWindow::CloseAllDocuments()
     if (m_Destroying)
         return;
     if (TabCount() > 0) {
-        m_TabControl->setVisible(TabCount() > 1);
+        setTabBarVisible(TabCount() > 1);
         TabControlChange();
     }
 }
@@ -720,11 +783,29 @@ void TFrame_FormulWindow::TabControlChange()
 
 void TFrame_FormulWindow::RefreshTabCaptions()
 {
-    for (int i = 0; i < TabCount(); ++i) {
-        TFormulData* d = TabDocument(i);
-        if (!d)
-            continue;
-        m_TabControl->setTabText(i, d->Active() ? d->GetCaption(true) : QString::number(i + 1));
+    {
+        // Captions change no link: the set's top documents are counted once, not per tab.
+        TFormulDataList& set = m_Controller->DataList();
+        set.FreezeTopLevelCount(true);
+        const auto thaw = qScopeGuard([&set] { set.FreezeTopLevelCount(false); });
+        std::vector<std::pair<int, QString>> changed;
+        for (int i = 0; i < TabCount(); ++i) {
+            TFormulData* d = TabDocument(i);
+            if (!d)
+                continue;
+            QString text = d->Active() ? d->GetCaption(true) : QString::number(i + 1);
+            if (text != m_TabControl->tabText(i))
+                changed.emplace_back(i, std::move(text));
+        }
+        const bool batch = changed.size() > 1;
+        if (batch)
+            beginTabBatch();
+        const auto batchEnd = qScopeGuard([this, batch] {
+            if (batch)
+                endTabBatch();
+        });
+        for (const auto& [i, text] : changed)
+            m_TabControl->setTabText(i, text);
     }
     m_StatusText->setText(m_Controller->StatusText());
     RefreshLists();

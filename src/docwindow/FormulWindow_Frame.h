@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "formview/DocumentWindowHooks.h"
@@ -381,6 +382,14 @@ private:
     TFormulScrollBox* createView(TFormulData* Data);
     void createEditManager(TFormulScrollBox* View, TFormulData* Data);
     void removeViewsOf(TFormulData* Data);
+    // A visible bar lays all its tabs out again for each tab added, removed or renamed;
+    // inside a batch the bar stays hidden and does it once, when it shows at the end.
+    void beginTabBatch();
+    void endTabBatch();
+    // The bar's visibility, as it will be once a batch ends.
+    void setTabBarVisible(bool Visible);
+    void addTab(TFormulScrollBox* View);
+    bool tabBarVisible() const;
     void setActiveNone();
     double initialScale() const;
     void storeScale(double Scale);
@@ -455,6 +464,13 @@ private:
     QPointer<TFormulScrollBox> m_ActiveView;
     TFormulData* m_ActiveDocument = nullptr;
     std::vector<QPointer<TFormulScrollBox>> m_AllViews;
+    // Each document shown has one view, made with it.
+    std::unordered_map<const TFormulData*, TFormulScrollBox*> m_DocumentViews;
+    int m_TabBatch = 0;
+    bool m_TabBarWanted = false;
+    bool m_TabsHeld = false;   // tabs of the batch kept hidden until it ends
+    // Views of a batch whose tabs come when it ends.
+    std::vector<QPointer<TFormulScrollBox>> m_PendingTabs;
 
     bool m_Destroying = false;
     bool m_ReadOnly = false;

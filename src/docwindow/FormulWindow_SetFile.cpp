@@ -2,7 +2,6 @@
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QAction>
-#include <QTabBar>
 
 #include <algorithm>
 
@@ -97,7 +96,7 @@ void TFrame_FormulWindow::menu_DocDeleteClick()
     RefreshTabCaptions();
     ScheduleMenuUpdate(false);
     if (TabCount() < 2)
-        m_TabControl->hide();
+        setTabBarVisible(false);
     if (TabCount() == 0) {
         m_Controller->SetSetChanged(false);
         m_FormulData1->ClearVariables();

@@ -171,6 +171,27 @@ struct RecalcBracket {
 
 }   // namespace
 
+// Tells the view of a batch of documents, once for batches inside each other, and of its
+// end also on failure.
+class TFormulWindowController::TDocumentsBatch {
+public:
+    explicit TDocumentsBatch(TFormulWindowController& C) : m_c(C)
+    {
+        if (m_c.m_BatchDepth++ == 0 && m_c.OnDocumentsBatch)
+            m_c.OnDocumentsBatch(true);
+    }
+    ~TDocumentsBatch()
+    {
+        if (--m_c.m_BatchDepth == 0 && m_c.OnDocumentsBatch)
+            m_c.OnDocumentsBatch(false);
+    }
+    TDocumentsBatch(const TDocumentsBatch&) = delete;
+    TDocumentsBatch& operator=(const TDocumentsBatch&) = delete;
+
+private:
+    TFormulWindowController& m_c;
+};
+
 TFormulWindowController::TFormulWindowController(QObject* Owner)
     : QObject(Owner), m_CalcManager(std::make_unique<TFormulCalcManager>())
 {
@@ -263,6 +284,9 @@ void TFormulWindowController::CloseDocument(TFormulData* Data)
 
 void TFormulWindowController::CloseAllDocuments()
 {
+    if (m_Documents.empty())
+        return;
+    const TDocumentsBatch batch(*this);
     while (!m_Documents.empty())
         CloseDocument(m_Documents.back().get());
 }
@@ -347,6 +371,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
+    const TDocumentsBatch batch(*this);
     const FlagScope showScope(m_LoadShow, Show);
     const QString rememberedName = m_FileName;
     // The set closed takes its name along: a file that then fails to load leaves the

@@ -187,6 +187,10 @@ public:
     // False: the user cancelled.
     std::function<bool()> OnQuerySaveChanges;
     std::function<void(TFormulData*, bool Show)> OnDocumentCreated;
+    // Many documents are about to come or go at once (true: a load, the set closing) and
+    // are done (false): the view may put off until then what it would redo for each.
+    // A batch inside another is part of it.
+    std::function<void(bool Begin)> OnDocumentsBatch;
     std::function<void(TFormulData*)> OnDocumentClosing;
     // The document has left the set; the handler may keep it (moving it away).
     std::function<void(std::unique_ptr<TFormulData>&)> OnDocumentReleased;
@@ -207,6 +211,7 @@ private:
                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded);
     void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
     bool finishLoad(bool Result);
+    class TDocumentsBatch;
     // Data gives way to a document without a view that keeps the block's text
     // unopened; the message says why. The lines the block used.
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
@@ -243,6 +248,7 @@ private:
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
     bool m_LoadShow = false;   // Show of the load in progress
+    int m_BatchDepth = 0;   // batches of documents open inside each other
     QList<TDeferredCommand> m_Deferred;
     bool m_DeferredPosted = false;
     QStringList m_UndoList;

@@ -98,9 +98,12 @@ int TFormulDataList::TopLevelCount() const
 
 void TFormulDataList::FreezeTopLevelCount(bool Frozen)
 {
-    m_FrozenTopLevel = -1;
-    if (Frozen)
-        m_FrozenTopLevel = TopLevelCount();
+    if (Frozen) {
+        if (m_FreezeDepth++ == 0)
+            m_FrozenTopLevel = TopLevelCount();
+    } else if (m_FreezeDepth > 0 && --m_FreezeDepth == 0) {
+        m_FrozenTopLevel = -1;
+    }
 }
 
 TFormulData* TFormulDataList::FindByAlias(const QString& Alias) const

@@ -67,12 +67,14 @@ public:
 
     // The number of opened documents without main documents: counted at each call, or
     // once while frozen, for a pass over every document that changes no link (which
-    // would otherwise count the whole set for each document).
+    // would otherwise count the whole set for each document). Freezing nests: the count
+    // thaws when the outermost pass ends.
     int TopLevelCount() const;
     void FreezeTopLevelCount(bool Frozen);
 
 private:
     int m_FrozenTopLevel = -1;
+    int m_FreezeDepth = 0;
 };
 
 // Document has at least one alias name in its definition.

@@ -108,6 +108,20 @@ TEST_F(FormSet, CaptionsNameTheReturnsWhenTheSetHasTwo)
     EXPECT_EQ(pito->GetCaption(false), u"Ulgi i odliczenia"_s);
 }
 
+// A pass over the captions inside another keeps the count the outer one froze.
+TEST_F(FormSet, TheTopLevelCountThawsWithTheOutermostFreeze)
+{
+    set.FreezeTopLevelCount(true);
+    set.FreezeTopLevelCount(true);
+    spouse.reset();
+    set.FreezeTopLevelCount(false);
+    EXPECT_EQ(set.TopLevelCount(), 2);
+    EXPECT_EQ(pito->GetCaption(false), u"Ulgi i odliczenia do: PIT-37"_s);
+    set.FreezeTopLevelCount(false);
+    EXPECT_EQ(set.TopLevelCount(), 1);
+    EXPECT_EQ(pito->GetCaption(false), u"Ulgi i odliczenia"_s);
+}
+
 TEST_F(FormSet, FreeingADocumentLeavesNoLinkToIt)
 {
     pitd.reset();

@@ -150,6 +150,54 @@ TEST_F(WindowTest, TabBarShowsFromTheSecondDocumentAndCtrlTabWraps)
     EXPECT_FALSE(frame().ViewOfDocument(main)->isVisible());
 }
 
+// A saved set opened in the shown window, over a set whose tab bar shows and into an
+// empty window: a tab for each document in the set's order, each shown and laid out for
+// its caption, the first current.
+TEST_F(WindowTest, ASavedSetOpensWithItsTabsInOrderAndTheFirstCurrent)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    for (const QString& symbol : {u"ZAL_1"_s, u"ZAL_1"_s, u"MAIN_1"_s})
+        load(symbol);
+    QStringList ids;
+    std::vector<TFormulData*> documents;
+    for (int i = 0; i < frame().Controller().DocumentCount(); ++i) {
+        documents.push_back(frame().Controller().GetDocument(i));
+        ids << documents.back()->ID();
+    }
+    const QString file = root.filePath(u"zestaw.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(file, documents, false, false, false), TDataFileWriteResult::Saved);
+    QTabBar* tabs = frame().TabControl();
+    ASSERT_TRUE(tabs->isVisible());
+
+    for (const bool overASet : {true, false}) {
+        SCOPED_TRACE(overASet ? "over a set" : "into an empty window");
+        if (!overASet) {
+            frame().CloseAllDocuments();
+            ASSERT_FALSE(tabs->isVisible());
+        }
+        ASSERT_TRUE(frame().OpenDataFile(file, true));
+        ASSERT_EQ(frame().TabCount(), int(ids.size()));
+        EXPECT_TRUE(tabs->isVisible());
+        EXPECT_EQ(frame().TabIndex(), 0);
+        EXPECT_EQ(frame().ActiveDocument(), frame().TabDocument(0));
+        EXPECT_EQ(frame().ActiveView(), frame().TabView(0));
+        int right = -1;
+        for (int i = 0; i < frame().TabCount(); ++i) {
+            TFormulData* document = frame().TabDocument(i);
+            ASSERT_NE(document, nullptr);
+            EXPECT_EQ(document->ID(), ids[i]);
+            EXPECT_EQ(frame().ViewOfDocument(document), frame().TabView(i));
+            EXPECT_EQ(tabs->tabText(i), document->GetCaption(true));
+            EXPECT_TRUE(tabs->isTabVisible(i));
+            const QRect r = tabs->tabRect(i);
+            EXPECT_GT(r.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i))) << i;
+            EXPECT_GT(r.left(), right) << i;
+            right = r.right();
+        }
+    }
+}
+
 TEST_F(WindowTest, ClosingTheLastSelectedTabSelectsTheNewLastOne)
 {
     load(u"MAIN_1"_s, false);
