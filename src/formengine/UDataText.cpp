@@ -184,7 +184,9 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
         tag(u"nt="_s + flag(F.NoTabStop()));
     if (F.HasShownText())
         tag(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
-    if (!F.GetFormula().isEmpty() && F.GetFormula() != F.GetValueText())
+    // On a computed field the text typed marks the value as the person's, so it goes out
+    // also when it reads as the value does.
+    if (!F.GetFormula().isEmpty() && (F.GetFormula() != F.GetValueText() || F.CalcAssigned()))
         tag(u"f="_s + EscapeLineBreaks(F.GetFormula()));
     if (!F.AdderData().isEmpty())
         tag(u"as="_s + EscapeLineBreaks(F.AdderData()));

@@ -417,7 +417,11 @@ TFormulField* TCustomFormulCalc::ResultTarget(bool& Write)
     if (m_EntryMode || !m_CurrentField)
         return nullptr;
     m_CurrentField->SetCalcAssigned(true);
-    Write = !IsCheckMode() && !m_CurrentField->Calculating() && !m_CurrentField->CalcBlocked();
+    // An amount, number or date the person typed keeps the text typed as its formula: it is
+    // theirs over the computed value until they empty it, whatever pass runs, and the
+    // difference is shown.
+    Write = !IsCheckMode() && !m_CurrentField->Calculating() && !m_CurrentField->CalcBlocked()
+        && m_CurrentField->GetFormula().isEmpty();
     return m_CurrentField;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formengine/UDIG.h"
+#include "formengine/UDataText.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulCalc.h"
@@ -193,6 +194,51 @@ TEST_F(CalcTest, TypedOrBlockedFieldKeepsItsValueAndShowsTheMismatch)
     Run(doc, false, Field(doc, 10));
     EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(12));
     EXPECT_EQ(Field(doc, 30)->ErrorKind(), ekNone);
+}
+
+// An amount the person typed over the computed one (the editor keeps the text typed with
+// it) stays through every later pass, the final check before printing among them, and
+// through the saved text, showing the mismatch; emptied by the person, the field is the
+// calculation's again.
+TEST_F(CalcTest, AnAmountTypedOverTheComputedOneStaysUntilThePersonEmptiesIt)
+{
+    TFormulData* doc = AddDoc(u"A"_s);
+    Set(doc, 10, u"5"_s);
+    Set(doc, 20, u"7"_s);
+    Run(doc, false);
+    ASSERT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(12));
+    const auto type = [&](TFormulData* Doc, const QString& Text) {
+        Field(Doc, 30)->SetValue(Text);
+        Field(Doc, 30)->SetFormula(Text);
+        Run(Doc, false, Field(Doc, 30));
+    };
+    type(doc, u"99"_s);
+
+    const auto kept = [&](TFormulData* Doc, const char* After) {
+        EXPECT_EQ(Field(Doc, 30)->GetAmount(), Currency::fromInteger(99)) << After;
+        EXPECT_EQ(Field(Doc, 30)->ErrorKind(), ekMismatch) << After;
+    };
+    Set(doc, 10, u"6"_s);
+    Run(doc, false, Field(doc, 10));
+    kept(doc, "another field typed");
+    Run(doc, false);
+    kept(doc, "a full pass");
+    Manager.BeginRecalc();
+    CalcOf(doc)->Calculate(TCalcSender(&Window), false, true, true, false);
+    Manager.EndRecalc();
+    kept(doc, "the final check");
+
+    TStringList saved;
+    SaveAllDataToStrings(*doc, &saved, false, false, false, true);
+    TFormulData* again = AddDoc(u"B"_s);
+    LoadDataFromStrings(*again, &saved, false, false, false);
+    Run(again, false);
+    kept(again, "saved and read again");
+
+    type(again, QString());
+    Run(again, false, Field(again, 10));
+    EXPECT_EQ(Field(again, 30)->GetAmount(), Currency::fromInteger(13));
+    EXPECT_EQ(Field(again, 30)->ErrorKind(), ekNone);
 }
 
 TEST_F(CalcTest, SeverityGivesTheErrorKind)

@@ -2,6 +2,7 @@
 // from the window's top), compared with the same return through the batch run.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBackingStore>
@@ -24,12 +25,14 @@
 #include <QTest>
 
 #include "BatchRun.h"
+#include "../ScopedHook.h"
 #include "../PaintedRegion.h"
 #include "../shell/WindowSteps.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
 #include "formview/AutoField_Frame.h"
+#include "formview/DocumentWindowHooks.h"
 #include "formview/FormulField_Frame.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulEditManager.h"
@@ -46,6 +49,7 @@
 #include "returns/UReturnModule.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/MessageBoxAnswerer.h"
+#include "docwindow/UDataFile.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 
@@ -807,3 +811,144 @@ TEST_F(Pit37Window, TheFieldBeingTypedComesIntoViewBackOnItsReturnAndWhenChosenA
     EXPECT_TRUE(inSight()) << control->geometry().bottom() << " " << view->viewport()->height();
     EXPECT_EQ(focus(), control);
 }
+
+namespace {
+
+// A PIT-37 with tax left to pay and the payment order to the tax office that the wizard's
+// "Przelew podatkowy" adds to it.
+struct Pit37SlipWindow : Pit37Window {
+    TFormulData* slip = nullptr;
+    QString file;
+
+    void SetUp() override
+    {
+        Pit37Window::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterAttachmentModules();
+        frame().CloseAllDocuments();
+        TStringList lines;
+        lines.AddStrings(kStart
+                         + QStringList{u"35=52340.00"_s, u"39=1000"_s, u"[ENDDATA]"_s, u"[BEGINDATA]"_s, u"[Files]"_s,
+                                       u"ProjectSymbol=USP5_2"_s, u"ProjectFileName=USP5_2.AFDef"_s, u"[PARAM]"_s,
+                                       u"ID=okno-przelew"_s, u"MDID1=okno"_s, u"ALIAS=USPW"_s, u"[FormulData]"_s,
+                                       u"[ENDDATA]"_s});
+        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        takeDocuments();
+        file = root.filePath(u"zestaw.ZEFO2007NG"_s);
+    }
+    void takeDocuments()
+    {
+        ASSERT_EQ(frame().Controller().DocumentCount(), 2);
+        doc = slip = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            TFormulData* d = frame().Controller().GetDocument(i);
+            (d->FormSymbol() == u"PIT37_12"_s ? doc : slip) = d;
+        }
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(slip, nullptr);
+        ASSERT_EQ(slip->FormSymbol(), u"USP5_2"_s);
+    }
+    // The tab of Doc clicked.
+    void show(TFormulData* Doc)
+    {
+        QTabBar* tabs = frame().TabControl();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (frame().TabDocument(i) == Doc)
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame().ActiveDocument() == Doc; }));
+    }
+    TFormulField* at(const QString& Symbol) { return slip->FindField(Symbol); }
+    // The amount in words, in the field that holds it for its length.
+    QString words() { return at(u"6"_s)->GetShownText() + u'|' + at(u"26"_s)->GetShownText(); }
+    QLineEdit* amountEdit()
+    {
+        QWidget* box = manager() && manager()->Editor() ? manager()->Editor()->Control() : nullptr;
+        return box ? box->findChild<QLineEdit*>(u"e_Kwota"_s) : nullptr;
+    }
+    QAbstractButton* boxButton(const QString& Caption)
+    {
+        QWidget* box = manager() && manager()->Editor() ? manager()->Editor()->Control() : nullptr;
+        for (QAbstractButton* b : box ? box->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
+            if (b->text() == Caption)
+                return b;
+        return nullptr;
+    }
+    // Saved as the window saves the set, and opened again as the window opens a file.
+    void saveAndOpen()
+    {
+        ASSERT_EQ(WriteDataFile(file, {doc, slip}, false, false, false), TDataFileWriteResult::Saved);
+        ASSERT_TRUE(frame().Controller().OpenDataFile(file, true));
+        takeDocuments();
+    }
+};
+
+// 1 234,56 paid in cash, typed over the amount the order takes from the return, stays with
+// its words through saving, opening, the check before printing and saving again; the
+// mismatch with the return's amount stays on show and the printed set is not changed by it.
+TEST_F(Pit37SlipWindow, TheAmountTypedIntoTheSlipStaysThroughPrintingSavingAndOpening)
+{
+    const Currency due = doc->FindField(u"114"_s)->GetAmount();
+    ASSERT_GT(due, Currency());
+    ASSERT_EQ(at(u"5"_s)->GetAmount(), due);
+    show(slip);
+    goTo(u"5"_s);
+    ASSERT_EQ(focus(), amountEdit());
+    typeHere(u"1234,56"_s);
+    QAbstractButton* cash = boxButton(u"Wpłata"_s);
+    ASSERT_NE(cash, nullptr);
+    QTest::mouseClick(cash, Qt::LeftButton, {}, QPoint(8, cash->height() / 2));
+    const Currency typed = Currency::parse(u"1234.56"_s).value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at(u"5"_s)->GetAmount() == typed; }))
+        << qPrintable(at(u"5"_s)->GetValueText());
+    EXPECT_EQ(at(u"900"_s)->GetValueText(), u"2"_s);
+    manager()->StopEdit();
+    const QString typedWords = words();
+
+    saveAndOpen();
+    EXPECT_EQ(at(u"5"_s)->GetValueText(), u"1 234,56"_s);
+
+    QPointer<TFormulData> printed;
+    ScopedHook printing{PrintWindowHook(), TPrintWindowHooks{[&](QWidget*, TFormulData* D) { printed = D; }}};
+    answers->setFallback(Questions::Button::No);   // the errors found: print all the same
+    show(doc);
+    PressKey(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed == doc; }));
+    EXPECT_EQ(at(u"5"_s)->GetAmount(), typed);
+    EXPECT_EQ(words(), typedWords);
+    EXPECT_EQ(at(u"5"_s)->ErrorKind(), ekMismatch);
+    EXPECT_FALSE(slip->Changed());
+
+    saveAndOpen();
+    EXPECT_EQ(at(u"5"_s)->GetAmount(), typed);
+    EXPECT_EQ(words(), typedWords);
+}
+
+// "Dalej >" of the amount's box, and Tab from the box's last row, store the box and move
+// the editor on to the next position, as the box of 36 does; the button takes no Tab.
+TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxMoveOn)
+{
+    show(slip);
+    const struct {
+        const char* how;
+        QString typed;
+        std::function<void()> leave;
+    } ways[] = {{"Dalej >", u"100"_s, [&] { QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton); }},
+                // Kwota, Przelew, Wpłata: the word boxes wait for a cash payment.
+                {"Tab", u"200"_s, [&] {
+                     for (int i = 0; i < 3; ++i)
+                         tab();
+                 }}};
+    for (const auto& w : ways) {
+        goTo(u"5"_s);
+        ASSERT_EQ(focus(), amountEdit()) << w.how;
+        EXPECT_FALSE(boxButton(u"Dalej >"_s)->focusPolicy() & Qt::TabFocus) << w.how;
+        typeHere(w.typed);
+        w.leave();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edited() != u"5"_s; })) << w.how;
+        EXPECT_EQ(amountEdit(), nullptr) << w.how;
+        EXPECT_EQ(at(u"5"_s)->GetAmount(), Currency::parse(w.typed).value()) << w.how;
+    }
+}
+
+}   // namespace
