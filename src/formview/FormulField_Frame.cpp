@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -323,6 +324,10 @@ void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Fiel
 
 void TFrame_FormulField::WireControl(QWidget* Control)
 {
+    // A frame's buttons ("Dalej >") are for the mouse: Tab out of the last row leaves the
+    // frame, so that it is stored and the editor moves on.
+    if (qobject_cast<QPushButton*>(Control))
+        Control->setFocusPolicy(Qt::NoFocus);
     if (IsFrameEdit(Control)) {
         Control->installEventFilter(this);
         if (auto* P = qobject_cast<QPlainTextEdit*>(Control))

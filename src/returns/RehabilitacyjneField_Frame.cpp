@@ -94,7 +94,6 @@ QPushButton* makeNextButton(QWidget* Parent, const QString& Name, const QRect& R
     auto* B = new QPushButton(u"Dalej >"_s, Parent);
     B->setObjectName(Name);
     B->setGeometry(R);
-    B->setFocusPolicy(Qt::NoFocus);
     B->setAutoDefault(false);
     return B;
 }

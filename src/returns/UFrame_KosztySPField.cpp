@@ -65,8 +65,6 @@ TFrame_KosztySPField::TFrame_KosztySPField(QWidget* AOwner) : TFrame_FormulField
     SpeedButton3->setGeometry(10, 256, 25, 25);
     b_Dalej = new QPushButton(u"Dalej >"_s, this);
     b_Dalej->setGeometry(240, 256, 80, 25);
-    // Tab out of the last edit leaves the frame; the button is for the mouse.
-    b_Dalej->setFocusPolicy(Qt::NoFocus);
     setTabOrder(e_KosztySP, c_WieleSP);
     setTabOrder(c_WieleSP, c_Dojazd);
     setTabOrder(c_Dojazd, c_Dodatek);
