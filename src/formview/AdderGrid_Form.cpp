@@ -184,8 +184,11 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
     m_grid->setItemDelegateForColumn(2, new AmountDelegate(this, m_grid));
     for (int r = 0; r < kEntryRows; ++r) {
         auto* number = new QTableWidgetItem(QString::number(r + 1));
-        number->setFlags(Qt::ItemIsEnabled);
+        // The row's number takes no focus: Tab from an amount goes on to the next row's
+        // description. It still reads as plain text.
+        number->setFlags(Qt::NoItemFlags);
         number->setBackground(palette().button());
+        number->setForeground(palette().buttonText());
         m_grid->setItem(r, 0, number);
     }
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {

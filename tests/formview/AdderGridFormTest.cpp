@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -256,4 +257,27 @@ TEST_F(AdderTest, PrintoutHeadingUsesTheWholeCaptionWhenTheFileNameIsEmpty)
     adder->SetDocumentCaption(u"PIT-37 z: "_s);
     adder->b_PrintClick();
     EXPECT_TRUE(printed.contains(u"\"PIT-37 z: \"<br>poz. 20"_s)) << printed.toStdString();
+}
+
+// Typed down the list Tab by Tab as a person does: the grid starts on the first description,
+// and Tab from an amount goes on to the next row's description, never into a row's number,
+// so nothing typed is lost.
+TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
+{
+    adder->SetField(field);
+    adder->show();
+    QApplication::setActiveWindow(adder.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
+    adder->Grid()->setFocus();
+    for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta SA"_s, u"200,50"_s}) {
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(adder->Description(1), u"Alfa"_s);
+    EXPECT_EQ(adder->AmountText(1), u"100"_s);
+    EXPECT_EQ(adder->Description(2), u"Beta SA"_s);
+    EXPECT_EQ(adder->AmountText(2), u"200,50"_s);
+    EXPECT_EQ(adder->Grid()->currentRow(), 2);
+    EXPECT_EQ(adder->Grid()->currentColumn(), 1);
+    EXPECT_EQ(adder->SumLabel()->text(), u"300,50"_s);
 }
