@@ -3,13 +3,16 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
@@ -24,6 +27,7 @@
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "platform/Questions.h"
+#include "docwindow/MessageBoxAnswerer.h"
 #include "docwindow/UFormulWindowController.h"
 #include "help/UHelpMan.h"
 
@@ -57,15 +61,27 @@ QString valuesOf(const TFormulData& Data)
 
 // The keys typed while a question about editing is up are the typing going on,
 // not an answer: they wait, and go on to where the focus is once the question is
-// answered with Yes. Only the mouse, Esc and the buttons' Alt letters reach the box.
+// answered with Yes. The question blocks no window, as a window it blocked would lose
+// the keys typed into it before the box has the keyboard: the windows that were up
+// before it take no mouse meanwhile, and their keys wait with the others. Only the
+// mouse, Esc and the buttons' Alt letters reach the box.
 // Keys typed while the held ones are handed on queue behind them, Esc too.
 class TTypedAhead : public QObject {
 public:
-    explicit TTypedAhead(QObject* Owner) : QObject(Owner) { qApp->installEventFilter(this); }
+    explicit TTypedAhead(QObject* Owner) : QObject(Owner)
+    {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible())
+                m_Before.emplace_back(w);
+        qApp->installEventFilter(this);
+        s_Current = this;
+    }
     ~TTypedAhead() override
     {
         if (qApp)
             qApp->removeEventFilter(this);
+        if (s_Current == this)
+            s_Current = nullptr;
     }
 
     // Hands the keys on one by one, each in its own pass of the event loop as typed
@@ -80,24 +96,43 @@ public:
         QTimer::singleShot(0, this, [this] { ReleaseNext(); });
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* Event) override
+    // The keys typed on behind a key that the field refused are the same typing: they
+    // are refused with it, and no question comes again for each of them.
+    static void DropHanded()
     {
+        if (s_Current && s_Current->m_Releasing)
+            s_Current->Finish();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (!Event->spontaneous())
+            return false;
         const QEvent::Type type = Event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-            || !Event->spontaneous())
-            return false;
-        // Another question or window that waits for an answer takes the keys typed
-        // into it; the held ones wait for it to close.
-        auto* key = static_cast<QKeyEvent*>(Event);
-        if (m_Releasing ? QApplication::activeModalWidget() != nullptr : Answers(*key))
-            return false;
+        const bool isKey = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+        if (m_Releasing) {
+            // Another question or window that waits for an answer takes the keys typed
+            // into it; the held ones wait for it to close.
+            if (!isKey || QApplication::activeModalWidget())
+                return false;
+        } else {
+            const bool before = IsBefore(Watched);
+            if (!isKey) {
+                if (!before || !IsInput(type))
+                    return false;
+                Event->ignore();
+                return true;
+            }
+            if (!before && Answers(*static_cast<QKeyEvent*>(Event)))
+                return false;
+        }
         if (type == QEvent::ShortcutOverride) {
             // Taken as a key, not as a command: the key itself is then held.
             Event->accept();
             return true;
         }
-        m_Keys.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
+        m_Keys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(Event)->clone()));
         return true;
     }
 
@@ -111,8 +146,53 @@ private:
             && Key.key() <= Qt::Key_Z;
     }
 
+    // What a modal box would keep from the windows under it, keys aside.
+    static bool IsInput(QEvent::Type Type)
+    {
+        switch (Type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::Close: return true;
+        default: return false;
+        }
+    }
+
+    // Whether the object belongs to a window that was up before the question.
+    bool IsBefore(QObject* Object) const
+    {
+        QWindow* w = qobject_cast<QWindow*>(Object);
+        if (!w && Object->isWidgetType())
+            w = static_cast<QWidget*>(Object)->window()->windowHandle();
+        while (w && w->parent())
+            w = w->parent();
+        return w && std::find(m_Before.begin(), m_Before.end(), w) != m_Before.end();
+    }
+
+    void Finish()
+    {
+        m_Keys.clear();
+        qApp->removeEventFilter(this);
+        s_Current = nullptr;
+        deleteLater();
+    }
+
     void ReleaseNext()
     {
+        if (m_Keys.empty())
+            return;
         // Where the window system puts typed keys; none until it has given the keyboard
         // back to a window after the question.
         QWindow* target = QGuiApplication::focusWindow();
@@ -122,17 +202,18 @@ private:
         }
         const std::unique_ptr<QKeyEvent> key = std::move(m_Keys.front());
         m_Keys.pop_front();
-        if (m_Keys.empty()) {
+        if (m_Keys.empty())
             // The keys typed from now on go their way at once.
-            qApp->removeEventFilter(this);
-            deleteLater();
-        } else
+            Finish();
+        else
             QTimer::singleShot(0, this, [this] { ReleaseNext(); });
         QCoreApplication::sendEvent(target, key.get());
     }
 
     static constexpr int kRetryMs = 20;
+    static inline TTypedAhead* s_Current = nullptr;
     std::deque<std::unique_ptr<QKeyEvent>> m_Keys;
+    std::vector<QPointer<QWindow>> m_Before;
     bool m_Releasing = false;
 };
 
@@ -226,7 +307,7 @@ void TFrame_FormulWindow::EditorValueChanged(TFormulEditManager* Sender)
     // what it held when the user agreed to edit it.
     TFormulData* data = changed ? changed->FormulData() : nullptr;
     if (const auto it = data ? m_EditPrinted.find(data->ID()) : m_EditPrinted.end();
-        it != m_EditPrinted.end() && it->second != valuesOf(*data)) {
+        it != m_EditPrinted.end() && it->second.Values != valuesOf(*data)) {
         std::set<TFormulData*> set;
         collectSet(data, set);
         for (TFormulData* d : set)
@@ -277,7 +358,7 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     if (ReadOnly || !doc)
         return;
     ReadOnly = m_ReadOnly || doc->ReadOnly();
-    if (ReadOnly || m_EditPrinted.count(doc->ID()))
+    if (ReadOnly || AgreedToEditPrinted(doc))
         return;
     bool ask = false;
     QString text;
@@ -292,7 +373,12 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     if (!ask)
         return;
     auto typedAhead = std::make_unique<TTypedAhead>(this);
-    if (!askYes(text)) {
+    bool yes = false;
+    {
+        const TBoxesBlockNoWindow keysKept;
+        yes = askYes(text);
+    }
+    if (!yes) {
         // The keys typed meanwhile would change nothing: the document is read-only.
         ReadOnly = true;
         return;
@@ -301,41 +387,58 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     std::set<TFormulData*> set;
     collectSet(doc, set);
     for (TFormulData* d : set)
-        m_EditPrinted[d->ID()] = valuesOf(*d);
+        m_EditPrinted[d->ID()] = {valuesOf(*d), d->LastPrintDate()};
+}
+
+bool TFrame_FormulWindow::AgreedToEditPrinted(TFormulData* Doc)
+{
+    if (!m_EditPrinted.count(Doc->ID()))
+        return false;
+    // A print since the agreement asks again.
+    std::set<TFormulData*> set;
+    collectSet(Doc, set);
+    const bool reprinted = std::any_of(set.begin(), set.end(), [this](TFormulData* D) {
+        const auto it = m_EditPrinted.find(D->ID());
+        return it != m_EditPrinted.end() && it->second.Printed != D->LastPrintDate();
+    });
+    if (reprinted)
+        for (TFormulData* d : set)
+            m_EditPrinted.erase(d->ID());
+    return !reprinted;
 }
 
 void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* Field, bool& ReadOnly, bool Silent)
 {
     if (!Field)
         return;
-    if (m_ReadOnly || (Field->FormulData() && Field->FormulData()->ReadOnly())) {
+    const bool docReadOnly = m_ReadOnly || (Field->FormulData() && Field->FormulData()->ReadOnly());
+    const bool locked = !docReadOnly && Field->CalcBlocked();
+    const bool added = !docReadOnly && !Field->AdderData().isEmpty();
+    // As for the mouse, which opens no box the form marks read-only: the keys change none.
+    if (docReadOnly || locked || added || (Field->ReadOnly() && Field->LinkedFieldCount() == 0))
         ReadOnly = true;
-        if (!Silent)
-            Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
+    if (Silent || !ReadOnly)
+        return;
+    // The keys typed on behind a refused key are refused with it: the message or question
+    // comes once.
+    TTypedAhead::DropHanded();
+    if (docReadOnly) {
+        Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
         return;
     }
-    // As for the mouse, which opens no box the form marks read-only: the keys change none.
-    if (Field->ReadOnly() && Field->LinkedFieldCount() == 0)
-        ReadOnly = true;
-    if (Field->CalcBlocked()) {
-        ReadOnly = true;
-        if (!Silent)
-            if (QWidget* focus = QApplication::focusWidget())
-                QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())),
-                                   u"<b>UWAGA !</b><br>Pole jest zablokowane. Aby edytować to pole usuń odblokuj "
-                                   u"obliczenia pola."_s,
-                                   focus, QRect(), 5000);
-    }
-    if (!Field->AdderData().isEmpty()) {
-        ReadOnly = true;
-        if (!Silent
-            && Questions::ask(u"To pole zawiera dane wprowadzone w sumatorze i nie jest dostępne do bezpośredniej "
-                              u"edycji. Czy otworzyć sumator ?"_s,
-                              kCaption, Button::Yes | Button::No, Button::Yes, Questions::Kind::Information)
-                   == Button::Yes)
-            m_Controller->PostDeferredCommand(5, Field->FormulData() ? Field->FormulData()->ID() : QString(),
-                                              Field->Symbol(), Field->SubSymbol());
-    }
+    if (locked)
+        if (QWidget* focus = QApplication::focusWidget())
+            QToolTip::showText(focus->mapToGlobal(QPoint(0, focus->height())),
+                               u"<b>UWAGA !</b><br>Pole jest zablokowane. Aby edytować to pole usuń odblokuj "
+                               u"obliczenia pola."_s,
+                               focus, QRect(), 5000);
+    if (added
+        && Questions::ask(u"To pole zawiera dane wprowadzone w sumatorze i nie jest dostępne do bezpośredniej "
+                          u"edycji. Czy otworzyć sumator ?"_s,
+                          kCaption, Button::Yes | Button::No, Button::Yes, Questions::Kind::Information)
+               == Button::Yes)
+        m_Controller->PostDeferredCommand(5, Field->FormulData() ? Field->FormulData()->ID() : QString(),
+                                          Field->Symbol(), Field->SubSymbol());
 }
 
 void TFrame_FormulWindow::GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, TSelectList*& List)

@@ -182,6 +182,8 @@ public:
     void btn_lockClick();
     void EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly);
     void FieldReadOnlyQuery(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent);
+    // The user agreed to edit the printed set of Doc and none of it has been printed since.
+    bool AgreedToEditPrinted(TFormulData* Doc);
     void GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, class TSelectList*& List);
     std::uint16_t GetToolbarButtons(TFormulEditManager* Sender, TFormulField* Field);
     void FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled);
@@ -434,8 +436,13 @@ private:
     std::map<const TFormulScrollBox*, std::unique_ptr<TFormulEditManager>> m_Managers;
     QPointer<TFormulEditManager> m_ActiveManager;
     // Documents (by ID) the user agreed to edit although printed, with their
-    // values at that moment; the print marks go only when a value differs.
-    std::map<QString, QString> m_EditPrinted;
+    // values and last print date at that moment; the print marks go only when a
+    // value differs.
+    struct TEditAgreed {
+        QString Values;
+        double Printed = 0;
+    };
+    std::map<QString, TEditAgreed> m_EditPrinted;
     QStatusBar* m_StatusBar = nullptr;
     QLabel* m_StatusText = nullptr;
     QComboBox* m_Pages = nullptr;

@@ -1,6 +1,7 @@
 #include "docwindow/MessageBoxAnswerer.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -76,6 +77,14 @@ QMessageBox::Icon iconOf(Questions::Kind K)
 }
 }
 
+namespace {
+bool s_BlockNoWindow = false;
+}
+
+TBoxesBlockNoWindow::TBoxesBlockNoWindow() : m_Before(s_BlockNoWindow) { s_BlockNoWindow = true; }
+
+TBoxesBlockNoWindow::~TBoxesBlockNoWindow() { s_BlockNoWindow = m_Before; }
+
 Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Question)
 {
     QMessageBox box(iconOf(Question.kind), Question.caption, Question.text, QMessageBox::NoButton,
@@ -92,7 +101,14 @@ Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Questio
             escape = button;
     }
     fitTitle(box);
-    box.exec();
+    if (s_BlockNoWindow) {
+        box.setWindowModality(Qt::NonModal);
+        QEventLoop loop;
+        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+        box.show();
+        loop.exec(QEventLoop::DialogExec);
+    } else
+        box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [button, standard] : kButtons)
         if (Question.buttons.testFlag(button) && clicked && clicked == box.button(standard))

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QFile>
 #include <QComboBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,11 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "BatchRun.h"
 #include "../ScopedHook.h"
@@ -642,21 +648,62 @@ TEST_F(Pit37Window, AVeryLongPasteLeavesTheWindowAsItWasAndTheFieldAtItsMost)
 // typing go on: the keys typed while it is up answer nothing, go into the field after "Tak"
 // and are dropped after "Nie".
 struct PrintedPit37Window : Pit37Window {
-    // The real box over the window, answered as a person does: first typing on, then
-    // a click on Choice.
-    Questions::ScopedAnswerer boxes{std::make_shared<TMessageBoxAnswerer>()};
+    // The real boxes over the window, each question kept.
+    struct TBoxes : TMessageBoxAnswerer {
+        QStringList Asked;
+        Questions::Button answer(const Questions::Question& Question) override
+        {
+            Asked << Question.text;
+            return TMessageBoxAnswerer::answer(Question);
+        }
+    };
+    std::shared_ptr<TBoxes> boxes = std::make_shared<TBoxes>();
+    Questions::ScopedAnswerer boxScope{boxes};
     QString asked;
 
-    void answerTypingOn(const QString& TypedOn, Qt::Key LastKey, QMessageBox::StandardButton Choice)
+    // Runs each step on the next question box once it stands, modal or not.
+    void onBoxes(std::vector<std::function<void(QMessageBox*)>> Steps)
     {
-        whenModal<QMessageBox>([this, TypedOn, LastKey, Choice](QMessageBox* Box) {
+        auto steps = std::make_shared<std::deque<std::function<void(QMessageBox*)>>>(Steps.begin(), Steps.end());
+        auto* poll = new QTimer(form);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, steps] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible())
+                    continue;
+                poll->stop();
+                const auto step = std::move(steps->front());
+                steps->pop_front();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+                step(box);
+                if (steps->empty())
+                    poll->deleteLater();
+                else
+                    poll->start();
+                return;
+            }
+        });
+        poll->start(5);
+    }
+    // The keys typed on: the first ones reach the window under the box, as keys typed before
+    // the window manager gives the box the keyboard do, the rest the box. Then a click on Choice.
+    std::function<void(QMessageBox*)> typingOn(const QString& TypedOn, Qt::Key LastKey,
+                                               QMessageBox::StandardButton Choice)
+    {
+        return [this, TypedOn, LastKey, Choice](QMessageBox* Box) {
             asked = Box->text();
-            for (const QChar c : TypedOn)
-                QTest::keyClick(Box->windowHandle(), c.toLatin1());
+            const qsizetype intoWindow = (TypedOn.size() + 1) / 2;
+            for (qsizetype i = 0; i < TypedOn.size(); ++i)
+                QTest::keyClick(i < intoWindow ? form->windowHandle() : Box->windowHandle(),
+                                TypedOn[i].toLatin1());
             QTest::keyClick(Box->windowHandle(), LastKey);
             ASSERT_TRUE(Box->isVisible()) << "a key typed on answered the question";
             QTest::mouseClick(Box->button(Choice), Qt::LeftButton);
-        });
+        };
+    }
+    void answerTypingOn(const QString& TypedOn, Qt::Key LastKey, QMessageBox::StandardButton Choice)
+    {
+        onBoxes({typingOn(TypedOn, LastKey, Choice)});
     }
     // A key where the window system puts it: into the window that has the focus. The
     // window manager gives the window the keyboard back once the question is gone.
@@ -691,7 +738,32 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
     EXPECT_FALSE(asked.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"35"_s; })) << "the Tab typed on did not come";
     EXPECT_EQ(amount(field(u"35"_s)), u"60000,00"_s);
+    // Less the costs of one employment, 1 302,00.
+    EXPECT_EQ(amount(field(u"37"_s)), u"58698,00"_s);
     EXPECT_FALSE(doc->IsPrinted());
+}
+
+// The keys typed on are one typing with the key that asked: into an amount from the adder
+// the adder's question comes once for all of them, and none goes in.
+TEST_F(PrintedPit37Window, KeysTypedOnIntoAnAmountFromTheAdderAskAboutTheAdderOnce)
+{
+    const QString adderQuestion = u"To pole zawiera dane wprowadzone w sumatorze i nie jest dostępne do bezpośredniej "
+                                  u"edycji. Czy otworzyć sumator ?"_s;
+    field(u"35"_s)->SetAdderData(u"1"_s);
+    doc->SetPrinted(true);
+    goTo(u"35"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+    const QString before = amount(field(u"35"_s));
+
+    // "Tak", then "Nie" to the adder's question each time it comes.
+    const auto no = [](QMessageBox* Box) { QTest::mouseClick(Box->button(QMessageBox::No), Qt::LeftButton); };
+    onBoxes({typingOn(u"5000"_s, Qt::Key_Tab, QMessageBox::Yes), no, no, no, no, no});
+    typeFromTop('7');
+    // Time for any key still held to come.
+    QTest::qWait(200);
+    EXPECT_EQ(boxes->Asked.count(adderQuestion), 1) << boxes->Asked.join(u" | "_s).toStdString();
+    EXPECT_EQ(amount(field(u"35"_s)), before);
+    EXPECT_EQ(edited(), u"35"_s);
 }
 
 // A payment slip under a printed return: its amount has a box of its own, from the slip's

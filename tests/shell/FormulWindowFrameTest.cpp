@@ -36,6 +36,7 @@
 #include "formview/UFormulScrollBox.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "foundation/UMemIniFile.h"
@@ -392,6 +393,41 @@ TEST_F(WindowTest, PrintDatesGoOnlyWhenAnAgreedEditChangesAValue)
     EXPECT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(doc->FindField(u"11"_s)->GetValueText(), u"nowy"_s);
     EXPECT_FALSE(doc->IsPrinted());
+}
+
+// An agreement to edit a printed document holds until it is printed again.
+TEST_F(WindowTest, EveryPrintAsksAgainAtTheNextEdit)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    auto typeInto11 = [this](const QString& Text) {
+        frame().FieldBox()->setFocus();
+        frame().FieldBox()->lineEdit()->setText(u"11"_s);
+        QTest::keyClick(frame().FieldBox()->lineEdit(), Qt::Key_Return);
+        TFormulEditor* editor = frame().ActiveEditManager()->Editor();
+        ASSERT_TRUE(editor && editor->Control());
+        QTest::keyClicks(editor->Control(), Text);
+        QTest::keyClick(editor->Control(), Qt::Key_Tab);
+    };
+    const QDateTime first(QDate(2008, 3, 7), QTime(9, 5, 2));
+    Clock::setFixed(first);
+    struct TClockBack {
+        ~TClockBack() { Clock::setFixed({}); }
+    } clockBack;
+    doc->SetPrinted(true);
+    answers->setFallback(Button::Yes);
+    // Agreed, and nothing changed: the document stays printed.
+    typeInto11(u"a\b"_s);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    ASSERT_TRUE(doc->IsPrinted());
+
+    Clock::setFixed(first.addSecs(60));
+    doc->SetPrinted(true);
+    typeInto11(u"nowy"_s);
+    ASSERT_EQ(answers->asked().size(), 2u);
+    EXPECT_EQ(answers->asked()[1].question.text,
+              u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s);
+    EXPECT_EQ(doc->FindField(u"11"_s)->GetValueText(), u"nowy"_s);
 }
 
 TEST_F(WindowTest, AnsweringNoKeepsAPrintedDocumentUnchanged)
