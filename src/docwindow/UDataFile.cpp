@@ -44,6 +44,32 @@ QString lineValue(const QStringList& Lines, const QString& Name)
     return QString();
 }
 
+// A damaged record's lines with the damage closing each of its documents: a record may
+// hold several "[BEGINDATA]" blocks, and lines after the last one's end belong to none.
+QStringList markedDamaged(const QStringList& Lines)
+{
+    const QStringList damage = DataFileDamageLines();
+    const auto is = [](const QString& Line, QLatin1StringView Name) {
+        return Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
+    };
+    QStringList marked;
+    marked.reserve(Lines.size() + damage.size());
+    bool open = false;
+    for (const QString& line : Lines) {
+        if (is(line, QLatin1StringView("[ENDDATA]"))) {
+            if (open)
+                marked << damage;
+            open = false;
+        } else if (!line.trimmed().isEmpty() && !is(line, QLatin1StringView("[BEGINDATA]"))) {
+            open = true;
+        }
+        marked << line;
+    }
+    if (open || Lines.isEmpty())
+        marked << damage;
+    return marked;
+}
+
 bool hasLine(const QStringList& Lines, const QString& Name)
 {
     const QString prefix = Name + u'=';
@@ -484,6 +510,6 @@ bool TDataFileReader::NextRecord(QStringList& Lines)
         FStop = true;
     FLastDamaged = damaged;
     if (damaged)
-        Lines.append(DataFileDamageLines());
+        Lines = markedDamaged(Lines);
     return true;
 }

@@ -147,9 +147,9 @@ public:
 
     TOpenResult Open(const TDataFileDedicationHandler& OnDedication = {});
     // The next record's lines, with the damage lines appended when its
-    // checksum did not match. False when reading has ended: the container is at
-    // its end, or the record handed out last began with "[D3I]". Errors of a
-    // damaged container are passed on.
+    // checksum did not match (ending each of its "[BEGINDATA]" blocks). False
+    // when reading has ended: the container is at its end, or the record handed
+    // out last began with "[D3I]". Errors of a damaged container are passed on.
     bool NextRecord(QStringList& Lines);
     // Whether the record handed out last was damaged (and got the damage lines).
     bool LastRecordDamaged() const { return FLastDamaged; }

@@ -490,19 +490,26 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
         while (reader.NextRecord(record)) {
             TStringList text;
             text.AddStrings(record);
-            doc = NewDocument(Show);
-            doc->SetDataList(&Reading);
-            LoadDocumentText(doc, text, FileName);
-            if (doc->Unopened() && reader.LastRecordDamaged()) {
-                // The damage lines were ours, not the record's.
-                QStringList kept = doc->KeptText();
-                const QStringList damage = DataFileDamageLines();
-                if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
-                    kept.resize(kept.size() - damage.size());
-                doc->SetKeptText(kept, doc->KeptSymbol());
-            }
-            Loaded << doc;
-            doc = nullptr;
+            // A record holding several "[BEGINDATA]" blocks gives a document for each.
+            do {
+                doc = NewDocument(Show);
+                doc->SetDataList(&Reading);
+                const int used = LoadDocumentText(doc, text, FileName);
+                if (doc->Unopened() && reader.LastRecordDamaged()) {
+                    // The damage lines were ours, not the record's.
+                    QStringList kept = doc->KeptText();
+                    const QStringList damage = DataFileDamageLines();
+                    if (kept.size() >= damage.size() && kept.mid(kept.size() - damage.size()) == damage)
+                        kept.resize(kept.size() - damage.size());
+                    doc->SetKeptText(kept, doc->KeptSymbol());
+                }
+                Loaded << doc;
+                doc = nullptr;
+                for (int i = 0; i < used && text.Count() > 0; ++i)
+                    text.Delete(0);
+                if (used <= 0)
+                    break;
+            } while (!DataBlockIsBlank(text, text.Count()));
         }
     } catch (...) {
         CloseDocument(doc);

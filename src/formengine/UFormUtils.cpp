@@ -9,6 +9,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/PrivateFile.h"
 #include "platform/Questions.h"
 
 namespace {
@@ -29,7 +30,7 @@ QString withTrailingSeparator(const QString& path)
 // True when Dir exists as a folder or could be made.
 bool forceFolder(const QString& Dir)
 {
-    return !Dir.isEmpty() && QDir().mkpath(Dir);
+    return MakePrivateFolder(Dir);
 }
 
 int hexDigit(QChar c)

@@ -1,6 +1,7 @@
 #include "foundation/QORIni.h"
 #include <unistd.h>
 #include <fcntl.h>
+#include "platform/PrivateFile.h"
 #include "platform/Random.h"
 #include "foundation/UFolders.h"
 
@@ -234,8 +235,7 @@ namespace {
 QString keptCopyPath()
 {
     const QString folder = GetCommonAppDataFolder() + QStringLiteral("QORVA/fri");
-    if (QDir().mkpath(folder)) {
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (MakePrivateFolder(folder)) {
         for (int i = 0; i < 100; ++i) {
             const QString name = folder + QStringLiteral("/fri") + QString::number(Random::next(1 << 30), 36)
                                  + QStringLiteral(".tmp");

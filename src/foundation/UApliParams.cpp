@@ -8,6 +8,7 @@
 #include "foundation/UFolders.h"
 #include "foundation/UMemIniFile.h"
 #include "foundation/UQORUtils.h"
+#include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 #include "platform/SettingsStore.h"
 
@@ -109,7 +110,7 @@ private:
 
 std::unique_ptr<TApliParamsStore> openIniStore(const QString& folder, const QString& fileName, bool canCreate)
 {
-    if (folder.isEmpty() || (canCreate && !QDir().mkpath(folder)))
+    if (folder.isEmpty() || (canCreate && !MakePrivateFolder(folder)))
         return nullptr;
     try {
         return std::make_unique<IniStore>(QDir(folder).filePath(fileName));

@@ -3,8 +3,8 @@
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
-#include "platform/QORError.h"
 #include "platform/PrivateFile.h"
+#include "platform/QORError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -285,7 +285,7 @@ bool TFastMemIniFile::LockForWrite()
         int fd = openFile(path, O_RDWR);
         if (fd < 0 && isMissing(errno)) {
             const QString folder = QFileInfo(m_fileName).absolutePath();
-            if (!QDir().mkpath(folder)) {
+            if (!MakePrivateFolder(folder)) {
                 m_lastErrorCode = -10;
                 m_lastErrorText = QStringLiteral("Odmowa utworzenia katalogu:\r\n\r\n \"%1\" !").arg(folder);
                 return false;

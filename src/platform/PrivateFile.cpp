@@ -1,11 +1,13 @@
 #include "platform/PrivateFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/SafeFile.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,9 @@ QString CannotWriteReason(const QString& FileName)
     const QFileInfo info(FileName);
     if (const QString notAFile = NotAFileReason(FileName); !notAFile.isEmpty())
         return notAFile;
+    // As the writer decides it, which access() does not for the superuser.
+    if (const QString refused = RefusedNameReason(FileName); !refused.isEmpty())
+        return refused;
     const QByteArray file = QFile::encodeName(info.absoluteFilePath());
     if (info.exists() && ::access(file.constData(), W_OK) != 0)
         return WriteErrorReason(errno, FileName, false);
@@ -52,4 +57,24 @@ QString CannotWriteReason(const QString& FileName)
     if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) != 0)
         return WriteErrorReason(errno, FileName, true);
     return QString();
+}
+
+bool MakePrivateFolder(const QString& Folder)
+{
+    if (Folder.isEmpty())
+        return false;
+    const auto isFolder = [](const QByteArray& Path) {
+        struct stat st = {};
+        return ::stat(Path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    };
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()));
+    // Each folder on the way from the top, so that none is made with the umask's bits.
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (::mkdir(part.constData(), 0700) != 0 && errno != EEXIST && !isFolder(part))
+            return false;
+        if (end < 0)
+            break;
+    }
+    return isFolder(path);
 }

@@ -17,5 +17,10 @@ bool SavePrivateFile(const QString& FileName, QByteArrayView Bytes, QString* Fai
 
 // Polish: what the system says stands in the way of writing FileName (its folder missing
 // or not writable, a read-only medium, a write-protected file, a name that is no regular
-// file); "" when it sees nothing.
+// file, a link the writer does not follow); "" when it sees nothing.
 QString CannotWriteReason(const QString& FileName);
+
+// Makes Folder and every folder missing on its way the owner's alone, whatever the umask:
+// the names of what the program keeps there are taxpayers' names. Folders that exist stay
+// as they are. True when Folder is a folder afterwards.
+bool MakePrivateFolder(const QString& Folder);

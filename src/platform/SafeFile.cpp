@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,12 +26,47 @@ SaveFailure failureOf(int Errno)
     return Errno == ENOSPC || Errno == EDQUOT ? SaveFailure::DiskFull : SaveFailure::WriteError;
 }
 
-// A name beside Target, short enough for the file system whenever Target's own name is.
+// Name cut to at most Bytes bytes of UTF-8, at a whole character.
+QString cutToBytes(const QString& Name, qsizetype Bytes)
+{
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < Name.size();) {
+        const char16_t c = Name[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < Name.size() && Name[i + 1].isLowSurrogate();
+        const qsizetype size = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (used + size > Bytes)
+            return Name.left(i);
+        used += size;
+        i += pair ? 2 : 1;
+    }
+    return Name;
+}
+
+// A name beside Target, short enough for the file system whenever Target's own name is:
+// the system counts a name's bytes (255), not its characters.
 QString tempNameBeside(const QString& Target)
 {
     const QFileInfo info(Target);
-    return info.absolutePath() + u'/' + info.fileName().left(200) + u'.'
+    return info.absolutePath() + u'/' + cutToBytes(info.fileName(), 200) + u'.'
         + QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFull, 36);
+}
+
+// The rename is in the folder's own data: until that reaches the disk, a power loss can
+// bring the old file back after the save was reported done.
+void syncFolder(const QString& Folder)
+{
+    const int fd = ::open(encoded(Folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QList<gid_t> supplementaryGroups()
+{
+    QList<gid_t> groups(std::max(::getgroups(0, nullptr), 0));
+    groups.resize(std::max(::getgroups(int(groups.size()), groups.data()), 0));
+    return groups;
 }
 
 // Read without changing it: umask() sets as it reads, which other threads would see.
@@ -91,6 +128,88 @@ QString keptText(bool FileExisted)
 {
     return FileExisted ? u"Poprzednia zawartość pliku została zachowana."_s : u"Plik nie został zapisany."_s;
 }
+
+// What a name stands for once its links are followed as an open would follow them.
+struct Examined {
+    QString target;
+    int error = 0;         // the name itself is wrong
+    mode_t kind = 0;       // of a target that is no regular file
+    QString refusal;       // why the name is never written
+    bool exists = false;   // a regular file
+    mode_t mode = 0;
+};
+
+Examined examine(const QString& Name)
+{
+    Examined e{Name};
+    QByteArray path = encoded(Name);
+    bool throughLink = false;
+    for (int depth = 0;; ++depth) {
+        struct stat link = {};
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            break;
+        if (depth == 40) {
+            e.error = ELOOP;
+            return e;
+        }
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+        struct stat dir = {};
+        if (::stat(folder.constData(), &dir) == 0 && !MayFollowLink(link.st_uid, dir.st_mode, dir.st_uid, ::geteuid())) {
+            e.refusal = u"Dowiązanie \"%1\" w folderze, do którego każdy może zapisywać, należy do innego "
+                        u"użytkownika: program za nim nie podąża."_s.arg(QDir::toNativeSeparators(QFile::decodeName(path)));
+            return e;
+        }
+        QByteArray to(qsizetype(link.st_size > 0 ? link.st_size : 4095) + 1, '\0');
+        const ssize_t size = ::readlink(path.constData(), to.data(), size_t(to.size()));
+        if (size < 0 || size >= to.size()) {
+            e.error = size < 0 ? errno : ELOOP;
+            return e;
+        }
+        to.truncate(size);
+        path = to.startsWith('/') || slash < 0 ? to : path.left(slash + 1) + to;
+        e.target = QFile::decodeName(path);
+        throughLink = true;
+    }
+    struct stat st = {};
+    if (::stat(path.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            e.kind = st.st_mode & S_IFMT;
+        } else {
+            e.exists = true;
+            e.mode = st.st_mode & 07777;
+            if (!MayWriteFile(st.st_mode, st.st_uid, st.st_gid, ::geteuid(), ::getegid(), supplementaryGroups()))
+                e.refusal = u"Plik \"%1\" jest zabezpieczony przed zapisem: program go nie zastępuje."_s.arg(
+                    QDir::toNativeSeparators(e.target));
+        }
+    } else if (errno == ENAMETOOLONG || errno == ELOOP) {
+        e.error = errno;
+    } else if (throughLink && (errno == ENOENT || errno == ENOTDIR)) {
+        // A new file would be made wherever the link points, a place the user never named.
+        e.refusal = u"Dowiązanie \"%1\" wskazuje na \"%2\", a takiego pliku nie ma: program nie tworzy pliku "
+                    u"pod nazwą wskazaną dowiązaniem."_s.arg(QDir::toNativeSeparators(Name),
+                                                            QDir::toNativeSeparators(e.target));
+    }
+    return e;
+}
+}
+
+bool MayWriteFile(mode_t Mode, uid_t Owner, gid_t Group, uid_t Uid, gid_t Gid, const QList<gid_t>& Groups)
+{
+    if (Uid == 0)
+        return (Mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (Uid == Owner)
+        return (Mode & S_IWUSR) != 0;
+    if (Group == Gid || Groups.contains(Group))
+        return (Mode & S_IWGRP) != 0;
+    return (Mode & S_IWOTH) != 0;
+}
+
+bool MayFollowLink(uid_t LinkOwner, mode_t FolderMode, uid_t FolderOwner, uid_t Uid)
+{
+    if ((FolderMode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH))
+        return true;
+    return LinkOwner == Uid || LinkOwner == FolderOwner;
 }
 
 SafeFileTestHooks& safeFileTestHooks()
@@ -131,27 +250,23 @@ void SafeFile::discard()
 bool SafeFile::open()
 {
     // Links are followed, so the link stays and the file it names gets the content.
-    QFileInfo info(m_name);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    if (info.isSymLink()) {
-        fail(SaveFailure::CannotCreate, ELOOP);
+    const Examined examined = examine(m_name);
+    m_target = examined.target;
+    m_existed = examined.exists;
+    m_existingMode = examined.mode;
+    if (examined.error) {
+        // The name itself is wrong: no copy made beside it would ever take its place.
+        fail(SaveFailure::CannotCreate, examined.error);
         return false;
     }
-    m_target = info.filePath();
-
-    struct stat st = {};
-    if (::stat(encoded(m_target).constData(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            m_targetKind = st.st_mode & S_IFMT;
-            fail(SaveFailure::NotAFile, 0);
-            return false;
-        }
-        m_existed = true;
-        m_existingMode = st.st_mode & 07777;
-    } else if (errno == ENAMETOOLONG || errno == ELOOP) {
-        // The name itself is wrong: no copy made beside it would ever take its place.
-        fail(SaveFailure::CannotCreate, errno);
+    if (examined.kind) {
+        m_targetKind = examined.kind;
+        fail(SaveFailure::NotAFile, 0);
+        return false;
+    }
+    if (!examined.refusal.isEmpty()) {
+        m_refusal = examined.refusal;
+        fail(SaveFailure::Refused, 0);
         return false;
     }
 
@@ -295,6 +410,7 @@ bool SafeFile::commit()
         return false;
     }
     m_tempName.clear();
+    syncFolder(QFileInfo(m_target).absolutePath());
     return true;
 }
 
@@ -304,6 +420,8 @@ QString SafeFile::failureText() const
         return QString();
     if (m_failure == SaveFailure::NotAFile)
         return notAFileText(m_targetKind, m_target) + u' ' + keptText(false);
+    if (m_failure == SaveFailure::Refused)
+        return m_refusal + u' ' + keptText(m_existed);
     if (m_errno == 0 || m_failure == SaveFailure::None)
         return SaveFailureText(m_failure, m_existed);
     const QString reason = WriteErrorReason(m_errno, m_target, m_errorInFolder);
@@ -329,6 +447,7 @@ QString SaveFailureText(SaveFailure Failure, bool FileExisted)
         break;
     case SaveFailure::CannotCreate:
     case SaveFailure::NotAFile:
+    case SaveFailure::Refused:
         reason = u"Nie można utworzyć pliku."_s;
         break;
     }
@@ -377,6 +496,51 @@ QString NotAFileReason(const QString& Name)
     if (::stat(encoded(Name).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return QString();
     return notAFileText(st.st_mode & S_IFMT, Name);
+}
+
+QString RefusedNameReason(const QString& Name) { return examine(Name).refusal; }
+
+std::optional<QByteArray> ReadRegularFile(const QString& Name, QString* NotAFile, qint64 MaxBytes)
+{
+    const QByteArray path = encoded(Name);
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    // Opening a FIFO waits for a writer, opening a device may act on it: neither is opened.
+    int fd = -1;
+    if (S_ISREG(st.st_mode)) {
+        // Without waiting also when the name has become a FIFO since.
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            return std::nullopt;
+        }
+    }
+    const auto closeFile = qScopeGuard([fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    if (!S_ISREG(st.st_mode)) {
+        if (NotAFile)
+            *NotAFile = notAFileText(st.st_mode & S_IFMT, Name);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const qint64 want = MaxBytes < 0 ? qint64(sizeof chunk) : std::min<qint64>(sizeof chunk, MaxBytes - bytes.size());
+        if (want == 0)
+            return bytes;
+        const ssize_t done = ::read(fd, chunk, size_t(want));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return std::nullopt;
+        if (done == 0)
+            return bytes;
+        bytes.append(chunk, done);
+    }
 }
 
 bool SaveBytesToFile(const QString& FileName, QByteArrayView Bytes, FileAccess Access, QString* Failure)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QFileDevice>
 #include <QString>
 
@@ -22,12 +23,14 @@ enum class SaveFailure {
     WriteError,
     CannotCreate,
     NotAFile,   // the name belongs to a folder, a device, a FIFO or a socket: never replaced
+    Refused,    // a file the user may not write, or a link the system would not follow: never replaced
 };
 
 // Replaces a file in one step: the old file stays until the new content is whole on disk.
 // The new content goes to a temporary copy beside the file, readable by the owner alone
 // from its first byte, and is renamed into place. A symbolic link is written through to
-// the file it names and stays a link.
+// the file it names and stays a link, unless the system would not let an open follow it
+// (one another user planted in a folder everyone may write to) or it names no file.
 class SafeFile {
 public:
     explicit SafeFile(const QString& FileName, FileAccess Access = FileAccess::OwnerOnly);
@@ -72,6 +75,7 @@ private:
     bool m_existed = false;
     mode_t m_existingMode = 0;
     mode_t m_targetKind = 0;   // of a name that is not a regular file
+    QString m_refusal;         // why the name is Refused
     std::optional<mode_t> m_mode;
     bool m_cancelled = false;
     SaveFailure m_failure = SaveFailure::None;
@@ -90,6 +94,25 @@ QString WriteErrorReason(int Errno, const QString& FileName, bool InFolder);
 // Polish: why Name cannot be saved over when it is not a regular file ("" when it is one
 // or is not there).
 QString NotAFileReason(const QString& Name);
+
+// Whether a process of Uid, in group Gid and Groups, may write a file of Mode owned by Owner
+// and Group, as the system decides it by the mode bits. The superuser, whom they do not
+// bind, is refused only a file no one may write: it was made read-only on purpose.
+bool MayWriteFile(mode_t Mode, uid_t Owner, gid_t Group, uid_t Uid, gid_t Gid, const QList<gid_t>& Groups);
+
+// Whether the system lets Uid follow a link owned by LinkOwner in a folder of FolderMode
+// owned by FolderOwner: in a sticky folder everyone may write to (such as the temporary
+// folder) only the user's own links and the folder owner's are followed.
+bool MayFollowLink(uid_t LinkOwner, mode_t FolderMode, uid_t FolderOwner, uid_t Uid);
+
+// Polish: why the writer refuses Name outright as a file the user may not write or a link
+// it does not follow ("" when it does not).
+QString RefusedNameReason(const QString& Name);
+
+// The content of Name (its first MaxBytes bytes when MaxBytes >= 0) when it is a regular file
+// that can be read. A folder, a FIFO, a socket or a device is never read nor waited on:
+// NotAFile (when given) gets why, as the writer tells it.
+std::optional<QByteArray> ReadRegularFile(const QString& Name, QString* NotAFile = nullptr, qint64 MaxBytes = -1);
 
 // Writes Bytes as the whole new content of FileName through a SafeFile; on failure Failure
 // (when given) gets its Polish text.

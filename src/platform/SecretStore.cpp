@@ -1,3 +1,4 @@
+#include "platform/PrivateFile.h"
 #include "platform/SecretStore.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ QJsonObject ReadFile()
 bool WriteFile(const QJsonObject& Object)
 {
     const QString path = FallbackFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakePrivateFolder(QFileInfo(path).absolutePath());
     SafeFile f(path, FileAccess::OwnerOnly);
     if (!f.open())
         return false;

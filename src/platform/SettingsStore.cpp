@@ -11,6 +11,7 @@
 
 #include "platform/PrivateFile.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -222,20 +223,15 @@ struct Tree {
 
     // Reads what can be read: a line that is not valid UTF-8 is skipped (under a key line
     // that is not, the whole key). False when the file was not read whole; a missing file
-    // reads whole and empty.
-    bool read(const QString& file)
+    // reads whole and empty. A name that is no regular file is not read: NotAFile gets why.
+    bool read(const QString& file, QString* notAFile)
     {
         sections.clear();
         if (file.isEmpty() || (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()))
             return true;
-        QFile f(file);
-        QByteArray bytes;
-        bool whole = f.open(QIODevice::ReadOnly);
-        if (whole) {
-            bytes = f.readAll();
-            whole = f.error() == QFileDevice::NoError;
-            f.close();
-        }
+        const std::optional<QByteArray> content = ReadRegularFile(file, notAFile);
+        bool whole = content.has_value();
+        const QByteArray bytes = content.value_or(QByteArray());
         Section* current = nullptr;
         for (const QByteArray& raw : bytes.split('\n')) {
             QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -323,10 +319,21 @@ struct SettingsStore::Content : Tree {
     // was skipped; when that fails the file is never written.
     void load()
     {
-        const bool whole = read(file);
+        QString notAFile;
+        const bool whole = read(file, &notAFile);
         base = sections;
-        if (!whole)
+        if (!notAFile.isEmpty())
+            refuse(notAFile);
+        else if (!whole)
             putAside();
+    }
+
+    // Neither read nor written, nor put aside: the writer would not replace it either.
+    void refuse(const QString& notAFile)
+    {
+        blocked = true;
+        damage = QStringLiteral("Ustawienia programu nie zostały wczytane z pliku %1 i nie zostaną w nim zapisane. %2")
+                     .arg(QDir::toNativeSeparators(file), notAFile);
     }
 
     void putAside()
@@ -355,11 +362,17 @@ struct SettingsStore::Content : Tree {
             return true;
         if (file.isEmpty())
             return false;
-        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        if (!MakePrivateFolder(QFileInfo(file).absolutePath()))
             return failed(QString());
         // Read again just before writing: another copy may have saved since.
         Tree theirs;
-        if (!theirs.read(file)) {
+        QString notAFile;
+        if (!theirs.read(file, &notAFile)) {
+            if (!notAFile.isEmpty()) {
+                refuse(notAFile);
+                tellUser(damage);
+                return false;
+            }
             // Made unreadable since it was read here: kept aside, and what this copy holds is written.
             putAside();
             tellUser(damage);
@@ -593,7 +606,7 @@ void SettingsStore::reportFailedSaves()
     folders << folder(Scope::User) << folder(Scope::Local);
     const QByteArray note = texts.join(QStringLiteral("\n\n")).toUtf8();
     for (const QString& dir : std::as_const(folders))
-        if (!dir.isEmpty() && QDir().mkpath(dir) && SavePrivateFile(QDir(dir).filePath(kUnsavedName), note))
+        if (!dir.isEmpty() && MakePrivateFolder(dir) && SavePrivateFile(QDir(dir).filePath(kUnsavedName), note))
             return;
 }
 
@@ -605,13 +618,13 @@ void showNoteOfLastRun()
         const QString dir = SettingsStore::folder(scope);
         if (dir.isEmpty())
             continue;
-        QFile note(QDir(dir).filePath(kUnsavedName));
-        if (!note.open(QIODevice::ReadOnly))
-            continue;
+        const QString note = QDir(dir).filePath(kUnsavedName);
         // Only this program writes it, yet a note is never read beyond a few screens.
-        const QString text = QString::fromUtf8(note.read(16 * 1024)).trimmed();
-        note.close();
-        note.remove();
+        const std::optional<QByteArray> bytes = ReadRegularFile(note, nullptr, 16 * 1024);
+        if (!bytes)
+            continue;
+        const QString text = QString::fromUtf8(*bytes).trimmed();
+        QFile::remove(note);
         if (!text.isEmpty() && !texts.contains(text))
             texts << text;
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/HttpFetch.h"
+#include "platform/PrivateFile.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
 #include "platform/ShellServices.h"
@@ -267,7 +268,7 @@ QString UpdateKeepFolder()
     if (documents.isEmpty())
         return {};
     const QString folder = QDir(documents).filePath(u"Aktualizacje"_s);
-    return QDir().mkpath(folder) ? folder : QString();
+    return MakePrivateFolder(folder) ? folder : QString();
 }
 
 bool StartInstaller(const QString& FileName, const QString& Parameters)

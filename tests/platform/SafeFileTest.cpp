@@ -5,9 +5,13 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <optional>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +23,34 @@
 #include "platform/SafeFile.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Every fsync of the process while a test watches: the inode synced and what the watched
+// file held at that moment.
+struct SyncWatch {
+    bool on = false;
+    QString file;
+    std::vector<std::pair<ino_t, QByteArray>> synced;
+};
+
+SyncWatch& syncWatch()
+{
+    static SyncWatch watch;
+    return watch;
+}
+}   // namespace
+
+extern "C" int fsync(int Fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    SyncWatch& watch = syncWatch();
+    struct stat st = {};
+    if (watch.on && ::fstat(Fd, &st) == 0) {
+        QFile f(watch.file);
+        watch.synced.emplace_back(st.st_ino, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return real(Fd);
+}
 
 namespace {
 
@@ -315,6 +347,208 @@ TEST(SafeFile, FailureNamesTheSystemsReason)
         EXPECT_EQ(failure, c.text);
     }
     EXPECT_EQ(readBytes(old), QByteArray("stare"));
+}
+
+// A file the user may not write is refused with its reason and kept byte for byte, by the
+// rule the system applies to an ordinary user; the superuser, whom the mode bits do not
+// bind, is refused a file no one may write.
+TEST(SafeFile, FileTheUserMayNotWriteIsRefusedAndKept)
+{
+    const uid_t me = 1000;
+    const gid_t mine = 1000;
+    const struct {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+        uid_t uid;
+        QList<gid_t> groups;
+        bool may;
+    } cases[] = {
+        {0644, me, mine, me, {}, true},
+        {0444, me, mine, me, {}, false},
+        {0466, me, mine, me, {}, false},     // the owner's bits decide for the owner
+        {0464, 2000, mine, me, {}, true},
+        {0464, 2000, 3000, me, {3000}, true},   // a supplementary group
+        {0646, 2000, mine, me, {}, false},    // the group's bits decide for the group
+        {0446, 2000, 3000, me, {}, true},
+        {0664, 2000, 3000, me, {}, false},
+        {0600, 2000, 3000, 0, {}, true},
+        {0444, me, mine, 0, {}, false},
+        {0400, 0, 0, 0, {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MayWriteFile(c.mode, c.owner, c.group, c.uid, mine, c.groups), c.may) << std::oct << c.mode;
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"zeznanie.txt"_s);
+    ASSERT_TRUE(writeOld(file, "stare dane"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    const QString reason = u"Plik \"%1\" jest zabezpieczony przed zapisem: program go nie zastępuje."_s.arg(file);
+    const std::optional<Node> before = nodeOf(file);
+    QString failure;
+    EXPECT_FALSE(SaveBytesToFile(file, "nowe", FileAccess::OwnerOnly, &failure));
+    EXPECT_EQ(failure, reason + u" Poprzednia zawartość pliku została zachowana."_s);
+    QString privateFailure;
+    EXPECT_FALSE(SavePrivateFile(file, "nowe", &privateFailure));
+    EXPECT_EQ(privateFailure, failure);
+    EXPECT_EQ(CannotWriteReason(file), reason);
+    EXPECT_EQ(readBytes(file), QByteArray("stare dane"));
+    EXPECT_EQ(nodeOf(file), before);
+    EXPECT_EQ(mode(file), 0444);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zeznanie.txt"_s});
+}
+
+// A link is followed only where the system would let an open follow it: in a sticky folder
+// everyone may write to, only the user's own or the folder owner's. One that names no file
+// is refused: a file made at its target would land where the user never meant to save.
+TEST(SafeFile, LinkIsFollowedOnlyWhereTheSystemWouldFollowIt)
+{
+    const uid_t me = 1000;
+    const uid_t other = 2000;
+    const struct {
+        uid_t linkOwner;
+        mode_t folderMode;
+        uid_t folderOwner;
+        bool may;
+    } cases[] = {
+        {other, 01777, 0, false},   // planted in the temporary folder
+        {me, 01777, 0, true},
+        {0, 01777, 0, true},        // the folder owner's
+        {other, 01777, other, true},
+        {other, 0777, 0, true},     // not sticky
+        {other, 01775, 0, true},    // not writable by everyone
+        {other, 0755, other, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MayFollowLink(c.linkOwner, c.folderMode, c.folderOwner, me), c.may) << std::oct << c.folderMode;
+
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(u"wspolny"_s);
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString target = dir.filePath(u"cel.txt"_s);
+    ASSERT_TRUE(writeOld(target, "stare"));
+
+    // Dangling: nothing is made where it points, and the link stays.
+    const QString dangling = dir.filePath(u"donikad.txt"_s);
+    const QString nowhere = dir.filePath(u"brak.txt"_s);
+    ASSERT_TRUE(QFile::link(nowhere, dangling));
+    QString failure;
+    EXPECT_FALSE(SaveBytesToFile(dangling, "nowe", FileAccess::OwnerOnly, &failure));
+    EXPECT_EQ(failure, u"Dowiązanie \"%1\" wskazuje na \"%2\", a takiego pliku nie ma: program nie tworzy pliku pod "
+                       u"nazwą wskazaną dowiązaniem. Plik nie został zapisany."_s.arg(dangling, nowhere));
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_EQ(nodeOf(dangling)->kind, mode_t(S_IFLNK));
+
+    // The user's own link there is followed.
+    const QString own = shared + u"/moje.txt"_s;
+    ASSERT_TRUE(QFile::link(target, own));
+    EXPECT_TRUE(SaveBytesToFile(own, "moje", FileAccess::OwnerOnly));
+    EXPECT_EQ(readBytes(target), QByteArray("moje"));
+
+    const QString planted = shared + u"/podrzucone.txt"_s;
+    ASSERT_TRUE(QFile::link(target, planted));
+    if (::lchown(QFile::encodeName(planted).constData(), ::geteuid() + 4321, ::getegid() + 4321) != 0)
+        GTEST_SKIP() << "a link of another user can be made only by the superuser";
+    const std::optional<Node> before = nodeOf(planted);
+    failure.clear();
+    EXPECT_FALSE(SaveBytesToFile(planted, "obce", FileAccess::OwnerOnly, &failure));
+    EXPECT_EQ(failure, u"Dowiązanie \"%1\" w folderze, do którego każdy może zapisywać, należy do innego "
+                       u"użytkownika: program za nim nie podąża. Plik nie został zapisany."_s.arg(planted));
+    EXPECT_FALSE(SavePrivateFile(planted, "obce"));
+    EXPECT_EQ(readBytes(target), QByteArray("moje"));
+    EXPECT_EQ(nodeOf(planted), before);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// The system counts a name's bytes: a name of 252 bytes of Polish letters is saved, its
+// temporary copy beside it cut at a whole character.
+TEST(SafeFile, LongNameOfPolishLettersIsSaved)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString(126, u'ą'));
+    ASSERT_EQ(QFile::encodeName(QFileInfo(file).fileName()).size(), 252);
+    const SafeFileTestHooks hooksWere = safeFileTestHooks();
+    const auto restoreHooks = qScopeGuard([&] { safeFileTestHooks() = hooksWere; });
+    QStringList made;
+    safeFileTestHooks().NamedTempMade = [&](const QString& Name) { made << Name; };
+    for (const bool refuseUnnamed : {false, true}) {
+        safeFileTestHooks().RefuseUnnamedTemp = refuseUnnamed;
+        const QByteArray content = refuseUnnamed ? "druga" : "pierwsza";
+        QString failure;
+        EXPECT_TRUE(SaveBytesToFile(file, content, FileAccess::OwnerOnly, &failure)) << qPrintable(failure);
+        EXPECT_EQ(readBytes(file), content);
+    }
+    ASSERT_FALSE(made.isEmpty());
+    for (const QString& temp : std::as_const(made))
+        EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QString(100, u'ą') + u'.')) << qPrintable(temp);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Once the save is reported done, the new name is on the disk too: the folder that holds
+// the rename is synced after it.
+TEST(SafeFile, FolderIsSyncedAfterTheRename)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"zestaw.ZEFO2007NG"_s);
+    ASSERT_TRUE(writeOld(file, "stare"));
+    struct stat folder = {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &folder), 0);
+    SyncWatch& watch = syncWatch();
+    watch = SyncWatch{true, file, {}};
+    const auto stopWatching = qScopeGuard([&] { watch = SyncWatch{}; });
+    ASSERT_TRUE(SaveBytesToFile(file, "nowe", FileAccess::OwnerOnly));
+    watch.on = false;
+    const auto folderSync = std::find_if(watch.synced.begin(), watch.synced.end(),
+                                         [&](const auto& Sync) { return Sync.first == folder.st_ino; });
+    ASSERT_NE(folderSync, watch.synced.end());
+    EXPECT_EQ(folderSync->second, QByteArray("nowe"));
+}
+
+// A FIFO, a folder or a socket is never read nor waited on, and is told as the writer tells it.
+TEST(SafeFile, ReadingRefusesWhatIsNoRegularFileWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"plik.txt"_s);
+    const QString fifo = dir.filePath(u"fifo"_s);
+    const QString folder = dir.filePath(u"folder"_s);
+    const QString socket = dir.filePath(u"gniazdo"_s);
+    ASSERT_TRUE(writeOld(file, "dane"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const int socketFd = bindSocket(socket);
+    ASSERT_GE(socketFd, 0);
+    const auto closeSocket = qScopeGuard([&] { ::close(socketFd); });
+
+    QString notAFile;
+    EXPECT_EQ(ReadRegularFile(file, &notAFile), QByteArray("dane"));
+    EXPECT_EQ(ReadRegularFile(file, nullptr, 2), QByteArray("da"));
+    EXPECT_EQ(notAFile, QString());
+    for (const QString& name : {fifo, folder, socket}) {
+        notAFile.clear();
+        EXPECT_EQ(ReadRegularFile(name, &notAFile), std::nullopt) << qPrintable(name);
+        EXPECT_EQ(notAFile, NotAFileReason(name));
+        EXPECT_FALSE(notAFile.isEmpty());
+    }
+}
+
+// Folders the program makes for itself are the owner's alone, each one on the way; one
+// that exists stays as it is.
+TEST(SafeFile, PrivateFolderIsTheOwnersAloneAndAnOldOneStays)
+{
+    QTemporaryDir dir;
+    const mode_t umaskWas = ::umask(022);
+    const auto restoreUmask = qScopeGuard([&] { ::umask(umaskWas); });
+    const QString old = dir.filePath(u"stary"_s);
+    ASSERT_TRUE(QDir().mkdir(old));
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0755), 0);
+    ASSERT_TRUE(MakePrivateFolder(old + u"/Zefo 2007/Dokumenty"_s));
+    EXPECT_EQ(mode(old), 0755);
+    EXPECT_EQ(mode(old + u"/Zefo 2007"_s), 0700);
+    EXPECT_EQ(mode(old + u"/Zefo 2007/Dokumenty"_s), 0700);
+    EXPECT_TRUE(MakePrivateFolder(old));
+    ASSERT_TRUE(writeOld(dir.filePath(u"plik"_s), "x"));
+    EXPECT_FALSE(MakePrivateFolder(dir.filePath(u"plik/x"_s)));
 }
 
 }   // namespace

@@ -45,11 +45,16 @@ struct SettingsSharing : ::testing::Test {
 }
 
 // It holds what the user typed (surnames, PESEL and NIP numbers): the owner's alone, also
-// when an earlier version left it readable by others; a stricter mode stays.
+// when an earlier version left it readable by others; a stricter mode stays, and a file
+// the user may not write is not written at all.
 TEST_F(SettingsSharing, TheFileIsTheOwnersAlone)
 {
-    const std::pair<int, int> cases[] = {{-1, 0600}, {0644, 0600}, {0664, 0600}, {0600, 0600}, {0400, 0400}};
-    for (const auto& [before, after] : cases) {
+    const struct {
+        int before;
+        int after;
+        bool saved;
+    } cases[] = {{-1, 0600, true}, {0644, 0600, true}, {0664, 0600, true}, {0600, 0600, true}, {0400, 0400, false}};
+    for (const auto& [before, after, saved] : cases) {
         SCOPED_TRACE(before);
         QTemporaryDir caseRoot;
         SettingsStore::setRootFolder(caseRoot.path());
@@ -59,8 +64,14 @@ TEST_F(SettingsSharing, TheFileIsTheOwnersAlone)
             ASSERT_EQ(::chmod(QFile::encodeName(store.filePath()).constData(), mode_t(before)), 0);
         }
         store.writeValue(kKey, u"Nazwisko"_s, u"KOWALSKI"_s);
-        ASSERT_TRUE(store.flush());
+        ASSERT_EQ(store.flush(), saved);
         EXPECT_EQ(modeOf(store.filePath()), after);
+        if (!saved) {
+            EXPECT_EQ(bytesOf(store.filePath()), QByteArray("[A]\nb=c\n"));
+            // Writable again, it is saved: no failed save is left to tell at the end.
+            ASSERT_EQ(::chmod(QFile::encodeName(store.filePath()).constData(), 0600), 0);
+            EXPECT_TRUE(store.flush());
+        }
     }
 }
 

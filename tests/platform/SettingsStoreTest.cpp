@@ -3,6 +3,10 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -230,4 +234,68 @@ TEST_F(SettingsStoreTest, FileNotReadWholeThatCannotBeKeptAsideIsNeverWritten)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(fileBytes(SettingsStore::Scope::User), damaged);
     QCoreApplication::processEvents();
+}
+
+// A FIFO or a folder in the file's place is neither waited on, put aside nor written: the
+// user is told what stands there, as a save would tell it.
+TEST_F(SettingsStoreTest, NameThatIsNoRegularFileIsNeitherReadNorWritten)
+{
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
+    const struct {
+        SettingsStore::Scope scope;
+        bool fifo;
+        QString kind;
+    } cases[] = {
+        {SettingsStore::Scope::User, true, QStringLiteral("potok (FIFO)")},
+        {SettingsStore::Scope::Local, false, QStringLiteral("folder")},
+    };
+    for (const auto& c : cases) {
+        const QString file = SettingsStore(c.scope).filePath();
+        ASSERT_TRUE(QDir().mkpath(SettingsStore::folder(c.scope)));
+        const QByteArray name = QFile::encodeName(file);
+        ASSERT_EQ(c.fifo ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
+        const size_t askedBefore = answers->asked().size();
+        auto opened = std::async(std::launch::async, [&] {
+            SettingsStore store(c.scope);
+            store.writeValue(kKey, QStringLiteral("Okno"), QStringLiteral("10,20"));
+            return std::make_pair(store.keyExists(kKey), store.flush());
+        });
+        bool waited = false;
+        while (opened.wait_for(std::chrono::seconds(waited ? 1 : 10)) != std::future_status::ready) {
+            // A writer that comes and goes lets a waiting reader go on.
+            waited = true;
+            ::close(::open(name.constData(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_FALSE(waited) << "waited on " << name.constData();
+        const auto [kept, flushed] = opened.get();
+        EXPECT_TRUE(kept);
+        EXPECT_FALSE(flushed);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers->asked().size(), askedBefore + 1);
+        EXPECT_EQ(answers->asked()[askedBefore].question.text,
+                  QStringLiteral("Ustawienia programu nie zostały wczytane z pliku %1 i nie zostaną w nim zapisane. "
+                                 "Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie zastępuje.")
+                      .arg(file, c.kind));
+        struct stat st = {};
+        ASSERT_EQ(::lstat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, mode_t(c.fifo ? S_IFIFO : S_IFDIR));
+        EXPECT_EQ(QDir(SettingsStore::folder(c.scope)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                 QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("settings.ini")});
+    }
+}
+
+// The settings' folder holds what the user typed: made the owner's alone.
+TEST_F(SettingsStoreTest, NewFolderIsTheOwnersAlone)
+{
+    const mode_t umaskWas = ::umask(022);
+    SettingsStore store(SettingsStore::Scope::User);
+    store.writeValue(kKey, QStringLiteral("Okno"), QStringLiteral("10,20"));
+    const bool flushed = store.flush();
+    ::umask(umaskWas);
+    ASSERT_TRUE(flushed);
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(SettingsStore::folder(SettingsStore::Scope::User)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

@@ -142,6 +142,30 @@ struct ControllerTest : ::testing::Test {
         file.SaveToDisk();
         return path;
     }
+
+    // A data file of one plain record whose byte at Offset into the first Spot is changed
+    // to By, so that its checksum no longer matches.
+    QString writeSpoiledRecord(const QString& Name, const QStringList& Record, const QByteArray& Spot,
+                               qsizetype Offset, char By)
+    {
+        const QString path = QDir(data.path()).filePath(Name);
+        {
+            TF3IFile file(path, true);
+            file.WriteStrings(Record, false, QString(), false);
+            file.SaveToDisk();
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite))
+            return QString();
+        QByteArray bytes = f.readAll();
+        const qsizetype at = bytes.indexOf(Spot);
+        if (at < 0)
+            return QString();
+        bytes[at + Offset] = By;
+        f.seek(0);
+        f.write(bytes);
+        return path;
+    }
 };
 
 TEST_F(ControllerTest, AChainOfThousandsOfMainDocumentsLoadsAndIsCalculated)
@@ -450,27 +474,41 @@ TEST_F(ControllerTest, RecordOfAnUnknownFormIsWrittenBackByteForByte)
     EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=TST_1,PIT99_1,TST_1\r\n[Files]\r\n"));
 
     // A damaged record of that form: the damage mark the reader adds is not written into it.
-    const QString damaged = QDir(data.path()).filePath(u"uszkodzony.ZEFO2007NG"_s);
-    {
-        TF3IFile file(damaged, true);
-        file.WriteStrings(unknown, false, QString(), false);
-        file.SaveToDisk();
-    }
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    const qsizetype at = bytes.indexOf("234,56");
-    ASSERT_GT(at, 0);
-    bytes[at + 5] = '7';
-    f.seek(0);
-    f.write(bytes);
-    f.close();
+    const QString damaged = writeSpoiledRecord(u"uszkodzony.ZEFO2007NG"_s, unknown, "234,56", 5, '7');
+    ASSERT_FALSE(damaged.isEmpty());
     ASSERT_TRUE(w.LoadDataFile(damaged, false, nullptr, true, false, false));
     ASSERT_EQ(w.DocumentCount(), 1);
     ASSERT_TRUE(w.GetDocument(0)->Unopened());
     EXPECT_TRUE(w.GetDocument(0)->KeptText().contains(u"1=\"1 234,57\",dt=1"_s));
     ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0)}, false, false, false), TDataFileWriteResult::Saved);
     EXPECT_EQ(RecordsOf(copy).value(0), "[FileInfo]\r\nUseSymbols=PIT99_1\r\n" + RecordsOf(damaged).value(0));
+}
+
+// A record holding several "[BEGINDATA]" blocks loses none of them: each is a document, saved
+// as a record of its own; a damaged record marks every document it holds.
+TEST_F(ControllerTest, RecordWithSeveralBlocksLoadsEveryDocument)
+{
+    const QStringList record = Block(u"A-1"_s, u"pierwszy"_s) + Block(u"B-1"_s, u"drugi"_s) + Block(u"C-1"_s, u"trzeci"_s);
+    const QStringList values{u"pierwszy"_s, u"drugi"_s, u"trzeci"_s};
+    const QString path = writeDataFile({record});
+    ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+    ASSERT_EQ(w.DocumentCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(w.GetDocument(i)->GetFieldValue(u"1"_s, QString()).toString(), values[i]);
+        EXPECT_FALSE(w.GetDocument(i)->Errors().HasErrType(9));
+    }
+    const QString copy = QDir(data.path()).filePath(u"kopia.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(copy, {w.GetDocument(0), w.GetDocument(1), w.GetDocument(2)}, false, false, false),
+              TDataFileWriteResult::Saved);
+    EXPECT_EQ(RecordsOf(copy).size(), 3);
+
+    const QString damaged = writeSpoiledRecord(u"uszkodzony.ZEFO2007NG"_s, record, "trzeci", 0, 'T');
+    ASSERT_FALSE(damaged.isEmpty());
+    ASSERT_TRUE(w.LoadDataFile(damaged, false, nullptr, true, false, false));
+    ASSERT_EQ(w.DocumentCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(w.GetDocument(i)->Errors().HasErrType(9)) << i;
+    EXPECT_EQ(w.GetDocument(2)->GetFieldValue(u"1"_s, QString()).toString(), u"Trzeci"_s);
 }
 
 // The file is known by its first record. A set whose first document could not be opened,
