@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <cstdio>
 #include <functional>
@@ -33,6 +32,8 @@
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
+
+#include "../tests/CraftedPictures.h"
 
 namespace {
 QTemporaryDir* g_dir = nullptr;
@@ -222,38 +223,6 @@ QByteArray emptyPicture()
     return png;
 }
 
-QByteArray png16()
-{
-    QImage picture(2900, 2900, QImage::Format_RGBA64);
-    picture.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
-}
-
-// An icon whose directory states 16 x 16 and whose one image is a PNG of 5000 x 5000.
-QByteArray lyingIcon()
-{
-    QImage picture(5000, 5000, QImage::Format_ARGB32);
-    picture.fill(0);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    QByteArray icon(22, '\0');
-    qToLittleEndian<quint16>(1, icon.data() + 2);
-    qToLittleEndian<quint16>(1, icon.data() + 4);
-    icon[6] = 16;
-    icon[7] = 16;
-    qToLittleEndian<quint16>(1, icon.data() + 10);
-    qToLittleEndian<quint16>(32, icon.data() + 12);
-    qToLittleEndian<quint32>(quint32(png.size()), icon.data() + 14);
-    qToLittleEndian<quint32>(22, icon.data() + 18);
-    return icon + png;
-}
-
 // A help archive of one page showing Pictures.
 QByteArray pictureHelp(const QList<QByteArray>& Pictures)
 {
@@ -308,14 +277,14 @@ void craftDefinition(int Kind)
     }
     case 6:
     case 9: {
-        const QList<QByteArray> pictures(Kind == 6 ? 16 : 10, Kind == 6 ? emptyPicture() : lyingIcon());
+        const QList<QByteArray> pictures(Kind == 6 ? 16 : 10, Kind == 6 ? emptyPicture() : CraftedIcon(QSize(16, 16), QSize(5000, 5000)));
         writeDefinition(name, {digRecord(kHelpIndex),
                                ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + pictureHelp(pictures)});
         break;
     }
     case 7:
     case 8: {
-        const QByteArray hex = (Kind == 7 ? lyingIcon() : png16()).toHex();
+        const QByteArray hex = (Kind == 7 ? CraftedIcon(QSize(16, 16), QSize(5000, 5000)) : CraftedPng(QSize(2900, 2900), QImage::Format_RGBA64)).toHex();
         QByteArray body;
         for (int i = 0; i < 10; ++i)
             body += "[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(i) + "\r\nRODZAJ=0\r\nDANE=" + hex + "\r\n";

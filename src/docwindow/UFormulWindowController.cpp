@@ -340,7 +340,6 @@ bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loa
 }
 
 namespace {
-
 // The byte size of a text in memory, as its load's budget counts it.
 qint64 textSize(const TStringList& Lines)
 {

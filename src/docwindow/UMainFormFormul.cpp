@@ -275,7 +275,7 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         }
         return;
     }
-    const TLoadScope load(file);
+    TLoadScope load(file);
     TStringList lines;
     if (!ReadTransferText(file, lines, Hide, load.Budget()))
         return;

@@ -451,8 +451,8 @@ static QByteArray containerOf(const QByteArray& Data)
     return f->MemStream()->data() + "\xFD\xFD\xFD" "F3I_00000001";
 }
 
-// A file of one document whose help archive Help comes with it, named "hlp_1.hta".
-static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
+// A file of one document whose help records Help come with it.
+static bool writeDocumentWithHelp(const QString& Path, const QList<QByteArray>& Help)
 {
     QFile::remove(Path);
     TF3IFile file(Path, true);
@@ -460,8 +460,15 @@ static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
     file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
                                 "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
                      true, QString(), false);
-    file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + Help, true, QString(), false);
+    for (const QByteArray& record : Help)
+        file.WriteRecord(record, true, QString(), false);
     return file.SaveToDisk();
+}
+
+// A file of one document whose help archive Help comes with it, named "hlp_1.hta".
+static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
+{
+    return writeDocumentWithHelp(Path, QList<QByteArray>{".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + Help});
 }
 
 TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
@@ -561,24 +568,11 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
     const QString path = QDir(root.path()).filePath(u"obrazek.ZEFO2007NG"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(path);
-        {
-            TF3IFile file(path, true);
-            file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
-            file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
-                                        "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
-                             true, QString(), false);
-            if (c.inArchive) {
-                file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n"
-                                     + archive({{"obraz.png", c.picture}, {"index.html", page}}),
-                                 true, QString(), false);
-            } else {
-                file.WriteRecord(".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page, true, QString(), false);
-                file.WriteRecord(".HTM_V_1.0.0#N=obraz.png#D=2007-01-15#S=HLP_1##\r\n" + c.picture, true, QString(),
-                                 false);
-            }
-            ASSERT_TRUE(file.SaveToDisk());
-        }
+        ASSERT_TRUE(writeDocumentWithHelp(
+            path, c.inArchive ? QList<QByteArray>{".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n"
+                                                  + archive({{"obraz.png", c.picture}, {"index.html", page}})}
+                              : QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page,
+                                                  ".HTM_V_1.0.0#N=obraz.png#D=2007-01-15#S=HLP_1##\r\n" + c.picture}));
         TFormulWindowController w;
         ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
         TFrame_HTML frame;
