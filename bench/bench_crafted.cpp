@@ -33,6 +33,8 @@
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
 
+#include "../tests/CraftedPictures.h"
+
 namespace {
 QTemporaryDir* g_dir = nullptr;
 
@@ -203,7 +205,8 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // 0: sixteen definitions of one 4000 x 4000 picture each; 1: 180 000 lines; 2: 100 000
 // fields; 3: 150 000 fields; 4: a help of the definition whose page is a container nested
 // in a container; 5: the built-in PIT-37 definition; 6: a help page showing sixteen
-// pictures of 4000 x 4000.
+// pictures of 4000 x 4000; 7: ten pictures that are icons stating 16 x 16 and holding
+// 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -218,6 +221,23 @@ QByteArray emptyPicture()
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     return png;
+}
+
+// A help archive of one page showing Pictures.
+QByteArray pictureHelp(const QList<QByteArray>& Pictures)
+{
+    QByteArray page = "<html><body>";
+    QByteArray content;
+    QByteArray dir;
+    for (int i = 0; i < Pictures.size(); ++i) {
+        const QByteArray picture = "p" + QByteArray::number(i) + ".png";
+        page += "<img src=\"" + picture + "\">";
+        dir += picture + '=' + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(Pictures[i].size()) + "\r\n";
+        content += Pictures[i];
+    }
+    page += "</body></html>";
+    dir += "index.html=" + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(page.size()) + "\r\n";
+    return "HTA01" + content + page + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
 }
 
 const QByteArray kHelpIndex = "[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.hta\r\nINDEX=index.html\r\n";
@@ -255,21 +275,20 @@ void craftDefinition(int Kind)
         writeDefinition(name, {digRecord(kHelpIndex), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
         break;
     }
-    case 6: {
-        const QByteArray png = emptyPicture();
-        QByteArray page = "<html><body>";
-        QByteArray content;
-        QByteArray dir;
-        for (int i = 0; i < 16; ++i) {
-            const QByteArray picture = "p" + QByteArray::number(i) + ".png";
-            page += "<img src=\"" + picture + "\">";
-            dir += picture + '=' + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(png.size()) + "\r\n";
-            content += png;
-        }
-        page += "</body></html>";
-        dir += "index.html=" + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(page.size()) + "\r\n";
-        const QByteArray help = "HTA01" + content + page + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
-        writeDefinition(name, {digRecord(kHelpIndex), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
+    case 6:
+    case 9: {
+        const QList<QByteArray> pictures(Kind == 6 ? 16 : 10, Kind == 6 ? emptyPicture() : CraftedIcon(QSize(16, 16), QSize(5000, 5000)));
+        writeDefinition(name, {digRecord(kHelpIndex),
+                               ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + pictureHelp(pictures)});
+        break;
+    }
+    case 7:
+    case 8: {
+        const QByteArray hex = (Kind == 7 ? CraftedIcon(QSize(16, 16), QSize(5000, 5000)) : CraftedPng(QSize(2900, 2900), QImage::Format_RGBA64)).toHex();
+        QByteArray body;
+        for (int i = 0; i < 10; ++i)
+            body += "[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(i) + "\r\nRODZAJ=0\r\nDANE=" + hex + "\r\n";
+        writeDefinition(name, {digRecord(body)});
         break;
     }
     default:
@@ -300,7 +319,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.SetArchive(QStringLiteral("hlp_1.hta"));
                 page = frame.GetStream(QStringLiteral("index.html")).size();
             }
-            if (state.range(0) == 6) {
+            if (state.range(0) == 6 || state.range(0) == 9) {
                 // Painted, as the window paints it: the pictures are decoded then.
                 TFrame_HTML frame;
                 frame.resize(800, 600);
@@ -323,7 +342,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Data files of one record that build far more than they hold, under 1 MB each:
 // 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;

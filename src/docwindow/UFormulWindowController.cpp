@@ -340,13 +340,6 @@ bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loa
 }
 
 namespace {
-// What a document read costs in memory, as measured for the returns (a PIT-37 of 181
-// fields and 4 pages takes about 120 KB, 175 KB with its views): its fields, each with
-// its texts, the document with its calculation around them, and a view of each page.
-constexpr qint64 kDocumentCost = 8 * 1024;
-constexpr qint64 kFieldCost = 620;
-constexpr qint64 kPageViewCost = 14 * 1024;
-
 // The byte size of a text in memory, as its load's budget counts it.
 qint64 textSize(const TStringList& Lines)
 {
@@ -389,39 +382,49 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     TFormulDataList reading;
     // Taken before reading: a change on disk while the file is read shows at the next save.
     const TDataFileStamp stamp = Lines ? TDataFileStamp() : TDataFileStamp::Of(FileName);
-    TLoadScope load(FileName, Lines ? textSize(*Lines) : QFileInfo(FileName).size());
-    bool refused = false;
-    const auto dropQuery = qScopeGuard([&load] { load.Budget().SetExceededQuery(nullptr); });
+    const qint64 size = Lines ? textSize(*Lines) : QFileInfo(FileName).size();
+    // Read again from the start, its lines too, once the user lets a large set through.
+    const QStringList text = Lines ? Lines->ToStringList() : QStringList();
     // A set the window held before is read again whatever it costs.
-    if (m_Restoring)
-        load.Budget().SetUnlimited();
-    // A set this large may still be the user's own: asked once, the rest is read without limit.
-    load.Budget().SetExceededQuery([&refused](const TLoadBudget& Budget) {
-        const QString text = u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB, znacznie więcej niż "
-                             u"zwykły zestaw zeznań. Plik może być uszkodzony lub celowo zmieniony.\n\n"
-                             u"Czy mimo to wczytać cały plik?"_s.arg(Budget.FileName(),
-                                                                     QString::number(Budget.Limit() / (1024 * 1024)));
-        refused = Questions::ask(text, kCaption, Questions::Button::Yes | Questions::Button::No,
-                                 Questions::Button::No, Questions::Kind::Warning)
-            != Questions::Button::Yes;
-        return !refused;
-    });
-    try {
-        if (Lines) {
-            if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
-                return finishLoad(false);
-        } else if (const std::optional<bool> done =
-                       readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
-            return finishLoad(*done);
+    for (bool unlimited = m_Restoring;; unlimited = true) {
+        QString loadName;
+        qint64 limit = 0;
+        try {
+            // Without a limit the load is one of its own, so that no outer load's limit is lifted.
+            std::optional<TSeparateLoad> own;
+            if (unlimited)
+                own.emplace();
+            TLoadScope load(FileName, size);
+            if (unlimited)
+                load.Budget().SetUnlimited();
+            loadName = load.Budget().FileName();
+            limit = load.Budget().Limit();
+            if (Lines) {
+                if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
+                    return finishLoad(false);
+            } else if (const std::optional<bool> done =
+                           readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
+                return finishLoad(*done);
+            }
+            break;
+        } catch (const ELoadTooCostly&) {
+            // Every document read goes; an open set the file was added to stays as it was.
+            for (TFormulData* d : std::as_const(loaded))
+                CloseDocument(d);
+            loaded.clear();
+            finishLoad(false);
+            if (unlimited)
+                throw;
         }
-    } catch (const ELoadTooCostly&) {
-        // Every document read goes; an open set the file was added to stays as it was.
-        for (TFormulData* d : std::as_const(loaded))
-            CloseDocument(d);
-        finishLoad(false);
-        if (refused)
+        // A set this large may still be the user's own. Asked between documents with no
+        // load running: whatever the box lets start is a load of its own.
+        const TSeparateLoad none;
+        if (!mayReadPastLimit(loadName, limit))
             return false;
-        throw;
+        if (Lines) {
+            Lines->Clear();
+            Lines->AddStrings(text);
+        }
     }
     m_FileName = (Add && hadTabs) ? rememberedName : FileName;
     if (!(Add && hadTabs))
@@ -430,6 +433,16 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         return finishLoad(false);
     joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
     return finishLoad(true);
+}
+
+bool TFormulWindowController::mayReadPastLimit(const QString& LoadName, qint64 Limit)
+{
+    const QString text = u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB, znacznie więcej niż "
+                         u"zwykły zestaw zeznań. Plik może być uszkodzony lub celowo zmieniony.\n\n"
+                         u"Czy mimo to wczytać cały plik?"_s.arg(LoadName, QString::number(Limit / (1024 * 1024)));
+    return Questions::ask(text, kCaption, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
+                          Questions::Kind::Warning)
+        == Questions::Button::Yes;
 }
 
 bool TFormulWindowController::finishLoad(bool Result)
@@ -639,7 +652,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
 {
     if (!Data)
         return 0;
-    chargeLoad(kDocumentCost);
+    chargeLoad(LoadCost::Document);
     const QString refusal = CheckDataBlockNames(Lines);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);
@@ -672,8 +685,8 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     if (Data->Fields().Count() == 0)
         return keepUnopened(Data, Lines, notFound);
     // Before the values: their texts are charged as they are read.
-    chargeLoad(qint64(Data->Fields().Count()) * kFieldCost
-               + (m_LoadShow ? qint64(Data->GetPageCount()) * kPageViewCost : 0));
+    chargeLoad(qint64(Data->Fields().Count()) * LoadCost::DocumentField
+               + (m_LoadShow ? qint64(Data->GetPageCount()) * LoadCost::PageView : 0));
     if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
         showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
     const int used = BindCalcAndLoadValues(Data, Lines);

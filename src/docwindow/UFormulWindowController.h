@@ -211,6 +211,8 @@ private:
                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded);
     void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
     bool finishLoad(bool Result);
+    // Asks whether a load past its limit of the file named goes on without one.
+    static bool mayReadPastLimit(const QString& LoadName, qint64 Limit);
     class TDocumentsBatch;
     // Data gives way to a document without a view that keeps the block's text
     // unopened; the message says why. The lines the block used.

@@ -275,19 +275,19 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         }
         return;
     }
-    const TLoadScope load(file);
+    TLoadScope load(file);
     TStringList lines;
-    if (!ReadTransferText(file, lines, Hide))
+    if (!ReadTransferText(file, lines, Hide, load.Budget()))
         return;
     const bool loaded = Attempt([&] { return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc); });
     if (!loaded && Hide)
         ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
 }
 
-bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Lines, bool Hide)
+bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Lines, bool Hide, TLoadBudget& Budget)
 {
     if (!Attempt([&] {
-            LoadTransferTextFile(Lines, File);
+            LoadTransferTextFile(Lines, File, Budget);
             return true;
         })) {
         if (Hide)
@@ -316,7 +316,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     // One load of the file; each set gives back what it cost once it is written and closed.
     TLoadScope load(file);
     TStringList lines;
-    if (!ReadTransferText(file, lines, true))
+    if (!ReadTransferText(file, lines, true, load.Budget()))
         return;
     QList<int> sets;
     if (!Attempt([&] {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class TLoadBudget;
 class TStringList;
 
 // What the command line asks of one document window.
@@ -77,7 +78,7 @@ private:
     void LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide);
     // The input's lines; false when they cannot be read, or, in a batch run (Hide), not
     // read whole (said already).
-    bool ReadTransferText(const QString& File, TStringList& Lines, bool Hide);
+    bool ReadTransferText(const QString& File, TStringList& Lines, bool Hide, TLoadBudget& Budget);
     // A batch run's whole conversion, one set of the input at a time: read, computed,
     // written; the output is the file the whole input read at once gives.
     void ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc);

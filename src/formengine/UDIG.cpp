@@ -263,14 +263,6 @@ QString FullSymbol(const QString& symbol, const QString& subSymbol)
 
 using ElementPtr = std::unique_ptr<TSourceElement>;
 
-// What a definition's parts take in memory, as measured on the real forms: an element
-// with its line of text, its parse data and its place in the lists; a field besides
-// the field object and definition the first document builds of it.
-constexpr qint64 kElementCost = 1536;
-constexpr qint64 kFieldCost = 1280;
-// One the parser makes itself (comb separators, switch frames) has neither line nor parse data.
-constexpr qint64 kMadeElementCost = 1152;
-constexpr qint64 kHintFieldCost = 64;
 
 class TDefinitionParser {
 public:
@@ -456,8 +448,8 @@ private:
 
     template <class T> void startElement(int state)
     {
-        charge(std::is_same_v<T, TSourceField> || std::is_same_v<T, TSourceCheckBox> ? kElementCost + kFieldCost
-                                                                                     : kElementCost);
+        charge(std::is_same_v<T, TSourceField> || std::is_same_v<T, TSourceCheckBox> ? LoadCost::DefinitionElement + LoadCost::DefinitionField
+                                                                                     : LoadCost::DefinitionElement);
         m_pending = std::make_unique<T>();
         m_current = m_pending.get();
         initElement(*m_current);
@@ -513,7 +505,7 @@ private:
     void startData(int state)
     {
         if (!m_data) {
-            charge(kElementCost);
+            charge(LoadCost::DefinitionElement);
             m_pendingData = std::make_unique<TSourceData>();
             m_data = m_pendingData.get();
             initElement(*m_data);
@@ -588,7 +580,7 @@ private:
     void addHintField(TSourceElement& e, const QString& fullSymbol)
     {
         if (e.HintFields.size() < kMaxHintFields) {
-            charge(kHintFieldCost + fullSymbol.size() * 2);
+            charge(LoadCost::HintField + fullSymbol.size() * 2);
             e.HintFields.append(fullSymbol);
         } else {
             reportTooManyHints();
@@ -764,7 +756,7 @@ private:
                         reportTooManyHints();
                         break;
                     }
-                    charge(kHintFieldCost);
+                    charge(LoadCost::HintField);
                     e.HintFields.append(QString::number(n));
                 }
             }
@@ -773,7 +765,7 @@ private:
             QStringList numbers;
             if (!ParseNumberList(value, numbers, kMaxHintFields - int(e.HintFields.size())))
                 reportTooManyHints();
-            charge(numbers.size() * kHintFieldCost);
+            charge(numbers.size() * LoadCost::HintField);
             e.HintFields += numbers;
             break;
         }
@@ -908,21 +900,13 @@ private:
     {
         if (!m_options.AddHexPicture)
             return;
-        qint64 cost = m_options.AddHexPicture(HexText, Kind, Name, m_budget->Left());
-        if (cost < 0 && !m_budget->Unlimited()) {
-            const qint64 over = m_budget->Left() + 1;
-            if (m_budget->TryCharge(over)) {
-                m_budget->Release(over);
-                cost = m_options.AddHexPicture(HexText, Kind, Name, m_budget->Left());
-            }
+        try {
+            m_options.AddHexPicture(HexText, Kind, Name, *m_budget);
+        } catch (const ELoadTooCostly&) {
+            // Nothing was registered under the name, so nothing is to be released for it.
+            Name.clear();
+            refuse();
         }
-        if (cost >= 0) {
-            m_budget->Charge(cost);
-            return;
-        }
-        // Nothing was registered under the name, so nothing is to be released for it.
-        Name.clear();
-        refuse();
     }
 
     // The form's own description: symbol, titles, number, build and folder.
@@ -1049,7 +1033,7 @@ private:
                     break;
                 }
                 ++m_combSeparators;
-                charge(kMadeElementCost);
+                charge(LoadCost::MadeElement);
                 const int x = int(roundQuotient(c * width, e->MaxChars) + e->X1 - e->CombLineWidth / 2);
                 auto line = std::make_unique<TSourceLine>();
                 line->SetP1(x, e->Y1 + 1);
@@ -1102,7 +1086,7 @@ private:
         for (auto& sw : list(psSwitches)) {
             const int typ = parseData(*sw)->Typ;
             // A frame and a cross at most.
-            charge(3 * kMadeElementCost);
+            charge(3 * LoadCost::MadeElement);
             if (typ == 0 || typ == 2)
                 sw->SetHeight(sw->GetWidth());
             if (typ == 0 || typ == 4) {

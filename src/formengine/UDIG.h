@@ -6,6 +6,7 @@
 
 #include "foundation/TStringList.h"
 
+class TLoadBudget;
 class TSourceElementList;
 
 // One word of a definition text (a section line or a key) and its code.
@@ -30,11 +31,10 @@ const TKeysMan& DefinitionKeysMan();
 // What the parser asks of its caller besides the text.
 struct TParseOptions {
     // Registers hexadecimal picture data under Name (kind 1: picture data) with
-    // the program's picture manager, which counts the uses of each name. Returns
-    // what the picture takes decoded, or -1 when that would be more than Budget
-    // (what is left of the load's budget): nothing is registered then, and the
-    // text is refused.
-    std::function<qint64(const QString& HexText, int Kind, const QString& Name, qint64 Budget)> AddHexPicture;
+    // the program's picture manager, which counts the uses of each name, charging
+    // what it decodes to Budget, the load's. Past it ELoadTooCostly: nothing is
+    // registered then, and the text is refused.
+    std::function<void(const QString& HexText, int Kind, const QString& Name, TLoadBudget& Budget)> AddHexPicture;
     // Receives one line for every value that the parser had to hold within bounds.
     QStringList* Messages = nullptr;
 };

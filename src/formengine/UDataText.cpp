@@ -35,15 +35,6 @@ constexpr std::uint8_t kBadPrintDateType = 9;
 constexpr std::uint8_t kUnknownFieldType = 11;
 constexpr std::uint8_t kStoredMessageType0 = 6;   // ERR0 .. ERR3 give 6 .. 9
 
-// What reading a document's text costs in memory beyond its lines, as measured on the
-// returns: an item of a field line's comma text in its list, a field made for a saved
-// value the form lacks, the message of a field not found, and each copy of a value's
-// text the reading and the document keep (the line's value part, its item, the value,
-// and the texts the field shows and stores).
-constexpr qint64 kItemCost = 40;
-constexpr qint64 kMadeFieldCost = 1600;
-constexpr qint64 kMessageCost = 400;
-constexpr qint64 kValueCopies = 4;
 
 // Charged to the load running on this thread, before the memory is taken.
 void charge(qint64 Cost)
@@ -324,7 +315,7 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     const QString compared = comparedKey(ExtSymbols, ExtSymbols ? Key : symbol, subSymbol);
     if (TFormulField* made = State.MadeByKey.value(compared))
         return made;
-    charge(kMadeFieldCost + Key.size() * qint64(sizeof(QChar)));
+    charge(LoadCost::MadeField + Key.size() * qint64(sizeof(QChar)));
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
     f->SetFormulData(&Data);
@@ -354,7 +345,7 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
         f = makeUndefinedField(Data, Key, State);
     if (!f) {
         const QString shown = ReadablePart(Key);
-        charge(kMessageCost + shown.size() * qint64(sizeof(QChar)));
+        charge(LoadCost::FieldMessage + shown.size() * qint64(sizeof(QChar)));
         Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(shown), kUnknownFieldType);
     }
     return f;
@@ -465,8 +456,8 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
 
     // The list of items and the copies of the value are paid for before they are made;
     // the list goes when the line is read, the copies the field keeps stay charged.
-    const qint64 itemsCost = (valuePart.count(u',') + 1) * kItemCost;
-    charge(itemsCost + valuePart.size() * qint64(sizeof(QChar)) * kValueCopies);
+    const qint64 itemsCost = (valuePart.count(u',') + 1) * LoadCost::TextItem;
+    charge(itemsCost + valuePart.size() * qint64(sizeof(QChar)) * LoadCost::ValueCopies);
     struct TReleaseItems {
         qint64 Cost;
         ~TReleaseItems() { release(Cost); }

@@ -441,26 +441,21 @@ QList<int> DataSetLineCounts(const TStringList& Lines)
     return counts;
 }
 
-void LoadTransferTextFile(TStringList& Lines, const QString& FileName)
+void LoadTransferTextFile(TStringList& Lines, const QString& FileName, TLoadBudget& Budget)
 {
-    TLoadBudget* budget = TLoadBudget::Current();
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EQORError(QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(FileName));
     const qint64 size = file.size();
-    if (budget)
-        budget->Charge(size);
+    Budget.Charge(size);
     const QByteArray bytes = file.read(size);
     if (file.error() != QFileDevice::NoError || bytes.size() != size)
         throw EQORError(QStringLiteral("Błąd odczytu pliku \"%1\".").arg(FileName));
     // The whole text, decoded, and its lines: each line is a list item and a string of its own.
-    constexpr qint64 kLineCost = 64;
-    const qint64 textCost = 2 * qint64(sizeof(QChar)) * bytes.size() + (bytes.count('\n') + 1) * kLineCost;
-    if (budget)
-        budget->Charge(textCost);
+    const qint64 textCost = 2 * qint64(sizeof(QChar)) * bytes.size() + (bytes.count('\n') + 1) * LoadCost::TransferLine;
+    Budget.Charge(textCost);
     // Another program's NUL stays in its line, for the reader to name, never dropping what follows.
     Lines.SetWholeText(Codec1250::textToUnicode(bytes));
     // The bytes and the decoded whole are gone once the lines are made.
-    if (budget)
-        budget->Release(size + qint64(sizeof(QChar)) * bytes.size());
+    Budget.Release(size + qint64(sizeof(QChar)) * bytes.size());
 }

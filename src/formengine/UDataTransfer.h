@@ -11,6 +11,8 @@
 #include "foundation/TStringList.h"
 #include "platform/Currency.h"
 
+class TLoadBudget;
+
 // Documents travel as "[BEGINDATA]" ... "[ENDDATA]" blocks of data text. The importers
 // build them field by field in a TDoc and write them in order through a TSetDocs.
 
@@ -149,6 +151,6 @@ QStringList KeptDocumentText(const TStringList& Lines, int Count);
 // by the same ID); a return and its attachments make one part.
 QList<int> DataSetLineCounts(const TStringList& Lines);
 
-// Reads a data-transfer text file into Lines, charging the load running on this thread
-// for the bytes, the text and its lines before they are made.
-void LoadTransferTextFile(TStringList& Lines, const QString& FileName);
+// Reads a data-transfer text file into Lines, charging Budget for the bytes, the text
+// and its lines before they are made.
+void LoadTransferTextFile(TStringList& Lines, const QString& FileName, TLoadBudget& Budget);

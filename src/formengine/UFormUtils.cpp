@@ -1,12 +1,11 @@
 #include "formengine/UFormUtils.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include "foundation/UApliParams.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
 #include "platform/PrivateFile.h"
@@ -123,31 +122,13 @@ void TPictureManager::AddRec(const QString& Name, const QImage& Picture)
     AddObject(Name, rec.release());
 }
 
-qint64 TPictureManager::AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name, qint64 Budget)
+void TPictureManager::AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name, TLoadBudget& Budget)
 {
     if (Bytes.isEmpty() || Name.isEmpty() || CountUse(Name))
-        return 0;
+        return;
     // Data that cannot be read keeps an empty picture, so that the uses still pair up
     // with their releases.
-    QImage picture;
-    qint64 cost = 0;
-    if (Kind == 1) {
-        QBuffer buffer;
-        buffer.setData(Bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        // The size its header states is known before a pixel is decoded; a
-        // picture that does not state it is not decoded at all.
-        const QSize size = reader.size();
-        if (size.isValid()) {
-            cost = qint64(size.width()) * size.height() * 4;
-            if (cost > Budget)
-                return -1;
-            picture = reader.read();
-        }
-    }
-    AddRec(Name, picture);
-    return cost;
+    AddRec(Name, Kind == 1 ? DecodeChargedPicture(Bytes, Budget) : QImage());
 }
 
 void TPictureManager::AddPicture(const QImage* Picture, const QString& Name)
@@ -184,7 +165,7 @@ TPictureManager* PictureManager()
     return g_pictureManager;
 }
 
-qint64 AddHexPicture(const QString& HexText, int Kind, const QString& Name, qint64 Budget)
+void AddHexPicture(const QString& HexText, int Kind, const QString& Name, TLoadBudget& Budget)
 {
     QByteArray bytes;
     bytes.reserve(HexText.size() / 2);
@@ -195,7 +176,7 @@ qint64 AddHexPicture(const QString& HexText, int Kind, const QString& Name, qint
             break;
         bytes.append(char(hi * 16 + lo));
     }
-    return PictureManager()->AddFromBytes(bytes, Kind, Name, Budget);
+    PictureManager()->AddFromBytes(bytes, Kind, Name, Budget);
 }
 
 void ReleasePicture(const QString& Name)

@@ -28,10 +28,7 @@ const QString& ProgramName();
 
 // ---- Pictures of form definitions, shared by name and counted by use
 
-// What the pictures of one definition may take decoded, at four bytes a pixel. The
-// program's own definitions carry none; a background scan of every page of a large
-// form fits several times.
-inline constexpr qint64 MaxDefinitionPictureBytes = qint64(64) * 1024 * 1024;
+class TLoadBudget;
 
 class TPictureManagerRec : public TObject {
 public:
@@ -47,12 +44,10 @@ public:
     ~TPictureManager() override;
 
     // Nothing for empty Bytes or Name; a known name is counted once more. Kind 1 is
-    // picture data (any format the image readers know); any other kind keeps an empty
-    // picture. Returns what the new picture takes decoded (0 when nothing was
-    // decoded), or -1 when that would be more than Budget: nothing is then added and
-    // nothing decoded.
-    qint64 AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name,
-                        qint64 Budget = MaxDefinitionPictureBytes);
+    // picture data (any format the image readers know), decoded as DecodeChargedPicture
+    // does and charged to Budget; any other kind keeps an empty picture. Past the
+    // budget ELoadTooCostly, and nothing is added.
+    void AddFromBytes(const QByteArray& Bytes, int Kind, const QString& Name, TLoadBudget& Budget);
     // Nothing for a missing picture or an empty name; the picture is copied.
     void AddPicture(const QImage* Picture, const QString& Name);
     // The use count falls by one; at 0 the picture goes.
@@ -71,9 +66,8 @@ private:
 // The program-wide manager, made on first use and freed at program end.
 TPictureManager* PictureManager();
 // HexText: pairs of hexadecimal digits, read up to the first pair that is not one.
-// Returns as TPictureManager::AddFromBytes.
-qint64 AddHexPicture(const QString& HexText, int Kind, const QString& Name,
-                     qint64 Budget = MaxDefinitionPictureBytes);
+// Added as TPictureManager::AddFromBytes adds.
+void AddHexPicture(const QString& HexText, int Kind, const QString& Name, TLoadBudget& Budget);
 void ReleasePicture(const QString& Name);
 const QImage* FindPicture(const QString& Name);
 

@@ -40,9 +40,6 @@ constexpr int kInflatePiece = 20000;
 // valid stream never reaches the ratio bound; the slack covers tiny streams.
 constexpr qint64 kMaxInflateRatio = 1032;
 constexpr qint64 kInflateSlack = 64 * 1024;
-// Every reader of a text record makes a string of each line: a line costs its
-// bytes and this.
-constexpr qint64 kLineCost = 32;
 
 QString errorText(int code, const QString& name)
 {
@@ -211,7 +208,7 @@ qint64 readCost(const QByteArray& bytes)
         if (c == '\n' || (c == '\r' && (i + 1 == n || bytes[i + 1] != '\n')))
             ++lines;
     }
-    return bytes.size() + lines * kLineCost;
+    return bytes.size() + lines * LoadCost::RecordLine;
 }
 
 // TStringList text: CR LF, CR or LF end a line; a final break adds no line.
@@ -667,13 +664,6 @@ QByteArray TF3IFile::ReadEncodedPayload()
         TLoadBudget& budget = ReadBudget();
         bool pastBudget = false;
         std::optional<QByteArray> inflated = inflateBounded(staged, budget.Left(), pastBudget);
-        // Past the budget the load's query, if any, may still lift it.
-        if (pastBudget) {
-            if (const qint64 over = budget.Left() + 1; budget.TryCharge(over)) {
-                budget.Release(over);
-                inflated = inflateBounded(staged, budget.Left(), pastBudget);
-            }
-        }
         if (!inflated) {
             FLastError = 30;
             if (pastBudget)

@@ -1,19 +1,16 @@
 #include "foundation/ULoadBudget.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <limits>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// The floor covers the largest real definition with its pictures and a set of a few
-// hundred returns; the multiple lets a set the program wrote grow with its size on
-// disk. Charges are what the steps were measured to take on the real forms.
-constexpr qint64 kDefaultFloor = qint64(64) * 1024 * 1024;
-constexpr qint64 kCostPerStoredByte = 64;
-
-qint64 gFloor = kDefaultFloor;
+qint64 gFloor = LoadCost::Floor;
 thread_local TLoadBudget* gCurrent = nullptr;
 }
 
@@ -26,9 +23,9 @@ TLoadBudget::TLoadBudget(const QString& FileName, qint64 SizeOnDisk)
 qint64 TLoadBudget::LimitFor(qint64 SizeOnDisk)
 {
     const qint64 size = std::max<qint64>(SizeOnDisk, 0);
-    if (size > (std::numeric_limits<qint64>::max() - gFloor) / kCostPerStoredByte)
+    if (size > (std::numeric_limits<qint64>::max() - gFloor) / LoadCost::PerStoredByte)
         return std::numeric_limits<qint64>::max();
-    return gFloor + size * kCostPerStoredByte;
+    return gFloor + size * LoadCost::PerStoredByte;
 }
 
 QString TLoadBudget::DamagedText(const QString& FileName)
@@ -44,14 +41,8 @@ qint64 TLoadBudget::Left() const
 bool TLoadBudget::TryCharge(qint64 Cost)
 {
     Cost = std::max<qint64>(Cost, 0);
-    if (!FUnlimited && Cost > FLimit - FSpent) {
-        // The query is asked once: a second pass past the limit is refused outright.
-        TExceededQuery query = std::move(FExceeded);
-        FExceeded = nullptr;
-        if (!query || !query(*this))
-            return false;
-        FUnlimited = true;
-    }
+    if (!FUnlimited && Cost > FLimit - FSpent)
+        return false;
     FSpent = Cost > std::numeric_limits<qint64>::max() - FSpent ? std::numeric_limits<qint64>::max() : FSpent + Cost;
     return true;
 }
@@ -66,6 +57,38 @@ void TLoadBudget::Release(qint64 Cost) { FSpent = std::max<qint64>(FSpent - std:
 
 TLoadBudget* TLoadBudget::Current() { return gCurrent; }
 
+QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
+{
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // What the header states is paid first, so an honest large picture is refused
+    // before a pixel is decoded.
+    const QSize stated = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    const int statedDepth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 statedCost = stated.isValid() ? qint64(stated.width()) * stated.height() * statedDepth / 8 : 0;
+    Budget.Charge(statedCost);
+    QImage picture;
+    {
+        // The limit is the process's, so that a decoder nested in a container (a PNG
+        // in an icon) is held too; it never rises above the one Qt sets by default.
+        static std::mutex decoding;
+        const std::scoped_lock lock(decoding);
+        static const int qtLimitMB = QImageReader::allocationLimit();
+        constexpr qint64 kMB = 1024 * 1024;
+        const qint64 leftMB = std::max<qint64>(Budget.Left() / kMB + statedCost / kMB, 1);
+        QImageReader::setAllocationLimit(qtLimitMB > 0 ? int(std::min<qint64>(leftMB, qtLimitMB))
+                                                       : int(std::min<qint64>(leftMB, std::numeric_limits<int>::max())));
+        picture = reader.read();
+        QImageReader::setAllocationLimit(qtLimitMB);
+    }
+    Budget.Release(statedCost);
+    Budget.Charge(picture.sizeInBytes());
+    return picture;
+}
+
 TLoadScope::TLoadScope(const QString& FileName, qint64 SizeOnDisk)
 {
     if (gCurrent) {
@@ -79,8 +102,9 @@ TLoadScope::TLoadScope(const QString& FileName, qint64 SizeOnDisk)
 }
 
 TLoadScope::TLoadScope(TLoadBudget& Resumed)
-    : FBudget(gCurrent ? gCurrent : &Resumed)
-    , FStarted(gCurrent == nullptr)
+    : FBudget(&Resumed)
+    , FPrevious(gCurrent)
+    , FStarted(true)
 {
     gCurrent = FBudget;
 }
@@ -93,7 +117,7 @@ TLoadScope::TLoadScope(const QString& FileName)
 TLoadScope::~TLoadScope()
 {
     if (FStarted)
-        gCurrent = nullptr;
+        gCurrent = FPrevious;
 }
 
 TSeparateLoad::TSeparateLoad()

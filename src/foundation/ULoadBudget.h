@@ -1,10 +1,11 @@
 #pragma once
+#include "foundation/ULoadCosts.h"
 #include "platform/QORError.h"
 
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
 #include <memory>
 
 // What one load of a file (a set, a definition, a transfer text, a help page) may
@@ -15,9 +16,6 @@
 // of its own.
 class TLoadBudget {
 public:
-    // Asked once when a charge would pass the limit; true goes on without a limit.
-    using TExceededQuery = std::function<bool(const TLoadBudget&)>;
-
     TLoadBudget(const QString& FileName, qint64 SizeOnDisk);
     TLoadBudget(const TLoadBudget&) = delete;
     TLoadBudget& operator=(const TLoadBudget&) = delete;
@@ -32,11 +30,10 @@ public:
     qint64 Spent() const { return FSpent; }
     qint64 Left() const;
     bool Unlimited() const { return FUnlimited; }
+    // Only the one who started the load may lift its limit, and only between its steps.
     void SetUnlimited() { FUnlimited = true; }
-    void SetExceededQuery(TExceededQuery Query) { FExceeded = std::move(Query); }
 
-    // False, nothing charged, when the cost would pass the limit and no query
-    // let it through.
+    // False, nothing charged, when the cost would pass the limit.
     bool TryCharge(qint64 Cost);
     // ELoadTooCostly when TryCharge would say false.
     void Charge(qint64 Cost);
@@ -51,7 +48,6 @@ private:
     qint64 FLimit = 0;
     qint64 FSpent = 0;
     bool FUnlimited = false;
-    TExceededQuery FExceeded;
 };
 
 // Refusal of a load past its budget: the damaged-file message naming the file.
@@ -61,6 +57,13 @@ public:
         : EQORError(TLoadBudget::DamagedText(FileName)) {}
 };
 
+// A picture decoded from file data, paid for from Budget by what its decoder takes:
+// the frame it holds (whatever size a container around it states) at the bytes a
+// pixel of the format it decodes to. The decoder may allocate no more than Budget has
+// left, so a picture past it is never decoded: ELoadTooCostly when its own header says
+// so, a null picture when only the decoder finds out, as for data no reader knows.
+QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget);
+
 // Starts a load of a file on this thread, unless one is running: then the scope
 // draws on the running load's budget and the file counts as part of it.
 class TLoadScope {
@@ -69,8 +72,9 @@ public:
     // The size is the file's on disk.
     explicit TLoadScope(const QString& FileName);
     // Goes on with a load whose budget outlives its scopes (a container read record
-    // by record, a definition parsed after its container was read), unless one is
-    // running: then the scope draws on the running one.
+    // by record, a definition parsed after its container was read, the help shown from
+    // an archive): that budget is the one charged, whatever load was running, and the
+    // running one goes on after the scope.
     explicit TLoadScope(TLoadBudget& Resumed);
     ~TLoadScope();
     TLoadScope(const TLoadScope&) = delete;
@@ -84,6 +88,7 @@ public:
 private:
     std::unique_ptr<TLoadBudget> FOwn;
     TLoadBudget* FBudget = nullptr;
+    TLoadBudget* FPrevious = nullptr;
     bool FStarted = false;
 };
 

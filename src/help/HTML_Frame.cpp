@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -652,6 +651,26 @@ void TFrame_HTML::ClearLoadLog()
     m_loadErrors.clear();
 }
 
+// Help that came with an opened file is part of that file: it gets no budget of its
+// own size, which nesting would multiply.
+static qint64 originLoadSize(const QString& Origin)
+{
+    const QFileInfo origin(Origin);
+    return Origin.contains(u'/') && origin.isFile() ? origin.size() : 0;
+}
+
+TLoadBudget* TFrame_HTML::budgetFor(const QString& Name)
+{
+    if (m_archive)
+        return m_shown.get();
+    const QString origin = FileHelpOrigin(Name);
+    if (origin.isEmpty())
+        return nullptr;
+    if (!m_shown || m_shown->FileName() != origin)
+        m_shown = std::make_unique<TLoadBudget>(origin, originLoadSize(origin));
+    return m_shown.get();
+}
+
 void TFrame_HTML::SetArchive(const QString& Name)
 {
     if (Name == m_archiveName)
@@ -685,12 +704,8 @@ void TFrame_HTML::SetArchive(const QString& Name)
             m_archive->LoadFromFile(file);
         } else if (QBuffer* mem = GetMemFile(part)) {
             m_archiveOrigin = FileHelpOrigin(part);
-            // Help that came with an opened file is part of that file: it gets no
-            // budget of its own size, which nesting would multiply.
-            const QFileInfo origin(m_archiveOrigin);
             m_loadName = m_archiveOrigin.isEmpty() ? part : m_archiveOrigin;
-            m_loadSize = m_archiveOrigin.isEmpty() ? mem->size()
-                                                   : (m_archiveOrigin.contains(u'/') && origin.isFile() ? origin.size() : 0);
+            m_loadSize = m_archiveOrigin.isEmpty() ? mem->size() : originLoadSize(m_archiveOrigin);
             m_shown = std::make_unique<TLoadBudget>(m_loadName, m_loadSize);
             const TLoadScope load(*m_shown);
             m_archive->LoadFromBytes(mem->data());
@@ -873,20 +888,39 @@ QByteArray TFrame_HTML::plainFile(const QString& Name) const
     return file.readAll();
 }
 
-QByteArray TFrame_HTML::GetStream(const QString& Name)
+QByteArray TFrame_HTML::GetStream(const QString& Name) { return streamOf(Name, nullptr); }
+
+QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
 {
+    // Bytes from a file the user opened are paid for from Budget, else from a load of
+    // their own that holds what they are taken out of.
+    auto paidFor = [Budget](const QString& LoadName, qint64 LoadSize, qint64 Held,
+                            const std::function<QByteArray()>& Take) {
+        std::optional<TLoadBudget> own;
+        TLoadBudget* budget = Budget;
+        if (!budget) {
+            budget = &own.emplace(LoadName, LoadSize);
+            budget->Charge(Held);
+        }
+        const TLoadScope load(*budget);
+        const QByteArray bytes = Take();
+        budget->Charge(bytes.size());
+        return unwrapF3I(bytes);
+    };
+    // A page is part of the load of the archive's file: the archive held, the page
+    // taken out of it and whatever is nested in the page.
+    if (m_archive)
+        return paidFor(m_loadName, m_loadSize, m_archive->Content().size(), [&] {
+            QByteArray page;
+            m_archive->ExtractFile(&page, Name);
+            return page;
+        });
     QByteArray answer;
-    if (m_archive) {
-        // A page is one load of the archive's file: the archive held, the page taken
-        // out of it and whatever is nested in the page.
-        TLoadScope load(m_loadName, m_loadSize);
-        if (load.Outermost())
-            load.Budget().Charge(m_archive->Content().size());
-        m_archive->ExtractFile(&answer, Name);
-        load.Budget().Charge(answer.size());
-        return unwrapF3I(answer);
-    }
     if (QBuffer* mem = GetMemFile(Name)) {
+        // A page or picture that came with an opened file outside an archive is that
+        // file's, as an archive's members are.
+        if (const QString origin = FileHelpOrigin(Name); !origin.isEmpty())
+            return paidFor(origin, originLoadSize(origin), 0, [mem] { return mem->data(); });
         answer = mem->data();
     } else {
         answer = plainFile(Name);
@@ -900,21 +934,10 @@ QByteArray TFrame_HTML::GetStream(const QString& Name)
     return unwrapF3I(answer);
 }
 
-// A picture as the viewer shows it, its decoded size paid before it is decoded.
-static QImage decodedImage(const QByteArray& Bytes)
+// A picture as the viewer shows it: help that came with an opened file pays for it.
+static QImage decodedImage(const QByteArray& Bytes, TLoadBudget* Budget)
 {
-    QBuffer buffer;
-    buffer.setData(Bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (TLoadBudget* budget = TLoadBudget::Current(); budget && size.isValid())
-        budget->Charge(qint64(size.width()) * size.height() * 4);
-    QImage image;
-    reader.read(&image);
-    if (TLoadBudget* budget = TLoadBudget::Current(); budget && !size.isValid())
-        budget->Charge(image.sizeInBytes());
-    return image;
+    return Budget ? DecodeChargedPicture(Bytes, *Budget) : QImage::fromData(Bytes);
 }
 
 QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Url)
@@ -927,22 +950,20 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
             name.remove(0, 1);
     }
     // Whatever a page brings in, its pictures decoded included, draws on the budget of
-    // everything shown from the archive.
-    std::optional<TLoadScope> load;
-    if (m_shown)
-        load.emplace(*m_shown);
-    const qint64 spentBefore = m_shown ? m_shown->Spent() : 0;
+    // everything shown from the archive or the file it came with.
+    TLoadBudget* budget = name.isEmpty() ? nullptr : budgetFor(name);
+    const qint64 spentBefore = budget ? budget->Spent() : 0;
     const auto charged = qScopeGuard([&] {
-        if (m_shown)
-            Viewer->Charged += m_shown->Spent() - spentBefore;
+        if (budget)
+            Viewer->Charged += budget->Spent() - spentBefore;
     });
     QByteArray bytes;
     QImage image;
     if (!name.isEmpty()) {
         try {
-            bytes = GetStream(name);
+            bytes = streamOf(name, budget);
             if (Type == QTextDocument::ImageResource)
-                image = decodedImage(bytes);
+                image = decodedImage(bytes, budget);
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());
             if (Type == QTextDocument::HtmlResource)

@@ -200,6 +200,11 @@ private:
     void releaseMemPage();
     QByteArray plainFile(const QString& Name) const;
     void stepHistory(int Index);
+    // The budget what Name brings in is paid from: the shown archive's, or the one of the
+    // file that brought Name outside an archive; none for the program's own help.
+    TLoadBudget* budgetFor(const QString& Name);
+    // GetStream, the bytes paid for from Budget; none: from a load of their own.
+    QByteArray streamOf(const QString& Name, TLoadBudget* Budget);
 
     // Previous and Next go back to a page in the archive it was shown from, which
     // the viewer's own history, knowing names only, cannot do.
@@ -222,8 +227,9 @@ private:
     // The file a page of the archive is a load of, and its size on disk.
     QString m_loadName;
     qint64 m_loadSize = 0;
-    // One budget for the archive and everything shown from it at a time: each pane
-    // gives back what its page took when it shows another.
+    // One budget for the archive, or the file whose help is shown outside one, and
+    // everything shown from it at a time: each pane gives back what its page took
+    // when it shows another.
     std::unique_ptr<TLoadBudget> m_shown;
     QString m_memPage;
     QString m_pendingURL;

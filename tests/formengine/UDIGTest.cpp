@@ -340,9 +340,8 @@ TEST(DefinitionParser, PicturesReachTheCallersHook)
 {
     QStringList added;
     TParseOptions options;
-    options.AddHexPicture = [&](const QString& hex, int kind, const QString& name, qint64) {
+    options.AddHexPicture = [&](const QString& hex, int kind, const QString& name, TLoadBudget&) {
         added << QStringLiteral("%1:%2:%3").arg(name).arg(kind).arg(hex);
-        return qint64(0);
     };
     Parsed p;
     parseText(QStringLiteral("[RYSUNEK]\nNAZWA=logo\nRODZAJ=0\nDANE=0A0B\n"

@@ -1,25 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/USourceElements.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/QORError.h"
+
+#include "../CraftedPictures.h"
 
 namespace {
 
-// A one-colour picture of the size given: a few kilobytes as PNG, whatever its size decoded.
+// A one-colour picture of the size given, a bit a pixel: a few kilobytes as PNG,
+// whatever its size decoded.
 QString pngHex(int Width, int Height)
 {
-    QImage img(Width, Height, QImage::Format_Mono);
-    img.fill(0);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return QString::fromLatin1(bytes.toHex());
+    return QString::fromLatin1(CraftedPng(QSize(Width, Height), QImage::Format_Mono).toHex());
 }
 
 // Count pictures named Prefix1..PrefixCount of the size given, as picture sections or
@@ -50,9 +47,9 @@ TEST(DefinitionPictures, PicturesTakingFarMoreThanAnyRealDefinitionRefuseItAsDam
         int count, width, height;
         bool binary;
     } cases[] = {
-        {"wielki", 20, 7000, 4500, false},   // each alone beyond the share
-        {"wiele", 30, 2000, 1500, false},    // 12 MB each: the sixth is one too many
-        {"bin", 30, 2000, 1500, true},
+        {"wielki", 20, 7000, 4500, false},   // 4 MB each at a bit a pixel: the seventeenth is one too many
+        {"wiele", 30, 6000, 4000, false},    // 3 MB each: the twenty-second is one too many
+        {"bin", 30, 6000, 4000, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
@@ -89,6 +86,43 @@ TEST(DefinitionPictures, PicturesOfRealSizeLoadAndGoWithTheDefinition)
         EXPECT_EQ(FindPicture(QStringLiteral("godlo20"))->size(), QSize(120, 140));
     }
     EXPECT_EQ(FindPicture(QStringLiteral("strona1")), nullptr);
+}
+
+// A picture is paid for by what its decoder allocates: the frame an icon holds, not the
+// size its directory states, and eight bytes a pixel of a 16-bit picture, not four.
+TEST(DefinitionPictures, APictureIsPaidForWhatItDecodesToNotWhatItsHeaderStates)
+{
+    constexpr qint64 kFloor = qint64(16) << 20;
+    const TScopedLoadFloor floor(kFloor);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        // 25 MB behind a directory entry of 16 x 16: the decoder is stopped, the picture stays empty.
+        {"ikona", CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
+        // 26 MB decoded, 13 MB at four bytes a pixel: its header already says it does not fit.
+        {"glebia16", CraftedPng(QSize(1800, 1800), QImage::Format_RGBA64), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("[RYSUNEK]\nNAZWA=%1\nRODZAJ=0\nP1.X=10\nP1.Y=10\nP2.X=200\nP2.Y=200\nDANE=%2\n")
+                                 .arg(QString::fromLatin1(c.name), QString::fromLatin1(c.bytes.toHex()));
+        ASSERT_LT(text.size(), 1 << 20);
+        TFormDefinitionPtr definition;
+        QString error;
+        try {
+            definition = parse(text);
+        } catch (const EQORError& e) {
+            error = e.text();
+        }
+        EXPECT_EQ(error, c.refused ? QStringLiteral("W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !")
+                                   : QString());
+        const QImage* picture = FindPicture(QString::fromLatin1(c.name));
+        EXPECT_EQ(picture != nullptr, !c.refused);
+        if (picture)
+            EXPECT_TRUE(picture->isNull()) << picture->width() << " x " << picture->height();
+    }
 }
 
 }   // namespace

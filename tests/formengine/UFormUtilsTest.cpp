@@ -10,6 +10,7 @@
 #include "formengine/UFormUtils.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -46,10 +47,11 @@ int useCount(const QString& name)
 
 TEST(PictureManager, SharedByNameUntilTheLastRelease)
 {
+    TLoadBudget budget(QString(), 0);
     const QString hex = QString::fromLatin1(pngOf(sampleImage()).toHex());
-    AddHexPicture(hex, 1, s("Godlo"));
-    AddHexPicture(hex.toUpper(), 1, s("GODLO"));   // names and digits in either case
-    AddHexPicture(QStringLiteral("00"), 1, s("godlo"));   // a known name only counts
+    AddHexPicture(hex, 1, s("Godlo"), budget);
+    AddHexPicture(hex.toUpper(), 1, s("GODLO"), budget);   // names and digits in either case
+    AddHexPicture(QStringLiteral("00"), 1, s("godlo"), budget);   // a known name only counts
     EXPECT_EQ(useCount(s("Godlo")), 3);
 
     const QImage* pic = FindPicture(s("gOdLo"));
@@ -68,6 +70,7 @@ TEST(PictureManager, SharedByNameUntilTheLastRelease)
 
 TEST(PictureManager, HexTextIsReadUpToTheFirstBadPair)
 {
+    TLoadBudget budget(QString(), 0);
     struct Case {
         const char* hex;
         bool added;
@@ -81,27 +84,28 @@ TEST(PictureManager, HexTextIsReadUpToTheFirstBadPair)
     int n = 0;
     for (const Case& c : cases) {
         const QString name = QStringLiteral("hex%1").arg(++n);
-        AddHexPicture(s(c.hex), 1, name);
+        AddHexPicture(s(c.hex), 1, name, budget);
         EXPECT_EQ(FindPicture(name) != nullptr, c.added) << c.hex;
     }
 
     // A bad pair inside picture data cuts it short: kept, but empty.
     QString hex = QString::fromLatin1(pngOf(sampleImage()).toHex());
     hex.insert(40, s("zz"));
-    AddHexPicture(hex, 1, s("cut"));
+    AddHexPicture(hex, 1, s("cut"), budget);
     ASSERT_NE(FindPicture(s("cut")), nullptr);
     EXPECT_TRUE(FindPicture(s("cut"))->isNull());
 }
 
 TEST(PictureManager, OnlyKindOneIsDecodedAndBadDataStaysEmpty)
 {
+    TLoadBudget budget(QString(), 0);
     TPictureManager m;
     const QByteArray png = pngOf(sampleImage());
-    m.AddFromBytes(png, 0, s("k0"));
-    m.AddFromBytes(png, 2, s("k2"));
-    m.AddFromBytes(QByteArray("not a picture"), 1, s("bad"));
-    m.AddFromBytes(png, 1, QString());
-    m.AddFromBytes(QByteArray(), 1, s("none"));
+    m.AddFromBytes(png, 0, s("k0"), budget);
+    m.AddFromBytes(png, 2, s("k2"), budget);
+    m.AddFromBytes(QByteArray("not a picture"), 1, s("bad"), budget);
+    m.AddFromBytes(png, 1, QString(), budget);
+    m.AddFromBytes(QByteArray(), 1, s("none"), budget);
     for (const char* name : {"k0", "k2", "bad"}) {
         ASSERT_NE(m.Find(s(name)), nullptr) << name;
         EXPECT_TRUE(m.Find(s(name))->isNull()) << name;

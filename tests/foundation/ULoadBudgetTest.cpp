@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../CraftedPictures.h"
+
 using namespace Qt::StringLiterals;
 
 TEST(LoadBudget, ALoadInsideAnotherDrawsOnWhatTheOuterHasLeft)
@@ -32,26 +34,15 @@ TEST(LoadBudget, ALoadInsideAnotherDrawsOnWhatTheOuterHasLeft)
     EXPECT_EQ(TLoadBudget::Current(), nullptr);
 }
 
-TEST(LoadBudget, TheQueryIsAskedOnceAndItsYesLiftsTheLimit)
+TEST(LoadBudget, PastTheLimitNothingIsChargedUntilItsLoadLiftsTheLimit)
 {
-    struct Case {
-        bool answer;
-        bool secondPasses;
-    };
-    for (const Case c : {Case{true, true}, Case{false, false}}) {
-        TLoadBudget budget(u"a"_s, 0);
-        int asked = 0;
-        budget.SetExceededQuery([&](const TLoadBudget& b) {
-            ++asked;
-            EXPECT_EQ(b.FileName(), u"a"_s);
-            return c.answer;
-        });
-        budget.Charge(budget.Limit());
-        EXPECT_EQ(budget.TryCharge(1), c.answer);
-        EXPECT_EQ(budget.TryCharge(1), c.secondPasses);
-        EXPECT_EQ(asked, 1);
-        EXPECT_EQ(budget.Unlimited(), c.answer);
-    }
+    TLoadBudget budget(u"a"_s, 0);
+    budget.Charge(budget.Limit());
+    EXPECT_FALSE(budget.TryCharge(1));
+    EXPECT_EQ(budget.Spent(), budget.Limit());
+    budget.SetUnlimited();
+    EXPECT_TRUE(budget.TryCharge(1));
+    EXPECT_EQ(budget.Spent(), budget.Limit() + 1);
 }
 
 TEST(LoadBudget, GrowsWithTheSizeOnDiskAndNeverOverflows)
@@ -68,7 +59,9 @@ TEST(LoadBudget, GrowsWithTheSizeOnDiskAndNeverOverflows)
     EXPECT_FALSE(budget.TryCharge(1));
 }
 
-TEST(LoadBudget, AResumedLoadGoesOnWithItsBudgetUnlessAnotherIsRunning)
+// A resumed load charges the budget it was given, whatever load runs around it, and that
+// one goes on after it.
+TEST(LoadBudget, AResumedLoadChargesTheBudgetItWasGivenWhateverRuns)
 {
     const TScopedLoadFloor floor(1000);
     TLoadBudget container(u"wzor.AFDef"_s, 0);
@@ -83,11 +76,47 @@ TEST(LoadBudget, AResumedLoadGoesOnWithItsBudgetUnlessAnotherIsRunning)
     EXPECT_EQ(container.Spent(), 100);
     {
         TLoadScope set(u"zestaw.ZEFO"_s, 0);
-        TLoadScope resumed(container);
-        EXPECT_FALSE(resumed.Outermost());
-        EXPECT_EQ(&resumed.Budget(), &set.Budget());
+        {
+            TLoadScope resumed(container);
+            EXPECT_EQ(&resumed.Budget(), &container);
+            TLoadScope nested(u"wewnątrz"_s, 0);
+            nested.Budget().Charge(50);
+        }
+        EXPECT_EQ(TLoadBudget::Current(), &set.Budget());
+        EXPECT_EQ(set.Budget().Spent(), 0);
     }
-    EXPECT_EQ(container.Spent(), 100);
+    EXPECT_EQ(container.Spent(), 150);
+}
+
+// A picture is charged the bytes its decoded frame takes: four a pixel of 8-bit colour,
+// eight of 16-bit; an icon whose directory states less than its image holds is stopped by
+// its decoder at what the budget has left, and stays empty.
+TEST(LoadBudget, APictureIsChargedWhatItDecodesTo)
+{
+    const TScopedLoadFloor floor(16 << 20);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 charged;
+        QSize size;
+    } cases[] = {
+        {"8-bit", CraftedPng(QSize(100, 50)), 100 * 50 * 4, QSize(100, 50)},
+        {"16-bit", CraftedPng(QSize(100, 50), QImage::Format_RGBA64), 100 * 50 * 8, QSize(100, 50)},
+        {"icon", CraftedIcon(QSize(16, 16), QSize(2500, 2500)), 0, QSize(0, 0)},
+        {"not a picture", QByteArray("GIF89a?"), 0, QSize(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoadBudget budget(u"obraz"_s, 0);
+        const QImage picture = DecodeChargedPicture(c.bytes, budget);
+        EXPECT_EQ(picture.size(), c.size);
+        EXPECT_EQ(budget.Spent(), c.charged);
+    }
+    // A 16-bit picture whose four bytes a pixel would fit is refused before it is decoded.
+    TLoadBudget budget(u"obraz"_s, 0);
+    budget.Charge(budget.Limit() - 100 * 50 * 6);
+    EXPECT_THROW(DecodeChargedPicture(CraftedPng(QSize(100, 50), QImage::Format_RGBA64), budget), ELoadTooCostly);
+    EXPECT_EQ(budget.Left(), 100 * 50 * 6);
 }
 
 TEST(LoadBudget, AFileOfItsOwnMetDuringALoadNeitherDrawsOnItNorEndsIt)

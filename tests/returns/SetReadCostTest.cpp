@@ -141,6 +141,35 @@ TEST_F(SetReadCost, ManyNearEmptyDocumentsInASmallFileAreReadOnlyWhenTheUserSays
     }
 }
 
+// The question comes between documents, with no load running: a load the box lets start
+// (a help page shown meanwhile) is one of its own. Its yes reads this set without limit and
+// lifts the limit of no load around it.
+TEST_F(SetReadCost, TheQuestionIsAskedOutsideAnyLoadAndLiftsNoOtherLoadsLimit)
+{
+    struct WhileAsked : Questions::Answerer {
+        int asked = 0;
+        bool joined = false;
+        Questions::Button answer(const Questions::Question&) override
+        {
+            ++asked;
+            const TLoadScope started(u"pomoc.hta"_s, 0);
+            joined = !started.Outermost();
+            return Questions::Button::Yes;
+        }
+    };
+    const auto whileAsked = std::make_shared<WhileAsked>();
+    const Questions::ScopedAnswerer answering(whileAsked);
+    const QString path = writeSet(40, 0);
+    TLoadScope outer(u"wsad.txt"_s, 0);
+    TFormulWindowController set;
+    EXPECT_TRUE(set.LoadDataFile(path, false, nullptr, true, false, false));
+    EXPECT_EQ(set.DocumentCount(), 40);
+    EXPECT_EQ(whileAsked->asked, 1);
+    EXPECT_FALSE(whileAsked->joined);
+    EXPECT_FALSE(outer.Budget().Unlimited());
+    EXPECT_EQ(TLoadBudget::Current(), &outer.Budget());
+}
+
 TEST_F(SetReadCost, AFileAddedToAnOpenSetThatIsRefusedLeavesTheSetAsItWas)
 {
     TFormulWindowController set;

@@ -34,6 +34,7 @@
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "HelpSandbox.h"
+#include "../CraftedPictures.h"
 
 using namespace Qt::StringLiterals;
 
@@ -450,8 +451,8 @@ static QByteArray containerOf(const QByteArray& Data)
     return f->MemStream()->data() + "\xFD\xFD\xFD" "F3I_00000001";
 }
 
-// A file of one document whose help archive Help comes with it, named "hlp_1.hta".
-static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
+// A file of one document whose help records Help come with it.
+static bool writeDocumentWithHelp(const QString& Path, const QList<QByteArray>& Help)
 {
     QFile::remove(Path);
     TF3IFile file(Path, true);
@@ -459,8 +460,15 @@ static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
     file.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=HLP_1\r\n[KARTKA]\r\n"
                                 "NRSTR=1\r\n[POLE]\r\nNRP=1\r\n"),
                      true, QString(), false);
-    file.WriteRecord(".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + Help, true, QString(), false);
+    for (const QByteArray& record : Help)
+        file.WriteRecord(record, true, QString(), false);
     return file.SaveToDisk();
+}
+
+// A file of one document whose help archive Help comes with it, named "hlp_1.hta".
+static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
+{
+    return writeDocumentWithHelp(Path, QList<QByteArray>{".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + Help});
 }
 
 TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
@@ -538,6 +546,53 @@ TEST_F(HelpTest, PicturesOfAFilesHelpShareOneBudgetWithItsPages)
                      ->resource(QTextDocument::ImageResource, PageUrl(u"p1.png"_s))
                      .value<QImage>()
                      .isNull());
+}
+
+// A picture of the help that came with a file is paid for from that file's budget by what
+// it decodes to, whether it is in the file's help archive or stands beside a page of its
+// own: an icon stating 16 x 16 that holds a larger picture is never decoded past the budget.
+TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
+{
+    const TScopedLoadFloor floor(16 << 20);
+    const QByteArray page = "<html><body><img src=\"obraz.png\"></body></html>";
+    const struct {
+        const char* name;
+        bool inArchive;
+        QByteArray picture;
+        bool refused;   // its header already says it does not fit
+    } cases[] = {
+        {"ikona w archiwum", true, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
+        {"ikona obok strony", false, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
+        {"obraz obok strony", false, CraftedPng(QSize(2500, 2500)), true},
+    };
+    const QString path = QDir(root.path()).filePath(u"obrazek.ZEFO2007NG"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeDocumentWithHelp(
+            path, c.inArchive ? QList<QByteArray>{".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n"
+                                                  + archive({{"obraz.png", c.picture}, {"index.html", page}})}
+                              : QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page,
+                                                  ".HTM_V_1.0.0#N=obraz.png#D=2007-01-15#S=HLP_1##\r\n" + c.picture}));
+        TFormulWindowController w;
+        ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+        TFrame_HTML frame;
+        frame.resize(800, 600);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        if (c.inArchive) {
+            frame.SetArchive(u"hlp_1.hta"_s);
+            frame.LoadPage(u"index.html"_s);
+        } else {
+            frame.OpenPage(nullptr, u"hlp_1.htm"_s, QString(), QString());
+        }
+        // Painting asks for the picture.
+        frame.Viewer1->viewport()->repaint();
+        const QImage shown =
+            frame.Viewer1->document()->resource(QTextDocument::ImageResource, PageUrl(u"obraz.png"_s)).value<QImage>();
+        EXPECT_TRUE(shown.isNull()) << shown.width() << " x " << shown.height();
+        EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), c.refused)
+            << frame.LoadErrors().join(u'|').toStdString();
+    }
 }
 
 // Pages that came inside a file the user opened are the file's: their web links and

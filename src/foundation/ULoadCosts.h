@@ -1,0 +1,42 @@
+#pragma once
+#include <QtGlobal>
+
+// What the steps of a load of a file take in memory, as measured on the real forms and
+// returns. Every step charges its load's budget these before it allocates.
+namespace LoadCost {
+// The budget of a load: a fixed floor plus a multiple of the outermost file's size on
+// disk. The floor covers the largest real definition with its pictures and a set of a
+// few hundred returns; the multiple lets a set the program wrote grow with its size.
+inline constexpr qint64 Floor = qint64(64) * 1024 * 1024;
+inline constexpr qint64 PerStoredByte = 64;
+
+// A line of a container's decoded record: every reader makes a string of it, beside its bytes.
+inline constexpr qint64 RecordLine = 32;
+// A line of a transfer text read whole: a list item and a string of its own.
+inline constexpr qint64 TransferLine = 64;
+
+// A definition's parts: an element with its line of text, its parse data and its place in
+// the lists; a field besides the field object and definition the first document builds of
+// it; an element the parser makes itself (comb separators, switch frames), which has
+// neither line nor parse data; a field named in a hint.
+inline constexpr qint64 DefinitionElement = 1536;
+inline constexpr qint64 DefinitionField = 1280;
+inline constexpr qint64 MadeElement = 1152;
+inline constexpr qint64 HintField = 64;
+
+// Reading a document's text beyond its lines: an item of a field line's comma text in its
+// list, a field made for a saved value the form lacks, the message of a field not found,
+// and each copy of a value's text the reading and the document keep (the line's value
+// part, its item, the value, and the texts the field shows and stores).
+inline constexpr qint64 TextItem = 40;
+inline constexpr qint64 MadeField = 1600;
+inline constexpr qint64 FieldMessage = 400;
+inline constexpr qint64 ValueCopies = 4;
+
+// A document read into the window (a PIT-37 of 181 fields and 4 pages takes about 120 KB,
+// 175 KB with its views): the document with its calculation, each of its fields with its
+// texts, and a view of each page.
+inline constexpr qint64 Document = 8 * 1024;
+inline constexpr qint64 DocumentField = 620;
+inline constexpr qint64 PageView = 14 * 1024;
+}
