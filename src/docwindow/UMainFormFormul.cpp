@@ -13,6 +13,8 @@
 #include "foundation/UResourceMan.h"
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
+#include "formengine/UErrorList.h"
+#include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "platform/Codec1250.h"
@@ -419,6 +421,22 @@ bool TForm_MainFormFormul::FormCloseQuery()
 }
 
 namespace {
+// What the calculation said of values the form can never take: the batch names them
+// as the window shows them, one line a message.
+QStringList BatchMessages(const TFormulData* Doc)
+{
+    QStringList lines;
+    for (const TFormulField* f : Doc->Fields()) {
+        const TErrorList& errors = f->Errors();
+        for (int i = 0; i < errors.Count(); ++i)
+            if (errors.GetSource(i) == BatchErrorSource)
+                lines << QStringLiteral("W poz. %1 dokumentu %2 (ID %3): %4")
+                             .arg(f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText(),
+                                  Doc->FormSymbol(), ReadablePart(Doc->ID()), errors.GetText(i));
+    }
+    return lines;
+}
+
 // The document set of one window saved and closed through the set-saving rules.
 class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
 public:
@@ -455,6 +473,7 @@ public:
                               .arg(position, doc->FormSymbol(), ReadablePart(doc->ID()), ReadablePart(f->GetValueText()),
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
+            errors << BatchMessages(doc);
         }
         return errors;
     }

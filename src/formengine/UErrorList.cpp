@@ -42,6 +42,8 @@ const TErrorRec& TErrorList::At(int i) const
 const QString& TErrorList::GetText(int i) const { return At(i).Text; }
 std::uint8_t TErrorList::GetErrType(int i) const { return At(i).ErrType; }
 
+const QString& TErrorList::GetSource(int i) const { return At(i).Source; }
+
 bool TErrorList::HasErrType(std::uint8_t t) const
 {
     for (const auto& r : m_items)

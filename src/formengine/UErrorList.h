@@ -35,6 +35,7 @@ public:
     int Count() const { return static_cast<int>(m_items.size()); }
     const QString& GetText(int i) const;
     std::uint8_t GetErrType(int i) const;
+    const QString& GetSource(int i) const;
     bool HasErrType(std::uint8_t t) const;
 
     // One more than the index of the message last added or found; 0: none.

@@ -675,21 +675,33 @@ bool TCustomFormulCalc::CollectsMessages() const
     return !m_CalcManager || IsCheckMode();
 }
 
-void TCustomFormulCalc::AddMessageTo(TFormulField* Field, std::uint8_t Kind, const QString& Text)
+void TCustomFormulCalc::AddMessageTo(TFormulField* Field, std::uint8_t Kind, const QString& Text,
+                                     const QString& Source)
 {
     if (!Field || !CollectsMessages())
         return;
-    Field->Errors().Add(Text, Kind);
+    Field->Errors().Add(Text, Kind, Source);
     m_LastMessageText = Text;
     m_LastMessageKind = Kind;
 }
 
+namespace {
+// Severity 0, 1, 2, 3 as error kinds.
+constexpr std::uint8_t MessageKinds[] = {7, 8, 9, 6};
+}
+
 void TCustomFormulCalc::AddMessage(int Severity, const QString& Text)
 {
-    static constexpr std::uint8_t kinds[] = {7, 8, 9, 6};
     if (Severity < 0 || Severity > 3)
         return;
-    AddMessageTo(m_MessageField, kinds[Severity], Text);
+    AddMessageTo(m_MessageField, MessageKinds[Severity], Text);
+}
+
+void TCustomFormulCalc::AddBatchMessage(int Severity, const QString& Text)
+{
+    if (Severity < 0 || Severity > 3)
+        return;
+    AddMessageTo(m_MessageField, MessageKinds[Severity], Text, BatchErrorSource);
 }
 
 void TCustomFormulCalc::MoveLastMessage(int FieldNo)

@@ -52,6 +52,9 @@ struct TCalcSender {
 
 // Messages from the calculation carry this source on the document's list.
 inline constexpr QLatin1String CalcErrorSource("calc");
+// Messages a batch run names on its error output, ending with a failure: a value the
+// form can never take, whatever else was typed.
+inline constexpr QLatin1String BatchErrorSource("batch");
 
 // The calculation object of one form document: runs its module field by field,
 // writes or checks the results, collects the messages, and reads the other
@@ -142,6 +145,8 @@ public:
 
     // Severity 0, 1, 2, 3 give error kinds 7, 8, 9, 6; others are ignored.
     void AddMessage(int Severity, const QString& Text);
+    // As AddMessage, and named by a batch run too.
+    void AddBatchMessage(int Severity, const QString& Text);
     void MoveLastMessage(int FieldNo);
     const QString& LastMessageText() const { return m_LastMessageText; }
     std::uint8_t LastMessageKind() const { return m_LastMessageKind; }
@@ -211,7 +216,7 @@ protected:
     QList<TLinkPeer> LinkPeers(bool IncludeSelf);
     // Messages are kept only in a check (or without manager).
     bool CollectsMessages() const;
-    void AddMessageTo(TFormulField* Field, std::uint8_t Kind, const QString& Text);
+    void AddMessageTo(TFormulField* Field, std::uint8_t Kind, const QString& Text, const QString& Source = {});
     // The field being calculated when a result may be given now: false in the
     // entry pass and without field; Write tells whether to write or compare.
     TFormulField* ResultTarget(bool& Write);

@@ -1,5 +1,6 @@
 #include "returns/P28B_10.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "formengine/UFormulCalc.h"
@@ -22,9 +23,10 @@ TPolaformulP28B_10* p28bOf(TPITFormulCalc* Calc)
 QString twoDigits(int N) { return QString::number(N).rightJustified(2, u'0'); }
 
 // The taxpayer's share in percent; attachments for years before 2006 took it to two decimals.
+// A share below zero is none: it would take revenue away from the return.
 long double shareOf(TPITFormulCalc* C, int Field)
 {
-    long double share = C->GetNumber(Field);
+    long double share = std::max(C->GetNumber(Field), 0.0L);
     if (!FieldText(C, 2).isEmpty() && C->GetDatePart(2, 1) < 2006)
         share = std::round(share * 100.0L) / 100.0L;
     return share;
@@ -147,6 +149,8 @@ void numberChecks(int N, TPolaformulP28B_10* C)
     case 65:
         if (Currency::fromLongDouble(C->GetNumber(N)) > Currency::fromInteger(100))
             C->AddMessage(0, u"Procent w poz."_s + FieldLabelOf(C, N) + u" jest większy od 100."_s);
+        else if (TypedBelowZero(C, N))
+            C->AddMessage(0, u"W poz."_s + FieldLabelOf(C, N) + u" procent udziału nie może być ujemny!"_s);
         if (blank(C, N) && Currency::fromLongDouble(C->GetAmount(N + 1)) > Currency())
             C->AddMessage(0, u"Nie podano udziału podatnika w poz."_s + FieldLabelOf(C, N) + u"."_s);
         break;

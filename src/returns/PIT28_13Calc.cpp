@@ -214,12 +214,29 @@ void spouseDataRule(int N, const TX& X)
 
 // --- Amounts --------------------------------------------------------------------------------
 
+// A revenue at one rate, as declared (38 to 43) or determined by the tax authority
+// (45 to 50). One below zero counts as none: the lump sums, the deductions and the
+// shares of the other rates are worked out from it.
+Currency revenueAt(int N, const TX& X)
+{
+    return TX::Floor0(X.F(N));
+}
+
+// The revenue of every rate, both kinds: what the shares divide.
+Currency revenueOfAllRates(const TX& X)
+{
+    Currency sum;
+    for (int k = 0; k < 6; ++k)
+        sum += revenueAt(38 + k, X) + revenueAt(45 + k, X);
+    return sum;
+}
+
 // The deduction allotted to the authority-determined revenue of rate k.
 Currency authorityDeduction(int k, const TX& X)
 {
     const Currency total = X.F(73);
     Currency d = Currency::fromLongDouble(total.toLongDouble() * X.C->GetNumber(58 + k) / 100.0L);
-    const Currency revenue = X.F(45 + k);
+    const Currency revenue = revenueAt(45 + k, X);
     if (d - revenue > kTol)
         d = revenue;
     return d;
@@ -228,17 +245,17 @@ Currency authorityDeduction(int k, const TX& X)
 // The authority-determined revenue of rate k after its deduction, in whole zloty.
 Currency authorityBase(int k, const TX& X)
 {
-    return TX::Floor0(X.F(45 + k) - authorityDeduction(k, X)).roundedTo(Currency::zloty());
+    return TX::Floor0(revenueAt(45 + k, X) - authorityDeduction(k, X)).roundedTo(Currency::zloty());
 }
 
 void shareRule(int N, int Of, const TX& X)
 {
-    const Currency s = X.S({44, 51});
+    const Currency s = revenueOfAllRates(X);
     if (!TX::Present(s)) {
         X.Write(Currency());
         return;
     }
-    X.C->SetResultNumber(100.0L * X.F(Of).toLongDouble() / s.toLongDouble());
+    X.C->SetResultNumber(100.0L * revenueAt(Of, X).toLongDouble() / s.toLongDouble());
     Q_UNUSED(N);
 }
 
@@ -348,8 +365,8 @@ void deductionAmounts(int N, const TX& X)
     if (N >= 74 && N <= 79) {
         const int k = N - 74;
         Currency d = Currency::fromLongDouble(X.F(73).toLongDouble() * C->GetNumber(52 + k) / 100.0L);
-        if (d - X.F(38 + k) > kTol) {
-            d = X.F(38 + k);
+        if (d - revenueAt(38 + k, X) > kTol) {
+            d = revenueAt(38 + k, X);
             X.Msg(3, u"Skorygowano wysokość kwoty w poz."_s + X.L(N) + u" do wysokości kwoty z poz."_s + X.L(38 + k)
                          + u"."_s);
         }
@@ -357,7 +374,7 @@ void deductionAmounts(int N, const TX& X)
         return;
     }
     if (N >= 81 && N <= 86) {
-        X.Write(X.F(N - 43) - X.F(N - 7));
+        X.Write(revenueAt(N - 43, X) - X.F(N - 7));
         return;
     }
     switch (N) {
@@ -412,7 +429,7 @@ void lumpSumAmounts(int N, const TX& X)
         for (int k = 0; k < 6; ++k) {
             Currency l = authorityBase(k, X).mulRounded(Currency::fromRaw(fivefold[std::size_t(k)]));
             l = l.roundedTo(Currency::grosz());
-            const Currency cap = X.F(45 + k).mulRounded(Currency::fromRaw(7500));
+            const Currency cap = revenueAt(45 + k, X).mulRounded(Currency::fromRaw(7500));
             if (l > cap)
                 l = cap;
             sum += l.roundedTo(Currency::grosz());

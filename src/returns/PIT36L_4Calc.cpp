@@ -375,7 +375,7 @@ void taxRule(const TX& X)
         break;
     }
     case 49: X.Write(AtLeastZero(X.A(47) - X.A(48))); break;
-    case 51: X.Write(X.A(49) + X.A(50)); break;
+    case 51: X.Write(AtLeastZero(X.A(49) + X.A(50))); break;
     case 52: X.WriteBlankZero(X.A(27) + X.A(32)); break;
     case 53: X.Write(AtLeastZero(X.A(51) - X.A(52))); break;
     case 54: X.Write(AtLeastZero(X.A(52) - X.A(51))); break;

@@ -41,6 +41,14 @@ void losses(int N, const TX& X)
     }
     if (N != 134 || !X.Final() || X.T(333).isEmpty())
         return;
+    const bool ownSign = TypedBelowZero(X.C, 133);
+    const bool spouseSign = X.Joint() && TypedBelowZero(X.C, 134);
+    if (ownSign)
+        X.MsgTo(0, NegativeAmountText(), 133);
+    if (spouseSign)
+        X.Msg(0, NegativeAmountText());
+    if (ownSign || spouseSign)
+        return;
     if (X.Joint() && X.S({133, 134}) < kTol)
         X.MsgTo(0, u"Nie wpisano kwot w poz."_s + X.L(133) + u" i/lub "_s + X.L(134)
                        + u" lub niepotrzebnie wpisano tekst w poz."_s + X.L(333) + u"."_s, 133);

@@ -248,7 +248,7 @@ void CalcPIT36Incomes(int FieldNo, int, TRek36&, const TX& X)
     switch (N) {
     case 47:
     case 90:
-        X.WriteBlankZero(X.F(N - 1));
+        X.WriteBlankZero(AtLeastZero(X.F(N - 1)));
         break;
     case 49:
         writeTyped(X, X.S({349, 350}) + own.ZG(113), {349, 350});

@@ -366,8 +366,12 @@ void advancesPaid(int FocusedNo, const TX& X)
     if (oneOf(FocusedNo, {45, 48, 59, 64, 69, 74, 79, 88, 91, 102, 107, 112, 117, 122, 129, 130, 353, 354, 396, 397}))
         if (TFormulField* f = X.C->FieldByNumber(184))
             f->ClearValue();
-    if (X.Final() && X.F(184) < kTol && X.F(181) > kTol)
-        X.Msg(1, u"Nie wpisano kwoty w poz."_s + X.L(184) + u"."_s);
+    if (X.Final() && X.F(184) < kTol && X.F(181) > kTol) {
+        if (TypedBelowZero(X.C, 184))
+            X.Msg(0, NegativeAmountText());
+        else
+            X.Msg(1, u"Nie wpisano kwoty w poz."_s + X.L(184) + u"."_s);
+    }
 }
 
 // 195 to 198: the settlement lines.
@@ -429,7 +433,7 @@ void CalcPIT36Due(int FieldNo, int FocusedNo, TRek36&, const TX& X)
         X.Write(X.F(174) - X.F(175));
         break;
     case 177: X.Write(AtLeastZero(X.F(169) - X.S({170, 171, 172, 173, 175}))); break;
-    case 180: X.Write(X.S({177, 178, 179})); break;
+    case 180: X.Write(AtLeastZero(X.S({177, 178, 179}))); break;
     case 181: X.Write(X.S({83, 126, 129, 130})); break;
     case 182: X.Write(AtLeastZero(X.F(180) - X.F(181))); break;
     case 183: X.Write(AtLeastZero(X.F(181) - X.F(180))); break;

@@ -441,7 +441,7 @@ void incomeRule(int N, int Focused, const TFields& X)
     case 78:
     case 83: loss(N, X); break;
     case 41:
-    case 68: X.WriteBlankZero(X.F(N - 1)); break;
+    case 68: X.WriteBlankZero(AtLeastZero(X.F(N - 1))); break;
     case 58: X.WriteBlankZero(X.S({35, 40, 43, 48, 53})); break;
     case 59: X.WriteBlankZero(X.S({36, 44, 49, 54})); break;
     case 60: X.WriteBlankZero(X.S({37, 41, 45, 50, 55})); break;

@@ -188,6 +188,41 @@ void taxYearRule(const TRek& X)
         X.Msg(0, u"Brak roku w poz."_s + num(4) + u"."_s);
 }
 
+// The statute's rate for the year, in percent.
+constexpr int kStatuteRate = 19;
+
+// Whether the rate as typed, its sign included, is outside 0 to 100%, whatever the
+// calculation reads there.
+bool rateOutOfRange(const TRek& X)
+{
+    int code = 0;
+    const Currency typed = X.C->ParseAmountText(X.T(30), code);
+    const Currency rate = code == 0 ? typed : X.F(30);
+    return rate < Currency() || rate > Currency::fromInteger(100);
+}
+
+// The rate the tax is worked out at: one outside 0 to 100% is none.
+Currency rateOf(const TRek& X)
+{
+    return rateOutOfRange(X) ? Currency() : X.F(30);
+}
+
+void rateRule(const TRek& X)
+{
+    // A rate the person typed is there: it is its value that is wrong, not that it is missing.
+    if (rateOutOfRange(X)) {
+        X.C->AddBatchMessage(0, u"Stawka podatku w poz."_s + num(30) + u" musi wynosić od 0 do 100%. "_s
+                                    + u"Podatek obliczono bez stawki."_s);
+        return;
+    }
+    if (X.Final() && X.F(30) < kTol && !X.F(29).isZero())
+        X.Msg(0, u"Nie podano stawki podatku w poz."_s + num(30) + u"."_s);
+    if (!X.T(30).isEmpty() && X.F(30) != Currency::fromInteger(kStatuteRate))
+        X.C->AddBatchMessage(1, u"W poz."_s + num(30) + u" wpisano stawkę podatku inną niż "_s + num(kStatuteRate)
+                                    + u"%. Podatek od tych dochodów za 2007 rok wynosi "_s + num(kStatuteRate)
+                                    + u"%."_s);
+}
+
 bool identificationApplication(const TRek& X)
 {
     return X.C->AddressOffer && X.C->IsOptionSetOf(X.C->Nip3Alias, 4, {1});
@@ -229,10 +264,7 @@ void checkRules(int N, const TRek& X)
             X.Msg(1, u"Kwota straty z lat ubiegłych z poz."_s + num(28) + u" przekracza dochód z poz."_s + X.L(26)
                          + u"."_s);
         break;
-    case 30:
-        if (X.Final() && X.F(30) < kTol && !X.F(29).isZero())
-            X.Msg(0, u"Nie podano stawki podatku w poz."_s + num(30) + u"."_s);
-        break;
+    case 30: rateRule(X); break;
     case 39:
         if (X.F(39) - X.F(38) > kTol)
             X.Msg(1, u"Kwota z poz."_s + X.L(39) + u" nie może przekraczać kwoty z poz."_s + X.L(38) + u"."_s);
@@ -318,7 +350,7 @@ void calculation(int N, int Focused, const TRek& X)
     case 27: X.WriteBlankZero(X.Positive(X.F(25) - X.F(24))); break;
     case 29: X.Write(X.Positive(X.F(26) - X.F(28))); break;
     case 31:
-        X.Write(Currency::fromLongDouble(X.F(29).toLongDouble() * X.F(30).toLongDouble() / 100.0L));
+        X.Write(Currency::fromLongDouble(X.F(29).toLongDouble() * rateOf(X).toLongDouble() / 100.0L));
         break;
     case 32: {
         Currency r;

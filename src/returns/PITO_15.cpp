@@ -1,5 +1,7 @@
 #include "returns/PITO_15.h"
 
+#include <algorithm>
+
 #include "formengine/UCalcQueue.h"
 #include "returns/RehabilitacyjneField_Frame.h"
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
@@ -254,7 +256,8 @@ void PitOEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
 
 Currency PitOChildLimit(int Children)
 {
-    return Currency::fromRaw(qint64(Children) * 11450800);
+    // A count below none is none: a limit below zero would turn the relief into a surcharge.
+    return Currency::fromRaw(qint64(std::max(Children, 0)) * 11450800);
 }
 
 // --- Module -----------------------------------------------------------------------------------

@@ -295,6 +295,8 @@ void childRelief(const TCtx& X, bool Spouse)
         w = cap;
     if (w - avail > kTol)
         w = avail;
+    // A relief only ever lowers the tax.
+    w = AtLeastZero(w);
     if (X.Filled(sub))
         X.Write(w);
     else

@@ -167,6 +167,20 @@ Currency AtLeastZero(Currency V)
     return V < Currency() ? Currency() : V;
 }
 
+bool TypedBelowZero(TPITFormulCalc* Calc, int N)
+{
+    QString text;
+    Calc->GetText(N, text);
+    int code = 0;
+    const Currency typed = Calc->ParseAmountText(text, code);
+    return code == 0 && typed < Currency();
+}
+
+QString NegativeAmountText()
+{
+    return u"Kwota nie może być ujemna."_s;
+}
+
 Currency AbsOf(Currency V)
 {
     return V < Currency() ? -V : V;

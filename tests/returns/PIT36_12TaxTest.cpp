@@ -15,31 +15,6 @@ QString joined(const QStringList& L)
     return L.join(u'|');
 }
 
-struct Given {
-    int field;
-    QString value;
-};
-
-// A PIT-36 for 2007 with Box of field 6 marked (0: none) and the fields Given
-// fixed, as the earlier steps would have left them.
-TFormulData* returnWith(Pit36Tax& T, int Box, std::initializer_list<Given> Fields, int Year = 2007)
-{
-    TFormulData* doc = T.open(u"PIT36_12"_s);
-    if (Box)
-        T.check(doc, 6, Box);
-    if (Year)
-        T.setDate(doc, 5, Year, 12, 31);
-    for (const Given& g : Fields) {
-        TFormulField* f = T.field(doc, g.field);
-        EXPECT_NE(f, nullptr) << g.field;
-        if (!f)
-            continue;
-        f->SetCalcBlocked(true);
-        f->SetValue(g.value);
-    }
-    return doc;
-}
-
 // Scale tax of 2007 by hand: 50 000 in the second bracket is 7 674,41 + 30 % of
 // 6 595; 100 000 in the third is 20 311,31 + 40 % of 14 472 = 26 100,11, 26,10 %.
 TEST_F(Pit36Tax, BaseAndTaxByTheScale)
