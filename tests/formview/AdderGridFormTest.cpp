@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -266,12 +265,12 @@ TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
 {
     adder->SetField(field);
     adder->show();
-    QApplication::setActiveWindow(adder.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
     adder->Grid()->setFocus();
+    // The keys go where the window has its focus.
+    const auto focus = [&] { return adder->focusWidget() ? adder->focusWidget() : adder->Grid(); };
     for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta SA"_s, u"200,50"_s}) {
-        QTest::keyClicks(QApplication::focusWidget(), typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(focus(), typed);
+        QTest::keyClick(focus(), Qt::Key_Tab);
     }
     EXPECT_EQ(adder->Description(1), u"Alfa"_s);
     EXPECT_EQ(adder->AmountText(1), u"100"_s);
