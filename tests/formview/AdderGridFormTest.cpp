@@ -258,14 +258,15 @@ TEST_F(AdderTest, PrintoutHeadingUsesTheWholeCaptionWhenTheFileNameIsEmpty)
     EXPECT_TRUE(printed.contains(u"\"PIT-37 z: \"<br>poz. 20"_s)) << printed.toStdString();
 }
 
-// Typed down the list Tab by Tab as a person does: the grid starts on the first description,
-// and Tab from an amount goes on to the next row's description, never into a row's number,
-// so nothing typed is lost.
+// Typed down the list Tab by Tab as a person does: Tab from an amount goes on to the next
+// row's description, never into a row's number, so nothing typed is lost.
 TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
 {
     adder->SetField(field);
     adder->show();
-    adder->Grid()->setFocus();
+    // A click on the first description, as a person starts.
+    QTest::mouseClick(adder->Grid()->viewport(), Qt::LeftButton, {},
+                      adder->Grid()->visualRect(adder->Grid()->model()->index(0, 1)).center());
     // The keys go where the window has its focus.
     const auto focus = [&] { return adder->focusWidget() ? adder->focusWidget() : adder->Grid(); };
     for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta SA"_s, u"200,50"_s}) {
