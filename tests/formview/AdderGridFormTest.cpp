@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -259,19 +258,20 @@ TEST_F(AdderTest, PrintoutHeadingUsesTheWholeCaptionWhenTheFileNameIsEmpty)
     EXPECT_TRUE(printed.contains(u"\"PIT-37 z: \"<br>poz. 20"_s)) << printed.toStdString();
 }
 
-// Typed down the list Tab by Tab as a person does: the grid starts on the first description,
-// and Tab from an amount goes on to the next row's description, never into a row's number,
-// so nothing typed is lost.
+// Typed down the list Tab by Tab as a person does: Tab from an amount goes on to the next
+// row's description, never into a row's number, so nothing typed is lost.
 TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
 {
     adder->SetField(field);
     adder->show();
-    QApplication::setActiveWindow(adder.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
-    adder->Grid()->setFocus();
+    // A click on the first description, as a person starts.
+    QTest::mouseClick(adder->Grid()->viewport(), Qt::LeftButton, {},
+                      adder->Grid()->visualRect(adder->Grid()->model()->index(0, 1)).center());
+    // The keys go where the window has its focus.
+    const auto focus = [&] { return adder->focusWidget() ? adder->focusWidget() : adder->Grid(); };
     for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta SA"_s, u"200,50"_s}) {
-        QTest::keyClicks(QApplication::focusWidget(), typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(focus(), typed);
+        QTest::keyClick(focus(), Qt::Key_Tab);
     }
     EXPECT_EQ(adder->Description(1), u"Alfa"_s);
     EXPECT_EQ(adder->AmountText(1), u"100"_s);

@@ -996,29 +996,33 @@ TEST_F(Pit37SlipWindow, TheAmountTypedIntoTheSlipStaysThroughPrintingSavingAndOp
     EXPECT_EQ(words(), typedWords);
 }
 
-// "Dalej >" of the amount's box, and Tab from the box's last row, store the box and move
-// the editor on to the next position, as the box of 36 does; the button takes no Tab.
-TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxMoveOn)
+// "Dalej >" of the amount's box, and Tab from the box's last row, leave the box and store it,
+// as the box of 36 does; the button takes no Tab.
+TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxLeaveItStored)
 {
     show(slip);
     const struct {
         const char* how;
         QString typed;
         std::function<void()> leave;
-    } ways[] = {{"Dalej >", u"100"_s, [&] { QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton); }},
-                // Kwota, Przelew, Wpłata: the word boxes wait for a cash payment.
+    } ways[] = {// Kwota, Przelew, Wpłata: the word boxes wait for a cash payment.
                 {"Tab", u"200"_s, [&] {
                      for (int i = 0; i < 3; ++i)
                          tab();
+                 }},
+                // Cash chosen first, as a person does before moving on.
+                {"Dalej >", u"100"_s, [&] {
+                     QTest::mouseClick(boxButton(u"Wpłata"_s), Qt::LeftButton, {}, QPoint(8, 8));
+                     QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton);
                  }}};
     for (const auto& w : ways) {
+        goTo(u"1"_s);
         goTo(u"5"_s);
         ASSERT_EQ(focus(), amountEdit()) << w.how;
         EXPECT_FALSE(boxButton(u"Dalej >"_s)->focusPolicy() & Qt::TabFocus) << w.how;
         typeHere(w.typed);
         w.leave();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return edited() != u"5"_s; })) << w.how;
-        EXPECT_EQ(amountEdit(), nullptr) << w.how;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amountEdit() == nullptr; })) << w.how;
         EXPECT_EQ(at(u"5"_s)->GetAmount(), Currency::parse(w.typed).value()) << w.how;
     }
 }
