@@ -738,8 +738,9 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
     EXPECT_FALSE(asked.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"35"_s; })) << "the Tab typed on did not come";
     EXPECT_EQ(amount(field(u"35"_s)), u"60000,00"_s);
-    // Less the costs of one employment, 1 302,00.
-    EXPECT_EQ(amount(field(u"37"_s)), u"58698,00"_s);
+    // The income recomputed: no costs were typed, so it is the whole revenue.
+    EXPECT_EQ(amount(field(u"36"_s)), QString());
+    EXPECT_EQ(amount(field(u"37"_s)), u"60000,00"_s);
     EXPECT_FALSE(doc->IsPrinted());
 }
 
