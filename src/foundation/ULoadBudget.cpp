@@ -86,7 +86,9 @@ QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
         const std::scoped_lock lock(decoding);
         static const int qtLimitMB = QImageReader::allocationLimit();
         constexpr qint64 kMB = 1024 * 1024;
-        const qint64 leftMB = std::max<qint64>(Budget.Left() / kMB + statedCost / kMB, 1);
+        // Whole mebibytes, rounded up: a picture whose header was paid is never stopped
+        // short of it, and what the rounding lets through is charged below.
+        const qint64 leftMB = Budget.Left() / kMB + statedCost / kMB + 2;
         QImageReader::setAllocationLimit(qtLimitMB > 0 ? int(std::min<qint64>(leftMB, qtLimitMB))
                                                        : int(std::min<qint64>(leftMB, std::numeric_limits<int>::max())));
         picture = reader.read();
