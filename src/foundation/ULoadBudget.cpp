@@ -57,6 +57,13 @@ void TLoadBudget::Release(qint64 Cost) { FSpent = std::max<qint64>(FSpent - std:
 
 TLoadBudget* TLoadBudget::Current() { return gCurrent; }
 
+namespace {
+qint64 pictureCost(QSize Size, int BitsPerPixel)
+{
+    return qint64(Size.width()) * Size.height() * std::max(BitsPerPixel, LoadCost::PictureBitsPerPixel) / 8;
+}
+}
+
 QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
 {
     QBuffer buffer;
@@ -67,8 +74,9 @@ QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
     // before a pixel is decoded.
     const QSize stated = reader.size();
     const QImage::Format format = reader.imageFormat();
-    const int statedDepth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    const qint64 statedCost = stated.isValid() ? qint64(stated.width()) * stated.height() * statedDepth / 8 : 0;
+    const qint64 statedCost = stated.isValid()
+        ? pictureCost(stated, format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel())
+        : 0;
     Budget.Charge(statedCost);
     QImage picture;
     {
@@ -78,14 +86,16 @@ QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
         const std::scoped_lock lock(decoding);
         static const int qtLimitMB = QImageReader::allocationLimit();
         constexpr qint64 kMB = 1024 * 1024;
-        const qint64 leftMB = std::max<qint64>(Budget.Left() / kMB + statedCost / kMB, 1);
+        // Whole mebibytes, rounded up: a picture whose header was paid is never stopped
+        // short of it, and what the rounding lets through is charged below.
+        const qint64 leftMB = Budget.Left() / kMB + statedCost / kMB + 2;
         QImageReader::setAllocationLimit(qtLimitMB > 0 ? int(std::min<qint64>(leftMB, qtLimitMB))
                                                        : int(std::min<qint64>(leftMB, std::numeric_limits<int>::max())));
         picture = reader.read();
         QImageReader::setAllocationLimit(qtLimitMB);
     }
     Budget.Release(statedCost);
-    Budget.Charge(picture.sizeInBytes());
+    Budget.Charge(pictureCost(picture.size(), picture.depth()));
     return picture;
 }
 

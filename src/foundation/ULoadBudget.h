@@ -59,7 +59,7 @@ public:
 
 // A picture decoded from file data, paid for from Budget by what its decoder takes:
 // the frame it holds (whatever size a container around it states) at the bytes a
-// pixel of the format it decodes to. The decoder may allocate no more than Budget has
+// pixel of the format it decodes to, four at the least. The decoder may allocate no more than Budget has
 // left, so a picture past it is never decoded: ELoadTooCostly when its own header says
 // so, a null picture when only the decoder finds out, as for data no reader knows.
 QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget);

@@ -15,6 +15,10 @@ inline constexpr qint64 RecordLine = 32;
 // A line of a transfer text read whole: a list item and a string of its own.
 inline constexpr qint64 TransferLine = 64;
 
+// A picture's pixel, at the least: it is drawn at 32 bits, whatever it decodes to, and
+// its decoder counts it so against its limit; a deeper one takes its own.
+inline constexpr int PictureBitsPerPixel = 32;
+
 // A definition's parts: an element with its line of text, its parse data and its place in
 // the lists; a field besides the field object and definition the first document builds of
 // it; an element the parser makes itself (comb separators, switch frames), which has

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include "formengine/UFormUtils.h"
@@ -12,11 +13,16 @@
 
 namespace {
 
-// A one-colour picture of the size given, a bit a pixel: a few kilobytes as PNG,
-// whatever its size decoded.
+// A one-colour picture of the size given: a few kilobytes as PNG, whatever its size decoded.
 QString pngHex(int Width, int Height)
 {
-    return QString::fromLatin1(CraftedPng(QSize(Width, Height), QImage::Format_Mono).toHex());
+    QImage img(Width, Height, QImage::Format_Mono);
+    img.fill(0);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return QString::fromLatin1(bytes.toHex());
 }
 
 // Count pictures named Prefix1..PrefixCount of the size given, as picture sections or
@@ -47,9 +53,9 @@ TEST(DefinitionPictures, PicturesTakingFarMoreThanAnyRealDefinitionRefuseItAsDam
         int count, width, height;
         bool binary;
     } cases[] = {
-        {"wielki", 20, 7000, 4500, false},   // 4 MB each at a bit a pixel: the seventeenth is one too many
-        {"wiele", 30, 6000, 4000, false},    // 3 MB each: the twenty-second is one too many
-        {"bin", 30, 6000, 4000, true},
+        {"wielki", 20, 7000, 4500, false},   // each alone beyond the share
+        {"wiele", 30, 2000, 1500, false},    // 12 MB each: the sixth is one too many
+        {"bin", 30, 2000, 1500, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
