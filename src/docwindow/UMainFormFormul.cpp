@@ -439,7 +439,7 @@ QStringList NegativeAmountErrors(const TFormulData* Doc)
     for (const TFormulField* f : Doc->Fields())
         if (f->CalcDone() && TypedBelowZero(*f))
             errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
-                          .arg(BatchPositionName(f), BatchDocumentName(Doc), ReadablePart(f->GetValueText()),
+                          .arg(BatchPositionName(f), BatchDocumentName(Doc), ReadablePart(f->GetStoredValueText()),
                                NegativeAmountText());
     return errors;
 }
