@@ -16,8 +16,10 @@ QString kowalskiWith(const QString& Dir, const QString& Key, const QString& Line
 {
     QStringList lines = readLines(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt"));
     lines = lines.mid(0, lines.indexOf(u"[ENDDATA]"_s) + 1);
-    const qsizetype at = lines.indexOf(QRegularExpression(u"^"_s + Key + u"="_s));
+    const qsizetype at = lines.indexOf(QRegularExpression(Key + u"=.*"_s));
     EXPECT_GE(at, 0) << qPrintable(Key);
+    if (at < 0)
+        return QString();
     if (Line.isEmpty())
         lines.removeAt(at);
     else

@@ -38,26 +38,30 @@ struct NegativeAmounts : Pit37Set {
             for (TFormulData* d : Docs)
                 recalc(d);
     }
+    // The number a field holds, whatever its kind.
+    static Currency number(const TFormulField* F)
+    {
+        switch (F->Kind()) {
+        case fkAmount: return F->GetAmount();
+        case fkNumber: return Currency::fromLongDouble(F->GetNumber());
+        case fkInteger: return Currency::fromInteger(F->GetInteger());
+        default: return Currency();
+        }
+    }
     // Every number of Doc but the one at Skip, by its full symbol.
     static QMap<QString, Currency> numbers(TFormulData* Doc, int Skip)
     {
         QMap<QString, Currency> m;
-        for (const TFormulField* f : Doc->Fields()) {
-            if (f->FieldNo() == Skip && f->SubSymbol().isEmpty())
-                continue;
-            if (f->Kind() == fkAmount)
-                m.insert(f->GetFullSymbol(), f->GetAmount());
-            else if (f->Kind() == fkNumber || f->Kind() == fkInteger)
-                m.insert(f->GetFullSymbol(), Currency::fromLongDouble(f->Kind() == fkNumber ? f->GetNumber()
-                                                                                              : f->GetInteger()));
-        }
+        for (const TFormulField* f : Doc->Fields())
+            if (!(f->FieldNo() == Skip && f->SubSymbol().isEmpty()))
+                m.insert(f->GetFullSymbol(), number(f));
         return m;
     }
     // The typed position keeps its value and says why it counts for nothing.
     void expectMarked(TFormulData* Doc, int N, const QString& Negative, const char* What)
     {
         EXPECT_TRUE(TypedBelowZero(*field(Doc, N))) << What;
-        EXPECT_EQ(amount(Doc, N), Currency::parse(Negative).value_or(Currency())) << What;
+        EXPECT_EQ(number(field(Doc, N)), Currency::parse(Negative).value_or(Currency())) << What;
         finalCheck(Doc);
         EXPECT_TRUE(messages(Doc, N).contains(u"Kwota nie może być ujemna."_s))
             << What << ": " << messages(Doc, N).join(u'|').toStdString();
