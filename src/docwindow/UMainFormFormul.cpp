@@ -9,6 +9,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/ULoadBudget.h"
+#include "foundation/UQORFields.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "formengine/UDataText.h"
@@ -17,6 +18,7 @@
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formengine/UTypedSign.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
 #include "platform/SafeFile.h"
@@ -421,6 +423,29 @@ bool TForm_MainFormFormul::FormCloseQuery()
 }
 
 namespace {
+// How the batch's messages name a document and a position of it.
+QString BatchDocumentName(const TFormulData* Doc)
+{
+    return QStringLiteral("dokumentu %1 (ID %2)").arg(Doc->FormSymbol(), ReadablePart(Doc->ID()));
+}
+
+QString BatchPositionName(const TFormulField* Field)
+{
+    return Field->NumberText().isEmpty() ? Field->GetFullSymbol() : Field->NumberText();
+}
+
+// Values given below zero where the form takes no sign, which the calculation took for none.
+QStringList NegativeAmountErrors(const TFormulData* Doc)
+{
+    QStringList errors;
+    for (const TFormulField* f : Doc->Fields())
+        if (f->CalcDone() && TypedBelowZero(*f))
+            errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
+                          .arg(BatchPositionName(f), BatchDocumentName(Doc), ReadablePart(f->GetStoredValueText()),
+                               NegativeAmountText());
+    return errors;
+}
+
 // What the calculation said of values the form can never take: the batch names them
 // as the window shows them, one line a message.
 QStringList BatchMessages(const TFormulData* Doc)
@@ -430,9 +455,8 @@ QStringList BatchMessages(const TFormulData* Doc)
         const TErrorList& errors = f->Errors();
         for (int i = 0; i < errors.Count(); ++i)
             if (errors.GetSource(i) == BatchErrorSource)
-                lines << QStringLiteral("W poz. %1 dokumentu %2 (ID %3): %4")
-                             .arg(f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText(),
-                                  Doc->FormSymbol(), ReadablePart(Doc->ID()), errors.GetText(i));
+                lines << QStringLiteral("W poz. %1 %2: %3")
+                             .arg(BatchPositionName(f), BatchDocumentName(Doc), errors.GetText(i));
     }
     return lines;
 }
@@ -468,11 +492,11 @@ public:
             for (const TFormulField* f : doc->Fields()) {
                 if (!f->HasUnreadableValue())
                     continue;
-                const QString position = f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText();
-                errors << QStringLiteral("W poz. %1 dokumentu %2 (ID %3) wartość \"%4\" nie została odczytana jako %5.")
-                              .arg(position, doc->FormSymbol(), ReadablePart(doc->ID()), ReadablePart(f->GetValueText()),
+                errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" nie została odczytana jako %4.")
+                              .arg(BatchPositionName(f), BatchDocumentName(doc), ReadablePart(f->GetValueText()),
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
+            errors << NegativeAmountErrors(doc);
             errors << BatchMessages(doc);
         }
         return errors;

@@ -12,6 +12,8 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UPITUnitManager.h"
+#include "formengine/UTypedSign.h"
+#include "foundation/UQORFields.h"
 
 namespace {
 
@@ -877,6 +879,8 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                 m_Module->CalcProc(fieldNo, changedNo, this);
             if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
                 Field->Revalidate();
+            if (Field && IsCheckMode() && TypedBelowZero(*Field))
+                AddMessageTo(Field, 7, NegativeAmountText());
         } else {
             if (m_Module->EntryProc)
                 m_Module->EntryProc(fieldNo, changedNo, this);

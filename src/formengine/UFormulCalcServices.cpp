@@ -10,6 +10,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UIdentifiers.h"
 #include "formengine/UTaxManager.h"
+#include "formengine/UTypedSign.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
 
@@ -45,6 +46,19 @@ bool anyOption(const TSwitchSet& Set, std::span<const int> Options)
         if (o >= 0 && o < int(Set.size()) && Set.test(std::size_t(o)))
             return true;
     return false;
+}
+
+// Where typed numbers enter the calculations. A typed value below zero counts as none
+// there; only the field's own procedure, which checks what was typed, sees it. No field
+// reads as none too.
+bool readsAsNone(const TCustomFormulCalc& Calc, const TFormulField* Field)
+{
+    return !Field || (Field != Calc.CurrentField() && TypedBelowZero(*Field));
+}
+
+Currency amountRead(const TCustomFormulCalc& Calc, const TFormulField* Field)
+{
+    return readsAsNone(Calc, Field) ? Currency() : Field->GetAmount();
 }
 
 QString leftTrimmed(const QString& Text)
@@ -86,32 +100,29 @@ TFormulField* TCustomFormulCalc::FieldOf(int FieldNo)
 
 long double TCustomFormulCalc::GetAmount(int FieldNo)
 {
-    const TFormulField* field = FieldOf(FieldNo);
-    return field ? (long double)field->GetAmount().raw() / Currency::kScale : 0;
+    return (long double)FieldAmount(FieldNo).raw() / Currency::kScale;
 }
 
 Currency TCustomFormulCalc::FieldAmount(int FieldNo)
 {
-    const TFormulField* field = FieldOf(FieldNo);
-    return field ? field->GetAmount() : Currency();
+    return amountRead(*this, FieldOf(FieldNo));
 }
 
 Currency TCustomFormulCalc::GetAmountBySymbol(const QString& Symbol, const QString& SubSymbol)
 {
-    const TFormulField* field = ReadField(Symbol, SubSymbol);
-    return field ? field->GetAmount() : Currency();
+    return amountRead(*this, ReadField(Symbol, SubSymbol));
 }
 
 long double TCustomFormulCalc::GetNumber(int FieldNo)
 {
     const TFormulField* field = FieldOf(FieldNo);
-    return field ? field->GetNumber() : 0;
+    return readsAsNone(*this, field) ? 0 : field->GetNumber();
 }
 
 long double TCustomFormulCalc::GetNumberBySymbol(const QString& Symbol, const QString& SubSymbol)
 {
     const TFormulField* field = ReadField(Symbol, SubSymbol);
-    return field ? field->GetNumber() : 0;
+    return readsAsNone(*this, field) ? 0 : field->GetNumber();
 }
 
 double TCustomFormulCalc::GetDate(int FieldNo)
@@ -129,13 +140,13 @@ double TCustomFormulCalc::GetDateBySymbol(const QString& Symbol, const QString& 
 int TCustomFormulCalc::GetInteger(int FieldNo)
 {
     const TFormulField* field = FieldOf(FieldNo);
-    return field ? field->GetInteger() : 0;
+    return readsAsNone(*this, field) ? 0 : field->GetInteger();
 }
 
 int TCustomFormulCalc::GetIntegerBySymbol(const QString& Symbol, const QString& SubSymbol)
 {
     const TFormulField* field = ReadField(Symbol, SubSymbol);
-    return field ? field->GetInteger() : 0;
+    return readsAsNone(*this, field) ? 0 : field->GetInteger();
 }
 
 void TCustomFormulCalc::GetText(int FieldNo, QString& Text)
@@ -188,8 +199,7 @@ Currency TCustomFormulCalc::SumAmounts(std::span<const int> FieldNos)
 {
     Currency sum;
     for (const int n : FieldNos)
-        if (const TFormulField* field = FieldOf(n))
-            sum += field->GetAmount();
+        sum += amountRead(*this, FieldOf(n));
     return sum;
 }
 

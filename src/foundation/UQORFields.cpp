@@ -663,6 +663,11 @@ void TQORFloatField::DoCalc()
         SetFormula(formula);
 }
 
+QString NegativeAmountText()
+{
+    return QStringLiteral("Kwota nie może być ujemna.");
+}
+
 TQORCurrencyField::TQORCurrencyField(QString fieldName) : TQORFloatField(std::move(fieldName), true)
 {
     m_dataType = TFieldType::ftCurrency;
@@ -672,7 +677,7 @@ void TQORCurrencyField::SetAsFloat(double value)
 {
     TQORFloatField::SetAsFloat(value);
     if (!m_acceptNegative && value < -0.000001)
-        SetError(2, QStringLiteral("Kwota nie może być ujemna."));
+        SetError(2, NegativeAmountText());
     else if (ErrorState() == 2)
         SetError(0, {});
 }

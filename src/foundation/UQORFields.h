@@ -28,6 +28,9 @@ QString ShortTimeFormat();   // "hh:mm"
 
 class TQORFieldSet;
 
+// The error of an amount given below zero where no sign is taken.
+QString NegativeAmountText();
+
 class TField {
 public:
     explicit TField(QString fieldName);

@@ -347,10 +347,9 @@ void taxRule(const TX& X)
             limit = Currency::fromLongDouble(X.A(44).toLongDouble() * (X.A(325) - X.A(524)).toLongDouble()
                                              / s.toLongDouble());
         // A domestic loss makes the foreign income larger than the whole income; the
-        // credit still never exceeds the tax. A foreign loss bears no tax to credit, and
-        // a negative amount paid is no payment.
+        // credit still never exceeds the tax. A foreign loss bears no tax to credit.
         limit = std::max(Currency(), std::min(limit, X.A(44)));
-        const Currency paid = AtLeastZero(X.A(346));
+        const Currency paid = X.A(346);
         if (paid > Currency())
             X.Write(paid - limit > kTol ? limit : paid);
         else

@@ -144,7 +144,7 @@ void taxByScale(const TX& X)
 // 167 and 168: the tax paid abroad, up to the part of the tax on the foreign income.
 // A domestic loss can make that part larger than the tax; the two credits together
 // still never exceed it, the spouse's taking what the taxpayer's leaves. A foreign loss
-// bears no tax to credit, and a negative amount paid is no payment.
+// bears no tax to credit.
 void foreignTaxCredit(int N, const TX& X)
 {
     const int income = N == 167 ? 867 : 868;
@@ -153,7 +153,7 @@ void foreignTaxCredit(int N, const TX& X)
     const long double w = u != 0 ? X.F(165).toLongDouble() * X.F(income).toLongDouble() / u : 0;
     const Currency taxLeft = AtLeastZero(N == 167 ? X.F(165) : X.F(165) - X.F(167));
     const Currency limit = std::max(Currency(), std::min(Currency::fromLongDouble(w), taxLeft));
-    const Currency paidAbroad = AtLeastZero(X.F(paid));
+    const Currency paidAbroad = X.F(paid);
     X.WriteBlankZero(paidAbroad - limit <= kTol ? paidAbroad : limit);
 }
 

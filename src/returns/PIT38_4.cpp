@@ -359,10 +359,9 @@ void calculation(int N, int Focused, const TRek& X)
                                          / X.F(26).toLongDouble());
         // A domestic loss makes the foreign income larger than the whole income: the
         // share of the tax then exceeds the tax, and no foreign tax is ever refunded; a
-        // foreign loss bears no tax, so nothing is credited. A negative amount paid is
-        // no payment: a credit never raises the tax.
+        // foreign loss bears no tax, so nothing is credited.
         r = std::max(Currency(), std::min(r, X.F(31)));
-        const Currency paid = AtLeastZero(X.F(332));
+        const Currency paid = X.F(332);
         if (paid - r > kTol)
             X.Write(r);
         else

@@ -11,13 +11,15 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UPITUnitManager.h"
 #include "formengine/USourceElements.h"
+#include "formengine/UTypedSign.h"
 #include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// 12 PESEL, 13 birth date, 10 and 20 amounts, 50 a switch group.
+// 12 PESEL, 13 birth date, 10 and 20 amounts, 14 a count, 30 and 31 computed amounts,
+// 50 a switch group.
 const QString kDefinition = uR"([OPIS]
 SYMBOL=SRVTEST_1
 [POLE]
@@ -26,6 +28,17 @@ TYPPOLA=1
 DOKL=2
 [POLE]
 NRP=20
+TYPPOLA=1
+DOKL=2
+[POLE]
+NRP=14
+TYPPOLA=3
+[POLE]
+NRP=30
+TYPPOLA=1
+DOKL=2
+[POLE]
+NRP=31
 TYPPOLA=1
 DOKL=2
 [POLE]
@@ -42,10 +55,20 @@ NRP=50
 NRPRZEL=2
 )"_s;
 
+// What the procedure of 10 read of its own field.
+long double OwnRead = 0;
+
+// 30 = 10 + 20 + 14 - 5, below zero when little is typed; 31 = 30.
 void srvCalc(int FieldNo, int, TPITFormulCalc* Calc)
 {
     if (FieldNo == 12)
         Calc->CheckPesel(12, 13, true, u"podatnika"_s);
+    if (FieldNo == 10)
+        OwnRead = Calc->GetAmount(10);
+    if (FieldNo == 30)
+        Calc->SetResultAmount(Calc->SumAmounts({10, 20}).toLongDouble() + Calc->GetInteger(14) - 5, false);
+    if (FieldNo == 31)
+        Calc->SetResultAmount(Calc->GetAmount(30), false);
 }
 
 class ServicesTest : public ::testing::Test {
@@ -62,10 +85,10 @@ protected:
 
     TFormulField* Field(int No) { return Doc->FindField(QString::number(No)); }
 
-    void Check(bool Final)
+    void Check(bool Final, bool CheckOnly = true)
     {
         Manager.BeginRecalc();
-        Calc->Calculate(nullptr, true, Final, true, false);
+        Calc->Calculate(nullptr, CheckOnly, Final, true, false);
         Manager.EndRecalc();
     }
 
@@ -98,6 +121,36 @@ TEST_F(ServicesTest, WritingByNumberCreatesHiddenFieldsAndNeverWritesInACheck)
     EXPECT_EQ(Calc->GetAmount(10), 3.0L);
     EXPECT_EQ(Field(10)->ErrorKind(), ekMismatch);
     EXPECT_EQ(Field(10)->ErrorSender(), Calc);
+}
+
+// Typed 10 = -3, 20 = 2, 14 = -1: the calculation reads 0 + 2 + 0 - 5 = -3 into 30, and 31
+// takes the computed -3 as it stands. 10 and 14 keep what was typed and say why it counts
+// for nothing; the procedure of 10 itself still sees -3.
+TEST_F(ServicesTest, ATypedValueBelowZeroCountsAsNoneAComputedOneAsItStands)
+{
+    Field(10)->SetValue(u"-3"_s);
+    Field(20)->SetValue(u"2"_s);
+    Field(14)->SetValue(u"-1"_s);
+    Check(false, false);
+    EXPECT_EQ(Field(30)->GetAmount(), Currency::fromInteger(-3));
+    EXPECT_EQ(Field(31)->GetAmount(), Currency::fromInteger(-3));
+    EXPECT_EQ(Field(10)->GetAmount(), Currency::fromInteger(-3));
+    EXPECT_EQ(OwnRead, -3.0L);
+    for (const int n : {10, 14}) {
+        EXPECT_TRUE(TypedBelowZero(*Field(n))) << n;
+        ASSERT_EQ(Field(n)->Errors().Count(), 1) << n;
+        EXPECT_EQ(Field(n)->Errors().GetText(0), u"Kwota nie może być ujemna."_s) << n;
+    }
+    for (const int n : {20, 30, 31}) {
+        EXPECT_FALSE(TypedBelowZero(*Field(n))) << n;
+        EXPECT_EQ(Field(n)->Errors().Count(), 0) << n;
+    }
+
+    // Typed over with a plain amount, 10 counts again and its message goes.
+    Field(10)->SetValue(u"4"_s);
+    Check(false, false);
+    EXPECT_EQ(Field(30)->GetAmount(), Currency::fromInteger(1));
+    EXPECT_EQ(Field(10)->Errors().Count(), 0);
 }
 
 TEST_F(ServicesTest, ReadersByNumber)

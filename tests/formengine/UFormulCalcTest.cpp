@@ -43,6 +43,8 @@ const QString kNegative = u"Kwota w poz. 30 jest ujemna."_s;
 struct TFakeModule {
     int Severity = 2;
     int MoveTo = 0;
+    // Taken off 30, to make it negative: a typed value below zero counts as none.
+    int Less = 0;
     bool Unstable = false;
     bool Throw = false;
     int Counter = 0;
@@ -66,7 +68,7 @@ void fakeCalc(int FieldNo, int, TPITFormulCalc* Calc)
     count(Calc, false);
     if (Fake.Throw)
         throw EQORError(u"Błąd modułu"_s);
-    long double v = Calc->GetAmount(10) + Calc->GetAmount(20);
+    long double v = Calc->GetAmount(10) + Calc->GetAmount(20) - Fake.Less;
     if (Fake.Unstable)
         v += ++Fake.Counter;
     Fake.Rounded = RoundAsCurrentField(Calc, v);
@@ -159,11 +161,12 @@ TEST_F(CalcTest, FullRecalculationWritesThenChecksWithoutReportingRounding)
 TEST_F(CalcTest, WritingPassKeepsNoMessagesAndCheckModeOnlyCompares)
 {
     TFormulData* doc = AddDoc(u"A"_s);
-    Set(doc, 10, u"-50"_s);
+    Fake.Less = 50;
     Run(doc, false, nullptr, false);
     EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(-50));
     EXPECT_EQ(Field(doc, 30)->Errors().Count(), 0);
 
+    Fake.Less = 0;
     Set(doc, 10, u"5"_s);
     Set(doc, 20, u"7"_s);
     Set(doc, 30, QString());
@@ -245,7 +248,7 @@ TEST_F(CalcTest, SeverityGivesTheErrorKind)
 {
     const std::array<std::pair<int, int>, 5> cases{{{0, 7}, {1, 8}, {2, 9}, {3, 6}, {4, -1}}};
     TFormulData* doc = AddDoc(u"A"_s);
-    Set(doc, 10, u"-5"_s);
+    Fake.Less = 5;
     for (const auto& [severity, kind] : cases) {
         Fake.Severity = severity;
         Run(doc, false);
@@ -263,7 +266,7 @@ TEST_F(CalcTest, SeverityGivesTheErrorKind)
 TEST_F(CalcTest, MovedMessagesLandOnTheNamedFieldOrTheDocumentAndAreClearedAgain)
 {
     TFormulData* doc = AddDoc(u"A"_s);
-    Set(doc, 10, u"-5"_s);
+    Fake.Less = 5;
     Fake.MoveTo = 20;
     Run(doc, false);
     EXPECT_EQ(Field(doc, 30)->Errors().Count(), 0);

@@ -19,10 +19,18 @@ TEST(Pit36LBatch, HusbandsIncomeAndWifesLossComputedAsByHand)
 }
 
 // The tax paid abroad against a business loss at home: the credit stops at the tax; where
-// the share of the tax limits, as before.
+// the share of the tax limits, as before. A tax paid abroad given below zero is named, with
+// a failure status, and counts as none.
 TEST(Pit36LBatch, ForeignCreditNeverExceedsTheTax)
 {
-    expectComputedAsByHand(u"pit36l_foreign_credit"_s);
+    const QString base = QStringLiteral(ZEFO_FIXTURES "/batch/pit36l_foreign_credit");
+    const TRun run = runProgram(base + u".txt"_s);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(u"W poz. 31 dokumentu PITZG_2 (ID czajka_zg1) wartość \"-500.00\" pominięto w "_s
+                                    u"obliczeniach: Kwota nie może być ujemna."_s))
+        << run.errors.toStdString();
+    expectWritten(transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n')),
+                  expectedValues(readLines(base + u"_expected.txt"_s)));
 }
 
 }   // namespace

@@ -453,6 +453,33 @@ TEST_F(Pit37Window, AFilingBoxTheMouseCannotTickTheKeysCannotEither)
     EXPECT_TRUE(doc->FindField(u"6"_s)->GetValueText().remove(u'0').isEmpty());
 }
 
+// A minus typed into the health contribution's row: the row keeps it, the error panel
+// says so, and the tax is computed as with the row empty. By hand: 37 = 52 340 - 1 302 =
+// 51 038 = 100; 101 = 7 674,41 + 30% x (51 038 - 43 405) = 9 964,31; 104 = 0; 112 = 9 964.
+TEST_F(Pit37Window, ANegativeContributionIsShownWrongAndCountsForNothing)
+{
+    goTo(u"35"_s);
+    typeHere(u"52340"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
+    typeHere(u"1302"_s);
+    QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"104"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() != nullptr; }));
+    ASSERT_EQ(focus(), row(u"314"_s));
+    typeHere(u"-3500,33"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
+    const QString wrong = u"Kwota nie może być ujemna."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelRow(frame(), wrong) >= 0; }));
+    EXPECT_EQ(field(u"314"_s)->GetAmount(), Currency::parse(u"-3500.33"_s).value());
+    EXPECT_EQ(field(u"37"_s)->GetAmount(), Currency::fromDouble(51038));
+    EXPECT_EQ(field(u"101"_s)->GetAmount(), Currency::parse(u"9964.31"_s).value());
+    EXPECT_TRUE(field(u"104"_s)->GetAmount().isZero());
+    EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(9964));
+}
+
 // The editor with the markers under it (its tool bar), in the view's viewport.
 QRect editorArea(TFormulEditor& Editor)
 {
