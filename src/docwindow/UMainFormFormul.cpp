@@ -16,6 +16,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "platform/Codec1250.h"
+#include "platform/Currency.h"
 #include "platform/QORError.h"
 #include "platform/SafeFile.h"
 #include "platform/Questions.h"
@@ -114,6 +115,12 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
     if (!anyDocument)
         return QStringLiteral("W pliku \"%1\" nie ma żadnego dokumentu.").arg(File) + notRead;
     return QString();
+}
+
+// What a batch run did not do as its input asked, one message each.
+QStringList BatchErrors(const TCommandLineWindow& W)
+{
+    return W.ValueErrors() + W.ReplacedValues() + W.UnopenedDocuments();
 }
 }
 
@@ -344,7 +351,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;
         }
-        valueErrors << W->ValueErrors();
+        valueErrors << BatchErrors(*W);
         // Saving that fails writes nothing; the rest is still read for its messages.
         saving = saving && Attempt([&] { return W->SaveAllTo(*writer, true, true, false, false); });
     }
@@ -366,7 +373,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
 void TForm_MainFormFormul::ReportValueErrors()
 {
     for (const auto& window : m_windows) {
-        const QStringList errors = window->ValueErrors();
+        const QStringList errors = BatchErrors(*window);
         for (const QString& text : errors)
             ShowError(text);
         if (!errors.isEmpty())
@@ -391,7 +398,7 @@ void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
         ReportOutputFailure(file, failure);
         return;
     }
-    ReportUnencodable(UnencodableCharacterNotes(lines.ToStringList()));
+    ReportUnencodable(UnencodableCharacterNotes(lines.ToStringList(), W->Documents()));
 }
 
 void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName, const QString& Reason)
@@ -419,13 +426,75 @@ bool TForm_MainFormFormul::FormCloseQuery()
 }
 
 namespace {
+QString PositionOf(const TFormulField& F)
+{
+    return F.NumberText().isEmpty() ? F.GetFullSymbol() : F.NumberText();
+}
+
+// A field's value as its kind reads it: a value given in the data and the one the
+// calculation left are the same when they read alike, whatever their texts.
+struct TFieldValue {
+    std::uint8_t Kind;
+    QString Text;
+    Currency Amount;
+    long double Number = 0;
+    double Date = 0;
+    int Integer = 0;
+
+    explicit TFieldValue(const TFormulField& F) : Kind(F.Kind()), Text(F.GetValueText())
+    {
+        switch (Kind) {
+        case fkAmount: Amount = F.GetAmount().roundedTo(Currency::grosz()); break;
+        case fkNumber:
+        case fkNumber2: Number = F.GetNumber(); break;
+        case fkInteger: Integer = F.GetInteger(); break;
+        case fkDate: Date = F.GetDate(); break;
+        default: break;
+        }
+    }
+    bool operator==(const TFieldValue& Other) const
+    {
+        switch (Kind) {
+        case fkAmount: return Amount == Other.Amount;
+        case fkNumber:
+        case fkNumber2: return Number == Other.Number;
+        case fkInteger: return Integer == Other.Integer;
+        case fkDate: return Date == Other.Date;
+        default: return Text == Other.Text;
+        }
+    }
+    QString Shown() const { return Kind == fkAmount ? Amount.format() : u'"' + ReadablePart(Text) + u'"'; }
+};
+
 // The document set of one window saved and closed through the set-saving rules.
 class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
 public:
+    TControllerWindow()
+    {
+        // The batch names each such document by its block instead.
+        m_controller.SetTellsOfKeptDocuments(false);
+        m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
+            for (TFormulData* doc : Loaded)
+                for (TFormulField* f : doc->Fields())
+                    if (!f->GetValueText().isEmpty() && !f->HasUnreadableValue())
+                        m_given.push_back({doc, f, TFieldValue(*f)});
+        };
+    }
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
                       bool Calc) override
     {
-        return m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        m_replaced.clear();
+        const auto forget = qScopeGuard([this] { m_given.clear(); });
+        const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        for (const TGiven& given : m_given) {
+            const TFieldValue now(*given.Field);
+            if (now == given.Value)
+                continue;
+            m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
+                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document),
+                                   given.Value.Shown(), now.Shown());
+        }
+        return loaded;
     }
     void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
     {
@@ -450,14 +519,24 @@ public:
             for (const TFormulField* f : doc->Fields()) {
                 if (!f->HasUnreadableValue())
                     continue;
-                const QString position = f->NumberText().isEmpty() ? f->GetFullSymbol() : f->NumberText();
-                errors << QStringLiteral("W poz. %1 dokumentu %2 (ID %3) wartość \"%4\" nie została odczytana jako %5.")
-                              .arg(position, doc->FormSymbol(), ReadablePart(doc->ID()), ReadablePart(f->GetValueText()),
+                errors << QStringLiteral("W poz. %1 dokumentu %2 wartość \"%3\" nie została odczytana jako %4.")
+                              .arg(PositionOf(*f), InputDocumentName(*doc), ReadablePart(f->GetValueText()),
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
         }
         return errors;
     }
+    QStringList ReplacedValues() const override { return m_replaced; }
+    QStringList UnopenedDocuments() const override
+    {
+        QStringList notes;
+        for (const TFormulData* doc : DocumentList())
+            if (doc->Unopened())
+                notes << QStringLiteral("Dokument %1 nie został otwarty ani obliczony, a jego dane pozostają bez zmian. %2")
+                             .arg(InputDocumentName(*doc), TFormulWindowController::UnopenedReason(*doc));
+        return notes;
+    }
+    std::vector<TFormulData*> Documents() const override { return DocumentList(); }
 
 private:
     std::vector<TFormulData*> SavingOrder() const override { return DocumentList(); }
@@ -476,8 +555,17 @@ private:
     void SetSetChanged(bool Value) override { m_controller.SetSetChanged(Value); }
     void DoChangeFormuls() override { m_controller.DoChangeFormuls(); }
 
+    struct TGiven {
+        TFormulData* Document;
+        TFormulField* Field;
+        TFieldValue Value;
+    };
+
     TFormulWindowController m_controller;
     bool m_saving = false;
+    // The values the last load was given, while it calculates them.
+    std::vector<TGiven> m_given;
+    QStringList m_replaced;
 };
 }
 
