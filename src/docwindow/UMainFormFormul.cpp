@@ -431,41 +431,6 @@ QString PositionOf(const TFormulField& F)
     return F.NumberText().isEmpty() ? F.GetFullSymbol() : F.NumberText();
 }
 
-// A field's value as its kind reads it: a value given in the data and the one the
-// calculation left are the same when they read alike, whatever their texts.
-struct TFieldValue {
-    std::uint8_t Kind;
-    QString Text;
-    Currency Amount;
-    long double Number = 0;
-    double Date = 0;
-    int Integer = 0;
-
-    explicit TFieldValue(const TFormulField& F) : Kind(F.Kind()), Text(F.GetValueText())
-    {
-        switch (Kind) {
-        case fkAmount: Amount = F.GetAmount().roundedTo(Currency::grosz()); break;
-        case fkNumber:
-        case fkNumber2: Number = F.GetNumber(); break;
-        case fkInteger: Integer = F.GetInteger(); break;
-        case fkDate: Date = F.GetDate(); break;
-        default: break;
-        }
-    }
-    bool operator==(const TFieldValue& Other) const
-    {
-        switch (Kind) {
-        case fkAmount: return Amount == Other.Amount;
-        case fkNumber:
-        case fkNumber2: return Number == Other.Number;
-        case fkInteger: return Integer == Other.Integer;
-        case fkDate: return Date == Other.Date;
-        default: return Text == Other.Text;
-        }
-    }
-    QString Shown() const { return Kind == fkAmount ? Amount.format() : u'"' + ReadablePart(Text) + u'"'; }
-};
-
 // The document set of one window saved and closed through the set-saving rules.
 class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
 public:
@@ -473,11 +438,13 @@ public:
     {
         // The batch names each such document by its block instead.
         m_controller.SetTellsOfKeptDocuments(false);
+        // Amounts, which the tax is computed from; a form may put a text given into its own
+        // shape (a letter into its box, an account number in full).
         m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
             for (TFormulData* doc : Loaded)
                 for (TFormulField* f : doc->Fields())
-                    if (!f->GetValueText().isEmpty() && !f->HasUnreadableValue())
-                        m_given.push_back({doc, f, TFieldValue(*f)});
+                    if (f->Kind() == fkAmount && !f->GetValueText().isEmpty() && !f->HasUnreadableValue())
+                        m_given.push_back({doc, f, groszy(*f)});
         };
     }
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
@@ -487,12 +454,12 @@ public:
         const auto forget = qScopeGuard([this] { m_given.clear(); });
         const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
         for (const TGiven& given : m_given) {
-            const TFieldValue now(*given.Field);
-            if (now == given.Value)
+            const Currency now = groszy(*given.Field);
+            if (now == given.Amount)
                 continue;
             m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
                               .arg(PositionOf(*given.Field), InputDocumentName(*given.Document),
-                                   given.Value.Shown(), now.Shown());
+                                   given.Amount.format(), now.format());
         }
         return loaded;
     }
@@ -558,8 +525,9 @@ private:
     struct TGiven {
         TFormulData* Document;
         TFormulField* Field;
-        TFieldValue Value;
+        Currency Amount;
     };
+    static Currency groszy(const TFormulField& F) { return F.GetAmount().roundedTo(Currency::grosz()); }
 
     TFormulWindowController m_controller;
     bool m_saving = false;
