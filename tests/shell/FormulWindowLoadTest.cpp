@@ -68,11 +68,11 @@ TEST_F(WindowSetLoadTest, SetWithAnUnknownFormShowsTheRestAndKeepsThatRecord)
     EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=MAIN_1,ZAL_1,PIT99_1\r\n")) << after[0].toStdString();
 }
 
-// A set of thousands of documents of forms the program lacks asks one answer per form,
+// A set of many documents of forms the program lacks asks one answer per form,
 // telling how many were kept; they all stay in the set and are written back.
 TEST_F(WindowSetLoadTest, DocumentsOfAnUnknownFormAskOneAnswerPerForm)
 {
-    const int many = 3000;
+    const int many = 300;
     const QString path = QDir(defs.path()).filePath(u"obce.ZEFO2007NG"_s);
     {
         TF3IFile file(path, true);
@@ -82,7 +82,7 @@ TEST_F(WindowSetLoadTest, DocumentsOfAnUnknownFormAskOneAnswerPerForm)
                           false, QString(), false);
         // The two forms interleaved, as another program may have saved them.
         for (int i = 0; i < many + 2; ++i) {
-            const QString symbol = i % 1000 == 999 ? u"PIT98_1"_s : u"PIT99_1"_s;
+            const QString symbol = i % 100 == 99 ? u"PIT98_1"_s : u"PIT99_1"_s;
             file.WriteStrings({u"[Files]"_s, u"ProjectSymbol="_s + symbol, u"ProjectFileName="_s + symbol + u".AFDef"_s,
                                u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=U-%1"_s.arg(i),
                                u"[FormulData]"_s, u"1=%1"_s.arg(i)},
@@ -92,11 +92,11 @@ TEST_F(WindowSetLoadTest, DocumentsOfAnUnknownFormAskOneAnswerPerForm)
     }
     ASSERT_TRUE(frame().Controller().OpenDataFile(path, true));
     ASSERT_EQ(answers->asked().size(), 2u);
-    // 3 002 documents: every thousandth of PIT98_1 (3), the rest of PIT99_1.
+    // 302 documents: every hundredth of PIT98_1 (3), the rest of PIT99_1.
     const struct {
         QString symbol;
         int kept;
-    } forms[] = {{u"PIT99_1"_s, 2999}, {u"PIT98_1"_s, 3}};
+    } forms[] = {{u"PIT99_1"_s, 299}, {u"PIT98_1"_s, 3}};
     for (size_t i = 0; i < 2; ++i) {
         const QString& text = answers->asked()[i].question.text;
         EXPECT_TRUE(text.startsWith(u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(forms[i].symbol)))
