@@ -26,6 +26,7 @@
 #include "BatchRun.h"
 #include "../PaintedRegion.h"
 #include "../shell/WindowSteps.h"
+#include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
