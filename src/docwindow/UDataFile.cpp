@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
@@ -252,7 +253,7 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
     }
     // Only a set that has such characters is looked at line by line.
     if (!Codec1250::unencodable(text).isEmpty())
-        m_unencodable << UnencodableCharacterNotes(text.split(u"\r\n"_s));
+        m_unencodable << UnencodableCharacterNotes(text.split(u"\r\n"_s), Docs);
 }
 
 bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
@@ -288,33 +289,70 @@ bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
     return false;
 }
 
-QStringList UnencodableCharacterNotes(const QStringList& Lines)
+void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID)
 {
-    QStringList notes;
-    QString section, symbol, id;
+    Data.SetVariable(u"InputBlock"_s, Block);
+    Data.SetVariable(u"InputID"_s, GivenID);
+}
+
+QString InputDocumentName(const TFormulData& Data)
+{
+    const QString symbol = ReadablePart(Data.FormSymbol().isEmpty() ? Data.KeptSymbol() : Data.FormSymbol());
+    const int block = Data.GetVariable(u"InputBlock"_s).toInt();
+    const QString given = Data.GetVariable(u"InputID"_s).toString();
+    const QString id = block <= 0 || !given.isEmpty() ? u"ID "_s + ReadablePart(block <= 0 ? Data.ID() : given)
+                                                      : u"bez ID"_s;
+    const QString where = block <= 0 ? id : u"blok %1, %2"_s.arg(block).arg(id);
+    return symbol.isEmpty() ? u'(' + where + u')' : symbol + u" ("_s + where + u')';
+}
+
+QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs)
+{
+    QHash<QString, const TFormulData*> written;
+    for (const TFormulData* d : Docs)
+        written.insert(d->ID(), d);
+    // Each block's name is known only once all its lines are: a line may come before its ID.
+    struct TBlock {
+        QString Symbol, ID;
+        bool Any = false;
+    };
+    struct TNote {
+        qsizetype Block;
+        QString Where, Lost;
+    };
+    QList<TBlock> blocks(1);
+    QList<TNote> notes;
+    QString section;
     for (const QString& line : Lines) {
         if (line.startsWith(u'[')) {
             section = line.toUpper();
-            if (section == u"[BEGINDATA]"_s || section == u"[ENDDATA]"_s) {
-                symbol.clear();
-                id.clear();
-            }
+            if ((section == u"[BEGINDATA]"_s || section == u"[ENDDATA]"_s) && blocks.last().Any)
+                blocks.append(TBlock());
             continue;
         }
+        TBlock& block = blocks.last();
+        block.Any = true;
         const qsizetype eq = line.indexOf(u'=');
         const QString key = eq < 0 ? line : line.left(eq);
         if (section == u"[FILES]"_s && key.compare(u"ProjectSymbol"_s, Qt::CaseInsensitive) == 0)
-            symbol = line.mid(eq + 1);
+            block.Symbol = line.mid(eq + 1);
         else if (section == u"[PARAM]"_s && key.compare(u"ID"_s, Qt::CaseInsensitive) == 0)
-            id = line.mid(eq + 1);
+            block.ID = line.mid(eq + 1);
         const QStringList lost = Codec1250::unencodable(line);
-        if (lost.isEmpty())
-            continue;
-        const QString where = section == u"[FORMULDATA]"_s ? u"W poz. %1"_s.arg(key) : u"W wierszu \"%1\""_s.arg(key);
-        notes << u"%1 dokumentu %2 (ID %3) znaki spoza strony kodowej Windows-1250 (%4) zapisano jako \"?\"."_s.arg(
-            where, symbol, id, lost.join(u", "_s));
+        if (!lost.isEmpty())
+            notes << TNote{blocks.size() - 1,
+                           section == u"[FORMULDATA]"_s ? u"W poz. %1"_s.arg(key) : u"W wierszu \"%1\""_s.arg(key),
+                           lost.join(u", "_s)};
     }
-    return notes;
+    QStringList texts;
+    for (const TNote& note : std::as_const(notes)) {
+        const TBlock& block = blocks[note.Block];
+        const TFormulData* doc = written.value(block.ID);
+        const QString name = doc ? InputDocumentName(*doc) : u"%1 (ID %2)"_s.arg(block.Symbol, block.ID);
+        texts << u"%1 dokumentu %2 znaki spoza strony kodowej Windows-1250 (%3) zapisano jako \"?\"."_s.arg(
+            note.Where, name, note.Lost);
+    }
+    return texts;
 }
 
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,

@@ -94,10 +94,19 @@ bool DataFileChangedOnDisk(const TDataFileStamp& Known);
 // another name, Cancel does not save. Cancel is the default.
 QString DataFileChangedOnDiskText(const QString& FileName);
 
+// Where a document was read from: the number of its block in the text (of its record in a
+// file) and the ID its block gave, empty when it gave none.
+void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID);
+// The document as the person who wrote its input knows it, for the messages of a batch run:
+// "PIT37_12 (blok 2, ID kowalski)", "(blok 2, bez ID)" for a block that gave no ID (never the
+// ID made when it was read); by its symbol and ID alone when it was not read from an input.
+QString InputDocumentName(const TFormulData& Data);
+
 // The lines of a data-transfer text whose characters the code page of the file cannot
 // hold (they are written as "?"): one Polish note each, naming the document and the
-// position (or the line's key outside the field values) and the characters.
-QStringList UnencodableCharacterNotes(const QStringList& Lines);
+// position (or the line's key outside the field values) and the characters. A block that
+// has the ID of one of Docs (those it was written from) names it by InputDocumentName.
+QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs = {});
 
 enum class TDataFileWriteResult {
     Saved,            // renamed into place

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "formengine/UDataText.h"
 #include "formengine/UDefinitionCache.h"
@@ -364,6 +365,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
+    m_KeptInLoad.clear();
     const TDocumentsBatch batch(*this);
     const FlagScope showScope(m_LoadShow, Show);
     const QString rememberedName = m_FileName;
@@ -447,6 +449,7 @@ bool TFormulWindowController::mayReadPastLimit(const QString& LoadName, qint64 L
 
 bool TFormulWindowController::finishLoad(bool Result)
 {
+    tellKeptDocuments();
     RefreshDocuments(true);
     ScheduleMenuUpdate();
     return Result;
@@ -457,6 +460,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
 {
     while (Lines.Count() > 0) {
         const int extent = DataBlockLineCount(Lines);
+        ++m_BlocksRead;
         if (DataBlockIsBlank(Lines, extent)) {
             for (int i = 0; i < extent; ++i)
                 Lines.Delete(0);
@@ -475,6 +479,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
             CloseDocument(doc);
             return false;
         }
+        NoteDocumentOrigin(*doc, m_BlocksRead, paramValue(Lines, used, u"ID"_s));
         Loaded << doc;
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
             Lines.Delete(0);
@@ -500,6 +505,7 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
     TFormulData* doc = nullptr;
     try {
         QStringList record;
+        int number = 0;
         while (reader.NextRecord(record)) {
             TStringList text;
             text.AddStrings(record);
@@ -508,6 +514,7 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                 doc = NewDocument(Show);
                 doc->SetDataList(&Reading);
                 const int used = LoadDocumentText(doc, text, FileName);
+                NoteDocumentOrigin(*doc, ++number, paramValue(text, used > 0 ? used : text.Count(), u"ID"_s));
                 if (doc->Unopened() && reader.LastRecordDamaged()) {
                     // The damage lines were ours, not the record's.
                     QStringList kept = doc->KeptText();
@@ -547,6 +554,8 @@ void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loa
         d->SetDataList(&m_DataList);
     LinkDocuments();
     BindCalcs(Loaded);
+    if (Calc && OnLoadedBeforeCalc)
+        OnLoadedBeforeCalc(Loaded);
     if (Calc) {
         QList<TCustomFormulCalc*> calcs;
         for (TFormulData* d : Loaded) {
@@ -640,12 +649,50 @@ int TFormulWindowController::keepUnopened(TFormulData*& Data, const TStringList&
     const QString id = paramValue(Lines, count, u"ID"_s);
     if (!id.isEmpty() && !(set && set->FindByID(id)))
         Data->SetID(id);
+    Data->SetVariable(u"UnopenedReason"_s, Reason);
     Data->SetChanged(false);
-    if (!m_Restoring)
-        Questions::message(Reason + u"\n\nDokument nie zostanie otwarty, a jego dane zostaną zachowane w zestawie bez "
-                                    u"zmian i zapisane razem z nim."_s,
-                           kCaption, Questions::Kind::Warning);
+    m_KeptInLoad << Data;
     return count;
+}
+
+QString TFormulWindowController::UnopenedReason(const TFormulData& Data)
+{
+    return Data.Unopened() ? Data.GetVariable(u"UnopenedReason"_s).toString() : QString();
+}
+
+void TFormulWindowController::tellKeptDocuments()
+{
+    const QList<TFormulData*> kept = std::exchange(m_KeptInLoad, {});
+    if (kept.isEmpty() || !m_TellKept || m_Restoring)
+        return;
+    // A set of thousands of such documents asks for one answer per form, not per document;
+    // those the load dropped again are not in the set to be kept.
+    QSet<const TFormulData*> inSet;
+    for (const auto& d : m_Documents)
+        inSet.insert(d.get());
+    QList<QPair<QString, int>> boxes;   // reason, documents
+    QHash<QString, qsizetype> boxOf;    // by symbol and reason
+    for (const TFormulData* d : kept) {
+        if (!inSet.contains(d))
+            continue;
+        const QString reason = UnopenedReason(*d);
+        const QString key = d->KeptSymbol().toUpper() + u'\n' + reason;
+        const auto it = boxOf.constFind(key);
+        if (it != boxOf.cend()) {
+            ++boxes[*it].second;
+            continue;
+        }
+        boxOf.insert(key, boxes.size());
+        boxes << qMakePair(reason, 1);
+    }
+    for (const auto& [reason, count] : std::as_const(boxes))
+        Questions::message(reason
+                               + (count == 1 ? u"\n\nDokument nie zostanie otwarty, a jego dane zostaną zachowane w "
+                                               u"zestawie bez zmian i zapisane razem z nim."_s
+                                             : u"\n\nTakich dokumentów: %1. Nie zostaną otwarte, a ich dane "
+                                               u"zostaną zachowane w zestawie bez zmian i zapisane razem z nim."_s.arg(
+                                                   count)),
+                           kCaption, Questions::Kind::Warning);
 }
 
 int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName)

@@ -79,6 +79,11 @@ public:
                       bool EntryOnly = false);
     // The number of lines the document used; 0: nothing loaded.
     int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName);
+    // A load tells of the documents it kept unopened when it ends, in one box per form
+    // symbol and reason; off, the caller names them itself (UnopenedReason).
+    void SetTellsOfKeptDocuments(bool Value) { m_TellKept = Value; }
+    // Why a document was kept unopened; empty for one that opened.
+    static QString UnopenedReason(const TFormulData& Data);
     // The document, or nullptr when the definition was not read or is damaged.
     TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc, bool Show);
     void PrepareLoadedDocument(TFormulData* Data);
@@ -187,6 +192,9 @@ public:
     // False: the user cancelled.
     std::function<bool()> OnQuerySaveChanges;
     std::function<void(TFormulData*, bool Show)> OnDocumentCreated;
+    // The documents a load read, holding the values as they were given, just before the
+    // load calculates them.
+    std::function<void(const QList<TFormulData*>&)> OnLoadedBeforeCalc;
     // Many documents are about to come or go at once (true: a load, the set closing) and
     // are done (false): the view may put off until then what it would redo for each.
     // A batch inside another is part of it.
@@ -215,8 +223,10 @@ private:
     static bool mayReadPastLimit(const QString& LoadName, qint64 Limit);
     class TDocumentsBatch;
     // Data gives way to a document without a view that keeps the block's text
-    // unopened; the message says why. The lines the block used.
+    // unopened, with the reason, told when the load ends. The lines the block used.
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
+    // The boxes for the documents the load kept unopened that are still in the set.
+    void tellKeptDocuments();
     void snapshotLines(QChar Kind, QStringList& Lines);
     void applyDisplaySettings(TFormulData* Data);
     // The steps of LoadDefinition: each record of the container, a document's
@@ -250,6 +260,11 @@ private:
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
     bool m_LoadShow = false;   // Show of the load in progress
+    bool m_TellKept = true;
+    QList<TFormulData*> m_KeptInLoad;
+    // Blocks of texts are numbered on from one load to the next: a batch reads its input
+    // set by set.
+    int m_BlocksRead = 0;
     int m_BatchDepth = 0;   // batches of documents open inside each other
     QList<TDeferredCommand> m_Deferred;
     bool m_DeferredPosted = false;

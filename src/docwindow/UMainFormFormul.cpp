@@ -20,6 +20,7 @@
 #include "formengine/UFormulField.h"
 #include "formengine/UTypedSign.h"
 #include "platform/Codec1250.h"
+#include "platform/Currency.h"
 #include "platform/QORError.h"
 #include "platform/SafeFile.h"
 #include "platform/Questions.h"
@@ -118,6 +119,12 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
     if (!anyDocument)
         return QStringLiteral("W pliku \"%1\" nie ma żadnego dokumentu.").arg(File) + notRead;
     return QString();
+}
+
+// What a batch run did not do as its input asked, one message each.
+QStringList BatchErrors(const TCommandLineWindow& W)
+{
+    return W.ValueErrors() + W.ReplacedValues() + W.UnopenedDocuments();
 }
 }
 
@@ -348,7 +355,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;
         }
-        valueErrors << W->ValueErrors();
+        valueErrors << BatchErrors(*W);
         // Saving that fails writes nothing; the rest is still read for its messages.
         saving = saving && Attempt([&] { return W->SaveAllTo(*writer, true, true, false, false); });
     }
@@ -370,7 +377,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
 void TForm_MainFormFormul::ReportValueErrors()
 {
     for (const auto& window : m_windows) {
-        const QStringList errors = window->ValueErrors();
+        const QStringList errors = BatchErrors(*window);
         for (const QString& text : errors)
             ShowError(text);
         if (!errors.isEmpty())
@@ -395,7 +402,7 @@ void TForm_MainFormFormul::SaveTransferText(TCommandLineWindow* W)
         ReportOutputFailure(file, failure);
         return;
     }
-    ReportUnencodable(UnencodableCharacterNotes(lines.ToStringList()));
+    ReportUnencodable(UnencodableCharacterNotes(lines.ToStringList(), W->Documents()));
 }
 
 void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName, const QString& Reason)
@@ -426,12 +433,12 @@ namespace {
 // How the batch's messages name a document and a position of it.
 QString BatchDocumentName(const TFormulData* Doc)
 {
-    return QStringLiteral("dokumentu %1 (ID %2)").arg(Doc->FormSymbol(), ReadablePart(Doc->ID()));
+    return QStringLiteral("dokumentu ") + InputDocumentName(*Doc);
 }
 
-QString BatchPositionName(const TFormulField* Field)
+QString PositionOf(const TFormulField& F)
 {
-    return Field->NumberText().isEmpty() ? Field->GetFullSymbol() : Field->NumberText();
+    return F.NumberText().isEmpty() ? F.GetFullSymbol() : F.NumberText();
 }
 
 // Values given below zero where the form takes no sign, which the calculation took for none.
@@ -441,7 +448,7 @@ QStringList NegativeAmountErrors(const TFormulData* Doc)
     for (const TFormulField* f : Doc->Fields())
         if (f->CalcDone() && TypedBelowZero(*f))
             errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
-                          .arg(BatchPositionName(f), BatchDocumentName(Doc), ReadablePart(f->GetStoredValueText()),
+                          .arg(PositionOf(*f), BatchDocumentName(Doc), ReadablePart(f->GetStoredValueText()),
                                NegativeAmountText());
     return errors;
 }
@@ -456,7 +463,7 @@ QStringList BatchMessages(const TFormulData* Doc)
         for (int i = 0; i < errors.Count(); ++i)
             if (errors.GetSource(i) == BatchErrorSource)
                 lines << QStringLiteral("W poz. %1 %2: %3")
-                             .arg(BatchPositionName(f), BatchDocumentName(Doc), errors.GetText(i));
+                             .arg(PositionOf(*f), BatchDocumentName(Doc), errors.GetText(i));
     }
     return lines;
 }
@@ -464,10 +471,34 @@ QStringList BatchMessages(const TFormulData* Doc)
 // The document set of one window saved and closed through the set-saving rules.
 class TControllerWindow : public TCommandLineWindow, private TSaveSetHost {
 public:
+    TControllerWindow()
+    {
+        // The batch names each such document by its block instead.
+        m_controller.SetTellsOfKeptDocuments(false);
+        // Amounts, which the tax is computed from; a form may put a text given into its own
+        // shape (a letter into its box, an account number in full).
+        m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
+            for (TFormulData* doc : Loaded)
+                for (TFormulField* f : doc->Fields())
+                    if (f->Kind() == fkAmount && !f->GetValueText().isEmpty() && !f->HasUnreadableValue())
+                        m_given.push_back({doc, f, groszy(*f)});
+        };
+    }
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
                       bool Calc) override
     {
-        return m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        m_replaced.clear();
+        const auto forget = qScopeGuard([this] { m_given.clear(); });
+        const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        for (const TGiven& given : m_given) {
+            const Currency now = groszy(*given.Field);
+            if (now == given.Amount)
+                continue;
+            m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
+                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document),
+                                   given.Amount.format(), now.format());
+        }
+        return loaded;
     }
     void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
     {
@@ -493,7 +524,7 @@ public:
                 if (!f->HasUnreadableValue())
                     continue;
                 errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" nie została odczytana jako %4.")
-                              .arg(BatchPositionName(f), BatchDocumentName(doc), ReadablePart(f->GetValueText()),
+                              .arg(PositionOf(*f), BatchDocumentName(doc), ReadablePart(f->GetValueText()),
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
             errors << NegativeAmountErrors(doc);
@@ -501,6 +532,17 @@ public:
         }
         return errors;
     }
+    QStringList ReplacedValues() const override { return m_replaced; }
+    QStringList UnopenedDocuments() const override
+    {
+        QStringList notes;
+        for (const TFormulData* doc : DocumentList())
+            if (doc->Unopened())
+                notes << QStringLiteral("Dokument %1 nie został otwarty ani obliczony, a jego dane pozostają bez zmian. %2")
+                             .arg(InputDocumentName(*doc), TFormulWindowController::UnopenedReason(*doc));
+        return notes;
+    }
+    std::vector<TFormulData*> Documents() const override { return DocumentList(); }
 
 private:
     std::vector<TFormulData*> SavingOrder() const override { return DocumentList(); }
@@ -519,8 +561,18 @@ private:
     void SetSetChanged(bool Value) override { m_controller.SetSetChanged(Value); }
     void DoChangeFormuls() override { m_controller.DoChangeFormuls(); }
 
+    struct TGiven {
+        TFormulData* Document;
+        TFormulField* Field;
+        Currency Amount;
+    };
+    static Currency groszy(const TFormulField& F) { return F.GetAmount().roundedTo(Currency::grosz()); }
+
     TFormulWindowController m_controller;
     bool m_saving = false;
+    // The values the last load was given, while it calculates them.
+    std::vector<TGiven> m_given;
+    QStringList m_replaced;
 };
 }
 

@@ -26,6 +26,13 @@ public:
     virtual bool CloseQuery() = 0;
     // One message for every value of the window's documents that could not be read.
     virtual QStringList ValueErrors() const { return {}; }
+    // One message for every value given in the data that the calculation of the last load
+    // wrote over with another.
+    virtual QStringList ReplacedValues() const { return {}; }
+    // One message for every document kept unopened, so neither read nor calculated.
+    virtual QStringList UnopenedDocuments() const { return {}; }
+    // The window's documents in saving order.
+    virtual std::vector<class TFormulData*> Documents() const { return {}; }
     // Whether the window can add its documents to a text written set by set; a batch
     // run then holds one set at a time.
     virtual bool SavesSetBySet() const { return false; }

@@ -257,8 +257,10 @@ void ApplyOPPRules(TPITFormulCalc* Calc, int Changed, int Focused, int NameField
         Currency R;
         if (Q >= kTolerance && !Joined.isEmpty()) {
             R = Q;
-            if (RequestField != 0 && !TextOf(Calc, RequestField).isEmpty()) {
-                const Currency Request = RoundDownToTenGrosze(AmountOf(Calc, RequestField));
+            // An amount requested, not a text: a transfer text gives the empty request as 0.00.
+            const Currency Requested = RequestField != 0 ? AmountOf(Calc, RequestField) : Currency();
+            if (Requested > Currency()) {
+                const Currency Request = RoundDownToTenGrosze(Requested);
                 if (Q - Request > kTolerance)
                     R = Request;
             }

@@ -141,14 +141,16 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
     // The amount that is no number is reported and fails the run, as before; the output is written.
     EXPECT_TRUE(run.Failed());
     EXPECT_EQ(readAll(out), whole);
-    // Each message once, in the order of the input: the form without a definition, then
-    // the value that is no number.
+    // Each message once, in the order of the input, naming the block: the form without a
+    // definition, then the value that is no number.
     QStringList messages;
     for (size_t i = askedBefore; i < answers->asked().size(); ++i)
         messages << answers->asked()[i].question.text;
     ASSERT_EQ(messages.size(), 2) << qPrintable(messages.join(u'\n'));
-    EXPECT_TRUE(messages[0].contains(u"PIT99_1"_s)) << qPrintable(messages[0]);
-    EXPECT_TRUE(messages[1].contains(u"(ID lis)"_s)) << qPrintable(messages[1]);
+    EXPECT_TRUE(messages[0].startsWith(u"Dokument PIT99_1 (blok 9, ID nieznany) nie został otwarty"_s))
+        << qPrintable(messages[0]);
+    EXPECT_TRUE(messages[1].startsWith(u"W poz. 35 dokumentu PIT37_12 (blok 10, ID lis) wartość \"12a\""_s))
+        << qPrintable(messages[1]);
 }
 
 // The optional "ProjectFileName=" lines change nothing: without them, or with some of

@@ -93,7 +93,7 @@ TEST(Pit37Batch, EveryWritingOfAnAmountIsReadAsItShowsOrRefused)
                     << qPrintable(c.line) << " field " << qPrintable(field);
         } else {
             EXPECT_EQ(run.exitCode, 1) << qPrintable(c.line);
-            EXPECT_TRUE(run.errors.contains(u"W poz. 35 dokumentu PIT37_12 (ID kowalski) wartość \""_s + c.refused
+            EXPECT_TRUE(run.errors.contains(u"W poz. 35 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \""_s + c.refused
                                             + u"\" nie została odczytana jako liczba."_s))
                 << qPrintable(c.line) << ": " << run.errors.toStdString();
             // Kept as it came, not as an amount nothing was computed from.
@@ -120,7 +120,7 @@ TEST(Pit37Batch, AnAmountPastTheRangeIsRefused)
     for (const auto& c : cases) {
         const TRun run = runProgram(returnWith(dir.path(), c.line, c.sysValues));
         EXPECT_EQ(run.exitCode, 1) << qPrintable(c.line);
-        EXPECT_TRUE(run.errors.contains(u"W poz. 39 dokumentu PIT37_12 (ID kowalski) wartość \""_s + c.refused
+        EXPECT_TRUE(run.errors.contains(u"W poz. 39 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \""_s + c.refused
                                         + u"\" nie została odczytana jako liczba."_s))
             << qPrintable(c.line) << ": " << run.errors.toStdString();
     }
@@ -131,6 +131,80 @@ TEST(Pit37Batch, AnAmountPastTheRangeIsRefused)
         transferValues(QString::fromLatin1(inside.output).remove(u'\r').split(u'\n'))[u"kowalski"_s];
     EXPECT_EQ(amountOf(written.value(u"39"_s)), amountOf(u"922337203685477.57"_s));
     EXPECT_EQ(amountOf(written.value(u"113"_s)), amountOf(u"922337203685477.57"_s));
+}
+
+// The first return of the fixture with the lines Drop left out and Add put before its end.
+QString returnChanged(const QString& Dir, const QStringList& Drop, const QStringList& Add)
+{
+    QStringList lines = readLines(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt"));
+    lines = lines.mid(0, lines.indexOf(u"[ENDDATA]"_s));
+    for (const QString& key : Drop)
+        lines.removeIf([&](const QString& Line) { return Line.startsWith(key + u'='); });
+    lines << Add << u"[ENDDATA]"_s;
+    QFile f(Dir + u"/in.txt"_s);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Codec1250::fromUnicode(lines.join(u"\r\n"_s) + u"\r\n"_s));
+    return f.fileName();
+}
+
+// A value given for a position the return computes and that the calculation writes over
+// with another is named, as given and as computed, and the run fails; a value equal to the
+// computed one, however written, is no fault.
+TEST(Pit37Batch, AGivenValueTheCalculationReplacesIsNamed)
+{
+    const QString named = u"dokumentu PIT37_12 (blok 1, ID kowalski) jest obliczana: podano "_s;
+    const struct {
+        QStringList drop;
+        QStringList add;
+        QString told;   // empty: nothing
+    } cases[] = {
+        // 89 is the social contributions of 89a (field 299), none when 89a is empty.
+        {{u"299"_s}, {u"89=4113.00"_s}, u"Poz. 89 "_s + named + u"4 113,00, a obliczono i zapisano 0,00."_s},
+        // With 89a = 7 175,81, within the income 51 038,00, 89 is 7 175,81.
+        {{}, {u"89=4113.00"_s}, u"Poz. 89 "_s + named + u"4 113,00, a obliczono i zapisano 7 175,81."_s},
+        {{}, {u"89=7175.81"_s}, {}},
+        {{}, {u"89=\"7 175,81\""_s}, {}},
+        // To pay: 4 311 - 4 150 = 161,00 (the fixture's hand-worked result).
+        {{}, {u"114=500.00"_s}, u"Poz. 114 "_s + named + u"500,00, a obliczono i zapisano 161,00."_s},
+        {{}, {u"114=161"_s}, {}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        const TRun run = runProgram(returnChanged(dir.path(), c.drop, c.add));
+        const std::string what = c.add.join(u' ').toStdString() + ": " + run.errors.toStdString();
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 0) << what;
+            EXPECT_FALSE(run.errors.contains(u"jest obliczana"_s)) << what;
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << what;
+            EXPECT_TRUE(run.errors.contains(c.told)) << what;
+        }
+        EXPECT_FALSE(run.output.isEmpty()) << what;
+    }
+}
+
+// The program's own output, read back, is taken as given: no message and a clean status
+// (the empty request for an organisation it writes as 0.00 once took the 1% away).
+TEST(Pit37Batch, ItsOwnOutputReadBackIsTakenAsGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& input :
+         {u"pit37/batch_returns.txt"_s, u"batch/pit37_pito_joint.txt"_s, u"batch/pit37_pitd.txt"_s,
+          u"batch/pit37_uspw.txt"_s, u"batch/pit36_pitb.txt"_s, u"batch/pit36l_sets.txt"_s,
+          u"batch/pit28_sets.txt"_s, u"batch/pit38_sets.txt"_s, u"batch/nip3_pit37.txt"_s}) {
+        const TRun first = runProgram(QStringLiteral(ZEFO_FIXTURES "/") + input);
+        ASSERT_FALSE(first.output.isEmpty()) << qPrintable(input) << ": " << first.errors.toStdString();
+        QFile f(dir.filePath(u"own.txt"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(first.output);
+        f.close();
+        const TRun again = runProgram(f.fileName());
+        EXPECT_EQ(again.exitCode, 0) << qPrintable(input) << ": " << again.errors.toStdString();
+        EXPECT_FALSE(again.errors.contains(u"uwaga"_s, Qt::CaseInsensitive))
+            << qPrintable(input) << ": " << again.errors.toStdString();
+    }
 }
 
 // A huge value in a message is named by its beginning, not printed whole.
@@ -145,7 +219,7 @@ TEST(Pit37Batch, AHugeValueIsNamedByItsBeginning)
         QString told;
     } cases[] = {
         {u"39="_s + huge,
-         u"W poz. 39 dokumentu PIT37_12 (ID kowalski) wartość \""_s + huge.left(200)
+         u"W poz. 39 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \""_s + huge.left(200)
              + u"…\" nie została odczytana jako liczba."_s},
         {u"ProjectSymbol="_s + letters, u"Nie znaleziono definicji dokumentu o symbolu "_s + letters.left(200) + u"… ."_s},
     };

@@ -34,6 +34,7 @@
 #include "../ScopedHook.h"
 #include "../PaintedRegion.h"
 #include "../shell/WindowSteps.h"
+#include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
@@ -267,6 +268,57 @@ TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
     // 0,19 x 43 211 - 572,54 = 7 637,55, less 3 500,33 = 4 137,22; 4 150 paid: 13 back.
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(4137));
     EXPECT_EQ(field(u"115"_s)->GetAmount(), Currency::fromDouble(13));
+}
+
+// A transfer text holding what the return computes, the 1% for an organisation among it,
+// marks no position as differing from its calculation once loaded in the window, whether
+// the load calculates or not, however the amount is written.
+TEST_F(Pit37Window, ATransferTextHoldingTheComputedAmountsMarksNoMismatch)
+{
+    // Kowalski of the batch fixture with health 1 442,51: 101 = 7 811,51, 108 = 6 369,00,
+    // 112 = 6 369; 126 = 1% = 63,69, cut to ten grosze: 63,60.
+    QStringList input = kStart;
+    input << u"9=\"KOWALSKI\""_s << u"10=\"JAN\""_s << u"35=52340.00"_s << u"436=1302.00"_s << u"39=4150"_s
+          << u"299=7175.81"_s << u"314=1442.51"_s << u"124=\"FUNDACJA POMOCY DZIECIOM\""_s << u"125=0000012345"_s
+          << u"126=63.60"_s << u"[ENDDATA]"_s;
+    QTemporaryDir dir;
+    const QString inputFile = dir.filePath(u"in.txt"_s);
+    {
+        QFile f(inputFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(input.join(u"\r\n"_s).toLatin1() + "\r\n");
+    }
+    const batchrun::TRun run = batchrun::runProgram(inputFile);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList own = QString::fromLatin1(run.output).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_TRUE(own.contains(u"112=6369"_s) || own.contains(u"112=6369.00"_s)) << run.output.toStdString();
+    ASSERT_TRUE(own.contains(u"126=63.60"_s)) << run.output.toStdString();
+    QStringList displayed = own;
+    displayed.removeAll(u"SysValues=1"_s);
+    displayed.replaceInStrings(u"126=63.60"_s, u"126=\"63,60\""_s);
+    // Only what was typed holds no computed position until the load calculates it.
+    const struct {
+        const char* what;
+        QStringList text;
+        bool computed;
+    } texts[] = {{"the program's own", own, true}, {"amounts as shown", displayed, true}, {"as typed", input, false}};
+    for (const auto& t : texts) {
+        for (const bool calc : {false, true}) {
+            if (!calc && !t.computed)
+                continue;
+            TStringList lines;
+            lines.AddStrings(t.text);
+            ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, calc));
+            doc = frame().ActiveDocument();
+            ASSERT_NE(doc, nullptr);
+            frame().Controller().CalcManager().CheckForm(doc, false);
+            EXPECT_EQ(field(u"126"_s)->GetAmount(), Currency::parse(u"63.60"_s).value()) << t.what;
+            for (const TFormulField* f : doc->Fields())
+                EXPECT_NE(f->ErrorKind(), ekMismatch)
+                    << t.what << (calc ? ", calculated" : "") << ": position " << qPrintable(f->GetNumberText())
+                    << " holds " << qPrintable(f->GetValueText()) << ": " << qPrintable(f->ErrorText());
+        }
+    }
 }
 
 // The field balloon over the row above hid values typed a moment before (the first name

@@ -109,15 +109,18 @@ QString valueIn(const QStringList& Block, const QString& Section, const QString&
 }   // namespace
 
 // The unknown form's block is written back byte for byte; the return after it, whose
-// definition is named by a path of another machine, is loaded and computed.
+// definition is named by a path of another machine, is loaded and computed. The run
+// names the block it could not compute and ends with a failure status.
 TEST(BatchLoad, UnopenableBlockIsWrittenBackUntouchedAndTheRestComputed)
 {
     const QStringList input = QStringList{u"[BEGINDATA]"_s} + kUnknown + QStringList{u"[ENDDATA]"_s}
         + kowalski(u"kowalski"_s, u"/home/jan/Zefo 2007/PIT37_12.AFDef"_s);
     const TBatchResult r = runBatch(input);
-    ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    ASSERT_EQ(r.ExitCode, 1) << r.Errors.toStdString();
     EXPECT_TRUE(r.Output.contains(bytesOf(kUnknown + QStringList{u"[ENDDATA]"_s}))) << r.Output.toStdString();
-    EXPECT_TRUE(r.Errors.contains(u"PIT99_1"_s)) << r.Errors.toStdString();
+    EXPECT_TRUE(r.Errors.contains(u"Dokument PIT99_1 (blok 1, ID obcy) nie został otwarty ani obliczony"_s))
+        << r.Errors.toStdString();
+    EXPECT_FALSE(r.Errors.contains(u"kowalski"_s)) << r.Errors.toStdString();
 
     const QList<QStringList> blocks = blocksOf(r.Output);
     ASSERT_EQ(blocks.size(), 2);

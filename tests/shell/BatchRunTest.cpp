@@ -233,17 +233,17 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
         {"Windows-1250", block("BATCH_1", "pierwszy", "", "10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"), 0,
          QString(), "\r\n10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"},
         {"amount with a blank", block("BATCH_1", "pierwszy", "", "20=52 340.00\r\n"), 1,
-         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"52 340.00\" nie została odczytana"_s, {}},
+         u"W poz. 20 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \"52 340.00\" nie została odczytana"_s, {}},
         {"amount with a comma", block("BATCH_1", "pierwszy", "", "21=52,34\r\n"), 1,
-         u"W poz. 21 dokumentu BATCH_1 (ID pierwszy) wartość \"52,34\" nie została odczytana"_s, {}},
+         u"W poz. 21 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \"52,34\" nie została odczytana"_s, {}},
         {"amount in quotes", block("BATCH_1", "pierwszy", "", "20=\"52 340,00\"\r\n21=7.25\r\n"), 0, QString(),
          "\r\n20=52340.00\r\n21=7.25\r\n"},
         {"amount after an empty item", block("BATCH_1", "pierwszy", "", "20=,52340\r\n"), 1,
-         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \",52340\" nie została odczytana"_s, {}},
+         u"W poz. 20 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \",52340\" nie została odczytana"_s, {}},
         {"amount after an empty quoted item", block("BATCH_1", "pierwszy", "", "20=\"\",52340\r\n"), 1,
-         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"\"\",52340\" nie została odczytana"_s, {}},
+         u"W poz. 20 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \"\"\",52340\" nie została odczytana"_s, {}},
         {"amount after an empty quoted item and a blank", block("BATCH_1", "pierwszy", "", "20=\"\" 52340\r\n"), 1,
-         u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"\"\" 52340\" nie została odczytana"_s, {}},
+         u"W poz. 20 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \"\"\" 52340\" nie została odczytana"_s, {}},
         // Empty values are no fault: the run goes on (the calculation then fills the amounts).
         {"empty amounts", block("BATCH_1", "pierwszy", "", "20=\r\n21=\"\"\r\n"), 0, QString(), {}},
     };
@@ -353,10 +353,10 @@ TEST_F(BatchFailure, CharactersTheOutputCannotHoldAreNamed)
         const Result r = run(in, out, before);
         const std::string what = before.join(u' ').toStdString() + ": " + r.errors.toStdString();
         EXPECT_EQ(r.exitCode, 0) << what;
-        EXPECT_TRUE(r.errors.contains(u"W poz. 10 dokumentu BATCH_1 (ID pierwszy) znaki spoza strony kodowej "
+        EXPECT_TRUE(r.errors.contains(u"W poz. 10 dokumentu BATCH_1 (blok 1, ID pierwszy) znaki spoza strony kodowej "
                                       u"Windows-1250 (Ñ, Ж, У, К) zapisano jako \"?\"."_s))
             << what;
-        EXPECT_TRUE(r.errors.contains(u"W wierszu \"NOTE\" dokumentu BATCH_1 (ID pierwszy) znaki spoza strony kodowej "
+        EXPECT_TRUE(r.errors.contains(u"W wierszu \"NOTE\" dokumentu BATCH_1 (blok 1, ID pierwszy) znaki spoza strony kodowej "
                                       u"Windows-1250 (Ж, У, К) zapisano jako \"?\"."_s))
             << what;
         EXPECT_FALSE(r.errors.contains(u"drugi"_s)) << what;
@@ -375,15 +375,61 @@ TEST_F(BatchFailure, AmountThatIsNoNumberIsReportedAndKept)
     const QString out = dir.filePath(u"out.txt"_s);
     const Result r = run(in, out);
     EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
-    EXPECT_TRUE(r.errors.contains(u"W poz. 20 dokumentu BATCH_1 (ID pierwszy) wartość \"12a\" nie została odczytana"_s))
+    EXPECT_TRUE(r.errors.contains(u"W poz. 20 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \"12a\" nie została odczytana"_s))
         << r.errors.toStdString();
-    EXPECT_TRUE(r.errors.contains(u"W poz. 21 dokumentu BATCH_1 (ID drugi) wartość \"7x\" nie została odczytana"_s))
+    EXPECT_TRUE(r.errors.contains(u"W poz. 21 dokumentu BATCH_1 (blok 2, ID drugi) wartość \"7x\" nie została odczytana"_s))
         << r.errors.toStdString();
     const QByteArray written = readAll(out);
     EXPECT_TRUE(written.contains("\r\n20=12a\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n20=1234.50\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n21=7x\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n21=7.00\r\n")) << written.toStdString();
+}
+
+// Every message of a run names a document as its input has it: the number of its block
+// (an empty one counts too) and the ID its block gave, never an ID made when it was read.
+// A block of a form the program lacks is named, kept as it came, and fails the run.
+TEST_F(BatchFailure, EveryMessageNamesTheBlockAsItWasWritten)
+{
+    const auto withoutId = [](const QByteArray& Symbol, const QByteArray& Fields) {
+        return "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=" + Symbol + "\r\n[PARAM]\r\n[FormulData]\r\n" + Fields
+            + "[ENDDATA]\r\n";
+    };
+    const QByteArray foreign = "[Files]\r\nProjectSymbol=PIT99_1\r\n[PARAM]\r\nID=obcy\r\n[FormulData]\r\n1=x\r\n";
+    const QString in = write(u"nazwy.txt"_s, block("BATCH_1", "pierwszy", "", "20=12a\r\n")
+                                                 + withoutId("BATCH_1", "21=7x\r\n") + "[BEGINDATA]\r\n[ENDDATA]\r\n"
+                                                 + withoutId("PIT99_1", "1=y\r\n") + "[BEGINDATA]\r\n" + foreign
+                                                 + "[ENDDATA]\r\n"
+                                                 + withoutId("BATCH_1", "10=\"" + u"ŻУК"_s.toUtf8() + "\"\r\n"));
+    const QString notOpened = u"nie został otwarty ani obliczony, a jego dane pozostają bez zmian. Nie znaleziono "
+                              u"definicji dokumentu o symbolu PIT99_1 ."_s;
+    const QStringList told{
+        u"W poz. 20 dokumentu BATCH_1 (blok 1, ID pierwszy) wartość \"12a\" nie została odczytana jako liczba."_s,
+        u"W poz. 21 dokumentu BATCH_1 (blok 2, bez ID) wartość \"7x\" nie została odczytana jako liczba."_s,
+        u"Dokument PIT99_1 (blok 4, bez ID) "_s + notOpened,
+        u"Dokument PIT99_1 (blok 5, ID obcy) "_s + notOpened,
+        u"W poz. 10 dokumentu BATCH_1 (blok 6, bez ID) znaki spoza strony kodowej Windows-1250 (У, К) zapisano "
+        u"jako \"?\"."_s,
+    };
+    const QString out = dir.filePath(u"out.txt"_s);
+    for (const QStringList& before : OutputWriters(dir.path())) {
+        QFile::remove(out);
+        const Result r = run(in, out, before);
+        const std::string what = before.join(u' ').toStdString() + ": " + r.errors.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << what;
+        for (const QString& message : told)
+            EXPECT_TRUE(r.errors.contains(message)) << qPrintable(message) << "\n" << what;
+        const QByteArray written = readAll(out);
+        EXPECT_TRUE(written.contains("[BEGINDATA]\r\n" + foreign + "[ENDDATA]\r\n")) << written.toStdString();
+        // The IDs the blocks without one were given are in the output only.
+        int made = 0;
+        for (const QByteArray& line : written.split('\n'))
+            if (line.startsWith("ID=") && line != "ID=pierwszy\r" && line != "ID=obcy\r") {
+                ++made;
+                EXPECT_FALSE(r.errors.contains(QString::fromLatin1(line.mid(3).trimmed()))) << what;
+            }
+        EXPECT_EQ(made, 2) << written.toStdString();
+    }
 }
 
 // Sets enough for a run to take a while.

@@ -68,4 +68,53 @@ TEST_F(WindowSetLoadTest, SetWithAnUnknownFormShowsTheRestAndKeepsThatRecord)
     EXPECT_TRUE(after[0].startsWith("[FileInfo]\r\nUseSymbols=MAIN_1,ZAL_1,PIT99_1\r\n")) << after[0].toStdString();
 }
 
+// A set of many documents of forms the program lacks asks one answer per form,
+// telling how many were kept; they all stay in the set and are written back.
+TEST_F(WindowSetLoadTest, DocumentsOfAnUnknownFormAskOneAnswerPerForm)
+{
+    const int many = 300;
+    const QString path = QDir(defs.path()).filePath(u"obce.ZEFO2007NG"_s);
+    {
+        TF3IFile file(path, true);
+        file.WriteStrings({u"[FileInfo]"_s, u"UseSymbols=MAIN_1"_s, u"[Files]"_s, u"ProjectSymbol=MAIN_1"_s,
+                           u"ProjectFileName=MAIN_1.AFDef"_s, u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s,
+                           u"ID=M-1"_s, u"[FormulData]"_s, u"10=Kowalski"_s},
+                          false, QString(), false);
+        // The two forms interleaved, as another program may have saved them.
+        for (int i = 0; i < many + 2; ++i) {
+            const QString symbol = i % 100 == 99 ? u"PIT98_1"_s : u"PIT99_1"_s;
+            file.WriteStrings({u"[Files]"_s, u"ProjectSymbol="_s + symbol, u"ProjectFileName="_s + symbol + u".AFDef"_s,
+                               u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=U-%1"_s.arg(i),
+                               u"[FormulData]"_s, u"1=%1"_s.arg(i)},
+                              false, QString(), false);
+        }
+        ASSERT_TRUE(file.SaveToDisk());
+    }
+    ASSERT_TRUE(frame().Controller().OpenDataFile(path, true));
+    ASSERT_EQ(answers->asked().size(), 2u);
+    // 302 documents: every hundredth of PIT98_1 (3), the rest of PIT99_1.
+    const struct {
+        QString symbol;
+        int kept;
+    } forms[] = {{u"PIT99_1"_s, 299}, {u"PIT98_1"_s, 3}};
+    for (size_t i = 0; i < 2; ++i) {
+        const QString& text = answers->asked()[i].question.text;
+        EXPECT_TRUE(text.startsWith(u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(forms[i].symbol)))
+            << qPrintable(text);
+        EXPECT_TRUE(text.contains(u"Takich dokumentów: %1. Nie zostaną otwarte, a ich dane zostaną zachowane w "
+                                  u"zestawie bez zmian i zapisane razem z nim."_s.arg(forms[i].kept)))
+            << qPrintable(text);
+    }
+    EXPECT_EQ(frame().TabCount(), 1);
+    EXPECT_EQ(frame().Controller().DocumentCount(), many + 3);
+
+    const QString copy = QDir(defs.path()).filePath(u"kopia.ZEFO2007NG"_s);
+    frame().SetDataFileName(copy);
+    ASSERT_TRUE(SaveAll(frame(), nullptr, false, false, false, false));
+    const QList<QByteArray> before = RecordsOf(path);
+    const QList<QByteArray> after = RecordsOf(copy);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.mid(1), before.mid(1));
+}
+
 }   // namespace
