@@ -176,11 +176,6 @@ bool TypedBelowZero(TPITFormulCalc* Calc, int N)
     return code == 0 && typed < Currency();
 }
 
-QString NegativeAmountText()
-{
-    return u"Kwota nie może być ujemna."_s;
-}
-
 Currency AbsOf(Currency V)
 {
     return V < Currency() ? -V : V;

@@ -11,6 +11,7 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulModule.h"
+#include "foundation/UQORFields.h"
 #include "returns/UOPPList.h"
 #include "platform/Currency.h"
 
@@ -57,8 +58,6 @@ Currency AtLeastZero(Currency V);
 // Field N holds an amount typed with a minus. Whatever the calculation reads there,
 // the person typed it, and is told of its sign rather than that nothing was typed.
 bool TypedBelowZero(TPITFormulCalc* Calc, int N);
-// What is said of such an amount where the form takes no sign.
-QString NegativeAmountText();
 // The option boxes Boxes as a switch set.
 TSwitchSet OptionSet(std::initializer_list<int> Boxes);
 // V without its sign.
