@@ -155,4 +155,19 @@ inline void expectComputedAsByHand(const QString& Name)
     expectWritten(written, expected);
 }
 
+// As expectComputedAsByHand for a set that gives values where the forms take no sign: the run
+// names each of Named on its error output, ends with status 1 and still writes the set.
+inline void expectComputedAsByHandNaming(const QString& Name, const QStringList& Named)
+{
+    SCOPED_TRACE(qPrintable(Name));
+    const QString base = QStringLiteral(ZEFO_FIXTURES "/batch/") + Name;
+    const TRun run = runProgram(base + u".txt"_s);
+    EXPECT_EQ(run.exitCode, 1);
+    for (const QString& n : Named)
+        EXPECT_TRUE(run.errors.contains(n + u" pominięto w obliczeniach: Kwota nie może być ujemna."_s))
+            << run.errors.toStdString();
+    expectWritten(transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n')),
+                  expectedValues(readLines(base + u"_expected.txt"_s)));
+}
+
 }   // namespace batchrun

@@ -23,14 +23,8 @@ TEST(Pit36LBatch, HusbandsIncomeAndWifesLossComputedAsByHand)
 // a failure status, and counts as none.
 TEST(Pit36LBatch, ForeignCreditNeverExceedsTheTax)
 {
-    const QString base = QStringLiteral(ZEFO_FIXTURES "/batch/pit36l_foreign_credit");
-    const TRun run = runProgram(base + u".txt"_s);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(u"W poz. 31 dokumentu PITZG_2 (ID czajka_zg1) wartość \"-500.00\" pominięto w "_s
-                                    u"obliczeniach: Kwota nie może być ujemna."_s))
-        << run.errors.toStdString();
-    expectWritten(transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n')),
-                  expectedValues(readLines(base + u"_expected.txt"_s)));
+    expectComputedAsByHandNaming(u"pit36l_foreign_credit"_s,
+                                 {u"W poz. 31 dokumentu PITZG_2 (ID czajka_zg1) wartość \"-500.00\""_s});
 }
 
 }   // namespace

@@ -23,7 +23,8 @@ TEST(Pit38Batch, FlatRateReturnsComputedByTheProgramAsByHand)
 // nothing is refunded; below that limit, and where the share of the tax limits, as before.
 TEST(Pit38Batch, ForeignCreditNeverExceedsTheTax)
 {
-    expectComputedAsByHand(u"pit38_foreign_credit"_s);
+    expectComputedAsByHandNaming(u"pit38_foreign_credit"_s,
+                                 {u"W poz. 33 dokumentu PITZG_2 (ID sikora_zg1) wartość \"-500.00\""_s});
 }
 
 }   // namespace

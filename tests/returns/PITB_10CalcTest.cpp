@@ -210,7 +210,9 @@ TEST(PitB, MessagesOfTheCheck)
     host.Set(54, u"1"_s);
     host.Set(12, u"300"_s);
     host.FinalCheck();
-    EXPECT_EQ(host.Messages(43), QStringList{u"W poz.43 procent udziału nie może być ujemny!"_s});
+    // The form's own word on a share below zero, and the engine's on every typed number below zero.
+    EXPECT_EQ(host.Messages(43),
+              (QStringList{u"W poz.43 procent udziału nie może być ujemny!"_s, u"Kwota nie może być ujemna."_s}));
     EXPECT_EQ(host.Messages(54), QStringList{u"Wpisana w poz.54 kwota kosztów jest mniejsza od sumy kosztów z "
                                              u"poszczególnych działalności."_s});
 }
