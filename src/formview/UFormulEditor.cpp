@@ -549,11 +549,14 @@ void TFormulEditor::LoadValue()
     }
     // Stored line breaks are CR LF.
     text.replace(u"\r\n"_s, u"\n"_s);
-    if (FMemo->toPlainText() != text)
+    // A reload that changes nothing keeps the caret and the selection: the keys typed next
+    // replace what they would have replaced.
+    if (FMemo->toPlainText() != text) {
         FMemo->setPlainText(text);
+        if (FMemo->parentWidget() && FMemo->hasFocus())
+            FMemo->moveCursor(QTextCursor::End);
+    }
     FMemo->SetModified(false);
-    if (FMemo->parentWidget() && FMemo->hasFocus())
-        FMemo->moveCursor(QTextCursor::End);
 }
 
 // --- Placing ----------------------------------------------------------------------------------

@@ -823,6 +823,30 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
     EXPECT_FALSE(doc->IsPrinted());
 }
 
+// A click selects the field's text; the keys held while asked replace it, as typing does in a
+// field never printed, though the document changes under the field meanwhile.
+TEST_F(PrintedPit37Window, KeysHeldWhileAskedReplaceTheTextTheClickSelected)
+{
+    field(u"10"_s)->SetValue(u"Maria"_s);
+    doc->SetPrinted(true);
+    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"10"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"10"_s; }));
+    QCoreApplication::processEvents();
+
+    // The box is up but the window still has the keyboard when the document changes, as
+    // when a recalculation lands then.
+    const auto typing = typingOn(u"oanna"_s, Qt::Key_Tab, QMessageBox::Yes);
+    onBoxes({[&](QMessageBox* Box) {
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        doc->NotifyDataLinks();
+        typing(Box);
+    }});
+    typeFromTop('J');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"10"_s; })) << "the Tab typed on did not come";
+    EXPECT_EQ(field(u"10"_s)->GetValueText().toStdString(), "Joanna");
+}
+
 // The keys typed on are one typing with the key that asked: into an amount from the adder
 // the adder's question comes once for all of them, and none goes in.
 TEST_F(PrintedPit37Window, KeysTypedOnIntoAnAmountFromTheAdderAskAboutTheAdderOnce)
