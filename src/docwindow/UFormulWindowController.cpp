@@ -946,6 +946,8 @@ void TFormulWindowController::readAttachedHelp(TDefinitionLoad& Load, const QByt
     const bool programsOwn = IsProgramHelpName(name);
     if (programsOwn)
         Load.Note(u"Załączony plik pomocy \"%1\" nosi nazwę pomocy programu i został pominięty."_s.arg(name), 7);
+    else if (!owners.isEmpty())
+        Load.Container.ChargeKept(RecordIndex, Block.Content.size());
     for (TFormulData* d : std::as_const(owners)) {
         if (isValidDate(date)) {
             d->SetVariable(u"HelpDate"_s, date);

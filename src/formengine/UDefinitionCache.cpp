@@ -48,6 +48,14 @@ TFormDefinitionPtr TDefinitionContainer::Definition(int Index, const QByteArray&
     return definition;
 }
 
+void TDefinitionContainer::ChargeKept(int Index, qint64 Bytes) const
+{
+    if (m_keptPaid.contains(Index))
+        return;
+    m_budget->Charge(Bytes);
+    m_keptPaid.insert(Index);
+}
+
 std::shared_ptr<const TDefinitionContainer>
 TDefinitionCache::Container(const TDefinitionFileStamp& Stamp, const std::function<std::unique_ptr<QIODevice>()>& Open)
 {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <exception>
@@ -47,12 +48,17 @@ public:
     // The definition text Text of record Index (page 0), parsed on first use.
     // A text that does not parse raises its error every time.
     TFormDefinitionPtr Definition(int Index, const QByteArray& Text) const;
+    // What record Index leaves in memory after the load (help copied into the in-memory
+    // help) is paid from the file's budget once, however often the file is read into
+    // documents; ELoadTooCostly naming the file when it does not fit.
+    void ChargeKept(int Index, qint64 Bytes) const;
 
 private:
     QList<TDefinitionRecord> m_records;
     std::exception_ptr m_failure;
     std::unique_ptr<TLoadBudget> m_budget;
     mutable QHash<int, TFormDefinitionPtr> m_parsed;
+    mutable QSet<int> m_keptPaid;
 };
 
 // The containers this process has read, by file. A file is read again when its

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +32,7 @@
 #include "help/Tips_Form.h"
 #include "docwindow/UFormulWindowController.h"
 #include "foundation/UApliParams.h"
+#include "formengine/UDefinitionCache.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "HelpSandbox.h"
@@ -495,6 +497,39 @@ TEST_F(HelpTest, APageNestedInTheHelpOfAnOpenedFileIsPartOfThatFilesLoad)
         const bool fits = pageKiB < 1024;
         EXPECT_EQ(error, fits ? QString() : TLoadBudget::DamagedText(path));
         EXPECT_EQ(shown, fits ? page : QByteArray());
+    }
+}
+
+// The help records a file brings are copied into the in-memory help at the file's cost:
+// a small file of seven large help records is refused, the file named, when the copies
+// would pass what its load may take, though the records alone fit.
+TEST_F(HelpTest, LargeHelpRecordsOfASmallFileAreRefusedWithTheFileNamed)
+{
+    const TScopedLoadFloor floor(8 << 20);
+    const QString path = QDir(root.path()).filePath(u"duzapomoc.ZEFO2007NG"_s);
+    for (const int recordKiB : {256, 1024}) {
+        SCOPED_TRACE(recordKiB);
+        QList<QByteArray> help;
+        for (int i = 1; i <= 7; ++i)
+            help << ".HTM_V_1.0.0#N=strona" + QByteArray::number(i) + ".htm#D=2007-01-15#S=HLP_1##\r\n"
+                        + QByteArray(recordKiB << 10, ' ');
+        ASSERT_TRUE(writeDocumentWithHelp(path, help));
+        ASSERT_LT(QFileInfo(path).size(), 64 << 10);
+        // Seven records of 1 MiB fit a budget of 8 MiB and a little; their copies do not.
+        const bool fits = recordKiB < 1024;
+        if (!fits)
+            answers->enqueue(Questions::Button::Yes);   // the set is read again, past its limit
+        QString error;
+        {
+            TFormulWindowController w;
+            try {
+                EXPECT_EQ(w.LoadDataFile(path, false, nullptr, true, false, false), fits);
+            } catch (const EQORError& e) {
+                error = e.text();
+            }
+        }
+        EXPECT_EQ(error, fits ? QString() : TLoadBudget::DamagedText(path));
+        DefinitionCache().Clear();
     }
 }
 
