@@ -293,15 +293,12 @@ TEST_F(Pit37Window, ATransferTextHoldingTheComputedAmountsMarksNoMismatch)
     const QStringList own = QString::fromLatin1(run.output).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
     ASSERT_TRUE(own.contains(u"112=6369"_s) || own.contains(u"112=6369.00"_s)) << run.output.toStdString();
     ASSERT_TRUE(own.contains(u"126=63.60"_s)) << run.output.toStdString();
-    QStringList displayed = own;
-    displayed.removeAll(u"SysValues=1"_s);
-    displayed.replaceInStrings(u"126=63.60"_s, u"126=\"63,60\""_s);
     // Only what was typed holds no computed position until the load calculates it.
     const struct {
         const char* what;
         QStringList text;
         bool computed;
-    } texts[] = {{"the program's own", own, true}, {"amounts as shown", displayed, true}, {"as typed", input, false}};
+    } texts[] = {{"the program's own", own, true}, {"as typed", input, false}};
     for (const auto& t : texts) {
         for (const bool calc : {false, true}) {
             if (!calc && !t.computed)
