@@ -95,7 +95,8 @@ bool TFrame_KwotaField::StoreValues()
 {
     if (!Manager || !Calc)
         return false;
-    bool result = false;
+    // The amount was stored when its edit was left: leaving the box then stores nothing more.
+    bool result = true;
     Manager->SetStoringFrameValues(true);
     Storing = true;
     const auto finish = [this] {

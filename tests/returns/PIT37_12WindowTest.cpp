@@ -1097,25 +1097,33 @@ TEST_F(Pit37SlipWindow, TheAmountTypedIntoTheSlipStaysThroughPrintingSavingAndOp
     EXPECT_EQ(words(), typedWords);
 }
 
-// "Dalej >" of the amount's box, and Tab from the box's last row, leave the box and store it,
-// as the box of 36 does; the button takes no Tab.
-TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxLeaveItStored)
+// "Dalej >" of the amount's box, and Tab from the box's last row, leave the box stored and
+// move the editor on, as the box of 36 does; the button takes no Tab. Paid in cash, 6 holds
+// the words the form writes, so the walk goes on to 7.
+TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxStoreItAndMoveOn)
 {
     show(slip);
+    const auto dalej = [&] { QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton); };
+    const auto cash = [&] { QTest::mouseClick(boxButton(u"Wpłata"_s), Qt::LeftButton, {}, QPoint(8, 8)); };
     const struct {
         const char* how;
         QString typed;
         std::function<void()> leave;
+        QString next;
     } ways[] = {// Kwota, Przelew, Wpłata: the word boxes wait for a cash payment.
-                {"Tab", u"200"_s, [&] {
+                {"Tab", u"200"_s,
+                 [&] {
                      for (int i = 0; i < 3; ++i)
                          tab();
-                 }},
-                // Cash chosen first, as a person does before moving on.
-                {"Dalej >", u"100"_s, [&] {
-                     QTest::mouseClick(boxButton(u"Wpłata"_s), Qt::LeftButton, {}, QPoint(8, 8));
-                     QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton);
-                 }}};
+                 },
+                 u"6"_s},
+                {"Dalej >", u"100"_s, dalej, u"6"_s},
+                {"Wpłata, Dalej >", u"300"_s,
+                 [&] {
+                     cash();
+                     dalej();
+                 },
+                 u"7"_s}};
     for (const auto& w : ways) {
         goTo(u"1"_s);
         goTo(u"5"_s);
@@ -1123,7 +1131,8 @@ TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxLeaveItStored)
         EXPECT_FALSE(boxButton(u"Dalej >"_s)->focusPolicy() & Qt::TabFocus) << w.how;
         typeHere(w.typed);
         w.leave();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return amountEdit() == nullptr; })) << w.how;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edited() == w.next; })) << w.how << " edited: " << qPrintable(edited());
+        EXPECT_EQ(amountEdit(), nullptr) << w.how;
         EXPECT_EQ(at(u"5"_s)->GetAmount(), Currency::parse(w.typed).value()) << w.how;
     }
 }

@@ -98,7 +98,8 @@ TEST_F(KwotaFrame, SlipWithoutAWayOfPayingShowsNothingChosenAndKeepsField6)
     EXPECT_FALSE(f->c_Wplata->isChecked());
     EXPECT_FALSE(f->c_rodz1->isEnabled());
     EXPECT_FALSE(f->c_rodz2->isEnabled());
-    EXPECT_FALSE(f->property("StopEdit").toBool()) << "the amount edit was not touched";
+    // Nothing typed: nothing to store, and the box may be left.
+    EXPECT_TRUE(f->property("StopEdit").toBool()) << "the amount edit was not touched";
     EXPECT_FALSE(field(doc, 6, 1)->GetChecked());
     EXPECT_FALSE(field(doc, 6, 2)->GetChecked());
     EXPECT_TRUE(host->Stored.isEmpty());
