@@ -642,7 +642,8 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
         for (int i = 0; i < rows; ++i)
             page += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
         page += "</table></body></html>";
-        ASSERT_TRUE(writeDocumentWithHelp(path, QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page}));
+        ASSERT_TRUE(writeDocumentWithHelp(
+            path, QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page}));
         ASSERT_LT(QFileInfo(path).size(), 1 << 20);
         TFormulWindowController w;
         ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
