@@ -291,6 +291,23 @@ void craftDefinition(int Kind)
         writeDefinition(name, {digRecord(body)});
         break;
     }
+    case 10: {
+        // Seven large help records, each kept in the in-memory help once read.
+        QList<QByteArray> records{digRecord(kHelpIndex)};
+        for (int i = 1; i <= 7; ++i)
+            records << ".HTM_V_1.0.0#N=strona" + QByteArray::number(i) + ".htm#D=2007-01-15#S=HLP_1##\r\n"
+                           + QByteArray(16 << 20, ' ');
+        writeDefinition(name, records);
+        break;
+    }
+    case 11: {
+        QByteArray page = "<html><body><table>";
+        for (int i = 0; i < 100000; ++i)
+            page += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
+        writeDefinition(name, {digRecord(kHelpIndex),
+                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page + "</table></body></html>"});
+        break;
+    }
     default:
         break;
     }
@@ -329,6 +346,12 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
+            if (state.range(0) == 11) {
+                // Shown, as F1 shows it: the viewer builds its document then.
+                TFrame_HTML frame;
+                frame.OpenPage(nullptr, QStringLiteral("hlp_1.htm"), QString(), QString());
+                refused = frame.LoadErrors().size();
+            }
         } catch (const EQORError&) {
             opened = false;
         }
@@ -342,7 +365,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Data files of one record that build far more than they hold, under 1 MB each:
 // 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;

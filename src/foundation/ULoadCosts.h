@@ -43,4 +43,10 @@ inline constexpr qint64 ValueCopies = 4;
 inline constexpr qint64 Document = 8 * 1024;
 inline constexpr qint64 DocumentField = 620;
 inline constexpr qint64 PageView = 14 * 1024;
+
+// A help page shown: each byte of its text decoded and again in the document built from
+// it, and each tag, which becomes a block, a cell or a format (a table of 100 000 rows of
+// one cell each, two tags a row, took 284 MiB shown).
+inline constexpr qint64 HelpPageByte = 4;
+inline constexpr qint64 HelpPageTag = 1536;
 }

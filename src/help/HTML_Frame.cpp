@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -934,6 +935,16 @@ QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
     return unwrapF3I(answer);
 }
 
+// What the viewer builds of a page, counted from its bytes before anything is built.
+static qint64 shownPageCost(const QByteArray& Page)
+{
+    qint64 tags = 0;
+    for (qsizetype i = 0; i + 1 < Page.size(); ++i)
+        if (Page[i] == '<' && std::isalpha(static_cast<unsigned char>(Page[i + 1])))
+            ++tags;
+    return Page.size() * LoadCost::HelpPageByte + tags * LoadCost::HelpPageTag;
+}
+
 // A picture as the viewer shows it: help that came with an opened file pays for it.
 static QImage decodedImage(const QByteArray& Bytes, TLoadBudget* Budget)
 {
@@ -964,6 +975,8 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
             bytes = streamOf(name, budget);
             if (Type == QTextDocument::ImageResource)
                 image = decodedImage(bytes, budget);
+            else if (Type == QTextDocument::HtmlResource && budget)
+                budget->Charge(shownPageCost(bytes));
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());
             if (Type == QTextDocument::HtmlResource)

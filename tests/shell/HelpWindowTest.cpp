@@ -630,6 +630,32 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
     }
 }
 
+// What the viewer would build of a page that came with a file is paid for before it is
+// built: a table of 100 000 rows is refused, the file named, and no page shown; a table of
+// a hundred rows is shown.
+TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
+{
+    const QString path = QDir(root.path()).filePath(u"tabela.ZEFO2007NG"_s);
+    for (const int rows : {100, 100000}) {
+        SCOPED_TRACE(rows);
+        QByteArray page = "<html><body><table>";
+        for (int i = 0; i < rows; ++i)
+            page += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
+        page += "</table></body></html>";
+        ASSERT_TRUE(writeDocumentWithHelp(
+            path, QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page}));
+        ASSERT_LT(QFileInfo(path).size(), 1 << 20);
+        TFormulWindowController w;
+        ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+        TFrame_HTML frame;
+        frame.OpenPage(nullptr, u"hlp_1.htm"_s, QString(), QString());
+        const bool fits = rows < 1000;
+        EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), !fits)
+            << frame.LoadErrors().join(u'|').toStdString();
+        EXPECT_EQ(frame.Viewer1->document()->toPlainText().contains(u"w99"_s), fits);
+    }
+}
+
 // Pages that came inside a file the user opened are the file's: their web links and
 // program commands ask first, naming the file; the program's own pages do not ask.
 TEST_F(HelpTest, PagesThatCameWithAnOpenedFileAskBeforeTheyLeadOutOrRunACommand)
