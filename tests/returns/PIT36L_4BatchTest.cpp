@@ -24,7 +24,7 @@ TEST(Pit36LBatch, HusbandsIncomeAndWifesLossComputedAsByHand)
 TEST(Pit36LBatch, ForeignCreditNeverExceedsTheTax)
 {
     expectComputedAsByHandNaming(u"pit36l_foreign_credit"_s,
-                                 {u"W poz. 31 dokumentu PITZG_2 (ID czajka_zg1) wartość \"-500.00\""_s});
+                                 {u"W poz. 31 dokumentu PITZG_2 (blok 8, ID czajka_zg1) wartość \"-500.00\""_s});
 }
 
 }   // namespace

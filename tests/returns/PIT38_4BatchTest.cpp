@@ -24,7 +24,7 @@ TEST(Pit38Batch, FlatRateReturnsComputedByTheProgramAsByHand)
 TEST(Pit38Batch, ForeignCreditNeverExceedsTheTax)
 {
     expectComputedAsByHandNaming(u"pit38_foreign_credit"_s,
-                                 {u"W poz. 33 dokumentu PITZG_2 (ID sikora_zg1) wartość \"-500.00\""_s});
+                                 {u"W poz. 33 dokumentu PITZG_2 (blok 10, ID sikora_zg1) wartość \"-500.00\""_s});
 }
 
 }   // namespace

@@ -325,13 +325,13 @@ TEST(Pit38RateBatch, TheBatchNamesARateOutsideTheStatute)
 {
     const batchrun::TRun run = batchrun::runProgram(QStringLiteral(ZEFO_FIXTURES "/batch/pit38_rate.txt"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(u"W poz. 30 dokumentu PIT38_4 (ID r190): Stawka podatku w poz.30 musi "
+    EXPECT_TRUE(run.errors.contains(u"W poz. 30 dokumentu PIT38_4 (blok 1, ID r190): Stawka podatku w poz.30 musi "
                                     u"wynosić od 0 do 100%. Podatek obliczono bez stawki."_s))
         << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.contains(u"W poz. 30 dokumentu PIT38_4 (ID r18): W poz.30 wpisano stawkę podatku "
+    EXPECT_TRUE(run.errors.contains(u"W poz. 30 dokumentu PIT38_4 (blok 2, ID r18): W poz.30 wpisano stawkę podatku "
                                     u"inną niż 19%. Podatek od tych dochodów za 2007 rok wynosi 19%."_s))
         << run.errors.toStdString();
-    EXPECT_FALSE(run.errors.contains(u"(ID r19)"_s)) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(u"ID r19)"_s)) << run.errors.toStdString();
     const batchrun::TValues written =
         batchrun::transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n'));
     ASSERT_EQ(written.size(), 3);
