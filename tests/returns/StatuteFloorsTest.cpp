@@ -295,13 +295,14 @@ TEST_F(Pit38Floors, ARateOutsideTheStatute)
     const struct {
         QString rate;
         double tax;
-        QString message;
+        QStringList messages;
     } cases[] = {
         {u"19"_s, 1900, {}},
-        {u"190"_s, 0, range},
-        {u"-19"_s, 0, range},
-        {u"18"_s, 1800, other},
-        {u"100"_s, 10000, other},
+        {u"190"_s, 0, {range}},
+        // A rate below zero is also told of its sign, as every number that takes none.
+        {u"-19"_s, 0, {range, NegativeAmountText()}},
+        {u"18"_s, 1800, {other}},
+        {u"100"_s, 10000, {other}},
     };
     for (const auto& c : cases) {
         TFormulData* ret = open(u"PIT38_4"_s, u"PIT38_4"_s);
@@ -314,7 +315,7 @@ TEST_F(Pit38Floors, ARateOutsideTheStatute)
         // Nothing is refunded beyond the advances paid.
         EXPECT_EQ(amount(ret, 35), AtLeastZero(zl(500) - zl(c.tax))) << qPrintable(c.rate);
         finalCheck(ret);
-        EXPECT_EQ(messages(ret, 30), c.message.isEmpty() ? QStringList() : QStringList{c.message})
+        EXPECT_EQ(messages(ret, 30), c.messages)
             << qPrintable(c.rate) << " " << joined(messages(ret, 30)).toStdString();
     }
 }
