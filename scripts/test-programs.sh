@@ -28,6 +28,9 @@ run_one() {
   else
     echo "$(basename "$program"): FAILED (seed $seed)"
     tail -n 80 "$log"
+    # The tail can miss a failure made early; name every failed test.
+    grep -a -B1 -A12 'Failure$' "$log" | head -n 60 || true
+    grep -a '^\[  FAILED  \]' "$log" || true
     return 1
   fi
 }
