@@ -295,14 +295,14 @@ public:
     explicit TFormWindowLink(TForm_FormWindow* Form) : m_Form(Form) {}
     ~TFormWindowLink() override { delete m_Form.data(); }
 
-    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
-                      bool Calc) override
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
+                      TLoadBudget* Within) override
     {
         if (!m_Form)
             return false;
         bool ok = false;
         try {
-            ok = m_Form->Frame().Controller().LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+            ok = m_Form->Frame().Controller().LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
         } catch (...) {
             // The documents read before a failing record stay open: their tabs get captions too.
             if (m_Form)

@@ -461,6 +461,17 @@ TDataFileReader::TDataFileReader(const QString& FileName)
 {
 }
 
+TDataFileReader::TDataFileReader(const QString& FileName, TLoadBudget& Budget)
+    : FFileName(FileName)
+    , FBudget(&Budget)
+{
+}
+
+std::unique_ptr<TF3IFile> TDataFileReader::openContainer() const
+{
+    return FBudget ? std::make_unique<TF3IFile>(FFileName, *FBudget) : std::make_unique<TF3IFile>(FFileName, false);
+}
+
 TDataFileReader::~TDataFileReader() { Close(); }
 
 void TDataFileReader::Close()
@@ -480,7 +491,7 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
         return TOpenResult::Failed;
     }
     try {
-        FFile = std::make_unique<TF3IFile>(FFileName, false);
+        FFile = openContainer();
         FFirstRecord.clear();
         FFile->ReadStrings(FFirstRecord);
         FFirstDamaged = FFile->LastError() == 30;
@@ -508,7 +519,7 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
                 return TOpenResult::Abandoned;
             if (action == 2) {
                 try {
-                    FFile = std::make_unique<TF3IFile>(FFileName, false);
+                    FFile = openContainer();
                     FFile->SetPosition(position);
                 } catch (const EQORError&) {
                     Close();

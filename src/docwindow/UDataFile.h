@@ -7,6 +7,7 @@
 #include <vector>
 
 class TF3IFile;
+class TLoadBudget;
 class TFormulData;
 class TStringList;
 
@@ -149,7 +150,9 @@ public:
         Abandoned,    // the handler abandoned it; nothing shown
     };
 
+    // The file is a load of its own, or part of the load Budget belongs to.
     explicit TDataFileReader(const QString& FileName);
+    TDataFileReader(const QString& FileName, TLoadBudget& Budget);
     ~TDataFileReader();
     TDataFileReader(const TDataFileReader&) = delete;
     TDataFileReader& operator=(const TDataFileReader&) = delete;
@@ -169,7 +172,10 @@ public:
     const QString& DedicationName() const { return FDedicationName; }
 
 private:
+    std::unique_ptr<TF3IFile> openContainer() const;
+
     QString FFileName;
+    TLoadBudget* FBudget = nullptr;
     std::unique_ptr<TF3IFile> FFile;
     QStringList FFirstRecord;
     bool FFirstDamaged = false;

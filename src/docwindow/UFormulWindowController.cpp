@@ -341,16 +341,10 @@ qint64 textSize(const TStringList& Lines)
         size += Lines[i].size() + 2;
     return size;
 }
-
-void chargeLoad(qint64 Cost)
-{
-    if (TLoadBudget* budget = TLoadBudget::Current())
-        budget->Charge(Cost);
-}
 }
 
 bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool /*FromFile*/,
-                                           bool Show, bool Calc, bool EntryOnly)
+                                           bool Show, bool Calc, bool EntryOnly, TLoadBudget* Within)
 {
     if (!Lines && !QFileInfo::exists(FileName)) {
         showError(DataFileMissingText(FileName));
@@ -385,19 +379,17 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         qint64 limit = 0;
         try {
             // Without a limit the load is one of its own, so that no outer load's limit is lifted.
-            std::optional<TSeparateLoad> own;
+            std::optional<TLoadBudget> own;
+            TLoadBudget& budget = Within && !unlimited ? *Within : own.emplace(FileName, size);
             if (unlimited)
-                own.emplace();
-            TLoadScope load(FileName, size);
-            if (unlimited)
-                load.Budget().SetUnlimited();
-            loadName = load.Budget().FileName();
-            limit = load.Budget().Limit();
+                budget.SetUnlimited();
+            loadName = budget.FileName();
+            limit = budget.Limit();
             if (Lines) {
-                if (!readDataBlocks(*Lines, FileName, Show, reading, loaded))
+                if (!readDataBlocks(*Lines, FileName, Show, reading, loaded, budget))
                     return finishLoad(false);
             } else if (const std::optional<bool> done =
-                           readDataFileRecords(FileName, Add, Calc, Show, reading, loaded)) {
+                           readDataFileRecords(FileName, Add, Calc, Show, reading, loaded, budget)) {
                 return finishLoad(*done);
             }
             break;
@@ -410,9 +402,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
             if (unlimited)
                 throw;
         }
-        // A set this large may still be the user's own. Asked between documents with no
-        // load running: whatever the box lets start is a load of its own.
-        const TSeparateLoad none;
+        // A set this large may still be the user's own: asked between loads, outside
+        // any charge.
         if (!mayReadPastLimit(loadName, limit))
             return false;
         if (Lines) {
@@ -448,7 +439,8 @@ bool TFormulWindowController::finishLoad(bool Result)
 }
 
 bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& FileName, bool Show,
-                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded)
+                                             TFormulDataList& Reading, QList<TFormulData*>& Loaded,
+                                             TLoadBudget& Budget)
 {
     while (Lines.Count() > 0) {
         const int extent = DataBlockLineCount(Lines);
@@ -462,7 +454,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
         doc->SetDataList(&Reading);
         int used = 0;
         try {
-            used = LoadDocumentText(doc, Lines, FileName);
+            used = LoadDocumentText(doc, Lines, FileName, Budget);
         } catch (...) {
             CloseDocument(doc);
             throw;
@@ -481,9 +473,9 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
 
 std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& FileName, bool Add, bool Calc,
                                                                  bool Show, TFormulDataList& Reading,
-                                                                 QList<TFormulData*>& Loaded)
+                                                                 QList<TFormulData*>& Loaded, TLoadBudget& Budget)
 {
-    TDataFileReader reader(FileName);
+    TDataFileReader reader(FileName, Budget);
     const TDataFileReader::TOpenResult opened = reader.Open(OnDedication);
     if (opened == TDataFileReader::TOpenResult::Definition) {
         reader.Close();
@@ -505,7 +497,7 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
             do {
                 doc = NewDocument(Show);
                 doc->SetDataList(&Reading);
-                const int used = LoadDocumentText(doc, text, FileName);
+                const int used = LoadDocumentText(doc, text, FileName, Budget);
                 NoteDocumentOrigin(*doc, ++number, paramValue(text, used > 0 ? used : text.Count(), u"ID"_s));
                 if (doc->Unopened() && reader.LastRecordDamaged()) {
                     // The damage lines were ours, not the record's.
@@ -687,11 +679,12 @@ void TFormulWindowController::tellKeptDocuments()
                            kCaption, Questions::Kind::Warning);
 }
 
-int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName)
+int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName,
+                                              TLoadBudget& Budget)
 {
     if (!Data)
         return 0;
-    chargeLoad(LoadCost::Document);
+    Budget.Charge(LoadCost::Document);
     const QString refusal = CheckDataBlockNames(Lines);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);
@@ -703,7 +696,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     const QString notFound =
         u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(ReadablePart(symbol.isEmpty() ? projectFile : symbol));
     if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {
-        const int used = BindCalcAndLoadValues(Data, Lines);
+        const int used = BindCalcAndLoadValues(Data, Lines, Budget);
         Data->SetVariable(u"DataFileName"_s, FileName);
         Data->SetChanged(false);
         Data->SetActive(true);
@@ -724,21 +717,21 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     if (Data->Fields().Count() == 0)
         return keepUnopened(Data, Lines, notFound);
     // Before the values: their texts are charged as they are read.
-    chargeLoad(qint64(Data->Fields().Count()) * LoadCost::DocumentField
-               + (m_LoadShow ? qint64(Data->GetPageCount()) * LoadCost::PageView : 0));
+    Budget.Charge(qint64(Data->Fields().Count()) * LoadCost::DocumentField
+                  + (m_LoadShow ? qint64(Data->GetPageCount()) * LoadCost::PageView : 0));
     if (!symbol.isEmpty() && Data->FormSymbol().compare(symbol, Qt::CaseInsensitive) != 0)
         showError(u"Symbol wzoru formularza i symbol danych nie zgadzają się !"_s);
-    const int used = BindCalcAndLoadValues(Data, Lines);
+    const int used = BindCalcAndLoadValues(Data, Lines, Budget);
     Data->SetVariable(u"DataFileName"_s, FileName);
     Data->SetChanged(false);
     return used;
 }
 
-int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines)
+int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines, TLoadBudget& Budget)
 {
     TPITFormulCalc* calc = bindCalc(Data);
     calc->SetOnAfterCalc({});
-    const int used = LoadDataFromStrings(*Data, &Lines, true, false, false);
+    const int used = LoadDataFromStrings(*Data, &Lines, true, false, false, Budget);
     calc->SetAliasSymbol(Data->GetAlias());
     return used;
 }

@@ -20,6 +20,7 @@ class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulData;
 class TFormulField;
+class TLoadBudget;
 class TPITFormulCalc;
 class TStringList;
 
@@ -75,10 +76,13 @@ public:
     // --- Loading -------------------------------------------------------------------
 
     // Lines: a data-transfer text (consumed), else FileName is read as a data file.
+    // Within: the load the text is part of (the input file it was read from); none:
+    // the file or text is a load of its own.
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
-                      bool EntryOnly = false);
-    // The number of lines the document used; 0: nothing loaded.
-    int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName);
+                      bool EntryOnly = false, TLoadBudget* Within = nullptr);
+    // The number of lines the document used; 0: nothing loaded. What the document
+    // takes is charged to Budget, its load's.
+    int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName, TLoadBudget& Budget);
     // A load tells of the documents it kept unopened when it ends, in one box per form
     // symbol and reason; off, the caller names them itself (UnopenedReason).
     void SetTellsOfKeptDocuments(bool Value) { m_TellKept = Value; }
@@ -87,7 +91,7 @@ public:
     // The document, or nullptr when the definition was not read or is damaged.
     TFormulData* LoadDefinition(const QString& FileName, TFormulData* Data, bool Add, bool Calc, bool Show);
     void PrepareLoadedDocument(TFormulData* Data);
-    int BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines);
+    int BindCalcAndLoadValues(TFormulData* Data, const TStringList& Lines, TLoadBudget& Budget);
     void BindCalcs(const QList<TFormulData*>& Documents);
     void LinkDocuments();
     bool OpenDataFile(const QString& FileName, bool NoQuestion);
@@ -214,9 +218,10 @@ private:
     // new documents (a file holding a definition opens as one: its result is given),
     // the documents read joining the set, and the views refreshed at the end.
     bool readDataBlocks(TStringList& Lines, const QString& FileName, bool Show, TFormulDataList& Reading,
-                        QList<TFormulData*>& Loaded);
+                        QList<TFormulData*>& Loaded, TLoadBudget& Budget);
     std::optional<bool> readDataFileRecords(const QString& FileName, bool Add, bool Calc, bool Show,
-                                            TFormulDataList& Reading, QList<TFormulData*>& Loaded);
+                                            TFormulDataList& Reading, QList<TFormulData*>& Loaded,
+                                            TLoadBudget& Budget);
     void joinLoadedDocuments(const QList<TFormulData*>& Loaded, bool Add, bool Calc, bool EntryOnly);
     bool finishLoad(bool Result);
     // Asks whether a load past its limit of the file named goes on without one.

@@ -197,7 +197,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
             if (!FileExists(arg))
                 continue;
             if (!dataLoaded) {
-                Attempt([&] { return W->LoadDataFile(arg, false, nullptr, false, true, false); });
+                Attempt([&] { return W->LoadDataFile(arg, false, nullptr, false, true, false, nullptr); });
                 dataLoaded = true;
                 continue;
             }
@@ -221,7 +221,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
             }
             TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
             if (target)
-                Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc); });
+                Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc, nullptr); });
             dataLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-FN="))) {
             const QString file = DefinitionArgument(arg.mid(4));
@@ -286,11 +286,11 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
         }
         return;
     }
-    TLoadScope load(file);
+    TLoadBudget load(file, QFileInfo(file).size());
     TStringList lines;
-    if (!ReadTransferText(file, lines, Hide, load.Budget()))
+    if (!ReadTransferText(file, lines, Hide, load))
         return;
-    const bool loaded = Attempt([&] { return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc); });
+    const bool loaded = Attempt([&] { return W->LoadDataFile(QString(), false, &lines, false, !Hide, Calc, &load); });
     if (!loaded && Hide)
         ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
 }
@@ -325,9 +325,9 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
         return;
     }
     // One load of the file; each set gives back what it cost once it is written and closed.
-    TLoadScope load(file);
+    TLoadBudget load(file, QFileInfo(file).size());
     TStringList lines;
-    if (!ReadTransferText(file, lines, true, load.Budget()))
+    if (!ReadTransferText(file, lines, true, load))
         return;
     QList<int> sets;
     if (!Attempt([&] {
@@ -349,9 +349,9 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             set.Add(lines[0]);
             lines.Delete(0);
         }
-        const qint64 spentBefore = load.Budget().Spent();
-        const auto giveBack = qScopeGuard([&] { load.Budget().Release(load.Budget().Spent() - spentBefore); });
-        if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc); })) {
+        const qint64 spentBefore = load.Spent();
+        const auto giveBack = qScopeGuard([&] { load.Release(load.Spent() - spentBefore); });
+        if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc, &load); })) {
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;
         }
@@ -484,12 +484,12 @@ public:
                         m_given.push_back({doc, f, groszy(*f)});
         };
     }
-    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
-                      bool Calc) override
+    bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
+                      TLoadBudget* Within) override
     {
         m_replaced.clear();
         const auto forget = qScopeGuard([this] { m_given.clear(); });
-        const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc);
+        const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
         for (const TGiven& given : m_given) {
             const Currency now = groszy(*given.Field);
             if (now == given.Amount)

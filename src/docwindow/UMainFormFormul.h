@@ -15,8 +15,9 @@ class TCommandLineWindow {
 public:
     virtual ~TCommandLineWindow() = default;
     // Lines: documents from a data-transfer text instead of a file (FileName then empty).
+    // Within: the load of the input file the text was read from.
     virtual bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show,
-                              bool Calc) = 0;
+                              bool Calc, TLoadBudget* Within) = 0;
     // Errors of an unreadable container are passed on to the caller.
     virtual void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) = 0;
     virtual bool SaveAll(TStringList* Strings, bool WithEmpty, bool SysValues, bool ExtSymbols,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "formengine/UAliases.h"
@@ -271,8 +272,8 @@ public:
     void Run(const TStringList& lines, TSourceElementList& elements)
     {
         // A text parsed outside any load of a file is a load of its own.
-        TLoadScope load(QString(), 0);
-        m_budget = &load.Budget();
+        std::optional<TLoadBudget> own;
+        m_budget = m_options.Budget ? m_options.Budget : &own.emplace(QString(), 0);
         for (m_line = 0; m_line < lines.Count(); ++m_line)
             readLine(lines[m_line]);
         closeElement();

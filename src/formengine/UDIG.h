@@ -37,12 +37,14 @@ struct TParseOptions {
     std::function<void(const QString& HexText, int Kind, const QString& Name, TLoadBudget& Budget)> AddHexPicture;
     // Receives one line for every value that the parser had to hold within bounds.
     QStringList* Messages = nullptr;
+    // The load of the file the text is part of; none: the text is a load of its own.
+    TLoadBudget* Budget = nullptr;
 };
 
 // Reads the lines of a definition text into definition elements, appended to
 // Elements in layer order; PageNo is the page of elements that name none.
-// Elements and pictures are charged to the load running on this thread, else to a
-// load of the text alone. A number key whose value is not a number raises EQORError;
+// Elements and pictures are charged to the load of Options.Budget, else to a load
+// of the text alone. A number key whose value is not a number raises EQORError;
 // a text past its load's budget raises ELoadTooCostly naming the load's file, or,
 // outside a file, the damaged-definition error. Elements then receive nothing.
 // Nothing happens without Lines or Elements.

@@ -35,20 +35,6 @@ constexpr std::uint8_t kBadPrintDateType = 9;
 constexpr std::uint8_t kUnknownFieldType = 11;
 constexpr std::uint8_t kStoredMessageType0 = 6;   // ERR0 .. ERR3 give 6 .. 9
 
-
-// Charged to the load running on this thread, before the memory is taken.
-void charge(qint64 Cost)
-{
-    if (TLoadBudget* budget = TLoadBudget::Current())
-        budget->Charge(Cost);
-}
-
-void release(qint64 Cost)
-{
-    if (TLoadBudget* budget = TLoadBudget::Current())
-        budget->Release(Cost);
-}
-
 const QString kParamSection = u"[PARAM]"_s;
 const QString kFieldSection = u"[FormulData]"_s;
 
@@ -199,6 +185,19 @@ bool hasNothingToKeep(const TFormulField& F)
 // --- Reading ------------------------------------------------------------------------
 
 struct TReadState {
+    // The load the text is read in, charged before the memory is taken; none for a
+    // text the program made itself.
+    TLoadBudget* Budget = nullptr;
+    void Charge(qint64 Cost) const
+    {
+        if (Budget)
+            Budget->Charge(Cost);
+    }
+    void Release(qint64 Cost) const
+    {
+        if (Budget)
+            Budget->Release(Cost);
+    }
     bool ExtSymbols = false;
     bool SysValues = false;
     QHash<QString, QString> NewIds;   // saved ID -> the ID given instead
@@ -315,7 +314,7 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     const QString compared = comparedKey(ExtSymbols, ExtSymbols ? Key : symbol, subSymbol);
     if (TFormulField* made = State.MadeByKey.value(compared))
         return made;
-    charge(LoadCost::MadeField + Key.size() * qint64(sizeof(QChar)));
+    State.Charge(LoadCost::MadeField + Key.size() * qint64(sizeof(QChar)));
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
     f->SetFormulData(&Data);
@@ -345,7 +344,7 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
         f = makeUndefinedField(Data, Key, State);
     if (!f) {
         const QString shown = ReadablePart(Key);
-        charge(LoadCost::FieldMessage + shown.size() * qint64(sizeof(QChar)));
+        State.Charge(LoadCost::FieldMessage + shown.size() * qint64(sizeof(QChar)));
         Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(shown), kUnknownFieldType);
     }
     return f;
@@ -457,11 +456,12 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     // The list of items and the copies of the value are paid for before they are made;
     // the list goes when the line is read, the copies the field keeps stay charged.
     const qint64 itemsCost = (valuePart.count(u',') + 1) * LoadCost::TextItem;
-    charge(itemsCost + valuePart.size() * qint64(sizeof(QChar)) * LoadCost::ValueCopies);
+    State.Charge(itemsCost + valuePart.size() * qint64(sizeof(QChar)) * LoadCost::ValueCopies);
     struct TReleaseItems {
+        const TReadState& S;
         qint64 Cost;
-        ~TReleaseItems() { release(Cost); }
-    } releaseItems{itemsCost};
+        ~TReleaseItems() { S.Release(Cost); }
+    } releaseItems{State, itemsCost};
     TStringList items;
     items.SetCommaText(valuePart);
     // The lock the adder data gives is held off while the line sets the value; a line
@@ -610,8 +610,9 @@ void SaveAllDataToStrings(TFormulData& Data, TStringList* List, bool WithEmpty, 
     SaveDataToStrings(Data, List, QStringList(), WithEmpty, SysValues, ExtSymbols, WithParams);
 }
 
-int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
-                        bool ResetExtras)
+namespace {
+int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
+                 bool ResetExtras, TLoadBudget* Budget)
 {
     if (!Strings)
         return 0;
@@ -629,6 +630,7 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
         resetSettings(Data);
 
     TReadState state;
+    state.Budget = Budget;
     struct TAddMade {
         TFormulData& D;
         TReadState& S;
@@ -655,6 +657,19 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
             readFieldLine(Data, line, state, ResetExtras);
     }
     return count;
+}
+}   // namespace
+
+int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
+                        bool ResetExtras)
+{
+    return readDataText(Data, Strings, KeepSettings, KeepValues, ResetExtras, nullptr);
+}
+
+int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
+                        bool ResetExtras, TLoadBudget& Budget)
+{
+    return readDataText(Data, Strings, KeepSettings, KeepValues, ResetExtras, &Budget);
 }
 
 // --- Print dates ------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class TFormulData;
+class TLoadBudget;
 class TStringList;
 
 // The data text of one document: a "[PARAM]" block of document keys, then
@@ -38,7 +39,11 @@ void SaveAllDataToStrings(TFormulData& Data, TStringList* List, bool WithEmpty, 
 // the text does not name as they are; ResetExtras clears adder data, note,
 // calculation block, shown text and formula of each field the text names.
 // Bad content never raises: it becomes messages of the document and input
-// errors of the fields.
+// errors of the fields. A text from a file is read as part of its load: what it
+// makes is charged to Budget first, and past it ELoadTooCostly. A text the program
+// made itself (an undo step, a copy between its own windows) is read without one.
+int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
+                        bool ResetExtras, TLoadBudget& Budget);
 int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
                         bool ResetExtras);
 

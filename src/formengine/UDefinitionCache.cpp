@@ -12,10 +12,8 @@ TDefinitionContainer::TDefinitionContainer(QIODevice* Source)
     const auto* onDisk = qobject_cast<const QFileDevice*>(Source);
     m_budget = std::make_unique<TLoadBudget>(onDisk ? onDisk->fileName() : QString(), Source ? Source->size() : 0);
     // A definition is a file of its own: the set that names it does not pay for it.
-    const TSeparateLoad separate;
-    const TLoadScope load(*m_budget);
     try {
-        const std::unique_ptr<TF3IFile> file = TF3IFile::CreateFromStream(Source);
+        const std::unique_ptr<TF3IFile> file = TF3IFile::CreateFromStream(Source, *m_budget);
         while (!file->Eof()) {
             TDefinitionRecord record;
             record.Name = file->ReadRecord(record.Payload);
@@ -39,11 +37,9 @@ TFormDefinitionPtr TDefinitionContainer::Definition(int Index, const QByteArray&
 {
     if (const auto it = m_parsed.constFind(Index); it != m_parsed.cend())
         return *it;
-    const TSeparateLoad separate;
-    const TLoadScope load(*m_budget);
     TStringList lines;
     lines.LoadFromBytes(Text);
-    TFormDefinitionPtr definition = ParseFormDefinition(&lines, 0);
+    TFormDefinitionPtr definition = ParseFormDefinition(&lines, 0, *m_budget);
     m_parsed.insert(Index, definition);
     return definition;
 }

@@ -36,7 +36,8 @@ class TDefinitionContainer {
 public:
     // Reads every record of Source; an error on the way is kept for Rethrow,
     // after the records read before it. Reading and parsing are one load of the
-    // file: the running one, else the container's own, which a refusal names.
+    // file, the container's own, which a refusal names: a set that names the
+    // definition never pays for it.
     explicit TDefinitionContainer(QIODevice* Source);
     ~TDefinitionContainer();
     TDefinitionContainer(const TDefinitionContainer&) = delete;

@@ -311,20 +311,31 @@ const TSourceElementList& noElements()
     static const TSourceElementList none;
     return none;
 }
-}   // namespace
 
-TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo)
+TFormDefinitionPtr parseFormDefinition(const TStringList* Lines, int PageNo, TLoadBudget* Budget)
 {
     // Pictures of the definition live in the program's picture manager, counted
     // by use; an element that goes gives its use back.
     SetReleasePictureProc(ReleasePicture);
     TParseOptions options;
     options.AddHexPicture = AddHexPicture;
+    options.Budget = Budget;
     auto definition = std::make_shared<TFormDefinition>();
     ParseDefinitionText(Lines, &definition->Elements(), PageNo, options);
     // What the parser kept for itself is of no use to the documents.
     definition->Elements().FreeParseData();
     return definition;
+}
+}   // namespace
+
+TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo, TLoadBudget& Budget)
+{
+    return parseFormDefinition(Lines, PageNo, &Budget);
+}
+
+TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo)
+{
+    return parseFormDefinition(Lines, PageNo, nullptr);
 }
 
 const TSourceElementList& TFormulData::Elements() const

@@ -27,6 +27,7 @@ class TFormulDataList;
 class TFormulField;
 class THelpIndex;
 class TLayerList;
+class TLoadBudget;
 class TLinkedDataIDs;
 class TLinkedDatas;
 class TMainDataIDs;
@@ -47,6 +48,9 @@ using TTabsQueue = QList<TTabsQueueItem>;
 
 // Parses a definition text into a definition to share: pictures go to the
 // program's picture manager. A number key whose value is no number raises EQORError.
+// What it makes is charged to Budget, the load of the file the text is part of;
+// a text outside any file is a load of its own.
+TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo, TLoadBudget& Budget);
 TFormDefinitionPtr ParseFormDefinition(const TStringList* Lines, int PageNo);
 
 // A view that follows a document. Made and owned by the view; a link that goes

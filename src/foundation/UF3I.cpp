@@ -373,6 +373,15 @@ void TCRC32::UpdateFromStream(QByteArrayView data)
 
 // ---------------------------------------------------------------- container
 
+namespace {
+QByteArray wholeStream(QIODevice& source)
+{
+    if (!source.isSequential())
+        source.seek(0);
+    return source.readAll();
+}
+}   // namespace
+
 TF3IFile::TF3IFile() = default;
 
 TF3IFile::TF3IFile(const QString& fileName, bool forWrite)
@@ -381,22 +390,46 @@ TF3IFile::TF3IFile(const QString& fileName, bool forWrite)
     Open(forWrite);
 }
 
+TF3IFile::TF3IFile(const QString& fileName, TLoadBudget& budget)
+    : FFileName(fileName)
+    , FBudget(&budget)
+{
+    Open(false);
+}
+
 std::unique_ptr<TF3IFile> TF3IFile::CreateFromStream(QIODevice* source, bool newFile)
 {
     if (newFile || !source)
         return CreateFromStream(QByteArray(), true);
-    if (!source->isSequential())
-        source->seek(0);
-    return CreateFromStream(source->readAll(), false);
+    return fromImage(wholeStream(*source), nullptr);
+}
+
+std::unique_ptr<TF3IFile> TF3IFile::CreateFromStream(QIODevice* source, TLoadBudget& budget)
+{
+    if (!source)
+        return CreateFromStream(QByteArray(), true);
+    return fromImage(wholeStream(*source), &budget);
+}
+
+std::unique_ptr<TF3IFile> TF3IFile::CreateFromStream(const QByteArray& source, TLoadBudget& budget)
+{
+    return fromImage(source, &budget);
 }
 
 std::unique_ptr<TF3IFile> TF3IFile::CreateFromStream(const QByteArray& source, bool newFile)
 {
-    std::unique_ptr<TF3IFile> f(new TF3IFile());
     if (newFile) {
+        std::unique_ptr<TF3IFile> f(new TF3IFile());
         f->Rewrite();
         return f;
     }
+    return fromImage(source, nullptr);
+}
+
+std::unique_ptr<TF3IFile> TF3IFile::fromImage(const QByteArray& source, TLoadBudget* budget)
+{
+    std::unique_ptr<TF3IFile> f(new TF3IFile());
+    f->FBudget = budget;
     f->FMemStream = newMemoryImage(source);
     f->FStream = f->FMemStream.get();
     f->ReadEndMarker(u"Dokumentu"_s);
@@ -513,8 +546,8 @@ QString TF3IFile::GetFileId()
 
 TLoadBudget& TF3IFile::ReadBudget()
 {
-    if (TLoadBudget* running = TLoadBudget::Current())
-        return *running;
+    if (FBudget)
+        return *FBudget;
     if (!FOwnBudget)
         FOwnBudget = std::make_unique<TLoadBudget>(FFileName, FStream ? FStream->size() : 0);
     return *FOwnBudget;

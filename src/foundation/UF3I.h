@@ -83,11 +83,16 @@ public:
     // Reading: the file must be an F3I container (EQORError otherwise); a file
     // that does not exist leaves the container without a stream. Writing: the
     // records are built in memory and reach the disk through SaveToDisk.
+    // Records read are charged to a load of the container's own (its file, or its
+    // image, by size), or to budget when the container is part of a load that holds it.
     explicit TF3IFile(const QString& fileName, bool forWrite = false);
+    TF3IFile(const QString& fileName, TLoadBudget& budget);
     // A container in memory: a copy of source, or a new image when newFile is
     // set or source is absent.
     static std::unique_ptr<TF3IFile> CreateFromStream(QIODevice* source, bool newFile = false);
     static std::unique_ptr<TF3IFile> CreateFromStream(const QByteArray& source, bool newFile = false);
+    static std::unique_ptr<TF3IFile> CreateFromStream(QIODevice* source, TLoadBudget& budget);
+    static std::unique_ptr<TF3IFile> CreateFromStream(const QByteArray& source, TLoadBudget& budget);
     // Saves an unsaved image as SaveToDisk would, but never throws: callers
     // that need to know the outcome call SaveToDisk themselves.
     ~TF3IFile();
@@ -113,8 +118,7 @@ public:
     // Decode the record at the position and append it to dest; returns its
     // name. A checksum mismatch only sets LastError to 30. What a record decodes
     // to (bytes, and lines each charged as the string it becomes) is charged to
-    // the load running on this thread, else to the container's own load (its file,
-    // or its image, by size): past its budget, ELoadTooCostly (LastError 30).
+    // the container's load: past its budget, ELoadTooCostly (LastError 30).
     QString ReadRecord(QIODevice* dest);
     QString ReadRecord(QByteArray& dest);
     // Replaces list with the record's lines (CR LF, CR or LF breaks).
@@ -143,6 +147,7 @@ public:
 
 private:
     TF3IFile();
+    static std::unique_ptr<TF3IFile> fromImage(const QByteArray& source, TLoadBudget* budget);
     void ReadEndMarker(const QString& nameForMessage);
     void ReadFileHeader();
     QByteArray ReadHeaderLine();
@@ -164,8 +169,9 @@ private:
     QString FHeaderLine;
     bool FNoWrite = false;
     bool FSaved = false;   // the image on disk matches the memory image
-    // The load reading records charges when none is running on the thread.
+    // The load of a container that is part of none; made on the first record read.
     std::unique_ptr<TLoadBudget> FOwnBudget;
+    TLoadBudget* FBudget = nullptr;   // the load holding the container, when one does
     TLoadBudget& ReadBudget();
     TF3IRecordHeader FCurrentHeader;
 };

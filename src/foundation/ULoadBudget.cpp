@@ -1,7 +1,6 @@
 #include "foundation/ULoadBudget.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <limits>
@@ -11,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 qint64 gFloor = LoadCost::Floor;
-thread_local TLoadBudget* gCurrent = nullptr;
 }
 
 TLoadBudget::TLoadBudget(const QString& FileName, qint64 SizeOnDisk)
@@ -55,8 +53,6 @@ void TLoadBudget::Charge(qint64 Cost)
 
 void TLoadBudget::Release(qint64 Cost) { FSpent = std::max<qint64>(FSpent - std::max<qint64>(Cost, 0), 0); }
 
-TLoadBudget* TLoadBudget::Current() { return gCurrent; }
-
 namespace {
 qint64 pictureCost(QSize Size, int BitsPerPixel)
 {
@@ -98,45 +94,6 @@ QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
     Budget.Charge(pictureCost(picture.size(), picture.depth()));
     return picture;
 }
-
-TLoadScope::TLoadScope(const QString& FileName, qint64 SizeOnDisk)
-{
-    if (gCurrent) {
-        FBudget = gCurrent;
-        return;
-    }
-    FOwn = std::make_unique<TLoadBudget>(FileName, SizeOnDisk);
-    FBudget = FOwn.get();
-    gCurrent = FBudget;
-    FStarted = true;
-}
-
-TLoadScope::TLoadScope(TLoadBudget& Resumed)
-    : FBudget(&Resumed)
-    , FPrevious(gCurrent)
-    , FStarted(true)
-{
-    gCurrent = FBudget;
-}
-
-TLoadScope::TLoadScope(const QString& FileName)
-    : TLoadScope(FileName, gCurrent ? 0 : QFileInfo(FileName).size())
-{
-}
-
-TLoadScope::~TLoadScope()
-{
-    if (FStarted)
-        gCurrent = FPrevious;
-}
-
-TSeparateLoad::TSeparateLoad()
-    : FSuspended(gCurrent)
-{
-    gCurrent = nullptr;
-}
-
-TSeparateLoad::~TSeparateLoad() { gCurrent = FSuspended; }
 
 TScopedLoadFloor::TScopedLoadFloor(qint64 Floor)
     : FBefore(gFloor)

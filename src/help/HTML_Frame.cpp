@@ -57,11 +57,12 @@ std::vector<CommandEntry>& commands()
 
 const QString kScheme = u"hta"_s;
 
-QByteArray unwrapF3I(const QByteArray& Bytes)
+// The container is part of Budget's load; none: a load of its own.
+QByteArray unwrapF3I(const QByteArray& Bytes, TLoadBudget* Budget)
 {
     if (Bytes.size() < 6 || !Bytes.startsWith("\xFF\xFF\xFF" "F3I"))
         return Bytes;
-    auto container = TF3IFile::CreateFromStream(Bytes);
+    auto container = Budget ? TF3IFile::CreateFromStream(Bytes, *Budget) : TF3IFile::CreateFromStream(Bytes);
     QByteArray first;
     if (!container->Eof())
         container->ReadRecord(first);
@@ -701,15 +702,13 @@ void TFrame_HTML::SetArchive(const QString& Name)
             m_loadName = file;
             m_loadSize = QFileInfo(file).size();
             m_shown = std::make_unique<TLoadBudget>(m_loadName, m_loadSize);
-            const TLoadScope load(*m_shown);
-            m_archive->LoadFromFile(file);
+            m_archive->LoadFromFile(file, *m_shown);
         } else if (QBuffer* mem = GetMemFile(part)) {
             m_archiveOrigin = FileHelpOrigin(part);
             m_loadName = m_archiveOrigin.isEmpty() ? part : m_archiveOrigin;
             m_loadSize = m_archiveOrigin.isEmpty() ? mem->size() : originLoadSize(m_archiveOrigin);
             m_shown = std::make_unique<TLoadBudget>(m_loadName, m_loadSize);
-            const TLoadScope load(*m_shown);
-            m_archive->LoadFromBytes(mem->data());
+            m_archive->LoadFromBytes(mem->data(), *m_shown);
         } else if (ResourceExistsForFile(part)) {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
@@ -903,10 +902,9 @@ QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
             budget = &own.emplace(LoadName, LoadSize);
             budget->Charge(Held);
         }
-        const TLoadScope load(*budget);
         const QByteArray bytes = Take();
         budget->Charge(bytes.size());
-        return unwrapF3I(bytes);
+        return unwrapF3I(bytes, budget);
     };
     // A page is part of the load of the archive's file: the archive held, the page
     // taken out of it and whatever is nested in the page.
@@ -932,7 +930,7 @@ QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
                 answer = buffer.data();
         }
     }
-    return unwrapF3I(answer);
+    return unwrapF3I(answer, nullptr);
 }
 
 // What the viewer builds of a page, counted from its bytes before anything is built.

@@ -1,6 +1,7 @@
 #include "help/UHTAFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include "foundation/UF3I.h"
@@ -58,6 +59,12 @@ void tHTAFile::LoadFromStream(QIODevice* Source)
 
 void tHTAFile::LoadFromBytes(const QByteArray& Source)
 {
+    TLoadBudget own(FileName, Source.size());
+    LoadFromBytes(Source, own);
+}
+
+void tHTAFile::LoadFromBytes(const QByteArray& Source, TLoadBudget& Budget)
+{
     m_loaded = true;
     m_directory.clear();
     m_content.clear();
@@ -65,9 +72,7 @@ void tHTAFile::LoadFromBytes(const QByteArray& Source)
     if (Source.size() < 6)
         RaiseHelpReadError();
     if (isF3I(Source)) {
-        // Drawn on the load the archive is part of, else a load of these bytes.
-        const TLoadScope load(FileName, Source.size());
-        auto container = TF3IFile::CreateFromStream(Source);
+        auto container = TF3IFile::CreateFromStream(Source, Budget);
         QByteArray first;
         if (container->Eof())
             RaiseHelpReadError();
@@ -110,13 +115,18 @@ void tHTAFile::LoadFromBytes(const QByteArray& Source)
 
 void tHTAFile::LoadFromFile(const QString& FileName)
 {
+    TLoadBudget own(FileName, QFileInfo(FileName).size());
+    LoadFromFile(FileName, own);
+}
+
+void tHTAFile::LoadFromFile(const QString& FileName, TLoadBudget& Budget)
+{
     QFile file(FileName);
     if (!file.exists())
         raiseNotFound(FileName);
     if (!file.open(QIODevice::ReadOnly))
         RaiseHelpReadError();
-    const TLoadScope load(FileName);
-    LoadFromStream(&file);
+    LoadFromBytes(file.readAll(), Budget);
 }
 
 int tHTAFile::FindEntry(const QString& Name) const

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QIODevice;
+class TLoadBudget;
 
 // A help archive held in memory: "HTA01", the member files back to back, and a
 // directory of "name=offset,length" lines whose length closes the archive as six
@@ -17,10 +18,14 @@ public:
 
     // Replaces what was loaded. Errors: "Wystapił błąd odczytu tekstu pomocy." for
     // a damaged archive (the object keeps what it had read and may be loaded again).
+    // What a container around the archive decodes to is charged to Budget, the load
+    // the archive is part of; without one the archive is a load of its own.
     void LoadFromStream(QIODevice* Source);
     void LoadFromBytes(const QByteArray& Source);
+    void LoadFromBytes(const QByteArray& Source, TLoadBudget& Budget);
     // "Nie odnaleziono danych %s." for a file that does not exist.
     void LoadFromFile(const QString& FileName);
+    void LoadFromFile(const QString& FileName, TLoadBudget& Budget);
     // Appends the bytes of member Name to Dest. A name not in the directory gives
     // "Nie odnaleziono danych %s."; an entry whose offset or length is not a number
     // or points outside the members gives the read error. Nothing happens without

@@ -6,6 +6,7 @@
 #include "formengine/UAliases.h"
 #include "formengine/UDIG.h"
 #include "formengine/USourceElements.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/QORError.h"
 
 namespace {
@@ -379,6 +380,39 @@ TEST(DefinitionParser, BadNumberLeavesElementsUntouched)
     ParseDefinitionText(nullptr, &p.Elements, 1);
     TStringList lines;
     ParseDefinitionText(&lines, nullptr, 1);
+}
+
+// The text's elements are paid from the load of the file the text is part of, which a
+// refusal names; a text parsed outside any file is a load of its own.
+TEST(DefinitionParser, ElementsArePaidFromTheLoadTheTextIsPartOf)
+{
+    const TScopedLoadFloor floor(4096);
+    QString text = QStringLiteral("[OPIS]\nSYMBOL=X\n");
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("[POLE]\nID=p%1\n").arg(i);
+    TLoadBudget file(QStringLiteral("wzor.AFDef"), 0);
+    const struct {
+        const char* load;
+        TLoadBudget* budget;
+        QString refusal;
+    } cases[] = {
+        {"of the file", &file, TLoadBudget::DamagedText(QStringLiteral("wzor.AFDef"))},
+        {"of its own", nullptr, QStringLiteral("W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.load);
+        Parsed p;
+        TParseOptions options;
+        options.Budget = c.budget;
+        try {
+            parseText(text, p, options);
+            ADD_FAILURE() << "parsed past the budget";
+        } catch (const EQORError& e) {
+            EXPECT_EQ(e.text(), c.refusal);
+        }
+        EXPECT_EQ(p.Elements.Count(), 0);
+    }
+    EXPECT_GT(file.Spent(), 0);
 }
 
 TEST(DefinitionParser, AbsurdValuesAreBoundedAndReported)

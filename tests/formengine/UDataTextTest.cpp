@@ -411,18 +411,45 @@ TEST_F(DataTextTest, WhatALineWouldBuildIsPaidForBeforeItIsBuilt)
         in.Add(u"[FormulData]"_s);
         for (const QString& line : c.text.split(u'\n', Qt::SkipEmptyParts))
             in.Add(line);
-        TLoadScope load(u"zestaw.ZEFO2007NG"_s, 0);
-        EXPECT_THROW(LoadDataFromStrings(*doc, &in, false, false, false), ELoadTooCostly);
+        TLoadBudget load(u"zestaw.ZEFO2007NG"_s, 0);
+        EXPECT_THROW(LoadDataFromStrings(*doc, &in, false, false, false, load), ELoadTooCostly);
         // What the refused line would have built was never charged as spent.
-        EXPECT_LE(load.Budget().Spent(), load.Budget().Limit());
+        EXPECT_LE(load.Spent(), load.Limit());
     }
     // The same document with an ordinary line of each kind reads within the budget.
     auto doc = newDocument();
     TStringList in;
     linesOf(in, u"[FormulData]\n10=\"Kowalski\",no=Notatka\n20=1234.56\n"_s);
-    const TLoadScope load(u"zestaw.ZEFO2007NG"_s, 0);
-    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+    TLoadBudget load(u"zestaw.ZEFO2007NG"_s, 0);
+    EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false, load), in.Count());
     EXPECT_EQ(fieldText(*doc, u"10"_s), u"Kowalski"_s);
+}
+
+TEST_F(DataTextTest, ATextFromAFileIsChargedToTheLoadItIsReadIn)
+{
+    const QString text = u"[FormulData]\n10=\"Kowalski\",no=Notatka\n20=1234.56\n"_s;
+    // The copies of the two values stay charged: 21 and 7 characters; their lists of
+    // items went when each line was read.
+    const qint64 kept = (21 + 7) * qint64(sizeof(QChar)) * LoadCost::ValueCopies;
+    {
+        auto doc = newDocument();
+        TStringList in;
+        TLoadBudget load(u"zestaw.ZEFO2007NG"_s, 0);
+        LoadDataFromStrings(*doc, linesOf(in, text), false, false, false, load);
+        EXPECT_EQ(load.Spent(), kept);
+    }
+    // With less left than the first line builds, that load refuses it by its file's name.
+    auto doc = newDocument();
+    TStringList in;
+    TLoadBudget load(u"zestaw.ZEFO2007NG"_s, 0);
+    load.Charge(load.Left() - 21);
+    try {
+        LoadDataFromStrings(*doc, linesOf(in, text), false, false, false, load);
+        FAIL() << "read past the load's budget";
+    } catch (const ELoadTooCostly& e) {
+        EXPECT_EQ(e.text(), TLoadBudget::DamagedText(u"zestaw.ZEFO2007NG"_s));
+    }
+    EXPECT_EQ(load.Left(), 21);
 }
 
 TEST_F(DataTextTest, AnUnknownKeyOfAnyLengthIsNamedByAReadablePart)

@@ -640,13 +640,16 @@ TEST(F3IRead, AContainerInsideALoadDrawsOnWhatThatLoadHasLeftAndItsRefusalNamesT
     const QByteArray image = fileHeader() + rec("TextZ", "R", zlib9(text)) + endMark(1);
     for (const bool fits : {true, false}) {
         SCOPED_TRACE(fits);
-        TLoadScope set(u"zestaw.ZEFO2007NG"_s, 0);
-        set.Budget().Charge(set.Budget().Left() - (fits ? 2 * text.size() : text.size() / 2));
-        auto nested = TF3IFile::CreateFromStream(image);
+        TLoadBudget set(u"zestaw.ZEFO2007NG"_s, 0);
+        const qint64 left = fits ? 2 * text.size() : text.size() / 2;
+        set.Charge(set.Left() - left);
+        auto nested = TF3IFile::CreateFromStream(image, set);
         QByteArray out;
         EXPECT_EQ(errorOf([&] { nested->ReadRecord(out); }),
                   fits ? QString() : u"Dane w pliku \"zestaw.ZEFO2007NG\" są uszkodzone !"_s);
         EXPECT_EQ(out.size(), fits ? text.size() : 0);
+        // What the record decoded to was paid by the set, and only on success.
+        EXPECT_EQ(set.Left(), fits ? left - text.size() : left);
     }
 }
 

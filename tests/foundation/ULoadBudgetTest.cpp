@@ -6,32 +6,20 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(LoadBudget, ALoadInsideAnotherDrawsOnWhatTheOuterHasLeft)
+TEST(LoadBudget, ALoadPastItsLimitIsRefusedNamingItsFileAndChargesNothing)
 {
     const TScopedLoadFloor floor(1000);
-    ASSERT_EQ(TLoadBudget::Current(), nullptr);
-    {
-        TLoadScope outer(u"zestaw.ZEFO"_s, 10);
-        EXPECT_TRUE(outer.Outermost());
-        EXPECT_EQ(outer.Budget().Limit(), TLoadBudget::LimitFor(10));
-        outer.Budget().Charge(900);
-        {
-            // The inner file's own size never widens the budget.
-            TLoadScope inner(u"wewnątrz"_s, 1'000'000);
-            EXPECT_FALSE(inner.Outermost());
-            EXPECT_EQ(&inner.Budget(), &outer.Budget());
-            EXPECT_EQ(inner.Budget().Left(), TLoadBudget::LimitFor(10) - 900);
-        }
-        EXPECT_EQ(TLoadBudget::Current(), &outer.Budget());
-        try {
-            outer.Budget().Charge(TLoadBudget::LimitFor(10));
-            FAIL() << "past the limit";
-        } catch (const ELoadTooCostly& e) {
-            EXPECT_EQ(e.text(), u"Dane w pliku \"zestaw.ZEFO\" są uszkodzone !"_s);
-        }
-        EXPECT_EQ(outer.Budget().Spent(), 900);
+    TLoadBudget load(u"zestaw.ZEFO"_s, 10);
+    EXPECT_EQ(load.Limit(), TLoadBudget::LimitFor(10));
+    load.Charge(900);
+    EXPECT_EQ(load.Left(), TLoadBudget::LimitFor(10) - 900);
+    try {
+        load.Charge(TLoadBudget::LimitFor(10));
+        FAIL() << "past the limit";
+    } catch (const ELoadTooCostly& e) {
+        EXPECT_EQ(e.text(), u"Dane w pliku \"zestaw.ZEFO\" są uszkodzone !"_s);
     }
-    EXPECT_EQ(TLoadBudget::Current(), nullptr);
+    EXPECT_EQ(load.Spent(), 900);
 }
 
 TEST(LoadBudget, PastTheLimitNothingIsChargedUntilItsLoadLiftsTheLimit)
@@ -57,35 +45,6 @@ TEST(LoadBudget, GrowsWithTheSizeOnDiskAndNeverOverflows)
     EXPECT_EQ(budget.Spent(), 10);
     EXPECT_TRUE(budget.TryCharge(90));
     EXPECT_FALSE(budget.TryCharge(1));
-}
-
-// A resumed load charges the budget it was given, whatever load runs around it, and that
-// one goes on after it.
-TEST(LoadBudget, AResumedLoadChargesTheBudgetItWasGivenWhateverRuns)
-{
-    const TScopedLoadFloor floor(1000);
-    TLoadBudget container(u"wzor.AFDef"_s, 0);
-    {
-        TLoadScope resumed(container);
-        EXPECT_TRUE(resumed.Outermost());
-        EXPECT_EQ(TLoadBudget::Current(), &container);
-        TLoadScope nested(u"wewnątrz"_s, 1'000'000);
-        nested.Budget().Charge(100);
-    }
-    EXPECT_EQ(TLoadBudget::Current(), nullptr);
-    EXPECT_EQ(container.Spent(), 100);
-    {
-        TLoadScope set(u"zestaw.ZEFO"_s, 0);
-        {
-            TLoadScope resumed(container);
-            EXPECT_EQ(&resumed.Budget(), &container);
-            TLoadScope nested(u"wewnątrz"_s, 0);
-            nested.Budget().Charge(50);
-        }
-        EXPECT_EQ(TLoadBudget::Current(), &set.Budget());
-        EXPECT_EQ(set.Budget().Spent(), 0);
-    }
-    EXPECT_EQ(container.Spent(), 150);
 }
 
 // A picture is charged the bytes its decoded frame takes: four a pixel of 8-bit colour,
@@ -117,19 +76,4 @@ TEST(LoadBudget, APictureIsChargedWhatItDecodesTo)
     budget.Charge(budget.Limit() - 100 * 50 * 6);
     EXPECT_THROW(DecodeChargedPicture(CraftedPng(QSize(100, 50), QImage::Format_RGBA64), budget), ELoadTooCostly);
     EXPECT_EQ(budget.Left(), 100 * 50 * 6);
-}
-
-TEST(LoadBudget, AFileOfItsOwnMetDuringALoadNeitherDrawsOnItNorEndsIt)
-{
-    TLoadScope set(u"zestaw"_s, 0);
-    set.Budget().Charge(100);
-    {
-        const TSeparateLoad separate;
-        EXPECT_EQ(TLoadBudget::Current(), nullptr);
-        TLoadScope definition(u"PIT37.AFDef"_s, 0);
-        EXPECT_TRUE(definition.Outermost());
-        definition.Budget().Charge(1000);
-    }
-    EXPECT_EQ(TLoadBudget::Current(), &set.Budget());
-    EXPECT_EQ(set.Budget().Spent(), 100);
 }

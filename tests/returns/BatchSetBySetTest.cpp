@@ -124,7 +124,7 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
         const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
         TStringList text;
         text.LoadFromFile(in);
-        ASSERT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true));
+        ASSERT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true, nullptr));
         TStringList out;
         ASSERT_TRUE(window->SaveAll(&out, true, true, false, false));
         whole = out.SaveToBytes();
@@ -194,7 +194,7 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
         const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
         TStringList text;
         text.AddStrings(Input);
-        EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true));
+        EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true, nullptr));
         TStringList out;
         EXPECT_TRUE(window->SaveAll(&out, true, true, false, false));
         return batchrun::transferValues(out.ToStringList());

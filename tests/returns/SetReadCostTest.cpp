@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "formengine/UDefinitionCache.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
@@ -141,33 +142,44 @@ TEST_F(SetReadCost, ManyNearEmptyDocumentsInASmallFileAreReadOnlyWhenTheUserSays
     }
 }
 
-// The question comes between documents, with no load running: a load the box lets start
-// (a help page shown meanwhile) is one of its own. Its yes reads this set without limit and
-// lifts the limit of no load around it.
-TEST_F(SetReadCost, TheQuestionIsAskedOutsideAnyLoadAndLiftsNoOtherLoadsLimit)
+// A set read as part of another file's load (the batch's input) is refused at that load's
+// limit and the question names that file; its yes reads the set on a load of its own and
+// lifts the limit of no other load.
+TEST_F(SetReadCost, TheQuestionNamesTheLoadRefusedAndItsYesLiftsNoOtherLoadsLimit)
 {
-    struct WhileAsked : Questions::Answerer {
-        int asked = 0;
-        bool joined = false;
-        Questions::Button answer(const Questions::Question&) override
-        {
-            ++asked;
-            const TLoadScope started(u"pomoc.hta"_s, 0);
-            joined = !started.Outermost();
-            return Questions::Button::Yes;
-        }
-    };
-    const auto whileAsked = std::make_shared<WhileAsked>();
-    const Questions::ScopedAnswerer answering(whileAsked);
     const QString path = writeSet(40, 0);
-    TLoadScope outer(u"wsad.txt"_s, 0);
+    TLoadBudget outer(u"wsad.txt"_s, 0);
+    answers->enqueue(Questions::Button::Yes);
+    const qsizetype askedBefore = qsizetype(answers->asked().size());
     TFormulWindowController set;
-    EXPECT_TRUE(set.LoadDataFile(path, false, nullptr, true, false, false));
+    EXPECT_TRUE(set.LoadDataFile(path, false, nullptr, true, false, false, false, &outer));
     EXPECT_EQ(set.DocumentCount(), 40);
-    EXPECT_EQ(whileAsked->asked, 1);
-    EXPECT_FALSE(whileAsked->joined);
-    EXPECT_FALSE(outer.Budget().Unlimited());
-    EXPECT_EQ(TLoadBudget::Current(), &outer.Budget());
+    const QStringList asked = messages().mid(askedBefore);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"wsad.txt\" zajmują w pamięci już ponad 2 MB"_s))
+        << asked[0].toStdString();
+    EXPECT_FALSE(outer.Unlimited());
+}
+
+// The definition a set names is a file of its own: the set's load pays the same whether the
+// definition is read for it or was read before.
+TEST_F(SetReadCost, TheDefinitionASetNamesIsNotPaidForByTheSet)
+{
+    const QStringList text = QStringList{u"[BEGINDATA]"_s} + pit37(1) + QStringList{u"[ENDDATA]"_s};
+    const auto spentOnSet = [&](bool DefinitionReadBefore) {
+        if (!DefinitionReadBefore)
+            DefinitionCache().Clear();
+        TLoadBudget load(u"wsad.txt"_s, 0);
+        TStringList lines;
+        lines.AddStrings(text);
+        TFormulWindowController set;
+        EXPECT_TRUE(set.LoadDataFile(QString(), false, &lines, false, false, false, false, &load));
+        EXPECT_EQ(set.DocumentCount(), 1);
+        return load.Spent();
+    };
+    const qint64 withDefinitionRead = spentOnSet(false);
+    EXPECT_GT(withDefinitionRead, 0);
+    EXPECT_EQ(withDefinitionRead, spentOnSet(true));
 }
 
 TEST_F(SetReadCost, AFileAddedToAnOpenSetThatIsRefusedLeavesTheSetAsItWas)

@@ -170,7 +170,7 @@ TEST(CommandLineErrors, EveryErrorGetsAPolishTextAndTheRestOfTheLineRuns)
 
     struct Throwing : TCommandLineWindow {
         explicit Throwing(QStringList& Log) : log(Log) {}
-        bool LoadDataFile(const QString& FileName, bool, TStringList*, bool, bool, bool) override
+        bool LoadDataFile(const QString& FileName, bool, TStringList*, bool, bool, bool, TLoadBudget*) override
         {
             log << u"data:"_s + QFileInfo(FileName).fileName();
             if (FileName.endsWith(u"duzy.dat"_s))

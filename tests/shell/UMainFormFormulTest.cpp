@@ -22,7 +22,7 @@ struct Journal {
 class RecordingWindow : public TCommandLineWindow {
 public:
     RecordingWindow(Journal& journal, int id) : m_journal(journal), m_id(id) {}
-    bool LoadDataFile(const QString& FileName, bool, TStringList* Lines, bool, bool Show, bool Calc) override
+    bool LoadDataFile(const QString& FileName, bool, TStringList* Lines, bool, bool Show, bool Calc, TLoadBudget*) override
     {
         log(QStringLiteral("data:%1%2%3%4")
                 .arg(QFileInfo(FileName).fileName(), Lines ? u"lines="_s + QString::number(Lines->Count()) : QString(),
