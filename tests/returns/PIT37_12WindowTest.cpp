@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -48,7 +49,9 @@
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/TStringList.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "foundation/UApliParams.h"
+#include "foundation/UMemIniFile.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UFrame_KosztySPField.h"
@@ -59,6 +62,7 @@
 #include "docwindow/UDataFile.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
+#include "options/DictParams_Frame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -821,27 +825,59 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
 }
 
 // A click selects the field's text; the keys held while asked replace it, as typing does in a
-// field never printed, though the document changes under the field meanwhile.
+// field never printed, though the document changes under the field meanwhile and the text is
+// the start of one the field's dictionary knows. After "Nie" the text stays as it was.
 TEST_F(PrintedPit37Window, KeysHeldWhileAskedReplaceTheTextTheClickSelected)
 {
-    field(u"10"_s)->SetValue(u"Maria"_s);
-    doc->SetPrinted(true);
-    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"10"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"10"_s; }));
-    QCoreApplication::processEvents();
-
-    // The box is up but the window still has the keyboard when the document changes, as
-    // when a recalculation lands then.
-    const auto typing = typingOn(u"oanna"_s, Qt::Key_Tab, QMessageBox::Yes);
-    onBoxes({[&](QMessageBox* Box) {
+    RegisterDictParamsDefaults();
+    const QString key = AutoComplementKeyAlias(field(u"10"_s)->SymbolList().section(u',', 0, 0));
+    ASSERT_FALSE(key.isEmpty());
+    const struct TDictionaryErased {
+        QString Key;
+        ~TDictionaryErased() { AutoComplementDictionary().EraseSection(Key); }
+    } erased{key};
+    // Typed and remembered before the print.
+    goTo(u"10"_s);
+    typeHere(u"Marianna"_s);
+    tab();
+    ASSERT_TRUE(AutoComplementDictionary().ValueExists(key, u"Marianna"_s));
+    const struct {
+        QMessageBox::StandardButton Choice;
+        std::string Text;
+    } answers[] = {{QMessageBox::No, "Maria"}, {QMessageBox::Yes, "Joanna"}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.Choice == QMessageBox::Yes ? "Tak" : "Nie");
         QApplication::setActiveWindow(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        doc->NotifyDataLinks();
-        typing(Box);
-    }});
-    typeFromTop('J');
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"10"_s; })) << "the Tab typed on did not come";
-    EXPECT_EQ(field(u"10"_s)->GetValueText().toStdString(), "Joanna");
+        goTo(u"9"_s);
+        field(u"10"_s)->SetValue(u"Maria"_s);
+        doc->SetPrinted(true);
+        QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"10"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"10"_s; }));
+        QCoreApplication::processEvents();
+
+        // The box is up but the window still has the keyboard when the document changes, as
+        // when a recalculation lands then.
+        const auto typing = typingOn(u"oanna"_s, Qt::Key_Tab, a.Choice);
+        onBoxes({[&](QMessageBox* Box) {
+            QApplication::setActiveWindow(form);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            doc->NotifyDataLinks();
+            typing(Box);
+        }});
+        typeFromTop('J');
+        if (a.Choice == QMessageBox::Yes)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"10"_s; })) << "the Tab typed on did not come";
+        else
+            // Time for what waited behind the question to come.
+            QTest::qWait(200);
+        EXPECT_EQ(field(u"10"_s)->GetValueText().toStdString(), a.Text);
+        if (a.Choice == QMessageBox::No) {
+            auto* memo = qobject_cast<QPlainTextEdit*>(manager()->Editor()->Control());
+            ASSERT_NE(memo, nullptr);
+            EXPECT_EQ(memo->toPlainText().toStdString(), a.Text);
+        }
+    }
 }
 
 // The keys typed on are one typing with the key that asked: into an amount from the adder
