@@ -1134,13 +1134,24 @@ TEST_F(Pit37SlipWindow, TheAmountTypedIntoTheSlipStaysThroughPrintingSavingAndOp
 }
 
 // "Dalej >" of the amount's box, and Tab from the box's last row, leave the box stored and
-// move the editor on, as the box of 36 does; the button takes no Tab. Paid in cash, 6 holds
+// move the editor on, as the box of 36 does; the button takes no Tab, and Enter or Space on
+// it press it. Paid in cash, 6 holds
 // the words the form writes, so the walk goes on to 7.
 TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxStoreItAndMoveOn)
 {
     show(slip);
     const auto dalej = [&] { QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton); };
     const auto cash = [&] { QTest::mouseClick(boxButton(u"Wpłata"_s), Qt::LeftButton, {}, QPoint(8, 8)); };
+    // The button pressed and the mouse let go off it: the button holds the keys, unpressed.
+    const auto keyOnDalej = [&](Qt::Key Key) {
+        return [&, Key] {
+            QAbstractButton* button = boxButton(u"Dalej >"_s);
+            QTest::mousePress(button, Qt::LeftButton);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-10, -10));
+            ASSERT_EQ(edited(), u"5"_s);
+            QTest::keyClick(focus(), Key);
+        };
+    };
     const struct {
         const char* how;
         QString typed;
@@ -1154,6 +1165,8 @@ TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxStoreItAndMoveOn)
                  },
                  u"6"_s},
                 {"Dalej >", u"100"_s, dalej, u"6"_s},
+                {"Enter on Dalej >", u"400"_s, keyOnDalej(Qt::Key_Return), u"6"_s},
+                {"Space on Dalej >", u"500"_s, keyOnDalej(Qt::Key_Space), u"6"_s},
                 {"Wpłata, Dalej >", u"300"_s,
                  [&] {
                      cash();
