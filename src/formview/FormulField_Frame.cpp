@@ -324,10 +324,10 @@ void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Fiel
 
 void TFrame_FormulField::WireControl(QWidget* Control)
 {
-    // A frame's buttons ("Dalej >") are for the mouse: Tab out of the last row leaves the
-    // frame, so that it is stored and the editor moves on.
+    // A frame's buttons ("Dalej >") take no Tab: Tab out of the last row leaves the frame,
+    // so that it is stored and the editor moves on. The mouse gives them the keys.
     if (qobject_cast<QPushButton*>(Control))
-        Control->setFocusPolicy(Qt::NoFocus);
+        Control->setFocusPolicy(Qt::ClickFocus);
     if (IsFrameEdit(Control)) {
         Control->installEventFilter(this);
         if (auto* P = qobject_cast<QPlainTextEdit*>(Control))
@@ -589,6 +589,11 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
         return false;
     }
     if (K == Qt::Key_Return || K == Qt::Key_Enter) {
+        // Enter on a button of the frame presses it.
+        if (auto* B = qobject_cast<QPushButton*>(W); B && isAncestorOf(B)) {
+            B->click();
+            return true;
+        }
         if (Manager && !Manager->EnterTab() && !Manager->IsMultiLineEdit() && (W == this || isAncestorOf(W))) {
             StoreValues();
             return true;

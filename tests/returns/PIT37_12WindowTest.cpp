@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -48,7 +49,9 @@
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "foundation/TStringList.h"
+#include "foundation/controls/UAutoComplement.h"
 #include "foundation/UApliParams.h"
+#include "foundation/UMemIniFile.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UFrame_KosztySPField.h"
@@ -59,6 +62,7 @@
 #include "docwindow/UDataFile.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
+#include "options/DictParams_Frame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -821,27 +825,59 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
 }
 
 // A click selects the field's text; the keys held while asked replace it, as typing does in a
-// field never printed, though the document changes under the field meanwhile.
+// field never printed, though the document changes under the field meanwhile and the text is
+// the start of one the field's dictionary knows. After "Nie" the text stays as it was.
 TEST_F(PrintedPit37Window, KeysHeldWhileAskedReplaceTheTextTheClickSelected)
 {
-    field(u"10"_s)->SetValue(u"Maria"_s);
-    doc->SetPrinted(true);
-    QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"10"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"10"_s; }));
-    QCoreApplication::processEvents();
-
-    // The box is up but the window still has the keyboard when the document changes, as
-    // when a recalculation lands then.
-    const auto typing = typingOn(u"oanna"_s, Qt::Key_Tab, QMessageBox::Yes);
-    onBoxes({[&](QMessageBox* Box) {
+    RegisterDictParamsDefaults();
+    const QString key = AutoComplementKeyAlias(field(u"10"_s)->SymbolList().section(u',', 0, 0));
+    ASSERT_FALSE(key.isEmpty());
+    const struct TDictionaryErased {
+        QString Key;
+        ~TDictionaryErased() { AutoComplementDictionary().EraseSection(Key); }
+    } erased{key};
+    // Typed and remembered before the print.
+    goTo(u"10"_s);
+    typeHere(u"Marianna"_s);
+    tab();
+    ASSERT_TRUE(AutoComplementDictionary().ValueExists(key, u"Marianna"_s));
+    const struct {
+        QMessageBox::StandardButton Choice;
+        std::string Text;
+    } answers[] = {{QMessageBox::No, "Maria"}, {QMessageBox::Yes, "Joanna"}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.Choice == QMessageBox::Yes ? "Tak" : "Nie");
         QApplication::setActiveWindow(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        doc->NotifyDataLinks();
-        typing(Box);
-    }});
-    typeFromTop('J');
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"10"_s; })) << "the Tab typed on did not come";
-    EXPECT_EQ(field(u"10"_s)->GetValueText().toStdString(), "Joanna");
+        goTo(u"9"_s);
+        field(u"10"_s)->SetValue(u"Maria"_s);
+        doc->SetPrinted(true);
+        QTest::mouseClick(frame().ActiveView()->viewport(), Qt::LeftButton, {}, showField(u"10"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"10"_s; }));
+        QCoreApplication::processEvents();
+
+        // The box is up but the window still has the keyboard when the document changes, as
+        // when a recalculation lands then.
+        const auto typing = typingOn(u"oanna"_s, Qt::Key_Tab, a.Choice);
+        onBoxes({[&](QMessageBox* Box) {
+            QApplication::setActiveWindow(form);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+            doc->NotifyDataLinks();
+            typing(Box);
+        }});
+        typeFromTop('J');
+        if (a.Choice == QMessageBox::Yes)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"10"_s; })) << "the Tab typed on did not come";
+        else
+            // Time for what waited behind the question to come.
+            QTest::qWait(200);
+        EXPECT_EQ(field(u"10"_s)->GetValueText().toStdString(), a.Text);
+        if (a.Choice == QMessageBox::No) {
+            auto* memo = qobject_cast<QPlainTextEdit*>(manager()->Editor()->Control());
+            ASSERT_NE(memo, nullptr);
+            EXPECT_EQ(memo->toPlainText().toStdString(), a.Text);
+        }
+    }
 }
 
 // The keys typed on are one typing with the key that asked: into an amount from the adder
@@ -1098,13 +1134,24 @@ TEST_F(Pit37SlipWindow, TheAmountTypedIntoTheSlipStaysThroughPrintingSavingAndOp
 }
 
 // "Dalej >" of the amount's box, and Tab from the box's last row, leave the box stored and
-// move the editor on, as the box of 36 does; the button takes no Tab. Paid in cash, 6 holds
+// move the editor on, as the box of 36 does; the button takes no Tab, and Enter or Space on
+// it press it. Paid in cash, 6 holds
 // the words the form writes, so the walk goes on to 7.
 TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxStoreItAndMoveOn)
 {
     show(slip);
     const auto dalej = [&] { QTest::mouseClick(boxButton(u"Dalej >"_s), Qt::LeftButton); };
     const auto cash = [&] { QTest::mouseClick(boxButton(u"Wpłata"_s), Qt::LeftButton, {}, QPoint(8, 8)); };
+    // The button pressed and the mouse let go off it: the button holds the keys, unpressed.
+    const auto keyOnDalej = [&](Qt::Key Key) {
+        return [&, Key] {
+            QAbstractButton* button = boxButton(u"Dalej >"_s);
+            QTest::mousePress(button, Qt::LeftButton);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-10, -10));
+            ASSERT_EQ(edited(), u"5"_s);
+            QTest::keyClick(focus(), Key);
+        };
+    };
     const struct {
         const char* how;
         QString typed;
@@ -1118,6 +1165,8 @@ TEST_F(Pit37SlipWindow, DalejAndTabFromTheLastRowOfTheAmountBoxStoreItAndMoveOn)
                  },
                  u"6"_s},
                 {"Dalej >", u"100"_s, dalej, u"6"_s},
+                {"Enter on Dalej >", u"400"_s, keyOnDalej(Qt::Key_Return), u"6"_s},
+                {"Space on Dalej >", u"500"_s, keyOnDalej(Qt::Key_Space), u"6"_s},
                 {"Wpłata, Dalej >", u"300"_s,
                  [&] {
                      cash();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -58,6 +59,7 @@ TInputQueryFunc g_inputQuery;
 
 // The drop-down's fill request, posted so that it runs after the keystroke.
 const QEvent::Type requestEvent = QEvent::Type(QEvent::User + 1);
+constexpr int kRequestRetryMs = 20;
 
 // Frees the dictionary with the auto-free list and forgets it.
 class TDictionaryHolder : public TObject {
@@ -195,6 +197,7 @@ void TFrmAutoC::PostUpdateRequest()
     if (m_requestPending)
         return;
     m_requestPending = true;
+    m_requestLoopLevel = QThread::currentThread()->loopLevel();
     QCoreApplication::postEvent(this, new QEvent(requestEvent));
 }
 
@@ -229,6 +232,12 @@ QStringList TFrmAutoC::ShownTexts() const
 bool TFrmAutoC::event(QEvent* Event)
 {
     if (Event->type() == requestEvent) {
+        // A loop run within the keystroke, as a question asked before the key may go in,
+        // comes before the key has changed the text: the request waits for its end.
+        if (QThread::currentThread()->loopLevel() > m_requestLoopLevel) {
+            QTimer::singleShot(kRequestRetryMs, this, [this] { QCoreApplication::postEvent(this, new QEvent(requestEvent)); });
+            return true;
+        }
         m_requestPending = false;
         m_owner->UpdateList();
         return true;
@@ -426,7 +435,8 @@ void TAutoComplement::UpdateList()
     }
     m_dropDown->ShowDropDown();
 
-    if (!AutoComplementFillSwitch() || !m_typed || !m_control)
+    // A key that did not go in (refused, or its question answered No) completes nothing.
+    if (!AutoComplementFillSwitch() || !m_typed || !m_control || m_typedText == m_textBeforeKey)
         return;
     const QString candidate = m_lastUse >= 0 && m_lastUse < Entries.Count() && matches.contains(m_lastUse)
                                   ? Entries[m_lastUse]
@@ -498,6 +508,7 @@ bool TAutoComplement::ControlKeyPress(QKeyEvent* Event)
     const QString text = Event->text();
     if (!text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() != 127) {
         m_typed = true;
+        m_textBeforeKey = ControlText();
         m_dropDown->PostUpdateRequest();
     }
     return false;

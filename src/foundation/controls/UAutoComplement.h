@@ -74,6 +74,8 @@ private:
 
     TAutoComplement* m_owner;
     bool m_requestPending = false;
+    // The depth of event loops when the request was posted.
+    int m_requestLoopLevel = 0;
 };
 
 // Offers the remembered texts of one dictionary key under an edit control
@@ -150,5 +152,7 @@ private:
     int m_lastUse = -1;
     QPoint m_offset;
     QString m_typedText;
+    // The text as the last typed key found it.
+    QString m_textBeforeKey;
     std::unique_ptr<TFrmAutoC> m_dropDown;
 };
