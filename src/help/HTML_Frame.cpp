@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -935,14 +936,36 @@ QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
     return unwrapF3I(answer);
 }
 
-// What the viewer builds of a page, counted from its bytes before anything is built.
+// What the viewer builds of a page and the time it takes, counted from its bytes before
+// anything is built.
 static qint64 shownPageCost(const QByteArray& Page)
 {
-    qint64 tags = 0;
-    for (qsizetype i = 0; i + 1 < Page.size(); ++i)
-        if (Page[i] == '<' && std::isalpha(static_cast<unsigned char>(Page[i + 1])))
-            ++tags;
-    return Page.size() * LoadCost::HelpPageByte + tags * LoadCost::HelpPageTag;
+    auto named = [&Page](qsizetype At, const char* Name) {
+        const qsizetype length = qsizetype(qstrlen(Name));
+        return At + length <= Page.size() && qstrnicmp(Page.constData() + At, Name, length) == 0
+            && (At + length == Page.size() || !std::isalnum(static_cast<unsigned char>(Page[At + length])));
+    };
+    qint64 cost = Page.size() * LoadCost::HelpPageByte;
+    qint64 items = 0;
+    int tables = 0;
+    for (qsizetype i = 0; i + 1 < Page.size(); ++i) {
+        if (Page[i] != '<')
+            continue;
+        if (Page[i + 1] == '/') {
+            if (named(i + 2, "table"))
+                tables = std::max(tables - 1, 0);
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(Page[i + 1])))
+            continue;
+        if (named(i + 1, "table"))
+            cost += LoadCost::HelpPageTag << std::min(tables++, 40);
+        else
+            cost += LoadCost::HelpPageTag;
+        if (named(i + 1, "li"))
+            ++items;
+    }
+    return cost + items * items * LoadCost::HelpListItemPair;
 }
 
 // A picture as the viewer shows it: help that came with an opened file pays for it.
