@@ -258,6 +258,20 @@ QByteArray pictureHelp(const QList<QByteArray>& Pictures)
     return "HTA01" + content + page + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
 }
 
+// Count copies of Item, each with '#' standing for its number, between Open and Close.
+QByteArray numbered(const QByteArray& Open, const QByteArray& Item, int Count, const QByteArray& Close)
+{
+    QByteArray out = Open;
+    for (int i = 0; i < Count; ++i)
+        out += QByteArray(Item).replace("#", QByteArray::number(i));
+    return out + Close;
+}
+
+QByteArray nestedTables(int Depth)
+{
+    return QByteArray("<table><tr><td>").repeated(Depth) + "x" + QByteArray("</td></tr></table>").repeated(Depth);
+}
+
 const QByteArray kHelpIndex = "[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.hta\r\nINDEX=index.html\r\n";
 
 void craftDefinition(int Kind)
@@ -318,26 +332,20 @@ void craftDefinition(int Kind)
         writeDefinition(name, records);
         break;
     }
-    case 11: {
-        QByteArray page = "<html><body><table>";
-        for (int i = 0; i < 100000; ++i)
-            page += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
-        // Its help is the page itself, as F1 in the window shows it.
-        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
-                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page + "</table></body></html>"});
-        break;
-    }
+    case 11:
     case 12:
     case 13:
     case 14: {
         QByteArray body;
-        if (Kind == 12)
+        if (Kind == 11)
+            body = numbered("<table>", "<tr><td>w#</td></tr>", 100000, "</table>");
+        else if (Kind == 12)
             body = "<p>" + QByteArray("slowo ").repeated((8 << 20) / 6) + "</p>";
         else if (Kind == 13)
-            for (int i = 0; i < 100000; ++i)
-                body += "<li>w" + QByteArray::number(i) + "</li>";
+            body = numbered("<ul>", "<li>w#</li>", 100000, "</ul>");
         else
-            body = QByteArray("<table><tr><td>").repeated(24) + "x" + QByteArray("</td></tr></table>").repeated(24);
+            body = nestedTables(24);
+        // Its help is the page itself, as F1 in the window shows it.
         writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
                                ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + body + "</body></html>"});
         break;
@@ -413,32 +421,22 @@ QByteArray shownPage(int Kind)
     switch (Kind) {
     case 0:
     case 1:
-        body = "<table>";
-        for (int i = 0; i < (Kind == 0 ? 100000 : 20000); ++i)
-            body += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
-        body += "</table>";
+        body = numbered("<table>", "<tr><td>w#</td></tr>", Kind == 0 ? 100000 : 20000, "</table>");
         break;
     case 2:
-        for (int i = 0; i < 100000; ++i)
-            body += "<p>w" + QByteArray::number(i) + "</p>";
+        body = numbered(QByteArray(), "<p>w#</p>", 100000, QByteArray());
         break;
     case 3:
-        body = "<p>";
-        for (int i = 0; i < 100000; ++i)
-            body += "<b>w" + QByteArray::number(i) + "</b> ";
-        body += "</p>";
+        body = numbered("<p>", "<b>w#</b> ", 100000, "</p>");
         break;
     case 4:
-        body = "<ul>";
-        for (int i = 0; i < 100000; ++i)
-            body += "<li>w" + QByteArray::number(i) + "</li>";
-        body += "</ul>";
+        body = numbered("<ul>", "<li>w#</li>", 100000, "</ul>");
         break;
     case 5:
         body = "<p>" + QByteArray("slowo ").repeated((8 << 20) / 6) + "</p>";
         break;
     case 7:
-        body = QByteArray("<table><tr><td>").repeated(16) + "x" + QByteArray("</td></tr></table>").repeated(16);
+        body = nestedTables(16);
         break;
     case 6: {
         QBuffer page;
