@@ -55,4 +55,7 @@ inline constexpr qint64 HelpPageTag = 1536;
 // another is laid out twice for each, so a table costs its tag doubled for every table
 // around it (twenty deep took 15 s).
 inline constexpr qint64 HelpListItemPair = 2;
+// Each rule of a page's style, or of a style sheet it reads, is tried on each of its tags
+// (50 000 rules on 10 000 paragraphs took 28 s): a rule and a tag cost this together.
+inline constexpr qint64 HelpStyleRuleTag = 4;
 }

@@ -936,9 +936,15 @@ QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
     return unwrapF3I(answer);
 }
 
+// The rules of a style sheet, or of the style a page holds, each ending its selector with '{'.
+static qint64 styleRules(const QByteArray& Text)
+{
+    return Text.count('{');
+}
+
 // What the viewer builds of a page and the time it takes, counted from its bytes before
-// anything is built.
-static qint64 shownPageCost(const QByteArray& Page)
+// anything is built; Tags is set to its tags.
+static qint64 shownPageCost(const QByteArray& Page, qint64& Tags)
 {
     auto named = [&Page](qsizetype At, const char* Name) {
         const qsizetype length = qsizetype(qstrlen(Name));
@@ -948,6 +954,7 @@ static qint64 shownPageCost(const QByteArray& Page)
     qint64 cost = Page.size() * LoadCost::HelpPageByte;
     qint64 items = 0;
     int tables = 0;
+    Tags = 0;
     for (qsizetype i = 0; i + 1 < Page.size(); ++i) {
         if (Page[i] != '<')
             continue;
@@ -958,6 +965,7 @@ static qint64 shownPageCost(const QByteArray& Page)
         }
         if (!std::isalpha(static_cast<unsigned char>(Page[i + 1])))
             continue;
+        ++Tags;
         if (named(i + 1, "table"))
             cost += LoadCost::HelpPageTag << std::min(tables++, 40);
         else
@@ -965,7 +973,7 @@ static qint64 shownPageCost(const QByteArray& Page)
         if (named(i + 1, "li"))
             ++items;
     }
-    return cost + items * items * LoadCost::HelpListItemPair;
+    return cost + items * items * LoadCost::HelpListItemPair + styleRules(Page) * Tags * LoadCost::HelpStyleRuleTag;
 }
 
 // A picture as the viewer shows it: help that came with an opened file pays for it.
@@ -998,8 +1006,13 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
             bytes = streamOf(name, budget);
             if (Type == QTextDocument::ImageResource)
                 image = decodedImage(bytes, budget);
-            else if (Type == QTextDocument::HtmlResource && budget)
-                budget->Charge(shownPageCost(bytes));
+            else if (Type == QTextDocument::HtmlResource) {
+                const qint64 cost = shownPageCost(bytes, Viewer->PageTags);
+                if (budget)
+                    budget->Charge(cost);
+            } else if (Type == QTextDocument::StyleSheetResource && budget) {
+                budget->Charge(styleRules(bytes) * Viewer->PageTags * LoadCost::HelpStyleRuleTag);
+            }
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());
             if (Type == QTextDocument::HtmlResource)

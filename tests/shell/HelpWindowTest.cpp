@@ -648,6 +648,8 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
         QByteArray body;
         qint64 floor;
         bool fits;
+        QByteArray head = {};
+        QByteArray css = {};   // a style sheet "s.css" beside the page
     } cases[] = {
         {"100 wierszy", "<table>" + repeated("<tr><td>w#</td></tr>", 100) + "</table>", 64 << 20, true},
         {"100 000 wierszy", "<table>" + repeated("<tr><td>w#</td></tr>", 100000) + "</table>", 64 << 20, false},
@@ -660,14 +662,23 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
         // Every item of a list is touched as each is added.
         {"lista 10", "<ul>" + repeated("<li>w#</li>", 10) + "</ul>", 6 << 20, true},
         {"lista 2000", "<ul>" + repeated("<li>w#</li>", 2000) + "</ul>", 6 << 20, false},
+        // Every rule of a style is tried on every tag.
+        {"styl 50 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, true,
+         "<style>" + repeated("p.c#{color:red}\n", 50) + "</style>"},
+        {"styl 2000 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, false,
+         "<style>" + repeated("p.c#{color:red}\n", 2000) + "</style>"},
+        {"arkusz 2000 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, false,
+         "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">", repeated("p.c#{color:red}\n", 2000)},
     };
     const QString path = QDir(root.path()).filePath(u"tabela.ZEFO2007NG"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TScopedLoadFloor floor(c.floor);
-        const QByteArray page = "<html><body>" + c.body + "<p>koniec</p></body></html>";
-        ASSERT_TRUE(writeDocumentWithHelp(
-            path, QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page}));
+        const QByteArray page = "<html><head>" + c.head + "</head><body>" + c.body + "<p>koniec</p></body></html>";
+        QList<QByteArray> help{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page};
+        if (!c.css.isEmpty())
+            help << ".HTM_V_1.0.0#N=s.css#D=2007-01-15#S=HLP_1##\r\n" + c.css;
+        ASSERT_TRUE(writeDocumentWithHelp(path, help));
         ASSERT_LT(QFileInfo(path).size(), 1 << 20);
         TFormulWindowController w;
         ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
@@ -675,7 +686,8 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
         frame.OpenPage(nullptr, u"hlp_1.htm"_s, QString(), QString());
         EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), !c.fits)
             << frame.LoadErrors().join(u'|').toStdString();
-        EXPECT_EQ(frame.Viewer1->document()->toPlainText().contains(u"koniec"_s), c.fits);
+        // A style sheet past the budget is left out: the page shows without it.
+        EXPECT_EQ(frame.Viewer1->document()->toPlainText().contains(u"koniec"_s), c.fits || !c.css.isEmpty());
     }
 }
 
