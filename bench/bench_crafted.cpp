@@ -10,7 +10,8 @@
 //   documents of a form the program lacks, window        was 80 s (each read numbered the
 //                                                        set again), now 2.4 s
 //   help pages shown, before they were charged so:       table of 100 000 rows 190 MB 9.6 s,
-//     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s; now refused
+//     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
+//     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
 //     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
@@ -223,8 +224,9 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // in a container; 5: the built-in PIT-37 definition; 6: a help page showing sixteen
 // pictures of 4000 x 4000; 7: ten pictures that are icons stating 16 x 16 and holding
 // 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7;
-// 10: seven help records of 16 MiB; 11-14: a help page shown as F1 shows it, of a table of
-// 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep.
+// 10: seven help records of 16 MiB; 11-15: a help page shown as F1 shows it, of a table of
+// 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep, 50 000 style rules
+// on 10 000 paragraphs.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -265,6 +267,12 @@ QByteArray numbered(const QByteArray& Open, const QByteArray& Item, int Count, c
     for (int i = 0; i < Count; ++i)
         out += QByteArray(Item).replace("#", QByteArray::number(i));
     return out + Close;
+}
+
+QByteArray styledParagraphs(int Rules, int Paragraphs)
+{
+    return numbered("<style>", "p.c#{color:red}\n", Rules, "</style>")
+        + numbered(QByteArray(), "<p class=c#>w</p>", Paragraphs, QByteArray());
 }
 
 QByteArray nestedTables(int Depth)
@@ -335,7 +343,8 @@ void craftDefinition(int Kind)
     case 11:
     case 12:
     case 13:
-    case 14: {
+    case 14:
+    case 15: {
         QByteArray body;
         if (Kind == 11)
             body = numbered("<table>", "<tr><td>w#</td></tr>", 100000, "</table>");
@@ -343,8 +352,10 @@ void craftDefinition(int Kind)
             body = "<p>" + QByteArray("slowo ").repeated((8 << 20) / 6) + "</p>";
         else if (Kind == 13)
             body = numbered("<ul>", "<li>w#</li>", 100000, "</ul>");
-        else
+        else if (Kind == 14)
             body = nestedTables(24);
+        else
+            body = styledParagraphs(50000, 10000);
         // Its help is the page itself, as F1 in the window shows it.
         writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
                                ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + body + "</body></html>"});
@@ -407,14 +418,15 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.
 
 // 0: a table of 100 000 rows of one cell; 1: of 20 000 rows; 2: 100 000 paragraphs;
-// 3: 100 000 bold words in one paragraph; 4: 100 000 list items; 5: 8 MiB of words in
-// one paragraph; 6: the program's largest form help page; 7: tables sixteen deep.
+// 3: 100 000 bold words in one paragraph; 4: 10 000 list items; 5: 8 MiB of words in
+// one paragraph; 6: the program's largest form help page; 7: tables sixteen deep; 8: 20 000
+// style rules on 5 000 paragraphs.
 QByteArray shownPage(int Kind)
 {
     QByteArray body;
@@ -430,13 +442,16 @@ QByteArray shownPage(int Kind)
         body = numbered("<p>", "<b>w#</b> ", 100000, "</p>");
         break;
     case 4:
-        body = numbered("<ul>", "<li>w#</li>", 100000, "</ul>");
+        body = numbered("<ul>", "<li>w#</li>", 10000, "</ul>");
         break;
     case 5:
         body = "<p>" + QByteArray("slowo ").repeated((8 << 20) / 6) + "</p>";
         break;
     case 7:
         body = nestedTables(16);
+        break;
+    case 8:
+        body = styledParagraphs(20000, 5000);
         break;
     case 6: {
         QBuffer page;
@@ -483,7 +498,7 @@ void BM_ShowHelpPage(benchmark::State& state)
     state.counters["shown_MB"] = shownMB;
 }
 
-BENCHMARK(BM_ShowHelpPage)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShowHelpPage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Data files of one record that build far more than they hold, under 1 MB each:
 // 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;
