@@ -3,6 +3,17 @@
 // file holds. Run one alone under /usr/bin/time -v for its peak memory, e.g.
 //   /usr/bin/time -v bench_crafted --benchmark_filter=BM_OpenCrafted/0
 // Each prints peak_MB, the most the process held while opening its file.
+//
+// Measured in the Release build (peak MB, seconds), the same files also through the program,
+// batch and window (F1 for a definition's help); every file is refused or read within these:
+//   data files, sets, definitions, transfer texts        at most 170 MB, 3 s
+//   documents of a form the program lacks, window        was 80 s (each read numbered the
+//                                                        set again), now 2.4 s
+//   help pages shown, before they were charged so:       table of 100 000 rows 190 MB 9.6 s,
+//     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
+//     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
+//     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
+// BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +24,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,6 +38,8 @@
 #include "docwindow/UMainFormFormul.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
+#include "foundation/UResourceMan.h"
 #include "help/HTML_Frame.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -50,16 +64,19 @@ void resetPeakMemory()
         refs.write("5");
 }
 
-double peakMemoryMB()
+// A line of the process's status in MB: "VmHWM:" its peak, "VmRSS:" what it holds now.
+double statusMB(const QByteArray& Key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(Key))
+            return line.mid(Key.size()).trimmed().split(' ').first().toDouble() / 1024;
     return 0;
 }
+
+double peakMemoryMB() { return statusMB("VmHWM:"); }
 
 QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records)
 {
@@ -206,7 +223,10 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // fields; 3: 150 000 fields; 4: a help of the definition whose page is a container nested
 // in a container; 5: the built-in PIT-37 definition; 6: a help page showing sixteen
 // pictures of 4000 x 4000; 7: ten pictures that are icons stating 16 x 16 and holding
-// 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7.
+// 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7;
+// 10: seven help records of 16 MiB; 11-15: a help page shown as F1 shows it, of a table of
+// 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep, 50 000 style rules
+// on 10 000 paragraphs.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -238,6 +258,26 @@ QByteArray pictureHelp(const QList<QByteArray>& Pictures)
     page += "</body></html>";
     dir += "index.html=" + QByteArray::number(5 + content.size()) + ',' + QByteArray::number(page.size()) + "\r\n";
     return "HTA01" + content + page + "\r\n" + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
+}
+
+// Count copies of Item, each with '#' standing for its number, between Open and Close.
+QByteArray numbered(const QByteArray& Open, const QByteArray& Item, int Count, const QByteArray& Close)
+{
+    QByteArray out = Open;
+    for (int i = 0; i < Count; ++i)
+        out += QByteArray(Item).replace("#", QByteArray::number(i));
+    return out + Close;
+}
+
+QByteArray styledParagraphs(int Rules, int Paragraphs)
+{
+    return numbered("<style>", "p.c#{color:red}\n", Rules, "</style>")
+        + numbered(QByteArray(), "<p class=c#>w</p>", Paragraphs, QByteArray());
+}
+
+QByteArray nestedTables(int Depth)
+{
+    return QByteArray("<table><tr><td>").repeated(Depth) + "x" + QByteArray("</td></tr></table>").repeated(Depth);
 }
 
 const QByteArray kHelpIndex = "[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.hta\r\nINDEX=index.html\r\n";
@@ -300,12 +340,25 @@ void craftDefinition(int Kind)
         writeDefinition(name, records);
         break;
     }
-    case 11: {
-        QByteArray page = "<html><body><table>";
-        for (int i = 0; i < 100000; ++i)
-            page += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
-        writeDefinition(name, {digRecord(kHelpIndex),
-                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page + "</table></body></html>"});
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
+        QByteArray body;
+        if (Kind == 11)
+            body = numbered("<table>", "<tr><td>w#</td></tr>", 100000, "</table>");
+        else if (Kind == 12)
+            body = "<p>" + QByteArray("slowo ").repeated((8 << 20) / 6) + "</p>";
+        else if (Kind == 13)
+            body = numbered("<ul>", "<li>w#</li>", 100000, "</ul>");
+        else if (Kind == 14)
+            body = nestedTables(24);
+        else
+            body = styledParagraphs(50000, 10000);
+        // Its help is the page itself, as F1 in the window shows it.
+        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
+                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + body + "</body></html>"});
         break;
     }
     default:
@@ -346,7 +399,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
-            if (state.range(0) == 11) {
+            if (state.range(0) >= 11) {
                 // Shown, as F1 shows it: the viewer builds its document then.
                 TFrame_HTML frame;
                 frame.OpenPage(nullptr, QStringLiteral("hlp_1.htm"), QString(), QString());
@@ -365,7 +418,87 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- What a help page that came with a definition takes when shown, with a floor high
+// enough that nothing is refused: the page's cost per byte and per tag is read from these.
+
+// 0: a table of 100 000 rows of one cell; 1: of 20 000 rows; 2: 100 000 paragraphs;
+// 3: 100 000 bold words in one paragraph; 4: 10 000 list items; 5: 8 MiB of words in
+// one paragraph; 6: the program's largest form help page; 7: tables sixteen deep; 8: 20 000
+// style rules on 5 000 paragraphs.
+QByteArray shownPage(int Kind)
+{
+    QByteArray body;
+    switch (Kind) {
+    case 0:
+    case 1:
+        body = numbered("<table>", "<tr><td>w#</td></tr>", Kind == 0 ? 100000 : 20000, "</table>");
+        break;
+    case 2:
+        body = numbered(QByteArray(), "<p>w#</p>", 100000, QByteArray());
+        break;
+    case 3:
+        body = numbered("<p>", "<b>w#</b> ", 100000, "</p>");
+        break;
+    case 4:
+        body = numbered("<ul>", "<li>w#</li>", 10000, "</ul>");
+        break;
+    case 5:
+        body = "<p>" + QByteArray("slowo ").repeated((8 << 20) / 6) + "</p>";
+        break;
+    case 7:
+        body = nestedTables(16);
+        break;
+    case 8:
+        body = styledParagraphs(20000, 5000);
+        break;
+    case 6: {
+        QBuffer page;
+        page.open(QIODevice::WriteOnly);
+        LoadResourceToStream(QStringLiteral("PIT36_12.htm"), page);
+        // Stored deflated in a container of one record.
+        QByteArray text;
+        TF3IFile::CreateFromStream(page.data())->ReadRecord(text);
+        return text;
+    }
+    default:
+        break;
+    }
+    return "<html><body>" + body + "</body></html>";
+}
+
+void BM_ShowHelpPage(benchmark::State& state)
+{
+    const QByteArray page = shownPage(int(state.range(0)));
+    qint64 tags = 0;
+    for (qsizetype i = 0; i + 1 < page.size(); ++i)
+        if (page[i] == '<' && std::isalpha(static_cast<unsigned char>(page[i + 1])))
+            ++tags;
+    const QString path = writeDefinition(QStringLiteral("strona.AFDef"),
+                                         {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
+                                          ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page});
+    const TScopedLoadFloor floor(qint64(1) << 40);
+    double shownMB = 0;
+    for (auto _ : state) {
+        TFormulWindowController w;
+        w.LoadDefinition(path, nullptr, false, true, false);
+        TFrame_HTML frame;
+        frame.resize(800, 600);
+        frame.show();
+        const double before = statusMB("VmRSS:");
+        resetPeakMemory();
+        frame.OpenPage(nullptr, QStringLiteral("hlp_1.htm"), QString(), QString());
+        // Laid out and painted, as the window shows it.
+        frame.Viewer1->viewport()->repaint();
+        shownMB = peakMemoryMB() - before;
+    }
+    state.counters["page_KB"] = double(page.size()) / 1024;
+    state.counters["tags"] = double(tags);
+    state.counters["shown_MB"] = shownMB;
+}
+
+BENCHMARK(BM_ShowHelpPage)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Data files of one record that build far more than they hold, under 1 MB each:
 // 0: a field line of 16.7 million commas; 1: of ",a" pairs; 2: of ",no=" items;

@@ -354,6 +354,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     m_KeptInLoad.clear();
     const TDocumentsBatch batch(*this);
     const FlagScope showScope(m_LoadShow, Show);
+    const FlagScope readingScope(m_ReadingSet, true);
     const QString rememberedName = m_FileName;
     // The set closed takes its name along: a file that then fails to load leaves the
     // window empty, not named after the set it held.
@@ -433,7 +434,10 @@ bool TFormulWindowController::mayReadPastLimit(const QString& LoadName, qint64 L
 bool TFormulWindowController::finishLoad(bool Result)
 {
     tellKeptDocuments();
-    RefreshDocuments(true);
+    {
+        const FlagScope read(m_ReadingSet, false);
+        RefreshDocuments(true);
+    }
     ScheduleMenuUpdate();
     return Result;
 }
@@ -1194,6 +1198,10 @@ bool TFormulWindowController::CheckBeforeOutput()
 
 void TFormulWindowController::RefreshDocuments(bool Numbered)
 {
+    // Each document read would number all read before it again: the set is numbered once,
+    // when its reading ends.
+    if (m_ReadingSet)
+        return;
     // Captions change no link: the set's top documents are counted once, not per caption.
     m_DataList.FreezeTopLevelCount(true);
     const auto thaw = qScopeGuard([this] { m_DataList.FreezeTopLevelCount(false); });

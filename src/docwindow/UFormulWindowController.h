@@ -265,6 +265,7 @@ private:
     bool m_SetChanged = false;
     bool m_CalcAllErrors = false;
     bool m_LoadShow = false;   // Show of the load in progress
+    bool m_ReadingSet = false;   // a data file's documents are being read
     bool m_TellKept = true;
     QList<TFormulData*> m_KeptInLoad;
     // Blocks of texts are numbered on from one load to the next: a batch reads its input

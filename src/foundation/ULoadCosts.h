@@ -44,9 +44,18 @@ inline constexpr qint64 Document = 8 * 1024;
 inline constexpr qint64 DocumentField = 620;
 inline constexpr qint64 PageView = 14 * 1024;
 
-// A help page shown: each byte of its text decoded and again in the document built from
-// it, and each tag, which becomes a block, a cell or a format (a table of 100 000 rows of
-// one cell each, two tags a row, took 284 MiB shown).
-inline constexpr qint64 HelpPageByte = 4;
+// A help page shown: each byte of its text decoded, in the document built from it and laid
+// out (8 MiB of words took 328 MiB shown), and each tag, which becomes a block, a cell or a
+// format beyond its bytes (100 000 bold words took 1.3 KiB a tag, rows and paragraphs 0.5).
+inline constexpr qint64 HelpPageByte = 40;
 inline constexpr qint64 HelpPageTag = 1536;
+// Time the viewer takes, charged as memory: every item of a list is marked changed as each
+// is added (100 000 items took 390 s), so a page's items cost this for each pair of them, a
+// list of 8 000 built in about 2 s taking what a file of 1 MB may; and each table inside
+// another is laid out twice for each, so a table costs its tag doubled for every table
+// around it (twenty deep took 15 s).
+inline constexpr qint64 HelpListItemPair = 2;
+// Each rule of a page's style, or of a style sheet it reads, is tried on each of its tags
+// (50 000 rules on 10 000 paragraphs took 28 s): a rule and a tag cost this together.
+inline constexpr qint64 HelpStyleRuleTag = 4;
 }

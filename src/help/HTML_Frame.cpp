@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -933,14 +934,44 @@ QByteArray TFrame_HTML::streamOf(const QString& Name, TLoadBudget* Budget)
     return unwrapF3I(answer, nullptr);
 }
 
-// What the viewer builds of a page, counted from its bytes before anything is built.
-static qint64 shownPageCost(const QByteArray& Page)
+// The rules of a style sheet, or of the style a page holds, each ending its selector with '{'.
+static qint64 styleRules(const QByteArray& Text)
 {
-    qint64 tags = 0;
-    for (qsizetype i = 0; i + 1 < Page.size(); ++i)
-        if (Page[i] == '<' && std::isalpha(static_cast<unsigned char>(Page[i + 1])))
-            ++tags;
-    return Page.size() * LoadCost::HelpPageByte + tags * LoadCost::HelpPageTag;
+    return Text.count('{');
+}
+
+// What the viewer builds of a page and the time it takes, counted from its bytes before
+// anything is built; Tags is set to its tags.
+static qint64 shownPageCost(const QByteArray& Page, qint64& Tags)
+{
+    auto named = [&Page](qsizetype At, const char* Name) {
+        const qsizetype length = qsizetype(qstrlen(Name));
+        return At + length <= Page.size() && qstrnicmp(Page.constData() + At, Name, length) == 0
+            && (At + length == Page.size() || !std::isalnum(static_cast<unsigned char>(Page[At + length])));
+    };
+    qint64 cost = Page.size() * LoadCost::HelpPageByte;
+    qint64 items = 0;
+    int tables = 0;
+    Tags = 0;
+    for (qsizetype i = 0; i + 1 < Page.size(); ++i) {
+        if (Page[i] != '<')
+            continue;
+        if (Page[i + 1] == '/') {
+            if (named(i + 2, "table"))
+                tables = std::max(tables - 1, 0);
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(Page[i + 1])))
+            continue;
+        ++Tags;
+        if (named(i + 1, "table"))
+            cost += LoadCost::HelpPageTag << std::min(tables++, 40);
+        else
+            cost += LoadCost::HelpPageTag;
+        if (named(i + 1, "li"))
+            ++items;
+    }
+    return cost + items * items * LoadCost::HelpListItemPair + styleRules(Page) * Tags * LoadCost::HelpStyleRuleTag;
 }
 
 // A picture as the viewer shows it: help that came with an opened file pays for it.
@@ -973,8 +1004,13 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
             bytes = streamOf(name, budget);
             if (Type == QTextDocument::ImageResource)
                 image = decodedImage(bytes, budget);
-            else if (Type == QTextDocument::HtmlResource && budget)
-                budget->Charge(shownPageCost(bytes));
+            else if (Type == QTextDocument::HtmlResource) {
+                const qint64 cost = shownPageCost(bytes, Viewer->PageTags);
+                if (budget)
+                    budget->Charge(cost);
+            } else if (Type == QTextDocument::StyleSheetResource && budget) {
+                budget->Charge(styleRules(bytes) * Viewer->PageTags * LoadCost::HelpStyleRuleTag);
+            }
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());
             if (Type == QTextDocument::HtmlResource)

@@ -43,6 +43,8 @@ public:
 
     // What the page shown here, with its pictures, drew from its frame's budget.
     qint64 Charged = 0;
+    // The tags of the page shown here: every rule of a style sheet it reads is tried on each.
+    qint64 PageTags = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;

@@ -117,4 +117,35 @@ TEST_F(WindowSetLoadTest, DocumentsOfAnUnknownFormAskOneAnswerPerForm)
     EXPECT_EQ(after.mid(1), before.mid(1));
 }
 
+// Documents of a form the program lacks have no tab; reading each must not number again
+// every document read before it, which made a megabyte of them take minutes: the set
+// read tells its status as often whatever the number of its documents.
+TEST_F(WindowSetLoadTest, DocumentsOfAnUnknownFormAreNumberedOnceTheSetIsRead)
+{
+    auto statusChangesOpening = [&](int Count) {
+        const QString path = QDir(defs.path()).filePath(u"obce%1.ZEFO2007NG"_s.arg(Count));
+        {
+            TF3IFile file(path, true);
+            for (int i = 0; i < Count; ++i)
+                file.WriteStrings({u"[Files]"_s, u"ProjectSymbol=PIT99_1"_s, u"ProjectFileName=PIT99_1.AFDef"_s,
+                                   u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=U-%1"_s.arg(i),
+                                   u"[FormulData]"_s, u"1=%1"_s.arg(i)},
+                                  false, QString(), false);
+            EXPECT_TRUE(file.SaveToDisk());
+        }
+        TFormulWindowController& c = frame().Controller();
+        const auto shown = c.OnStatusChanged;
+        int changes = 0;
+        c.OnStatusChanged = [&](TFormulWindowController* C) {
+            ++changes;
+            shown(C);
+        };
+        EXPECT_TRUE(c.OpenDataFile(path, true));
+        c.OnStatusChanged = shown;
+        EXPECT_EQ(c.DocumentCount(), Count);
+        return changes;
+    };
+    EXPECT_EQ(statusChangesOpening(30), statusChangesOpening(2));
+}
+
 }   // namespace

@@ -630,29 +630,64 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
     }
 }
 
-// What the viewer would build of a page that came with a file is paid for before it is
-// built: a table of 100 000 rows is refused, the file named, and no page shown; a table of
-// a hundred rows is shown.
+// What the viewer would build of a page that came with a file, and the time it would take,
+// is paid for before anything is built: past the budget the file is named and no page shown.
 TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
 {
+    auto repeated = [](const QByteArray& Text, int Times) {
+        QByteArray out;
+        for (int i = 0; i < Times; ++i)
+            out += QByteArray(Text).replace("#", QByteArray::number(i));
+        return out;
+    };
+    auto nested = [](int Depth) {
+        return QByteArray("<table><tr><td>").repeated(Depth) + "x" + QByteArray("</td></tr></table>").repeated(Depth);
+    };
+    const struct {
+        const char* name;
+        QByteArray body;
+        qint64 floor;
+        bool fits;
+        QByteArray head = {};
+        QByteArray css = {};   // a style sheet "s.css" beside the page
+    } cases[] = {
+        {"100 wierszy", "<table>" + repeated("<tr><td>w#</td></tr>", 100) + "</table>", 64 << 20, true},
+        {"100 000 wierszy", "<table>" + repeated("<tr><td>w#</td></tr>", 100000) + "</table>", 64 << 20, false},
+        // Each byte of text is laid out: 64 KiB of words take more than a mebibyte shown.
+        {"4 KiB tekstu", "<p>" + QByteArray("slowo ").repeated(700) + "</p>", 1 << 20, true},
+        {"64 KiB tekstu", "<p>" + QByteArray("slowo ").repeated(11000) + "</p>", 1 << 20, false},
+        // A table inside another is laid out twice for it.
+        {"tabele 2 w glab", nested(2), 1 << 20, true},
+        {"tabele 12 w glab", nested(12), 1 << 20, false},
+        // Every item of a list is touched as each is added.
+        {"lista 10", "<ul>" + repeated("<li>w#</li>", 10) + "</ul>", 6 << 20, true},
+        {"lista 2000", "<ul>" + repeated("<li>w#</li>", 2000) + "</ul>", 6 << 20, false},
+        // Every rule of a style is tried on every tag.
+        {"styl 50 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, true,
+         "<style>" + repeated("p.c#{color:red}\n", 50) + "</style>"},
+        {"styl 2000 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, false,
+         "<style>" + repeated("p.c#{color:red}\n", 2000) + "</style>"},
+        {"arkusz 2000 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, false,
+         "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">", repeated("p.c#{color:red}\n", 2000)},
+    };
     const QString path = QDir(root.path()).filePath(u"tabela.ZEFO2007NG"_s);
-    for (const int rows : {100, 100000}) {
-        SCOPED_TRACE(rows);
-        QByteArray page = "<html><body><table>";
-        for (int i = 0; i < rows; ++i)
-            page += "<tr><td>w" + QByteArray::number(i) + "</td></tr>";
-        page += "</table></body></html>";
-        ASSERT_TRUE(writeDocumentWithHelp(
-            path, QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TScopedLoadFloor floor(c.floor);
+        const QByteArray page = "<html><head>" + c.head + "</head><body>" + c.body + "<p>koniec</p></body></html>";
+        QList<QByteArray> help{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + page};
+        if (!c.css.isEmpty())
+            help << ".HTM_V_1.0.0#N=s.css#D=2007-01-15#S=HLP_1##\r\n" + c.css;
+        ASSERT_TRUE(writeDocumentWithHelp(path, help));
         ASSERT_LT(QFileInfo(path).size(), 1 << 20);
         TFormulWindowController w;
         ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
         TFrame_HTML frame;
         frame.OpenPage(nullptr, u"hlp_1.htm"_s, QString(), QString());
-        const bool fits = rows < 1000;
-        EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), !fits)
+        EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), !c.fits)
             << frame.LoadErrors().join(u'|').toStdString();
-        EXPECT_EQ(frame.Viewer1->document()->toPlainText().contains(u"w99"_s), fits);
+        // A style sheet past the budget is left out: the page shows without it.
+        EXPECT_EQ(frame.Viewer1->document()->toPlainText().contains(u"koniec"_s), c.fits || !c.css.isEmpty());
     }
 }
 
