@@ -940,6 +940,17 @@ static qint64 styleRules(const QByteArray& Text)
     return Text.count('{');
 }
 
+// More than any budget holds: a crafted page's cost stops here rather than wrap round.
+constexpr qint64 kPastAnyBudget = qint64(1) << 56;
+
+static qint64 cappedProduct(qint64 A, qint64 B, qint64 C)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(A, B, &r) || __builtin_mul_overflow(r, C, &r) || r > kPastAnyBudget)
+        return kPastAnyBudget;
+    return r;
+}
+
 // What the viewer builds of a page and the time it takes, counted from its bytes before
 // anything is built; Tags is set to its tags.
 static qint64 shownPageCost(const QByteArray& Page, qint64& Tags)
@@ -968,10 +979,14 @@ static qint64 shownPageCost(const QByteArray& Page, qint64& Tags)
             cost += LoadCost::HelpPageTag << std::min(tables++, 40);
         else
             cost += LoadCost::HelpPageTag;
+        if (cost >= kPastAnyBudget)
+            return kPastAnyBudget;
         if (named(i + 1, "li"))
             ++items;
     }
-    return cost + items * items * LoadCost::HelpListItemPair + styleRules(Page) * Tags * LoadCost::HelpStyleRuleTag;
+    return std::min(cost + cappedProduct(items, items, LoadCost::HelpListItemPair)
+                        + cappedProduct(styleRules(Page), Tags, LoadCost::HelpStyleRuleTag),
+                    kPastAnyBudget);
 }
 
 // A picture as the viewer shows it: help that came with an opened file pays for it.
@@ -1009,7 +1024,7 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
                 if (budget)
                     budget->Charge(cost);
             } else if (Type == QTextDocument::StyleSheetResource && budget) {
-                budget->Charge(styleRules(bytes) * Viewer->PageTags * LoadCost::HelpStyleRuleTag);
+                budget->Charge(cappedProduct(styleRules(bytes), Viewer->PageTags, LoadCost::HelpStyleRuleTag));
             }
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());

@@ -659,6 +659,8 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
         // A table inside another is laid out twice for it.
         {"tabele 2 w glab", nested(2), 1 << 20, true},
         {"tabele 12 w glab", nested(12), 1 << 20, false},
+        // So deep that a count of layouts would pass any number: refused all the same.
+        {"tabele 6000 w glab", nested(6000), 64 << 20, false},
         // Every item of a list is touched as each is added.
         {"lista 10", "<ul>" + repeated("<li>w#</li>", 10) + "</ul>", 6 << 20, true},
         {"lista 2000", "<ul>" + repeated("<li>w#</li>", 2000) + "</ul>", 6 << 20, false},
