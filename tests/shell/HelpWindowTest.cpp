@@ -468,6 +468,14 @@ static bool writeDocumentWithHelp(const QString& Path, const QList<QByteArray>& 
 }
 
 // A file of one document whose help archive Help comes with it, named "hlp_1.hta".
+// The frame on screen, so that painting asks for its pictures.
+static bool shown(TFrame_HTML& Frame)
+{
+    Frame.resize(800, 600);
+    Frame.show();
+    return QTest::qWaitForWindowExposed(&Frame);
+}
+
 static bool writeDocumentWithHelp(const QString& Path, const QByteArray& Help)
 {
     return writeDocumentWithHelp(Path, QList<QByteArray>{".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + Help});
@@ -558,9 +566,7 @@ TEST_F(HelpTest, PicturesOfAFilesHelpShareOneBudgetWithItsPages)
     TFormulWindowController w;
     ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
     TFrame_HTML frame;
-    frame.resize(800, 600);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(shown(frame));
     frame.SetArchive(u"hlp_1.hta"_s);
     const QString damaged = TLoadBudget::DamagedText(path);
     // Painting asks for the pictures; each that does not fit is told once.
@@ -611,9 +617,7 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
         TFormulWindowController w;
         ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
         TFrame_HTML frame;
-        frame.resize(800, 600);
-        frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_TRUE(shown(frame));
         if (c.inArchive) {
             frame.SetArchive(u"hlp_1.hta"_s);
             frame.LoadPage(u"index.html"_s);
