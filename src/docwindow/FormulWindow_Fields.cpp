@@ -185,7 +185,8 @@ private:
     {
         m_Keys.clear();
         qApp->removeEventFilter(this);
-        s_Current = nullptr;
+        if (s_Current == this)
+            s_Current = nullptr;
         deleteLater();
     }
 

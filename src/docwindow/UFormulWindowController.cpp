@@ -374,6 +374,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     const qint64 size = Lines ? textSize(*Lines) : QFileInfo(FileName).size();
     // Read again from the start, its lines too, once the user lets a large set through.
     const QStringList text = Lines ? Lines->ToStringList() : QStringList();
+    const int blocksBefore = m_BlocksRead;
     // A set the window held before is read again whatever it costs.
     for (bool unlimited = m_Restoring;; unlimited = true) {
         QString loadName;
@@ -399,6 +400,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
             for (TFormulData* d : std::as_const(loaded))
                 CloseDocument(d);
             loaded.clear();
+            m_BlocksRead = blocksBefore;
             finishLoad(false);
             if (unlimited)
                 throw;

@@ -24,6 +24,7 @@
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
 #include "returns/UReturnModule.h"
+#include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
 #include "foundation/UQORUtils.h"
@@ -159,6 +160,23 @@ TEST_F(SetReadCost, TheQuestionNamesTheLoadRefusedAndItsYesLiftsNoOtherLoadsLimi
     EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"wsad.txt\" zajmują w pamięci już ponad 2 MB"_s))
         << asked[0].toStdString();
     EXPECT_FALSE(outer.Unlimited());
+}
+
+// A text let through after the question is read again from its start: its blocks are
+// numbered as they stand in it, not on from the pass that was refused.
+TEST_F(SetReadCost, ATextReadAgainAfterYesNumbersItsBlocksFromTheStart)
+{
+    QStringList text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringList{u"[BEGINDATA]"_s} + pit37(i) + QStringList{u"[ENDDATA]"_s};
+    TStringList lines;
+    lines.AddStrings(text);
+    answers->enqueue(Questions::Button::Yes);
+    TFormulWindowController set;
+    ASSERT_TRUE(set.LoadDataFile(u"wsad.txt"_s, false, &lines, false, false, false));
+    ASSERT_EQ(set.DocumentCount(), 40);
+    EXPECT_EQ(InputDocumentName(*set.GetDocument(0)), u"PIT37_12 (blok 1, ID d0)"_s);
+    EXPECT_EQ(InputDocumentName(*set.GetDocument(39)), u"PIT37_12 (blok 40, ID d39)"_s);
 }
 
 // The definition a set names is a file of its own: the set's load pays the same whether the
