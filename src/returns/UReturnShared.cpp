@@ -8,6 +8,7 @@
 
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulField.h"
+#include "formengine/UTypedSign.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
@@ -169,11 +170,8 @@ Currency AtLeastZero(Currency V)
 
 bool TypedBelowZero(TPITFormulCalc* Calc, int N)
 {
-    QString text;
-    Calc->GetText(N, text);
-    int code = 0;
-    const Currency typed = Calc->ParseAmountText(text, code);
-    return code == 0 && typed < Currency();
+    const TFormulField* field = Calc->FieldByNumber(N);
+    return field && ::TypedBelowZero(*field);
 }
 
 Currency AbsOf(Currency V)

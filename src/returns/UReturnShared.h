@@ -55,8 +55,9 @@ Currency RoundDownToTenGrosze(Currency Amount);
 double FirstOf2007();
 // V, or zero when V is below zero.
 Currency AtLeastZero(Currency V);
-// Field N holds an amount typed with a minus. Whatever the calculation reads there,
-// the person typed it, and is told of its sign rather than that nothing was typed.
+// Field N holds a number typed with a minus, by the rule of every typed position. Whatever
+// the calculation reads there, the person typed it, and is told of its sign rather than
+// that nothing was typed.
 bool TypedBelowZero(TPITFormulCalc* Calc, int N);
 // The option boxes Boxes as a switch set.
 TSwitchSet OptionSet(std::initializer_list<int> Boxes);
