@@ -379,10 +379,10 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     for (bool unlimited = m_Restoring;; unlimited = true) {
         QString loadName;
         qint64 limit = 0;
+        // Without a limit the load is one of its own, so that no outer load's limit is lifted.
+        std::optional<TLoadBudget> own;
+        TLoadBudget& budget = Within && !unlimited ? *Within : own.emplace(FileName, size);
         try {
-            // Without a limit the load is one of its own, so that no outer load's limit is lifted.
-            std::optional<TLoadBudget> own;
-            TLoadBudget& budget = Within && !unlimited ? *Within : own.emplace(FileName, size);
             if (unlimited)
                 budget.SetUnlimited();
             loadName = budget.FileName();
@@ -402,7 +402,9 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
             loaded.clear();
             m_BlocksRead = blocksBefore;
             finishLoad(false);
-            if (unlimited)
+            // Only this load's size is asked about: a definition the file holds, refused
+            // by its own budget, is damaged whatever the answer.
+            if (unlimited || !budget.Refused())
                 throw;
         }
         // A set this large may still be the user's own: asked between loads, outside

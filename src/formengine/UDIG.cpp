@@ -444,7 +444,7 @@ private:
     {
         if (m_budget->FileName().isEmpty())
             throw EQORError(QStringLiteral("W danych z definicją dokumentu stwierdzono uszkodzenia lub celowe zmiany !"));
-        throw ELoadTooCostly(m_budget->FileName());
+        m_budget->Refuse();
     }
 
     template <class T> void startElement(int state)

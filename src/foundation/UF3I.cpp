@@ -667,7 +667,7 @@ QString TF3IFile::ReadRecord(QByteArray& dest)
     TLoadBudget& budget = ReadBudget();
     if (!budget.TryCharge(readCost(payload))) {
         FLastError = 30;
-        throw ELoadTooCostly(budget.FileName());
+        budget.Refuse();
     }
     dest += payload;
     return FCurrentHeader.Name;
@@ -700,7 +700,7 @@ QByteArray TF3IFile::ReadEncodedPayload()
         if (!inflated) {
             FLastError = 30;
             if (pastBudget)
-                throw ELoadTooCostly(budget.FileName());
+                budget.Refuse();
             Fail(30);
         }
         staged = std::move(*inflated);

@@ -48,7 +48,13 @@ bool TLoadBudget::TryCharge(qint64 Cost)
 void TLoadBudget::Charge(qint64 Cost)
 {
     if (!TryCharge(Cost))
-        throw ELoadTooCostly(FFileName);
+        Refuse();
+}
+
+void TLoadBudget::Refuse()
+{
+    FRefused = true;
+    throw ELoadTooCostly(FFileName);
 }
 
 void TLoadBudget::Release(qint64 Cost) { FSpent = std::max<qint64>(FSpent - std::max<qint64>(Cost, 0), 0); }

@@ -38,6 +38,11 @@ public:
     bool TryCharge(qint64 Cost);
     // ELoadTooCostly when TryCharge would say false.
     void Charge(qint64 Cost);
+    // Refuses the step that would pass the limit: the load is marked refused, and
+    // ELoadTooCostly names its file.
+    [[noreturn]] void Refuse();
+    // This load, not another met while it ran, was refused.
+    bool Refused() const { return FRefused; }
     // What a step gave back before the load ended (a decoded text parsed and dropped).
     void Release(qint64 Cost);
 
@@ -46,6 +51,7 @@ private:
     qint64 FLimit = 0;
     qint64 FSpent = 0;
     bool FUnlimited = false;
+    bool FRefused = false;
 };
 
 // Refusal of a load past its budget: the damaged-file message naming the file.

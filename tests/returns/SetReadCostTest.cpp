@@ -179,6 +179,32 @@ TEST_F(SetReadCost, ATextReadAgainAfterYesNumbersItsBlocksFromTheStart)
     EXPECT_EQ(InputDocumentName(*set.GetDocument(39)), u"PIT37_12 (blok 40, ID d39)"_s);
 }
 
+// A definition opened as a file that passes its own budget is refused as damaged; the
+// question of a large set is not asked of it.
+TEST_F(SetReadCost, ADefinitionPastItsOwnBudgetIsNotAskedAboutAsALargeSet)
+{
+    const QString path = QDir(root.path()).filePath(u"wzor.AFDef"_s);
+    {
+        TF3IFile file(path, true);
+        file.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+        file.WriteRecord(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n[OPIS]\r\nSYMBOL=DUZY_1\r\n[KARTKA]\r\nNRSTR=1\r\n"
+                             + QByteArray("[POLE]\r\nNRP=1\r\n").repeated(5000),
+                         true, QString(), false);
+        ASSERT_TRUE(file.SaveToDisk());
+    }
+    answers->enqueue(Questions::Button::Yes);
+    TFormulWindowController set;
+    bool loaded = true;
+    try {
+        loaded = set.LoadDataFile(path, false, nullptr, true, false, false);
+    } catch (const ELoadTooCostly&) {
+        loaded = false;
+    }
+    EXPECT_FALSE(loaded);
+    for (const QString& m : messages())
+        EXPECT_FALSE(m.startsWith(u"Dokumenty z pliku"_s)) << m.toStdString();
+}
+
 // The definition a set names is a file of its own: the set's load pays the same whether the
 // definition is read for it or was read before.
 TEST_F(SetReadCost, TheDefinitionASetNamesIsNotPaidForByTheSet)
