@@ -650,7 +650,14 @@ TEST_F(Pit37Window, EnterRepaintsTheChangedBoxesAndPagesShowTheirElements)
     view->viewport()->installEventFilter(&painted);
     const QStringList before = shownValues(*doc);
     typeHere(u"18250,40"_s);
-    QCoreApplication::processEvents();
+    // What the typing still has to paint (a busy machine puts it off) is painted before
+    // Enter, so that only what Enter paints is counted.
+    for (int i = 0; i < 100; ++i) {
+        painted.Region = QRegion();
+        QTest::qWait(20);
+        if (painted.Region.isEmpty())
+            break;
+    }
     painted.Region = QRegion();
     QTest::keyClick(focus(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
