@@ -7,6 +7,7 @@
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
 #include "formengine/UFormulRoutines.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
@@ -289,10 +290,11 @@ bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
     return false;
 }
 
-void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID)
+void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys)
 {
     Data.SetVariable(u"InputBlock"_s, Block);
     Data.SetVariable(u"InputID"_s, GivenID);
+    Data.SetVariable(u"InputNumberKeys"_s, NumberKeys);
 }
 
 QString InputDocumentName(const TFormulData& Data)
@@ -304,6 +306,15 @@ QString InputDocumentName(const TFormulData& Data)
                                                       : u"bez ID"_s;
     const QString where = block <= 0 ? id : u"blok %1, %2"_s.arg(block).arg(id);
     return symbol.isEmpty() ? u'(' + where + u')' : symbol + u" ("_s + where + u')';
+}
+
+QString InputPositionName(const TFormulField& Field)
+{
+    const TFormulData* doc = Field.FormulData();
+    const QString key = doc && doc->GetVariable(u"InputNumberKeys"_s).toBool() ? Field.GetNumberText()
+                                                                               : Field.GetFullSymbol();
+    const QString printed = Field.NumberText().isEmpty() ? key : Field.NumberText();
+    return printed.compare(key, Qt::CaseInsensitive) == 0 ? printed : printed + u" ("_s + key + u')';
 }
 
 QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs)

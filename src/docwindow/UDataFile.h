@@ -9,6 +9,7 @@
 class TF3IFile;
 class TLoadBudget;
 class TFormulData;
+class TFormulField;
 class TStringList;
 
 // The saved set data file: an F3I container with one text record per document.
@@ -96,12 +97,16 @@ bool DataFileChangedOnDisk(const TDataFileStamp& Known);
 QString DataFileChangedOnDiskText(const QString& FileName);
 
 // Where a document was read from: the number of its block in the text (of its record in a
-// file) and the ID its block gave, empty when it gave none.
-void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID);
+// file), the ID its block gave, empty when it gave none, and whether its fields were keyed
+// by their numbers.
+void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys);
 // The document as the person who wrote its input knows it, for the messages of a batch run:
 // "PIT37_12 (blok 2, ID kowalski)", "(blok 2, bez ID)" for a block that gave no ID (never the
 // ID made when it was read); by its symbol and ID alone when it was not read from an input.
 QString InputDocumentName(const TFormulData& Data);
+// A position as the form prints it and, where that differs, by the key its input used:
+// "89a (299)".
+QString InputPositionName(const TFormulField& Field);
 
 // The lines of a data-transfer text whose characters the code page of the file cannot
 // hold (they are written as "?"): one Polish note each, naming the document and the

@@ -471,7 +471,8 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
             CloseDocument(doc);
             return false;
         }
-        NoteDocumentOrigin(*doc, m_BlocksRead, paramValue(Lines, used, u"ID"_s));
+        NoteDocumentOrigin(*doc, m_BlocksRead, paramValue(Lines, used, u"ID"_s),
+                           paramValue(Lines, used, u"EXTSYMBOLS"_s) == u"1"_s);
         Loaded << doc;
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
             Lines.Delete(0);
@@ -506,7 +507,9 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                 doc = NewDocument(Show);
                 doc->SetDataList(&Reading);
                 const int used = LoadDocumentText(doc, text, FileName, Budget);
-                NoteDocumentOrigin(*doc, ++number, paramValue(text, used > 0 ? used : text.Count(), u"ID"_s));
+                const int read = used > 0 ? used : text.Count();
+                NoteDocumentOrigin(*doc, ++number, paramValue(text, read, u"ID"_s),
+                                   paramValue(text, read, u"EXTSYMBOLS"_s) == u"1"_s);
                 if (doc->Unopened() && reader.LastRecordDamaged()) {
                     // The damage lines were ours, not the record's.
                     QStringList kept = doc->KeptText();
@@ -1179,21 +1182,25 @@ void TFormulWindowController::CalcDocClick(bool Checked)
     CalculateDocument(active, nullptr);
 }
 
+std::vector<TFieldFault> FieldFaults(const TFormulData& Data)
+{
+    const auto marksWrong = [](std::uint8_t Kind) { return Kind != 0 && Kind != 6; };
+    std::vector<TFieldFault> faults;
+    for (int i = 0; i < Data.Fields().Count(); ++i) {
+        const TFormulField* f = Data.Fields().GetField(i);
+        if (marksWrong(f->ErrorKind()))
+            faults.push_back({f, f->GetErrorMessage()});
+        for (int k = 0; k < f->Errors().Count(); ++k)
+            if (marksWrong(f->Errors().GetErrType(k)))
+                faults.push_back({f, f->Errors().GetText(k)});
+    }
+    return faults;
+}
+
 bool TFormulWindowController::CheckBeforeOutput()
 {
     TFormulData* active = ActiveDocument();
-    if (!active)
-        return true;
-    bool error = false;
-    for (int i = 0; i < active->Fields().Count() && !error; ++i) {
-        const TFormulField* f = active->Fields().GetField(i);
-        if (f->ErrorKind() != 0 && f->ErrorKind() != 6)
-            error = true;
-        for (int k = 0; k < f->Errors().Count() && !error; ++k)
-            if (f->Errors().GetErrType(k) != 0 && f->Errors().GetErrType(k) != 6)
-                error = true;
-    }
-    if (!error)
+    if (!active || FieldFaults(*active).empty())
         return true;
     return Questions::ask(u"UWAGA ! Wykryto błędy. Czy powrócić do edycji danych ?"_s, kCaption,
                           Questions::Button::Yes | Questions::Button::No, Questions::Button::Yes,

@@ -39,6 +39,14 @@ struct TDeferredCommand {
 // their calculation manager, the set's file name and changed state, loading,
 // recalculation triggers, deferred commands and the undo history of data.
 // The window's view hooks itself in through the events below.
+// A message that marks a field wrong, as the check before an output counts them: an
+// error, a warning or the third level; an information note marks nothing.
+struct TFieldFault {
+    const TFormulField* Field;
+    QString Text;
+};
+std::vector<TFieldFault> FieldFaults(const TFormulData& Data);
+
 class TFormulWindowController : public QObject {
 public:
     explicit TFormulWindowController(QObject* Owner = nullptr);
@@ -118,7 +126,8 @@ public:
     void EditorValueChanged(TFormulField* ChangedField);
     // The all-errors menu item toggled to Checked.
     void CalcDocClick(bool Checked);
-    // True: go on with the output.
+    // True: go on with the output (no field of the active document is marked wrong, or
+    // the person chose to go on).
     bool CheckBeforeOutput();
     void RefreshDocuments(bool Numbered);
     // The set's documents came, went or were replaced (load, undo, redo, import, a change

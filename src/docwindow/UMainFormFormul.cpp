@@ -438,32 +438,37 @@ QString BatchDocumentName(const TFormulData* Doc)
 
 QString PositionOf(const TFormulField& F)
 {
-    return F.NumberText().isEmpty() ? F.GetFullSymbol() : F.NumberText();
+    return InputPositionName(F);
 }
 
 // Values given below zero where the form takes no sign, which the calculation took for none.
+bool NamedBelowZero(const TFormulField& F)
+{
+    return F.CalcDone() && TypedBelowZero(F);
+}
+
 QStringList NegativeAmountErrors(const TFormulData* Doc)
 {
     QStringList errors;
     for (const TFormulField* f : Doc->Fields())
-        if (f->CalcDone() && TypedBelowZero(*f))
+        if (NamedBelowZero(*f))
             errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
                           .arg(PositionOf(*f), BatchDocumentName(Doc), ReadablePart(f->GetStoredValueText()),
                                NegativeAmountText());
     return errors;
 }
 
-// What the calculation said of values the form can never take: the batch names them
-// as the window shows them, one line a message.
-QStringList BatchMessages(const TFormulData* Doc)
+// What the check before printing marks wrong, one line a message. A value already named
+// above with what was given is not named again.
+QStringList CheckMessages(const TFormulData* Doc)
 {
     QStringList lines;
-    for (const TFormulField* f : Doc->Fields()) {
-        const TErrorList& errors = f->Errors();
-        for (int i = 0; i < errors.Count(); ++i)
-            if (errors.GetSource(i) == BatchErrorSource)
-                lines << QStringLiteral("W poz. %1 %2: %3")
-                             .arg(PositionOf(*f), BatchDocumentName(Doc), errors.GetText(i));
+    for (const TFieldFault& fault : FieldFaults(*Doc)) {
+        const TFormulField& f = *fault.Field;
+        if ((f.HasUnreadableValue() && fault.Text == f.GetErrorMessage())
+            || (NamedBelowZero(f) && fault.Text == NegativeAmountText()))
+            continue;
+        lines << QStringLiteral("W poz. %1 %2: %3").arg(PositionOf(f), BatchDocumentName(Doc), fault.Text);
     }
     return lines;
 }
@@ -475,6 +480,8 @@ public:
     {
         // The batch names each such document by its block instead.
         m_controller.SetTellsOfKeptDocuments(false);
+        // A return is judged as the window judges it before printing.
+        m_controller.SetCalcAllErrors(true);
         // Amounts, which the tax is computed from; a form may put a text given into its own
         // shape (a letter into its box, an account number in full).
         m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
@@ -488,6 +495,7 @@ public:
                       TLoadBudget* Within) override
     {
         m_replaced.clear();
+        m_checked = Calc;
         const auto forget = qScopeGuard([this] { m_given.clear(); });
         const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
         for (const TGiven& given : m_given) {
@@ -528,7 +536,8 @@ public:
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
             errors << NegativeAmountErrors(doc);
-            errors << BatchMessages(doc);
+            if (m_checked)
+                errors << CheckMessages(doc);
         }
         return errors;
     }
@@ -573,6 +582,8 @@ private:
     // The values the last load was given, while it calculates them.
     std::vector<TGiven> m_given;
     QStringList m_replaced;
+    // Whether the last load calculated, and so checked, what it read.
+    bool m_checked = false;
 };
 }
 

@@ -159,6 +159,10 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
         tag(u"ne="_s + flag(F.ReadOnly()));
     if (tags.NoTabStop)
         tag(u"nt="_s + flag(F.NoTabStop()));
+    // A value that could not be read goes out as it came; in storage form it might read as
+    // something else ("2005" as a date's day number), so it is marked to be read as typed.
+    if (SysValues && !F.ValueNotReadWhole() && F.HasUnreadableValue())
+        tag(u"sv=0"_s);
     if (F.HasShownText())
         tag(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
     // On a computed field the text typed marks the value as the person's, so it goes out
@@ -468,6 +472,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     // without adder data leaves the field's lock as it was.
     int lockAfterLine = f->LockCount();
     QString formula;
+    bool storageForm = State.SysValues;
     bool hasShownText = false;
     QString shownText;
     for (int i = 1; i < items.Count(); ++i) {
@@ -485,6 +490,8 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
             f->SetReadOnly(value == u"1"_s);
         } else if (tag == u"nt"_s) {
             f->SetNoTabStop(value == u"1"_s);
+        } else if (tag == u"sv"_s) {
+            storageForm = storageForm && value != u"0"_s;
         } else if (tag == u"vv"_s) {
             hasShownText = true;
             shownText = UnescapeLineBreaks(value);
@@ -512,7 +519,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         f->SetValueNotReadWhole(cut);
     else if (f->Kind() == fkText)
         f->SetValue(UnescapeLineBreaks(value));
-    else if (State.SysValues)
+    else if (storageForm)
         f->SetStoredValueText(value);
     else {
         f->SetValue(value);

@@ -585,6 +585,9 @@ QString TFormulField::GetStoredValueText() const
     // What could not be read goes out as it came in, not as a zero.
     if (HasUnreadableValue())
         return GetValueText();
+    // An amount never given in a field that shows its zeros would read back as a zero given.
+    if ((m_Kind == fkAmount || m_Kind == fkNumber || m_Kind == fkNumber2) && m_ShowZero && GetValueText().isEmpty())
+        return QString();
     switch (m_Kind) {
     case fkAmount:
         return storedAmountText(m_RFF.Amount, m_Decimals == 10 ? generalDecimals(m_RFF.Amount) : m_Decimals);
