@@ -96,9 +96,10 @@ TEST(Pit37Batch, EveryWritingOfAnAmountIsReadAsItShowsOrRefused)
             EXPECT_TRUE(run.errors.contains(u"W poz. 35 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \""_s + c.refused
                                             + u"\" nie została odczytana jako liczba."_s))
                 << qPrintable(c.line) << ": " << run.errors.toStdString();
-            // Kept as it came, not as an amount nothing was computed from.
-            EXPECT_TRUE(lines.contains(u"35="_s + c.refused)) << qPrintable(c.line) << ": "
-                                                             << run.output.toStdString();
+            // Kept as it came, not as an amount nothing was computed from (marked to be read
+            // as typed where its storage form would read).
+            EXPECT_TRUE(lines.contains(u"35="_s + c.refused) || lines.contains(u"35="_s + c.refused + u",sv=0"_s))
+                << qPrintable(c.line) << ": " << run.output.toStdString();
         }
     }
 }
