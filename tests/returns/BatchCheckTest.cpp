@@ -60,21 +60,22 @@ TEST(BatchCheck, ReturnsMarkedWrongBeforePrintingFailTheRun)
         QString named;
     } cases[] = {
         {u"pit37/batch_returns.txt"_s, u"kowalski"_s, {u"5=2008"_s},
-         u"dokumentu PIT37_12 (blok 1, ID kowalski): Pusta lub niewłaściwa skala podatkowa!"_s},
+         u"W poz. 101 dokumentu PIT37_12 (blok 1, ID kowalski): Pusta lub niewłaściwa skala podatkowa!"_s},
         {u"pit37/batch_returns.txt"_s, u"kowalski"_s, {u"5=2006"_s},
          u"W poz. 5 dokumentu PIT37_12 (blok 1, ID kowalski): W poz.5 wpisano nieprawiłowy rok."_s},
         {u"batch/pit36_calc_40pct.txt"_s, u"dab"_s, {u"5=2008"_s},
-         u"dokumentu PIT36_12 (blok 1, ID dab): Pusta lub niewłaściwa skala podatkowa!"_s},
+         u"W poz. 165 dokumentu PIT36_12 (blok 1, ID dab): Pusta lub niewłaściwa skala podatkowa!"_s},
         {u"batch/pit38_sets.txt"_s, u"zysk"_s, {u"30="_s},
          u"W poz. 30 dokumentu PIT38_4 (blok 1, ID zysk): Nie podano stawki podatku w poz.30."_s},
         {u"pit37/batch_returns.txt"_s, u"kowalski"_s, {u"1=1234563219"_s},
-         u"W poz. 1 dokumentu PIT37_12 (blok 1, ID kowalski): "_s},
+         u"W poz. 1 dokumentu PIT37_12 (blok 1, ID kowalski): Numer NIP w poz.1 jest nieprawidłowy."_s},
         {u"pit37/batch_returns.txt"_s, u"kowalski"_s, {u"12=44051401358"_s},
-         u"W poz. 12 dokumentu PIT37_12 (blok 1, ID kowalski): "_s},
+         u"W poz. 12 dokumentu PIT37_12 (blok 1, ID kowalski): Numer PESEL podatnika w poz.12 jest nieprawidłowy."_s},
         {u"batch/pit38_sets.txt"_s, u"zysk"_s, {u"28=900000.00"_s},
-         u"W poz. 28 dokumentu PIT38_4 (blok 1, ID zysk): "_s},
-        {u"batch/pit36l_sets.txt"_s, u"nowak"_s, {u"33=900000.00"_s},
-         u"W poz. 33 dokumentu PIT36L_4 (blok 1, ID nowak): "_s},
+         u"W poz. 28 dokumentu PIT38_4 (blok 1, ID zysk): Kwota straty z lat ubiegłych z poz.28 przekracza dochód z poz.26."_s},
+        {u"batch/pit36l_sets.txt"_s, u"nowak"_s, {u"233=900000.00"_s, u"133=\"DZIAŁALNOŚĆ GOSPODARCZA 2005\""_s},
+         u"W poz. 33a (233) dokumentu PIT36L_4 (blok 1, ID nowak): Ponieważ nie wystąpił dochód z pozarolniczej "
+         u"działalności gospodarczej, nie można odliczać strat z lat ubiegłych."_s},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

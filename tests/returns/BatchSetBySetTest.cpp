@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include "formengine/UDataTransfer.h"
@@ -142,15 +143,19 @@ TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
     EXPECT_TRUE(run.Failed());
     EXPECT_EQ(readAll(out), whole);
     // Each message once, in the order of the input, naming the block: the form without a
-    // definition, then the value that is no number.
+    // definition, then the value that is no number (between them and around them what the
+    // check before printing marks in these returns, which carry no address).
     QStringList messages;
     for (size_t i = askedBefore; i < answers->asked().size(); ++i)
         messages << answers->asked()[i].question.text;
-    ASSERT_EQ(messages.size(), 2) << qPrintable(messages.join(u'\n'));
-    EXPECT_TRUE(messages[0].startsWith(u"Dokument PIT99_1 (blok 9, ID nieznany) nie został otwarty"_s))
-        << qPrintable(messages[0]);
-    EXPECT_TRUE(messages[1].startsWith(u"W poz. 35 dokumentu PIT37_12 (blok 10, ID lis) wartość \"12a\""_s))
-        << qPrintable(messages[1]);
+    const auto indexOf = [&](const QString& Start) {
+        const auto found = [&](const QString& M) { return M.startsWith(Start); };
+        EXPECT_EQ(std::count_if(messages.cbegin(), messages.cend(), found), 1) << qPrintable(Start);
+        return std::find_if(messages.cbegin(), messages.cend(), found) - messages.cbegin();
+    };
+    EXPECT_LT(indexOf(u"Dokument PIT99_1 (blok 9, ID nieznany) nie został otwarty"_s),
+              indexOf(u"W poz. 35 dokumentu PIT37_12 (blok 10, ID lis) wartość \"12a\""_s))
+        << qPrintable(messages.join(u'\n'));
 }
 
 // The optional "ProjectFileName=" lines change nothing: without them, or with some of
@@ -166,11 +171,17 @@ TEST_F(BatchSetBySet, OutputIsTheSameWithoutTheOptionalFileNames)
         text.SaveToFile(file);
         return file;
     };
-    const QByteArray named = batchrun::runBatchOutput(save(u"named.txt"_s, input));
-    ASSERT_TRUE(named.contains("ID=lis\r\n"));
-    ASSERT_TRUE(named.contains("ProjectFileName=PIT37_12.AFDef\r\n"));
-    EXPECT_EQ(batchrun::runBatchOutput(save(u"bare.txt"_s, withoutFileNames(input))), named);
-    EXPECT_EQ(batchrun::runBatchOutput(save(u"mixed.txt"_s, withoutFileNames(input, 2))), named);
+    // These returns carry no address: each run names that alike and writes them all the same.
+    const batchrun::TRun named = batchrun::runProgram(save(u"named.txt"_s, input));
+    ASSERT_TRUE(named.output.contains("ID=lis\r\n"));
+    ASSERT_TRUE(named.output.contains("ProjectFileName=PIT37_12.AFDef\r\n"));
+    for (const auto& [name, lines] : {std::pair(u"bare.txt"_s, withoutFileNames(input)),
+                                      std::pair(u"mixed.txt"_s, withoutFileNames(input, 2))}) {
+        const batchrun::TRun run = batchrun::runProgram(save(name, lines));
+        EXPECT_EQ(run.output, named.output) << qPrintable(name);
+        EXPECT_EQ(run.errors, named.errors) << qPrintable(name);
+        EXPECT_EQ(run.exitCode, named.exitCode) << qPrintable(name);
+    }
 
     TStringList bare;
     bare.AddStrings(withoutFileNames(input));
