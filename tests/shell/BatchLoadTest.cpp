@@ -24,7 +24,9 @@ QStringList kowalski(const QString& Id, const QString& ProjectFileName, const QS
         + QStringList{u"[FormulData]"_s, u"1=1234563218"_s,    u"6=01"_s,          u"8=01"_s,
                       u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s,     u"12=44051401359"_s, u"35=52340.00"_s,
                       u"436=1302.00"_s,    u"39=4150"_s,        u"299=7175.81"_s,    u"314=3500.33"_s,
-                      u"[ENDDATA]"_s};
+                      u"7=\"URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE\""_s, u"11=14-05-1944"_s, u"13=MAZOWIECKIE"_s,
+                      u"14=WARSZAWA"_s,    u"15=WARSZAWA"_s,    u"17=10"_s,          u"19=WARSZAWA"_s,
+                      u"20=00-950"_s,      u"21=WARSZAWA"_s,    u"[ENDDATA]"_s};
 }
 
 // A document of a form this program does not have.
