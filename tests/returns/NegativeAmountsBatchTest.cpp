@@ -40,7 +40,7 @@ TEST(NegativeAmountsBatch, ANegativeAmountIsNamedAndComputedAsEmpty)
     ASSERT_TRUE(dir.isValid());
     const TRun run = runProgram(kowalskiWith(dir.path(), u"314"_s, u"314=-3500.33"_s));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(u"W poz. 104a dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"-3500.33\" "
+    EXPECT_TRUE(run.errors.contains(u"W poz. 104a (314) dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"-3500.33\" "
                                     u"pominięto w obliczeniach: Kwota nie może być ujemna."_s))
         << run.errors.toStdString();
     const QStringList lines = QString::fromLatin1(run.output).remove(u'\r').split(u'\n');

@@ -15,7 +15,7 @@ TEST(Pit36CalcBatch, HandWorkedSets)
                                u"pit36_calc_40pct"_s, u"pit36_calc_pito_child"_s})
         expectComputedAsByHand(set);
     expectComputedAsByHandNaming(u"pit36_calc_foreign_credit"_s,
-                                 {u"W poz. 167a dokumentu PIT36_12 (blok 3, ID wrona) wartość \"-20000.00\""_s,
+                                 {u"W poz. 167a (867) dokumentu PIT36_12 (blok 3, ID wrona) wartość \"-20000.00\""_s,
                                   u"W poz. 14 dokumentu PITZG_2 (blok 5, ID kania_zg1) wartość \"-500.00\""_s});
 }
 
