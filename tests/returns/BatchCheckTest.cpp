@@ -83,7 +83,10 @@ TEST(BatchCheck, ReturnsMarkedWrongBeforePrintingFailTheRun)
         SCOPED_TRACE(qPrintable(c.set.join(u' ')));
         const TRun right = runProgram(written(dir, u"right.txt"_s, blockWith(c.fixture, c.id, {})));
         EXPECT_EQ(right.exitCode, 0);
-        EXPECT_EQ(right.errors, QString());
+        // Nothing of the program's own; Qt may note the test machine's missing runtime folder.
+        QStringList said = right.errors.split(u'\n', Qt::SkipEmptyParts);
+        said.removeIf([](const QString& l) { return l.startsWith(u"QStandardPaths:"_s); });
+        EXPECT_EQ(said, QStringList());
         const TRun wrong = runProgram(written(dir, u"wrong.txt"_s, blockWith(c.fixture, c.id, c.set)));
         EXPECT_EQ(wrong.exitCode, 1);
         EXPECT_TRUE(wrong.errors.contains(c.named)) << wrong.errors.toStdString();
