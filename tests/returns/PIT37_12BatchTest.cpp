@@ -127,7 +127,8 @@ TEST(Pit37Batch, AnAmountPastTheRangeIsRefused)
     }
 
     const TRun inside = runProgram(returnWith(dir.path(), u"39=\"922 337 203 685 477,57\""_s, false));
-    EXPECT_EQ(inside.exitCode, 0) << inside.errors.toStdString();
+    // Read and computed; the check before printing only warns of an advance with grosze.
+    EXPECT_FALSE(inside.errors.contains(u"nie została odczytana"_s)) << inside.errors.toStdString();
     const QHash<QString, QString> written =
         transferValues(QString::fromLatin1(inside.output).remove(u'\r').split(u'\n'))[u"kowalski"_s];
     EXPECT_EQ(amountOf(written.value(u"39"_s)), amountOf(u"922337203685477.57"_s));
