@@ -116,7 +116,7 @@ TEST_F(ReaderTest, OutcomesOfARun)
         if (c.Status == 200)
             EXPECT_EQ(f.reader.Stream, "abc");
         else
-            EXPECT_EQ(f.reader.ErrorText, c.Text);
+            EXPECT_EQ(f.reader.ErrorText, c.Text) << f.reader.ErrorText.toStdString();
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(ReaderTest, ProxyFailuresNameTheProxy)
         Fetch f(c.Url);
         ASSERT_TRUE(f.Run());
         EXPECT_EQ(f.errors, 1);
-        EXPECT_EQ(f.reader.ErrorText, c.Text) << c.Url.toStdString();
+        EXPECT_EQ(f.reader.ErrorText, c.Text) << f.reader.ErrorText.toStdString();
     }
 }
 

@@ -538,7 +538,8 @@ TEST_F(UpdateTest, TimeOutIsReportedAndTheWindowIsUsableAgain)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
         delete error.data();
         EXPECT_EQ(shown, u"W pobieraniu  aktualizacji wystąpił błąd: \"Serwer 127.0.0.1 nie odpowiada - przekroczono "
-                         u"czas oczekiwania.\" !"_s);
+                         u"czas oczekiwania.\" !"_s)
+            << shown.toStdString();
         EXPECT_TRUE(window.isEnabled());
     }
 }
@@ -580,7 +581,7 @@ TEST_F(UpdateTest, AnOversizedInformationFileIsRefused)
         EXPECT_FALSE(after);
         EXPECT_EQ(shown, u"W pobieraniu  aktualizacji wystąpił błąd: \"Plik jest większy niż dopuszczalne 64 kB, więc "
                          u"pobieranie przerwano.\" !"_s)
-            << announced;
+            << shown.toStdString();
         EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
     }
 }
@@ -604,7 +605,8 @@ TEST_F(UpdateTest, AnOlderInformationFileAfterANewerOneIsStale)
         EXPECT_FALSE(after);
         EXPECT_EQ(shown, u"W pobieraniu  aktualizacji wystąpił błąd: \"Informacja o aktualizacji podaje wersję %1, "
                          u"starszą niż podana wcześniej wersja 9.0.0.0, więc jest nieaktualna i została odrzucona. "
-                         u"Spróbuj ponowić aktualizację za jakiś czas.\" !"_s.arg(build));
+                         u"Spróbuj ponowić aktualizację za jakiś czas.\" !"_s.arg(build))
+            << shown.toStdString();
         EXPECT_EQ(answers->asked().size(), asked);
         EXPECT_EQ(HighestAnnouncedBuild(), u"9.0.0.0"_s);
     }
