@@ -108,22 +108,28 @@ void describeOutcome(const HttpFetch::Request& Req, const HttpFetch::Result& r, 
     const HttpFetch::Proxy& proxy = Req.ProxySettings;
     if (r.Fail != F::None && r.Fail != F::Aborted)
         qWarning("Aktualizacja, %s: %s", qUtf8Printable(server), qUtf8Printable(r.ErrorText));
+    // Failures that name only the server.
+    static const struct {
+        F Fail;
+        int Status;
+        const char16_t* Text;
+    } serverFailures[] = {
+        {F::Resolve, 11001, u"Nie znaleziono serwera %1.\nSprawdź czy połączenie internetowe jest aktywne."},
+        {F::Connect, 10061, u"Nie udało się połączyć z serwerem %1."},
+        {F::TimedOut, 10060, u"Serwer %1 nie odpowiada - przekroczono czas oczekiwania."},
+        {F::Redirects, 1, u"Serwer %1 przekierowywał pobieranie zbyt wiele razy, więc pliku nie pobrano."},
+        {F::Secure, 1, u"Nie udało się nawiązać bezpiecznego połączenia (https) z serwerem %1."},
+    };
+    for (const auto& f : serverFailures)
+        if (r.Fail == f.Fail) {
+            status = f.Status;
+            text = QString::fromUtf16(f.Text).arg(server);
+            return;
+        }
     switch (r.Fail) {
     case F::None:
         if (status != 200)
             text = u"Serwer odpowiedział kodem %1."_s.arg(status);
-        break;
-    case F::Resolve:
-        status = 11001;
-        text = u"Nie znaleziono serwera %1.\nSprawdź czy połączenie internetowe jest aktywne."_s.arg(server);
-        break;
-    case F::Connect:
-        status = 10061;
-        text = u"Nie udało się połączyć z serwerem %1."_s.arg(server);
-        break;
-    case F::TimedOut:
-        status = 10060;
-        text = u"Serwer %1 nie odpowiada - przekroczono czas oczekiwania."_s.arg(server);
         break;
     case F::Proxy:
         status = 90001;
@@ -142,14 +148,6 @@ void describeOutcome(const HttpFetch::Request& Req, const HttpFetch::Result& r, 
                    : u"Serwer proxy %1 wymaga nazwy użytkownika i hasła.\nPodaj je w ustawieniach serwera proxy."_s.arg(
                          hostPort(proxy.HttpHost, proxy.HttpPort));
         break;
-    case F::Redirects:
-        status = 1;
-        text = u"Serwer %1 przekierowywał pobieranie zbyt wiele razy, więc pliku nie pobrano."_s.arg(server);
-        break;
-    case F::Secure:
-        status = 1;
-        text = u"Nie udało się nawiązać bezpiecznego połączenia (https) z serwerem %1."_s.arg(server);
-        break;
     case F::Partial:
         status = 2;
         text = u"Plik nie został pobrany w całości."_s;
@@ -165,6 +163,11 @@ void describeOutcome(const HttpFetch::Request& Req, const HttpFetch::Result& r, 
         text = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
                u"pobrano."_s;
         break;
+    case F::Resolve:
+    case F::Connect:
+    case F::TimedOut:
+    case F::Redirects:
+    case F::Secure: break;   // told above
     case F::Aborted:
     case F::Other:
         if (status <= 0 || status == 200)
