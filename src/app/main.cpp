@@ -98,6 +98,8 @@ int main(int argc, char** argv)
         InstallSaveFileDialog();
         FirstPaintProbe::InstallIfAsked();
     }
+    // A run killed outright could not clean up after itself.
+    PrivateTempDir::removeStaleFolders();
     SetApplicationIdentity();
 
     // Start-up in a fixed order; nothing registers itself from a static initializer.

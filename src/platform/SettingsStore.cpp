@@ -362,7 +362,7 @@ struct SettingsStore::Content : Tree {
             return true;
         if (file.isEmpty())
             return false;
-        if (!MakePrivateFolder(QFileInfo(file).absolutePath()))
+        if (!MakePrivateFolder(QFileInfo(file).absolutePath(), ExistingFolder::Tighten))
             return failed(QString());
         // Read again just before writing: another copy may have saved since.
         Tree theirs;
