@@ -142,10 +142,14 @@ QString craftedFile(int Kind)
                                   deflatedPieces({{kSetHeader, 1}, {QByteArray(1 << 20, '\n'), 63}}), Kind == 0 ? 1 : 8);
     case 7:
     case 8: {
-        // A little of each mebibyte varies, as a typed text would.
+        // The long one has a letter here and there, so that it packs to under a megabyte
+        // and its load may spend what it holds; the short one packs as tight as can be.
         QByteArray mebibyte(1 << 20, 'A');
-        for (qsizetype i = 0; i < mebibyte.size(); i += 97)
-            mebibyte[i] = char('a' + i % 26);
+        quint32 seed = 12345;
+        for (qsizetype i = 0; Kind == 7 && i < mebibyte.size(); i += 350) {
+            seed = seed * 1103515245u + 12345u;
+            mebibyte[i] = char('a' + (seed >> 16) % 26);
+        }
         return writeStoredRecords(QStringLiteral("line%1.ZEFO2007NG").arg(Kind),
                                   deflatedPieces({{kSetHeader + "[PARAM]\r\nID=d0\r\n[FormulData]\r\n9=", 1},
                                                   {mebibyte, Kind == 7 ? 120 : 60},

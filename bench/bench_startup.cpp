@@ -83,7 +83,7 @@ QByteArray craftedSettings(int Kind)
         if (Kind == 2 || Kind == 4)
             text += "k" + n + "=1\n";
         else if (Kind == 3)
-            text += n + "=/dom/zeznanie" + n + ".ZEFO2007NG\n";
+            text += n + "=/p\n";
         else
             text += "[k" + n + "]\n";
     }
