@@ -13,6 +13,9 @@
 //     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
 //     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
 //     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
+//   a set record of one line of 120 MiB (953 KB), of 60 MiB (60 KB); a definition whose [PARAM]
+//     holds 40 000 keys of 2 000 characters: were 602 MB, 310 MB, 414 MB (accepted), the
+//     lines made whole twice beside the bytes; now refused at 28 MB, 28 MB, 104 MB, 1.4 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
