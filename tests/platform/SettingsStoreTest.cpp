@@ -42,6 +42,13 @@ protected:
         f.write(bytes);
     }
 
+    // Where an unreadable file of the user's is kept aside first.
+    static QString asideFile()
+    {
+        const QFileInfo file(SettingsStore(SettingsStore::Scope::User).filePath());
+        return file.dir().filePath(QStringLiteral("settings.unreadable.ini"));
+    }
+
     QTemporaryDir root;
 };
 }
@@ -175,7 +182,7 @@ TEST_F(SettingsStoreTest, FileNotReadWholeGivesWhatCanBeReadAndIsKeptAside)
     auto answers = std::make_shared<Questions::ScriptedAnswerer>();
     const Questions::ScopedAnswerer scope(answers);
     const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
-    const QString aside = QFileInfo(file).dir().filePath(QStringLiteral("settings.unreadable.ini"));
+    const QString aside = asideFile();
     {
         SettingsStore store(SettingsStore::Scope::User);
         EXPECT_EQ(store.valueNames(QStringLiteral("Soft\\History")), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
@@ -225,7 +232,7 @@ TEST_F(SettingsStoreTest, FilePastTheSaneSizeIsNotReadButKeptAside)
     auto answers = std::make_shared<Questions::ScriptedAnswerer>();
     const Questions::ScopedAnswerer scope(answers);
     const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
-    const QString aside = QFileInfo(file).dir().filePath(QStringLiteral("settings.unreadable.ini"));
+    const QString aside = asideFile();
     {
         SettingsStore store(SettingsStore::Scope::User);
         EXPECT_FALSE(store.keyExists(QStringLiteral("A")));
