@@ -13,6 +13,9 @@
 //     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
 //     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
 //     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
+//   a set record of one line of 120 MiB (953 KB), of 60 MiB (60 KB); a definition whose [PARAM]
+//     holds 40 000 keys of 2 000 characters: were 602 MB, 310 MB, 414 MB (accepted), the
+//     lines made whole twice beside the bytes; now refused at 28 MB, 28 MB, 104 MB, 1.4 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
@@ -88,44 +91,73 @@ QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records
     return path;
 }
 
+// Pieces, each given as bytes and how many times they follow one another, deflated a
+// mebibyte at a time, so that making them takes no memory worth the name.
+QByteArray deflatedPieces(const QList<QPair<QByteArray, int>>& Pieces)
+{
+    QByteArray stored;
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qsizetype p = 0; p < Pieces.size(); ++p) {
+        const auto& [bytes, times] = Pieces[p];
+        for (int i = 0; i < times; ++i) {
+            const bool last = p + 1 == Pieces.size() && i + 1 == times;
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+            zs.avail_in = uInt(bytes.size());
+            do {
+                zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+                zs.avail_out = uInt(chunk.size());
+                deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+                stored.append(chunk.constData(), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0);
+        }
+    }
+    deflateEnd(&zs);
+    return stored;
+}
+
+// A container of Count records, each the stored bytes given.
+QString writeStoredRecords(const QString& Name, const QByteArray& Stored, int Count)
+{
+    QByteArray image = "\xFF\xFF\xFF" "F3I_V_1.0.0 ID \n";
+    for (int i = 0; i < Count; ++i)
+        image += "\xFE\xFE\xFE" "F3I_TextZ_V_1.0.0 R" + QByteArray::number(i) + ' ' + QByteArray::number(Stored.size()) + ' '
+            + QByteArray::number(CRC32Update(0xFFFFFFFFu, Stored.constData(), Stored.size())) + " \n" + Stored;
+    image += "\xFD\xFD\xFD" "F3I_" + QByteArray::number(Count).rightJustified(8, '0');
+    const QString path = g_dir->filePath(Name);
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(image);
+    return path;
+}
+
 // 0: one record of 63 MiB of line breaks; 1: eight of them; 2: a definition with twenty
 // pictures of 7000 x 4500; 3: five hundred small documents; 4: a real return of one document;
-// 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks.
+// 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks;
+// 7: a document whose one line holds 120 MiB; 8: 60 MiB.
 QString craftedFile(int Kind)
 {
     switch (Kind) {
     case 0:
-    case 1: {
-        // Deflated a mebibyte at a time, so that making it takes no memory worth the name.
-        QByteArray stored;
-        z_stream zs{};
-        deflateInit(&zs, 9);
-        const QByteArray breaks(1 << 20, '\n');
-        QByteArray chunk(1 << 16, Qt::Uninitialized);
-        for (int i = 0; i <= 63; ++i) {
-            const QByteArray& in = i == 0 ? kSetHeader : breaks;
-            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-            zs.avail_in = uInt(in.size());
-            do {
-                zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
-                zs.avail_out = uInt(chunk.size());
-                deflate(&zs, i == 63 ? Z_FINISH : Z_NO_FLUSH);
-                stored.append(chunk.constData(), chunk.size() - zs.avail_out);
-            } while (zs.avail_out == 0);
+    case 1:
+        return writeStoredRecords(QStringLiteral("breaks%1.ZEFO2007NG").arg(Kind),
+                                  deflatedPieces({{kSetHeader, 1}, {QByteArray(1 << 20, '\n'), 63}}), Kind == 0 ? 1 : 8);
+    case 7:
+    case 8: {
+        // The long one has a letter here and there, so that it packs to under a megabyte
+        // and its load may spend what it holds; the short one packs as tight as can be.
+        QByteArray mebibyte(1 << 20, 'A');
+        quint32 seed = 12345;
+        for (qsizetype i = 0; Kind == 7 && i < mebibyte.size(); i += 350) {
+            seed = seed * 1103515245u + 12345u;
+            mebibyte[i] = char('a' + (seed >> 16) % 26);
         }
-        deflateEnd(&zs);
-        const int count = Kind == 0 ? 1 : 8;
-        QByteArray image = "\xFF\xFF\xFF" "F3I_V_1.0.0 ID \n";
-        for (int i = 0; i < count; ++i)
-            image += "\xFE\xFE\xFE" "F3I_TextZ_V_1.0.0 R" + QByteArray::number(i) + ' '
-                + QByteArray::number(stored.size()) + ' '
-                + QByteArray::number(CRC32Update(0xFFFFFFFFu, stored.constData(), stored.size())) + " \n" + stored;
-        image += "\xFD\xFD\xFD" "F3I_" + QByteArray::number(count).rightJustified(8, '0');
-        const QString path = g_dir->filePath(QStringLiteral("breaks%1.ZEFO2007NG").arg(Kind));
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(image);
-        return path;
+        return writeStoredRecords(QStringLiteral("line%1.ZEFO2007NG").arg(Kind),
+                                  deflatedPieces({{kSetHeader + "[PARAM]\r\nID=d0\r\n[FormulData]\r\n9=", 1},
+                                                  {mebibyte, Kind == 7 ? 120 : 60},
+                                                  {"\r\n", 1}}),
+                                  1);
     }
     case 2:
         return write(QStringLiteral("pictures.ZEFO2007NG"), [](TF3IFile& f) {
@@ -226,7 +258,7 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7;
 // 10: seven help records of 16 MiB; 11-15: a help page shown as F1 shows it, of a table of
 // 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep, 50 000 style rules
-// on 10 000 paragraphs.
+// on 10 000 paragraphs; 16: a [PARAM] of 40 000 keys of 2 000 characters.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -361,6 +393,13 @@ void craftDefinition(int Kind)
                                ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + body + "</body></html>"});
         break;
     }
+    case 16: {
+        QByteArray keys = "[PARAM]\r\n";
+        for (int i = 0; i < 40000; ++i)
+            keys += "K" + QByteArray::number(i) + QByteArray(1990, 'x') + "=" + QByteArray::number(i * 7919) + "\r\n";
+        writeDefinition(name, {digRecord(keys)});
+        break;
+    }
     default:
         break;
     }
@@ -417,8 +456,8 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCrafted)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.
