@@ -13,6 +13,11 @@
 //     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
 //     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
 //     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
+//   help pages of 16-21, before their words and lengths were charged: a word of 900 000
+//     letters, margins of 100 000 pixels on 100 paragraphs, type of 30 000 points each no
+//     window after 40 s (33-37 s of CPU; a page laid out past 2^23 pixels tall never
+//     finishes); now each refused with the file named within 130 ms and 34 MB, and F1 in
+//     the window (Xvfb) shows the message after 0.24-0.36 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
