@@ -16,6 +16,11 @@
 //   a set record of one line of 120 MiB (953 KB), of 60 MiB (60 KB); a definition whose [PARAM]
 //     holds 40 000 keys of 2 000 characters: were 602 MB, 310 MB, 414 MB (accepted), the
 //     lines made whole twice beside the bytes; now refused at 28 MB, 28 MB, 104 MB, 1.4 s.
+//   help pages of 17-22, before their words and lengths were charged: a word of 900 000
+//     letters, margins of 100 000 pixels on 100 paragraphs, type of 30 000 points each no
+//     window after 40 s (33-37 s of CPU; a page laid out past 2^23 pixels tall never
+//     finishes); now each refused with the file named within 130 ms and 34 MB, and F1 in
+//     the window (Xvfb) shows the message after 0.24-0.36 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
@@ -258,7 +263,11 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7;
 // 10: seven help records of 16 MiB; 11-15: a help page shown as F1 shows it, of a table of
 // 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep, 50 000 style rules
-// on 10 000 paragraphs; 16: a [PARAM] of 40 000 keys of 2 000 characters.
+// on 10 000 paragraphs; 16: a [PARAM] of 40 000 keys of 2 000 characters; 17-22: one
+// help page shown as F1 shows it, of a word of 900 000 letters, 100 paragraphs
+// with margins of 100 000 pixels, the same with paddings from its style, with borders
+// from a style sheet beside it, 2 000 words in type of 30 000 points, ten tables with
+// borders and cell paddings and spacings of 100 000 pixels.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -400,6 +409,27 @@ void craftDefinition(int Kind)
         writeDefinition(name, {digRecord(keys)});
         break;
     }
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22: {
+        const QByteArray paragraphs = QByteArray("<p>x</p>").repeated(100);
+        const QByteArray page[] = {
+            "<p>" + QByteArray(900000, 'a') + "</p>",
+            QByteArray("<p style=\"margin:100000px\">x</p>").repeated(100),
+            "<style>p{padding:100000px}</style>" + paragraphs,
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">" + paragraphs,
+            "<p style=\"font-size:30000pt\">" + QByteArray("slowo ").repeated(2000) + "</p>",
+            QByteArray("<table border=100000 cellpadding=100000 cellspacing=100000><tr><td>x</td></tr></table>").repeated(10),
+        };
+        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
+                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + page[Kind - 17]
+                                   + "</body></html>",
+                               ".HTM_V_1.0.0#N=s.css#D=2007-01-15#S=HLP_1##\r\np{border:100000px solid red}"});
+        break;
+    }
     default:
         break;
     }
@@ -439,9 +469,15 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 refused = frame.LoadErrors().size();
             }
             if (state.range(0) >= 11) {
-                // Shown, as F1 shows it: the viewer builds its document then.
+                // Shown, as F1 shows it: the viewer builds its document then, and lays it out
+                // on screen.
                 TFrame_HTML frame;
+                if (state.range(0) >= 17) {
+                    frame.resize(800, 600);
+                    frame.show();
+                }
                 frame.OpenPage(nullptr, QStringLiteral("hlp_1.htm"), QString(), QString());
+                frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
         } catch (const EQORError&) {
@@ -457,7 +493,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 22)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.

@@ -58,4 +58,13 @@ inline constexpr qint64 HelpListItemPair = 2;
 // Each rule of a page's style, or of a style sheet it reads, is tried on each of its tags
 // (50 000 rules on 10 000 paragraphs took 28 s): a rule and a tag cost this together.
 inline constexpr qint64 HelpStyleRuleTag = 4;
+// A word is broken into lines in time growing with its length squared (100 000 letters took
+// 1.2 s): every so many pairs of its letters cost a byte.
+inline constexpr qint64 HelpWordLetterPairs = 128;
+// The viewer stops answering on a page laid out past 2^23 pixels tall (margins of 100 000
+// pixels on 84 paragraphs), so each pixel of height a page's lengths may add costs this: a
+// page charged the floor stays under half of that. Lines are taken this tall; a page's type
+// or line height past it costs the difference on every word and tag, each a line at most.
+inline constexpr qint64 HelpPagePixel = 16;
+inline constexpr qint64 HelpLinePixels = 19;
 }

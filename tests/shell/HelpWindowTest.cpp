@@ -675,6 +675,23 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
          "<style>" + repeated("p.c#{color:red}\n", 2000) + "</style>"},
         {"arkusz 2000 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, false,
          "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">", repeated("p.c#{color:red}\n", 2000)},
+        // A word is broken into lines in time growing with its length squared.
+        {"slowo 20 000 liter", "<p>" + QByteArray(20000, 'a') + "</p>", 64 << 20, true},
+        {"slowo 150 000 liter", "<p>" + QByteArray(75000, 'a') + "<b>" + QByteArray(75000, 'a') + "</b></p>",
+         64 << 20, false},
+        // Heights are laid out only to some millions of pixels: lengths are paid for by the pixel.
+        {"marginesy i czcionki zwykle", QByteArray("<p>slowo slowo</p>").repeated(500), 4 << 20, true,
+         "<style>p{margin:10px 0 6px;padding:2px;font-size:14pt;line-height:120%}</style>"},
+        {"margines w atrybucie style", QByteArray("<p style=\"margin:100000px\">x</p>").repeated(20), 16 << 20, false},
+        {"odstep w stylu strony", QByteArray("<p>x</p>").repeated(20), 16 << 20, false,
+         "<style>p{padding:100000px}</style>"},
+        {"ramka w arkuszu", QByteArray("<p>x</p>").repeated(20), 16 << 20, false,
+         "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">", "p{border:100000px solid red}"},
+        {"czcionka w atrybucie style", "<p style=\"font-size:5000px\">" + QByteArray("slowo ").repeated(300) + "</p>",
+         16 << 20, false},
+        {"atrybuty tabeli", QByteArray("<table border=100000 cellpadding=100000 cellspacing=100000><tr><td>x</td></tr>"
+                                       "</table>").repeated(5),
+         16 << 20, false},
     };
     const QString path = QDir(root.path()).filePath(u"tabela.ZEFO2007NG"_s);
     for (const auto& c : cases) {
