@@ -270,6 +270,28 @@ TEST_F(SavedFormsChooser, AnEmptyIndexIsRebuiltWithItsProgressShown)
     EXPECT_TRUE(chooser->isEnabled());
 }
 
+TEST_F(SavedFormsChooser, AnIndexCutShortIsRebuiltFromTheFiles)
+{
+    threeSets();
+    // Cut before the files of the last taxpayer it lists.
+    const QString index = SavedFormsIndexFileName(u"ZEFO2007NG"_s);
+    const QByteArray whole = fileBytes(index);
+    const qsizetype cut = whole.lastIndexOf("[formul_");
+    ASSERT_GT(cut, whole.indexOf("[formul_"));
+    QFile f(index);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(cut + 5));
+    f.close();
+
+    open();
+    ASSERT_TRUE(waitForTaxpayers({u"Davareda Jan"_s, u"Kowalska-Nowak Jan Maria"_s}));
+    chooser->SelectTaxpayerByKey(u"80020254321_DAVAREDA_JAN"_s);
+    EXPECT_TRUE(waitForFiles({u"dav"_s}));
+    chooser->SelectTaxpayerByKey(u"70010112345_KOWALSKA-NOWAK_JAN MARIA"_s);
+    EXPECT_TRUE(waitForFiles({u"kowalska 2007"_s, u"kowalska korekta"_s}));
+    EXPECT_TRUE(answers->asked().empty());
+}
+
 TEST_F(SavedFormsChooser, UpdatingTheListCanBeStoppedAndLeavesTheIndex)
 {
     threeSets();

@@ -1,0 +1,45 @@
+// An error raised in a command's handler ends that command alone: the user reads its text,
+// and the window goes on with what was typed in it.
+#include "WindowSteps.h"
+#include "WindowTestFixture.h"
+#include "../ScopedHook.h"
+
+#include "formview/UFormulEditor.h"
+#include "formview/UFormulEditManager.h"
+#include "platform/QORError.h"
+
+TEST_F(WindowTest, AnErrorInACommandIsShownAndTheWindowKeepsItsTypedData)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    manager->GoToField(u"10"_s, QString());
+    ASSERT_TRUE(manager->IsEditorVisible());
+    QWidget* control = manager->Editor()->Control();
+    control->setFocus();
+    QTest::keyClicks(control, u"150"_s);
+    QTest::keyClick(control, Qt::Key_Tab);
+    ASSERT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+
+    int runs = 0;
+    const ScopedHook hook(OptionsDialogHook(), [&runs](TFrame_FormulWindow*) {
+        ++runs;
+        throw EQORError(u"Nie można otworzyć ustawień."_s);
+    });
+    frame().UpdateCommands();
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_ApliParams"_s));
+
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    const Questions::Question& box = answers->asked().front().question;
+    EXPECT_EQ(box.caption, u"UWAGA !"_s);
+    EXPECT_EQ(box.text, u"Nie można otworzyć ustawień."_s);
+    EXPECT_EQ(box.kind, Questions::Kind::Error);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+    // The program goes on: the same command runs again and is told again.
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_ApliParams"_s));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(answers->asked().size(), 2u);
+}
