@@ -9,8 +9,8 @@
 #include "foundation/UQORUtils.h"
 
 #ifdef ZEFO_PROGRAM_APPLICATION
-#include "app/UQORApplication.h"
-using TTestApplication = TQORApplication;
+#include "app/UZefoApplication.h"
+using TTestApplication = TZefoApplication;
 #else
 using TTestApplication = QApplication;
 #endif

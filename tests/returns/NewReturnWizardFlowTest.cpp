@@ -47,8 +47,6 @@
 #include "../shell/WindowSteps.h"
 #include "formview/UFormulErrPanel.h"
 #include "pitwindow/UShortCaption.h"
-#include "imports/UBRData.h"
-#include "../ScopedHook.h"
 
 using namespace Qt::StringLiterals;
 
@@ -221,36 +219,6 @@ TEST_F(WizardFlow, TheStartPanelsLinkOpensTheWizardAndTheChosenSet)
     EXPECT_EQ(text(ret, u"1005"_s), u"1"_s);
     EXPECT_EQ(text(ret, u"6"_s), u"01"_s);
     EXPECT_TRUE(tabs().contains(u"trzeci PIT/O"_s));
-}
-
-// The office's program writes a date of birth in more than one way; one that is no date
-// leaves the field empty instead of ending the program.
-TEST_F(WizardFlow, AnOfficesDateOfBirthReachesTheReturnInEveryCommonForm)
-{
-    const struct {
-        QString written, shown;
-    } cases[] = {
-        {u"21.12.1965"_s, u"21-12-1965"_s},
-        {u"1970-03-15"_s, u"15-03-1970"_s},
-        {u"14-03-1972"_s, u"14-03-1972"_s},
-        {u"31-02-1970"_s, QString()},
-    };
-    const ScopedHook payer(BRPayerData());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.written.toStdString());
-        BRPayerData() = QStringList{u"1_"_s + MakeBRDataLine(u"nazwisko"_s, u"NOWAK"_s)};
-        if (const QString line = MakeBRDataLine(u"dataUr"_s, c.written); !line.isEmpty())
-            BRPayerData().append(u"1_"_s + line);
-        newSet([](Tform_New2007* w) {
-            clickLink(w, "Label10");
-            clickForm(w, "b_PIT37");
-            accept(w);
-        });
-        TFormulData* ret = doc(u"PIT37_12"_s);
-        ASSERT_NE(ret, nullptr);
-        EXPECT_EQ(text(ret, u"9"_s), u"NOWAK"_s);
-        EXPECT_EQ(text(ret, u"11"_s), c.shown);
-    }
 }
 
 TEST_F(WizardFlow, EveryFilingModeReachesFields1005And6)

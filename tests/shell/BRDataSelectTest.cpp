@@ -412,7 +412,7 @@ TEST_F(BRFixture, TaxpayerChosenWithItsVariantGivesThatVariantsLines)
                                         u"nip=123-456-32-18"_s, u"data_ur="_s + serial(1970, 3, 15),
                                         u"kod_p=00-950"_s, u"kod_p=31-123"_s, u"miejsc=Kraków"_s,
                                         u"urzadSkarb=Urząd Skarbowy Kraków-Krowodrza"_s,
-                                        u"dataZmiany=1970-03-15"_s}));
+                                        u"dataZmiany="_s + serial(1970, 3, 15)}));
     EXPECT_EQ(LastBRTaxpayerKey(), u"DANE0001.OBS"_s);
     EXPECT_TRUE(answers->asked().empty());
 }

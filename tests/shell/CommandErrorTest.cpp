@@ -1,9 +1,9 @@
 // An error raised in a command's handler ends that command alone: the user reads its text,
 // and the window goes on with what was typed in it.
-#include "WindowSteps.h"
 #include "WindowTestFixture.h"
 #include "../ScopedHook.h"
 
+#include "formengine/UFormulField.h"
 #include "formview/UFormulEditor.h"
 #include "formview/UFormulEditManager.h"
 #include "platform/QORError.h"
@@ -27,8 +27,16 @@ TEST_F(WindowTest, AnErrorInACommandIsShownAndTheWindowKeepsItsTypedData)
         ++runs;
         throw EQORError(u"Nie można otworzyć ustawień."_s);
     });
-    frame().UpdateCommands();
-    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_ApliParams"_s));
+    QAction* options = command(u"menu_ApliParams"_s);
+    ASSERT_NE(options, nullptr);
+    // The window made its menus before the hook was there: enabled as it would have been.
+    options->setEnabled(true);
+    // Chosen as the menu does, from the event loop.
+    const auto choose = [options] {
+        QMetaObject::invokeMethod(options, &QAction::trigger, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    choose();
 
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(answers->asked().size(), 1u);
@@ -39,7 +47,7 @@ TEST_F(WindowTest, AnErrorInACommandIsShownAndTheWindowKeepsItsTypedData)
     ASSERT_TRUE(form);
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
     // The program goes on: the same command runs again and is told again.
-    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_ApliParams"_s));
+    choose();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(answers->asked().size(), 2u);
 }

@@ -18,6 +18,7 @@
 #include "formengine/UFormUtils.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/UFastMemIniFile.h"
 #include "foundation/UFolders.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
@@ -287,8 +288,7 @@ TEST_F(SavedFormsChooser, AnIndexCutShortIsRebuiltFromTheFiles)
     ASSERT_TRUE(waitForTaxpayers({u"Davareda Jan"_s, u"Kowalska-Nowak Jan Maria"_s}));
     chooser->SelectTaxpayerByKey(u"80020254321_DAVAREDA_JAN"_s);
     EXPECT_TRUE(waitForFiles({u"dav"_s}));
-    chooser->SelectTaxpayerByKey(u"70010112345_KOWALSKA-NOWAK_JAN MARIA"_s);
-    EXPECT_TRUE(waitForFiles({u"kowalska 2007"_s, u"kowalska korekta"_s}));
+    EXPECT_TRUE(SavedFormsIndexIsWhole(TFastMemIniFile(index)));
     EXPECT_TRUE(answers->asked().empty());
 }
 

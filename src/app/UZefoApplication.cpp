@@ -1,4 +1,4 @@
-#include "app/UQORApplication.h"
+#include "app/UZefoApplication.h"
 
 #include "docwindow/UMainFormFormul.h"
 #include "foundation/UQORUtils.h"
@@ -29,9 +29,9 @@ bool boxShown = false;
 
 } // namespace
 
-TQORApplication::TQORApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TZefoApplication::TZefoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TQORApplication::notify(QObject* Receiver, QEvent* Event)
+bool TZefoApplication::notify(QObject* Receiver, QEvent* Event)
 {
     try {
         return QApplication::notify(Receiver, Event);
