@@ -8,7 +8,11 @@
 #include "formview/UFormulEditManager.h"
 #include "platform/QORError.h"
 
-TEST_F(WindowTest, AnErrorInACommandIsShownAndTheWindowKeepsItsTypedData)
+namespace {
+struct CommandError : WindowTest {};
+}
+
+TEST_F(CommandError, AnErrorInACommandIsShownAndTheWindowKeepsItsTypedData)
 {
     showActive();
     load(u"MAIN_1"_s, false);
