@@ -533,6 +533,29 @@ TEST_F(Pit37Window, ANegativeContributionIsShownWrongAndCountsForNothing)
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(9964));
 }
 
+// A minus typed over the computed tax: the position keeps it, the error panel says why, and
+// the settlement counts the computed tax. By hand (as above) 112 = 9 964; nothing paid:
+// 114 = 9 964, 115 = 0.
+TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
+{
+    goTo(u"35"_s);
+    typeHere(u"52340"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
+    typeHere(u"1302"_s);
+    QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    goTo(u"112"_s);
+    ASSERT_EQ(edited(), u"112"_s);
+    typeHere(u"-5000"_s);
+    tab();
+    const QString wrong = u"Kwota nie może być ujemna."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelRow(frame(), wrong) >= 0; }));
+    EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(-5000));
+    EXPECT_EQ(field(u"114"_s)->GetAmount(), Currency::fromDouble(9964));
+    EXPECT_TRUE(field(u"115"_s)->GetAmount().isZero());
+}
+
 // The editor with the markers under it (its tool bar), in the view's viewport.
 QRect editorArea(TFormulEditor& Editor)
 {
