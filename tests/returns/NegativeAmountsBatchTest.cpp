@@ -71,7 +71,7 @@ TEST(NegativeAmountsBatch, AMinusTypedOverAComputedAmountIsNamedAndNotTaken)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const TRun run = runProgram(kowalskiWith(dir.path(), u"299"_s, u"299=7175.81\r\n89=-4113.00,f=-4113,00"_s));
+    const TRun run = runProgram(kowalskiWith(dir.path(), u"299"_s, u"299=7175.81\r\n89=-4113.00,\"f=-4113,00\""_s));
     EXPECT_TRUE(run.errors.contains(u"Kwota nie może być ujemna."_s)) << run.errors.toStdString();
     const QHash<QString, QString> written =
         transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n'))[u"kowalski"_s];

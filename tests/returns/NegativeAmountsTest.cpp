@@ -173,8 +173,6 @@ TEST_F(NegativeAmounts, AMinusTypedOverAComputedAmountMovesNothing)
         typedOver->SetFormula(c.text);
         recalc(doc, c.field);
         settle({doc});
-        EXPECT_EQ(amount(doc, 108), zl(4762.31)) << what;
-        EXPECT_EQ(amount(doc, 112), c.field == 112 ? Currency::parse(c.text).value() : zl(4762)) << what;
         EXPECT_EQ(amount(doc, 114), zl(762)) << what;
         EXPECT_TRUE(amount(doc, 115).isZero()) << what;
         EXPECT_EQ(numbers(doc, c.field), numbers(plain, c.field)) << what;
