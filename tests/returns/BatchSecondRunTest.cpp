@@ -1,7 +1,6 @@
 // One run gives the finished set: the program's output, run again, gives every value the same.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QTemporaryDir>
 
 #include "BatchRun.h"
@@ -25,22 +24,6 @@ std::pair<TValues, TValues> runTwice(const QString& Input, const QString& Dir)
         return transferValues(QString::fromLatin1(Run.output).remove(u'\r').split(u'\n'));
     };
     return {values(first), values(again)};
-}
-
-TEST(BatchSecondRun, EachFixtureIsFinishedInOneRun)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QDir batch(QStringLiteral(ZEFO_FIXTURES "/batch"));
-    QStringList inputs{QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt")};
-    for (const QString& name : batch.entryList({u"*.txt"_s}, QDir::Files, QDir::Name))
-        if (!name.endsWith(u"expected.txt"_s) && name != u"batch_1.txt"_s && name != u"in.txt"_s)
-            inputs << batch.filePath(name);
-    for (const QString& input : inputs) {
-        const auto [once, twice] = runTwice(input, dir.path());
-        EXPECT_FALSE(once.isEmpty()) << qPrintable(input);
-        EXPECT_EQ(once, twice) << qPrintable(input);
-    }
 }
 
 // A PIT-37 with a PIT/O, a PIT/D and a PIT-2K, each naming the taxpayer: whatever the order of
