@@ -143,6 +143,17 @@ struct Pit37Window : ::testing::Test {
                    ? qobject_cast<TFrame_KosztySPField*>(manager()->Editor()->Control())
                    : nullptr;
     }
+    // The income in 35 and its costs in the box that opens, then on to the advances in 39.
+    void typeIncomeAndCosts(const QString& Income, const QString& Costs)
+    {
+        goTo(u"35"_s);
+        typeHere(Income);
+        tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
+        typeHere(Costs);
+        QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    }
     // The field box of the tool bar: the number typed, then Enter.
     void goTo(const QString& Number)
     {
@@ -538,13 +549,7 @@ TEST_F(Pit37Window, ANegativeContributionIsShownWrongAndCountsForNothing)
 // 114 = 9 964, 115 = 0.
 TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
 {
-    goTo(u"35"_s);
-    typeHere(u"52340"_s);
-    tab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
-    typeHere(u"1302"_s);
-    QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    typeIncomeAndCosts(u"52340"_s, u"1302"_s);
     goTo(u"112"_s);
     ASSERT_EQ(edited(), u"112"_s);
     typeHere(u"-5000"_s);
