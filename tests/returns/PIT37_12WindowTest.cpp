@@ -163,6 +163,17 @@ struct Pit37Window : ::testing::Test {
                    ? qobject_cast<TFrame_KosztySPField*>(manager()->Editor()->Control())
                    : nullptr;
     }
+    // The income in 35 and its costs in the box that opens, then on to the advances in 39.
+    void typeIncomeAndCosts(const QString& Income, const QString& Costs)
+    {
+        goTo(u"35"_s);
+        typeHere(Income);
+        tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
+        typeHere(Costs);
+        QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    }
     // The field box of the tool bar: the number typed, then Enter.
     void goTo(const QString& Number)
     {
@@ -551,6 +562,23 @@ TEST_F(Pit37Window, ANegativeContributionIsShownWrongAndCountsForNothing)
     EXPECT_EQ(field(u"101"_s)->GetAmount(), Currency::parse(u"9964.31"_s).value());
     EXPECT_TRUE(field(u"104"_s)->GetAmount().isZero());
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(9964));
+}
+
+// A minus typed over the computed tax: the position keeps it, the error panel says why, and
+// the settlement counts the computed tax. By hand (as above) 112 = 9 964; nothing paid:
+// 114 = 9 964, 115 = 0.
+TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
+{
+    typeIncomeAndCosts(u"52340"_s, u"1302"_s);
+    goTo(u"112"_s);
+    ASSERT_EQ(edited(), u"112"_s);
+    typeHere(u"-5000"_s);
+    tab();
+    const QString wrong = u"Kwota nie może być ujemna."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelRow(frame(), wrong) >= 0; }));
+    EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(-5000));
+    EXPECT_EQ(field(u"114"_s)->GetAmount(), Currency::fromDouble(9964));
+    EXPECT_TRUE(field(u"115"_s)->GetAmount().isZero());
 }
 
 // The editor with the markers under it (its tool bar), in the view's viewport.
