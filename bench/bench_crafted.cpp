@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cctype>
@@ -226,10 +227,47 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7;
 // 10: seven help records of 16 MiB; 11-15: a help page shown as F1 shows it, of a table of
 // 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep, 50 000 style rules
-// on 10 000 paragraphs.
+// on 10 000 paragraphs; pictures of one definition record: 16: a PNG of 1 x 1 with 50 text
+// chunks deflated, each inflating to 7.9 MB; 17: the same of international text; 18: 990 small
+// ones of 512 KB; 19: a progressive JPEG of 5200 x 5200 as a writer makes it; 20: the same
+// in a few hundred bytes; 21: a run-length bitmap stating 30 000 x 30 000; 22: a bitmap of
+// 5000 x -5000; 23: a PNG whose header's checksum is wrong; 24: a help page showing the
+// picture of 16.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
+}
+
+// The picture of kinds 16 to 24.
+QByteArray craftedPicture(int Kind)
+{
+    switch (Kind) {
+    case 16:
+    case 24:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(50, PngTextChunk("zTXt", 7900000)));
+    case 17:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(50, PngTextChunk("iTXt", 7900000)));
+    case 18:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(990, PngTextChunk("zTXt", 512 * 1024)));
+    case 19: {
+        QImage picture(5200, 5200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 0; y < picture.height(); y += 7)
+            picture.setPixel((y * 13) % picture.width(), y, 0xff000000u | quint32(y * 2654435761u));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        writer.write(picture);
+        return jpeg;
+    }
+    case 20: return CraftedJpeg(QSize(5200, 5200), true);
+    case 21: return CraftedBmp(30000, 30000, true);
+    case 22: return CraftedBmp(5000, -5000, false);
+    case 23: return PngWithBadChecksum(CraftedPng(QSize(1, 1)));
+    default: return {};
+    }
 }
 
 QByteArray emptyPicture()
@@ -361,6 +399,20 @@ void craftDefinition(int Kind)
                                ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + body + "</body></html>"});
         break;
     }
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz\r\nRODZAJ=0\r\nDANE=" + craftedPicture(Kind).toHex() + "\r\n")});
+        break;
+    case 24:
+        writeDefinition(name, {digRecord(kHelpIndex),
+                               ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + pictureHelp({craftedPicture(Kind)})});
+        break;
     default:
         break;
     }
@@ -389,7 +441,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.SetArchive(QStringLiteral("hlp_1.hta"));
                 page = frame.GetStream(QStringLiteral("index.html")).size();
             }
-            if (state.range(0) == 6 || state.range(0) == 9) {
+            if (state.range(0) == 6 || state.range(0) == 9 || state.range(0) == 24) {
                 // Painted, as the window paints it: the pictures are decoded then.
                 TFrame_HTML frame;
                 frame.resize(800, 600);
@@ -399,7 +451,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
-            if (state.range(0) >= 11) {
+            if (state.range(0) >= 11 && state.range(0) <= 15) {
                 // Shown, as F1 shows it: the viewer builds its document then.
                 TFrame_HTML frame;
                 frame.OpenPage(nullptr, QStringLiteral("hlp_1.htm"), QString(), QString());
@@ -418,7 +470,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 24)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.

@@ -58,4 +58,23 @@ inline constexpr qint64 HelpListItemPair = 2;
 // Each rule of a page's style, or of a style sheet it reads, is tried on each of its tags
 // (50 000 rules on 10 000 paragraphs took 28 s): a rule and a tag cost this together.
 inline constexpr qint64 HelpStyleRuleTag = 4;
+
+// ---- Pictures, beyond the frame a decoder gives (PictureBitsPerPixel above).
+// A JPEG of many scans (every progressive one) keeps each block of 64 coefficients of its
+// frame, two bytes each, until its last scan; one of a single scan keeps only a strip of
+// each component: a row of its blocks with a row on either side for the smoothing.
+inline constexpr qint64 JpegBlock = 128;
+inline constexpr qint64 JpegStripBlockRows = 3;
+
+// More than any budget holds: a crafted file's cost stops here rather than wrap round.
+inline constexpr qint64 PastAnyBudget = qint64(1) << 56;
+
+// A * B * C, or PastAnyBudget when it is more (or any factor is negative).
+constexpr qint64 CappedProduct(qint64 A, qint64 B, qint64 C)
+{
+    qint64 r = 0;
+    if (A < 0 || B < 0 || C < 0 || __builtin_mul_overflow(A, B, &r) || __builtin_mul_overflow(r, C, &r) || r > PastAnyBudget)
+        return PastAnyBudget;
+    return r;
+}
 }
