@@ -232,13 +232,13 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // ones of 512 KB; 19: a progressive JPEG of 5200 x 5200 as a writer makes it; 20: the same
 // in a few hundred bytes; 21: a run-length bitmap stating 30 000 x 30 000; 22: a bitmap of
 // 5000 x -5000; 23: a PNG whose header's checksum is wrong; 24: a help page showing the
-// picture of 16.
+// picture of 16; 25: a progressive JPEG of 2000 x 2000 in 5001 scans.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
 }
 
-// The picture of kinds 16 to 24.
+// The picture of kinds 16 to 25.
 QByteArray craftedPicture(int Kind)
 {
     switch (Kind) {
@@ -266,6 +266,13 @@ QByteArray craftedPicture(int Kind)
     case 21: return CraftedBmp(30000, 30000, true);
     case 22: return CraftedBmp(5000, -5000, false);
     case 23: return PngWithBadChecksum(CraftedPng(QSize(1, 1)));
+    case 25: {
+        // After its first scan, 5000 more of the first component's AC coefficients, a byte each.
+        QByteArray jpeg = CraftedJpeg(QSize(2000, 2000), true);
+        jpeg.chop(2);
+        const QByteArray scan("\xff\xda\0\x08\1\1\0\1\x3f\0\0", 11);
+        return jpeg + scan.repeated(5000) + "\xff\xd9";
+    }
     default: return {};
     }
 }
@@ -407,6 +414,7 @@ void craftDefinition(int Kind)
     case 21:
     case 22:
     case 23:
+    case 25:
         writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz\r\nRODZAJ=0\r\nDANE=" + craftedPicture(Kind).toHex() + "\r\n")});
         break;
     case 24:
@@ -470,7 +478,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 24)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 25)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.
