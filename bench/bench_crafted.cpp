@@ -266,13 +266,7 @@ QByteArray craftedPicture(int Kind)
     case 21: return CraftedBmp(30000, 30000, true);
     case 22: return CraftedBmp(5000, -5000, false);
     case 23: return PngWithBadChecksum(CraftedPng(QSize(1, 1)));
-    case 25: {
-        // After its first scan, 5000 more of the first component's AC coefficients, a byte each.
-        QByteArray jpeg = CraftedJpeg(QSize(2000, 2000), true);
-        jpeg.chop(2);
-        const QByteArray scan("\xff\xda\0\x08\1\1\0\1\x3f\0\0", 11);
-        return jpeg + scan.repeated(5000) + "\xff\xd9";
-    }
+    case 25: return CraftedJpeg(QSize(2000, 2000), true, 3, 5001);
     default: return {};
     }
 }
@@ -415,7 +409,8 @@ void craftDefinition(int Kind)
     case 22:
     case 23:
     case 25:
-        writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz\r\nRODZAJ=0\r\nDANE=" + craftedPicture(Kind).toHex() + "\r\n")});
+        writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(Kind) + "\r\nRODZAJ=0\r\nDANE="
+                                         + craftedPicture(Kind).toHex() + "\r\n")});
         break;
     case 24:
         writeDefinition(name, {digRecord(kHelpIndex),

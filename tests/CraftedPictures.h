@@ -113,10 +113,11 @@ inline QByteArray CraftedBmp(int Width, int Height, bool RunLength)
     return file + info + palette + pixels;
 }
 
-// A JPEG of Size and Components whose scan ends after its first byte (the decoder fills in
-// the rest): progressive, a first scan of the DC coefficients of every component; else one
-// scan of them all. A few hundred bytes whatever its size.
-inline QByteArray CraftedJpeg(QSize Size, bool Progressive, int Components = 3)
+// A JPEG of Size and Components whose scans end after their first byte (the decoder fills in
+// the rest): progressive, a first scan of the DC coefficients of every component, and Scans
+// less one of the first component's AC coefficients; else one scan of them all. A few
+// hundred bytes whatever its size, eleven more a scan.
+inline QByteArray CraftedJpeg(QSize Size, bool Progressive, int Components = 3, int Scans = 1)
 {
     auto segment = [](uchar Marker, const QByteArray& Data) {
         char length[2];
@@ -139,5 +140,6 @@ inline QByteArray CraftedJpeg(QSize Size, bool Progressive, int Components = 3)
     return QByteArray("\xff\xd8", 2) + segment(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'))
         + segment(Progressive ? 0xC2 : 0xC0, frame) + segment(0xC4, QByteArray(1, '\0') + table)
         + segment(0xC4, QByteArray(1, '\x10') + table) + segment(0xDA, scan) + QByteArray(1, '\0')
+        + (segment(0xDA, QByteArray("\1\1\0\1\x3f\0", 6)) + QByteArray(1, '\0')).repeated(Progressive ? Scans - 1 : 0)
         + QByteArray("\xff\xd9", 2);
 }

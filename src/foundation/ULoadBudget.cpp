@@ -202,12 +202,18 @@ qint64 jpegDecoderCost(const QByteArray& Bytes)
             }
             auto roundUp = [](qint64 N, qint64 M) { return (N + M - 1) / M * M; };
             qint64 cost = 0;
+            qint64 blocks = 0;
             for (const Sampling& s : components) {
                 const qint64 columns = roundUp((width * s.h + maxH * 8 - 1) / (maxH * 8), s.h);
                 const qint64 rows = roundUp((height * s.v + maxV * 8 - 1) / (maxV * 8), s.v);
+                blocks += columns * rows;
                 cost += manyScans ? LoadCost::CappedProduct(columns, rows, LoadCost::JpegBlock)
                                   : LoadCost::CappedProduct(columns * 64, s.v, LoadCost::JpegStripBlockRows);
             }
+            // Every scan header the file holds may start one more pass.
+            if (manyScans)
+                cost += LoadCost::CappedProduct(blocks, Bytes.count(QByteArrayView("\xff\xda", 2)), 1)
+                    / LoadCost::JpegScanBlocksPerByte;
             return std::min(cost, LoadCost::PastAnyBudget);
         }
         at += 2 + length;

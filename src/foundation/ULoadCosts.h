@@ -65,6 +65,10 @@ inline constexpr qint64 HelpStyleRuleTag = 4;
 // each component: a row of its blocks with a row on either side for the smoothing.
 inline constexpr qint64 JpegBlock = 128;
 inline constexpr qint64 JpegStripBlockRows = 3;
+// Each scan of a JPEG of many scans passes over every block of its frame, however few bytes
+// it holds (5000 scans of a byte over 187 500 blocks took 2.5 s): time charged as memory, a
+// byte for this many blocks a scan passes over.
+inline constexpr qint64 JpegScanBlocksPerByte = 16;
 
 // More than any budget holds: a crafted file's cost stops here rather than wrap round.
 inline constexpr qint64 PastAnyBudget = qint64(1) << 56;

@@ -125,6 +125,13 @@ TEST(LoadBudget, AJpegIsPaidWhatItsDecoderHoldsBeforeItIsDecoded)
     TLoadBudget progressive(u"obraz"_s, 0);
     EXPECT_THROW(DecodeChargedPicture(CraftedJpeg(size, true), progressive), ELoadTooCostly);
     EXPECT_EQ(progressive.Spent(), 0);
+    // Each of its scans passes over all its blocks: a small one of many scans takes the time
+    // a large one would.
+    const QSize small(400, 400);
+    TLoadBudget fewScans(u"obraz"_s, 0);
+    EXPECT_EQ(DecodeChargedPicture(CraftedJpeg(small, true, 3, 2), fewScans).size(), small);
+    TLoadBudget manyScans(u"obraz"_s, 0);
+    EXPECT_THROW(DecodeChargedPicture(CraftedJpeg(small, true, 3, 40000), manyScans), ELoadTooCostly);
 }
 
 // The decoder's limit, which is the whole process's, is lowered for a scope and never
