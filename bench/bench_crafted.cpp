@@ -13,6 +13,12 @@
 //     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
 //     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
 //     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
+//   pictures in a definition, -F= and -D= (BM_OpenCraftedDefinition/16-25), before: 50 text
+//     chunks of 7.9 MB 909 MB and past 60 s, international text 1 026 MB, 990 small ones
+//     531 MB, a progressive JPEG of 5200 x 5200 289 MB read, bitmaps and a PNG that cannot be
+//     decoded dropped with status 0; now text read at 31 MB, 0.8 s, and each of the rest
+//     refused as damaged, status 1, at most 31 MB, 0.8 s; a help page showing the picture of
+//     16 painted at 37 MB, 0.3 s; 5001 scans over 2000 x 2000 took 6.8 s, now refused at once.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
