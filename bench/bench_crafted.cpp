@@ -21,6 +21,12 @@
 //     window after 40 s (33-37 s of CPU; a page laid out past 2^23 pixels tall never
 //     finishes); now each refused with the file named within 130 ms and 34 MB, and F1 in
 //     the window (Xvfb) shows the message after 0.24-0.36 s.
+//   pictures in a definition, -F= and -D= (BM_OpenCraftedDefinition/23-32), before: 50 text
+//     chunks of 7.9 MB 909 MB and past 60 s, international text 1 026 MB, 990 small ones
+//     531 MB, a progressive JPEG of 5200 x 5200 289 MB read, bitmaps and a PNG that cannot be
+//     decoded dropped with status 0; now text read at 31 MB, 0.8 s, and each of the rest
+//     refused as damaged, status 1, at most 31 MB, 0.8 s; a help page showing the picture of
+//     23 painted at 37 MB, 0.3 s; 5001 scans over 2000 x 2000 took 6.8 s, now refused at once.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cctype>
@@ -267,10 +274,49 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // help page shown as F1 shows it, of a word of 900 000 letters, 100 paragraphs
 // with margins of 100 000 pixels, the same with paddings from its style, with borders
 // from a style sheet beside it, 2 000 words in type of 30 000 points, ten tables with
-// borders and cell paddings and spacings of 100 000 pixels.
+// borders and cell paddings and spacings of 100 000 pixels;
+// pictures of one definition record: 23: a PNG of 1 x 1 with 50 text
+// chunks deflated, each inflating to 7.9 MB; 24: the same of international text; 18: 990 small
+// ones of 512 KB; 26: a progressive JPEG of 5200 x 5200 as a writer makes it; 27: the same
+// in a few hundred bytes; 28: a run-length bitmap stating 30 000 x 30 000; 29: a bitmap of
+// 5000 x -5000; 30: a PNG whose header's checksum is wrong; 31: a help page showing the
+// picture of 23; 32: a progressive JPEG of 2000 x 2000 in 5001 scans.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
+}
+
+// The picture of kinds 16 to 25.
+QByteArray craftedPicture(int Kind)
+{
+    switch (Kind) {
+    case 23:
+    case 31:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(50, PngTextChunk("zTXt", 7900000)));
+    case 24:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(50, PngTextChunk("iTXt", 7900000)));
+    case 25:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(990, PngTextChunk("zTXt", 512 * 1024)));
+    case 26: {
+        QImage picture(5200, 5200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 0; y < picture.height(); y += 7)
+            picture.setPixel((y * 13) % picture.width(), y, 0xff000000u | quint32(y * 2654435761u));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        writer.write(picture);
+        return jpeg;
+    }
+    case 27: return CraftedJpeg(QSize(5200, 5200), true);
+    case 28: return CraftedBmp(30000, 30000, true);
+    case 29: return CraftedBmp(5000, -5000, false);
+    case 30: return PngWithBadChecksum(CraftedPng(QSize(1, 1)));
+    case 32: return CraftedJpeg(QSize(2000, 2000), true, 3, 5001);
+    default: return {};
+    }
 }
 
 QByteArray emptyPicture()
@@ -430,6 +476,22 @@ void craftDefinition(int Kind)
                                ".HTM_V_1.0.0#N=s.css#D=2007-01-15#S=HLP_1##\r\np{border:100000px solid red}"});
         break;
     }
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 32:
+        writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(Kind) + "\r\nRODZAJ=0\r\nDANE="
+                                         + craftedPicture(Kind).toHex() + "\r\n")});
+        break;
+    case 31:
+        writeDefinition(name, {digRecord(kHelpIndex),
+                               ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + pictureHelp({craftedPicture(Kind)})});
+        break;
     default:
         break;
     }
@@ -458,7 +520,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.SetArchive(QStringLiteral("hlp_1.hta"));
                 page = frame.GetStream(QStringLiteral("index.html")).size();
             }
-            if (state.range(0) == 6 || state.range(0) == 9) {
+            if (state.range(0) == 6 || state.range(0) == 9 || state.range(0) == 31) {
                 // Painted, as the window paints it: the pictures are decoded then.
                 TFrame_HTML frame;
                 frame.resize(800, 600);
@@ -468,7 +530,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
-            if (state.range(0) >= 11) {
+            if (state.range(0) >= 11 && state.range(0) <= 22) {
                 // Shown, as F1 shows it: the viewer builds its document then, and lays it out
                 // on screen.
                 TFrame_HTML frame;
@@ -493,7 +555,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 22)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.

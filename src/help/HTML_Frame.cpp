@@ -941,16 +941,9 @@ static qint64 styleRules(QByteArrayView Text)
     return Text.count('{');
 }
 
-// More than any budget holds: a crafted page's cost stops here rather than wrap round.
-constexpr qint64 kPastAnyBudget = qint64(1) << 56;
-
-static qint64 cappedProduct(qint64 A, qint64 B, qint64 C)
-{
-    qint64 r = 0;
-    if (__builtin_mul_overflow(A, B, &r) || __builtin_mul_overflow(r, C, &r) || r > kPastAnyBudget)
-        return kPastAnyBudget;
-    return r;
-}
+// A crafted page's cost stops where a picture's does rather than wrap round.
+constexpr qint64 kPastAnyBudget = LoadCost::PastAnyBudget;
+constexpr auto& cappedProduct = LoadCost::CappedProduct;
 
 // ---- Heights a page may be laid out to
 

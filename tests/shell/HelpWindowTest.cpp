@@ -591,7 +591,9 @@ TEST_F(HelpTest, PicturesOfAFilesHelpShareOneBudgetWithItsPages)
 
 // A picture of the help that came with a file is paid for from that file's budget by what
 // it decodes to, whether it is in the file's help archive or stands beside a page of its
-// own: an icon stating 16 x 16 that holds a larger picture is never decoded past the budget.
+// own: an icon stating 16 x 16 that holds a larger picture is never decoded past the budget,
+// and it names the file as a picture that cannot be decoded does. Text a picture carries is
+// never read.
 TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
 {
     const TScopedLoadFloor floor(16 << 20);
@@ -600,11 +602,13 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
         const char* name;
         bool inArchive;
         QByteArray picture;
-        bool refused;   // its header already says it does not fit
+        bool refused;
     } cases[] = {
-        {"ikona w archiwum", true, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
-        {"ikona obok strony", false, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
+        {"ikona w archiwum", true, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), true},
+        {"ikona obok strony", false, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), true},
         {"obraz obok strony", false, CraftedPng(QSize(2500, 2500)), true},
+        {"uszkodzony w archiwum", true, PngWithBadChecksum(CraftedPng(QSize(1, 1))), true},
+        {"opisany w archiwum", true, PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(20, PngTextChunk("zTXt", 7900000))), false},
     };
     const QString path = QDir(root.path()).filePath(u"obrazek.ZEFO2007NG"_s);
     for (const auto& c : cases) {
@@ -628,7 +632,7 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
         frame.Viewer1->viewport()->repaint();
         const QImage shown =
             frame.Viewer1->document()->resource(QTextDocument::ImageResource, PageUrl(u"obraz.png"_s)).value<QImage>();
-        EXPECT_TRUE(shown.isNull()) << shown.width() << " x " << shown.height();
+        EXPECT_EQ(shown.isNull(), c.refused) << shown.width() << " x " << shown.height();
         EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), c.refused)
             << frame.LoadErrors().join(u'|').toStdString();
     }
