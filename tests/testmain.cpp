@@ -11,6 +11,12 @@
 #ifdef ZEFO_PROGRAM_APPLICATION
 #include "app/UZefoApplication.h"
 using TTestApplication = TZefoApplication;
+// An error caught at the dispatch has unwound through Qt's own frames, whose guards of the
+// receiver (a QPointer's shared count) are not given back on the way: Qt's small leak, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+}
 #else
 using TTestApplication = QApplication;
 #endif
