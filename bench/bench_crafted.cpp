@@ -13,6 +13,20 @@
 //     8 MiB of words 328 MB 7 s, 100 000 list items 390 s, tables 20 deep 15 s, 50 000 style
 //     rules on 10 000 paragraphs 28 s (a page under the old charges); now refused
 //     at once; the program's largest help page takes 3 MB, its cost is 2.7 MiB.
+//   a set record of one line of 120 MiB (953 KB), of 60 MiB (60 KB); a definition whose [PARAM]
+//     holds 40 000 keys of 2 000 characters: were 602 MB, 310 MB, 414 MB (accepted), the
+//     lines made whole twice beside the bytes; now refused at 28 MB, 28 MB, 104 MB, 1.4 s.
+//   help pages of 17-22, before their words and lengths were charged: a word of 900 000
+//     letters, margins of 100 000 pixels on 100 paragraphs, type of 30 000 points each no
+//     window after 40 s (33-37 s of CPU; a page laid out past 2^23 pixels tall never
+//     finishes); now each refused with the file named within 130 ms and 34 MB, and F1 in
+//     the window (Xvfb) shows the message after 0.24-0.36 s.
+//   pictures in a definition, -F= and -D= (BM_OpenCraftedDefinition/23-32), before: 50 text
+//     chunks of 7.9 MB 909 MB and past 60 s, international text 1 026 MB, 990 small ones
+//     531 MB, a progressive JPEG of 5200 x 5200 289 MB read, bitmaps and a PNG that cannot be
+//     decoded dropped with status 0; now text read at 31 MB, 0.8 s, and each of the rest
+//     refused as damaged, status 1, at most 31 MB, 0.8 s; a help page showing the picture of
+//     23 painted at 37 MB, 0.3 s; 5001 scans over 2000 x 2000 took 6.8 s, now refused at once.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cctype>
@@ -88,44 +103,73 @@ QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records
     return path;
 }
 
+// Pieces, each given as bytes and how many times they follow one another, deflated a
+// mebibyte at a time, so that making them takes no memory worth the name.
+QByteArray deflatedPieces(const QList<QPair<QByteArray, int>>& Pieces)
+{
+    QByteArray stored;
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qsizetype p = 0; p < Pieces.size(); ++p) {
+        const auto& [bytes, times] = Pieces[p];
+        for (int i = 0; i < times; ++i) {
+            const bool last = p + 1 == Pieces.size() && i + 1 == times;
+            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+            zs.avail_in = uInt(bytes.size());
+            do {
+                zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+                zs.avail_out = uInt(chunk.size());
+                deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+                stored.append(chunk.constData(), chunk.size() - zs.avail_out);
+            } while (zs.avail_out == 0);
+        }
+    }
+    deflateEnd(&zs);
+    return stored;
+}
+
+// A container of Count records, each the stored bytes given.
+QString writeStoredRecords(const QString& Name, const QByteArray& Stored, int Count)
+{
+    QByteArray image = "\xFF\xFF\xFF" "F3I_V_1.0.0 ID \n";
+    for (int i = 0; i < Count; ++i)
+        image += "\xFE\xFE\xFE" "F3I_TextZ_V_1.0.0 R" + QByteArray::number(i) + ' ' + QByteArray::number(Stored.size()) + ' '
+            + QByteArray::number(CRC32Update(0xFFFFFFFFu, Stored.constData(), Stored.size())) + " \n" + Stored;
+    image += "\xFD\xFD\xFD" "F3I_" + QByteArray::number(Count).rightJustified(8, '0');
+    const QString path = g_dir->filePath(Name);
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(image);
+    return path;
+}
+
 // 0: one record of 63 MiB of line breaks; 1: eight of them; 2: a definition with twenty
 // pictures of 7000 x 4500; 3: five hundred small documents; 4: a real return of one document;
-// 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks.
+// 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks;
+// 7: a document whose one line holds 120 MiB; 8: 60 MiB.
 QString craftedFile(int Kind)
 {
     switch (Kind) {
     case 0:
-    case 1: {
-        // Deflated a mebibyte at a time, so that making it takes no memory worth the name.
-        QByteArray stored;
-        z_stream zs{};
-        deflateInit(&zs, 9);
-        const QByteArray breaks(1 << 20, '\n');
-        QByteArray chunk(1 << 16, Qt::Uninitialized);
-        for (int i = 0; i <= 63; ++i) {
-            const QByteArray& in = i == 0 ? kSetHeader : breaks;
-            zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-            zs.avail_in = uInt(in.size());
-            do {
-                zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
-                zs.avail_out = uInt(chunk.size());
-                deflate(&zs, i == 63 ? Z_FINISH : Z_NO_FLUSH);
-                stored.append(chunk.constData(), chunk.size() - zs.avail_out);
-            } while (zs.avail_out == 0);
+    case 1:
+        return writeStoredRecords(QStringLiteral("breaks%1.ZEFO2007NG").arg(Kind),
+                                  deflatedPieces({{kSetHeader, 1}, {QByteArray(1 << 20, '\n'), 63}}), Kind == 0 ? 1 : 8);
+    case 7:
+    case 8: {
+        // The long one has a letter here and there, so that it packs to under a megabyte
+        // and its load may spend what it holds; the short one packs as tight as can be.
+        QByteArray mebibyte(1 << 20, 'A');
+        quint32 seed = 12345;
+        for (qsizetype i = 0; Kind == 7 && i < mebibyte.size(); i += 350) {
+            seed = seed * 1103515245u + 12345u;
+            mebibyte[i] = char('a' + (seed >> 16) % 26);
         }
-        deflateEnd(&zs);
-        const int count = Kind == 0 ? 1 : 8;
-        QByteArray image = "\xFF\xFF\xFF" "F3I_V_1.0.0 ID \n";
-        for (int i = 0; i < count; ++i)
-            image += "\xFE\xFE\xFE" "F3I_TextZ_V_1.0.0 R" + QByteArray::number(i) + ' '
-                + QByteArray::number(stored.size()) + ' '
-                + QByteArray::number(CRC32Update(0xFFFFFFFFu, stored.constData(), stored.size())) + " \n" + stored;
-        image += "\xFD\xFD\xFD" "F3I_" + QByteArray::number(count).rightJustified(8, '0');
-        const QString path = g_dir->filePath(QStringLiteral("breaks%1.ZEFO2007NG").arg(Kind));
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(image);
-        return path;
+        return writeStoredRecords(QStringLiteral("line%1.ZEFO2007NG").arg(Kind),
+                                  deflatedPieces({{kSetHeader + "[PARAM]\r\nID=d0\r\n[FormulData]\r\n9=", 1},
+                                                  {mebibyte, Kind == 7 ? 120 : 60},
+                                                  {"\r\n", 1}}),
+                                  1);
     }
     case 2:
         return write(QStringLiteral("pictures.ZEFO2007NG"), [](TF3IFile& f) {
@@ -226,10 +270,53 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // 5000 x 5000; 8: ten 16-bit pictures of 2900 x 2900; 9: a help page showing the icons of 7;
 // 10: seven help records of 16 MiB; 11-15: a help page shown as F1 shows it, of a table of
 // 100 000 rows, 8 MiB of words, 100 000 list items, tables 24 deep, 50 000 style rules
-// on 10 000 paragraphs.
+// on 10 000 paragraphs; 16: a [PARAM] of 40 000 keys of 2 000 characters; 17-22: one
+// help page shown as F1 shows it, of a word of 900 000 letters, 100 paragraphs
+// with margins of 100 000 pixels, the same with paddings from its style, with borders
+// from a style sheet beside it, 2 000 words in type of 30 000 points, ten tables with
+// borders and cell paddings and spacings of 100 000 pixels;
+// pictures of one definition record: 23: a PNG of 1 x 1 with 50 text
+// chunks deflated, each inflating to 7.9 MB; 24: the same of international text; 18: 990 small
+// ones of 512 KB; 26: a progressive JPEG of 5200 x 5200 as a writer makes it; 27: the same
+// in a few hundred bytes; 28: a run-length bitmap stating 30 000 x 30 000; 29: a bitmap of
+// 5000 x -5000; 30: a PNG whose header's checksum is wrong; 31: a help page showing the
+// picture of 23; 32: a progressive JPEG of 2000 x 2000 in 5001 scans.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
+}
+
+// The picture of kinds 16 to 25.
+QByteArray craftedPicture(int Kind)
+{
+    switch (Kind) {
+    case 23:
+    case 31:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(50, PngTextChunk("zTXt", 7900000)));
+    case 24:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(50, PngTextChunk("iTXt", 7900000)));
+    case 25:
+        return PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(990, PngTextChunk("zTXt", 512 * 1024)));
+    case 26: {
+        QImage picture(5200, 5200, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 0; y < picture.height(); y += 7)
+            picture.setPixel((y * 13) % picture.width(), y, 0xff000000u | quint32(y * 2654435761u));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        writer.write(picture);
+        return jpeg;
+    }
+    case 27: return CraftedJpeg(QSize(5200, 5200), true);
+    case 28: return CraftedBmp(30000, 30000, true);
+    case 29: return CraftedBmp(5000, -5000, false);
+    case 30: return PngWithBadChecksum(CraftedPng(QSize(1, 1)));
+    case 32: return CraftedJpeg(QSize(2000, 2000), true, 3, 5001);
+    default: return {};
+    }
 }
 
 QByteArray emptyPicture()
@@ -361,6 +448,50 @@ void craftDefinition(int Kind)
                                ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + body + "</body></html>"});
         break;
     }
+    case 16: {
+        QByteArray keys = "[PARAM]\r\n";
+        for (int i = 0; i < 40000; ++i)
+            keys += "K" + QByteArray::number(i) + QByteArray(1990, 'x') + "=" + QByteArray::number(i * 7919) + "\r\n";
+        writeDefinition(name, {digRecord(keys)});
+        break;
+    }
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22: {
+        const QByteArray paragraphs = QByteArray("<p>x</p>").repeated(100);
+        const QByteArray page[] = {
+            "<p>" + QByteArray(900000, 'a') + "</p>",
+            QByteArray("<p style=\"margin:100000px\">x</p>").repeated(100),
+            "<style>p{padding:100000px}</style>" + paragraphs,
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">" + paragraphs,
+            "<p style=\"font-size:30000pt\">" + QByteArray("slowo ").repeated(2000) + "</p>",
+            QByteArray("<table border=100000 cellpadding=100000 cellspacing=100000><tr><td>x</td></tr></table>").repeated(10),
+        };
+        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
+                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n<html><body>" + page[Kind - 17]
+                                   + "</body></html>",
+                               ".HTM_V_1.0.0#N=s.css#D=2007-01-15#S=HLP_1##\r\np{border:100000px solid red}"});
+        break;
+    }
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 32:
+        writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(Kind) + "\r\nRODZAJ=0\r\nDANE="
+                                         + craftedPicture(Kind).toHex() + "\r\n")});
+        break;
+    case 31:
+        writeDefinition(name, {digRecord(kHelpIndex),
+                               ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + pictureHelp({craftedPicture(Kind)})});
+        break;
     default:
         break;
     }
@@ -389,7 +520,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.SetArchive(QStringLiteral("hlp_1.hta"));
                 page = frame.GetStream(QStringLiteral("index.html")).size();
             }
-            if (state.range(0) == 6 || state.range(0) == 9) {
+            if (state.range(0) == 6 || state.range(0) == 9 || state.range(0) == 31) {
                 // Painted, as the window paints it: the pictures are decoded then.
                 TFrame_HTML frame;
                 frame.resize(800, 600);
@@ -399,10 +530,16 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
-            if (state.range(0) >= 11) {
-                // Shown, as F1 shows it: the viewer builds its document then.
+            if (state.range(0) >= 11 && state.range(0) <= 22) {
+                // Shown, as F1 shows it: the viewer builds its document then, and lays it out
+                // on screen.
                 TFrame_HTML frame;
+                if (state.range(0) >= 17) {
+                    frame.resize(800, 600);
+                    frame.show();
+                }
                 frame.OpenPage(nullptr, QStringLiteral("hlp_1.htm"), QString(), QString());
+                frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
         } catch (const EQORError&) {
@@ -417,8 +554,8 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_OpenCrafted)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCrafted)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.

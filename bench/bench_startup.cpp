@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -64,12 +66,59 @@ void startUp(benchmark::State& State, const char* Program)
 }
 
 void BM_StartUpToFirstPaint_Zefo2007(benchmark::State& State) { startUp(State, ZEFO_APP_BINARY); }
+
+// Settings files the program never writes, under a megabyte but one: 0: 10 000 keys;
+// 1: 100 000 keys; 2: 80 000 values in one key; 3: 100 000 files of history; 4: 80 000
+// values among the program's parameters; 5: 150 000 keys (1.3 MB), past the size a
+// settings file may have, which is set aside with a message.
+QByteArray craftedSettings(int Kind)
+{
+    const QByteArray root = "[Software\\QORVA\\Zefo 2007";
+    QByteArray text = root + "\\Params]\nShowTips=0\n";
+    const int count = Kind == 0 ? 10'000 : Kind == 2 || Kind == 4 ? 80'000 : Kind == 5 ? 150'000 : 100'000;
+    if (Kind == 2 || Kind == 3 || Kind == 4)
+        text += Kind == 2 ? "[Inne]\n" : Kind == 3 ? root + "\\History]\n" : root + "\\Params]\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (Kind == 2 || Kind == 4)
+            text += "k" + n + "=1\n";
+        else if (Kind == 3)
+            text += n + "=/p\n";
+        else
+            text += "[k" + n + "]\n";
+    }
+    return text;
+}
+
+// Start-up with a crafted settings file in the user's folder.
+void BM_StartUpWithCraftedSettings(benchmark::State& State)
+{
+    QTemporaryDir home;
+    const QByteArray text = craftedSettings(int(State.range(0)));
+    for (auto _ : State) {
+        // Set aside by the run before: put in place again.
+        QDir().mkpath(home.filePath(QStringLiteral("config/Zefo 2007")));
+        QFile file(home.filePath(QStringLiteral("config/Zefo 2007/settings.ini")));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+        file.close();
+        bool ok = false;
+        const double s = timeToFirstPaint(QStringLiteral(ZEFO_APP_BINARY), home, ok);
+        if (!ok) {
+            State.SkipWithError("the program painted no window");
+            return;
+        }
+        State.SetIterationTime(s);
+    }
+    State.counters["file_KB"] = double(text.size()) / 1024;
+}
 void BM_StartUpToFirstPaint_QtHelloWorld(benchmark::State& State) { startUp(State, ZEFO_HELLO_BINARY); }
 
 }   // namespace
 
 BENCHMARK(BM_StartUpToFirstPaint_QtHelloWorld)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpToFirstPaint_Zefo2007)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWithCraftedSettings)->DenseRange(0, 5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

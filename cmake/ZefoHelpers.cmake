@@ -34,16 +34,19 @@ function(zefo_subsystem_library name)
   _zefo_rerun_moc_on_new_files(${name} "${_src}")
 endfunction()
 
-# One test program per folder under tests/.
+# One test program per folder under tests/; MAIN names another test main than zefo_testmain.
 function(zefo_test_folder folder)
-  cmake_parse_arguments(Z "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(Z "" "MAIN" "DEPS" ${ARGN})
+  if(NOT Z_MAIN)
+    set(Z_MAIN zefo_testmain)
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
   if(NOT _src)
     return()
   endif()
   set(_exe test_${folder})
   add_executable(${_exe} ${_src})
-  target_link_libraries(${_exe} PRIVATE ${Z_DEPS} GTest::gtest GTest::gmock zefo_testmain Qt6::Test)
+  target_link_libraries(${_exe} PRIVATE ${Z_DEPS} GTest::gtest GTest::gmock ${Z_MAIN} Qt6::Test)
   target_compile_definitions(${_exe} PRIVATE
     ZEFO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     ZEFO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -24,33 +24,35 @@ bool isSection(const QString& line, const char* name)
     return line.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// Block by block as the loader takes them: the names check on what is left, then the
-// field lines of the block as a document whose texts are read back and set again.
-void readBeginDataBlocks(TStringList& lines)
+// Block by block as the loader takes them: the names check of the block at the front, then
+// the field lines of the block as a document whose texts are read back and set again. The
+// names are the block's own, as the loader reads them: a later block's are its own business.
+void readBeginDataBlocks(const TStringList& source)
 {
-    while (lines.Count() > 0) {
-        const QString message = CheckDataBlockNames(lines);
-        if (message.isEmpty()) {
-            const int s = lines.IndexOfName(QStringLiteral("ProjectSymbol"));
-            const int f = lines.IndexOfName(QStringLiteral("ProjectFileName"));
-            require(s < 0 || IsSafeProjectSymbol(lines.ValueFromIndex(s)));
+    for (int from = 0; from < source.Count();) {
+        // Up to and with its "[ENDDATA]" line, as the reader counts it.
+        TStringList block;
+        while (from < source.Count()) {
+            const QString& line = source[from++];
+            block.Add(line);
+            if (line.startsWith(u'[') && isSection(line.trimmed(), "[ENDDATA]"))
+                break;
+        }
+        require(DataBlockLineCount(block) == block.Count());
+
+        const QString symbol = DataBlockValue(block, QStringLiteral("ProjectSymbol"));
+        if (CheckDataBlockNames(block).isEmpty()) {
+            require(IsSafeProjectSymbol(symbol));
             // A definition named by a path is looked up by its bare file name alone.
-            if (f >= 0) {
-                const QString bare = DefinitionFileNamePart(lines.ValueFromIndex(f));
-                require(!bare.contains(u'/') && !bare.contains(u'\\') && !bare.contains(u':') && !bare.contains(u".."_s));
-            }
+            const QString bare = DefinitionFileNamePart(DataBlockValue(block, QStringLiteral("ProjectFileName")));
+            require(!bare.contains(u'/') && !bare.contains(u'\\') && !bare.contains(u':') && !bare.contains(u".."_s));
         }
 
         TDoc doc;
-        const int symbolLine = lines.IndexOfName(QStringLiteral("ProjectSymbol"));
-        if (symbolLine >= 0)
-            doc.SetProjectSymbol(lines.ValueFromIndex(symbolLine));
+        doc.SetProjectSymbol(symbol);
         bool inFields = false;
-        int end = 0;
-        for (; end < lines.Count(); ++end) {
-            const QString& line = lines[end];
-            if (isSection(line, "[ENDDATA]"))
-                break;
+        for (int i = 0; i < block.Count(); ++i) {
+            const QString& line = block[i];
             if (line.startsWith(u'[')) {
                 inFields = isSection(line, "[FormulData]");
                 continue;
@@ -74,10 +76,6 @@ void readBeginDataBlocks(TStringList& lines)
         TStringList written;
         doc.WriteBlock(written);
         require(CheckDataBlockNames(written).isEmpty() == IsSafeProjectSymbol(doc.ProjectSymbol));
-
-        const int taken = end < lines.Count() ? end + 1 : lines.Count();
-        for (int i = 0; i < taken; ++i)
-            lines.Delete(0);
     }
 }
 

@@ -8,6 +8,19 @@
 
 #include "foundation/UQORUtils.h"
 
+#ifdef ZEFO_PROGRAM_APPLICATION
+#include "app/UZefoApplication.h"
+using TTestApplication = TZefoApplication;
+// An error caught at the dispatch has unwound through Qt's own frames, whose guards of the
+// receiver (a QPointer's shared count) are not given back on the way: Qt's small leak, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+}
+#else
+using TTestApplication = QApplication;
+#endif
+
 namespace {
 // Set to the private home a test program made, so that the death-test children it starts
 // again, which see it in their environment, use the same one instead of leaving their own.
@@ -41,7 +54,7 @@ int main(int argc, char** argv)
     UsePrivateHome(home);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TTestApplication app(argc, argv);
     const int rc = RUN_ALL_TESTS();
     FreeAutoFreeList();
     return rc;

@@ -8,6 +8,7 @@
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
+#include "app/UZefoApplication.h"
 #include "platform/AfterFirstPaint.h"
 #include "platform/FirstPaintProbe.h"
 #include "formview/UFormulEditor.h"
@@ -91,13 +92,15 @@ int main(int argc, char** argv)
         // A batch that is stopped leaves none of the text it converted behind.
         PrivateTempDir::removeOnStopSignals();
     } else {
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<TZefoApplication>(argc, argv);
         InstallStartStyle();
         Questions::setAnswerer(std::make_shared<TMessageBoxAnswerer>());
         InstallQtTranslations();   // without them Qt's dialogs speak English
         InstallSaveFileDialog();
         FirstPaintProbe::InstallIfAsked();
     }
+    // A run killed outright could not clean up after itself.
+    PrivateTempDir::removeStaleFolders();
     SetApplicationIdentity();
 
     // Start-up in a fixed order; nothing registers itself from a static initializer.

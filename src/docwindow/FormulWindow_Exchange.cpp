@@ -184,12 +184,15 @@ void TFrame_FormulWindow::menu_ImpFormulQORClick()
         result = ImportFormSetsText(lines, true, false);
     } catch (const EQORError& e) {
         Questions::message(e.text(), kCaption, Questions::Kind::Error);
+        return;
     }
-    if (result > 0)
-        afterSetReplaced();
-    else
+    // A failed import says only that it failed.
+    if (result <= 0) {
         Questions::message(u"Plik %1 ma nieznany format lub jest uszkodzony"_s.arg(*file), kCaption,
                            Questions::Kind::Warning);
+        return;
+    }
+    afterSetReplaced();
     Questions::message(u"Import został zakończony !"_s, u"Informacja"_s, Questions::Kind::Information);
 }
 

@@ -2,17 +2,11 @@
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPointer>
-#include <QTimer>
 #include <QToolTip>
-#include <QWindow>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <set>
-#include <vector>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
@@ -27,7 +21,7 @@
 #include "formview/UFormulPanel.h"
 #include "formview/UFormulScrollBox.h"
 #include "platform/Questions.h"
-#include "docwindow/MessageBoxAnswerer.h"
+#include "docwindow/TypedAhead.h"
 #include "docwindow/UFormulWindowController.h"
 #include "help/UHelpMan.h"
 
@@ -58,165 +52,6 @@ QString valuesOf(const TFormulData& Data)
     }
     return text;
 }
-
-// The keys typed while a question about editing is up are the typing going on,
-// not an answer: they wait, and go on to where the focus is once the question is
-// answered with Yes. The question blocks no window, as a window it blocked would lose
-// the keys typed into it before the box has the keyboard: the windows that were up
-// before it take no mouse meanwhile, and their keys wait with the others. Only the
-// mouse, Esc and the buttons' Alt letters reach the box.
-// Keys typed while the held ones are handed on queue behind them, Esc too.
-class TTypedAhead : public QObject {
-public:
-    explicit TTypedAhead(QObject* Owner) : QObject(Owner)
-    {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible())
-                m_Before.emplace_back(w);
-        qApp->installEventFilter(this);
-        s_Current = this;
-    }
-    ~TTypedAhead() override
-    {
-        if (qApp)
-            qApp->removeEventFilter(this);
-        if (s_Current == this)
-            s_Current = nullptr;
-    }
-
-    // Hands the keys on one by one, each in its own pass of the event loop as typed
-    // keys come, and goes once none is left.
-    void Release()
-    {
-        if (m_Keys.empty()) {
-            delete this;
-            return;
-        }
-        m_Releasing = true;
-        QTimer::singleShot(0, this, [this] { ReleaseNext(); });
-    }
-
-    // The keys typed on behind a key that the field refused are the same typing: they
-    // are refused with it, and no question comes again for each of them.
-    static void DropHanded()
-    {
-        if (s_Current && s_Current->m_Releasing)
-            s_Current->Finish();
-    }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        if (!Event->spontaneous())
-            return false;
-        const QEvent::Type type = Event->type();
-        const bool isKey = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-        if (m_Releasing) {
-            // Another question or window that waits for an answer takes the keys typed
-            // into it; the held ones wait for it to close.
-            if (!isKey || QApplication::activeModalWidget())
-                return false;
-        } else {
-            const bool before = IsBefore(Watched);
-            if (!isKey) {
-                if (!before || !IsInput(type))
-                    return false;
-                Event->ignore();
-                return true;
-            }
-            if (!before && Answers(*static_cast<QKeyEvent*>(Event)))
-                return false;
-        }
-        if (type == QEvent::ShortcutOverride) {
-            // Taken as a key, not as a command: the key itself is then held.
-            Event->accept();
-            return true;
-        }
-        m_Keys.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(Event)->clone()));
-        return true;
-    }
-
-private:
-    static bool Answers(const QKeyEvent& Key)
-    {
-        if (Key.key() == Qt::Key_Escape || Key.key() == Qt::Key_Alt)
-            return true;
-        const Qt::KeyboardModifiers mods = Key.modifiers();
-        return mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) && Key.key() >= Qt::Key_A
-            && Key.key() <= Qt::Key_Z;
-    }
-
-    // What a modal box would keep from the windows under it, keys aside.
-    static bool IsInput(QEvent::Type Type)
-    {
-        switch (Type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
-        case QEvent::Close: return true;
-        default: return false;
-        }
-    }
-
-    // Whether the object belongs to a window that was up before the question.
-    bool IsBefore(QObject* Object) const
-    {
-        QWindow* w = qobject_cast<QWindow*>(Object);
-        if (!w && Object->isWidgetType())
-            w = static_cast<QWidget*>(Object)->window()->windowHandle();
-        while (w && w->parent())
-            w = w->parent();
-        return w && std::find(m_Before.begin(), m_Before.end(), w) != m_Before.end();
-    }
-
-    void Finish()
-    {
-        m_Keys.clear();
-        qApp->removeEventFilter(this);
-        if (s_Current == this)
-            s_Current = nullptr;
-        deleteLater();
-    }
-
-    void ReleaseNext()
-    {
-        if (m_Keys.empty())
-            return;
-        // Where the window system puts typed keys; none until it has given the keyboard
-        // back to a window after the question.
-        QWindow* target = QGuiApplication::focusWindow();
-        if (QApplication::activeModalWidget() || !target || !target->isVisible()) {
-            QTimer::singleShot(kRetryMs, this, [this] { ReleaseNext(); });
-            return;
-        }
-        const std::unique_ptr<QKeyEvent> key = std::move(m_Keys.front());
-        m_Keys.pop_front();
-        if (m_Keys.empty())
-            // The keys typed from now on go their way at once.
-            Finish();
-        else
-            QTimer::singleShot(0, this, [this] { ReleaseNext(); });
-        QCoreApplication::sendEvent(target, key.get());
-    }
-
-    static constexpr int kRetryMs = 20;
-    static inline TTypedAhead* s_Current = nullptr;
-    std::deque<std::unique_ptr<QKeyEvent>> m_Keys;
-    std::vector<QPointer<QWindow>> m_Before;
-    bool m_Releasing = false;
-};
 
 }   // namespace
 
@@ -373,18 +208,14 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     }
     if (!ask)
         return;
-    auto typedAhead = std::make_unique<TTypedAhead>(this);
-    bool yes = false;
-    {
-        const TBoxesBlockNoWindow keysKept;
-        yes = askYes(text);
-    }
-    if (!yes) {
+    // The keys typed while it is up are the typing going on, not an answer.
+    TTypedAheadScope typedAhead(this);
+    if (!askYes(text)) {
         // The keys typed meanwhile would change nothing: the document is read-only.
         ReadOnly = true;
         return;
     }
-    typedAhead.release()->Release();
+    typedAhead.HandOn();
     std::set<TFormulData*> set;
     collectSet(doc, set);
     for (TFormulData* d : set)
@@ -422,7 +253,7 @@ void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* 
         return;
     // The keys typed on behind a refused key are refused with it: the message or question
     // comes once.
-    TTypedAhead::DropHanded();
+    TTypedAheadScope::DropHanded();
     if (docReadOnly) {
         Questions::message(u"Formularz jest tylko do odczytu."_s, kCaption, Questions::Kind::Error);
         return;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <utility>
 
+#include "docwindow/TypedAhead.h"
 #include "docwindow/USaveSet.h"
 
 using namespace Qt::StringLiterals;
@@ -77,14 +78,6 @@ QMessageBox::Icon iconOf(Questions::Kind K)
 }
 }
 
-namespace {
-bool s_BlockNoWindow = false;
-}
-
-TBoxesBlockNoWindow::TBoxesBlockNoWindow() : m_Before(s_BlockNoWindow) { s_BlockNoWindow = true; }
-
-TBoxesBlockNoWindow::~TBoxesBlockNoWindow() { s_BlockNoWindow = m_Before; }
-
 Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Question)
 {
     QMessageBox box(iconOf(Question.kind), Question.caption, Question.text, QMessageBox::NoButton,
@@ -101,7 +94,7 @@ Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Questio
             escape = button;
     }
     fitTitle(box);
-    if (s_BlockNoWindow) {
+    if (TTypedAheadScope::BoxesBlockNoWindow()) {
         box.setWindowModality(Qt::NonModal);
         QEventLoop loop;
         QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);

@@ -7,20 +7,6 @@ public:
     Questions::Button answer(const Questions::Question& Question) override;
 };
 
-// While one lives, the boxes asked block no other window: the asker keeps the input from
-// those windows meanwhile, so that the keys typed into them before a box has the keyboard
-// are not lost.
-class TBoxesBlockNoWindow {
-public:
-    TBoxesBlockNoWindow();
-    ~TBoxesBlockNoWindow();
-    TBoxesBlockNoWindow(const TBoxesBlockNoWindow&) = delete;
-    TBoxesBlockNoWindow& operator=(const TBoxesBlockNoWindow&) = delete;
-
-private:
-    bool m_Before;
-};
-
 // "description|*.ext|..." as a file-dialog filter ("description (*.ext);;...").
 QString QtFilter(const QString& Filter);
 

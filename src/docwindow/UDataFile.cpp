@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -209,17 +210,18 @@ void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& String
 }
 
 TSetTextWriter::TSetTextWriter()
-    : m_body(std::make_unique<QFile>(PrivateTempDir::newFilePath(u"set-"_s, u".txt"_s, true)))
+    : m_body(std::make_unique<QFile>())
 {
+    // Nameless, so that nothing of the taxpayers' data stays behind a run that is killed.
+    const int fd = PrivateTempDir::openUnnamedFile();
     // Unbuffered: a write the disk refuses fails here, with the system's reason at hand.
-    if (!m_body->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw EQORError(u"Nie można utworzyć pliku \"%1\"."_s.arg(m_body->fileName()));
+    if (!m_body->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EQORError(u"Nie można utworzyć pliku tymczasowego w folderze:\n%1"_s.arg(PrivateTempDir::path()));
+    }
 }
 
-TSetTextWriter::~TSetTextWriter()
-{
-    m_body->remove();
-}
+TSetTextWriter::~TSetTextWriter() = default;
 
 void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpty, bool SysValues, bool ExtSymbols)
 {
@@ -247,9 +249,9 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
     errno = 0;
     if (m_body->write(bytes) != bytes.size()) {
         const int error = errno;
-        QString text = u"Błąd zapisu pliku \"%1\"."_s.arg(m_body->fileName());
+        QString text = u"Błąd zapisu pliku tymczasowego w folderze \"%1\"."_s.arg(PrivateTempDir::path());
         if (error != 0)
-            text += u'\n' + WriteErrorReason(error, m_body->fileName(), false);
+            text += u'\n' + WriteErrorReason(error, PrivateTempDir::path() + u"/"_s, false);
         throw EQORError(text);
     }
     // Only a set that has such characters is looked at line by line.
@@ -278,7 +280,7 @@ bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
             copied += chunk.size();
         }
         if (file.failure() == SaveFailure::None && copied != size)
-            unread = u"Błąd odczytu pliku \"%1\". "_s.arg(m_body->fileName());
+            unread = u"Błąd odczytu pliku tymczasowego w folderze \"%1\". "_s.arg(PrivateTempDir::path());
         // Half a text must not take the place of the file.
         if (copied != size)
             file.cancel();

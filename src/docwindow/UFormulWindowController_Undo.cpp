@@ -150,18 +150,18 @@ void TFormulWindowController::RestoreUndoEntry()
     const QScopedValueRollback restoring(m_Restoring, true);
     const QString entry = m_UndoList.value(m_UndoIndex);
     const QStringList lines = entry.section(u'=', 1).split(u"\r\n"_s);
-    if (isStructural(entry)) {
+    if (isStructural(entry))
         ReloadSet(lines);
-        // The set's file stays the same and its data now differ from that file.
-        m_SetChanged = true;
-        return;
-    }
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        TStringList text;
-        text.SetCommaText(lines[i]);
-        if (TFormulData* d = FindByID(text.Values(u"ID"_s)))
-            LoadDataFromStrings(*d, &text, false, false, true);
-    }
+    else
+        for (int i = int(lines.size()) - 1; i >= 0; --i) {
+            TStringList text;
+            text.SetCommaText(lines[i]);
+            if (TFormulData* d = FindByID(text.Values(u"ID"_s)))
+                LoadDataFromStrings(*d, &text, false, false, true);
+        }
+    // Loading clears the documents' changed marks, yet the set's file stays the same and the
+    // data put back may differ from it: closing must still ask.
+    m_SetChanged = true;
 }
 
 void TFormulWindowController::ReloadSet(const QStringList& Lines)

@@ -895,15 +895,16 @@ private:
         }
     }
 
-    // Registers a picture within what is left of the load's budget; beyond it nothing
-    // is registered and the definition is refused, unless the load's query lifts the limit.
+    // Registers a picture within what is left of the load's budget; beyond it (unless the
+    // load's query lifted the limit), or when it cannot be decoded, nothing is registered
+    // and the definition is refused.
     void addPicture(const QString& HexText, int Kind, QString& Name)
     {
         if (!m_options.AddHexPicture)
             return;
         try {
             m_options.AddHexPicture(HexText, Kind, Name, *m_budget);
-        } catch (const ELoadTooCostly&) {
+        } catch (const ELoadDamaged&) {
             // Nothing was registered under the name, so nothing is to be released for it.
             Name.clear();
             refuse();

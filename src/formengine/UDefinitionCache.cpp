@@ -37,9 +37,19 @@ TFormDefinitionPtr TDefinitionContainer::Definition(int Index, const QByteArray&
 {
     if (const auto it = m_parsed.constFind(Index); it != m_parsed.cend())
         return *it;
-    TStringList lines;
-    lines.LoadFromBytes(Text);
-    TFormDefinitionPtr definition = ParseFormDefinition(&lines, 0, *m_budget);
+    // The text ends at a zero byte. Its lines are charged while the parser holds them,
+    // each decoded on its own.
+    const qsizetype zero = Text.indexOf('\0');
+    const QByteArrayView text = QByteArrayView(Text).first(zero < 0 ? Text.size() : zero);
+    const qint64 linesCost = qint64(sizeof(QChar)) * text.size();
+    m_budget->Charge(linesCost);
+    TFormDefinitionPtr definition;
+    {
+        TStringList lines;
+        lines.AddStrings(F3IRecordLines(text));
+        definition = ParseFormDefinition(&lines, 0, *m_budget);
+    }
+    m_budget->Release(linesCost);
     m_parsed.insert(Index, definition);
     return definition;
 }

@@ -48,17 +48,91 @@ bool anyOption(const TSwitchSet& Set, std::span<const int> Options)
     return false;
 }
 
-// Where typed numbers enter the calculations. A typed value below zero counts as none
-// there; only the field's own procedure, which checks what was typed, sees it. No field
-// reads as none too.
-bool readsAsNone(const TCustomFormulCalc& Calc, const TFormulField* Field)
+// Where typed numbers enter the calculations. A typed value below zero is not taken there:
+// typed over a computed position the computed value counts, elsewhere none; only the
+// field's own procedure, which checks what was typed, sees it. No field reads as none too.
+bool takesTyped(const TCustomFormulCalc& Calc, const TFormulField& Field)
 {
-    return !Field || (Field != Calc.CurrentField() && TypedBelowZero(*Field));
+    return &Field == Calc.CurrentField() || !TypedBelowZero(Field);
+}
+
+// What the calculation gives a position that keeps a value below zero typed over it, read
+// in its place. Few positions ever have one: a field's entry goes with the field.
+struct TComputed {
+    TGuardedPtr<const TFormulField> Field;
+    Currency Amount;
+    long double Number = 0;
+};
+
+std::vector<TComputed>& computedUnderTyped()
+{
+    static std::vector<TComputed> kept;
+    return kept;
+}
+
+const TComputed* computedOf(const TFormulField& Field)
+{
+    for (const TComputed& c : computedUnderTyped())
+        if (c.Field.get() == &Field)
+            return &c;
+    return nullptr;
+}
+
+// A value typed over Field stays; below zero, its readers take what was computed, as the
+// field would hold it.
+void keepComputed(const TFormulField& Field, Currency Amount, long double Number)
+{
+    std::vector<TComputed>& kept = computedUnderTyped();
+    std::erase_if(kept, [&](const TComputed& c) { return !c.Field.get() || c.Field.get() == &Field; });
+    if (TypedBelowZero(Field))
+        kept.push_back({&Field, Amount, Number});
+}
+
+void keepComputedAmount(TFormulField& Field, Currency Value)
+{
+    Currency rounded = Value;
+    if (TypedBelowZero(Field) && !Field.RoundAmount(Value, rounded))
+        rounded = Value;
+    keepComputed(Field, rounded, rounded.toLongDouble());
+}
+
+void keepComputedNumber(TFormulField& Field, long double Value)
+{
+    long double rounded = Value;
+    if (TypedBelowZero(Field) && !Field.RoundNumber(Value, rounded))
+        rounded = Value;
+    keepComputed(Field, Currency::fromLongDouble(rounded), rounded);
+}
+
+// The typed value, or what is read in its place: the computed value, else none.
+template <class T, class Typed, class Computed>
+T readNumber(const TCustomFormulCalc& Calc, const TFormulField* Field, Typed OfTyped, Computed OfComputed)
+{
+    if (!Field)
+        return T();
+    if (takesTyped(Calc, *Field))
+        return OfTyped(*Field);
+    const TComputed* computed = Field->CalcAssigned() ? computedOf(*Field) : nullptr;
+    return computed ? OfComputed(*computed) : T();
 }
 
 Currency amountRead(const TCustomFormulCalc& Calc, const TFormulField* Field)
 {
-    return readsAsNone(Calc, Field) ? Currency() : Field->GetAmount();
+    return readNumber<Currency>(
+        Calc, Field, [](const TFormulField& F) { return F.GetAmount(); }, [](const TComputed& C) { return C.Amount; });
+}
+
+long double numberRead(const TCustomFormulCalc& Calc, const TFormulField* Field)
+{
+    return readNumber<long double>(
+        Calc, Field, [](const TFormulField& F) { return F.GetNumber(); }, [](const TComputed& C) { return C.Number; });
+}
+
+int integerRead(const TCustomFormulCalc& Calc, const TFormulField* Field)
+{
+    return readNumber<int>(
+        Calc, Field, [](const TFormulField& F) { return F.GetInteger(); },
+        [](const TComputed& C) { return int(C.Number); });
 }
 
 QString leftTrimmed(const QString& Text)
@@ -115,14 +189,12 @@ Currency TCustomFormulCalc::GetAmountBySymbol(const QString& Symbol, const QStri
 
 long double TCustomFormulCalc::GetNumber(int FieldNo)
 {
-    const TFormulField* field = FieldOf(FieldNo);
-    return readsAsNone(*this, field) ? 0 : field->GetNumber();
+    return numberRead(*this, FieldOf(FieldNo));
 }
 
 long double TCustomFormulCalc::GetNumberBySymbol(const QString& Symbol, const QString& SubSymbol)
 {
-    const TFormulField* field = ReadField(Symbol, SubSymbol);
-    return readsAsNone(*this, field) ? 0 : field->GetNumber();
+    return numberRead(*this, ReadField(Symbol, SubSymbol));
 }
 
 double TCustomFormulCalc::GetDate(int FieldNo)
@@ -139,14 +211,12 @@ double TCustomFormulCalc::GetDateBySymbol(const QString& Symbol, const QString& 
 
 int TCustomFormulCalc::GetInteger(int FieldNo)
 {
-    const TFormulField* field = FieldOf(FieldNo);
-    return readsAsNone(*this, field) ? 0 : field->GetInteger();
+    return integerRead(*this, FieldOf(FieldNo));
 }
 
 int TCustomFormulCalc::GetIntegerBySymbol(const QString& Symbol, const QString& SubSymbol)
 {
-    const TFormulField* field = ReadField(Symbol, SubSymbol);
-    return readsAsNone(*this, field) ? 0 : field->GetInteger();
+    return integerRead(*this, ReadField(Symbol, SubSymbol));
 }
 
 void TCustomFormulCalc::GetText(int FieldNo, QString& Text)
@@ -448,9 +518,11 @@ void TPITFormulCalc::SetResultAmount(long double Value, bool BlankZero)
             field->SetValue(QString());
         else
             field->SetAmount(amount);
-    } else if (!m_SuppressMismatch && !sameAmount(*field, amount)) {
-        ReportMismatch(field, MsgAmountMismatch, field);
+        return;
     }
+    keepComputedAmount(*field, amount);
+    if (!m_SuppressMismatch && !sameAmount(*field, amount))
+        ReportMismatch(field, MsgAmountMismatch, field);
 }
 
 void TPITFormulCalc::SetResultNumber(long double Value)
@@ -465,9 +537,11 @@ void TPITFormulCalc::SetResultNumber(long double Value)
             field->SetValue(QString());
         else
             field->SetNumber(Value);
-    } else if (!m_SuppressMismatch && !sameNumber(*field, Value)) {
-        ReportMismatch(field, MsgNumberMismatch, field);
+        return;
     }
+    keepComputedNumber(*field, Value);
+    if (!m_SuppressMismatch && !sameNumber(*field, Value))
+        ReportMismatch(field, MsgNumberMismatch, field);
 }
 
 void TPITFormulCalc::SetResultInteger(int Value)
@@ -482,9 +556,11 @@ void TPITFormulCalc::SetResultInteger(int Value)
             field->SetValue(QString());
         else
             field->SetInteger(Value);
-    } else if (!m_SuppressMismatch && field->GetInteger() != Value) {
-        ReportMismatch(field, MsgIntegerMismatch, field);
+        return;
     }
+    keepComputedNumber(*field, Value);
+    if (!m_SuppressMismatch && field->GetInteger() != Value)
+        ReportMismatch(field, MsgIntegerMismatch, field);
 }
 
 void TPITFormulCalc::SetResultDate(double Value)

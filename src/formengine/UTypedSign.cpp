@@ -4,7 +4,9 @@
 
 bool TypedBelowZero(const TFormulField& Field)
 {
-    if (Field.Hidden() || Field.ReadOnly() || Field.CalcAssigned())
+    // A computed position keeps what was typed over it as its formula; one without is the
+    // calculation's own.
+    if (Field.Hidden() || Field.ReadOnly() || (Field.CalcAssigned() && Field.GetFormula().isEmpty()))
         return false;
     switch (Field.Kind()) {
     case fkAmount:

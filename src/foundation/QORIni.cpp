@@ -235,7 +235,7 @@ namespace {
 QString keptCopyPath()
 {
     const QString folder = GetCommonAppDataFolder() + QStringLiteral("QORVA/fri");
-    if (MakePrivateFolder(folder)) {
+    if (MakePrivateFolder(folder, ExistingFolder::Tighten)) {
         for (int i = 0; i < 100; ++i) {
             const QString name = folder + QStringLiteral("/fri") + QString::number(Random::next(1 << 30), 36)
                                  + QStringLiteral(".tmp");

@@ -211,25 +211,6 @@ qint64 readCost(const QByteArray& bytes)
     return bytes.size() + lines * LoadCost::RecordLine;
 }
 
-// TStringList text: CR LF, CR or LF end a line; a final break adds no line.
-QStringList splitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
-    return lines;
-}
-
 // Header lines are read as text: a zero byte ends it. The first line feed, or -1.
 qsizetype textLineEnd(QByteArray& bytes)
 {
@@ -660,20 +641,25 @@ QString TF3IFile::ReadRecord(QIODevice* dest)
 
 QString TF3IFile::ReadRecord(QByteArray& dest)
 {
-    ParseRecordHeader(ReadHeaderLine());
-    FLastError = 0;
-    const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
-    const QByteArray payload = encoded ? ReadEncodedPayload() : ReadPlainPayload();
-    TLoadBudget& budget = ReadBudget();
-    if (!budget.TryCharge(readCost(payload))) {
-        FLastError = 30;
-        budget.Refuse();
-    }
-    dest += payload;
+    dest += ReadChargedPayload(1);
     return FCurrentHeader.Name;
 }
 
-QByteArray TF3IFile::ReadEncodedPayload()
+QByteArray TF3IFile::ReadChargedPayload(qint64 CostPerByte)
+{
+    ParseRecordHeader(ReadHeaderLine());
+    FLastError = 0;
+    const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
+    QByteArray payload = encoded ? ReadEncodedPayload(CostPerByte) : ReadPlainPayload();
+    TLoadBudget& budget = ReadBudget();
+    if (!budget.TryCharge(readCost(payload) + (CostPerByte - 1) * payload.size())) {
+        FLastError = 30;
+        budget.Refuse();
+    }
+    return payload;
+}
+
+QByteArray TF3IFile::ReadEncodedPayload(qint64 CostPerByte)
 {
     const TF3IRecordHeader& h = FCurrentHeader;
     // Decoding needs the whole payload; a size past the end is damage, and
@@ -696,7 +682,8 @@ QByteArray TF3IFile::ReadEncodedPayload()
     if (h.Compressed) {
         TLoadBudget& budget = ReadBudget();
         bool pastBudget = false;
-        std::optional<QByteArray> inflated = inflateBounded(staged, budget.Left(), pastBudget);
+        // Inflated no further than what its bytes will cost may reach.
+        std::optional<QByteArray> inflated = inflateBounded(staged, budget.Left() / CostPerByte, pastBudget);
         if (!inflated) {
             FLastError = 30;
             if (pastBudget)
@@ -765,10 +752,29 @@ QByteArray TF3IFile::ReadPlainPayload()
 
 QString TF3IFile::ReadStrings(QStringList& list)
 {
-    QByteArray text;
-    const QString name = ReadRecord(text);
-    list = splitLines(Codec1250::toUnicode(text));
-    return name;
+    // The bytes, and the lines' characters beside them while they are made.
+    QByteArray text = ReadChargedPayload(1 + qint64(sizeof(QChar)));
+    list = F3IRecordLines(text);
+    ReadBudget().Release(text.size());
+    return FCurrentHeader.Name;
+}
+
+QStringList F3IRecordLines(QByteArrayView bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines << Codec1250::toUnicode(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines << Codec1250::toUnicode(bytes.sliced(start));
+    return lines;
 }
 
 // ---------------------------------------------------------------- writing

@@ -57,6 +57,10 @@ int GetF3IHeaderName(QByteArrayView line, QString& name);
 int GetF3IHeaderSize(QByteArrayView line, qint64& size);
 int GetF3IHeaderCRC(QByteArrayView line, quint32& crc);
 
+// The lines of a record's text (CR LF, CR or LF end a line; a final break adds none), each
+// decoded from its own bytes, so that the whole text is never held decoded at once.
+QStringList F3IRecordLines(QByteArrayView bytes);
+
 // Instance handle, now as day serial * 10^10, and a process-wide counter
 // (one for file identifiers, another for record names).
 QString MakeF3IFileId();
@@ -121,7 +125,9 @@ public:
     // the container's load: past its budget, ELoadTooCostly (LastError 30).
     QString ReadRecord(QIODevice* dest);
     QString ReadRecord(QByteArray& dest);
-    // Replaces list with the record's lines (CR LF, CR or LF breaks).
+    // Replaces list with the record's lines (CR LF, CR or LF breaks). Their characters
+    // are charged with the bytes, before either is held; the bytes are given back once
+    // the lines are made, each line from its own bytes.
     QString ReadStrings(QStringList& list);
 
     bool Eof() const;
@@ -153,7 +159,9 @@ private:
     QByteArray ReadHeaderLine();
     void ParseRecordHeader(const QByteArray& line);
     QByteArray ReadPlainPayload();
-    QByteArray ReadEncodedPayload();
+    QByteArray ReadEncodedPayload(qint64 CostPerByte);
+    // The next record's bytes, charged CostPerByte each beside a string per line.
+    QByteArray ReadChargedPayload(qint64 CostPerByte);
     void UseMemoryImage();
     [[noreturn]] void Fail(int code, const QString& name);
     [[noreturn]] void Fail(int code);

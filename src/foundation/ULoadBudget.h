@@ -54,19 +54,41 @@ private:
     bool FRefused = false;
 };
 
-// Refusal of a load past its budget: the damaged-file message naming the file.
-class ELoadTooCostly : public EQORError {
+// Refusal of a damaged part of a file: the damaged-file message naming the file.
+class ELoadDamaged : public EQORError {
+public:
+    explicit ELoadDamaged(const QString& FileName)
+        : EQORError(TLoadBudget::DamagedText(FileName)) {}
+};
+
+// Refusal of a load past its budget, which its file is refused as damaged for.
+class ELoadTooCostly : public ELoadDamaged {
 public:
     explicit ELoadTooCostly(const QString& FileName)
-        : EQORError(TLoadBudget::DamagedText(FileName)) {}
+        : ELoadDamaged(FileName) {}
 };
 
 // A picture decoded from file data, paid for from Budget by what its decoder takes:
 // the frame it holds (whatever size a container around it states) at the bytes a
-// pixel of the format it decodes to, four at the least. The decoder may allocate no more than Budget has
-// left, so a picture past it is never decoded: ELoadTooCostly when its own header says
-// so, a null picture when only the decoder finds out, as for data no reader knows.
+// pixel of the format it decodes to, four at the least, and while it decodes what the
+// decoder keeps beside the frame (a JPEG's coefficients). Text a picture carries is never
+// read. The decoder may allocate no more than Budget has left, so a picture past it is
+// never decoded: ELoadTooCostly when its own header says so; ELoadDamaged when only the
+// decoder finds out, or the picture cannot be decoded at all, as for data no reader knows.
 QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget);
+
+// Holds the process's image allocation limit to Bytes (whole mebibytes, rounded up) for
+// its scope, never above what it was, and puts back what it was however the scope ends.
+class TScopedPictureLimit {
+public:
+    explicit TScopedPictureLimit(qint64 Bytes);
+    ~TScopedPictureLimit();
+    TScopedPictureLimit(const TScopedPictureLimit&) = delete;
+    TScopedPictureLimit& operator=(const TScopedPictureLimit&) = delete;
+
+private:
+    int FBefore;
+};
 
 // Tests lower or raise the floor for their scope only.
 class TScopedLoadFloor {

@@ -58,4 +58,36 @@ inline constexpr qint64 HelpListItemPair = 2;
 // Each rule of a page's style, or of a style sheet it reads, is tried on each of its tags
 // (50 000 rules on 10 000 paragraphs took 28 s): a rule and a tag cost this together.
 inline constexpr qint64 HelpStyleRuleTag = 4;
+// A word is broken into lines in time growing with its length squared (100 000 letters took
+// 1.2 s): every so many pairs of its letters cost a byte.
+inline constexpr qint64 HelpWordLetterPairs = 128;
+// The viewer stops answering on a page laid out past 2^23 pixels tall (margins of 100 000
+// pixels on 84 paragraphs), so each pixel of height a page's lengths may add costs this: a
+// page charged the floor stays under half of that. Lines are taken this tall; a page's type
+// or line height past it costs the difference on every word and tag, each a line at most.
+inline constexpr qint64 HelpPagePixel = 16;
+inline constexpr qint64 HelpLinePixels = 19;
+
+// ---- Pictures, beyond the frame a decoder gives (PictureBitsPerPixel above).
+// A JPEG of many scans (every progressive one) keeps each block of 64 coefficients of its
+// frame, two bytes each, until its last scan; one of a single scan keeps only a strip of
+// each component: a row of its blocks with a row on either side for the smoothing.
+inline constexpr qint64 JpegBlock = 128;
+inline constexpr qint64 JpegStripBlockRows = 3;
+// Each scan of a JPEG of many scans passes over every block of its frame, however few bytes
+// it holds (5000 scans of a byte over 187 500 blocks took 2.5 s): time charged as memory, a
+// byte for this many blocks a scan passes over.
+inline constexpr qint64 JpegScanBlocksPerByte = 16;
+
+// More than any budget holds: a crafted file's cost stops here rather than wrap round.
+inline constexpr qint64 PastAnyBudget = qint64(1) << 56;
+
+// A * B * C, or PastAnyBudget when it is more (or any factor is negative).
+constexpr qint64 CappedProduct(qint64 A, qint64 B, qint64 C)
+{
+    qint64 r = 0;
+    if (A < 0 || B < 0 || C < 0 || __builtin_mul_overflow(A, B, &r) || __builtin_mul_overflow(r, C, &r) || r > PastAnyBudget)
+        return PastAnyBudget;
+    return r;
+}
 }

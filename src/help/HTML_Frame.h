@@ -45,6 +45,8 @@ public:
     qint64 Charged = 0;
     // The tags of the page shown here: every rule of a style sheet it reads is tried on each.
     qint64 PageTags = 0;
+    // The most lines it may make, each word and tag one: a style sheet's line height stands on each.
+    qint64 PageLines = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;

@@ -60,7 +60,8 @@ QStringList dataLines(const QStringList& Lines)
 {
     QStringList data;
     for (const QString& line : Lines)
-        data.append(MakeBRDataLine(IniLineName(line), IniLineValue(line)));
+        if (const QString made = MakeBRDataLine(IniLineName(line), IniLineValue(line)); !made.isEmpty())
+            data.append(made);
     return data;
 }
 }   // namespace

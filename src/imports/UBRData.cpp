@@ -1,16 +1,14 @@
 #include "imports/UBRData.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <iterator>
 
 #include "foundation/QORIni.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORUtils.h"
-#include "platform/Clock.h"
+#include "imports/UImportDate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -219,13 +217,10 @@ QString MakeBRDataLine(const QString& Name, const QString& Value)
 {
     QString value = Value;
     if (Name.left(4).toLower() == u"data"_s) {
-        static const QRegularExpression date(u"^\\s*(\\d{1,2})-(\\d{1,2})-(\\d{4})\\s*$"_s);
-        const QRegularExpressionMatch m = date.match(Value);
-        if (m.hasMatch()) {
-            const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-            if (d.isValid())
-                value = QString::number(qint64(DateTimeSerial::fromDate(d)));
-        }
+        value = ImportedDateSerial(Value);
+        // Linked dates must be serials: a date that cannot be read is better left out.
+        if (value.isEmpty())
+            return QString();
     }
     return RenameBRKey(Name) + u'=' + value;
 }

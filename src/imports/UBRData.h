@@ -60,7 +60,8 @@ QStringList ReadBRSection(const QString& Folder, const QString& Name, const QStr
 // "DANE0001.OBS" -> "0001".
 QString BRTaxpayerNumber(const QString& Key);
 QString RenameBRKey(const QString& Name);
-// Name=Value with the key renamed; a "data..." value in dd-MM-yyyy becomes its day serial.
+// Name=Value with the key renamed; a "data..." value becomes its day serial, and is no line
+// (empty) when it is no date.
 QString MakeBRDataLine(const QString& Name, const QString& Value);
 
 // Deletes every line of BRPayerData() that begins with Prefix.

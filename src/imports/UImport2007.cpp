@@ -4,6 +4,7 @@
 #include "formengine/UFormUtils.h"
 #include "foundation/UQORUtils.h"
 #include "formview/UFormulEditor.h"
+#include "imports/UImportDate.h"
 #include "foundation/UApliParams.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -386,7 +387,10 @@ bool TForm_Import2006::ReadSource()
 
 void TForm_Import2006::AddPayerValue(const QStringList& Fields, int FieldNo, const QString& Key)
 {
-    const QString value = FirstCommaValue(Fields, FieldNo);
+    QString value = FirstCommaValue(Fields, FieldNo);
+    // Last year's program wrote a date as a day serial or as its text; linked dates are serials.
+    if (Key.mid(Key.indexOf(u'_') + 1).startsWith(u"data"_s, Qt::CaseInsensitive))
+        value = ImportedDateSerial(value);
     if (!value.isEmpty())
         FPayerData.append(Key + u'=' + value);
 }

@@ -64,6 +64,7 @@ public:
     bool PrepareFolder();
     void SetTargetFilingMode(quint8 Mode);
     TDoc* MakeDoc(const QString& Symbol, const QString& Alias, const QStringList& Mains);
+    // A date (a key of "data...") goes in as its day serial, and not at all when it is none.
     void AddPayerValue(const QStringList& Fields, int FieldNo, const QString& Key);
     void AddHousingAmount(const QStringList& Fields, int FieldNo, Currency& Amount);
 

@@ -1,6 +1,8 @@
 #include "options/FoldersParams_Frame.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,11 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "options/UFolderDialog.h"
 #include "imports/UBRData.h"
@@ -50,6 +54,33 @@ QLineEdit* folderRow(QWidget* Parent, QGridLayout* Grid, int Row, const QString&
     for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(edit), static_cast<QWidget*>(browse)})
         w->setProperty("folderRow", Name);
     return edit;
+}
+
+// Whether a file can be made in Folder: tried, since rights alone do not tell (a folder of a
+// read-only disk, of the system's own).
+bool canWriteIn(const QString& Folder)
+{
+    QTemporaryFile probe(QDir(Folder).filePath(u"zefo-XXXXXX"_s));
+    return probe.open();
+}
+
+// A folder typed anew that the program cannot use is told, with the edit to mend it, and the
+// page keeps nothing. A folder left as it was stored is not asked about.
+void checkTypedFolder(QLineEdit* Edit, const QString& Stored, bool Written)
+{
+    const QString folder = Edit->text().trimmed();
+    if (folder.isEmpty() || folder == Stored.trimmed() || !Edit->isEnabled())
+        return;
+    QString fault;
+    if (!QFileInfo(folder).isDir())
+        fault = u"Folder \"%1\" nie istnieje !"_s;
+    else if (Written && !canWriteIn(folder))
+        fault = u"W folderze \"%1\" nie można zapisywać plików !"_s;
+    if (fault.isEmpty())
+        return;
+    Edit->setFocus();
+    Edit->selectAll();
+    throw EQORError(fault.arg(folder));
 }
 
 void hideRow(QWidget* Page, const QString& Name)
@@ -186,6 +217,12 @@ void TFrame_FoldersParams::SpeedButton2Click()
 bool TFrame_FoldersParams::OnUse()
 {
     TApliParams* params = ApliParams();
+    // The documents and parameters folders are written to, the office's only read.
+    checkTypedFolder(e_DocDir, sectionValue(kUserFolders, u"DocumentsDir_def"_s), true);
+    checkTypedFolder(e_BRDir, sectionValue(kFolders, u"BRDir"_s), false);
+    checkTypedFolder(e_BRDataDir, sectionValue(kFolders, u"BRDataDir"_s), false);
+    checkTypedFolder(e_UserAppDataDir, params->UserIniFileDir(), true);
+    checkTypedFolder(e_LocalAppDataDir, params->LocalIniFileDir(), true);
     params->SetSectionStore(kUserFolders, 0);
     params->WriteSectionValue(kUserFolders, u"DocumentsDir_def"_s, e_DocDir->text());
     params->SetSectionStore(kFolders, 1);

@@ -38,6 +38,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "foundation/UFolders.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
@@ -573,9 +574,8 @@ void TForm_PITWindow::loadBanner()
         container.ReadRecord(data);
         if (container.LastError() != 0)
             return;
-        QImage image;
-        if (!image.loadFromData(data) || image.isNull())
-            return;
+        TLoadBudget budget(file, QFileInfo(file).size());
+        const QImage image = DecodeChargedPicture(data, budget);
         const QRgb corner = image.pixel(0, 0);
         if ((corner & 0xFFFFFF) != 0xFFFFFF) {
             QPalette p = palette();

@@ -30,7 +30,10 @@ struct Request {
     long ConnectTimeoutSeconds = 30;
     // The transfer is given up when less than one byte a second arrives for this long.
     long StallTimeoutSeconds = 60;
-    qint64 MaxBytes = qint64(512) * 1024 * 1024;
+    // The whole transfer, connection included, is given up after this long.
+    long TotalTimeoutSeconds = 120;
+    // A body larger is refused; what was held of it is given back.
+    qint64 MaxBytes = qint64(64) * 1024 * 1024;
     // Bytes so far and the announced total (0 when unknown); called on the worker often,
     // also when nothing new arrived.
     std::function<void(qint64 Received, qint64 Total)> Progress;
@@ -45,6 +48,10 @@ enum class Failure {
     Connect,        // the connection was refused or failed
     TimedOut,
     Proxy,          // the proxy (HTTP or SOCKS) refused or failed
+    ProxyUnreachable,   // the proxy could not be resolved or connected to
+    ProxyAuth,      // the HTTP proxy asked for credentials (407) or refused them
+    Redirects,      // too many redirects
+    Secure,         // no secure (TLS) connection could be made or verified
     TooLarge,
     Partial,        // fewer bytes than announced
     Protocol,       // not http or https, also where a redirect led
@@ -54,7 +61,7 @@ enum class Failure {
 struct Result {
     int Status = -1;          // the HTTP status, -1 when no status line arrived
     Failure Fail = Failure::None;
-    QString ErrorText;        // the client's message of a failure
+    QString ErrorText;        // the client's message of a failure, in English: for the log only
     QByteArray Body;
     qint64 Announced = -1;    // Content-Length, -1 when not given
 };

@@ -21,7 +21,7 @@ struct Api {
     bool (*VerifyEd25519)(const QByteArray& Data, const QByteArray& Signature, const QByteArray& PublicKey);
 };
 
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 inline constexpr const char* kEntryName = "zefo_netsecret_api";
 using EntryFunction = const Api* (*)();
 

@@ -7,6 +7,7 @@
 #include "platform/SafeFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +60,7 @@ QString CannotWriteReason(const QString& FileName)
     return QString();
 }
 
-bool MakePrivateFolder(const QString& Folder)
+bool MakePrivateFolder(const QString& Folder, ExistingFolder Existing)
 {
     if (Folder.isEmpty())
         return false;
@@ -75,6 +76,18 @@ bool MakePrivateFolder(const QString& Folder)
             return false;
         if (end < 0)
             break;
+    }
+    if (Existing == ExistingFolder::Tighten) {
+        // Through the folder itself, never a link put in its place.
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st = {};
+        const bool ok = ::fstat(fd, &st) == 0
+                        && (st.st_uid != ::geteuid() || (st.st_mode & 077) == 0
+                            || ::fchmod(fd, st.st_mode & 07700) == 0);
+        ::close(fd);
+        return ok;
     }
     return isFolder(path);
 }

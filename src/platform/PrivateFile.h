@@ -22,5 +22,8 @@ QString CannotWriteReason(const QString& FileName);
 
 // Makes Folder and every folder missing on its way the owner's alone, whatever the umask:
 // the names of what the program keeps there are taxpayers' names. Folders that exist stay
-// as they are. True when Folder is a folder afterwards.
-bool MakePrivateFolder(const QString& Folder);
+// as they are, except that Tighten takes the group's and others' bits from Folder itself
+// when it is the user's own (a folder only the program uses, which an older run may have
+// left open to others). True when Folder is a folder afterwards.
+enum class ExistingFolder { Keep, Tighten };
+bool MakePrivateFolder(const QString& Folder, ExistingFolder Existing = ExistingFolder::Keep);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,13 +44,50 @@ QString cutToBytes(const QString& Name, qsizetype Bytes)
     return Name;
 }
 
+// Marks the copies a save makes beside its file, so that one a killed save left can be told
+// from the user's own files.
+constexpr QLatin1StringView kCopyMark(".zefo~");
+// A save still writing its copy touches it often; one untouched this long was left behind.
+constexpr time_t kStrayAge = 600;
+
+QString copyPrefix(const QString& Target) { return cutToBytes(QFileInfo(Target).fileName(), 200) + kCopyMark; }
+
 // A name beside Target, short enough for the file system whenever Target's own name is:
 // the system counts a name's bytes (255), not its characters.
 QString tempNameBeside(const QString& Target)
 {
-    const QFileInfo info(Target);
-    return info.absolutePath() + u'/' + cutToBytes(info.fileName(), 200) + u'.'
+    return QFileInfo(Target).absolutePath() + u'/' + copyPrefix(Target)
         + QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFull, 36);
+}
+
+// Whole copies of Target that a save killed between naming them and the rename left
+// behind: the user's own, unlinked elsewhere and long untouched.
+void removeStrays(const QString& Target)
+{
+    const QByteArray prefix = encoded(copyPrefix(Target));
+    const int dir = ::open(encoded(QFileInfo(Target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    DIR* list = ::fdopendir(dir);
+    if (!list) {
+        ::close(dir);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(list)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QByteArrayView token = name.sliced(prefix.size());
+        if (token.isEmpty() || token.size() > 8
+            || !std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
+            continue;
+        struct stat st = {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && st.st_uid == ::geteuid() && st.st_nlink == 1 && now - st.st_mtime > kStrayAge)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(list);
 }
 
 // The rename is in the folder's own data: until that reaches the disk, a power loss can
@@ -129,6 +168,17 @@ QString keptText(bool FileExisted)
     return FileExisted ? u"Poprzednia zawartość pliku została zachowana."_s : u"Plik nie został zapisany."_s;
 }
 
+// An ordinary user is asked of the kernel, which knows the file's access list and the file
+// system's own rules; the superuser, whom they do not bind, keeps the mode rule.
+bool mayWrite(const QByteArray& Path, const struct stat& St)
+{
+    const uid_t uid = ::geteuid();
+    if (uid == 0)
+        return MayWriteFile(St.st_mode, St.st_uid, St.st_gid, uid, ::getegid(), supplementaryGroups());
+    // Anything but a refusal (a read-only medium, a file gone meanwhile) is told by the write itself.
+    return ::faccessat(AT_FDCWD, Path.constData(), W_OK, AT_EACCESS) == 0 || (errno != EACCES && errno != EPERM);
+}
+
 // What a name stands for once its links are followed as an open would follow them.
 struct Examined {
     QString target;
@@ -178,7 +228,7 @@ Examined examine(const QString& Name)
         } else {
             e.exists = true;
             e.mode = st.st_mode & 07777;
-            if (!MayWriteFile(st.st_mode, st.st_uid, st.st_gid, ::geteuid(), ::getegid(), supplementaryGroups()))
+            if (!mayWrite(path, st))
                 e.refusal = u"Plik \"%1\" jest zabezpieczony przed zapisem: program go nie zastępuje."_s.arg(
                     QDir::toNativeSeparators(e.target));
         }
@@ -270,6 +320,7 @@ bool SafeFile::open()
         return false;
     }
 
+    removeStrays(m_target);
     const QString folder = QFileInfo(m_target).absolutePath();
     // Private from its first byte: made with the owner's mode alone, whatever the umask.
     if (!safeFileTestHooks().RefuseUnnamedTemp) {

@@ -96,8 +96,9 @@ QString WriteErrorReason(int Errno, const QString& FileName, bool InFolder);
 QString NotAFileReason(const QString& Name);
 
 // Whether a process of Uid, in group Gid and Groups, may write a file of Mode owned by Owner
-// and Group, as the system decides it by the mode bits. The superuser, whom they do not
-// bind, is refused only a file no one may write: it was made read-only on purpose.
+// and Group, by the mode bits alone. The writer asks the kernel for an ordinary user and
+// keeps this rule for the superuser, whom the bits do not bind: that one is refused only a
+// file no one may write, as it was made read-only on purpose.
 bool MayWriteFile(mode_t Mode, uid_t Owner, gid_t Group, uid_t Uid, gid_t Gid, const QList<gid_t>& Groups);
 
 // Whether the system lets Uid follow a link owned by LinkOwner in a folder of FolderMode

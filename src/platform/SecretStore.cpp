@@ -35,7 +35,7 @@ QJsonObject ReadFile()
 bool WriteFile(const QJsonObject& Object)
 {
     const QString path = FallbackFile();
-    MakePrivateFolder(QFileInfo(path).absolutePath());
+    MakePrivateFolder(QFileInfo(path).absolutePath(), ExistingFolder::Tighten);
     SafeFile f(path, FileAccess::OwnerOnly);
     if (!f.open())
         return false;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
@@ -16,11 +17,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 const QString kProductFolder = QStringLiteral("Zefo 2007");
 const QString kFileName = QStringLiteral("settings.ini");
+// Far more than the program writes (a hundred files of history, its options, the
+// dictionary of hints): a larger file is not read but set aside.
+constexpr qint64 kSaneFileBytes = qint64(1) << 20;
 
 enum class Part { Key, Name, Value };
 
@@ -73,19 +78,6 @@ QString normalizedKey(const QString& key)
 
 QString folded(const QString& text) { return text.toCaseFolded(); }
 
-// Length of the leading whole path elements two paths have in common.
-qsizetype sharedElements(const QString& a, const QString& b)
-{
-    qsizetype shared = 0;
-    for (qsizetype i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i) {
-        const bool endA = i + 1 == a.size() || a[i + 1] == u'\\';
-        const bool endB = i + 1 == b.size() || b[i + 1] == u'\\';
-        if (endA && endB)
-            shared = i + 1;
-    }
-    return shared;
-}
-
 struct Value {
     QString name;
     QString folded;
@@ -96,7 +88,29 @@ struct Section {
     QString path;
     QString folded;
     std::vector<Value> values;
+    // Values by folded name: a file of many keys is read in linear time. Rebuilt when the
+    // values changed behind it (an erase leaves it a different size).
+    mutable QHash<QString, size_t> byName{};
 };
+
+// Hashes of the leading runs of whole path elements, each extended from the one before,
+// so a deep path is hashed in one pass: Visit(length, hash) for each run.
+template <class Visit> void elementRunHashes(const QString& foldedPath, Visit visit)
+{
+    quint64 h = 1469598103934665603ull;
+    for (qsizetype i = 0; i < foldedPath.size(); ++i) {
+        h = (h ^ foldedPath[i].unicode()) * 1099511628211ull;
+        if (i + 1 == foldedPath.size() || foldedPath[i + 1] == u'\\')
+            visit(i + 1, h);
+    }
+}
+
+// Whether Path's first Length characters are a run of its whole elements.
+bool startsWithRun(const QString& path, const QString& run, qsizetype length)
+{
+    return path.size() >= length && QStringView(path).first(length) == QStringView(run).first(length)
+        && (path.size() == length || path[length] == u'\\');
+}
 
 // One content per file in the process, as the registry has one state for everyone.
 // Never destroyed: settings are saved from exit handlers and static destructors whose
@@ -147,13 +161,61 @@ namespace {
 struct Tree {
     std::vector<Section> sections;
     bool dirty = false;
+    // Sections by folded path, and each leading run of whole elements of a path (by its
+    // hash) by the first section that has it: look-ups do not walk every section. Rebuilt
+    // when the sections changed behind them; forgetIndex when they were replaced whole.
+    mutable QHash<QString, size_t> byPath{};
+    mutable std::unordered_map<quint64, size_t> byRun{};
+
+    void forgetIndex() const
+    {
+        byPath.clear();
+        byRun.clear();
+    }
+
+    void indexSection(size_t i) const
+    {
+        byPath.insert(sections[i].folded, i);
+        elementRunHashes(sections[i].folded, [&](qsizetype, quint64 h) { byRun.emplace(h, i); });
+    }
+
+    void ensureIndex() const
+    {
+        if (qsizetype(byPath.size()) == qsizetype(sections.size()))
+            return;
+        forgetIndex();
+        for (size_t i = 0; i < sections.size(); ++i)
+            indexSection(i);
+    }
 
     qsizetype find(const QString& foldedPath) const
     {
-        for (size_t i = 0; i < sections.size(); ++i)
-            if (sections[i].folded == foldedPath)
-                return qsizetype(i);
-        return -1;
+        ensureIndex();
+        const auto it = byPath.constFind(foldedPath);
+        if (it == byPath.cend())
+            return -1;
+        if (*it < sections.size() && sections[*it].folded == foldedPath)
+            return qsizetype(*it);
+        forgetIndex();
+        ensureIndex();
+        const auto again = byPath.constFind(foldedPath);
+        return again == byPath.cend() ? -1 : qsizetype(*again);
+    }
+
+    // The first section whose path begins with the run of Key's first Length characters,
+    // with its hash; null when none does.
+    const Section* firstWithRun(const QString& key, qsizetype length, quint64 hash) const
+    {
+        const auto it = byRun.find(hash);
+        if (it == byRun.end())
+            return nullptr;
+        if (it->second < sections.size() && startsWithRun(sections[it->second].folded, key, length))
+            return &sections[it->second];
+        // Two runs of one hash: the sections are walked as they come.
+        for (const Section& s : sections)
+            if (startsWithRun(s.folded, key, length))
+                return &s;
+        return nullptr;
     }
 
     Section& obtain(const QString& path)
@@ -163,23 +225,24 @@ struct Tree {
         if (i >= 0)
             return sections[size_t(i)];
         dirty = true;
-        sections.push_back({spelledAsExisting(path), key, {}});
+        sections.push_back({spelledAsExisting(path), key, {}, {}});
+        indexSection(sections.size() - 1);
         return sections.back();
     }
 
-    // Keys that already exist keep their spelling, as a registry key opened in other case does.
+    // Keys that already exist keep their spelling, as a registry key opened in other case does:
+    // from the first section sharing the most leading whole elements with the path.
     QString spelledAsExisting(const QString& path) const
     {
         const QString key = folded(path);
+        ensureIndex();
+        std::vector<std::pair<qsizetype, quint64>> runs;
+        elementRunHashes(key, [&](qsizetype length, quint64 h) { runs.emplace_back(length, h); });
         qsizetype best = 0;
         const Section* from = nullptr;
-        for (const Section& s : sections) {
-            const qsizetype shared = sharedElements(key, s.folded);
-            if (shared > best) {
-                best = shared;
-                from = &s;
-            }
-        }
+        for (auto run = runs.rbegin(); run != runs.rend() && !from; ++run)
+            if ((from = firstWithRun(key, run->first, run->second)))
+                best = run->first;
         if (!from || from->path.size() != from->folded.size() || path.size() != key.size())
             return path;
         return from->path.left(best) + path.mid(best);
@@ -189,19 +252,27 @@ struct Tree {
     {
         if (foldedPath.isEmpty())
             return true;
-        const QString below = foldedPath + u'\\';
-        for (const Section& s : sections)
-            if (s.folded == foldedPath || s.folded.startsWith(below))
-                return true;
-        return false;
+        ensureIndex();
+        quint64 whole = 0;
+        elementRunHashes(foldedPath, [&](qsizetype, quint64 h) { whole = h; });
+        return firstWithRun(foldedPath, foldedPath.size(), whole) != nullptr;
     }
 
     static Value* value(Section& s, const QString& foldedName)
     {
-        for (Value& v : s.values)
-            if (v.folded == foldedName)
-                return &v;
-        return nullptr;
+        auto indexed = [&]() -> Value* {
+            const auto it = s.byName.constFind(foldedName);
+            if (it == s.byName.cend() || *it >= s.values.size() || s.values[*it].folded != foldedName)
+                return nullptr;
+            return &s.values[*it];
+        };
+        if (qsizetype(s.byName.size()) == qsizetype(s.values.size()))
+            if (Value* v = indexed(); v || !s.byName.contains(foldedName))
+                return v;
+        s.byName.clear();
+        for (size_t i = 0; i < s.values.size(); ++i)
+            s.byName.insert(s.values[i].folded, i);
+        return indexed();
     }
     static const Value* value(const Section& s, const QString& foldedName)
     {
@@ -218,18 +289,26 @@ struct Tree {
             return;
         }
         s.values.push_back({name, folded(name), text});
+        s.byName.insert(s.values.back().folded, s.values.size() - 1);
         dirty = true;
     }
 
     // Reads what can be read: a line that is not valid UTF-8 is skipped (under a key line
     // that is not, the whole key). False when the file was not read whole; a missing file
     // reads whole and empty. A name that is no regular file is not read: NotAFile gets why.
-    bool read(const QString& file, QString* notAFile)
+    // A file past the sane size is not read at all: TooLarge says so.
+    bool read(const QString& file, QString* notAFile, bool* tooLarge)
     {
+        *tooLarge = false;
         sections.clear();
+        forgetIndex();
         if (file.isEmpty() || (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()))
             return true;
-        const std::optional<QByteArray> content = ReadRegularFile(file, notAFile);
+        const std::optional<QByteArray> content = ReadRegularFile(file, notAFile, kSaneFileBytes + 1);
+        if (content && content->size() > kSaneFileBytes) {
+            *tooLarge = true;
+            return false;
+        }
         bool whole = content.has_value();
         const QByteArray bytes = content.value_or(QByteArray());
         Section* current = nullptr;
@@ -320,12 +399,13 @@ struct SettingsStore::Content : Tree {
     void load()
     {
         QString notAFile;
-        const bool whole = read(file, &notAFile);
+        bool tooLarge = false;
+        const bool whole = read(file, &notAFile, &tooLarge);
         base = sections;
         if (!notAFile.isEmpty())
             refuse(notAFile);
         else if (!whole)
-            putAside();
+            putAside(tooLarge);
     }
 
     // Neither read nor written, nor put aside: the writer would not replace it either.
@@ -336,21 +416,29 @@ struct SettingsStore::Content : Tree {
                      .arg(QDir::toNativeSeparators(file), notAFile);
     }
 
-    void putAside()
+    void putAside(bool tooLarge)
     {
         const QString aside = asideName(file);
+        const QString largeText =
+            QStringLiteral("Plik ustawień programu %1 ma ponad %2 MB, znacznie więcej niż ustawienia programu, "
+                           "i nie został wczytany.")
+                .arg(QDir::toNativeSeparators(file))
+                .arg(kSaneFileBytes >> 20);
         if (QFile::rename(file, aside)) {
             // What was read goes back under the file's own name at the next save.
             dirty = true;
             base.clear();
-            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. Wczytano z niego "
-                                    "to, co było czytelne, a sam plik odłożono bez zmian jako %2.")
-                         .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
+            damage = tooLarge ? largeText + QStringLiteral(" Odłożono go bez zmian jako %1.").arg(QDir::toNativeSeparators(aside))
+                              : QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. Wczytano z niego "
+                                               "to, co było czytelne, a sam plik odłożono bez zmian jako %2.")
+                                    .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
         } else {
             blocked = true;
-            damage = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości ani odłożyć na bok. "
-                                    "Ustawienia nie zostaną w nim zapisane, by nie stracić jego treści.")
-                         .arg(QDir::toNativeSeparators(file));
+            damage = tooLarge ? largeText + QStringLiteral(" Nie dał się też odłożyć na bok, więc ustawienia nie zostaną "
+                                                           "w nim zapisane, by nie stracić jego treści.")
+                              : QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości ani odłożyć na bok. "
+                                               "Ustawienia nie zostaną w nim zapisane, by nie stracić jego treści.")
+                                    .arg(QDir::toNativeSeparators(file));
         }
     }
 
@@ -362,19 +450,20 @@ struct SettingsStore::Content : Tree {
             return true;
         if (file.isEmpty())
             return false;
-        if (!MakePrivateFolder(QFileInfo(file).absolutePath()))
+        if (!MakePrivateFolder(QFileInfo(file).absolutePath(), ExistingFolder::Tighten))
             return failed(QString());
         // Read again just before writing: another copy may have saved since.
         Tree theirs;
         QString notAFile;
-        if (!theirs.read(file, &notAFile)) {
+        bool tooLarge = false;
+        if (!theirs.read(file, &notAFile, &tooLarge)) {
             if (!notAFile.isEmpty()) {
                 refuse(notAFile);
                 tellUser(damage);
                 return false;
             }
             // Made unreadable since it was read here: kept aside, and what this copy holds is written.
-            putAside();
+            putAside(tooLarge);
             tellUser(damage);
             if (blocked)
                 return false;
@@ -385,6 +474,7 @@ struct SettingsStore::Content : Tree {
         if (!SavePrivateFile(file, result.serialized(), &failure))
             return failed(failure);
         sections = std::move(result.sections);
+        forgetIndex();
         base = sections;
         dirty = false;
         QMutexLocker lockRegistry(&registry().mutex);
@@ -517,13 +607,13 @@ QStringList SettingsStore::subkeys(const QString& key) const
     const QString prefix = path.isEmpty() ? QString() : folded(path) + u'\\';
     const qsizetype skip = path.isEmpty() ? 0 : path.size() + 1;
     QStringList names;
-    QStringList seen;
+    QSet<QString> seen;
     for (const Section& s : m_content->sections) {
         if (!s.folded.startsWith(prefix) || s.folded.size() == prefix.size())
             continue;
         const QString child = s.path.mid(skip).section(u'\\', 0, 0);
         if (!seen.contains(folded(child))) {
-            seen << folded(child);
+            seen.insert(folded(child));
             names << child;
         }
     }

@@ -26,6 +26,8 @@
 // UTF-8) gives what can be read; it is renamed to "settings.unreadable.ini" (or
 // "-2", "-3"...) beside it, so the next flush writes a new file and loses nothing, and the
 // user is told once the event loop runs. When it cannot be renamed it is never written.
+// A file past 1 MiB, far more than the program writes, is not read at all and is set aside
+// the same way.
 // A name that is no regular file (a folder, a FIFO, a socket, a device) is neither read,
 // waited on, renamed nor written, and the user is told why.
 // Stores stay usable until the process ends, also from exit handlers.

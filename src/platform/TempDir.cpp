@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,13 +24,35 @@ char g_folderPath[4096];
 volatile sig_atomic_t g_folderKnown = 0;
 constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
+constexpr char kFolderPrefix[] = "zefo-";
+constexpr int kFolderRandomLength = 6;
+// Locked for as long as the folder's process lives: a later run that can lock it knows the
+// folder was left behind.
+constexpr char kLockName[] = ".lock";
+
+// Taken under another name first, so that no run ever sees the lock's name unlocked.
+void lockFolder(const QByteArray& Folder)
+{
+    const int dir = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    const int lock = ::openat(dir, ".lock-new", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0)
+        ::renameat(dir, ".lock-new", dir, kLockName);   // the descriptor stays open, and locked, to the end
+    else if (lock >= 0)
+        ::close(lock);
+    ::close(dir);
+}
+
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/zefo-XXXXXX"));
+    static QTemporaryDir dir(QDir::tempPath() + u'/' + QLatin1StringView(kFolderPrefix)
+                             + QString(kFolderRandomLength, u'X'));
     static const bool known = [] {
         const QByteArray name = QFile::encodeName(dir.path());
         if (!dir.isValid() || size_t(name.size()) >= sizeof g_folderPath)
             return false;
+        lockFolder(name);
         std::memcpy(g_folderPath, name.constData(), size_t(name.size()) + 1);
         g_folderKnown = 1;
         return true;
@@ -135,6 +159,59 @@ QString newFilePath(const QString& prefix, const QString& suffix, bool create)
         if (errno != EEXIST && errno != EINTR)
             throw EQORError(QStringLiteral("Nie można utworzyć pliku tymczasowego:\n%1").arg(candidate));
     }
+}
+
+int openUnnamedFile()
+{
+    const QByteArray folderName = QFile::encodeName(path());
+    int fd = ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EACCES && errno != EPERM && errno != ENOSPC) {
+        // A file system without unnamed files: the name goes the moment the file is open.
+        const QString name = newFilePath(QStringLiteral("spool-"), QString(), true);
+        fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        ::unlink(QFile::encodeName(name).constData());
+    }
+    if (fd < 0)
+        throw EQORError(QStringLiteral("Nie można utworzyć pliku tymczasowego w folderze:\n%1").arg(path()));
+    return fd;
+}
+
+void holdFolder(const QString& Folder) { lockFolder(QFile::encodeName(Folder)); }
+
+void removeStaleFolders()
+{
+    const QByteArray top = QFile::encodeName(QDir::tempPath());
+    const int topFd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (topFd < 0)
+        return;
+    DIR* list = ::fdopendir(::dup(topFd));
+    if (!list) {
+        ::close(topFd);
+        return;
+    }
+    const size_t prefixLength = sizeof kFolderPrefix - 1;
+    while (const dirent* entry = ::readdir(list)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, kFolderPrefix, prefixLength) != 0 || std::strlen(name) != prefixLength + kFolderRandomLength)
+            continue;
+        const int dir = ::openat(topFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0)
+            continue;
+        struct stat st = {};
+        // A folder without the lock is an older program's, or one being made this moment.
+        const int lock = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid()
+                             ? ::openat(dir, kLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                             : -1;
+        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            removeEntries(dir, 8);
+            ::unlinkat(topFd, name, AT_REMOVEDIR);
+        }
+        if (lock >= 0)
+            ::close(lock);
+        ::close(dir);
+    }
+    ::closedir(list);
+    ::close(topFd);
 }
 
 void removeOnStopSignals()

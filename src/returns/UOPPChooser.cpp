@@ -2,6 +2,7 @@
 
 #include "formview/PITWindowServices.h"
 
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Random.h"
@@ -73,8 +74,14 @@ QVariant TOPPViewer::loadResource(int type, const QUrl& name)
 {
     const QString text = name.toString();
     if (type == QTextDocument::ImageResource) {
-        const QImage image = QImage::fromData(FForm->FrameViewer1ImageRequest(text));
-        return image.isNull() ? QVariant() : QVariant(image);
+        // A picture of the list's container pays from a load of its own, named after it.
+        const QByteArray bytes = FForm->FrameViewer1ImageRequest(text);
+        TLoadBudget budget(FForm->SpisOPP().ModuleFile(), bytes.size());
+        try {
+            return bytes.isEmpty() ? QVariant() : QVariant(DecodeChargedPicture(bytes, budget));
+        } catch (const EQORError&) {
+            return QVariant();
+        }
     }
     return FForm->FrameViewer1StringsRequest(text);
 }

@@ -175,6 +175,7 @@ bool TSpisOPP::LoadModule(const QString& fileName)
     FAllLines = splitLines(*list);
     FModule = std::move(records);
     FFromModule = true;
+    FModuleFile = fileName;
     return true;
 }
 

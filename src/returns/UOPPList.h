@@ -69,6 +69,8 @@ public:
     QByteArray Resource(const QString& Name) const;
     // True when the list came from a data container beside the program.
     bool FromDataModule() const { return FFromModule; }
+    // That container's file; empty for the built-in list.
+    const QString& ModuleFile() const { return FModuleFile; }
 
 private:
     bool LoadModule(const QString& fileName);
@@ -83,6 +85,7 @@ private:
     bool FFiltered = false;
     QString FRandomKRS;
     bool FFromModule = false;
+    QString FModuleFile;
     QHash<QString, QByteArray> FModule;   // keys in upper case
 };
 

@@ -211,6 +211,14 @@ QString SavedFormsStoredPathToFile(const QString& StoredPath, const QString& Fol
 
 QString SavedFormsFileSection(const QString& RawKey) { return kFileSectionPrefix + RawKey; }
 
+bool SavedFormsIndexIsWhole(const TFastMemIniFile& Index)
+{
+    for (const TIndexLine& taxpayer : ReadIndexSection(Index, kTaxpayers))
+        if (ReadIndexSection(Index, SavedFormsFileSection(taxpayer.RawName)).isEmpty())
+            return false;
+    return true;
+}
+
 QList<TIndexLine> ReadIndexSection(const TFastMemIniFile& Index, const QString& Section)
 {
     TStringList lines;

@@ -50,6 +50,9 @@ struct TIndexLine {
 QList<TIndexLine> ReadIndexSection(const TFastMemIniFile& Index, const QString& Section);
 // "formul_" + the key as the file holds it.
 QString SavedFormsFileSection(const QString& RawKey);
+// Whether every taxpayer of the index has a file. The index never keeps one without, so a
+// taxpayer without means the file was cut short.
+bool SavedFormsIndexIsWhole(const TFastMemIniFile& Index);
 
 using TIndexFields = std::array<int, 3>;
 // The entries of one record (its lines) of FileName: the taxpayer from TaxpayerFields

@@ -296,7 +296,8 @@ bool TForm_WyborFormularza::LoadTaxpayers()
     try {
         TFastMemIniFile index(SavedFormsIndexFileName(IndexName));
         IndexTaxpayers = ReadIndexSection(index, QString::fromLatin1(kTaxpayersSection));
-        if (IndexTaxpayers.isEmpty()) {
+        // An index that cannot be read whole is made anew, as "Aktualizuj listę" does.
+        if (IndexTaxpayers.isEmpty() || !SavedFormsIndexIsWhole(index)) {
             if (!RebuildSavedFormsIndex(ReadDocumentsDir(false)))
                 return false;
             index.SyncWithFile();

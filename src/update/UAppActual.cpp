@@ -386,7 +386,8 @@ bool AutoCheckForUpdate(QWidget* Window, const QString& InfoURL, std::function<v
                 return false;
         }
     }
-    const bool r = StartProgramUpdate(Window, InfoURL, true, std::move(OnAfterRead), false);
+    // The check at start runs beside the window: nobody asked for it, so nobody waits on it.
+    const bool r = StartProgramUpdate(Window, InfoURL, true, std::move(OnAfterRead), true);
     if (r)
         params->SetParam(u"AutoUpdateDate"_s, AutoUpdateDateText(Clock::now()));
     return r;

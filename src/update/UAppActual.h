@@ -59,7 +59,8 @@ bool StartProgramUpdate(QWidget* Window, const QString& InfoURL, bool Silent, st
                         bool KeepEnabled);
 // "Aktualizuj program przez internet".
 bool UpdateProgramNow(QWidget* Window, const QString& InfoURL, std::function<void()> OnAfterRead);
-// The automatic check: only when the user agreed, at most once per 48 hours.
+// The automatic check: only when the user agreed, at most once per 48 hours; it leaves
+// Window enabled.
 bool AutoCheckForUpdate(QWidget* Window, const QString& InfoURL, std::function<void()> OnAfterRead);
 // Stops a running check; always true.
 bool StopProgramUpdate();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QUrl>
 
 #include <atomic>
 #include <mutex>
@@ -25,6 +26,10 @@ using namespace Qt::StringLiterals;
 namespace {
 std::atomic<long> g_connectTimeout{30};
 std::atomic<long> g_stallTimeout{60};
+std::atomic<long> g_totalTimeout{TInetFileReader::DefaultTotalTimeout};
+// A file of a known size gets one second more for every this many bytes: a slow line
+// still brings a large package in, a dripping server does not hold a run for ever.
+constexpr qint64 kSlowestBytesPerSecond = 16 * 1024;
 
 QString wrongSizeText(qint64 Expected)
 {
@@ -49,10 +54,11 @@ struct TInetFileReader::Run {
     }
 };
 
-void TInetFileReader::SetTimeouts(long ConnectSeconds, long StallSeconds)
+void TInetFileReader::SetTimeouts(long ConnectSeconds, long StallSeconds, long TotalSeconds)
 {
     g_connectTimeout = ConnectSeconds;
     g_stallTimeout = StallSeconds;
+    g_totalTimeout = TotalSeconds;
 }
 
 TInetFileReader::TInetFileReader()
@@ -72,29 +78,76 @@ TInetFileReader::~TInetFileReader()
 
 namespace {
 
-// The status and text of a finished request: the server's status, or a code of
-// the original's socket errors with a Polish text for a failure.
-void describeOutcome(const HttpFetch::Result& r, qint64 expected, qint64 MaxBytes, int& status, QString& text)
+QString hostPort(const QString& Host, quint16 Port)
+{
+    return Port ? u"%1:%2"_s.arg(Host).arg(Port) : Host;
+}
+
+// The first proxy a request goes to: the SOCKS server when there is one (an HTTP proxy
+// is then reached through it).
+QString firstProxy(const HttpFetch::Proxy& P)
+{
+    if (P.SocksType != 0 && !P.SocksHost.isEmpty())
+        return hostPort(P.SocksHost, P.SocksPort);
+    return hostPort(P.HttpHost, P.HttpPort);
+}
+
+QString sizeLimitText(qint64 MaxBytes)
+{
+    return MaxBytes >= 1024 * 1024 ? u"%1 MB"_s.arg(MaxBytes / (1024 * 1024)) : u"%1 kB"_s.arg(MaxBytes / 1024);
+}
+
+// The status and text of a finished request: the server's status, or a code of the
+// original's socket errors with a Polish text that names what failed. The client's own
+// (English) text goes only to the log.
+void describeOutcome(const HttpFetch::Request& Req, const HttpFetch::Result& r, qint64 expected, int& status,
+                     QString& text)
 {
     using F = HttpFetch::Failure;
+    const QString server = QUrl(Req.Url).host();
+    const HttpFetch::Proxy& proxy = Req.ProxySettings;
+    if (r.Fail != F::None && r.Fail != F::Aborted)
+        qWarning("Aktualizacja, %s: %s", qUtf8Printable(server), qUtf8Printable(r.ErrorText));
+    // Failures that name only the server.
+    static const struct {
+        F Fail;
+        int Status;
+        const char16_t* Text;
+    } serverFailures[] = {
+        {F::Resolve, 11001, u"Nie znaleziono serwera %1.\nSprawdź czy połączenie internetowe jest aktywne."},
+        {F::Connect, 10061, u"Nie udało się połączyć z serwerem %1."},
+        {F::TimedOut, 10060, u"Serwer %1 nie odpowiada - przekroczono czas oczekiwania."},
+        {F::Redirects, 1, u"Serwer %1 przekierowywał pobieranie zbyt wiele razy, więc pliku nie pobrano."},
+        {F::Secure, 1, u"Nie udało się nawiązać bezpiecznego połączenia (https) z serwerem %1."},
+    };
+    for (const auto& f : serverFailures)
+        if (r.Fail == f.Fail) {
+            status = f.Status;
+            text = QString::fromUtf16(f.Text).arg(server);
+            return;
+        }
     switch (r.Fail) {
     case F::None:
         if (status != 200)
             text = u"Serwer odpowiedział kodem %1."_s.arg(status);
         break;
-    case F::Resolve:
-        status = 11001;
-        text = u"Nie znaleziono serwera (%1).\nSprawdź, czy połączenie internetowe jest aktywne."_s.arg(text);
+    case F::Proxy:
+        status = 90001;
+        text = u"Serwer proxy %1 odmówił połączenia z serwerem %2."_s.arg(firstProxy(proxy), server);
         break;
-    case F::Connect:
+    case F::ProxyUnreachable:
         status = 10061;
-        text = u"Nie udało się połączyć z serwerem (%1)."_s.arg(text);
+        text = u"Nie udało się połączyć z serwerem proxy %1.\nSprawdź adres i port serwera proxy w ustawieniach."_s.arg(
+            firstProxy(proxy));
         break;
-    case F::TimedOut:
-        status = 10060;
-        text = u"Serwer nie odpowiada - przekroczono czas oczekiwania (%1)."_s.arg(text);
+    case F::ProxyAuth:
+        status = 407;
+        text = proxy.HttpAuthMethod != 0
+                   ? u"Serwer proxy %1 nie przyjął nazwy użytkownika \"%2\" lub hasła.\nSprawdź je w ustawieniach "
+                     u"serwera proxy."_s.arg(hostPort(proxy.HttpHost, proxy.HttpPort), proxy.HttpUser)
+                   : u"Serwer proxy %1 wymaga nazwy użytkownika i hasła.\nPodaj je w ustawieniach serwera proxy."_s.arg(
+                         hostPort(proxy.HttpHost, proxy.HttpPort));
         break;
-    case F::Proxy: status = 90001; break;
     case F::Partial:
         status = 2;
         text = u"Plik nie został pobrany w całości."_s;
@@ -102,19 +155,24 @@ void describeOutcome(const HttpFetch::Result& r, qint64 expected, qint64 MaxByte
     case F::TooLarge:
         status = expected >= 0 ? 5 : 1;
         text = expected >= 0 ? wrongSizeText(expected)
-                             : u"Plik jest większy niż dopuszczalne %1 MB, więc pobieranie przerwano."_s.arg(
-                                   MaxBytes / (1024 * 1024));
+                             : u"Plik jest większy niż dopuszczalne %1, więc pobieranie przerwano."_s.arg(
+                                   sizeLimitText(Req.MaxBytes));
         break;
     case F::Protocol:
         status = 1;
         text = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
                u"pobrano."_s;
         break;
+    case F::Resolve:
+    case F::Connect:
+    case F::TimedOut:
+    case F::Redirects:
+    case F::Secure: break;   // told above
     case F::Aborted:
     case F::Other:
         if (status <= 0 || status == 200)
             status = 1;
-        text = u"Błąd połączenia z serwerem (%1)."_s.arg(text);
+        text = u"Błąd połączenia z serwerem %1."_s.arg(server);
         break;
     }
 }
@@ -126,6 +184,7 @@ bool signatureHolds(const HttpFetch::Request& Req, const QByteArray& Signed, con
     sigReq.Url = Req.Url + u".sig"_s;
     sigReq.Progress = nullptr;
     sigReq.MaxBytes = 4096;
+    sigReq.TotalTimeoutSeconds = g_totalTimeout;
     const HttpFetch::Result sig = HttpFetch::Get(sigReq);
     return sig.Fail == HttpFetch::Failure::None && sig.Status == 200 && VerifyDetachedSignature(Signed, sig.Body, Key);
 }
@@ -149,9 +208,12 @@ void TInetFileReader::Start()
     req.ProxySettings = ApplyProxySettings(ProxyData());
     req.ConnectTimeoutSeconds = g_connectTimeout;
     req.StallTimeoutSeconds = g_stallTimeout;
+    req.TotalTimeoutSeconds = g_totalTimeout + (ExpectedSize > 0 ? ExpectedSize / kSlowestBytesPerSecond : 0);
     req.Abort = &run->Aborted;
     if (ExpectedSize >= 0)
         req.MaxBytes = ExpectedSize;
+    else if (MaxSize >= 0)
+        req.MaxBytes = MaxSize;
     const bool needSignature = SignatureRequired;
     const QByteArray key = PublicKey;
     const QByteArray prefix = SignedPrefix;
@@ -174,13 +236,15 @@ void TInetFileReader::Start()
         try {
             HttpFetch::Result r = HttpFetch::Get(req);
             status = r.Status;
-            text = r.ErrorText;
-            describeOutcome(r, expected, req.MaxBytes, status, text);
+            describeOutcome(req, r, expected, status, text);
             if (status == 200 && r.Announced >= 0 && r.Body.size() < r.Announced) {
                 status = 2;
                 text = u"Plik nie został pobrany w całości."_s;
             }
-            body = std::move(r.Body);
+            // A refused answer's bytes are given back at once.
+            if (status == 200)
+                body = std::move(r.Body);
+            r.Body = QByteArray();
             if (status == 200 && expected >= 0 && body.size() != expected) {
                 status = 5;
                 text = wrongSizeText(expected);
@@ -192,8 +256,10 @@ void TInetFileReader::Start()
                 body.clear();
             }
         } catch (const std::exception& e) {
+            qWarning("Aktualizacja: %s", e.what());
             status = 1;
-            text = QString::fromUtf8(e.what());
+            text = u"Błąd pobierania pliku."_s;
+            body = QByteArray();
         }
         if (run->Aborted) {
             status = 3;

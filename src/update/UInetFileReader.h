@@ -20,8 +20,9 @@ public:
     QString URL;
     // 200 complete; another HTTP status, or -1 without one; 1 another failure; 2 fewer
     // bytes than announced; 3 stopped; 4 no valid signature; 5 not the size expected
-    // (also too large); 90001 the proxy refused;
-    // 11001 unknown host, 10060 timed out, 10061 connection refused.
+    // (also too large); 6 older than an information file seen before; 90001 the proxy
+    // refused; 407 the HTTP proxy wants a user name and password, or others;
+    // 11001 unknown host, 10060 timed out, 10061 connection refused (also by the proxy).
     int StatusCode = 0;
     QByteArray Stream;
     QString ErrorText;
@@ -32,6 +33,9 @@ public:
     QByteArray SignedPrefix;
     // When not negative the file must have exactly this many bytes; more are not fetched.
     qint64 ExpectedSize = -1;
+    // Without an expected size: when not negative, a larger file is refused; more are not
+    // fetched.
+    qint64 MaxSize = -1;
 
     std::function<void(TInetFileReader* Sender)> OnAfterRead;
     std::function<void(TInetFileReader* Sender)> OnError;
@@ -43,8 +47,10 @@ public:
     // The last run ended complete with a valid signature.
     bool Verified() const { return m_Verified; }
 
-    // Connection and stall time-outs of every later download, in seconds.
-    static void SetTimeouts(long ConnectSeconds, long StallSeconds);
+    // Connection, stall and total time-outs of every later download, in seconds; a file of
+    // a known size has its total time-out lengthened by its size.
+    static constexpr long DefaultTotalTimeout = 120;
+    static void SetTimeouts(long ConnectSeconds, long StallSeconds, long TotalSeconds = DefaultTotalTimeout);
 
 protected:
     virtual void DoAfterRead();

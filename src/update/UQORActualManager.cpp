@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "foundation/UApliParams.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/Random.h"
@@ -104,6 +105,8 @@ TListaAdresow DownloadAddresses(const QStringList& Lines, const QString& FileNam
 
 namespace {
 
+const QString kHighestBuild = u"UpdateHighestBuild"_s;
+
 QDateTime ReadBuildDate(const QString& Text)
 {
     const QString t = Text.trimmed();
@@ -116,6 +119,12 @@ QDateTime ReadBuildDate(const QString& Text)
     return {};
 }
 
+}
+
+QString HighestAnnouncedBuild()
+{
+    TApliParams* params = ApliParams();
+    return params ? params->GetParam(kHighestBuild).toString().trimmed() : QString();
 }
 
 TQORActualManager::TQORActualManager()
@@ -150,6 +159,7 @@ void TQORActualManager::Start()
 {
     Stopped = false;
     m_InfoReader->URL = InfoFileName;
+    m_InfoReader->MaxSize = InfoFileMaxBytes;
     m_InfoReader->Start();
 }
 
@@ -221,11 +231,41 @@ int TQORActualManager::CompareWithOwnVersion(const QString& BuildText, const QDa
     return r;
 }
 
+bool TQORActualManager::AcceptAnnouncedBuild()
+{
+    // Only a verified file is remembered or judged.
+    TApliParams* params = ApliParams();
+    qint64 announced = 0;
+    if (!params || !m_InfoReader->Verified() || !ParseVersionText(u"V_"_s + Build, announced))
+        return true;
+    const QString highestText = HighestAnnouncedBuild();
+    qint64 highest = 0;
+    const bool known = ParseVersionText(u"V_"_s + highestText, highest);
+    if (known && announced < highest) {
+        m_InfoReader->StatusCode = 6;
+        m_InfoReader->ErrorText = u"Informacja o aktualizacji podaje wersję %1, starszą niż podana wcześniej wersja "
+                                  u"%2, więc jest nieaktualna i została odrzucona. Spróbuj ponowić aktualizację za "
+                                  u"jakiś czas."_s.arg(Build, highestText);
+        m_InfoReader->Stream.clear();
+        if (m_InfoReader->OnError)
+            m_InfoReader->OnError(m_InfoReader.get());
+        return false;
+    }
+    if (!known || announced > highest) {
+        params->SetParam(kHighestBuild, Build);
+        // Kept at once: a run that does not end in order must not forget it.
+        params->Save(false);
+    }
+    return true;
+}
+
 void TQORActualManager::DecideUpdate()
 {
     if (Stopped || m_InfoReader->StatusCode != 200)
         return;
     ParseUpdateInfo(m_InfoReader->Stream);
+    if (!AcceptAnnouncedBuild())
+        return;
     const int r = CompareWithOwnVersion(Build, BuildDate);
     bool download = false;
     switch (r) {

@@ -35,6 +35,13 @@ void SplitAddressLine(const QString& Line, QString& Address, QString& Weight);
 // The addresses of the lines that name FileName, https ones only when there are any.
 TListaAdresow DownloadAddresses(const QStringList& Lines, const QString& FileName);
 
+// The most the information file may hold: it is a few hundred bytes.
+inline constexpr qint64 InfoFileMaxBytes = 64 * 1024;
+
+// The highest release a verified information file has announced ("Build" of [param]), kept
+// in the settings: an older one after it is a replay and is refused.
+QString HighestAnnouncedBuild();
+
 // One update check: the information file, the decision and the installer download.
 class TQORActualManager {
 public:
@@ -78,6 +85,9 @@ public:
 
 private:
     void DecideUpdate();
+    // False, with the information reader's failure reported, when Build is older than the
+    // highest release announced before; otherwise a newer Build becomes that release.
+    bool AcceptAnnouncedBuild();
 
     bool Stopped = false;
     std::unique_ptr<TInetFileReader> m_InfoReader;

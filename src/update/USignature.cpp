@@ -1,25 +1,18 @@
 #include "update/USignature.h"
 
-#include "foundation/UApliParams.h"
 #include "platform/NetSecretLibrary.h"
 
-using namespace Qt::StringLiterals;
-
-QByteArray BuiltInUpdatePublicKey()
-{
-    // A stand-in: the maker's release key replaces it before a signed release.
-    return QByteArray::fromBase64("d1WBewdi+sfLOtfR+4iOdrXAjzGp6OCeeIr+SHm1V2Q=");
-}
+// Set when the program is built (the cache variable ZEFO_UPDATE_PUBLIC_KEY); nothing the
+// program reads at run time can change it.
+#ifndef ZEFO_UPDATE_PUBLIC_KEY
+#error "ZEFO_UPDATE_PUBLIC_KEY (Base64 of the 32-byte Ed25519 public key) must be defined"
+#endif
 
 QByteArray UpdatePublicKey()
 {
-    if (TApliParams* params = ApliParams()) {
-        const QByteArray text = params->GetParam(u"UpdatePublicKey"_s).toString().trimmed().toLatin1();
-        const QByteArray key = QByteArray::fromBase64(text, QByteArray::AbortOnBase64DecodingErrors);
-        if (key.size() == 32)
-            return key;
-    }
-    return BuiltInUpdatePublicKey();
+    static const QByteArray key =
+        QByteArray::fromBase64(ZEFO_UPDATE_PUBLIC_KEY, QByteArray::AbortOnBase64DecodingErrors);
+    return key;
 }
 
 QByteArray InstallerSignedPrefix(const QString& Build)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "foundation/UApliParams.h"
@@ -208,4 +210,44 @@ TEST(FontComboBox, TextSelectsTheFontOfThatNameOrNothing)
     EXPECT_EQ(box.Text(), name);
     box.SetText(u"Brak takiej czcionki 123"_s);
     EXPECT_EQ(box.currentIndex(), -1);
+}
+
+// A place kept from a larger screen, or off this one, is moved inside the screen, then shrunk
+// to it, the window frame's room kept.
+TEST(FitInsideScreen, MovesThenShrinksInsideTheScreen)
+{
+    const QRect a(0, 0, 1024, 768);
+    const struct {
+        const char* Name;
+        QRect Wanted;
+        QMargins Frame;
+        QRect Fitted;
+    } cases[] = {
+        {"inside", QRect(30, 40, 300, 200), {}, QRect(30, 40, 300, 200)},
+        {"larger", QRect(10, 10, 1600, 1000), {}, a},
+        {"past the bottom right", QRect(1500, 900, 300, 200), {}, QRect(724, 568, 300, 200)},
+        {"before the top left", QRect(-1000, -50, 300, 200), {}, QRect(0, 0, 300, 200)},
+        {"the print window of a larger screen", QRect(406, 136, 791, 768), QMargins(1, 22, 1, 1),
+         QRect(232, 22, 791, 745)},
+        {"framed and larger", QRect(0, 0, 1600, 1000), QMargins(4, 20, 4, 4), QRect(4, 20, 1016, 744)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitInsideScreen(c.Wanted, a, c.Frame), c.Fitted) << c.Name;
+}
+
+// The window opens inside the screen whatever place was kept.
+TEST_F(PlacementTest, RestoredWindowIsFittedInsideTheScreen)
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        PlacedWindow w(u"PrintForm"_s);
+        w.form.setGeometry(a.right() + 500, a.bottom() + 400, a.width() + 300, a.height() + 200);
+        w.placement->SaveFormPlacement();
+    }
+    PlacedWindow w(u"PrintForm"_s);
+    w.form.show();
+    EXPECT_EQ(w.form.size(), a.size());
+    // Where the frame goes is the window system's: the window is moved onto the screen.
+    EXPECT_TRUE(a.contains(w.form.geometry().topLeft()));
+    w.form.hide();
 }

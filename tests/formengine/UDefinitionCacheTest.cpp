@@ -69,6 +69,14 @@ TEST(DefinitionContainer, ReadingAndParsingAreOneLoadOfTheFileWhoseRefusalNamesI
                  fields += "[POLE]\r\nNRP=" + QByteArray::number(i) + "\r\n";
              return QList<QByteArray>{dig(fields)};
          }},
+        // Long lines: their characters are held beside the record's bytes while parsed.
+        {"long keys in [PARAM]", 1000,
+         [](int n) {
+             QByteArray keys = "[PARAM]\r\n";
+             for (int i = 0; i < n; ++i)
+                 keys += "K" + QByteArray::number(i) + QByteArray(1990, 'x') + "=1\r\n";
+             return QList<QByteArray>{dig(keys)};
+         }},
         // Each record alone within the budget: together they are not.
         {"a picture in each of many records", 10,
          [](int n) {

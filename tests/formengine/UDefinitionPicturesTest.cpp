@@ -95,7 +95,9 @@ TEST(DefinitionPictures, PicturesOfRealSizeLoadAndGoWithTheDefinition)
 }
 
 // A picture is paid for by what its decoder allocates: the frame an icon holds, not the
-// size its directory states, and eight bytes a pixel of a 16-bit picture, not four.
+// size its directory states, and eight bytes a pixel of a 16-bit picture, not four. One
+// that cannot be decoded refuses the definition as damaged; text a picture carries is
+// never read, however much it inflates to.
 TEST(DefinitionPictures, APictureIsPaidForWhatItDecodesToNotWhatItsHeaderStates)
 {
     constexpr qint64 kFloor = qint64(16) << 20;
@@ -105,8 +107,10 @@ TEST(DefinitionPictures, APictureIsPaidForWhatItDecodesToNotWhatItsHeaderStates)
         QByteArray bytes;
         bool refused;
     } cases[] = {
-        // 25 MB behind a directory entry of 16 x 16: the decoder is stopped, the picture stays empty.
-        {"ikona", CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
+        // 25 MB behind a directory entry of 16 x 16: the decoder is stopped.
+        {"ikona", CraftedIcon(QSize(16, 16), QSize(2500, 2500)), true},
+        {"uszkodzony", PngWithBadChecksum(CraftedPng(QSize(1, 1))), true},
+        {"opisany", PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(20, PngTextChunk("zTXt", 7900000))), false},
         // 26 MB decoded, 13 MB at four bytes a pixel: its header already says it does not fit.
         {"glebia16", CraftedPng(QSize(1800, 1800), QImage::Format_RGBA64), true},
     };
@@ -127,7 +131,7 @@ TEST(DefinitionPictures, APictureIsPaidForWhatItDecodesToNotWhatItsHeaderStates)
         const QImage* picture = FindPicture(QString::fromLatin1(c.name));
         EXPECT_EQ(picture != nullptr, !c.refused);
         if (picture)
-            EXPECT_TRUE(picture->isNull()) << picture->width() << " x " << picture->height();
+            EXPECT_EQ(picture->size(), QSize(1, 1));
     }
 }
 

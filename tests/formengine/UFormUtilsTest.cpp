@@ -73,9 +73,9 @@ TEST(PictureManager, HexTextIsReadUpToTheFirstBadPair)
     TLoadBudget budget(QString(), 0);
     struct Case {
         const char* hex;
-        bool added;
+        bool read;
     };
-    // A record is made only for non-empty bytes, which shows where reading stopped.
+    // Bytes read, which are no picture here, refuse it; none read add nothing.
     const Case cases[] = {
         {"", false},   {"A", false},      // a lone last digit is ignored
         {"zz0A", false},                  // stops at the first pair
@@ -84,34 +84,41 @@ TEST(PictureManager, HexTextIsReadUpToTheFirstBadPair)
     int n = 0;
     for (const Case& c : cases) {
         const QString name = QStringLiteral("hex%1").arg(++n);
-        AddHexPicture(s(c.hex), 1, name, budget);
-        EXPECT_EQ(FindPicture(name) != nullptr, c.added) << c.hex;
+        if (c.read)
+            EXPECT_THROW(AddHexPicture(s(c.hex), 1, name, budget), ELoadDamaged) << c.hex;
+        else
+            EXPECT_NO_THROW(AddHexPicture(s(c.hex), 1, name, budget)) << c.hex;
+        EXPECT_EQ(FindPicture(name), nullptr) << c.hex;
     }
 
-    // A bad pair inside picture data cuts it short: kept, but empty.
+    // A bad pair inside picture data cuts it short: damaged.
     QString hex = QString::fromLatin1(pngOf(sampleImage()).toHex());
     hex.insert(40, s("zz"));
-    AddHexPicture(hex, 1, s("cut"), budget);
-    ASSERT_NE(FindPicture(s("cut")), nullptr);
-    EXPECT_TRUE(FindPicture(s("cut"))->isNull());
+    EXPECT_THROW(AddHexPicture(hex, 1, s("cut"), budget), ELoadDamaged);
+    EXPECT_EQ(FindPicture(s("cut")), nullptr);
+    AddHexPicture(QString::fromLatin1(pngOf(sampleImage()).toHex()), 1, s("whole"), budget);
+    ASSERT_NE(FindPicture(s("whole")), nullptr);
+    EXPECT_FALSE(FindPicture(s("whole"))->isNull());
+    ReleasePicture(s("whole"));
 }
 
-TEST(PictureManager, OnlyKindOneIsDecodedAndBadDataStaysEmpty)
+TEST(PictureManager, OnlyKindOneIsDecodedAndBadDataIsRefused)
 {
     TLoadBudget budget(QString(), 0);
     TPictureManager m;
     const QByteArray png = pngOf(sampleImage());
     m.AddFromBytes(png, 0, s("k0"), budget);
     m.AddFromBytes(png, 2, s("k2"), budget);
-    m.AddFromBytes(QByteArray("not a picture"), 1, s("bad"), budget);
+    EXPECT_THROW(m.AddFromBytes(QByteArray("not a picture"), 1, s("bad"), budget), ELoadDamaged);
     m.AddFromBytes(png, 1, QString(), budget);
     m.AddFromBytes(QByteArray(), 1, s("none"), budget);
-    for (const char* name : {"k0", "k2", "bad"}) {
+    for (const char* name : {"k0", "k2"}) {
         ASSERT_NE(m.Find(s(name)), nullptr) << name;
         EXPECT_TRUE(m.Find(s(name))->isNull()) << name;
     }
+    EXPECT_EQ(m.Find(s("bad")), nullptr);
     EXPECT_EQ(m.Find(s("none")), nullptr);
-    EXPECT_EQ(m.Count(), 3);
+    EXPECT_EQ(m.Count(), 2);
 }
 
 TEST(PictureManager, AddPictureCopiesAndCounts)

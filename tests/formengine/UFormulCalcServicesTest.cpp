@@ -153,6 +153,27 @@ TEST_F(ServicesTest, ATypedValueBelowZeroCountsAsNoneAComputedOneAsItStands)
     EXPECT_EQ(Field(10)->Errors().Count(), 0);
 }
 
+// Typed over the computed 30 (10 = 4, 20 = 2: 30 = 1), -7 is not taken: 31 counts the
+// computed 1, and 30 keeps -7 and says why.
+TEST_F(ServicesTest, AValueTypedBelowZeroOverAComputedOneLeavesTheComputedToCount)
+{
+    Field(10)->SetValue(u"4"_s);
+    Field(20)->SetValue(u"2"_s);
+    Check(false, false);
+    ASSERT_EQ(Field(31)->GetAmount(), Currency::fromInteger(1));
+    Field(30)->SetValue(u"-7"_s);
+    Field(30)->SetFormula(u"-7"_s);
+    Check(false, false);
+    EXPECT_EQ(Field(30)->GetAmount(), Currency::fromInteger(-7));
+    EXPECT_EQ(Field(31)->GetAmount(), Currency::fromInteger(1));
+    Check(false);
+    EXPECT_TRUE(TypedBelowZero(*Field(30)));
+    QStringList told;
+    for (int i = 0; i < Field(30)->Errors().Count(); ++i)
+        told << Field(30)->Errors().GetText(i);
+    EXPECT_TRUE(told.contains(u"Kwota nie może być ujemna."_s)) << told.join(u'|').toStdString();
+}
+
 TEST_F(ServicesTest, ReadersByNumber)
 {
     Field(10)->SetValue(u"1,25"_s);

@@ -611,7 +611,9 @@ TEST(F3IRead, AContainerDecodingToFarMoreThanAnyRealFileIsRefusedAsDamaged)
     } cases[] = {
         {"four million line feeds in one record", fileHeader() + rec("TextZ", "R", breaks) + endMark(1), 0},
         {"two million CR LF in one record", fileHeader() + rec("TextZ", "R", pairs) + endMark(1), 0},
-        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 5},
+        {"eight records of 3 MiB", fileHeader() + eight + endMark(8), 2},
+        // Its bytes alone fit; with its line's characters beside them they do not.
+        {"one line of 6 MiB", fileHeader() + rec("TextZ", "R", zlib9(QByteArray(6 << 20, 'a'))) + endMark(1), 0},
     };
     // The budget these figures were made for.
     const TScopedLoadFloor floor(16 << 20);

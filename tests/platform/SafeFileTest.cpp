@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "../FailingDisk.h"
@@ -481,8 +484,33 @@ TEST(SafeFile, LongNameOfPolishLettersIsSaved)
     }
     ASSERT_FALSE(made.isEmpty());
     for (const QString& temp : std::as_const(made))
-        EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QString(100, u'ą') + u'.')) << qPrintable(temp);
+        EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QString(100, u'ą') + u".zefo~"_s)) << qPrintable(temp);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A whole copy that a save killed just before its rename left beside the file is removed by
+// the next save of that file once it is long untouched; a save's fresh copy and the user's
+// own files beside it stay.
+TEST(SafeFile, ACopyAKilledSaveLeftIsRemovedByTheNextSave)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"zestaw.txt"_s);
+    const auto make = [&](const QString& Name, time_t Age) {
+        const QString path = dir.filePath(Name);
+        EXPECT_TRUE(writeOld(path, "kopia"));
+        const struct timespec times[2] = {{::time(nullptr) - Age, 0}, {::time(nullptr) - Age, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    make(u"zestaw.txt.zefo~k3x9a0"_s, 3600);
+    make(u"zestaw.txt.zefo~7bz"_s, 5);
+    make(u"zestaw.txt.zefo~kopia-zapasowa"_s, 3600);
+    make(u"zestaw.txt.1"_s, 3600);
+    make(u"inny.txt.zefo~k3x9a0"_s, 3600);
+    ASSERT_TRUE(SaveBytesToFile(file, "nowe", FileAccess::OwnerOnly));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{u"inny.txt.zefo~k3x9a0"_s, u"zestaw.txt"_s, u"zestaw.txt.1"_s,
+                                 u"zestaw.txt.zefo~7bz"_s, u"zestaw.txt.zefo~kopia-zapasowa"_s}));
 }
 
 // Once the save is reported done, the new name is on the disk too: the folder that holds
@@ -530,6 +558,93 @@ TEST(SafeFile, ReadingRefusesWhatIsNoRegularFileWithoutWaiting)
         EXPECT_EQ(notAFile, NotAFileReason(name));
         EXPECT_FALSE(notAFile.isEmpty());
     }
+}
+
+// A file's access list in the kernel's own form: the owner's, one more user's, the group's,
+// the mask and the others' entries.
+bool grantUser(const QString& FileName, uid_t User, unsigned Perm)
+{
+    struct [[gnu::packed]] Entry {
+        quint16 tag;
+        quint16 perm;
+        quint32 id;
+    };
+    struct [[gnu::packed]] {
+        quint32 version = 2;
+        Entry entries[5];
+    } acl;
+    acl.entries[0] = {0x01, 6, quint32(-1)};
+    acl.entries[1] = {0x02, quint16(Perm), quint32(User)};
+    acl.entries[2] = {0x04, 4, quint32(-1)};
+    acl.entries[3] = {0x10, quint16(Perm | 4), quint32(-1)};
+    acl.entries[4] = {0x20, 4, quint32(-1)};
+    return ::setxattr(QFile::encodeName(FileName).constData(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+}
+
+// An ordinary user is judged by the kernel: a file its access list lets the user write is
+// saved, one the mode bits alone deny is refused with the reason, and neither is judged by
+// the owner's bits alone.
+TEST(SafeFile, AFileTheAccessListLetsTheUserWriteIsSaved)
+{
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the test becomes another user";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kNobody, kNobody), 0);
+    const QString granted = dir.filePath(u"wspólny.txt"_s);
+    const QString denied = dir.filePath(u"cudzy.txt"_s);
+    ASSERT_TRUE(writeOld(granted, "stare"));
+    ASSERT_TRUE(writeOld(denied, "stare"));
+    ASSERT_EQ(::chmod(QFile::encodeName(denied).constData(), 0644), 0);
+    if (!grantUser(granted, kNobody, 6))
+        GTEST_SKIP() << "the file system keeps no access lists";
+    ASSERT_EQ(mode(granted) & 0002, 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int result = 0;
+        if (::setgid(kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(100);
+        if (!SaveBytesToFile(granted, "nowe", FileAccess::OwnerOnly))
+            result |= 1;
+        if (!RefusedNameReason(granted).isEmpty())
+            result |= 2;
+        QString failure;
+        if (SaveBytesToFile(denied, "nowe", FileAccess::OwnerOnly, &failure))
+            result |= 4;
+        if (!failure.startsWith(u"Plik \"%1\" jest zabezpieczony przed zapisem"_s.arg(denied)))
+            result |= 8;
+        ::_exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: granted not saved, 2: granted refused, 4: denied saved, 8: reason";
+    EXPECT_EQ(readBytes(granted), QByteArray("nowe"));
+    EXPECT_EQ(readBytes(denied), QByteArray("stare"));
+}
+
+// A folder only the program uses, left open to others by an older run, is the owner's alone
+// again; a link put in its place is not followed, and a folder of the user's own choice stays.
+TEST(SafeFile, AProgramsOwnFolderLeftOpenIsTightened)
+{
+    QTemporaryDir dir;
+    const QString own = dir.filePath(u"fri"_s);
+    ASSERT_TRUE(QDir().mkdir(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+    EXPECT_TRUE(MakePrivateFolder(own));
+    EXPECT_EQ(mode(own), 0755);
+    EXPECT_TRUE(MakePrivateFolder(own, ExistingFolder::Tighten));
+    EXPECT_EQ(mode(own), 0700);
+
+    const QString target = dir.filePath(u"cel"_s);
+    ASSERT_TRUE(QDir().mkdir(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    const QString link = dir.filePath(u"link"_s);
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_FALSE(MakePrivateFolder(link, ExistingFolder::Tighten));
+    EXPECT_EQ(mode(target), 0755);
 }
 
 // Folders the program makes for itself are the owner's alone, each one on the way; one

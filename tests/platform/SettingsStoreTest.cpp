@@ -42,6 +42,13 @@ protected:
         f.write(bytes);
     }
 
+    // Where an unreadable file of the user's is kept aside first.
+    static QString asideFile()
+    {
+        const QFileInfo file(SettingsStore(SettingsStore::Scope::User).filePath());
+        return file.dir().filePath(QStringLiteral("settings.unreadable.ini"));
+    }
+
     QTemporaryDir root;
 };
 }
@@ -175,7 +182,7 @@ TEST_F(SettingsStoreTest, FileNotReadWholeGivesWhatCanBeReadAndIsKeptAside)
     auto answers = std::make_shared<Questions::ScriptedAnswerer>();
     const Questions::ScopedAnswerer scope(answers);
     const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
-    const QString aside = QFileInfo(file).dir().filePath(QStringLiteral("settings.unreadable.ini"));
+    const QString aside = asideFile();
     {
         SettingsStore store(SettingsStore::Scope::User);
         EXPECT_EQ(store.valueNames(QStringLiteral("Soft\\History")), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
@@ -215,6 +222,33 @@ TEST_F(SettingsStoreTest, FileNotReadWholeGivesWhatCanBeReadAndIsKeptAside)
     EXPECT_EQ(first.readAll(), damaged);
     QCoreApplication::processEvents();
     EXPECT_EQ(answers->asked().size(), 2u);
+}
+
+// A file far larger than the program writes is not read at all, only kept aside.
+TEST_F(SettingsStoreTest, FilePastTheSaneSizeIsNotReadButKeptAside)
+{
+    const QByteArray large = "[A]\nx=1\ny=" + QByteArray((1 << 20) + 1, 'a') + "\n";
+    writeFile(SettingsStore::Scope::User, large);
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
+    const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
+    const QString aside = asideFile();
+    {
+        SettingsStore store(SettingsStore::Scope::User);
+        EXPECT_FALSE(store.keyExists(QStringLiteral("A")));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers->asked().size(), 1u);
+        EXPECT_EQ(answers->asked()[0].question.text,
+                  QStringLiteral("Plik ustawień programu %1 ma ponad 1 MB, znacznie więcej niż ustawienia programu, "
+                                 "i nie został wczytany. Odłożono go bez zmian jako %2.")
+                      .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside)));
+        store.writeValue(QStringLiteral("B"), QStringLiteral("x"), QStringLiteral("2"));
+        EXPECT_TRUE(store.flush());
+    }
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), large);
+    EXPECT_EQ(fileBytes(SettingsStore::Scope::User), "[B]\nx=2\n\n");
 }
 
 TEST_F(SettingsStoreTest, FileNotReadWholeThatCannotBeKeptAsideIsNeverWritten)

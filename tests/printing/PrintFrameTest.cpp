@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -753,6 +754,8 @@ TEST_F(PrintWindowTest, ThePreviewFitsAndTheLayoutAndPlaceAreKeptForTheNextRun)
     for (QWidget* band : f->ControlBar->Bands())
         if (!band->isHidden())
             places[band->objectName()] = band->pos();
+    // A place the window fits at: one that does not is fitted inside the screen.
+    Window()->resize(Window()->screen()->availableGeometry().size() / 2);
     Window()->move(130, 90);
     const QPoint place = Window()->pos();
     Window()->close();

@@ -26,7 +26,7 @@ QString writeLastYear(const QTemporaryDir& Dir)
     TF3IFile file(path, true);
     file.WriteStrings({u"[Files]"_s, u"ProjectSymbol=PIT37_10"_s, u"[PARAM]"_s, u"alias=PIT37_10"_s,
                        u"[FormulData]"_s, u"1=1234563218"_s, u"6=001"_s, u"9=Kowalski"_s, u"10=Jan"_s,
-                       u"21=Kowalska"_s, u"96=\"1 200,50\""_s, u"109=300"_s},
+                       u"11=14-03-1972"_s, u"21=Kowalska"_s, u"96=\"1 200,50\""_s, u"109=300"_s},
                       true, QString(), false);
     EXPECT_TRUE(file.SaveToDisk());
     return path;
@@ -83,6 +83,7 @@ TEST(ImportDriver, LastYearsJointReturnIntoAnExistingSetIsOneUndoStep)
     EXPECT_FALSE(outcome.NeedsPitD);
 
     EXPECT_EQ(Pit37Set::text(r, 9), u"Kowalski"_s);
+    EXPECT_EQ(Pit37Set::text(r, 11), u"14-03-1972"_s);   // the date as the program writes it
     EXPECT_EQ(Pit37Set::amount(d, 39), Currency::parse(u"1200.50").value());
     EXPECT_EQ(Pit37Set::amount(d, 48), Currency::fromInteger(300));
     const QStringList report = Raport()->Lines().Text().split(u"\r\n"_s);
@@ -97,6 +98,7 @@ TEST(ImportDriver, LastYearsJointReturnIntoAnExistingSetIsOneUndoStep)
     d = byAlias(window, u"PITD"_s);
     ASSERT_TRUE(r && d);
     EXPECT_TRUE(Pit37Set::text(r, 9).isEmpty());
+    EXPECT_TRUE(Pit37Set::text(r, 11).isEmpty());
     EXPECT_EQ(Pit37Set::amount(d, 39), Currency());
 }
 

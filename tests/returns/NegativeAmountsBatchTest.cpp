@@ -64,4 +64,24 @@ TEST(NegativeAmountsBatch, ANegativeAmountIsNamedAndComputedAsEmpty)
         }
 }
 
+// The social contributions typed over as -4 113,00 (the output's own way of keeping what was
+// typed over a computed position) are not taken: the return is written as computed from
+// their rows, 89 keeps what was typed, and the run names it.
+TEST(NegativeAmountsBatch, AMinusTypedOverAComputedAmountIsNamedAndNotTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TRun run = runProgram(kowalskiWith(dir.path(), u"299"_s, u"299=7175.81\r\n89=-4113.00,\"f=-4113,00\""_s));
+    EXPECT_TRUE(run.errors.contains(u"Kwota nie może być ujemna."_s)) << run.errors.toStdString();
+    const QHash<QString, QString> written =
+        transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n'))[u"kowalski"_s];
+    EXPECT_EQ(amountOf(written.value(u"89"_s)), amountOf(u"-4113.00"_s));
+    const QHash<QString, QString> expected =
+        expectedValues(readLines(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_expected.txt")))[u"kowalski"_s];
+    for (auto e = expected.cbegin(); e != expected.cend(); ++e)
+        if (e.key() != u"89"_s) {
+            EXPECT_EQ(amountOf(written.value(e.key())), amountOf(e.value())) << qPrintable(e.key());
+        }
+}
+
 }   // namespace

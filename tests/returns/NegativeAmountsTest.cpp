@@ -1,5 +1,6 @@
 // A minus sign typed where the form takes none: every return computes as with that
 // position empty, the position keeps what was typed and says "Kwota nie może być ujemna.".
+#include <string>
 #include <string_view>
 
 #include "PIT37_12Fixture.h"
@@ -154,6 +155,29 @@ TEST_F(NegativeAmounts, EachReturnComputesAsWithThePositionEmpty)
             EXPECT_EQ(amount(doc, n), zl(v)) << c.what << ", field " << n;
         EXPECT_EQ(numbers(doc, c.negative.field), numbers(empty, c.negative.field)) << c.what;
         expectMarked(doc, c.negative.field, c.negative.text, c.what);
+    }
+}
+
+// Typed over a computed amount, a minus sign is not taken either: the return computes as
+// with nothing typed there, and the position keeps what was typed and says why. By hand
+// (the PIT-37 base above): 108 = 4 762,31, 112 = 4 762, 114 = 762, 115 = 0.
+TEST_F(NegativeAmounts, AMinusTypedOverAComputedAmountMovesNothing)
+{
+    const Typed cases[] = {{112, u"-5000"_s}, {108, u"-5000"_s}, {112, u"-4762"_s}};
+    for (const Typed& c : cases) {
+        const std::string what = std::to_string(c.field) + " = " + c.text.toStdString();
+        TFormulData* plain = build(u"PIT37_12"_s, kIndividual, kPit37);
+        TFormulData* doc = build(u"PIT37_12"_s, kIndividual, kPit37);
+        TFormulField* typedOver = field(doc, c.field);
+        typedOver->SetValue(c.text);
+        typedOver->SetFormula(c.text);
+        recalc(doc, c.field);
+        settle({doc});
+        EXPECT_EQ(amount(doc, 114), zl(762)) << what;
+        EXPECT_TRUE(amount(doc, 115).isZero()) << what;
+        EXPECT_EQ(numbers(doc, c.field), numbers(plain, c.field)) << what;
+        EXPECT_EQ(typedOver->GetFormula(), c.text) << what;
+        expectMarked(doc, c.field, c.text, what.c_str());
     }
 }
 

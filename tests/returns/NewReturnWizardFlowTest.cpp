@@ -46,6 +46,10 @@
 #include "SetInWindow.h"
 #include "../shell/WindowSteps.h"
 #include "formview/UFormulErrPanel.h"
+#include "imports/BRDataSelect_Frame.h"
+#include "imports/PodatList_Form.h"
+#include "imports/UBRData.h"
+#include "../shell/ImportBRFixture.h"
 #include "pitwindow/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
@@ -478,4 +482,104 @@ TEST_F(WizardFlow, TheFilingModeMessagesLeadToTheWizard)
     EXPECT_EQ(doc(u"PIT37_12"_s), ret);
     EXPECT_EQ(text(ret, u"6"_s), u"01"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return row(u"(Poz.6)"_s) < 0; }));
+}
+
+namespace {
+
+// The accounting office's program installed, its taxpayer Jan Kowalski with one variant of
+// data whose date of birth is written as DateOfBirth.
+struct OfficeTaxpayerWizard : WizardFlow {
+    void TearDown() override
+    {
+        resetOffice();
+        WizardFlow::TearDown();
+    }
+    static void resetOffice()
+    {
+        BRProgramDir().clear();
+        BRDataDir().clear();
+        BRFound() = false;
+        BRSearched() = false;
+        BRPayerData().clear();
+        BRTaxpayerChoice().Clear();
+        BRSpouseChoice().Clear();
+        LastBRTaxpayerKey().clear();
+    }
+    // Each case's data in a folder of its own, as files read once may be kept.
+    void installOffice(const QString& Folder, const QString& DateOfBirth)
+    {
+        const QString program = root.filePath(u"BR"_s) + u'/';
+        const QString data = root.filePath(Folder) + u'/';
+        brforms::write(program + u"FORMUL.INI"_s, u"[Formularze]\n"_s);
+        brforms::writeOfficeData(data);
+        brforms::write(data + u"DANE0001.OBS/danest.dta"_s, u"[warianty]\n1=Podstawowy\n[wariant-1]\n"
+                                                            "nazwisko=KOWALSKI\nimie1=JAN\ndataUr="_s
+                                                                + DateOfBirth + u'\n');
+        ApliParams()->SetSectionStore(u"Folders"_s, 1);
+        ApliParams()->WriteSectionValue(u"Folders"_s, u"BRDir"_s, program);
+        ApliParams()->WriteSectionValue(u"Folders"_s, u"BRDataDir"_s, data);
+        resetOffice();
+        FindBRFolders();
+    }
+};
+
+}   // namespace
+
+// The taxpayer is chosen on the wizard's first page, then a PIT-37 alone: the new return holds
+// his name and his date of birth; a date that cannot be read leaves the field empty to be
+// typed, with the message of an empty field, and the program goes on.
+TEST_F(OfficeTaxpayerWizard, TheTaxpayersDataAndDateOfBirthReachTheNewReturn)
+{
+    const struct {
+        QString written, shown;
+    } cases[] = {
+        {u"21.12.1965"_s, u"21-12-1965"_s},
+        {u"31-02-1970"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        installOffice(u"DANE"_s + QString::number(&c - cases), c.written);
+        ASSERT_TRUE(BRFound());
+        newSet([](Tform_New2007* w) {
+            ASSERT_TRUE(w->p_BR->isVisible());
+            whenModal<TForm_PodatList>([](TForm_PodatList* f) {
+                const QList<QListWidgetItem*> found = f->ListBox->findItems(u"0001. Kowalski Jan"_s, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                QTest::mouseClick(f->ListBox->viewport(), Qt::LeftButton, {},
+                                  f->ListBox->visualItemRect(found.front()).center());
+                QTest::mouseClick(f->b_OK1, Qt::LeftButton);
+            });
+            QTest::mouseClick(w->p_BR->b_dane1, Qt::LeftButton);
+            EXPECT_EQ(w->p_BR->l_p->text(), u"0001. Kowalski Jan"_s);
+            clickLink(w, "Label10");
+            clickForm(w, "b_PIT37");
+            accept(w);
+        });
+        ASSERT_EQ(aliases(), QStringList{u"PIT37_12"_s});
+        TFormulData* ret = doc(u"PIT37_12"_s);
+        EXPECT_EQ(text(ret, u"9"_s), u"KOWALSKI"_s);
+        EXPECT_EQ(text(ret, u"10"_s), u"JAN"_s);
+        EXPECT_EQ(text(ret, u"11"_s), c.shown);
+        // Every error shown: the empty field is named as any field left empty is.
+        QAction* all = frame().Command(u"menu_CalcDoc"_s);
+        ASSERT_NE(all, nullptr);
+        // The menu follows the new set once its update has run.
+        ASSERT_TRUE(QTest::qWaitFor([all] { return all->isEnabled(); }));
+        if (all->isChecked())
+            all->trigger();   // a set before may have left it on: turned on anew for this one
+        all->trigger();
+        const QListWidget* list = frame().ErrPanel()->ListBox();
+        const auto shows = [list](const QString& Text) {
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == Text)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(u"(Poz.13) Nie wypełniono poz.13."_s); }));
+        const QString empty11 = u"(Poz.11) Nie wypełniono poz.11."_s;
+        if (c.shown.isEmpty())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shows(empty11); }));
+        else
+            EXPECT_FALSE(shows(empty11));
+    }
 }

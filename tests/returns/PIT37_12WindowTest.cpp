@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScrollArea>
+#include <QStyleHints>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QTimer>
 #include <QLabel>
@@ -26,9 +28,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "BatchRun.h"
@@ -59,7 +64,9 @@
 #include "returns/UReturnModule.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/MessageBoxAnswerer.h"
+#include "docwindow/TypedAhead.h"
 #include "docwindow/UDataFile.h"
+#include "docwindow/USaveSet.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 #include "options/DictParams_Frame.h"
@@ -98,20 +105,32 @@ struct Pit37Window : ::testing::Test {
     Questions::ScopedAnswerer scope{answers};
     QPointer<TForm_FormWindow> form;
     TFormulData* doc = nullptr;
+    const int m_FlashTime = QGuiApplication::styleHints()->cursorFlashTime();
 
     void SetUp() override
     {
         SettingsStore::setRootFolder(root.filePath(u"reg"_s));
         FreeApliParams();
         RegisterReturnModules();
+        // A blinking caret would paint in among what the tests count.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+        openWindow(kStart);
+    }
+    // A window of its own for a set given as lines, or read from File.
+    void openWindow(const QStringList& Lines, const QString& File = {})
+    {
+        delete form.data();
         form = new TForm_FormWindow;
         form->resize(1000, 760);
         form->show();
         QApplication::setActiveWindow(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-        TStringList lines;
-        lines.AddStrings(kStart);
-        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        if (File.isEmpty()) {
+            TStringList lines;
+            lines.AddStrings(Lines);
+            ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        } else
+            ASSERT_TRUE(frame().Controller().OpenDataFile(File, true));
         doc = frame().ActiveDocument();
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->FormSymbol(), u"PIT37_12"_s);
@@ -119,6 +138,7 @@ struct Pit37Window : ::testing::Test {
     void TearDown() override
     {
         delete form.data();
+        QGuiApplication::styleHints()->setCursorFlashTime(m_FlashTime);
         FreeApliParams();
         SettingsStore::setRootFolder({});
     }
@@ -142,6 +162,17 @@ struct Pit37Window : ::testing::Test {
         return manager() && manager()->Editor()
                    ? qobject_cast<TFrame_KosztySPField*>(manager()->Editor()->Control())
                    : nullptr;
+    }
+    // The income in 35 and its costs in the box that opens, then on to the advances in 39.
+    void typeIncomeAndCosts(const QString& Income, const QString& Costs)
+    {
+        goTo(u"35"_s);
+        typeHere(Income);
+        tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return costsFrame() != nullptr; }));
+        typeHere(Costs);
+        QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
     }
     // The field box of the tool bar: the number typed, then Enter.
     void goTo(const QString& Number)
@@ -533,6 +564,23 @@ TEST_F(Pit37Window, ANegativeContributionIsShownWrongAndCountsForNothing)
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(9964));
 }
 
+// A minus typed over the computed tax: the position keeps it, the error panel says why, and
+// the settlement counts the computed tax. By hand (as above) 112 = 9 964; nothing paid:
+// 114 = 9 964, 115 = 0.
+TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
+{
+    typeIncomeAndCosts(u"52340"_s, u"1302"_s);
+    goTo(u"112"_s);
+    ASSERT_EQ(edited(), u"112"_s);
+    typeHere(u"-5000"_s);
+    tab();
+    const QString wrong = u"Kwota nie może być ujemna."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panelRow(frame(), wrong) >= 0; }));
+    EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(-5000));
+    EXPECT_EQ(field(u"114"_s)->GetAmount(), Currency::fromDouble(9964));
+    EXPECT_TRUE(field(u"115"_s)->GetAmount().isZero());
+}
+
 // The editor with the markers under it (its tool bar), in the view's viewport.
 QRect editorArea(TFormulEditor& Editor)
 {
@@ -660,9 +708,13 @@ TEST_F(Pit37Window, EnterRepaintsTheChangedBoxesAndPagesShowTheirElements)
     }
     painted.Region = QRegion();
     QTest::keyClick(focus(), Qt::Key_Return);
+    // The recalculation ends, then paints what it changed.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return field(u"40"_s)->GetAmount() == Currency::parse(u"18250.40"_s).value()
+            && !frame().Controller().CalcManager().Calculating();
+    }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.Region.isEmpty(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(field(u"40"_s)->GetAmount(), Currency::parse(u"18250.40"_s).value());
 
     // The boxes of the positions that show something else now, in the viewport.
     const QStringList after = shownValues(*doc);
@@ -729,6 +781,65 @@ TEST_F(Pit37Window, AVeryLongPasteLeavesTheWindowAsItWasAndTheFieldAtItsMost)
     // What the status bar says is cut to its room.
     QCoreApplication::processEvents();
     EXPECT_EQ(form->width(), width);
+}
+
+// Typing undone or redone leaves the set changed: "Koniec" asks whether to save, and "Tak"
+// saves what the steps left, for a return alone and for a joint one.
+TEST_F(Pit37Window, KoniecAfterUndoOrRedoAsksAndYesSavesWhatTheStepsLeft)
+{
+    const QString file = root.filePath(u"zeznanie.ZEFO2007NG"_s);
+    SetSaveFileChooser([&](const TSaveFileRequest&) { return std::optional<QString>(file); });
+    const struct TChooserReset {
+        ~TChooserReset() { SetSaveFileChooser({}); }
+    } reset;
+    using TValues = std::vector<std::pair<QString, QString>>;
+    const struct {
+        const char* Name;
+        QString Way;   // 6: 01 alone, 02 jointly with the spouse
+        TValues Typed;
+        QStringList Steps;
+        TValues Saved;
+    } cases[] = {
+        {"undo", u"01"_s, {{u"35"_s, u"1000"_s}, {u"39"_s, u"500"_s}}, {u"menu_UndoData"_s},
+         {{u"35"_s, u"1 000,00"_s}, {u"39"_s, u""_s}}},
+        {"undo, redo", u"01"_s, {{u"35"_s, u"1000"_s}, {u"39"_s, u"500"_s}}, {u"menu_UndoData"_s, u"menu_RedoData"_s},
+         {{u"35"_s, u"1 000,00"_s}, {u"39"_s, u"500,00"_s}}},
+        {"joint", u"02"_s, {{u"35"_s, u"1000"_s}, {u"39"_s, u"500"_s}, {u"62"_s, u"2000"_s}, {u"66"_s, u"300"_s}},
+         {u"menu_UndoData"_s},
+         {{u"35"_s, u"1 000,00"_s}, {u"39"_s, u"500,00"_s}, {u"62"_s, u"2 000,00"_s}, {u"66"_s, u""_s}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(file);
+        QStringList start = kStart;
+        start.replace(start.indexOf(u"6=01"_s), u"6="_s + c.Way);
+        openWindow(start);
+        for (const auto& [number, text] : c.Typed) {
+            const int entries = frame().Controller().UndoIndex();
+            goTo(number);
+            ASSERT_EQ(edited(), number);
+            typeHere(text);
+            QTest::keyClick(focus(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame().Controller().UndoIndex() > entries; })) << qPrintable(number);
+        }
+        for (const QString& step : c.Steps) {
+            // Offered once the commands have caught up with the typing.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame().Command(step)->isEnabled(); })) << qPrintable(step);
+            ASSERT_TRUE(ClickMenuItem(frame(), u"menu_Edit"_s, step)) << qPrintable(step);
+        }
+
+        const size_t asked = answers->asked().size();
+        answers->enqueue(Questions::Button::Yes);
+        ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
+        ASSERT_EQ(answers->asked().size(), asked + 1);
+        EXPECT_EQ(answers->asked().back().question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
+
+        ASSERT_TRUE(QFile::exists(file));
+        openWindow({}, file);
+        for (const auto& [number, text] : c.Saved)
+            EXPECT_EQ(field(number)->GetValueText().toStdString(), text.toStdString()) << qPrintable(number);
+    }
 }
 
 // The question about a printed set, asked by the key that starts typing into it, lets the
@@ -831,6 +942,47 @@ TEST_F(PrintedPit37Window, KeysTypedWhileAskedGoIntoTheFieldAfterYesAndNowhereAf
     EXPECT_FALSE(doc->IsPrinted());
 }
 
+// Input comes in the order given: a click made while the held keys are handed on comes after
+// them, and text an input method commits while asked is held with the keys around it.
+TEST_F(PrintedPit37Window, ClicksAndCommittedTextWaitBehindTheOlderKeys)
+{
+    doc->SetPrinted(true);
+    goTo(u"35"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+    const QPoint at39 = showField(u"39"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+    // Where the window system puts a click: into the window.
+    const QPoint at39InWindow = frame().ActiveView()->viewport()->mapTo(form, at39);
+
+    // The first key handed on brings a click on 39 while the others still wait.
+    struct TClickOnHandedKey : QObject {
+        std::function<void()> Click;
+        bool eventFilter(QObject*, QEvent* Event) override
+        {
+            if (Click && Event->type() == QEvent::KeyPress && !Event->spontaneous())
+                QTimer::singleShot(0, std::exchange(Click, {}));
+            return false;
+        }
+    } clickOnHandedKey;
+    clickOnHandedKey.Click = [&] { QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at39InWindow); };
+    form->windowHandle()->installEventFilter(&clickOnHandedKey);
+    onBoxes({[&](QMessageBox* Box) {
+        QTest::keyClick(form->windowHandle(), '2');
+        QInputMethodEvent committed;
+        committed.setCommitString(u"34"_s);
+        QCoreApplication::sendEvent(form->focusWidget(), &committed);
+        QTest::keyClick(form->windowHandle(), '5');
+        QTest::keyClick(Box->windowHandle(), '6');
+        ASSERT_TRUE(Box->isVisible());
+        QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton);
+    }});
+    typeFromTop('1');
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
+    EXPECT_EQ(amount(field(u"35"_s)), u"123456,00"_s);
+    EXPECT_EQ(amount(field(u"39"_s)), QString());
+}
+
 // A click selects the field's text; the keys held while asked replace it, as typing does in a
 // field never printed, though the document changes under the field meanwhile and the text is
 // the start of one the field's dictionary knows. After "Nie" the text stays as it was.
@@ -876,8 +1028,7 @@ TEST_F(PrintedPit37Window, KeysHeldWhileAskedReplaceTheTextTheClickSelected)
         if (a.Choice == QMessageBox::Yes)
             ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"10"_s; })) << "the Tab typed on did not come";
         else
-            // Time for what waited behind the question to come.
-            QTest::qWait(200);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
         EXPECT_EQ(field(u"10"_s)->GetValueText().toStdString(), a.Text);
         if (a.Choice == QMessageBox::No) {
             auto* memo = qobject_cast<QPlainTextEdit*>(manager()->Editor()->Control());
@@ -903,8 +1054,7 @@ TEST_F(PrintedPit37Window, KeysTypedOnIntoAnAmountFromTheAdderAskAboutTheAdderOn
     const auto no = [](QMessageBox* Box) { QTest::mouseClick(Box->button(QMessageBox::No), Qt::LeftButton); };
     onBoxes({typingOn(u"5000"_s, Qt::Key_Tab, QMessageBox::Yes), no, no, no, no, no});
     typeFromTop('7');
-    // Time for any key still held to come.
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
     EXPECT_EQ(boxes->Asked.count(adderQuestion), 1) << boxes->Asked.join(u" | "_s).toStdString();
     EXPECT_EQ(amount(field(u"35"_s)), before);
     EXPECT_EQ(edited(), u"35"_s);

@@ -113,6 +113,33 @@ TEST_F(UspwSet, AttachedToPit37TakesTheReturnsData)
     EXPECT_EQ(text(uspw, 10), u"N"_s);
 }
 
+// A minus typed over the amount the slip takes from its return is not taken: the amount in
+// words stays the return's, and the amount keeps what was typed and says why.
+TEST_F(UspwSet, AMinusTypedOverTheReturnsAmountLeavesItsWords)
+{
+    TFormulData* ret = open(u"PIT37_12"_s);
+    uspw = attach(u"USP5_2"_s, u"USP5_2"_s, ret);
+    set(ret, 35, u"12000"_s);
+    recalc(ret);
+    check(uspw, 4, 2);
+    recalc(uspw, 4);
+    recalc(uspw);
+    const Currency due = amount(ret, 114);
+    ASSERT_GT(due, Currency());
+    const QString words = text(uspw, 6) + text(uspw, 26);
+    ASSERT_EQ(words, USPWAmountText(2, calc()->FullWords, due.toLongDouble()));
+
+    TFormulField* typedOver = field(uspw, 5);
+    typedOver->SetValue(u"-100"_s);
+    typedOver->SetFormula(u"-100"_s);
+    recalc(uspw, 5);
+    recalc(uspw);
+    EXPECT_EQ(amount(uspw, 5), Currency::fromInteger(-100));
+    EXPECT_EQ(text(uspw, 6) + text(uspw, 26), words);
+    finalCheck(uspw);
+    EXPECT_TRUE(messages(uspw, 5).contains(u"Kwota nie może być ujemna."_s)) << messages(uspw, 5).join(u'|').toStdString();
+}
+
 // The boxes W/P are the bank's to cross: ticking one chooses the way of paying
 // (kept in field 900) and leaves the box clear, so the check before printing has
 // nothing to say; only a box that stays crossed (from a file) is warned about.

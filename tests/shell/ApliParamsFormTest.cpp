@@ -449,14 +449,55 @@ TEST_F(OptionsDialog, FoldersAndWhereTheParametersAreKept)
     click(p->rg_parApp_Registry);
 
     QTemporaryDir docs;
+    QTemporaryDir office;
     p->e_DocDir->setText(docs.path());
-    p->e_BRDir->setText(u"/opt/biuro"_s);
+    p->e_BRDir->setText(office.path());
     ok(d);
     EXPECT_EQ(ReadDocumentsDir(false), docs.path() + u'/');
     QString br;
     GetBRDirSetting(br);
-    EXPECT_EQ(br, u"/opt/biuro"_s);
+    EXPECT_EQ(br, office.path());
     EXPECT_FALSE(ApliParams()->IniFileInUserAppDataFolder());
+}
+
+// A folder typed that the program cannot use is told before anything of the page is kept.
+TEST_F(OptionsDialog, AFolderThatIsNotThereOrCannotBeWrittenIsToldAndNotKept)
+{
+    QTemporaryDir docs;
+    const QString missing = docs.filePath(u"brak"_s);
+    const QString aFile = docs.filePath(u"plik"_s);
+    QFile(aFile).open(QIODevice::WriteOnly);
+    const struct {
+        const char* edit;
+        QString typed, told;
+    } cases[] = {
+        {"e_DocDir", missing, u"Folder \"%1\" nie istnieje !"_s.arg(missing)},
+        {"e_DocDir", aFile, u"Folder \"%1\" nie istnieje !"_s.arg(aFile)},
+        // Not even the system's administrator makes files here.
+        {"e_DocDir", u"/proc"_s, u"W folderze \"/proc\" nie można zapisywać plików !"_s},
+        {"e_BRDataDir", missing, u"Folder \"%1\" nie istnieje !"_s.arg(missing)},
+    };
+    const QString documents = ReadDocumentsDir(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TForm_ApliParams* d = open();
+        auto* p = page<TFrame_FoldersParams>(d);
+        auto* edit = p->findChild<QLineEdit*>(QString::fromLatin1(c.edit));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(c.typed);
+        const size_t asked = answers->asked().size();
+        QTest::mouseClick(d->b_OK, Qt::LeftButton);
+        ASSERT_EQ(answers->asked().size(), asked + 1);
+        EXPECT_EQ(answers->asked().back().question.text, c.told);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ReadDocumentsDir(false), documents);
+        QString brData;
+        GetBRDataDirSetting(brData);
+        EXPECT_TRUE(brData.isEmpty());
+        QPointer<TForm_ApliParams> gone = d;
+        QTest::mouseClick(d->b_Cancel, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
+    }
 }
 
 TEST_F(OptionsDialog, UpdateCheckBoxKeepsAnUndecidedSetting)

@@ -175,7 +175,7 @@ struct BRFixture : ::testing::Test {
 
 // ---- conversions
 
-TEST(BRDataLine, KeysAreRenamedAndDatesBecomeDaySerials)
+TEST(BRDataLine, KeysAreRenamedAndDatesBecomeDaySerialsOrNoLine)
 {
     const struct {
         QString name, value, line;
@@ -195,10 +195,17 @@ TEST(BRDataLine, KeysAreRenamedAndDatesBecomeDaySerials)
         {u"dataUr"_s, u"15-03-1970"_s, u"data_ur="_s + serial(1970, 3, 15)},
         {u"DATAur"_s, u"1-2-1899"_s, u"data_ur="_s + serial(1899, 2, 1)},
         {u"data_zmiany"_s, u"30-12-1899"_s, u"data_zmiany=0"_s},
-        // Not a date in the form day-month-year: passed on unchanged.
-        {u"dataUr"_s, u"1970-03-15"_s, u"data_ur=1970-03-15"_s},
-        {u"dataUr"_s, u"31-02-1970"_s, u"data_ur=31-02-1970"_s},
-        {u"dataUr"_s, QString(), u"data_ur="_s},
+        // The other ways a date is written, and a day serial as it stands.
+        {u"dataUr"_s, u"21.12.1965"_s, u"data_ur="_s + serial(1965, 12, 21)},
+        {u"dataUr"_s, u"1970-03-15"_s, u"data_ur="_s + serial(1970, 3, 15)},
+        {u"dataUr"_s, u" 15/3/1970 "_s, u"data_ur="_s + serial(1970, 3, 15)},
+        {u"dataUr"_s, u"25642"_s, u"data_ur="_s + serial(1970, 3, 15)},
+        // No date: no line, so the field stays empty.
+        {u"dataUr"_s, u"31-02-1970"_s, QString()},
+        {u"dataUr"_s, u"15-03.1970"_s, QString()},
+        {u"dataUr"_s, u"15031970"_s, QString()},
+        {u"dataUr"_s, u"wczoraj"_s, QString()},
+        {u"dataUr"_s, QString(), QString()},
         // Only names beginning with "data" hold dates.
         {u"urodz"_s, u"15-03-1970"_s, u"urodz=15-03-1970"_s},
     };
@@ -405,7 +412,7 @@ TEST_F(BRFixture, TaxpayerChosenWithItsVariantGivesThatVariantsLines)
                                         u"nip=123-456-32-18"_s, u"data_ur="_s + serial(1970, 3, 15),
                                         u"kod_p=00-950"_s, u"kod_p=31-123"_s, u"miejsc=Kraków"_s,
                                         u"urzadSkarb=Urząd Skarbowy Kraków-Krowodrza"_s,
-                                        u"dataZmiany=1970-03-15"_s}));
+                                        u"dataZmiany="_s + serial(1970, 3, 15)}));
     EXPECT_EQ(LastBRTaxpayerKey(), u"DANE0001.OBS"_s);
     EXPECT_TRUE(answers->asked().empty());
 }
@@ -578,7 +585,7 @@ TEST_F(BRFrame, ChosenPersonsBecomeTheTaxpayersAndTheSpousesPayerDataLines)
     EXPECT_FALSE(frame->b_Clear2->isVisible());
     // The section's lines, last first: of two lines with one key the later stands first.
     const QStringList taxpayer{
-        u"1_dataZmiany=1970-03-15"_s,
+        u"1_dataZmiany="_s + serial(1970, 3, 15),
         u"1_urzadSkarb=Urząd Skarbowy Kraków-Krowodrza"_s,
         u"1_miejsc=Kraków"_s,
         u"1_kod_p=31-123"_s,

@@ -485,12 +485,14 @@ TEST_F(BatchFailure, StoppedRunLeavesNoTemporaryText)
         app.start(QStringLiteral(ZEFO_APP_BINARY),
                   {u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + dir.filePath(u"out.txt"_s), u"-HIDE="_s});
         ASSERT_TRUE(app.waitForStarted());
-        // Stopped once it has converted text lying in its temporary folder.
+        // Stopped once it holds converted text in its temporary folder: a file without a name
+        // there, open in the process.
         const auto convertedText = [&] {
-            for (const QFileInfo& folder : QDir(temp).entryInfoList({u"zefo-*"_s}, QDir::Dirs))
-                for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList({u"set-*"_s}, QDir::Files))
-                    if (file.size() > 0)
-                        return true;
+            const QString fds = u"/proc/%1/fd"_s.arg(app.processId());
+            for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+                if (const QString target = fd.symLinkTarget();
+                    target.startsWith(QDir(temp).canonicalPath() + u"/zefo-"_s) && target.endsWith(u" (deleted)"_s))
+                    return true;
             return false;
         };
         while (!convertedText() && !app.waitForFinished(20)) {

@@ -12,6 +12,7 @@
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
@@ -19,6 +20,8 @@
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
+
+#include "../CraftedPictures.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);
@@ -47,15 +50,22 @@ struct CommandLineStart : ::testing::Test {
     void SetUp() override
     {
         shelltest::EnterSettingsSandbox(root.filePath(u"reg"_s));
-        QFile source(QStringLiteral(ZEFO_FIXTURES "/window/MAIN_1.txt"));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(source.readAll()).replace(u"\n"_s, u"\r\n"_s);
-        TF3IFile definition(dir.filePath(u"MAIN_1.AFDef"_s), true);
-        definition.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
-        definition.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + Codec1250::fromUnicode(text), true,
-                               QString(), false);
-        ASSERT_TRUE(definition.SaveToDisk());
+        ASSERT_FALSE(writeDefinition(u"MAIN_1.AFDef"_s, QByteArray()).isEmpty());
         SetDefinitionsDir(dir.path());
+    }
+    // The definition of MAIN_1 as a file of Name, with Extra after its text.
+    QString writeDefinition(const QString& Name, const QByteArray& Extra)
+    {
+        QFile source(QStringLiteral(ZEFO_FIXTURES "/window/MAIN_1.txt"));
+        if (!source.open(QIODevice::ReadOnly))
+            return {};
+        const QString text = QString::fromUtf8(source.readAll()).replace(u"\n"_s, u"\r\n"_s);
+        const QString path = dir.filePath(Name);
+        TF3IFile definition(path, true);
+        definition.WriteRecord(QByteArray(".INF_V_1.0.0##\r\ninfo\r\n"), true, QString(), false);
+        definition.WriteRecord(QByteArray(".DIG_V_1.0.0#U=0#D=2007-01-15##\r\n") + Codec1250::fromUnicode(text) + Extra,
+                               true, QString(), false);
+        return definition.SaveToDisk() ? path : QString();
     }
     void TearDown() override
     {
@@ -141,6 +151,20 @@ TEST_F(CommandLineStart, DamagedRecordIsReportedAndEveryOtherFileIsShown)
     EXPECT_EQ(documentIds(windows[2]), QStringList{u"B-1"_s});
     for (TForm_FormWindow* w : windows)
         EXPECT_TRUE(w->isVisible());
+}
+
+// A definition holding a picture that cannot be decoded is refused as damaged, its file
+// named, and the run fails.
+TEST_F(CommandLineStart, APictureThatCannotBeDecodedRefusesItsDefinitionNamingTheFile)
+{
+    const QString path = writeDefinition(u"OBRAZ_1.AFDef"_s, "[RYSUNEK]\r\nNAZWA=zly\r\nRODZAJ=0\r\nP1.X=10\r\nP1.Y=10\r\n"
+                                                              "P2.X=20\r\nP2.Y=20\r\nDANE="
+                                                                  + PngWithBadChecksum(CraftedPng(QSize(1, 1))).toHex() + "\r\n");
+    ASSERT_FALSE(path.isEmpty());
+    start({u"-F="_s + path});
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, TLoadBudget::DamagedText(path));
+    EXPECT_TRUE(mainForm->Failed());
 }
 
 // A definition named from the working folder is opened as the file it is, not looked

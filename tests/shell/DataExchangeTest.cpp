@@ -360,21 +360,31 @@ TEST_F(DataExchangeTest, ExportIntoAFolderThatIsNotThereIsReportedNotAnnounced)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-TEST_F(DataExchangeTest, ATransferFileOfNoKnownFormatIsReportedAndTheSetStays)
+// A failed import says only why it failed, and the set stays as it was.
+TEST_F(DataExchangeTest, ATransferFileOfNoKnownFormatOrUnreadableIsReportedAloneAndTheSetStays)
 {
     fillSet();
     frame().SetSetChanged(false);
     const QStringList before = valuesOf(frame());
-    const QString file = root.filePath(u"inny.PIT"_s);
-    QFile f(file);
+    const QString unknown = root.filePath(u"inny.PIT"_s);
+    QFile f(unknown);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Cos]\r\nA=1\r\n");
     f.close();
-    frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return file; };
-    frame().Command(u"menu_ImpFormulQOR"_s)->trigger();
-    EXPECT_TRUE(wasAsked(*answers, u"Plik %1 ma nieznany format lub jest uszkodzony"_s.arg(file)));
-    EXPECT_TRUE(wasAsked(*answers, u"Import został zakończony !"_s));
-    EXPECT_EQ(valuesOf(frame()), before);
+    const QString missing = root.filePath(u"brak.PIT"_s);
+    const std::pair<QString, QString> cases[] = {
+        {unknown, u"Plik %1 ma nieznany format lub jest uszkodzony"_s.arg(unknown)},
+        {missing, u"Nie można otworzyć pliku \"%1\"."_s.arg(missing)},
+    };
+    for (const auto& [file, told] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        const size_t asked = answers->asked().size();
+        frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return file; };
+        frame().Command(u"menu_ImpFormulQOR"_s)->trigger();
+        ASSERT_EQ(answers->asked().size(), asked + 1);
+        EXPECT_EQ(answers->asked().back().question.text, told);
+        EXPECT_EQ(valuesOf(frame()), before);
+    }
 }
 
 // --- Opening ----------------------------------------------------------------------------------

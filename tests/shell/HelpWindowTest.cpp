@@ -591,7 +591,9 @@ TEST_F(HelpTest, PicturesOfAFilesHelpShareOneBudgetWithItsPages)
 
 // A picture of the help that came with a file is paid for from that file's budget by what
 // it decodes to, whether it is in the file's help archive or stands beside a page of its
-// own: an icon stating 16 x 16 that holds a larger picture is never decoded past the budget.
+// own: an icon stating 16 x 16 that holds a larger picture is never decoded past the budget,
+// and it names the file as a picture that cannot be decoded does. Text a picture carries is
+// never read.
 TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
 {
     const TScopedLoadFloor floor(16 << 20);
@@ -600,11 +602,13 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
         const char* name;
         bool inArchive;
         QByteArray picture;
-        bool refused;   // its header already says it does not fit
+        bool refused;
     } cases[] = {
-        {"ikona w archiwum", true, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
-        {"ikona obok strony", false, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), false},
+        {"ikona w archiwum", true, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), true},
+        {"ikona obok strony", false, CraftedIcon(QSize(16, 16), QSize(2500, 2500)), true},
         {"obraz obok strony", false, CraftedPng(QSize(2500, 2500)), true},
+        {"uszkodzony w archiwum", true, PngWithBadChecksum(CraftedPng(QSize(1, 1))), true},
+        {"opisany w archiwum", true, PngWithChunks(CraftedPng(QSize(1, 1)), QList<QByteArray>(20, PngTextChunk("zTXt", 7900000))), false},
     };
     const QString path = QDir(root.path()).filePath(u"obrazek.ZEFO2007NG"_s);
     for (const auto& c : cases) {
@@ -628,7 +632,7 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
         frame.Viewer1->viewport()->repaint();
         const QImage shown =
             frame.Viewer1->document()->resource(QTextDocument::ImageResource, PageUrl(u"obraz.png"_s)).value<QImage>();
-        EXPECT_TRUE(shown.isNull()) << shown.width() << " x " << shown.height();
+        EXPECT_EQ(shown.isNull(), c.refused) << shown.width() << " x " << shown.height();
         EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), c.refused)
             << frame.LoadErrors().join(u'|').toStdString();
     }
@@ -675,6 +679,23 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
          "<style>" + repeated("p.c#{color:red}\n", 2000) + "</style>"},
         {"arkusz 2000 regul", repeated("<p class=c#>w</p>", 500), 4 << 20, false,
          "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">", repeated("p.c#{color:red}\n", 2000)},
+        // A word is broken into lines in time growing with its length squared.
+        {"slowo 20 000 liter", "<p>" + QByteArray(20000, 'a') + "</p>", 64 << 20, true},
+        {"slowo 150 000 liter", "<p>" + QByteArray(75000, 'a') + "<b>" + QByteArray(75000, 'a') + "</b></p>",
+         64 << 20, false},
+        // Heights are laid out only to some millions of pixels: lengths are paid for by the pixel.
+        {"marginesy i czcionki zwykle", QByteArray("<p>slowo slowo</p>").repeated(500), 4 << 20, true,
+         "<style>p{margin:10px 0 6px;padding:2px;font-size:14pt;line-height:120%}</style>"},
+        {"margines w atrybucie style", QByteArray("<p style=\"margin:100000px\">x</p>").repeated(20), 16 << 20, false},
+        {"odstep w stylu strony", QByteArray("<p>x</p>").repeated(20), 16 << 20, false,
+         "<style>p{padding:100000px}</style>"},
+        {"ramka w arkuszu", QByteArray("<p>x</p>").repeated(20), 16 << 20, false,
+         "<link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\">", "p{border:100000px solid red}"},
+        {"czcionka w atrybucie style", "<p style=\"font-size:5000px\">" + QByteArray("slowo ").repeated(300) + "</p>",
+         16 << 20, false},
+        {"atrybuty tabeli", QByteArray("<table border=100000 cellpadding=100000 cellspacing=100000><tr><td>x</td></tr>"
+                                       "</table>").repeated(5),
+         16 << 20, false},
     };
     const QString path = QDir(root.path()).filePath(u"tabela.ZEFO2007NG"_s);
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "formengine/UFormUtils.h"
 #include "options/UFolderDialog.h"
 #include "imports/UImport2007.h"
+#include "platform/Clock.h"
 
 namespace shelltest {
 void EnterSettingsSandbox(const QString& Root);
@@ -49,6 +51,12 @@ const QStringList kJointPit37{
     u"9=Kowalski"_s, u"10=Jan"_s, u"11=01-02-1960"_s, u"12=MAZOWIECKIE"_s, u"18=Warszawa"_s,
     u"19=00-950"_s, u"21=Kowalska"_s, u"22=Anna"_s, u"30=Warszawa"_s, u"96=\"1 200,50\""_s, u"109=300"_s};
 
+// Dates go into payer data as day serials, whatever way the file wrote them.
+QString daySerial(int Year, int Month, int Day)
+{
+    return QString::number(qint64(DateTimeSerial::fromDate(QDate(Year, Month, Day))));
+}
+
 TDoc* docByAlias(const TSetDocs& Docs, const QString& Alias)
 {
     for (int i = 0; i < Docs.Count(); ++i)
@@ -74,7 +82,7 @@ TEST(Import2006, JointPit37WithPitOAndPitDGivesPayerDataHousingAndAnAnalogousSet
     EXPECT_EQ(imp.FSourceMode, 3);
     EXPECT_EQ(imp.FPayerData,
               QStringList({u"1_NIP=1234563218"_s, u"1_urzadskarb=Urząd Skarbowy Warszawa-Mokotów"_s,
-                           u"1_nazwisko=Kowalski"_s, u"1_imie1=Jan"_s, u"1_data_ur=01-02-1960"_s,
+                           u"1_nazwisko=Kowalski"_s, u"1_imie1=Jan"_s, u"1_data_ur="_s + daySerial(1960, 2, 1),
                            u"1_woj=MAZOWIECKIE"_s, u"1_miejsc=Warszawa"_s, u"1_kod_p=00-950"_s,
                            u"2_NIP=9876543210"_s, u"2_urzadskarb=Urząd Skarbowy Warszawa-Mokotów"_s,
                            u"2_nazwisko=Kowalska"_s, u"2_imie1=Anna"_s, u"2_miejsc=Warszawa"_s}));

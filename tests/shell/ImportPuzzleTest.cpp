@@ -2,6 +2,7 @@
 // data folder the tests write in the formats of the two programs.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -354,7 +355,7 @@ TEST_F(PuzzleFixture, JointReturnOfSpousesFromTheirDecemberAndNovemberReturns)
     EXPECT_EQ(imp.FPayerData,
               (QStringList{u"1_pesel=70031512345"_s, u"1_NIP=1234563218"_s,
                            u"1_urzadskarb=Urząd Skarbowy Kraków-Krowodrza"_s, u"1_nazwisko=KOWALSKI"_s,
-                           u"1_imie1=JAN"_s, u"1_data_ur=15-03-1970"_s, u"1_woj=MAŁOPOLSKIE"_s, u"1_miejsc=Kraków"_s,
+                           u"1_imie1=JAN"_s, u"1_data_ur="_s + QString::number(QDate(1899, 12, 30).daysTo(QDate(1970, 3, 15))), u"1_woj=MAŁOPOLSKIE"_s, u"1_miejsc=Kraków"_s,
                            u"1_kod_p=31-123"_s, u"2_pesel=75010154321"_s, u"2_NIP=9876543210"_s,
                            u"2_nazwisko=KOWALSKA"_s, u"2_imie1=ANNA"_s}));
     EXPECT_EQ(reportLines(),

@@ -18,6 +18,7 @@
 #include "formengine/UFormUtils.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/UFastMemIniFile.h"
 #include "foundation/UFolders.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
@@ -268,6 +269,27 @@ TEST_F(SavedFormsChooser, AnEmptyIndexIsRebuiltWithItsProgressShown)
     EXPECT_TRUE(shown.contains(folder + u"2006/stary.ZEFO2007NG"_s)) << qPrintable(shown.join(u'|'));
     EXPECT_EQ(RebuildProgressBox(), nullptr);
     EXPECT_TRUE(chooser->isEnabled());
+}
+
+TEST_F(SavedFormsChooser, AnIndexCutShortIsRebuiltFromTheFiles)
+{
+    threeSets();
+    // Cut before the files of the last taxpayer it lists.
+    const QString index = SavedFormsIndexFileName(u"ZEFO2007NG"_s);
+    const QByteArray whole = fileBytes(index);
+    const qsizetype cut = whole.lastIndexOf("[formul_");
+    ASSERT_GT(cut, whole.indexOf("[formul_"));
+    QFile f(index);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(cut + 5));
+    f.close();
+
+    open();
+    ASSERT_TRUE(waitForTaxpayers({u"Davareda Jan"_s, u"Kowalska-Nowak Jan Maria"_s}));
+    chooser->SelectTaxpayerByKey(u"80020254321_DAVAREDA_JAN"_s);
+    EXPECT_TRUE(waitForFiles({u"dav"_s}));
+    EXPECT_TRUE(SavedFormsIndexIsWhole(TFastMemIniFile(index)));
+    EXPECT_TRUE(answers->asked().empty());
 }
 
 TEST_F(SavedFormsChooser, UpdatingTheListCanBeStoppedAndLeavesTheIndex)

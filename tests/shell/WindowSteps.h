@@ -80,20 +80,26 @@ void whenModal(std::function<void(Form*)> Act)
     poll->start(10);
 }
 
-// "Plik" and its item named Name, with the mouse from the window's menu bar. False when a
-// step is not there.
-inline bool ClickFileMenuItem(TFrame_FormulWindow& Frame, const QString& Name)
+// The menu named Menu and its item named Name, with the mouse from the window's menu bar.
+// False when a step is not there.
+inline bool ClickMenuItem(TFrame_FormulWindow& Frame, const QString& Menu, const QString& Name)
 {
     auto* bar = Frame.findChild<QMenuBar*>(QStringLiteral("tb_Menu"));
-    auto* files = Frame.findChild<QMenu*>(QStringLiteral("menu_Files"));
+    auto* menu = Frame.findChild<QMenu*>(Menu);
     QAction* item = Frame.Command(Name);
-    if (!bar || !files || !item)
+    if (!bar || !menu || !item)
         return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
-    if (!QTest::qWaitFor([&] { return files->isVisible(); }))
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }))
         return false;
-    QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(item).center());
-    return QTest::qWaitFor([&] { return !files->isVisible(); });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return QTest::qWaitFor([&] { return !menu->isVisible(); });
+}
+
+// "Plik" and its item named Name.
+inline bool ClickFileMenuItem(TFrame_FormulWindow& Frame, const QString& Name)
+{
+    return ClickMenuItem(Frame, QStringLiteral("menu_Files"), Name);
 }
 
 // "Plik", its submenu named SubMenu and the item named Name (with the caption Caption unless

@@ -1,11 +1,12 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the update tests: each path answers with a status
 // and a body; a route may stop after some bytes and hold the connection open, or never
-// answer at all.
+// answer at all, or drip its body.
 #include <QHash>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,6 +16,9 @@ struct LocalRoute {
     qint64 StallAfter = -1;   // send this many body bytes, then hold the connection
     qint64 Announce = -1;     // a Content-Length other than the body's, then close
     bool Silent = false;      // read the request, answer nothing
+    bool NoLength = false;    // no Content-Length: the body ends when the connection closes
+    qint64 Drip = 0;          // send the body this many bytes at a time, every DripMs
+    int DripMs = 0;
 };
 
 class LocalHttpServer : public QObject {
@@ -73,8 +77,9 @@ private:
         if (r.Silent)
             return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.Status) + (r.Status == 200 ? " OK" : " Error")
-                          + "\r\nContent-Length: " + QByteArray::number(r.Announce >= 0 ? r.Announce : r.Body.size())
                           + "\r\nContent-Type: application/octet-stream\r\n";
+        if (!r.NoLength)
+            head += "Content-Length: " + QByteArray::number(r.Announce >= 0 ? r.Announce : r.Body.size()) + "\r\n";
         if (m_redirects.contains(path))
             head += "Location: " + m_redirects.value(path) + "\r\n";
         if (r.StallAfter < 0)
@@ -84,6 +89,21 @@ private:
         if (r.StallAfter >= 0) {
             S->write(r.Body.left(r.StallAfter));
             S->flush();
+            return;
+        }
+        if (r.Drip > 0) {
+            auto* timer = new QTimer(S);
+            auto sent = std::make_shared<qint64>(0);
+            QObject::connect(timer, &QTimer::timeout, S, [S, timer, sent, body = r.Body, drip = r.Drip] {
+                if (S->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+                    timer->stop();
+                    S->disconnectFromHost();
+                    return;
+                }
+                S->write(body.mid(*sent, drip));
+                *sent += drip;
+            });
+            timer->start(r.DripMs);
             return;
         }
         S->write(r.Body);

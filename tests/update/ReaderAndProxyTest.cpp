@@ -6,9 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 
+#include <future>
+
 #include "foundation/UApliParams.h"
+#include "platform/HttpFetch.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SecretStore.h"
@@ -76,6 +80,7 @@ TEST_F(ReaderTest, OutcomesOfARun)
     server.Route(u"/ok"_s, LocalRoute{200, "abc"});
     server.Route(u"/short"_s, LocalRoute{.Status = 200, .Body = "abc", .Announce = 10});
     server.Redirect(u"/redirect"_s, "file:///etc/passwd");
+    server.Redirect(u"/loop"_s, "/loop");
     const QString notWeb = u"Adres pliku (także po przekierowaniu) nie jest adresem http ani https, więc pliku nie "
                            u"pobrano."_s;
     auto wrongSize = [](int Size) {
@@ -92,9 +97,12 @@ TEST_F(ReaderTest, OutcomesOfARun)
         {server.Url(u"/ok"_s), 200, QString(), 3},
         {server.Url(u"/none"_s), 404, u"Serwer odpowiedział kodem 404."_s},
         {server.Url(u"/short"_s), 2, u"Plik nie został pobrany w całości."_s},
-        {u"http://zefo-test.invalid/plik"_s, 11001, u"Sprawdź, czy połączenie internetowe jest aktywne."_s},
+        {u"http://zefo-test.invalid/plik"_s, 11001,
+         u"Nie znaleziono serwera zefo-test.invalid.\nSprawdź czy połączenie internetowe jest aktywne."_s},
         {u"file:///etc/passwd"_s, 1, notWeb},
         {server.Url(u"/redirect"_s), 1, notWeb},
+        {server.Url(u"/loop"_s), 1,
+         u"Serwer 127.0.0.1 przekierowywał pobieranie zbyt wiele razy, więc pliku nie pobrano."_s},
         {server.Url(u"/ok"_s), 5, wrongSize(2), 2},   // more than the signed information gives
         {server.Url(u"/ok"_s), 5, wrongSize(4), 4},
     };
@@ -108,9 +116,72 @@ TEST_F(ReaderTest, OutcomesOfARun)
         if (c.Status == 200)
             EXPECT_EQ(f.reader.Stream, "abc");
         else
-            EXPECT_TRUE(f.reader.ErrorText.endsWith(c.Text)) << f.reader.ErrorText.toStdString();
-        EXPECT_EQ(f.reader.ErrorText.contains(u"libcurl"_s), false) << f.reader.ErrorText.toStdString();
+            EXPECT_EQ(f.reader.ErrorText, c.Text) << f.reader.ErrorText.toStdString();
     }
+}
+
+// Through a proxy, what failed is named in Polish: the proxy that cannot be reached, the
+// user name or password the proxy wants.
+TEST_F(ReaderTest, ProxyFailuresNameTheProxy)
+{
+    LocalHttpServer proxy;
+    proxy.Route(u"http://aktualizacje.invalid/pliki/x"_s, LocalRoute{407, {}});
+    proxy.Route(u"aktualizacje.invalid:443"_s, LocalRoute{407, {}});
+    const quint16 port = quint16(proxy.Url(QString()).section(u':', -1).toUInt());
+    quint16 closedPort = 0;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        closedPort = closed.serverPort();
+    }
+    const QString wantsUser = u"Serwer proxy 127.0.0.1:%1 wymaga nazwy użytkownika i hasła.\nPodaj je w ustawieniach "
+                              u"serwera proxy."_s.arg(port);
+    const QString refusedUser = u"Serwer proxy 127.0.0.1:%1 nie przyjął nazwy użytkownika \"jan\" lub hasła.\n"
+                                u"Sprawdź je w ustawieniach serwera proxy."_s.arg(port);
+    const struct {
+        QString Url;
+        quint16 Port;
+        int AuthMethod;
+        QString Text;
+    } cases[] = {
+        {u"http://aktualizacje.invalid/pliki/x"_s, port, 0, wantsUser},
+        {u"http://aktualizacje.invalid/pliki/x"_s, port, 1, refusedUser},
+        {u"https://aktualizacje.invalid/pliki/x"_s, port, 1, refusedUser},
+        {u"http://aktualizacje.invalid/pliki/x"_s, closedPort, 0,
+         u"Nie udało się połączyć z serwerem proxy 127.0.0.1:%1.\nSprawdź adres i port serwera proxy w "
+         u"ustawieniach."_s.arg(closedPort)},
+    };
+    for (const auto& c : cases) {
+        TProxyData d;
+        d.HTTPType = 1;
+        d.HTTPHost = u"127.0.0.1"_s;
+        d.HTTPPort = c.Port;
+        d.HTTPAuthMethod = c.AuthMethod;
+        d.HTTPUsername = c.AuthMethod ? u"jan"_s : QString();
+        d.HTTPPassword = c.AuthMethod ? u"tajne"_s : QString();
+        SaveProxySettings(d);
+        Fetch f(c.Url);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.errors, 1);
+        EXPECT_EQ(f.reader.ErrorText, c.Text) << f.reader.ErrorText.toStdString();
+    }
+}
+
+// A body refused as too large is given back at once, not held until the request ends.
+TEST_F(ReaderTest, ARefusedBodyIsGivenBack)
+{
+    LocalHttpServer server;
+    server.Route(u"/duzy"_s, LocalRoute{.Status = 200, .Body = QByteArray(3000, 'x'), .NoLength = true, .Drip = 300,
+                                        .DripMs = 20});
+    HttpFetch::Request req;
+    req.Url = server.Url(u"/duzy"_s);
+    req.MaxBytes = 1000;
+    auto result = std::async(std::launch::async, [req] { return HttpFetch::Get(req); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                20000));
+    const HttpFetch::Result r = result.get();
+    EXPECT_EQ(r.Fail, HttpFetch::Failure::TooLarge);
+    EXPECT_EQ(r.Body.capacity(), 0);
 }
 
 TEST_F(ReaderTest, SecondStartAndIdleStopChangeNothing)

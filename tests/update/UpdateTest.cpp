@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -383,20 +384,22 @@ TEST_F(UpdateTest, NoCheckWhileAWindowRefusesToClose)
     EXPECT_TRUE(server.Requested.isEmpty());
 }
 
-// The signing key is a setting; without a valid one the built-in key holds.
-TEST(UpdateKey, SettingOrBuiltIn)
+// Only the key built into the program decides what runs: a key in the settings, as the
+// program once read one, is ignored, and what it signed is refused and never started.
+TEST_F(UpdateTest, AKeyInTheSettingsDecidesNothing)
 {
-    QTemporaryDir root;
-    SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-    FreeApliParams();
-    TestKey key;
-    EXPECT_EQ(UpdatePublicKey(), BuiltInUpdatePublicKey());
+    SetUpdatePublicKey({});
     ApliParams()->SetParam(u"UpdatePublicKey"_s, QString::fromLatin1(key.Public().toBase64()));
-    EXPECT_EQ(UpdatePublicKey(), key.Public());
-    ApliParams()->SetParam(u"UpdatePublicKey"_s, u"za krótki"_s);
-    EXPECT_EQ(UpdatePublicKey(), BuiltInUpdatePublicKey());
-    FreeApliParams();
-    SettingsStore::setRootFolder({});
+    ApliParams()->Save(false);
+    ServeNewerRelease(installer);
+    answers->enqueue(Questions::Button::Ok);
+    bool after = false;
+    const QString shown = DownloadAndCloseTheError(&after);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(shown.contains(u"nie ma prawidłowego podpisu cyfrowego"_s)) << shown.toStdString();
+    EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
+    EXPECT_TRUE(QDir(UpdateFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(terminated, 0);
 }
 
 // A mirror serving a genuine installer of another release under the new name, or a file
@@ -513,18 +516,101 @@ TEST_F(UpdateTest, UnsignedInformationFileOffersNothing)
     EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
 }
 
+// A server that never answers ends at the stall time-out, one that drips its answer at the
+// total time-out; a check the user asked for says so.
 TEST_F(UpdateTest, TimeOutIsReportedAndTheWindowIsUsableAgain)
 {
-    TInetFileReader::SetTimeouts(2, 1);
-    server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{.Status = 200, .Body = {}, .StallAfter = -1, .Announce = -1, .Silent = true});
-    QString shown;
-    ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
-                   [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });
-    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
-    EXPECT_FALSE(window.isEnabled());
+    const struct {
+        LocalRoute Route;
+        long Stall, Total;
+    } cases[] = {
+        {LocalRoute{.Status = 200, .Body = {}, .StallAfter = -1, .Announce = -1, .Silent = true}, 1, 60},
+        {LocalRoute{.Status = 200, .Body = QByteArray(100, 'x'), .Drip = 1, .DripMs = 100}, 30, 1},
+    };
+    for (const auto& c : cases) {
+        TInetFileReader::SetTimeouts(2, c.Stall, c.Total);
+        server.Route(u"/pliki/zefo2007ng.infoact"_s, c.Route);
+        QString shown;
+        const QPointer<QTimer> error = ClickWhenShown(u"form_AppActualError"_s, u"CancelBtn"_s,
+                                                      [&](QWidget* W) { shown = W->findChild<QLabel*>(u"l_info"_s)->text(); });
+        ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+        EXPECT_FALSE(window.isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+        delete error.data();
+        EXPECT_EQ(shown, u"W pobieraniu  aktualizacji wystąpił błąd: \"Serwer 127.0.0.1 nie odpowiada - przekroczono "
+                         u"czas oczekiwania.\" !"_s)
+            << shown.toStdString();
+        EXPECT_TRUE(window.isEnabled());
+    }
+}
+
+// The check at start runs beside the window: while a server holds it, the window takes
+// input; it ends at its time-out without a word.
+TEST_F(UpdateTest, TheCheckAtStartLeavesTheWindowInUse)
+{
+    TInetFileReader::SetTimeouts(2, 30, 1);
+    server.Route(u"/pliki/zefo2007ng.infoact"_s,
+                 LocalRoute{.Status = 200, .Body = QByteArray(100, 'x'), .Drip = 1, .DripMs = 100});
+    ApliParams()->SetParam(u"AutoUpdate"_s, 2);
+    auto* edit = new QLineEdit(&window);
+    edit->show();
+    bool after = false;
+    ASSERT_TRUE(AutoCheckForUpdate(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), [&] { after = true; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.Requested.isEmpty(); }, 20000));
+    ASSERT_NE(ProgressWindow(), nullptr);
+    QTest::keyClicks(edit, u"abc"_s);
+    EXPECT_EQ(edit->text(), u"abc"_s);
+    EXPECT_FALSE(ProgressWindow()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
-    EXPECT_TRUE(shown.contains(u"przekroczono czas oczekiwania"_s)) << shown.toStdString();
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(answers->asked().empty());
     EXPECT_TRUE(window.isEnabled());
+}
+
+// The information file is a few hundred bytes: a larger answer is refused, announced or
+// not, even when it is signed.
+TEST_F(UpdateTest, AnOversizedInformationFileIsRefused)
+{
+    QByteArray info = InfoFile(u"9.0.0.0"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+    info += "; " + QByteArray(InfoFileMaxBytes, 'x') + "\r\n";
+    for (const bool announced : {true, false}) {
+        server.Route(u"/pliki/zefo2007ng.infoact"_s, LocalRoute{.Status = 200, .Body = info, .NoLength = !announced});
+        server.Route(u"/pliki/zefo2007ng.infoact.sig"_s, LocalRoute{200, key.Sign(info)});
+        bool after = false;
+        const QString shown = DownloadAndCloseTheError(&after);
+        EXPECT_FALSE(after);
+        EXPECT_EQ(shown, u"W pobieraniu  aktualizacji wystąpił błąd: \"Plik jest większy niż dopuszczalne 64 kB, więc "
+                         u"pobieranie przerwano.\" !"_s)
+            << shown.toStdString();
+        EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
+    }
+}
+
+// A genuine but older information file, replayed after a newer one, is refused as stale
+// rather than taken for "nothing newer"; the newer release stays remembered.
+TEST_F(UpdateTest, AnOlderInformationFileAfterANewerOneIsStale)
+{
+    const QByteArray newer = InfoFile(u"9.0.0.0"_s, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+    Serve(u"/pliki/zefo2007ng.infoact"_s, newer, newer);
+    ClickWhenShown(u"Form_NewVersion"_s, u"b_Cancel"_s);
+    ASSERT_TRUE(UpdateProgramNow(&window, server.Url(u"/pliki/zefo2007ng.infoact"_s), {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended(); }, 20000));
+    EXPECT_EQ(HighestAnnouncedBuild(), u"9.0.0.0"_s);
+    for (const QString& build : {u"1.0.0.0"_s, u"2.0.0.0"_s}) {
+        const QByteArray older = InfoFile(build, server.Url(u"/pliki/zefo-setup.tar.gz"_s));
+        Serve(u"/pliki/zefo2007ng.infoact"_s, older, older);
+        const size_t asked = answers->asked().size();
+        bool after = false;
+        const QString shown = DownloadAndCloseTheError(&after);
+        EXPECT_FALSE(after);
+        EXPECT_EQ(shown, u"W pobieraniu  aktualizacji wystąpił błąd: \"Informacja o aktualizacji podaje wersję %1, "
+                         u"starszą niż podana wcześniej wersja 9.0.0.0, więc jest nieaktualna i została odrzucona. "
+                         u"Spróbuj ponowić aktualizację za jakiś czas.\" !"_s.arg(build))
+            << shown.toStdString();
+        EXPECT_EQ(answers->asked().size(), asked);
+        EXPECT_EQ(HighestAnnouncedBuild(), u"9.0.0.0"_s);
+    }
+    EXPECT_FALSE(server.Requested.contains(u"/pliki/zefo-setup.tar.gz"_s));
 }
 
 TEST_F(UpdateTest, CancelMidDownloadStopsAndLeavesNoFile)

@@ -1,6 +1,10 @@
 #include "foundation/controls/UPlacement.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -324,6 +328,42 @@ bool TFormPlacement::HasStoredSize()
     return readInt(*storage, kWidth, okW) > 0 && okW && readInt(*storage, kHeight, okH) > 0 && okH;
 }
 
+QRect FitInsideScreen(const QRect& Wanted, const QRect& Available, const QMargins& Frame)
+{
+    const QRect room = Available.marginsRemoved(Frame);
+    if (room.isEmpty())
+        return Wanted;
+    QRect r = Wanted;
+    r.moveRight(std::min(r.right(), room.right()));
+    r.moveBottom(std::min(r.bottom(), room.bottom()));
+    r.moveLeft(std::max(r.left(), room.left()));
+    r.moveTop(std::max(r.top(), room.top()));
+    r.setWidth(std::min(r.width(), room.width()));
+    r.setHeight(std::min(r.height(), room.height()));
+    return r;
+}
+
+QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted)
+{
+    const QScreen* screen = QGuiApplication::screenAt(Wanted.center());
+    if (!screen)
+        screen = Form.screen() ? Form.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return Wanted;
+    // Before its first showing a window knows no frame of its own: one already up tells
+    // what the window manager puts around it.
+    QMargins frame;
+    if (const QWindow* own = Form.windowHandle(); own && own->isVisible())
+        frame = own->frameMargins();
+    else
+        for (const QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip && !w->frameMargins().isNull()) {
+                frame = w->frameMargins();
+                break;
+            }
+    return FitInsideScreen(Wanted, screen->availableGeometry(), frame);
+}
+
 void TFormPlacement::SaveFormPlacement()
 {
     TPlacementStorage* storage = Storage();
@@ -378,7 +418,7 @@ void TFormPlacement::RestoreFormPlacement()
         }
     }
     if (place)
-        m_form->setGeometry(r);
+        m_form->setGeometry(FitInsideScreen(*m_form, r));
     if (m_options & jfpState) {
         bool ok = false;
         if (readInt(*storage, kState, ok) == 2 && ok)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QFontComboBox>
+#include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -87,6 +89,12 @@ TJvRegKey TranslateRegRoot(TPlacementRegRoot Root);
 TPlacementRegRoot TranslateRegKey(TJvRegKey Key);
 TJvPlacementOptions TranslateOptions(TPlacementOptions Options);
 TPlacementOptions TranslateJvOptions(TJvPlacementOptions Options);
+
+// A window's rectangle (its client area, with Frame around it) moved, then shrunk, to lie
+// inside Available: a place kept from a larger or another screen opens on this one.
+QRect FitInsideScreen(const QRect& Wanted, const QRect& Available, const QMargins& Frame = {});
+// The same for Form at Wanted, inside the available area of the screen it opens on.
+QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted);
 
 // Keeps a window's placement (state, position and size, active control) in a storage.
 // Made as a child of its window; restores on the window's first show and saves when it

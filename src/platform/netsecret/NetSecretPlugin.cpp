@@ -35,6 +35,7 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User)
     const size_t n = Size * Count;
     if (t->Res->Body.size() + qint64(n) > t->Req->MaxBytes) {
         t->TooLarge = true;
+        t->Res->Body = QByteArray();
         return 0;
     }
     t->Res->Body.append(Data, qsizetype(n));
@@ -109,19 +110,37 @@ void SetProxy(CURL* curl, const Proxy& p, ProxyStrings& S)
     }
 }
 
-Failure FailureOf(CURLcode code, bool TooLarge)
+bool UsesProxy(const Proxy& p)
 {
+    return (p.HttpProxy && !p.HttpHost.isEmpty()) || (p.SocksType != 0 && !p.SocksHost.isEmpty());
+}
+
+// ConnectCode: the HTTP proxy's answer to CONNECT, 0 when there was none.
+Failure FailureOf(CURLcode code, bool TooLarge, bool ViaProxy, long ConnectCode)
+{
+    if (ConnectCode == 407)
+        return Failure::ProxyAuth;
+    if (ConnectCode >= 300)
+        return Failure::Proxy;
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK: return Failure::Aborted;
     case CURLE_COULDNT_RESOLVE_HOST: return Failure::Resolve;
-    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_PROXY: return Failure::ProxyUnreachable;
     case CURLE_PROXY: return Failure::Proxy;
-    case CURLE_COULDNT_CONNECT: return Failure::Connect;
+    // Through a proxy the only connection made is to the proxy.
+    case CURLE_COULDNT_CONNECT: return ViaProxy ? Failure::ProxyUnreachable : Failure::Connect;
     case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
     case CURLE_PARTIAL_FILE: return Failure::Partial;
     case CURLE_UNSUPPORTED_PROTOCOL: return Failure::Protocol;
     case CURLE_FILESIZE_EXCEEDED: return Failure::TooLarge;
     case CURLE_WRITE_ERROR: return TooLarge ? Failure::TooLarge : Failure::Other;
+    case CURLE_TOO_MANY_REDIRECTS: return Failure::Redirects;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR: return Failure::Secure;
     default: return Failure::Other;
     }
 }
@@ -151,6 +170,7 @@ Result CurlGet(const Request& Req)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, Req.ConnectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, Req.StallTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, Req.TotalTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(Req.MaxBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
@@ -169,10 +189,21 @@ Result CurlGet(const Request& Req)
     curl_off_t length = -1;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         res.Announced = length;
+    long connectCode = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    const bool viaProxy = UsesProxy(Req.ProxySettings);
     if (code != CURLE_OK) {
         res.ErrorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)).trimmed();
-        res.Fail = FailureOf(code, t.TooLarge);
+        res.Fail = FailureOf(code, t.TooLarge, viaProxy, connectCode);
+        if (connectCode >= 300)
+            res.Status = int(connectCode);
+    } else if (status == 407 && Req.ProxySettings.HttpProxy && !Req.ProxySettings.HttpHost.isEmpty()) {
+        // A plain http request: the proxy's refusal comes as the answer itself.
+        res.ErrorText = QStringLiteral("The proxy answered 407");
+        res.Fail = Failure::ProxyAuth;
     }
+    if (res.Fail != Failure::None)
+        res.Body = QByteArray();
     curl_easy_cleanup(curl);
     return res;
 }
