@@ -280,8 +280,13 @@ bool PullLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList
         return false;
     const QString old = Field.GetValueText();
     QString value = old;
+    // The document this one is attached to gives the value when it holds the field: an
+    // attachment calculated before its sibling must not take the sibling's blank.
+    bool fromMain = false;
+    for (const TLinkPeer& peer : Peers)
+        fromMain = fromMain || (peer.Main && peer.Data && peer.Links && !peer.Links->FindFieldByLinks(links).isEmpty());
     for (const TLinkPeer& peer : Peers) {
-        if (!peer.Data || !peer.Links)
+        if (!peer.Data || !peer.Links || (fromMain && !peer.Main))
             continue;
         const QString target = peer.Links->FindFieldByLinks(links);
         if (target.isEmpty())

@@ -75,6 +75,8 @@ struct TLinkPeer {
     // The text of a field of that document, calculated there on demand; when
     // unset the field's stored value text is read.
     std::function<QString(const QString& Symbol, const QString& SubSymbol)> FieldText;
+    // A document this one is attached to: what it holds counts over the other attachments.
+    bool Main = false;
 };
 
 // Writes Field's value to the fields with the same links in Peers (the own

@@ -608,6 +608,8 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
             Calc->GetFieldText(Symbol, SubSymbol, text, false);
             return text;
         };
+        for (int i = 0; i < m_FormulData->MainDataCount(); ++i)
+            peer.Main = peer.Main || m_FormulData->GetMainData(i) == Calc->m_FormulData;
         peers.append(peer);
     };
     if (IncludeSelf)

@@ -229,7 +229,7 @@ void finalChecks(const TCtx& X)
         X.Msg(0, u"Nie wpisano wartości zdyskontowanej pomocy do wykorzystania w poz. "_s + X.L(42) + u"."_s);
     if (F == 53 && X.Num(53) > 100)
         X.Msg(1, u"W poz."_s + X.L(53) + u" wpisany procent udziału przekracza 100."_s);
-    if (F == 75 && X.Filled(72) && X.Filled(75))
+    if (F == 75 && X.A(72) > kTol && X.A(75) > kTol)
         X.Msg(0, u"Nie wypełnia się jednocześnie poz. "_s + X.L(72) + u" i "_s + X.L(75) + u"."_s);
     if ((F >= 78 && F <= 87) && !X.Filled(F)) {
         const int first = F <= 82 ? 78 : 83;
@@ -518,18 +518,18 @@ void taxAndPaymentRule(const TCtx& X)
         break;
     case 69: X.NotBelowZero(X.A(66) - X.A(67)); break;
     case 70: X.NotBelowZero(X.A(68) - X.A(69)); break;
-    // 72 and 75 exclude each other by their text, so a zero of either is left
-    // empty: written as 0,00 it would empty the other one.
+    // 72 and 75 exclude each other by their amounts: a zero written out as 0,00 and
+    // read back must not empty the other one.
     case 72:
         C->SetSuppressMismatch(true);
-        if (X.Filled(75))
+        if (X.A(75) > kTol)
             X.Result(0, true);
         else
             X.NotBelowZero(X.A(70) - X.A(71), true);
         break;
     case 75:
         C->SetSuppressMismatch(true);
-        if (X.Filled(72))
+        if (X.A(72) > kTol)
             X.Result(0, true);
         else
             X.Result(std::min(std::max(X.A(71) - X.A(70), 0.0L), X.A(74)), true);
