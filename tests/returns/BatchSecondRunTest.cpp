@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "BatchRun.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,84 @@ std::pair<TValues, TValues> runTwice(const QString& Input, const QString& Dir)
         return transferValues(QString::fromLatin1(Run.output).remove(u'\r').split(u'\n'));
     };
     return {values(first), values(again)};
+}
+
+// The blocks of a fixture set, each from its [BEGINDATA] to its [ENDDATA].
+QList<QStringList> blocksOf(const QString& Fixture)
+{
+    QList<QStringList> blocks;
+    for (const QString& line : readLines(QStringLiteral(ZEFO_FIXTURES "/batch/") + Fixture)) {
+        if (line == u"[BEGINDATA]"_s)
+            blocks.append(QStringList());
+        if (!blocks.isEmpty() && !line.isEmpty())
+            blocks.last() << line;
+    }
+    return blocks;
+}
+
+// Block with Lines put in at the start of its data and attached to the return MainId.
+QStringList attached(QStringList Block, const QString& MainId, const QStringList& Lines)
+{
+    for (QString& line : Block)
+        if (line.startsWith(u"MDID1="_s))
+            line = u"MDID1="_s + MainId;
+    const qsizetype data = Block.indexOf(u"[FormulData]"_s) + 1;
+    for (qsizetype i = 0; i < Lines.size(); ++i)
+        Block.insert(data + i, Lines[i]);
+    return Block;
+}
+
+// A joint return with its PIT/O, PIT/D and PIT-2K, each attachment given both spouses' NIPs
+// and names as the return gives them: whatever the attachments' order, one run leaves
+// them on every attachment, and a second run changes nothing.
+TEST(BatchSecondRun, EveryAttachmentKeepsBothSpousesInAnyOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QList<QStringList> joint = blocksOf(u"pit37_pito_joint.txt"_s);
+    const QList<QStringList> housing = blocksOf(u"pit37_pitd.txt"_s);
+    ASSERT_EQ(joint.size(), 2);
+    ASSERT_EQ(housing.size(), 3);
+    const QStringList nips{u"1=1234563218"_s, u"2=2234567412"_s};
+    // Taxpayer's surname and name, then the spouse's, as each form numbers them.
+    const struct {
+        QString id;
+        QStringList block;
+        QStringList persons;
+    } attachments[] = {
+        {u"kowalscy_o"_s, joint[1], {u"5"_s, u"6"_s, u"9"_s, u"10"_s}},
+        {u"nowak_d"_s, housing[1], {u"4"_s, u"5"_s, u"17"_s, u"18"_s}},
+        {u"nowak_2k"_s, housing[2], {u"3"_s, u"4"_s, u"16"_s, u"17"_s}},
+    };
+    const QStringList names{u"\"KOWALSKI\""_s, u"\"JAN\""_s, u"\"KOWALSKA\""_s, u"\"EWA\""_s};
+    QList<QStringList> blocks;
+    for (const auto& a : attachments) {
+        QStringList given = nips;
+        for (int i = 0; i < 4; ++i)
+            given << a.persons[i] + u'=' + names[i];
+        blocks << attached(a.block, u"kowalscy"_s, given);
+    }
+    std::vector<int> order{0, 1, 2};
+    do {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
+        QStringList text = joint[0];
+        for (const int i : order)
+            text << blocks[i];
+        QFile in(dir.filePath(u"set.txt"_s));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write(text.join(u"\r\n"_s).toLatin1() + "\r\n");
+        in.close();
+        const auto [once, twice] = runTwice(in.fileName(), dir.path());
+        for (const auto& a : attachments) {
+            const QHash<QString, QString>& got = once[a.id];
+            EXPECT_EQ(got.value(u"1"_s), u"1234563218"_s) << qPrintable(a.id);
+            EXPECT_EQ(got.value(u"2"_s), u"2234567412"_s) << qPrintable(a.id);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(u'"' + got.value(a.persons[i]) + u'"', names[i])
+                    << qPrintable(a.id) << " field " << qPrintable(a.persons[i]);
+        }
+        EXPECT_EQ(once, twice);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST(BatchSecondRun, EachFixtureIsFinishedInOneRun)
