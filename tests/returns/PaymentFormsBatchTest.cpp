@@ -60,9 +60,9 @@ TWritten written(const QStringList& Lines)
     return w;
 }
 
-// A PIT-37 that leaves tax to pay, its payment order (cash, abbreviated words),
-// an order on its own (full words, a 17-digit office account) and a cash payment
-// slip, through the built program with no display.
+// A PIT-37 that leaves tax to pay, its payment order (cash, abbreviated words, the
+// office's account typed), an order on its own (full words, a 17-digit office account)
+// and a cash payment slip, through the built program with no display.
 // By hand, the PIT-37: 14 000,00 - 1 302,00 = 12 698,00; 19% = 2 412,62 - 572,54
 // = 1 840,08 -> 1 840; less the advances 1 500 = 340 to pay (field 114).
 TEST(PaymentFormsBatch, OrderAndSlipGetAmountWordsAndAccount)
@@ -76,8 +76,8 @@ TEST(PaymentFormsBatch, OrderAndSlipGetAmountWordsAndAccount)
     const auto& order = w.value[u"nowak_uspw"_s];
     EXPECT_EQ(amountOf(order[u"5"_s]), Currency::fromInteger(340));
     EXPECT_EQ(order[u"6"_s], u"trz*czt*zer*zł*zer*zer*gr"_s);
-    EXPECT_EQ(order[u"1"_s], u"URZAD SKARBOWY W BOLESLAWCU"_s);
-    EXPECT_EQ(order[u"3"_s], QString()) << "the directory knows no account: left for the user";
+    EXPECT_EQ(order[u"1"_s], u"URZĄD SKARBOWY W BOLESŁAWCU"_s);
+    EXPECT_EQ(order[u"3"_s], u"11101016740000543213000000"_s) << "the directory knows no account: the one typed stays";
     EXPECT_EQ(order[u"11"_s], u"07R"_s);
     EXPECT_EQ(order[u"12"_s], u"PIT-37"_s);
     EXPECT_EQ(order[u"9"_s], u"1234563218"_s);
