@@ -17,6 +17,7 @@
 #include "formview/UFormulEditManager.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
@@ -29,21 +30,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A landlord who pays no start-up exemption (box 3 of 107).
+// A landlord who pays no start-up exemption (box 3 of 107), her identification and address
+// given as the return opens.
 const QStringList kStart{u"[BEGINDATA]"_s, u"[Files]"_s,       u"ProjectSymbol=PIT28_13"_s,
                          u"ProjectFileName=PIT28_13.AFDef"_s, u"[PARAM]"_s, u"ID=okno"_s,
-                         u"[FormulData]"_s, u"6=01"_s,          u"107=0001"_s};
+                         u"[FormulData]"_s, u"6=01"_s,          u"107=0001"_s,
+                         u"1=5271004283"_s, u"5=\"URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE\""_s,
+                         u"7=\"LIS\""_s, u"8=\"MARIA\""_s, u"9=21-05-1967"_s, u"10=67052101127"_s,
+                         u"11=\"POLSKA\""_s, u"12=\"MAZOWIECKIE\""_s, u"13=\"WARSZAWA\""_s, u"14=\"WARSZAWA\""_s,
+                         u"15=\"HOŻA\""_s, u"16=\"5\""_s, u"17=\"2\""_s, u"18=\"WARSZAWA\""_s,
+                         u"19=\"00-528\""_s, u"20=\"WARSZAWA\""_s};
 
 struct TTyped {
     QString Field;
     QString Text;     // as typed
     QString Stored;   // as the batch input gives it
 };
-// Rental revenue at 8,5% and at 20%, social insurance, lump sums paid.
+// Rental revenue at 8,5% and at 20%, social insurance, lump sums paid, and the one
+// PIT-28/A the rental revenue comes from (filed on paper, not in the set).
 const TTyped kTyped[] = {{u"35"_s, u"15000"_s, u"15000.00"_s},
                          {u"36"_s, u"2000"_s, u"2000.00"_s},
                          {u"64"_s, u"1000"_s, u"1000.00"_s},
-                         {u"108"_s, u"1000"_s, u"1000"_s}};
+                         {u"108"_s, u"1000"_s, u"1000"_s},
+                         {u"129"_s, u"1"_s, u"1"_s}};
 
 const char* const kComputed[] = {"37", "40", "43", "44", "54", "57", "67", "73", "76", "79",
                                  "83", "86", "91", "94", "96", "98", "104", "109", "110"};
@@ -121,7 +130,7 @@ TEST_F(Pit28Window, TypedReturnComputesAsTheBatchRunDoes)
     {
         QFile f(inputFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(input.join(u"\r\n"_s).toLatin1() + "\r\n");
+        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
     }
     const batchrun::TValues written = batchrun::runBatch(inputFile);
     ASSERT_TRUE(written.contains(u"okno"_s));

@@ -57,6 +57,7 @@
 #include "foundation/controls/UAutoComplement.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UMemIniFile.h"
+#include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UFrame_KosztySPField.h"
@@ -79,6 +80,13 @@ namespace {
 const QStringList kStart{u"[BEGINDATA]"_s, u"[Files]"_s,       u"ProjectSymbol=PIT37_12"_s,
                          u"ProjectFileName=PIT37_12.AFDef"_s, u"[PARAM]"_s, u"ID=okno"_s,
                          u"[FormulData]"_s, u"6=01"_s,          u"8=01"_s};
+
+// Kowalski of the batch fixture as his return names him: NIP, office, date of birth, PESEL
+// and address.
+const QStringList kKowalski{u"1=1234563218"_s, u"7=\"URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE\""_s,
+                            u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s, u"11=14-05-1944"_s, u"12=44051401359"_s,
+                            u"13=MAZOWIECKIE"_s, u"14=WARSZAWA"_s, u"15=WARSZAWA"_s, u"17=10"_s,
+                            u"19=WARSZAWA"_s, u"20=00-950"_s, u"21=WARSZAWA"_s};
 
 // Typed in the window: income from two employers, their costs in the row for
 // several employments (2 400,00, above its limit), advances, and the social and
@@ -221,6 +229,7 @@ struct Pit37Window : ::testing::Test {
 
 TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
 {
+    openWindow(kStart + kKowalski);
     // Income, then Tab: the costs of 36 open in their own frame, on the costs edit.
     goTo(u"35"_s);
     ASSERT_EQ(edited(), u"35"_s);
@@ -277,7 +286,7 @@ TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
 
     // The same return through the batch run of the program.
     QTemporaryDir dir;
-    QStringList input = kStart;
+    QStringList input = kStart + kKowalski;
     for (const TTyped& t : kTyped)
         input += t.Field + u'=' + t.Stored;
     input += u"[ENDDATA]"_s;
@@ -285,7 +294,7 @@ TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
     {
         QFile f(inputFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(input.join(u"\r\n"_s).toLatin1() + "\r\n");
+        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
     }
     const batchrun::TValues written = batchrun::runBatch(inputFile);
     ASSERT_TRUE(written.contains(u"okno"_s));
@@ -312,8 +321,8 @@ TEST_F(Pit37Window, ATransferTextHoldingTheComputedAmountsMarksNoMismatch)
 {
     // Kowalski of the batch fixture with health 1 442,51: 101 = 7 811,51, 108 = 6 369,00,
     // 112 = 6 369; 126 = 1% = 63,69, cut to ten grosze: 63,60.
-    QStringList input = kStart;
-    input << u"9=\"KOWALSKI\""_s << u"10=\"JAN\""_s << u"35=52340.00"_s << u"436=1302.00"_s << u"39=4150"_s
+    QStringList input = kStart + kKowalski;
+    input << u"35=52340.00"_s << u"436=1302.00"_s << u"39=4150"_s
           << u"299=7175.81"_s << u"314=1442.51"_s << u"124=\"FUNDACJA POMOCY DZIECIOM\""_s << u"125=0000012345"_s
           << u"126=63.60"_s << u"[ENDDATA]"_s;
     QTemporaryDir dir;
@@ -321,11 +330,11 @@ TEST_F(Pit37Window, ATransferTextHoldingTheComputedAmountsMarksNoMismatch)
     {
         QFile f(inputFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(input.join(u"\r\n"_s).toLatin1() + "\r\n");
+        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
     }
     const batchrun::TRun run = batchrun::runProgram(inputFile);
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    const QStringList own = QString::fromLatin1(run.output).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
+    const QStringList own = Codec1250::toUnicode(run.output).remove(u'\r').split(u'\n', Qt::SkipEmptyParts);
     ASSERT_TRUE(own.contains(u"112=6369"_s) || own.contains(u"112=6369.00"_s)) << run.output.toStdString();
     ASSERT_TRUE(own.contains(u"126=63.60"_s)) << run.output.toStdString();
     // Only what was typed holds no computed position until the load calculates it.

@@ -18,20 +18,51 @@ QStringList block(const QString& Symbol, const QString& Id, const QStringList& P
            + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
 }
 
+// Each return filled in whole as filed: Nowak files the PIT-28 and the PIT-36L, Kowalski the
+// PIT-36; both are partners of ALFA S.C.
+const QString kOffice = u"\"URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE\""_s;
+const QStringList kNowak{u"1=7741203562"_s,  u"6=01"_s,  u"7=\"NOWAK\""_s, u"8=\"PIOTR\""_s, u"5="_s + kOffice,
+                         u"9=17-06-1975"_s, u"10=75061701355"_s};
+// Nowak's address from the voivodeship on: 12 on in the PIT-28 (after its country), 11 on in the PIT-36L.
+const QStringList kNowakAddress{u"\"MAZOWIECKIE\""_s, u"\"WARSZAWA\""_s, u"\"WARSZAWA\""_s,
+                                u"\"POZNAŃSKA\""_s,   u"\"12\""_s,       u"\"7\""_s,
+                                u"\"WARSZAWA\""_s,    u"\"00-680\""_s,   u"\"WARSZAWA\""_s};
+const QStringList kKowalski{u"1=1234563218"_s,         u"6=01"_s,           u"8=01"_s,
+                            u"9=\"KOWALSKI\""_s,       u"10=\"JAN\""_s,     u"7="_s + kOffice,
+                            u"11=02-02-1961"_s,        u"12=61020210109"_s, u"13=\"MAZOWIECKIE\""_s,
+                            u"14=\"WARSZAWA\""_s,      u"15=\"WARSZAWA\""_s, u"16=\"HOŻA\""_s,
+                            u"17=\"10\""_s,            u"19=\"WARSZAWA\""_s, u"20=\"00-528\""_s,
+                            u"21=\"WARSZAWA\""_s};
+// The partnerships: SKLEP S.C. of the PIT-28/B with its other two partners, ALFA S.C. of the PIT/B.
+const QStringList kSklep{u"19=\"5259873101\""_s, u"20=\"141587237\""_s,
+                         u"21=\"00-680 WARSZAWA, UL. POZNAŃSKA 12\""_s, u"22=\"HANDEL DETALICZNY\""_s,
+                         u"9=\"WIŚNIEWSKI\""_s, u"10=\"ADAM\""_s, u"11=\"WÓJCIK\""_s, u"12=\"EWA\""_s};
+const QStringList kAlfa{u"22=\"5210112305\""_s, u"23=\"014236789\""_s, u"24=\"WARSZAWA, UL. WSPÓLNA 40\""_s};
+
+QStringList numbered(int From, const QStringList& Values)
+{
+    QStringList out;
+    for (const QString& v : Values)
+        out << QString::number(From++) + u'=' + v;
+    return out;
+}
+
 // Three returns whose partnership share is Share of Revenue (costs a tenth of it);
 // Params go into each attachment's [PARAM] block.
 QStringList sets(const QString& Share, const QString& Revenue, const QString& Costs, const QStringList& Params = {})
 {
-    const QStringList person{u"1=1234563218"_s, u"6=01"_s, u"7=\"NOWAK\""_s, u"8=\"PIOTR\""_s};
-    return block(u"PIT28_13"_s, u"r28"_s, {}, person + QStringList{u"107=0001"_s})
+    return block(u"PIT28_13"_s, u"r28"_s, {},
+                 kNowak + QStringList{u"11=\"POLSKA\""_s} + numbered(12, kNowakAddress) + QStringList{u"107=0001"_s})
            + block(u"P28B_10"_s, u"r28_b"_s, Params + QStringList{u"MDID1=r28"_s, u"ALIAS=PIT28B_Z1"_s},
-                   {u"8=\"SKLEP S.C.\""_s, u"23="_s + Share, u"225="_s + Revenue})
-           + block(u"PIT36L_4"_s, u"r36l"_s, {}, person)
+                   QStringList{u"8=\"SKLEP S.C.\""_s} + kSklep + QStringList{u"23="_s + Share, u"225="_s + Revenue})
+           + block(u"PIT36L_4"_s, u"r36l"_s, {}, kNowak + numbered(11, kNowakAddress))
            + block(u"PITB_10"_s, u"r36l_b"_s, Params + QStringList{u"MDID1=r36l"_s, u"ALIAS=PITB_Z1"_s},
-                   {u"20=\"ALFA S.C.\""_s, u"21="_s + Share, u"25="_s + Revenue, u"27="_s + Costs})
-           + block(u"PIT36_12"_s, u"r36"_s, {}, {u"1=1234563218"_s, u"6=01"_s, u"8=01"_s, u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s})
+                   QStringList{u"20=\"ALFA S.C.\""_s, u"21="_s + Share} + kAlfa
+                       + QStringList{u"25="_s + Revenue, u"27="_s + Costs})
+           + block(u"PIT36_12"_s, u"r36"_s, {}, kKowalski)
            + block(u"PITB_10"_s, u"r36_b"_s, Params + QStringList{u"MDID1=r36"_s, u"ALIAS=PITB_Z1"_s},
-                   {u"20=\"ALFA S.C.\""_s, u"21="_s + Share, u"25="_s + Revenue, u"27="_s + Costs});
+                   QStringList{u"20=\"ALFA S.C.\""_s, u"21="_s + Share} + kAlfa
+                       + QStringList{u"25="_s + Revenue, u"27="_s + Costs});
 }
 
 // The fields whose values differ, "field: a | b", empty when none.
