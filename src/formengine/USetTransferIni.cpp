@@ -10,6 +10,8 @@
 #include "foundation/QORIni.h"
 #include "foundation/UQORUtils.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kSwitchOfGroup = 7;
 
@@ -65,6 +67,8 @@ void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, b
             : StorageValues                             ? field.StorageText
                                                         : field.ValueText;
         Text.Add(u'p' + key + u'=' + SetTransferValue(value));
+        if (StorageValues && field.Unreadable && !value.isEmpty())
+            Text.Add(u"sv"_s + key + u"=0"_s);
     }
 }
 
@@ -118,6 +122,12 @@ void appendFormBlock(TQORIniFile& Ini, const QString& FormSection, const QString
     if (!MainId.isEmpty() && MainId != Id)
         Blocks.Add(QStringLiteral("MDID=") + MainId);
     Blocks.Add(QStringLiteral("[FormulData]"));
+    QSet<QString> asGiven;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString name = IniLineName(lines[i]);
+        if (name.startsWith(u"sv"_s, Qt::CaseInsensitive) && IniLineValue(lines[i]).trimmed() == u"0"_s)
+            asGiven.insert(name.mid(2).toUpper());
+    }
     for (int i = 0; i < lines.Count(); ++i) {
         const QString name = IniLineName(lines[i]);
         if (!name.startsWith(u'p', Qt::CaseInsensitive))
@@ -126,7 +136,8 @@ void appendFormBlock(TQORIniFile& Ini, const QString& FormSection, const QString
         // No field is keyed so; as a data line it would open a section of its own.
         if (key.startsWith(u'['))
             continue;
-        Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(lines[i]))));
+        Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(lines[i])))
+                   + (asGiven.contains(key.toUpper()) ? u",sv=0"_s : QString()));
     }
     Blocks.Add(QStringLiteral("[ENDDATA]"));
 }

@@ -6,6 +6,8 @@
 // Whole sets of forms exchanged with the general forms program as a ".PIT" INI text:
 // "[Zestawy]" with the set count, "[Zest_k]" per set with its forms and aliases, and one
 // "[ZestkForm_i]" section per form with "Symbol" and one "p" + field key line per field.
+// A value the program could not read goes out as it came, with an "sv" + key line "0":
+// in storage form it might read back as something else ("2005" as a date's day number).
 
 // One field of a document as the transfer text needs it.
 struct TSetTransferField {
@@ -15,6 +17,7 @@ struct TSetTransferField {
     QString Symbol;
     QString ValueText;       // the value as shown
     QString StorageText;     // amounts and numbers as plain decimal text, dates as serials
+    bool Unreadable = false; // the value could not be read: ValueText is what was given
 };
 
 // What the writer needs of a form document and its links; the form document implements it.

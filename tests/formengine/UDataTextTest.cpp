@@ -11,6 +11,7 @@
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulDataList.h"
 #include "formengine/UFormulField.h"
+#include "formengine/USetTransferIni.h"
 #include "formengine/USourceElements.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
@@ -610,6 +611,37 @@ TEST_F(DataTextTest, ACutValueStaysUnreadThroughSaveAndRead)
                 EXPECT_EQ(f->GetValueText(), c.kept) << qPrintable(c.line) << " saved: " << qPrintable(saved.Text());
                 EXPECT_TRUE(f->HasUnreadableValue()) << qPrintable(c.line);
             }
+        }
+    }
+}
+
+// A value not read is never read as something else later: written in storage form,
+// as the batch writes its output and the set exchange writes its file, and read back,
+// "2005" given for a date stays unread (as a day number it would be 1905).
+TEST_F(DataTextTest, AValueNotReadStaysNotReadThroughStorageForm)
+{
+    const QStringList lines{u"23=2005"_s, u"20=52340.0"_s};
+    for (const QString& line : lines) {
+        const QString symbol = line.left(2);
+        const QString given = line.mid(3);
+        auto doc = newDocument();
+        doc->SetFormSymbol(u"DT"_s);
+        TStringList in;
+        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\n[FormulData]\r\n"_s + line), false, false, false);
+        ASSERT_TRUE(doc->FindField(symbol)->HasUnreadableValue()) << qPrintable(line);
+
+        TStringList text;
+        SaveAllDataToStrings(*doc, &text, false, true, false, true);
+        TStringList exchanged;
+        ASSERT_EQ(WriteFormSetsText(doc.get(), &exchanged, true, true), 1);
+        TStringList blocks;
+        ASSERT_EQ(FormSetsToDataBlocks(&exchanged, &blocks, true, true), 1);
+        for (const TStringList* read : {&text, &blocks}) {
+            auto back = newDocument();
+            LoadDataFromStrings(*back, read, false, false, false);
+            const TFormulField* f = back->FindField(symbol);
+            EXPECT_EQ(f->GetValueText(), given) << qPrintable(line) << ": " << qPrintable(read->Text());
+            EXPECT_TRUE(f->HasUnreadableValue()) << qPrintable(line) << ": " << qPrintable(read->Text());
         }
     }
 }
