@@ -39,6 +39,8 @@
 #include "imports/UBRData.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
+#include "formview/UFormulPanel.h"
+#include "formview/UFormulScrollBox.h"
 #include "imports/PodatFormulList_Form.h"
 #include "imports/UImportPIT52007zBR.h"
 #include "imports/UImportPUZZLE.h"
@@ -94,20 +96,26 @@ Currency money(const char* Text) { return Currency::parse(QString::fromLatin1(Te
 const char* const kHusband =
     "[Formularze]\nCount=2\n"
     "[Form_1]\nsymbol=PIT5_15\ndate=01122007\n"
-    "P1=1234563218\nP6=KOWALSKI\nP7=JAN\n"
+    "P1=1234563218\nP5=Urząd Skarbowy Kraków-Krowodrza\nP6=KOWALSKI\nP7=JAN\nP8=15-03-1970\n"
+    "P9=POLSKA\nP10=MAŁOPOLSKIE\nP11=KRAKÓW\nP12=KRAKÓW\nP13=DŁUGA\nP14=10\nP16=KRAKÓW\nP17=31-147\nP18=KRAKÓW\n"
     "P65=123456785\nP66=Usługi informatyczne\nP67=Kraków\nP68=100\nP69=120 000,00\nP70=40 000,00\n"
-    "P73=5252525252\nP74=987654321\nP75=Alfa s.c.\nP76=Wieliczka\nP77=50\nP78=30 000,00\nP79=10 000,00\n"
+    "P73=5252525259\nP74=987654326\nP75=Alfa s.c.\nP76=Wieliczka\nP77=50\nP78=30 000,00\nP79=10 000,00\n"
     "P34=8 000,50\nP46=2 000,25\nP52=12 000\n"
     "[Form_2]\nsymbol=PIT5_15\ndate=01112007\nP53=1 000\n"
+    "[ZALICZKI]\nkwota01=1 000\nkwota02=1 000\nkwota03=1 000\nkwota04=1 000\nkwota05=1 000\nkwota06=1 000\n"
+    "kwota07=1 000\nkwota08=1 000\nkwota09=1 000\nkwota10=1 000\nkwota11=1 000\nkwota12=2 000\n"
     "[podatnik]\nnazwa=Kowalski Jan\nident=K001,1234563218\n"
-    "[DaneIdent]\nPESEL=70031512345\n";
+    "[DaneIdent]\nPESEL=70031512357\n";
 const char* const kWife =
     "[Formularze]\nCount=2\n"
     "[Form_1]\nsymbol=PIT5_15\ndate=01112007\nP53=400\n"
     "[Form_2]\nsymbol=PIT5_15\ndate=01122007\n"
-    "P1=9876543210\nP6=KOWALSKA\nP7=ANNA\n"
-    "P65=222222222\nP66=Doradztwo\nP67=Kraków\nP69=40 000\nP70=15 000\n"
+    "P1=9876543210\nP5=Urząd Skarbowy Kraków-Krowodrza\nP6=KOWALSKA\nP7=ANNA\nP8=01-01-1975\n"
+    "P9=POLSKA\nP10=MAŁOPOLSKIE\nP11=KRAKÓW\nP12=KRAKÓW\nP13=DŁUGA\nP14=10\nP16=KRAKÓW\nP17=31-147\nP18=KRAKÓW\n"
+    "P65=222222220\nP66=Doradztwo\nP67=Kraków\nP69=40 000\nP70=15 000\n"
     "P34=3 000\nP46=900\nP52=2 500\n"
+    "[ZALICZKI]\nkwota01=250\nkwota02=250\nkwota03=250\nkwota04=250\nkwota05=250\nkwota06=250\n"
+    "kwota07=250\nkwota08=250\nkwota09=250\nkwota10=250\nkwota11=250\nkwota12=150\n"
     "[podatnik]\nnazwa=Kowalska Anna\nsubfolder=DANE0002.OBS\n";
 
 struct Pit5Flow : ::testing::Test {
@@ -128,8 +136,8 @@ struct Pit5Flow : ::testing::Test {
         write(data + u"sPodat.ini"_s,
               u"[nazwy]\nDANE0001.OBS=Kowalski Jan\nDANE0002.OBS=Kowalska Anna\n"
               "[kody]\nDANE0001.OBS=K001,1234563218\n"_s);
-        write(data + u"DANE0001.OBS/danest.dta"_s, u"[warianty]\n1=Podstawowy\n[wariant-1]\npesel=70031512345\n"_s);
-        write(data + u"DANE0002.OBS/danest.dta"_s, u"[warianty]\n1=Podstawowy\n[wariant-1]\npesel=75010154321\n"_s);
+        write(data + u"DANE0001.OBS/danest.dta"_s, u"[warianty]\n1=Podstawowy\n[wariant-1]\npesel=70031512357\n"_s);
+        write(data + u"DANE0002.OBS/danest.dta"_s, u"[warianty]\n1=Podstawowy\n[wariant-1]\npesel=75010154326\n"_s);
         BRDataDir() = data;
         BRSearched() = true;
         BRFound() = true;
@@ -156,6 +164,28 @@ struct Pit5Flow : ::testing::Test {
         return ClickImportMenuItem(window->Frame(), Name, Caption);
     }
     TFormulWindowController& controller() { return window->Frame().Controller(); }
+    // Ticks box Box of position Number in the window with a click on the page, as the user does.
+    void tickBox(TFormulData* D, int Number, int Box)
+    {
+        TFormulField* group = D->FindField(QString::number(Number));
+        ASSERT_NE(group, nullptr);
+        if (group->GroupField())
+            group = group->GroupField();
+        TFormulField* box = nullptr;
+        for (int i = 0; i < group->SwitchCount(); ++i)
+            if (group->GetSwitch(i)->SwitchNumber() == Box)
+                box = group->GetSwitch(i);
+        ASSERT_NE(box, nullptr);
+        TFormulScrollBox* view = window->Frame().ActiveView();
+        TFormulPanel* panel = view->FindPanelByPage(box->SourceElement()->Page);
+        panel->BuildPage();
+        QRect r;
+        ASSERT_TRUE(panel->GetElementRect(box->SourceElement(), r));
+        view->SetVertPosition(view->VertPosition() + panel->Top() + r.top() - 100);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center() + QPoint(panel->Left(), panel->Top()));
+        QCoreApplication::processEvents();
+    }
 
     // The set in the window through the batch run of the program: the values it computes.
     batchrun::TValues batchOfWindowSet()
@@ -215,7 +245,7 @@ TEST_F(Pit5Flow, JointReturnFromTaxProExportsThroughTheWindow)
     EXPECT_EQ(text(r, 1005), u"3"_s);
     EXPECT_EQ(text(r, 9), u"KOWALSKI"_s);
     EXPECT_EQ(text(r, 22), u"KOWALSKA"_s);
-    EXPECT_EQ(text(r, 12), u"70031512345"_s);
+    EXPECT_EQ(text(r, 12), u"70031512357"_s);
     // The PIT/B rows as the exports hold them, the partnership's totals twice his half.
     EXPECT_EQ(amount(b1, 11), money("120000"));
     EXPECT_EQ(amount(b1, 25), money("60000"));
@@ -242,9 +272,12 @@ TEST_F(Pit5Flow, JointReturnFromTaxProExportsThroughTheWindow)
     EXPECT_FALSE(QFile::exists(puzzle(u"1002.DTA"_s)));
     EXPECT_TRUE(QFile::exists(puzzle(u"archiwum.txt"_s)));
 
-    // The set computed in the window is the set the batch run computes.
+    // The exports hold no purpose of the return: the user ticks it, and the set computed in
+    // the window is the set the batch run computes, a return filed whole.
+    tickBox(r, 8, 1);
     const batchrun::TValues batch = batchOfWindowSet();
     ASSERT_FALSE(batch.isEmpty());
+    EXPECT_EQ(batch.value(r->ID()).value(u"8"_s), u"01"_s);   // the return, no correction
     for (TFormulData* d : {r, b1, bm}) {
         const auto& written = batch.value(d->ID());
         ASSERT_FALSE(written.isEmpty()) << qPrintable(d->Alias());
@@ -265,7 +298,8 @@ TEST_F(Pit5Flow, FlatRateReturnFromTheOfficeProgramsFormsThroughTheWindow)
     write(data + u"DANE0001.OBS/ROK2007/DANEFORM.FRI"_s,
           u"[PIT5L_3]\n21=Kowalski Jan - PIT-5L grudzień 2007\n22=Kowalski Jan - PIT-5L listopad 2007\n"_s);
     write(data + u"DANE0001.OBS/ROK2007/PIT5L_3.FRI"_s,
-          u"[21]\nP1=1234563218\nP6=KOWALSKI\nP7=JAN\n"
+          u"[21]\nP1=1234563218\nP5=Urząd Skarbowy Kraków-Krowodrza\nP6=KOWALSKI\nP7=JAN\nP8=15-03-1970\n"
+          "P9=POLSKA\nP10=MAŁOPOLSKIE\nP11=KRAKÓW\nP12=KRAKÓW\nP13=DŁUGA\nP14=10\nP16=KRAKÓW\nP17=31-147\nP18=KRAKÓW\n"
           "P44=123456785\nP45=Usługi\nP46=Kraków\nP48=90 000\nP49=30 000\n"
           "P24=4 100,10\nP29=1 500\nP31=9 000\n"
           "[22]\nP32=800\n"_s);
@@ -308,7 +342,7 @@ TEST_F(Pit5Flow, FlatRateReturnFromTheOfficeProgramsFormsThroughTheWindow)
     TFormulData* b = byAlias(c, u"PITB_Z1"_s);
     ASSERT_TRUE(r && b);
     EXPECT_EQ(text(r, 7), u"KOWALSKI"_s);
-    EXPECT_EQ(text(r, 10), u"70031512345"_s);   // from the taxpayer's data in the office program
+    EXPECT_EQ(text(r, 10), u"70031512357"_s);   // from the taxpayer's data in the office program
     EXPECT_EQ(amount(b, 11), money("90000"));
     EXPECT_EQ(amount(b, 12), money("30000"));
     EXPECT_EQ(amount(r, 27), money("9800"));
@@ -324,9 +358,12 @@ TEST_F(Pit5Flow, FlatRateReturnFromTheOfficeProgramsFormsThroughTheWindow)
     // Nothing of the office program is deleted.
     EXPECT_TRUE(QFile::exists(data + u"DANE0001.OBS/ROK2007/PIT5L_3.FRI"_s));
 
+    // The purpose of the return is not in the office program's forms: the user ticks it.
+    tickBox(r, 6, 1);
     const batchrun::TValues batch = batchOfWindowSet();
     const auto& written = batch.value(r->ID());
     ASSERT_FALSE(written.isEmpty());
+    EXPECT_EQ(written.value(u"6"_s), u"01"_s);
     for (int n : {23, 24, 25, 34, 35, 42, 43, 44, 47, 48, 49, 51, 52, 53, 54, 63, 64})
         EXPECT_EQ(amount(r, n), batchrun::amountOf(written.value(QString::number(n))))
             << n << ": window " << qPrintable(text(r, n)) << ", batch " << qPrintable(written.value(QString::number(n)));

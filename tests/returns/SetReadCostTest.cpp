@@ -33,15 +33,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A PIT-37 with a few values; Note adds a remark of its own to the document's data.
+// A PIT-37 filed whole with a few values: the taxpayer, the office and one income; Note
+// stands for the surname, data of its own in the document.
 QStringList pit37(int I, const QString& Note = {})
 {
-    QStringList lines{u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
-                      u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=d%1"_s.arg(I), u"[FormulData]"_s,
-                      u"6=01"_s, u"8=01"_s, u"35=52340.00"_s};
-    if (!Note.isEmpty())
-        lines << u"9=\"%1\""_s.arg(Note);
-    return lines;
+    return {u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
+            u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=d%1"_s.arg(I), u"[FormulData]"_s,
+            u"1=1234563218"_s, u"6=01"_s, u"7=\"URZAD SKARBOWY W BOLESLAWCU\""_s, u"8=01"_s,
+            u"9=\"%1\""_s.arg(Note.isEmpty() ? u"KOWALSKI"_s : Note), u"10=\"JAN\""_s, u"11=12-05-1970"_s,
+            u"12=70051212358"_s, u"13=\"DOLNOSLASKIE\""_s, u"14=\"LUBANSKI\""_s, u"15=\"LUBAN\""_s, u"17=10"_s,
+            u"19=\"LUBAN\""_s, u"20=59-800"_s, u"21=\"LUBAN\""_s, u"35=52340.00"_s};
 }
 
 // Letters no compressor shrinks much, as names and addresses of real data.

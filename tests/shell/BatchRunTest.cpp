@@ -89,7 +89,7 @@ TEST(BatchRun, ConvertsTransferTextWithoutADisplay)
     const QByteArray written = readAll(out);
     EXPECT_FALSE(written.contains(QFile::encodeName(dir.path())));
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_EQ(written, readAll(QStringLiteral(ZEFO_FIXTURES "/batch/expected.txt")));
+    EXPECT_EQ(written.toStdString(), readAll(QStringLiteral(ZEFO_FIXTURES "/batch/expected.txt")).toStdString());
 }
 
 
@@ -367,7 +367,7 @@ TEST_F(BatchFailure, CharactersTheOutputCannotHoldAreNamed)
 }
 
 // A value that is no number is named on the error output and written back as it came,
-// never as 0,00.
+// never as 0,00, marked to be read back as typed.
 TEST_F(BatchFailure, AmountThatIsNoNumberIsReportedAndKept)
 {
     const QString in = write(u"kwoty.txt"_s, block("BATCH_1", "pierwszy", "SysValues=1\r\n", "20=12a\r\n21=7.00\r\n")
@@ -380,9 +380,9 @@ TEST_F(BatchFailure, AmountThatIsNoNumberIsReportedAndKept)
     EXPECT_TRUE(r.errors.contains(u"W poz. 21 dokumentu BATCH_1 (blok 2, ID drugi) wartość \"7x\" nie została odczytana"_s))
         << r.errors.toStdString();
     const QByteArray written = readAll(out);
-    EXPECT_TRUE(written.contains("\r\n20=12a\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\r\n20=12a,sv=0\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n20=1234.50\r\n")) << written.toStdString();
-    EXPECT_TRUE(written.contains("\r\n21=7x\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("\r\n21=7x,sv=0\r\n")) << written.toStdString();
     EXPECT_TRUE(written.contains("\r\n21=7.00\r\n")) << written.toStdString();
 }
 
