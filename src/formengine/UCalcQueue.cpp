@@ -293,6 +293,9 @@ bool PullLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList
             continue;
         try {
             const QString text = peerFieldText(peer, target);
+            // An attachment not yet calculated has not taken this document's value yet.
+            if (peer.Sub && text.isEmpty())
+                continue;
             if (text != old)
                 value = text;
         } catch (const std::exception&) {

@@ -77,6 +77,8 @@ struct TLinkPeer {
     std::function<QString(const QString& Symbol, const QString& SubSymbol)> FieldText;
     // A document this one is attached to: what it holds counts over the other attachments.
     bool Main = false;
+    // A document attached to this one: it gives what it holds, never its blank.
+    bool Sub = false;
 };
 
 // Writes Field's value to the fields with the same links in Peers (the own

@@ -600,6 +600,9 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
     const auto add = [&](TCustomFormulCalc* Calc) {
         if (!Calc->m_FormulData)
             return;
+        // One not yet reached by this pass has no links yet: what it holds would go unseen.
+        if (!Calc->m_Prepared)
+            Calc->Prepare(false);
         TLinkPeer peer;
         peer.Data = Calc->m_FormulData;
         peer.Links = Calc->m_FieldLinks.get();
@@ -610,6 +613,8 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
         };
         for (int i = 0; i < m_FormulData->MainDataCount(); ++i)
             peer.Main = peer.Main || m_FormulData->GetMainData(i) == Calc->m_FormulData;
+        for (int i = 0; i < m_FormulData->SubDataCount(); ++i)
+            peer.Sub = peer.Sub || m_FormulData->GetSubData(i) == Calc->m_FormulData;
         peers.append(peer);
     };
     if (IncludeSelf)
