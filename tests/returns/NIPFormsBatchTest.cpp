@@ -23,7 +23,7 @@ TEST(NipFormsBatch, Pit37WithItsNip3)
 {
     const TValues written = runBatch(QStringLiteral(ZEFO_FIXTURES "/batch/nip3_pit37.txt"));
     expectWritten(written, u"kowal-nip3"_s,
-                  {{u"1"_s, u"1234563218"_s}, {u"8"_s, u"70051212345"_s}, {u"9"_s, u"KOWALSKI"_s},
+                  {{u"1"_s, u"1234563218"_s}, {u"8"_s, u"70051212358"_s}, {u"9"_s, u"KOWALSKI"_s},
                    {u"10"_s, u"JAN"_s}, {u"101"_s, u"01"_s}, {u"102"_s, QString()}, {u"16"_s, u"001"_s},
                    {u"301"_s, QString()}, {u"34"_s, u"LUBAN"_s}});
     expectWritten(written, u"kowal"_s, {{u"119"_s, u"1"_s}, {u"7"_s, u"URZAD SKARBOWY W BOLESLAWCU"_s}});
