@@ -177,13 +177,12 @@ struct Pit5Flow : ::testing::Test {
                 box = group->GetSwitch(i);
         ASSERT_NE(box, nullptr);
         TFormulScrollBox* view = window->Frame().ActiveView();
-        TFormulPanel* panel = view->FindPanelByPage(box->SourceElement()->Page);
-        panel->BuildPage();
-        QRect r;
-        ASSERT_TRUE(panel->GetElementRect(box->SourceElement(), r));
-        view->SetVertPosition(view->VertPosition() + panel->Top() + r.top() - 100);
-        QCoreApplication::processEvents();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center() + QPoint(panel->Left(), panel->Top()));
+        TFormulPanel* page = view->FindPanelByPage(box->SourceElement()->Page);
+        page->BuildPage();
+        QRect at;
+        ASSERT_TRUE(page->GetElementRect(box->SourceElement(), at));
+        view->ScrollToPoint(page, at.center(), 0);   // the box in the middle of the view
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at.center() + QPoint(page->Left(), page->Top()));
         QCoreApplication::processEvents();
     }
 
