@@ -73,9 +73,12 @@ TEST(BatchCheck, ReturnsMarkedWrongBeforePrintingFailTheRun)
          u"W poz. 12 dokumentu PIT37_12 (blok 1, ID kowalski): Numer PESEL podatnika w poz.12 jest nieprawidłowy."_s},
         {u"batch/pit38_sets.txt"_s, u"zysk"_s, {u"28=900000.00"_s},
          u"W poz. 28 dokumentu PIT38_4 (blok 1, ID zysk): Kwota straty z lat ubiegłych z poz.28 przekracza dochód z poz.26."_s},
-        {u"batch/pit36l_sets.txt"_s, u"nowak"_s, {u"233=900000.00"_s, u"133=\"DZIAŁALNOŚĆ GOSPODARCZA 2005\""_s},
-         u"W poz. 33a (233) dokumentu PIT36L_4 (blok 1, ID nowak): Ponieważ nie wystąpił dochód z pozarolniczej "
-         u"działalności gospodarczej, nie można odliczać strat z lat ubiegłych."_s},
+        {u"batch/pit36l_sets.txt"_s,
+         u"nowak"_s,
+         {u"323=100000.00"_s, u"424=40000.00"_s, u"233=900000.00"_s, u"133=\"DZIAŁALNOŚĆ GOSPODARCZA 2005\""_s},
+         u"W poz. 33a (233) dokumentu PIT36L_4 (blok 1, ID nowak): W poz.33a należy zmniejszyć odliczaną kwotę straty "
+         u"z lat ubiegłych (pozarol. dział. gosp.) do wysokości dochodu z pozarolniczej działalności gospodarczej, "
+         u"czyli do kwoty 60 000,00 zł."_s},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
