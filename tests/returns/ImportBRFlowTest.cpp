@@ -91,7 +91,7 @@ struct ImportBRWindow : ::testing::Test {
         RegisterFoldersParamsPage();
         RegisterReturnModules();
         RegisterAttachmentModules();
-        resetState();
+        brforms::resetOfficeState();
         program = root.filePath(u"BR"_s) + u'/';
         data = root.filePath(u"DANE"_s) + u'/';
         brforms::write(program + u"FORMUL.INI"_s, u"[Formularze]\n"_s);
@@ -105,19 +105,11 @@ struct ImportBRWindow : ::testing::Test {
     {
         DeleteAllFormWindows();
         PITWindowServices() = savedServices;
-        resetState();
+        brforms::resetOfficeState();
         ClearParamsPages();
         FreeApliParams();
         RedirectSpecialFolders({});
         SettingsStore::setRootFolder({});
-    }
-    static void resetState()
-    {
-        BRProgramDir().clear();
-        BRDataDir().clear();
-        BRFound() = false;
-        BRSearched() = false;
-        LastBRTaxpayerKey().clear();
     }
     static void setting(const QString& Name, const QString& Value)
     {

@@ -491,19 +491,8 @@ namespace {
 struct OfficeTaxpayerWizard : WizardFlow {
     void TearDown() override
     {
-        resetOffice();
+        brforms::resetOfficeState();
         WizardFlow::TearDown();
-    }
-    static void resetOffice()
-    {
-        BRProgramDir().clear();
-        BRDataDir().clear();
-        BRFound() = false;
-        BRSearched() = false;
-        BRPayerData().clear();
-        BRTaxpayerChoice().Clear();
-        BRSpouseChoice().Clear();
-        LastBRTaxpayerKey().clear();
     }
     // Each case's data in a folder of its own, as files read once may be kept.
     void installOffice(const QString& Folder, const QString& DateOfBirth)
@@ -518,7 +507,7 @@ struct OfficeTaxpayerWizard : WizardFlow {
         ApliParams()->SetSectionStore(u"Folders"_s, 1);
         ApliParams()->WriteSectionValue(u"Folders"_s, u"BRDir"_s, program);
         ApliParams()->WriteSectionValue(u"Folders"_s, u"BRDataDir"_s, data);
-        resetOffice();
+        brforms::resetOfficeState();
         FindBRFolders();
     }
 };

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "ImportBRFixture.h"
 #include "WindowSteps.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
@@ -88,25 +89,14 @@ struct BRFixture : ::testing::Test {
         FreeApliParams();
         program = root.filePath(u"QOR/BR"_s) + u'/';
         data = root.filePath(u"QOR/DANE"_s) + u'/';
-        resetState();
+        brforms::resetOfficeState();
     }
     void TearDown() override
     {
-        resetState();
+        brforms::resetOfficeState();
         FreeApliParams();
         RedirectSpecialFolders({});
         SettingsStore::setRootFolder({});
-    }
-    static void resetState()
-    {
-        BRProgramDir().clear();
-        BRDataDir().clear();
-        BRFound() = false;
-        BRSearched() = false;
-        BRPayerData().clear();
-        BRTaxpayerChoice().Clear();
-        BRSpouseChoice().Clear();
-        LastBRTaxpayerKey().clear();
     }
     static void setting(const QString& Name, const QString& Value)
     {
@@ -329,7 +319,7 @@ TEST_F(BRFixture, TheFoldersPageAndTheTaxReturnWindowLookForTheProgram)
     EXPECT_EQ(BRProgramDir(), program);
     EXPECT_EQ(BRDataDir(), data);
 
-    resetState();
+    brforms::resetOfficeState();
     QPointer<TForm_PITWindow> window = new TForm_PITWindow;
     EXPECT_TRUE(BRSearched());
     EXPECT_TRUE(BRFound());

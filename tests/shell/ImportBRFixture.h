@@ -8,11 +8,29 @@
 
 #include <gtest/gtest.h>
 
+#include "imports/PodatFormulList_Form.h"
+#include "imports/UBRData.h"
 #include "platform/Codec1250.h"
 
 using namespace Qt::StringLiterals;
 
 namespace brforms {
+
+// The office program's folders, what was found there and what was chosen, as at start:
+// they live for the whole process, and each test finds its own.
+inline void resetOfficeState()
+{
+    BRProgramDir().clear();
+    BRDataDir().clear();
+    BRFound() = false;
+    BRSearched() = false;
+    BRPayerData().clear();
+    BRTaxpayerChoice().Clear();
+    BRSpouseChoice().Clear();
+    LastBRTaxpayerKey().clear();
+    BRFormYear() = 0;
+    BRFormSymbols().clear();
+}
 
 inline void write(const QString& Path, const QString& Text)
 {

@@ -64,7 +64,7 @@ struct ImportBR : ::testing::Test {
         SettingsStore::setRootFolder(root.filePath(u"reg"_s));
         RedirectSpecialFolders(root.filePath(u"folders"_s));
         FreeApliParams();
-        resetState();
+        brforms::resetOfficeState();
         data = root.filePath(u"DANE"_s) + u'/';
         brforms::writeOfficeData(data);
         BRDataDir() = data;
@@ -73,20 +73,10 @@ struct ImportBR : ::testing::Test {
     }
     void TearDown() override
     {
-        resetState();
+        brforms::resetOfficeState();
         FreeApliParams();
         RedirectSpecialFolders({});
         SettingsStore::setRootFolder({});
-    }
-    static void resetState()
-    {
-        BRProgramDir().clear();
-        BRDataDir().clear();
-        BRFound() = false;
-        BRSearched() = false;
-        LastBRTaxpayerKey().clear();
-        BRFormYear() = 0;
-        BRFormSymbols().clear();
     }
     QString jan() const { return data + u"DANE0001.OBS/"_s; }
 };
