@@ -79,15 +79,15 @@ protected:
             return false;
         if (m_Releasing) {
             // Another question or window that waits for an answer takes the input meant for
-            // it; the held input waits for it to close.
-            if (type == QEvent::Close || QApplication::activeModalWidget())
+            // it; the held input waits for it to close. A move changes nothing: it goes at once.
+            if (type == QEvent::Close || IsMove(type) || QApplication::activeModalWidget())
                 return false;
         } else if (!IsBefore(Watched)) {
             // The box itself: its mouse and its answering keys; other keys are typing.
             if (!isKey || Answers(*static_cast<QKeyEvent*>(Event)))
                 return false;
-        } else if (type == QEvent::Close) {
-            // As under a modal box.
+        } else if (type == QEvent::Close || IsMove(type)) {
+            // As under a modal box; a move held would replay a pointer long gone.
             Event->ignore();
             return true;
         }
@@ -113,6 +113,11 @@ private:
         const Qt::KeyboardModifiers mods = Key.modifiers();
         return mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) && Key.key() >= Qt::Key_A
             && Key.key() <= Qt::Key_Z;
+    }
+
+    static bool IsMove(QEvent::Type Type)
+    {
+        return Type == QEvent::MouseMove || Type == QEvent::TouchUpdate || Type == QEvent::TabletMove;
     }
 
     // What a modal box would keep from the windows under it, keys aside.

@@ -32,8 +32,8 @@ const TKeysMan& DefinitionKeysMan();
 struct TParseOptions {
     // Registers hexadecimal picture data under Name (kind 1: picture data) with
     // the program's picture manager, which counts the uses of each name, charging
-    // what it decodes to Budget, the load's. Past it ELoadTooCostly: nothing is
-    // registered then, and the text is refused.
+    // what it decodes to Budget, the load's. Past it ELoadTooCostly, and for data that
+    // does not decode ELoadDamaged: nothing is registered then, and the text is refused.
     std::function<void(const QString& HexText, int Kind, const QString& Name, TLoadBudget& Budget)> AddHexPicture;
     // Receives one line for every value that the parser had to hold within bounds.
     QStringList* Messages = nullptr;

@@ -161,7 +161,7 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
         tag(u"nt="_s + flag(F.NoTabStop()));
     // A value that could not be read goes out as it came; in storage form it might read as
     // something else ("2005" as a date's day number), so it is marked to be read as typed.
-    if (SysValues && !F.ValueNotReadWhole() && F.HasUnreadableValue())
+    if (SysValues && F.StoredAsGiven())
         tag(u"sv=0"_s);
     if (F.HasShownText())
         tag(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));

@@ -126,8 +126,8 @@ void TPictureManager::AddFromBytes(const QByteArray& Bytes, int Kind, const QStr
 {
     if (Bytes.isEmpty() || Name.isEmpty() || CountUse(Name))
         return;
-    // Data that cannot be read keeps an empty picture, so that the uses still pair up
-    // with their releases.
+    // Another kind keeps an empty picture, so that the uses still pair up with their
+    // releases; picture data that does not decode refuses the load.
     AddRec(Name, Kind == 1 ? DecodeChargedPicture(Bytes, Budget) : QImage());
 }
 

@@ -706,13 +706,6 @@ void TCustomFormulCalc::AddMessage(int Severity, const QString& Text)
     AddMessageTo(m_MessageField, MessageKinds[Severity], Text);
 }
 
-void TCustomFormulCalc::AddBatchMessage(int Severity, const QString& Text)
-{
-    if (Severity < 0 || Severity > 3)
-        return;
-    AddMessageTo(m_MessageField, MessageKinds[Severity], Text, BatchErrorSource);
-}
-
 void TCustomFormulCalc::MoveLastMessage(int FieldNo)
 {
     // Outside a check nothing was added, and the list's last entry is someone else's.

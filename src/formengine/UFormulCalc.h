@@ -52,9 +52,6 @@ struct TCalcSender {
 
 // Messages from the calculation carry this source on the document's list.
 inline constexpr QLatin1String CalcErrorSource("calc");
-// Messages a batch run names on its error output, ending with a failure: a value the
-// form can never take, whatever else was typed.
-inline constexpr QLatin1String BatchErrorSource("batch");
 
 // The calculation object of one form document: runs its module field by field,
 // writes or checks the results, collects the messages, and reads the other
@@ -145,8 +142,6 @@ public:
 
     // Severity 0, 1, 2, 3 give error kinds 7, 8, 9, 6; others are ignored.
     void AddMessage(int Severity, const QString& Text);
-    // As AddMessage, and named by a batch run too.
-    void AddBatchMessage(int Severity, const QString& Text);
     void MoveLastMessage(int FieldNo);
     const QString& LastMessageText() const { return m_LastMessageText; }
     std::uint8_t LastMessageKind() const { return m_LastMessageKind; }

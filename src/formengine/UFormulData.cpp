@@ -1176,6 +1176,6 @@ bool TFormulData::TransferField(int Index, TSetTransferField& Field) const
     Field.Symbol = f->Symbol();
     Field.ValueText = f->GetValueText();
     Field.StorageText = f->GetStoredValueText();
-    Field.Unreadable = !f->ValueNotReadWhole() && f->HasUnreadableValue();
+    Field.Unreadable = f->StoredAsGiven();
     return true;
 }

@@ -152,6 +152,10 @@ public:
     // text): Text is kept as it came and read as nothing, until a value is set again.
     void SetValueNotReadWhole(const QString& Text);
     bool ValueNotReadWhole() const { return m_NotReadWhole; }
+    // A value written in storage form would read back as something else ("2005" as a
+    // date's day number): it is written as it came, marked to be read as typed. A value
+    // not read whole keeps its own marking.
+    bool StoredAsGiven() const { return !m_NotReadWhole && HasUnreadableValue(); }
     int GetSymbolNumber() const;
     // NumberText, else Symbol + "\" + SubSymbol.
     QString GetNumberText() const;

@@ -567,14 +567,15 @@ void TForm_PITWindow::loadBanner()
         const QString file = programFolderFile(u"logo.f3i"_s);
         if (file.isEmpty() || !QFileInfo(file).isFile())
             return;
-        TF3IFile container(file);
+        // Reading the record and decoding its picture are one load of the file.
+        TLoadBudget budget(file, QFileInfo(file).size());
+        TF3IFile container(file, budget);
         if (container.Eof())
             return;
         QByteArray data;
         container.ReadRecord(data);
         if (container.LastError() != 0)
             return;
-        TLoadBudget budget(file, QFileInfo(file).size());
         const QImage image = DecodeChargedPicture(data, budget);
         const QRgb corner = image.pixel(0, 0);
         if ((corner & 0xFFFFFF) != 0xFFFFFF) {

@@ -211,16 +211,15 @@ void rateRule(const TRek& X)
 {
     // A rate the person typed is there: it is its value that is wrong, not that it is missing.
     if (rateOutOfRange(X)) {
-        X.C->AddBatchMessage(0, u"Stawka podatku w poz."_s + num(30) + u" musi wynosić od 0 do 100%. "_s
-                                    + u"Podatek obliczono bez stawki."_s);
+        X.C->AddMessage(0, u"Stawka podatku w poz."_s + num(30) + u" musi wynosić od 0 do 100%. "_s
+                               + u"Podatek obliczono bez stawki."_s);
         return;
     }
     if (X.Final() && X.F(30) < kTol && !X.F(29).isZero())
         X.Msg(0, u"Nie podano stawki podatku w poz."_s + num(30) + u"."_s);
     if (!X.T(30).isEmpty() && X.F(30) != Currency::fromInteger(kStatuteRate))
-        X.C->AddBatchMessage(1, u"W poz."_s + num(30) + u" wpisano stawkę podatku inną niż "_s + num(kStatuteRate)
-                                    + u"%. Podatek od tych dochodów za 2007 rok wynosi "_s + num(kStatuteRate)
-                                    + u"%."_s);
+        X.C->AddMessage(1, u"W poz."_s + num(30) + u" wpisano stawkę podatku inną niż "_s + num(kStatuteRate)
+                               + u"%. Podatek od tych dochodów za 2007 rok wynosi "_s + num(kStatuteRate) + u"%."_s);
 }
 
 bool identificationApplication(const TRek& X)

@@ -244,7 +244,6 @@ void TInetFileReader::Start()
             // A refused answer's bytes are given back at once.
             if (status == 200)
                 body = std::move(r.Body);
-            r.Body = QByteArray();
             if (status == 200 && expected >= 0 && body.size() != expected) {
                 status = 5;
                 text = wrongSizeText(expected);

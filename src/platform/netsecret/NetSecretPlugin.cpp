@@ -197,7 +197,7 @@ Result CurlGet(const Request& Req)
         res.Fail = FailureOf(code, t.TooLarge, viaProxy, connectCode);
         if (connectCode >= 300)
             res.Status = int(connectCode);
-    } else if (status == 407 && Req.ProxySettings.HttpProxy && !Req.ProxySettings.HttpHost.isEmpty()) {
+    } else if (status == 407 && connectCode == 0 && Req.ProxySettings.HttpProxy && !Req.ProxySettings.HttpHost.isEmpty()) {
         // A plain http request: the proxy's refusal comes as the answer itself.
         res.ErrorText = QStringLiteral("The proxy answered 407");
         res.Fail = Failure::ProxyAuth;
