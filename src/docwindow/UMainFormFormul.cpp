@@ -1,10 +1,12 @@
 #include "docwindow/UMainFormFormul.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <exception>
 #include <new>
+#include <sys/stat.h>
 
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
@@ -22,8 +24,8 @@
 #include "platform/Codec1250.h"
 #include "platform/Currency.h"
 #include "platform/QORError.h"
-#include "platform/SafeFile.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/USaveSet.h"
@@ -35,6 +37,45 @@ namespace {
 bool FileExists(const QString& FileName)
 {
     return !FileName.isEmpty() && QFileInfo(FileName).isFile();
+}
+
+// Why a file named on the command line cannot be read, told from its type before anything
+// opens it (a FIFO would wait for a writer); empty for a regular file.
+QString FileArgumentFault(const QString& FileName)
+{
+    struct stat st = {};
+    if (FileName.isEmpty() || ::stat(QFile::encodeName(FileName).constData(), &st) != 0)
+        return QStringLiteral("Nie znalazłem pliku: %1 !").arg(FileName);
+    QString kind;
+    switch (st.st_mode & S_IFMT) {
+    case S_IFREG:
+        return QString();
+    case S_IFDIR:
+        kind = QStringLiteral("folder");
+        break;
+    case S_IFIFO:
+        kind = QStringLiteral("potok (FIFO)");
+        break;
+    case S_IFCHR:
+    case S_IFBLK:
+        kind = QStringLiteral("urządzenie");
+        break;
+    default:
+        kind = QStringLiteral("plik specjalny");
+        break;
+    }
+    return QStringLiteral("Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie czyta.").arg(FileName, kind);
+}
+
+// A named switch written with a slash (/CALC=), which is no file argument.
+bool IsSlashSwitch(const QString& Arg)
+{
+    if (!Arg.startsWith(u'/'))
+        return false;
+    const QString name = Arg.mid(1).section(u'=', 0, 0);
+    const QStringList switches = {QStringLiteral("CALC"), QStringLiteral("DN"),   QStringLiteral("DTX"),
+                                  QStringLiteral("DTXOUT"), QStringLiteral("HIDE"), QStringLiteral("NOZIP")};
+    return Arg.contains(u'=') && switches.contains(name, Qt::CaseInsensitive);
 }
 
 // A definition named on the command line: a file on disk (made absolute, as a
@@ -70,11 +111,16 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
 {
     const QString notRead = QStringLiteral(" Nie wczytano danych z pliku.");
     if (Lines.Count() > 0) {
-        const QString mark = Lines[0].left(2);
-        if (mark == Codec1250::toUnicode("\xFF\xFE") || mark == Codec1250::toUnicode("\xFE\xFF"))
-            return QStringLiteral("Plik \"%1\" jest zapisany w UTF-16, a dane są czytane tylko w Windows-1250 "
-                                  "lub UTF-8.")
-                       .arg(File)
+        // UTF-32's little-endian mark begins as UTF-16's does.
+        const auto marked = [&](const char* Mark, qsizetype Size) {
+            return Lines[0].startsWith(Codec1250::toUnicode(QByteArray(Mark, Size)));
+        };
+        const QString encoding = marked("\xFF\xFE\0\0", 4) || marked("\0\0\xFE\xFF", 4) ? QStringLiteral("UTF-32")
+            : marked("\xFF\xFE", 2) || marked("\xFE\xFF", 2)                       ? QStringLiteral("UTF-16")
+                                                                             : QString();
+        if (!encoding.isEmpty())
+            return QStringLiteral("Plik \"%1\" jest zapisany w %2, a dane są czytane tylko w Windows-1250 lub UTF-8.")
+                       .arg(File, encoding)
                 + notRead;
     }
     int firstNul = -1;
@@ -165,6 +211,20 @@ QString TForm_MainFormFormul::InProgramFolder(const QString& FileName) const
     return FileName.contains(u'/') ? FileName : m_programFolder + FileName;
 }
 
+bool TForm_MainFormFormul::FileArgumentReadable(const QString& FileName, bool Hide)
+{
+    const QString fault = FileArgumentFault(FileName);
+    if (fault.isEmpty())
+        return true;
+    // A batch run without a file it was given has not done what it was asked: it fails,
+    // never writing an output as if all went well. A window skips the name.
+    if (Hide) {
+        ShowError(fault);
+        m_failed = true;
+    }
+    return false;
+}
+
 bool TForm_MainFormFormul::Attempt(const std::function<bool()>& Step)
 {
     try {
@@ -194,7 +254,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
     for (int i = 0; i < params.Count(); ++i) {
         const QString arg = params[i];
         if (!arg.startsWith(u'-')) {
-            if (!FileExists(arg))
+            if (IsSlashSwitch(arg) || !FileArgumentReadable(arg, hide))
                 continue;
             if (!dataLoaded) {
                 Attempt([&] { return W->LoadDataFile(arg, false, nullptr, false, true, false, nullptr); });
@@ -210,23 +270,18 @@ void TForm_MainFormFormul::ProcessCommandLine()
         }
         if (StartsWith(arg, QLatin1String("-D="))) {
             const QString file = arg.mid(3);
-            if (!FileExists(file)) {
-                // A batch run without its input has nothing to convert: it fails, never
-                // writing an empty output as if all went well.
-                if (hide) {
-                    ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
-                    m_failed = true;
-                }
+            if (!FileArgumentReadable(file, hide))
                 continue;
-            }
             TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
             if (target)
                 Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc, nullptr); });
             dataLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-FN="))) {
             const QString file = DefinitionArgument(arg.mid(4));
-            if (file.isEmpty())
+            if (file.isEmpty()) {
+                FileArgumentReadable(arg.mid(4), hide);
                 continue;
+            }
             if (TCommandLineWindow* target = CreateFormWindow())
                 Attempt([&] {
                     target->LoadDefinition(file, false, false, true);
@@ -235,8 +290,10 @@ void TForm_MainFormFormul::ProcessCommandLine()
             definitionLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-F="))) {
             const QString file = DefinitionArgument(arg.mid(3));
-            if (file.isEmpty())
+            if (file.isEmpty()) {
+                FileArgumentReadable(arg.mid(3), hide);
                 continue;
+            }
             Attempt([&] {
                 W->LoadDefinition(file, false, false, true);
                 return true;
@@ -278,14 +335,8 @@ void TForm_MainFormFormul::ProcessCommandLine()
 void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide)
 {
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
-    if (!FileExists(file)) {
-        // A batch run has nothing else to work on.
-        if (Hide) {
-            ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
-            m_failed = true;
-        }
+    if (!FileArgumentReadable(file, Hide))
         return;
-    }
     TLoadBudget load(file, QFileInfo(file).size());
     TStringList lines;
     if (!ReadTransferText(file, lines, Hide, load))
@@ -319,11 +370,8 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
 {
     // The same steps, messages and outcome as reading the input whole, saving it whole.
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
-    if (!FileExists(file)) {
-        ShowError(QStringLiteral("Nie znalazłem pliku: %1 !").arg(file));
-        m_failed = true;
+    if (!FileArgumentReadable(file, true))
         return;
-    }
     // One load of the file; each set gives back what it cost once it is written and closed.
     TLoadBudget load(file, QFileInfo(file).size());
     TStringList lines;

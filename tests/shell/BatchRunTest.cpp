@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -136,6 +137,11 @@ protected:
     ScopedEnv scopedEnv;
 };
 
+QByteArray encoded(const QString& Text, QStringConverter::Encoding Encoding)
+{
+    return QStringEncoder(Encoding, QStringConverter::Flag::Stateless)(Text);
+}
+
 QByteArray block(const QByteArray& Symbol, const QByteArray& Id, const QByteArray& Params, const QByteArray& Fields)
 {
     return "[BEGINDATA]\r\n[Files]\r\nProjectSymbol=" + Symbol + "\r\nProjectFileName=" + Symbol
@@ -150,7 +156,8 @@ TEST_F(BatchFailure, InputThatCannotBeReadEndsWithAMessageAndNoOutput)
         QString message;
     } cases[] = {
         {"missing input", dir.filePath(u"brak.txt"_s), u"Nie znalazłem pliku: "_s + dir.filePath(u"brak.txt"_s)},
-        {"a folder as input", dir.path(), u"Nie znalazłem pliku: "_s + dir.path()},
+        {"a folder as input", dir.path(),
+         u"Pod nazwą \"%1\" jest folder, a nie zwykły plik: program go nie czyta."_s.arg(dir.path())},
     };
     for (const auto& c : cases) {
         const QString out = dir.filePath(u"out.txt"_s);
@@ -163,6 +170,71 @@ TEST_F(BatchFailure, InputThatCannotBeReadEndsWithAMessageAndNoOutput)
             EXPECT_TRUE(r.errors.contains(c.message)) << c.what << ": " << r.errors.toStdString();
         }
     }
+}
+
+// Every file the command line names is read or named: one not there, a folder, a FIFO (never
+// waited on) or a device ends the run with status 1, a message naming it and no output,
+// however it is named.
+TEST_F(BatchFailure, EveryFileNamedThatCannotBeReadIsNamed)
+{
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString folder = dir.filePath(u"folder"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString notAFile = u"Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie czyta."_s;
+    const struct {
+        QString file;
+        QString message;
+    } files[] = {
+        {dir.filePath(u"brak.txt"_s), u"Nie znalazłem pliku: %1 !"_s.arg(dir.filePath(u"brak.txt"_s))},
+        {folder, notAFile.arg(folder, u"folder"_s)},
+        {fifo, notAFile.arg(fifo, u"potok (FIFO)"_s)},
+        {u"/dev/null"_s, notAFile.arg(u"/dev/null"_s, u"urządzenie"_s)},
+    };
+    const QString out = dir.filePath(u"out.txt"_s);
+    for (const auto& f : files) {
+        // Beside a good input, or as the input itself.
+        const std::pair<QStringList, QString> namings[] = {
+            {{u"-D="_s + f.file}, in}, {{u"-F="_s + f.file}, in}, {{u"-FN="_s + f.file}, in},
+            {{f.file}, in},            {{}, f.file},
+        };
+        for (const auto& [before, input] : namings) {
+            QFile::remove(out);
+            const Result r = run(input, out, before);
+            const std::string what = (before.join(u' ') + u" -DTX="_s + input).toStdString() + ": " + r.errors.toStdString();
+            EXPECT_EQ(r.exitCode, 1) << what;
+            EXPECT_TRUE(r.errors.contains(f.message)) << what;
+            EXPECT_FALSE(QFile::exists(out)) << what;
+        }
+    }
+}
+
+// The example of the README, typed in a folder of the person's own: ./in.txt and ./out.txt
+// are that folder's; a name without a folder is the program's folder's, and is named so.
+TEST_F(BatchFailure, TheReadmeExampleWorksInTheFolderItIsTypedIn)
+{
+    write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const auto runHere = [&](const QString& In) {
+        QProcess app;
+        app.setProcessEnvironment(BatchEnvironment());
+        app.setWorkingDirectory(dir.path());
+        app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + In, u"-CALC="_s, u"-DTXOUT=./out.txt"_s, u"-HIDE="_s});
+        EXPECT_TRUE(app.waitForFinished(120000));
+        return Result{app.exitCode(), QString::fromLocal8Bit(app.readAllStandardError())};
+    };
+    const Result typed = runHere(u"./in.txt"_s);
+    EXPECT_EQ(typed.exitCode, 0) << typed.errors.toStdString();
+    EXPECT_TRUE(readAll(dir.filePath(u"out.txt"_s)).contains("10=Jan")) << typed.errors.toStdString();
+
+    QFile::remove(dir.filePath(u"out.txt"_s));
+    const QString programFolder = QFileInfo(QStringLiteral(ZEFO_APP_BINARY)).absolutePath();
+    ASSERT_FALSE(QFile::exists(programFolder + u"/in.txt"_s));
+    const Result bare = runHere(u"in.txt"_s);
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_TRUE(bare.errors.contains(u"Nie znalazłem pliku: "_s + programFolder + u"/in.txt !"_s))
+        << bare.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"out.txt"_s)));
 }
 
 // The batch writes its output set by set, or whole when a window already holds a definition
@@ -295,6 +367,15 @@ TEST_F(BatchFailure, InputNotReadWholeIsRefusedAndNamed)
          u"W pliku \"%1\" nie ma żadnego dokumentu. Nie wczytano danych z pliku."_s},
         {"UTF-16", "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2),
          u"Plik \"%1\" jest zapisany w UTF-16, a dane są czytane tylko w Windows-1250 lub UTF-8. Nie wczytano danych "
+         u"z pliku."_s},
+        {"UTF-16, big-endian", "\xFE\xFF" + encoded(utf16, QStringConverter::Utf16BE),
+         u"Plik \"%1\" jest zapisany w UTF-16, a dane są czytane tylko w Windows-1250 lub UTF-8. Nie wczytano danych "
+         u"z pliku."_s},
+        {"UTF-32", QByteArray("\xFF\xFE\0\0", 4) + encoded(utf16, QStringConverter::Utf32LE),
+         u"Plik \"%1\" jest zapisany w UTF-32, a dane są czytane tylko w Windows-1250 lub UTF-8. Nie wczytano danych "
+         u"z pliku."_s},
+        {"UTF-32, big-endian", QByteArray("\0\0\xFE\xFF", 4) + encoded(utf16, QStringConverter::Utf32BE),
+         u"Plik \"%1\" jest zapisany w UTF-32, a dane są czytane tylko w Windows-1250 lub UTF-8. Nie wczytano danych "
          u"z pliku."_s},
         {"the last block cut off", first + second + third.left(third.indexOf("[ENDDATA]")),
          u"Dokument zaczynający się w wierszu 19 pliku \"%1\" nie kończy się wierszem [ENDDATA]: plik jest "

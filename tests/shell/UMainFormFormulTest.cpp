@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "foundation/TStringList.h"
@@ -152,6 +153,38 @@ TEST_F(MainFormTest, TransferTextIsReadFromTheProgramFolderAndWrittenInWindows12
     EXPECT_EQ(run({u"-DTX=in.txt"_s}), (QStringList{u"1:data:lines=3:shown"_s, u"1:show"_s}));
     journal = {};
     EXPECT_EQ(run({u"-DTX=none.txt"_s}), QStringList{u"1:show"_s});
+}
+
+// A name with a folder (./in.txt) is taken as it stands, from the current folder; each
+// name without one from the program's folder, whatever the other one is.
+TEST_F(MainFormTest, TransferTextNamedWithAFolderIsTakenFromIt)
+{
+    QTemporaryDir here;
+    ASSERT_TRUE(here.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(here.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    for (const QString& folder : {here.path(), dir.path()}) {
+        QFile f(folder + u"/in.txt"_s);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[BEGINDATA]\r\nx=1\r\n[ENDDATA]\r\n");
+    }
+    const struct {
+        QString in, out;
+        QString written;   // where the output goes
+    } cases[] = {
+        {u"./in.txt"_s, u"./out.txt"_s, here.filePath(u"out.txt"_s)},
+        {here.filePath(u"in.txt"_s), u"out.txt"_s, path("out.txt")},
+        {u"in.txt"_s, here.filePath(u"out.txt"_s), here.filePath(u"out.txt"_s)},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(here.filePath(u"out.txt"_s));
+        QFile::remove(path("out.txt"));
+        journal = {};
+        run({u"-DTX="_s + c.in, u"-DTXOUT="_s + c.out, u"-HIDE="_s});
+        EXPECT_FALSE(form->Failed()) << c.in.toStdString();
+        EXPECT_TRUE(QFile::exists(c.written)) << c.in.toStdString() << " " << c.out.toStdString();
+    }
 }
 
 TEST_F(MainFormTest, FailedTransferWriteIsReportedAndTheRunGoesOn)
