@@ -699,9 +699,16 @@ QString TFormulField::cleanNumberText(const QString& Text, const TNumFormat& F) 
     if (!thou.isNull() && thou != u' ')
         s.remove(thou);
     const int d = m_Decimals;
-    if (d <= 0 || thou == u',' || thou == u'.')
+    if (thou == u',' || thou == u'.')
         return s;
     const auto isPoint = [&s](qsizetype P) { return P >= 0 && (s[P] == u',' || s[P] == u'.'); };
+    // A position in whole units reads zero grosze written as any amount writes them
+    // ("37960.00"); other grosze are no value of it.
+    if (d <= 0) {
+        if (isPoint(s.size() - 3) && s.endsWith(u"00"_s))
+            s[s.size() - 3] = F.Dec;
+        return s;
+    }
     if (s.size() > d && isPoint(s.size() - d - 1)) {
         s[s.size() - d - 1] = F.Dec;
         return s;

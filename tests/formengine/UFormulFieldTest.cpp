@@ -73,6 +73,28 @@ TEST(FormulField, AmountTextsAreReadWithTheFieldsSeparators)
     }
 }
 
+// A position in whole units reads "N.00" as a position with grosze reads its amounts;
+// grosze other than none stay unread there.
+TEST(FormulField, AWholeUnitFieldReadsZeroGroszeWrittenWithAPoint)
+{
+    const struct {
+        QString text;
+        qint64 raw;
+        int errorKind;
+    } cases[] = {
+        {u"37960.00"_s, 379600000, 0}, {u"37960,00"_s, 379600000, 0}, {u"37 960,00"_s, 379600000, 0},
+        {u"37960"_s, 379600000, 0},    {u"-500.00"_s, -5000000, 0},   {u"37960.50"_s, 0, 1},
+        {u"37960.0"_s, 0, 1},          {u"379.60"_s, 0, 1},           {u"37960.000"_s, 0, 1},
+    };
+    for (const auto& c : cases) {
+        auto f = makeField(fkAmount, 0);
+        f->SetValue(c.text);
+        EXPECT_EQ(f->GetAmount().raw(), c.raw) << c.text.toStdString();
+        EXPECT_EQ(f->ErrorKind(), c.errorKind) << c.text.toStdString();
+        EXPECT_EQ(f->HasUnreadableValue(), c.errorKind != 0) << c.text.toStdString();
+    }
+}
+
 // A field of three decimals reads a point followed by three digits, and also by two,
 // as texts written while it had two carry them; one digit stays unread as before.
 TEST(FormulField, NumberTextsOfAFieldOfThreeDecimals)
