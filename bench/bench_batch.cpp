@@ -38,8 +38,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Three PIT-37 returns: an employee alone, a couple filing jointly, a single parent.
+// Three PIT-37 returns as a person fills them in: an employee alone, a couple filing
+// jointly, a single parent; each with its office, purpose, identifiers and address, so
+// that the check before printing passes them.
+const QStringList kOffice{u"7=\"URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE\""_s};
+QStringList address(int First)
+{
+    QStringList lines;
+    const QString values[] = {u"MAZOWIECKIE"_s, u"WARSZAWA"_s, u"WARSZAWA"_s, {}, u"10"_s, {}, u"WARSZAWA"_s, u"00-950"_s,
+                              u"WARSZAWA"_s};
+    for (int i = 0; i < 9; ++i)
+        if (!values[i].isEmpty())
+            lines << QStringLiteral("%1=%2").arg(First + i).arg(values[i]);
+    return lines;
+}
 const QStringList kReturns[] = {
+    QStringList{u"1=1234563218"_s, u"6=01"_s, u"8=01"_s, u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s, u"11=14-05-1944"_s,
+                u"12=44051401359"_s, u"35=52340.00"_s, u"436=1302.00"_s, u"39=4150"_s, u"299=7175.81"_s,
+                u"314=3500.33"_s, u"124=\"FUNDACJA POMOCY DZIECIOM\""_s, u"125=0000012345"_s}
+        + kOffice + address(13),
+    QStringList{u"1=1234567742"_s, u"2=2234567820"_s, u"6=001"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"PIOTR\""_s,
+                u"11=03-03-1962"_s, u"12=62030310203"_s, u"22=\"NOWAK\""_s, u"23=\"ANNA\""_s, u"24=03-03-1962"_s,
+                u"25=62030310210"_s, u"35=48000.00"_s, u"437=2400.00"_s, u"39=3900"_s, u"62=36500.00"_s,
+                u"463=1302.00"_s, u"66=2850"_s, u"299=6580.80"_s, u"300=5004.15"_s, u"314=3077.45"_s,
+                u"315=2340.26"_s}
+        + kOffice + address(13) + address(26),
+    QStringList{u"1=1234568115"_s, u"6=00001"_s, u"8=01"_s, u"9=\"WISNIEWSKA\""_s, u"10=\"MARIA\""_s,
+                u"11=04-04-1963"_s, u"12=63040410307"_s, u"40=18400.00"_s, u"42=1150"_s, u"43=6000.00"_s,
+                u"450=1200.00"_s, u"47=860"_s, u"299=822.60"_s, u"314=1672.18"_s}
+        + kOffice + address(13),
+};
+
+// The same returns with their figures alone: the check names what each lacks.
+const QStringList kIncompleteReturns[] = {
     {u"6=01"_s, u"8=01"_s, u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s, u"12=44051401359"_s, u"35=52340.00"_s, u"436=1302.00"_s, u"39=4150"_s,
      u"299=7175.81"_s, u"314=3500.33"_s, u"124=\"FUNDACJA POMOCY DZIECIOM\""_s, u"125=0000012345"_s},
     {u"6=001"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"PIOTR\""_s, u"22=\"NOWAK\""_s, u"23=\"ANNA\""_s, u"35=48000.00"_s, u"437=2400.00"_s,
@@ -50,21 +81,21 @@ const QStringList kReturns[] = {
 };
 
 // FileNamed: with the optional "ProjectFileName=" line.
-QStringList pit37Block(int I, const QStringList& Params = {}, bool FileNamed = true)
+QStringList pit37Block(int I, const QStringList& Params = {}, bool FileNamed = true, bool Complete = true)
 {
     QStringList head{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s};
     if (FileNamed)
         head << u"ProjectFileName=PIT37_12.AFDef"_s;
     return head + QStringList{u"[PARAM]"_s, QStringLiteral("ID=R%1").arg(I)} + Params + QStringList{u"[FormulData]"_s}
-           + kReturns[I % 3] + QStringList{u"[ENDDATA]"_s};
+           + (Complete ? kReturns : kIncompleteReturns)[I % 3] + QStringList{u"[ENDDATA]"_s};
 }
 
 // A transfer text of Count returns, each with its own ID.
-void writeReturns(const QString& FileName, int Count, bool FileNamed)
+void writeReturns(const QString& FileName, int Count, bool FileNamed, bool Complete)
 {
     TStringList lines;
     for (int i = 0; i < Count; ++i)
-        lines.AddStrings(pit37Block(i, {}, FileNamed));
+        lines.AddStrings(pit37Block(i, {}, FileNamed, Complete));
     lines.SaveToFile(FileName);
 }
 
@@ -138,24 +169,27 @@ long childPeakKiB(const QStringList& Args, const QString& Home)
     return WIFEXITED(result) && WEXITSTATUS(result) == 0 ? peak : -1;
 }
 
-// The whole batch run in this process: read, (compute,) write, set by set.
+// The whole batch run in this process: read, (compute and check,) write, set by set.
 // Args: number of returns, 1 with -CALC= (0: the floor, the same input not computed),
-// 1 when the blocks carry their optional "ProjectFileName=" line (0: only the symbol).
+// 1 when the blocks carry their optional "ProjectFileName=" line (0: only the symbol),
+// 1 when the returns are filled in whole (0: the check names what each lacks, and the
+// run fails, as it should).
 void BM_BatchPit37(benchmark::State& state)
 {
     Sandbox box;
     const int count = int(state.range(0));
     const bool calc = state.range(1) != 0;
+    const bool complete = state.range(3) != 0;
     const QString in = box.path(QStringLiteral("in.txt"));
     const QString out = box.path(QStringLiteral("out.txt"));
-    writeReturns(in, count, state.range(2) != 0);
+    writeReturns(in, count, state.range(2) != 0, complete);
     const QStringList args = batchArgs(in, out, calc);
     SetParamList(args);
     for (auto _ : state) {
         TForm_MainFormFormul mainForm(CreateControllerWindow, box.dir.path());
         mainForm.ProcessCommandLine();
-        if (mainForm.Failed())
-            state.SkipWithError("the batch run failed");
+        if (mainForm.Failed() == (complete || !calc))
+            state.SkipWithError(complete || !calc ? "the batch run failed" : "the incomplete returns passed the check");
     }
     state.SetItemsProcessed(state.iterations() * count);
     TStringList written;
@@ -165,9 +199,10 @@ void BM_BatchPit37(benchmark::State& state)
     state.counters["peak_MiB"] = double(childPeakKiB(args, box.path(QStringLiteral("home")))) / 1024.0;
 }
 BENCHMARK(BM_BatchPit37)
-    ->ArgsProduct({{100, 1000, 10000}, {1, 0}, {1}})
-    ->ArgsProduct({{100, 1000, 10000}, {1}, {0}})
-    ->ArgNames({"returns", "calc", "filename"})
+    ->ArgsProduct({{100, 1000, 10000}, {1, 0}, {1}, {1}})
+    ->ArgsProduct({{100, 1000, 10000}, {1}, {0}, {1}})
+    ->ArgsProduct({{1000}, {1}, {1}, {0}})
+    ->ArgNames({"returns", "calc", "filename", "complete"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -20,6 +20,7 @@
 #include "formengine/UDefinitionCache.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
+#include "formengine/UFieldFaults.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulCalcManager.h"
@@ -1180,21 +1181,6 @@ void TFormulWindowController::CalcDocClick(bool Checked)
         return;
     SetCalcAllErrors(Checked);
     CalculateDocument(active, nullptr);
-}
-
-std::vector<TFieldFault> FieldFaults(const TFormulData& Data)
-{
-    const auto marksWrong = [](std::uint8_t Kind) { return Kind != 0 && Kind != 6; };
-    std::vector<TFieldFault> faults;
-    for (int i = 0; i < Data.Fields().Count(); ++i) {
-        const TFormulField* f = Data.Fields().GetField(i);
-        if (marksWrong(f->ErrorKind()))
-            faults.push_back({f, f->GetErrorMessage()});
-        for (int k = 0; k < f->Errors().Count(); ++k)
-            if (marksWrong(f->Errors().GetErrType(k)))
-                faults.push_back({f, f->Errors().GetText(k)});
-    }
-    return faults;
 }
 
 bool TFormulWindowController::CheckBeforeOutput()

@@ -39,14 +39,6 @@ struct TDeferredCommand {
 // their calculation manager, the set's file name and changed state, loading,
 // recalculation triggers, deferred commands and the undo history of data.
 // The window's view hooks itself in through the events below.
-// A message that marks a field wrong, as the check before an output counts them: an
-// error, a warning or the third level; an information note marks nothing.
-struct TFieldFault {
-    const TFormulField* Field;
-    QString Text;
-};
-std::vector<TFieldFault> FieldFaults(const TFormulData& Data);
-
 class TFormulWindowController : public QObject {
 public:
     explicit TFormulWindowController(QObject* Owner = nullptr);

@@ -17,6 +17,7 @@
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
+#include "formengine/UFieldFaults.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -489,34 +490,21 @@ QString PositionOf(const TFormulField& F)
     return InputPositionName(F);
 }
 
-// Values given below zero where the form takes no sign, which the calculation took for none.
-bool NamedBelowZero(const TFormulField& F)
-{
-    return F.CalcDone() && TypedBelowZero(F);
-}
-
-QStringList NegativeAmountErrors(const TFormulData* Doc)
-{
-    QStringList errors;
-    for (const TFormulField* f : Doc->Fields())
-        if (NamedBelowZero(*f))
-            errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
-                          .arg(PositionOf(*f), BatchDocumentName(Doc), ReadablePart(f->GetStoredValueText()),
-                               NegativeAmountText());
-    return errors;
-}
-
-// What the check before printing marks wrong, one line a message. A value already named
-// above with what was given is not named again.
+// What the check before printing marks wrong, one line a fault, each named once by its
+// source: a value that could not be read is named with what was given (ValueErrors), a
+// value given below zero, which the calculation took for none, with what was typed.
 QStringList CheckMessages(const TFormulData* Doc)
 {
     QStringList lines;
     for (const TFieldFault& fault : FieldFaults(*Doc)) {
         const TFormulField& f = *fault.Field;
-        if ((f.HasUnreadableValue() && fault.Text == f.GetErrorMessage())
-            || (NamedBelowZero(f) && fault.Text == NegativeAmountText()))
+        if (fault.Source == FieldStateSource && f.HasUnreadableValue())
             continue;
-        lines << QStringLiteral("W poz. %1 %2: %3").arg(PositionOf(f), BatchDocumentName(Doc), fault.Text);
+        if (fault.Source == TypedSignSource)
+            lines << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
+                         .arg(PositionOf(f), BatchDocumentName(Doc), ReadablePart(TypedBelowZeroText(f)), fault.Text);
+        else
+            lines << QStringLiteral("W poz. %1 %2: %3").arg(PositionOf(f), BatchDocumentName(Doc), fault.Text);
     }
     return lines;
 }
@@ -530,13 +518,13 @@ public:
         m_controller.SetTellsOfKeptDocuments(false);
         // A return is judged as the window judges it before printing.
         m_controller.SetCalcAllErrors(true);
-        // Amounts, which the tax is computed from; a form may put a text given into its own
-        // shape (a letter into its box, an account number in full).
+        // Amounts and the other numbers, which the tax is computed from; a form may put a
+        // text given into its own shape (a letter into its box, an account number in full).
         m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
             for (TFormulData* doc : Loaded)
                 for (TFormulField* f : doc->Fields())
-                    if (f->Kind() == fkAmount && !f->GetValueText().isEmpty() && !f->HasUnreadableValue())
-                        m_given.push_back({doc, f, groszy(*f)});
+                    if (numeric(*f) && !f->GetValueText().isEmpty() && !f->HasUnreadableValue())
+                        m_given.push_back({doc, f, held(*f)});
         };
     }
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
@@ -547,12 +535,11 @@ public:
         const auto forget = qScopeGuard([this] { m_given.clear(); });
         const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
         for (const TGiven& given : m_given) {
-            const Currency now = groszy(*given.Field);
-            if (now == given.Amount)
+            const QString now = held(*given.Field);
+            if (now == given.Value)
                 continue;
             m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
-                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document),
-                                   given.Amount.format(), now.format());
+                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document), given.Value, now);
         }
         return loaded;
     }
@@ -583,7 +570,6 @@ public:
                               .arg(PositionOf(*f), BatchDocumentName(doc), ReadablePart(f->GetValueText()),
                                    f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
             }
-            errors << NegativeAmountErrors(doc);
             if (m_checked)
                 errors << CheckMessages(doc);
         }
@@ -621,9 +607,25 @@ private:
     struct TGiven {
         TFormulData* Document;
         TFormulField* Field;
-        Currency Amount;
+        QString Value;   // as held()
     };
-    static Currency groszy(const TFormulField& F) { return F.GetAmount().roundedTo(Currency::grosz()); }
+    static bool numeric(const TFormulField& F)
+    {
+        return F.Kind() == fkAmount || F.Kind() == fkNumber || F.Kind() == fkNumber2 || F.Kind() == fkInteger;
+    }
+    // The value as it is compared and named: an amount to the grosz, a number as the
+    // field shows it, empty or not.
+    static QString held(const TFormulField& F)
+    {
+        switch (F.Kind()) {
+        case fkAmount:
+            return F.GetAmount().roundedTo(Currency::grosz()).format();
+        case fkInteger:
+            return QString::number(F.GetInteger());
+        default:
+            return F.FormatNumberText(F.GetNumber());
+        }
+    }
 
     TFormulWindowController m_controller;
     bool m_saving = false;

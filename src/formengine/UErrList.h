@@ -10,6 +10,24 @@
 
 #include "foundation/TStringList.h"
 
+// The kinds of a check message as the message list of a field or document holds them; the
+// calculation's severities 0 to 3 give error, warning, third level and information. A
+// field's own error kind (a value not read, out of range, unlike the computed one) shares
+// the scale: 0 is none.
+enum TMessageKind : std::uint8_t {
+    mkNone = 0,
+    mkInformation = 6,
+    mkError = 7,
+    mkWarning = 8,
+    mkThirdLevel = 9,
+};
+
+// A message or error of Kind marks its field wrong: all but none and information.
+constexpr bool MarksWrong(std::uint8_t Kind)
+{
+    return Kind != mkNone && Kind != mkInformation;
+}
+
 // What the poster of a message attaches to it; handed back unchanged to its procedure.
 using TArrayParams = QVariantList;
 

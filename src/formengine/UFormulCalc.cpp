@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "formengine/UCalcQueue.h"
+#include "formengine/UErrList.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulCalcManager.h"
@@ -695,8 +696,8 @@ void TCustomFormulCalc::AddMessageTo(TFormulField* Field, std::uint8_t Kind, con
 }
 
 namespace {
-// Severity 0, 1, 2, 3 as error kinds.
-constexpr std::uint8_t MessageKinds[] = {7, 8, 9, 6};
+// Severity 0, 1, 2, 3 as message kinds.
+constexpr std::uint8_t MessageKinds[] = {mkError, mkWarning, mkThirdLevel, mkInformation};
 }
 
 void TCustomFormulCalc::AddMessage(int Severity, const QString& Text)
@@ -880,7 +881,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
             if (Field && IsCheckMode() && !Field->CalcDone() && !Field->CalcAssigned())
                 Field->Revalidate();
             if (Field && IsCheckMode() && TypedBelowZero(*Field))
-                AddMessageTo(Field, 7, NegativeAmountText());
+                AddMessageTo(Field, mkError, NegativeAmountText(), TypedSignSource);
         } else {
             if (m_Module->EntryProc)
                 m_Module->EntryProc(fieldNo, changedNo, this);

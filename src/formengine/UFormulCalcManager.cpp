@@ -245,6 +245,7 @@ void TFormulCalcManager::clearCycleLists()
 void TFormulCalcManager::BeginRecalc()
 {
     clearCycleLists();
+    m_ComputedUnderTyped.Clear();
     QList<TCustomFormulCalc*> calcs;
     for (const Entry& e : std::as_const(m_Calcs))
         calcs << e.Calc;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "formengine/UTypedSign.h"
+
 class TCustomFormulCalc;
 class TPITFormulCalc;
 class TFormulCalcManager;
@@ -106,6 +108,10 @@ public:
     bool FindCachedAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc*& Calc) const;
     void CacheAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc* Calc);
     QList<TFormulData*>& TempForms() { return m_TempForms; }
+    // What the calculation gave positions holding a value typed below zero; emptied when a
+    // recalculation begins, kept after it for what reads the results.
+    TComputedUnderTyped& ComputedUnderTyped() { return m_ComputedUnderTyped; }
+    const TComputedUnderTyped& ComputedUnderTyped() const { return m_ComputedUnderTyped; }
 
     // --- Whole-set recalculations ----------------------------------------------------
 
@@ -152,6 +158,7 @@ private:
     TGetFormulWindowEvent m_OnGetFormulWindow;
     QSet<const TFormulField*> m_PropagatedFields;
     QList<TFormulData*> m_TempForms;
+    TComputedUnderTyped m_ComputedUnderTyped;
     std::array<QSet<const TCustomFormulCalc*>, 4> m_PassDone;
     std::array<bool, 4> m_Walking{};
     bool m_Calculating = false;

@@ -56,52 +56,36 @@ bool takesTyped(const TCustomFormulCalc& Calc, const TFormulField& Field)
     return &Field == Calc.CurrentField() || !TypedBelowZero(Field);
 }
 
-// What the calculation gives a position that keeps a value below zero typed over it, read
-// in its place. Few positions ever have one: a field's entry goes with the field.
-struct TComputed {
-    TGuardedPtr<const TFormulField> Field;
-    Currency Amount;
-    long double Number = 0;
-};
-
-std::vector<TComputed>& computedUnderTyped()
-{
-    static std::vector<TComputed> kept;
-    return kept;
-}
-
-const TComputed* computedOf(const TFormulField& Field)
-{
-    for (const TComputed& c : computedUnderTyped())
-        if (c.Field.get() == &Field)
-            return &c;
-    return nullptr;
-}
+using TComputed = TComputedUnderTyped::TValue;
 
 // A value typed over Field stays; below zero, its readers take what was computed, as the
-// field would hold it.
-void keepComputed(const TFormulField& Field, Currency Amount, long double Number)
+// field would hold it. Kept on the manager: a document calculated alone keeps none.
+void keepComputed(const TCustomFormulCalc& Calc, const TFormulField& Field, Currency Amount, long double Number)
 {
-    std::vector<TComputed>& kept = computedUnderTyped();
-    std::erase_if(kept, [&](const TComputed& c) { return !c.Field.get() || c.Field.get() == &Field; });
-    if (TypedBelowZero(Field))
-        kept.push_back({&Field, Amount, Number});
+    if (TFormulCalcManager* manager = Calc.CalcManager())
+        manager->ComputedUnderTyped().Keep(Field, Amount, Number);
 }
 
-void keepComputedAmount(TFormulField& Field, Currency Value)
+const TComputed* computedOf(const TCustomFormulCalc& Calc, const TFormulField& Field)
+{
+    const TFormulCalcManager* manager = Calc.CalcManager();
+    return manager ? manager->ComputedUnderTyped().Find(Field) : nullptr;
+}
+
+void keepComputedAmount(const TCustomFormulCalc& Calc, TFormulField& Field, Currency Value)
 {
     Currency rounded = Value;
     if (TypedBelowZero(Field) && !Field.RoundAmount(Value, rounded))
         rounded = Value;
-    keepComputed(Field, rounded, rounded.toLongDouble());
+    keepComputed(Calc, Field, rounded, rounded.toLongDouble());
 }
 
-void keepComputedNumber(TFormulField& Field, long double Value)
+void keepComputedNumber(const TCustomFormulCalc& Calc, TFormulField& Field, long double Value)
 {
     long double rounded = Value;
     if (TypedBelowZero(Field) && !Field.RoundNumber(Value, rounded))
         rounded = Value;
-    keepComputed(Field, Currency::fromLongDouble(rounded), rounded);
+    keepComputed(Calc, Field, Currency::fromLongDouble(rounded), rounded);
 }
 
 // The typed value, or what is read in its place: the computed value, else none.
@@ -112,7 +96,7 @@ T readNumber(const TCustomFormulCalc& Calc, const TFormulField* Field, Typed OfT
         return T();
     if (takesTyped(Calc, *Field))
         return OfTyped(*Field);
-    const TComputed* computed = Field->CalcAssigned() ? computedOf(*Field) : nullptr;
+    const TComputed* computed = Field->CalcAssigned() ? computedOf(Calc, *Field) : nullptr;
     return computed ? OfComputed(*computed) : T();
 }
 
@@ -520,8 +504,10 @@ void TPITFormulCalc::SetResultAmount(long double Value, bool BlankZero)
             field->SetAmount(amount);
         return;
     }
-    keepComputedAmount(*field, amount);
-    if (!m_SuppressMismatch && !sameAmount(*field, amount))
+    keepComputedAmount(*this, *field, amount);
+    // A value typed below zero is named for its sign and the computed one counts in its
+    // place: there is no difference left to name.
+    if (!m_SuppressMismatch && !TypedBelowZero(*field) && !sameAmount(*field, amount))
         ReportMismatch(field, MsgAmountMismatch, field);
 }
 
@@ -539,8 +525,8 @@ void TPITFormulCalc::SetResultNumber(long double Value)
             field->SetNumber(Value);
         return;
     }
-    keepComputedNumber(*field, Value);
-    if (!m_SuppressMismatch && !sameNumber(*field, Value))
+    keepComputedNumber(*this, *field, Value);
+    if (!m_SuppressMismatch && !TypedBelowZero(*field) && !sameNumber(*field, Value))
         ReportMismatch(field, MsgNumberMismatch, field);
 }
 
@@ -558,8 +544,8 @@ void TPITFormulCalc::SetResultInteger(int Value)
             field->SetInteger(Value);
         return;
     }
-    keepComputedNumber(*field, Value);
-    if (!m_SuppressMismatch && field->GetInteger() != Value)
+    keepComputedNumber(*this, *field, Value);
+    if (!m_SuppressMismatch && !TypedBelowZero(*field) && field->GetInteger() != Value)
         ReportMismatch(field, MsgIntegerMismatch, field);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "formengine/UErrList.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFieldText.h"
@@ -1333,10 +1334,8 @@ bool TFormulField::HasError() const
 {
     if (m_ErrorKind != ekNone)
         return true;
-    for (int i = 0; i < Errors().Count(); ++i) {
-        const std::uint8_t t = Errors().GetErrType(i);
-        if (t != 0 && t != 6)
+    for (int i = 0; i < Errors().Count(); ++i)
+        if (MarksWrong(Errors().GetErrType(i)))
             return true;
-    }
     return false;
 }

@@ -1,22 +1,80 @@
 #include "formengine/UTypedSign.h"
 
 #include "formengine/UFormulField.h"
+#include "foundation/UArithEval.h"
+#include "platform/QORError.h"
 
-bool TypedBelowZero(const TFormulField& Field)
+namespace {
+
+bool numeric(const TFormulField& Field)
 {
-    // A computed position keeps what was typed over it as its formula; one without is the
-    // calculation's own.
-    if (Field.Hidden() || Field.ReadOnly() || (Field.CalcAssigned() && Field.GetFormula().isEmpty()))
+    switch (Field.Kind()) {
+    case fkAmount:
+    case fkNumber:
+    case fkNumber2:
+    case fkInteger:
+        return true;
+    default:
         return false;
+    }
+}
+
+bool valueBelowZero(const TFormulField& Field)
+{
     switch (Field.Kind()) {
     case fkAmount:
         return Field.GetAmount() < Currency();
     case fkNumber:
     case fkNumber2:
         return Field.GetNumber() < 0;
-    case fkInteger:
-        return Field.GetInteger() < 0;
     default:
-        return false;
+        return Field.GetInteger() < 0;
     }
+}
+
+// Typed text is read as the editor reads it, with either decimal separator; a text that
+// reads as no number says nothing of a sign. Without a minus nothing reads below zero.
+bool textBelowZero(const QString& Text)
+{
+    if (!Text.contains(u'-'))
+        return false;
+    for (const QChar separator : {QChar(u','), QChar(u'.')}) {
+        try {
+            return EvaluateArithmetic(Text, separator) < 0;
+        } catch (const EQORError&) {
+        }
+    }
+    return false;
+}
+
+}   // namespace
+
+QString TypedBelowZeroText(const TFormulField& Field)
+{
+    // A computed position keeps what was typed over it as its formula; one without is the
+    // calculation's own.
+    if (!numeric(Field) || Field.Hidden() || Field.ReadOnly() || (Field.CalcAssigned() && Field.GetFormula().isEmpty()))
+        return QString();
+    if (textBelowZero(Field.GetFormula()))
+        return Field.GetFormula();
+    return valueBelowZero(Field) ? Field.GetStoredValueText() : QString();
+}
+
+bool TypedBelowZero(const TFormulField& Field)
+{
+    return !TypedBelowZeroText(Field).isEmpty();
+}
+
+void TComputedUnderTyped::Keep(const TFormulField& Field, Currency Amount, long double Number)
+{
+    if (TypedBelowZero(Field))
+        m_kept.insert(&Field, {&Field, {Amount, Number}});
+    else
+        m_kept.remove(&Field);
+}
+
+const TComputedUnderTyped::TValue* TComputedUnderTyped::Find(const TFormulField& Field) const
+{
+    const auto at = m_kept.constFind(&Field);
+    return at != m_kept.cend() && at->Field.get() == &Field ? &at->Value : nullptr;
 }

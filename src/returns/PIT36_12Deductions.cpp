@@ -41,13 +41,8 @@ void losses(int N, const TX& X)
     }
     if (N != 134 || !X.Final() || X.T(333).isEmpty())
         return;
-    const bool ownSign = TypedBelowZero(X.C, 133);
-    const bool spouseSign = X.Joint() && TypedBelowZero(X.C, 134);
-    if (ownSign)
-        X.MsgTo(0, NegativeAmountText(), 133);
-    if (spouseSign)
-        X.Msg(0, NegativeAmountText());
-    if (ownSign || spouseSign)
+    // A value typed below zero is named for its sign where every position is.
+    if (TypedBelowZero(X.C, 133) || (X.Joint() && TypedBelowZero(X.C, 134)))
         return;
     if (X.Joint() && X.S({133, 134}) < kTol)
         X.MsgTo(0, u"Nie wpisano kwot w poz."_s + X.L(133) + u" i/lub "_s + X.L(134)

@@ -367,9 +367,8 @@ void advancesPaid(int FocusedNo, const TX& X)
         if (TFormulField* f = X.C->FieldByNumber(184))
             f->ClearValue();
     if (X.Final() && X.F(184) < kTol && X.F(181) > kTol) {
-        if (TypedBelowZero(X.C, 184))
-            X.Msg(0, NegativeAmountText());
-        else
+        // A value typed below zero is named for its sign where every position is.
+        if (!TypedBelowZero(X.C, 184))
             X.Msg(1, u"Nie wpisano kwoty w poz."_s + X.L(184) + u"."_s);
     }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "formengine/UDIG.h"
+#include "formengine/UErrList.h"
 #include "formengine/UErrorList.h"
+#include "formengine/UFieldFaults.h"
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulCalcManager.h"
@@ -172,6 +175,97 @@ TEST_F(ServicesTest, AValueTypedBelowZeroOverAComputedOneLeavesTheComputedToCoun
     for (int i = 0; i < Field(30)->Errors().Count(); ++i)
         told << Field(30)->Errors().GetText(i);
     EXPECT_TRUE(told.contains(u"Kwota nie może być ujemna."_s)) << told.join(u'|').toStdString();
+}
+
+// What a person typed over the computed 30 (10 = 4, 20 = 2: 30 = 1) decides its sign,
+// whatever value stands beside it: typed below zero, 31 counts the computed 1, and 30 is
+// named once, for its sign, with what was typed and never for its difference from the
+// computed value; typed at or above zero, it counts and its difference is named.
+TEST_F(ServicesTest, WhatWasTypedOverAComputedPositionDecidesItsSign)
+{
+    const struct {
+        QString value, formula, typed;   // typed: the text named below zero, empty when none
+        long double counted;             // what 31 reads of 30
+    } cases[] = {
+        {u"1"_s, u"-7"_s, u"-7"_s, 1},          {u"-7"_s, u"-7"_s, u"-7"_s, 1},
+        {u"7"_s, u"-7,00"_s, u"-7,00"_s, 1},    {u"1"_s, u"2-9"_s, u"2-9"_s, 1},
+        {u"-7"_s, u"7"_s, u"-7.00"_s, 1},       {u"7"_s, u"7"_s, {}, 7},
+        {u"1"_s, u"1"_s, {}, 1},                {u"1"_s, u"abc-"_s, {}, 1},
+    };
+    Field(10)->SetValue(u"4"_s);
+    Field(20)->SetValue(u"2"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.value + u" f="_s + c.formula));
+        Check(false, false);
+        Field(30)->SetValue(c.value);
+        Field(30)->SetFormula(c.formula);
+        Check(false, false);
+        EXPECT_EQ(TypedBelowZeroText(*Field(30)), c.typed);
+        EXPECT_EQ(Calc->GetAmount(31), c.counted);
+        int signs = 0;
+        for (int i = 0; i < Field(30)->Errors().Count(); ++i)
+            signs += Field(30)->Errors().GetSource(i) == TypedSignSource;
+        EXPECT_EQ(signs, c.typed.isEmpty() ? 0 : 1);
+        EXPECT_EQ(Field(30)->Errors().Count(), signs);
+        EXPECT_EQ(Field(30)->ErrorKind() == ekMismatch, c.typed.isEmpty() && c.counted != 1);
+        Field(30)->SetFormula(QString());
+    }
+}
+
+// What was computed under a value typed below zero is read for one recalculation: the next
+// begins without it, and reads it again once computed anew.
+TEST_F(ServicesTest, AValueComputedUnderATypedMinusLastsOneRecalculation)
+{
+    Field(10)->SetValue(u"4"_s);
+    Field(20)->SetValue(u"2"_s);
+    Check(false, false);
+    Field(30)->SetValue(u"-7"_s);
+    Field(30)->SetFormula(u"-7"_s);
+    Check(false, false);
+    ASSERT_EQ(Calc->GetAmount(31), 1.0L);
+
+    Field(10)->SetValue(u"9"_s);
+    Manager.BeginRecalc();
+    EXPECT_EQ(Calc->GetAmount(30), 0.0L);
+    Calc->Calculate(nullptr, false, false, true, false);
+    EXPECT_EQ(Calc->GetAmount(30), 6.0L);
+    Manager.EndRecalc();
+    EXPECT_EQ(Field(31)->GetAmount(), Currency::fromInteger(6));
+}
+
+// Each fault the check before an output counts comes with its field, its kind and where
+// it comes from, whatever its text: the field's own error (a value not read), the sign of a
+// value typed below zero, the messages a form posts; information is no fault.
+TEST_F(ServicesTest, EachFaultCarriesItsFieldKindAndSource)
+{
+    Field(10)->SetValue(u"-3"_s);
+    Field(20)->SetValue(u"12a"_s);
+    Check(false, false);
+    TFormulField* told = Field(31);
+    told->Errors().Add(u"Uwaga"_s, mkInformation, u"calc"_s);
+    told->Errors().Add(u"Tekst"_s, mkWarning, u"calc"_s);
+    told->Errors().Add(u"Tekst"_s, mkThirdLevel);
+
+    const std::vector<TFieldFault> faults = FieldFaults(*Doc);
+    const struct {
+        int field;
+        std::uint8_t kind;
+        QString source;
+    } expected[] = {
+        {10, mkError, TypedSignSource},
+        {20, ekBadNumber, FieldStateSource},
+        {31, mkWarning, u"calc"_s},
+        {31, mkThirdLevel, QString()},
+    };
+    ASSERT_EQ(faults.size(), std::size(expected));
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(faults[i].Field, Field(expected[i].field));
+        EXPECT_EQ(faults[i].Kind, expected[i].kind);
+        EXPECT_EQ(faults[i].Source, expected[i].source);
+    }
+    EXPECT_EQ(faults[1].Text, Field(20)->GetErrorMessage());
+    EXPECT_EQ(faults[2].Text, u"Tekst"_s);
 }
 
 TEST_F(ServicesTest, ReadersByNumber)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "BatchRun.h"
@@ -154,6 +155,54 @@ TEST(BatchCheck, TheOutputReadBackIsWrittenTheSame)
         f.close();
         EXPECT_EQ(runProgram(again).output, first.output);
     }
+}
+
+// A value typed below zero over a computed position is named once, with what was typed,
+// however the line gives it: beside the computed value, as the value itself, or as a
+// value unlike both; the computed value counts and is written. Each line of the run that
+// names the position is counted: a second message on the same fault (its difference from
+// the computed value) or none at all fails alike.
+TEST(BatchCheck, AMinusTypedOverAComputedPositionIsNamedOnce)
+{
+    const struct {
+        QString fixture, id, line, position, typed;
+    } cases[] = {
+        {u"pit37/batch_returns.txt"_s, u"kowalski"_s, u"37=51038.00,f=-500"_s, u"37"_s, u"-500"_s},
+        {u"pit37/batch_returns.txt"_s, u"kowalski"_s, u"37=-500.00,f=-500"_s, u"37"_s, u"-500"_s},
+        {u"pit37/batch_returns.txt"_s, u"kowalski"_s, u"37=500.00,\"f=-500,00\""_s, u"37"_s, u"-500,00"_s},
+        {u"pit37/batch_returns.txt"_s, u"kowalski"_s, u"114=161.00,f=-161"_s, u"114"_s, u"-161"_s},
+        {u"pit37/batch_returns.txt"_s, u"kowalski"_s, u"89=7175.81,f=100-7175.81"_s, u"89"_s, u"100-7175.81"_s},
+        {u"batch/pit38_sets.txt"_s, u"zysk"_s, u"26=20000.00,f=-20000"_s, u"26"_s, u"-20000"_s},
+        {u"batch/pit38_sets.txt"_s, u"zysk"_s, u"31=-3800.00,f=-3800"_s, u"31"_s, u"-3800"_s},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.line));
+        const TRun run = runProgram(written(dir, u"in.txt"_s, blockWith(c.fixture, c.id, {c.line})));
+        EXPECT_EQ(run.exitCode, 1);
+        const QRegularExpression position(u"\\b[Pp]oz\\. "_s + c.position + u"\\b"_s);
+        QStringList named = run.errors.split(u'\n', Qt::SkipEmptyParts);
+        named.removeIf([&](const QString& l) { return !position.match(l).hasMatch(); });
+        ASSERT_EQ(named.size(), 1) << run.errors.toStdString();
+        EXPECT_TRUE(named[0].contains(u"wartość \""_s + c.typed + u"\" pominięto w obliczeniach"_s)) << named[0].toStdString();
+    }
+}
+
+// A computed count given otherwise than computed is named as a computed amount is: three
+// PIT/O declared in 116 of a return with one is written back as 1, and the run says so.
+TEST(BatchCheck, AComputedCountGivenOtherwiseIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList lines = readLines(QStringLiteral(ZEFO_FIXTURES "/batch/pit37_pito_joint.txt"));
+    lines.removeIf([](const QString& l) { return l.startsWith(u"116="_s); });
+    lines.insert(lines.indexOf(u"[FormulData]"_s) + 1, u"116=3"_s);
+    const TRun run = runProgram(written(dir, u"in.txt"_s, lines));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(u"jest obliczana: podano 3, a obliczono i zapisano 1."_s))
+        << run.errors.toStdString();
+    EXPECT_EQ(transferValues(textLines(run.output))[u"kowalscy"_s].value(u"116"_s), u"1"_s);
 }
 
 }   // namespace
