@@ -60,6 +60,7 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UAttachmentModule.h"
+#include "returns/UOPPList.h"
 #include "returns/UReturnModule.h"
 
 #include "../tests/CraftedPictures.h"
@@ -147,7 +148,8 @@ QString writeStoredRecords(const QString& Name, const QByteArray& Stored, int Co
 // 0: one record of 63 MiB of line breaks; 1: eight of them; 2: a definition with twenty
 // pictures of 7000 x 4500; 3: five hundred small documents; 4: a real return of one document;
 // 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks;
-// 7: a document whose one line holds 120 MiB; 8: 60 MiB.
+// 7: a document whose one line holds 120 MiB; 8: 60 MiB; 9: the real return with a second
+// zlib stream after its record's; 10: the real return under an end marker counting 99 999 999.
 QString craftedFile(int Kind)
 {
     switch (Kind) {
@@ -170,6 +172,20 @@ QString craftedFile(int Kind)
                                                   {mebibyte, Kind == 7 ? 120 : 60},
                                                   {"\r\n", 1}}),
                                   1);
+    }
+    case 9:
+    case 10: {
+        const QByteArray record = kSetHeader + "[PARAM]\r\nID=d0\r\n[FormulData]\r\n6=01\r\n8=01\r\n35=52340.00\r\n";
+        const QByteArray stored = deflatedPieces({{record, 1}});
+        const QString path = writeStoredRecords(QStringLiteral("ignored%1.ZEFO2007NG").arg(Kind),
+                                                Kind == 9 ? stored + deflatedPieces({{QByteArray(1 << 20, 'x'), 64}}) : stored, 1);
+        if (Kind == 10) {
+            QFile out(path);
+            out.open(QIODevice::ReadWrite);
+            out.seek(out.size() - 8);
+            out.write("99999999");
+        }
+        return path;
     }
     case 2:
         return write(QStringLiteral("pictures.ZEFO2007NG"), [](TF3IFile& f) {
@@ -280,7 +296,8 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // ones of 512 KB; 26: a progressive JPEG of 5200 x 5200 as a writer makes it; 27: the same
 // in a few hundred bytes; 28: a run-length bitmap stating 30 000 x 30 000; 29: a bitmap of
 // 5000 x -5000; 30: a PNG whose header's checksum is wrong; 31: a help page showing the
-// picture of 23; 32: a progressive JPEG of 2000 x 2000 in 5001 scans.
+// picture of 23; 32: a progressive JPEG of 2000 x 2000 in 5001 scans; 33, 34: an icon whose
+// 2 000 or 8 000 entries all name one bitmap of 500 KB.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -315,6 +332,17 @@ QByteArray craftedPicture(int Kind)
     case 29: return CraftedBmp(5000, -5000, false);
     case 30: return PngWithBadChecksum(CraftedPng(QSize(1, 1)));
     case 32: return CraftedJpeg(QSize(2000, 2000), true, 3, 5001);
+    case 33:
+    case 34: {
+        // A bitmap of 256 x 500 at 32 bits as an icon holds it: its height doubled for the mask.
+        QByteArray bitmap(40 + 256 * 500 * 4 + 32 * 500, '\0');
+        qToLittleEndian<quint32>(40, bitmap.data());
+        qToLittleEndian<qint32>(256, bitmap.data() + 4);
+        qToLittleEndian<qint32>(1000, bitmap.data() + 8);
+        qToLittleEndian<quint16>(1, bitmap.data() + 12);
+        qToLittleEndian<quint16>(32, bitmap.data() + 14);
+        return CraftedIconOfEntries(bitmap, Kind == 33 ? 2000 : 8000, true);
+    }
     default: return {};
     }
 }
@@ -485,6 +513,8 @@ void craftDefinition(int Kind)
     case 29:
     case 30:
     case 32:
+    case 33:
+    case 34:
         writeDefinition(name, {digRecord("[RYSUNEK]\r\nNAZWA=obraz" + QByteArray::number(Kind) + "\r\nRODZAJ=0\r\nDANE="
                                          + craftedPicture(Kind).toHex() + "\r\n")});
         break;
@@ -554,8 +584,8 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_OpenCrafted)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 32)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCrafted)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 34)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.
@@ -718,6 +748,85 @@ void BM_ConvertCraftedTransfer(benchmark::State& state)
 }
 
 BENCHMARK(BM_ConvertCraftedTransfer)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Set exchange files (.PIT) of about a megabyte imported as the window imports them:
+// 0: 30 000 sets whose one form names one section of 4 000 fields; 1: 30 000 sets of one
+// PIT-37 form each naming the same small section.
+void BM_ImportCraftedFormSets(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    QByteArray text = "[Zestawy]\r\nCount=30000\r\n";
+    for (int k = 1; k <= 30000; ++k)
+        text += "[Zest_" + QByteArray::number(k) + "]\r\nFormCount=1\r\nform_1=F\r\n";
+    text += "[F]\r\nSymbol=PIT37_12\r\n";
+    if (kind == 0)
+        for (int f = 0; f < 4000; ++f)
+            text += "p" + QByteArray::number(f) + "=1\r\n";
+    else
+        text += "p6=01\r\np8=01\r\np35=52340.00\r\n";
+    const QString path = g_dir->filePath(QStringLiteral("zestawy%1.PIT").arg(kind));
+    QFile out(path);
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(text);
+    out.close();
+    int result = 0;
+    QString refusal;
+    resetPeakMemory();
+    for (auto _ : state) {
+        TFormulWindowController w;
+        try {
+            result = w.ImportFormSetsFile(path, false, false);
+        } catch (const EQORError& e) {
+            refusal = e.text();
+        }
+        state.counters["documents"] = w.DocumentCount();
+    }
+    state.counters["refused"] = !refusal.isEmpty();
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["file_KB"] = double(text.size()) / 1024;
+    if (!refusal.isEmpty())
+        state.SetLabel(refusal.toStdString());
+}
+
+BENCHMARK(BM_ImportCraftedFormSets)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The OPP list beside the program, read as the 1 % chooser opens: a list of short lines
+// filling what the record alone may take, in a container padded with bytes that do not pack
+// to 0: 1.0 MB, 1: 144 KB, 2: 59 KB.
+void BM_OpenCraftedOPPList(benchmark::State& state)
+{
+    const qint64 padding[] = {1000 * 1024, 144 * 1024, 59 * 1024};
+    const qint64 size = padding[state.range(0)];
+    const QByteArray line = "1,0000000022,\"Nazwa\"\r\n";
+    const qint64 lines = TLoadBudget::LimitFor(size) * 9 / 10 / (line.size() + 32);
+    QByteArray noise(size, Qt::Uninitialized);
+    quint32 seed = 2007;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    const QString stem = g_dir->filePath(QStringLiteral("opp%1").arg(state.range(0)));
+    write(QFileInfo(stem + QStringLiteral("OPPEx.f3i")).fileName(), [&](TF3IFile& f) {
+        f.WriteRecord(noise, false, QString(), true, QStringLiteral("SZUM"));
+        f.WriteRecord(line.repeated(lines), true, QString(), false, QStringLiteral("LISTA_OPP"));
+    });
+    SetOPPProgramFileName(stem);
+    const auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scoped(answers);
+    resetPeakMemory();
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const TSpisOPP list;
+        shown = list.CurrentList().size();
+    }
+    SetOPPProgramFileName(QString());
+    state.counters["refused"] = double(answers->asked().size());
+    state.counters["lines"] = double(shown);
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["file_KB"] = double(QFileInfo(stem + QStringLiteral("OPPEx.f3i")).size()) / 1024;
+}
+
+BENCHMARK(BM_OpenCraftedOPPList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -48,6 +48,24 @@ inline QByteArray CraftedIconOf(QSize Stated, const QByteArray& Png)
     return bytes + Png;
 }
 
+// An icon of Entries directory entries, each stating 16 x 16, whose images are Image: one
+// copy that every entry names when Shared, else a copy of its own for each.
+inline QByteArray CraftedIconOfEntries(const QByteArray& Image, int Entries, bool Shared)
+{
+    QByteArray bytes(6 + 16 * Entries, '\0');
+    qToLittleEndian<quint16>(1, bytes.data() + 2);
+    qToLittleEndian<quint16>(quint16(Entries), bytes.data() + 4);
+    for (int i = 0; i < Entries; ++i) {
+        char* entry = bytes.data() + 6 + 16 * i;
+        entry[0] = entry[1] = 16;
+        qToLittleEndian<quint16>(1, entry + 4);
+        qToLittleEndian<quint16>(32, entry + 6);
+        qToLittleEndian<quint32>(quint32(Image.size()), entry + 8);
+        qToLittleEndian<quint32>(quint32(6 + 16 * Entries + (Shared ? 0 : i * Image.size())), entry + 12);
+    }
+    return bytes + Image.repeated(Shared ? 1 : Entries);
+}
+
 // An icon whose directory states Stated (at most 256 a side) and whose one image is a PNG of Real.
 inline QByteArray CraftedIcon(QSize Stated, QSize Real) { return CraftedIconOf(Stated, CraftedPng(Real)); }
 

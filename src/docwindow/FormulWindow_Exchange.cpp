@@ -92,9 +92,9 @@ void TFrame_FormulWindow::afterSetReplaced()
     ScheduleMenuUpdate(false);
 }
 
-int TFrame_FormulWindow::ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc)
+int TFrame_FormulWindow::ImportFormSetsFile(const QString& FileName, bool Show, bool Calc)
 {
-    return m_Controller->ImportFormSetsText(Lines, Show, Calc);
+    return m_Controller->ImportFormSetsFile(FileName, Show, Calc);
 }
 
 void TFrame_FormulWindow::menu_CopyDataClick()
@@ -178,10 +178,8 @@ void TFrame_FormulWindow::menu_ImpFormulQORClick()
         return;
     int result = -1;
     try {
-        TStringList lines;
-        lines.LoadTextFromFile(*file);
         const TWaitCursor wait;
-        result = ImportFormSetsText(lines, true, false);
+        result = ImportFormSetsFile(*file, true, false);
     } catch (const EQORError& e) {
         Questions::message(e.text(), kCaption, Questions::Kind::Error);
         return;

@@ -253,8 +253,8 @@ public:
     void menu_ExportEMFClick();
     // The documents of all tabs, in tab order.
     std::vector<TFormulData*> TabDocuments() const;
-    // A *.PIT transfer text loaded as the window's set; the converter's result.
-    int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
+    // A *.PIT transfer file loaded as the window's set; the converter's result.
+    int ImportFormSetsFile(const QString& FileName, bool Show, bool Calc);
     // The file dialogs of the window; replaced in tests. Nothing: cancelled.
     std::function<std::optional<QString>(const TFrameFileRequest&)> OnChooseFile;
     // The paste dialog, shown modally; replaced in tests. False: cancelled.

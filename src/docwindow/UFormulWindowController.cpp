@@ -1105,13 +1105,17 @@ void TFormulWindowController::SaveAllToLines(TStringList& Lines)
     SaveSetToStrings(docs, Lines, false, false, false);
 }
 
-int TFormulWindowController::ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc)
+int TFormulWindowController::ImportFormSetsFile(const QString& FileName, bool Show, bool Calc)
 {
+    TLoadBudget load(FileName, QFileInfo(FileName).size());
+    TStringList lines;
+    LoadTransferTextFile(lines, FileName, load);
     TStringList blocks;
-    const int result = FormSetsToDataBlocks(&Lines, &blocks, true, true);
+    const int result = FormSetsToDataBlocks(&lines, &blocks, true, true, load);
     if (result <= 0)
         return result;
-    LoadDataFile(QString(), false, &blocks, false, Show, Calc);
+    // The blocks are many times the file when its sets share forms: the load is the file's.
+    LoadDataFile(QString(), false, &blocks, false, Show, Calc, false, &load);
     return result;
 }
 

@@ -100,10 +100,11 @@ public:
 
     // The whole set as a data-transfer text ("[BEGINDATA]" blocks).
     void SaveAllToLines(TStringList& Lines);
-    // A *.PIT transfer text loaded as the window's set in place of its documents:
+    // A *.PIT transfer file loaded as the window's set in place of its documents:
     // the converter's result (the number of sets; 0 or -1 for an unusable text,
-    // which loads nothing).
-    int ImportFormSetsText(const TStringList& Lines, bool Show, bool Calc);
+    // which loads nothing). Its text, the blocks its forms are copied into and the
+    // documents read are one load of the file (ELoadTooCostly naming it past that).
+    int ImportFormSetsFile(const QString& FileName, bool Show, bool Calc);
     // A definition read into Data alone, which stays outside the set (no calculation
     // object is left behind). False when the definition cannot be read.
     bool ReadDefinitionInto(const QString& DefinitionName, TFormulData& Data);

@@ -1,5 +1,6 @@
 #include "formengine/USetTransferIni.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -8,6 +9,7 @@
 
 #include "formengine/UDataTransfer.h"
 #include "foundation/QORIni.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UQORUtils.h"
 
 using namespace Qt::StringLiterals;
@@ -102,15 +104,23 @@ QStringList sectionNames(const TStringList& Source)
     return names;
 }
 
-void appendFormBlock(TQORIniFile& Ini, const QString& FormSection, const QString& Alias, const QString& Id,
-                     const QString& MainId, bool SysValues, bool ExtSymbols, TStringList& Blocks)
+// A form's section as every block made of it reads it, with what one block made of it
+// takes: each line may become a line of the block, a list item and a string of its own.
+struct TFormSection {
+    QStringList Lines;
+    QString Symbol;
+    qint64 BlockCost = 0;
+};
+
+// The lines a block holds besides its fields.
+constexpr int kBlockFrameLines = 10;
+
+void appendFormBlock(const TFormSection& Form, const QString& Alias, const QString& Id, const QString& MainId,
+                     bool SysValues, bool ExtSymbols, TStringList& Blocks)
 {
-    TStringList lines;
-    Ini.ReadSectionValues(FormSection, lines);
     Blocks.Add(QStringLiteral("[BEGINDATA]"));
     Blocks.Add(QStringLiteral("[Files]"));
-    Blocks.Add(QStringLiteral("ProjectSymbol=")
-               + SetTransferValueRead(Ini.ReadString(FormSection, QStringLiteral("Symbol"), QString())));
+    Blocks.Add(QStringLiteral("ProjectSymbol=") + Form.Symbol);
     Blocks.Add(QStringLiteral("[Param]"));
     if (!Alias.isEmpty())
         Blocks.Add(QStringLiteral("ALIAS=") + Alias);
@@ -122,21 +132,22 @@ void appendFormBlock(TQORIniFile& Ini, const QString& FormSection, const QString
     if (!MainId.isEmpty() && MainId != Id)
         Blocks.Add(QStringLiteral("MDID=") + MainId);
     Blocks.Add(QStringLiteral("[FormulData]"));
+    const QStringList& lines = Form.Lines;
     QSet<QString> asGiven;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const QString name = IniLineName(lines[i]);
-        if (name.startsWith(u"sv"_s, Qt::CaseInsensitive) && IniLineValue(lines[i]).trimmed() == u"0"_s)
+    for (const QString& line : lines) {
+        const QString name = IniLineName(line);
+        if (name.startsWith(u"sv"_s, Qt::CaseInsensitive) && IniLineValue(line).trimmed() == u"0"_s)
             asGiven.insert(name.mid(2).toUpper());
     }
-    for (int i = 0; i < lines.Count(); ++i) {
-        const QString name = IniLineName(lines[i]);
+    for (const QString& line : lines) {
+        const QString name = IniLineName(line);
         if (!name.startsWith(u'p', Qt::CaseInsensitive))
             continue;
         const QString key = name.mid(1);
         // No field is keyed so; as a data line it would open a section of its own.
         if (key.startsWith(u'['))
             continue;
-        Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(lines[i])))
+        Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(line)))
                    + (asGiven.contains(key.toUpper()) ? u",sv=0"_s : QString()));
     }
     Blocks.Add(QStringLiteral("[ENDDATA]"));
@@ -193,15 +204,35 @@ int WriteFormSetsText(const ISetTransferDocument* Data, TStringList* Dest, bool 
     }
 }
 
-int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysValues, bool ExtSymbols)
+int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysValues, bool ExtSymbols,
+                         TLoadBudget& Budget)
 {
     if (!Source || !Dest)
         return 0;
+    // The sections looked up by name, and the line lists of the forms' sections read once.
+    Budget.Charge(LoadCost::CappedProduct(Source->Count(), 2 * LoadCost::TransferLine, 1));
     TQORIniFile ini(*Source);
     const int setCount = ini.ReadInteger(kSets, QStringLiteral("Count"), 0);
     if (setCount == 0)
         return -1;
 
+    // A section may be named by any number of sets and forms: each block made of it is
+    // paid before it is made.
+    QHash<QString, TFormSection> forms;
+    const auto formSection = [&](const QString& Name) -> const TFormSection& {
+        auto it = forms.find(Name.toUpper());
+        if (it == forms.end()) {
+            TStringList lines;
+            ini.ReadSectionValues(Name, lines);
+            TFormSection form{lines.ToStringList(),
+                              SetTransferValueRead(ini.ReadString(Name, QStringLiteral("Symbol"), QString())),
+                              kBlockFrameLines * LoadCost::TransferLine};
+            for (const QString& line : std::as_const(form.Lines))
+                form.BlockCost += LoadCost::TransferLine + 2 * qint64(sizeof(QChar)) * line.size();
+            it = forms.insert(Name.toUpper(), std::move(form));
+        }
+        return *it;
+    };
     TStringList blocks;
     for (const int k : presentNumbers(sectionNames(*Source), kSetPrefix, setCount)) {
         const QString setSection = kSetPrefix + QString::number(k);
@@ -211,14 +242,16 @@ int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysV
         QString mainId;
         for (const int i : presentNumbers(names.ToStringList(), kFormPrefix, formCount)) {
             const QString n = QString::number(i);
-            const QString formSection = ini.ReadString(setSection, kFormPrefix + n, QString());
-            if (formSection.isEmpty() || !ini.SectionExists(formSection))
+            const QString sectionName = ini.ReadString(setSection, kFormPrefix + n, QString());
+            if (sectionName.isEmpty() || !ini.SectionExists(sectionName))
                 continue;
+            const TFormSection& form = formSection(sectionName);
+            const QString alias = SetTransferValueRead(ini.ReadString(setSection, QStringLiteral("alias_") + n, QString()));
+            Budget.Charge(form.BlockCost + 2 * qint64(sizeof(QChar)) * alias.size());
             const QString id = MakeUniqueName();
             if (i == 1)
                 mainId = id;
-            const QString alias = SetTransferValueRead(ini.ReadString(setSection, QStringLiteral("alias_") + n, QString()));
-            appendFormBlock(ini, formSection, alias, id, mainId, SysValues, ExtSymbols, blocks);
+            appendFormBlock(form, alias, id, mainId, SysValues, ExtSymbols, blocks);
         }
     }
     Dest->AddStrings(blocks);

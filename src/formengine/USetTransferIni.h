@@ -3,6 +3,8 @@
 
 #include "foundation/TStringList.h"
 
+class TLoadBudget;
+
 // Whole sets of forms exchanged with the general forms program as a ".PIT" INI text:
 // "[Zestawy]" with the set count, "[Zest_k]" per set with its forms and aliases, and one
 // "[ZestkForm_i]" section per form with "Symbol" and one "p" + field key line per field.
@@ -48,5 +50,9 @@ QString SetTransferValueRead(const QString& Text);
 int WriteFormSetsText(const ISetTransferDocument* Data, TStringList* Dest, bool StorageValues, bool UseNumbers);
 
 // Appends one "[BEGINDATA]" block per form of the transfer text in Source. 1 when done,
-// -1 when "[Zestawy]" "Count" is missing or 0, 0 when Source or Dest is missing.
-int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysValues, bool ExtSymbols);
+// -1 when "[Zestawy]" "Count" is missing or 0, 0 when Source or Dest is missing. A form's
+// section is copied into a block for every set that names it: each block is charged to
+// Budget, the load of the file Source was read from, before it is made (ELoadTooCostly
+// naming the file past it, Dest then as it was).
+int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysValues, bool ExtSymbols,
+                         TLoadBudget& Budget);

@@ -141,7 +141,8 @@ QByteArray deflateBest(const QByteArray& data)
     return out;
 }
 
-// Empty optional for a damaged stream or one that inflates past the bound;
+// Empty optional for a damaged stream, one followed by more bytes, or one that inflates
+// past the bound;
 // PastBudget tells when the bound was the budget. The stream is inflated twice:
 // first only counted, in one small piece, so a stream past the bound is refused
 // before anything of its size is allocated.
@@ -181,6 +182,9 @@ std::optional<QByteArray> inflateBounded(const QByteArray& in, qint64 budget, bo
             }
         } while (rc != Z_STREAM_END);
         inflateEnd(&zs);
+        // The stream is the whole record: bytes after its end (a second stream) are damage.
+        if (zs.avail_in != 0 || left != 0)
+            return std::nullopt;
         if (pass == 0 && produced == 0)
             break;
         if (pass == 0)
@@ -201,14 +205,7 @@ quint32 crcOf(QByteArrayView bytes)
 // What reading the decoded bytes costs: themselves and a string per line.
 qint64 readCost(const QByteArray& bytes)
 {
-    qint64 lines = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\n' || (c == '\r' && (i + 1 == n || bytes[i + 1] != '\n')))
-            ++lines;
-    }
-    return bytes.size() + lines * LoadCost::RecordLine;
+    return bytes.size() + F3IRecordBreaks(bytes) * LoadCost::RecordLine;
 }
 
 // Header lines are read as text: a zero byte ends it. The first line feed, or -1.
@@ -515,6 +512,7 @@ void TF3IFile::Rewrite()
     FMemStream->write(header);
     FHeaderLine = Codec1250::toUnicode(header);
     FRecordCount = 0;
+    FRecordsRead = -1;
     FSaved = false;
 }
 
@@ -551,6 +549,10 @@ void TF3IFile::SetPosition(qint64 position)
     // A writable buffer would fill a seek past its end with zeros.
     if (FStream)
         FStream->seek(std::clamp<qint64>(position, 0, FStream->size()));
+    if (!FStream || FStream->pos() != FFirstRecordAt)
+        FRecordsRead = -1;
+    else
+        FRecordsRead = 0;
 }
 
 void TF3IFile::ReadEndMarker(const QString& nameForMessage)
@@ -585,6 +587,8 @@ void TF3IFile::ReadFileHeader()
     FFileId = Codec1250::toUnicode(line.sliced(blank1 + 1, blank2 - blank1 - 1));
     FHeaderLine = Codec1250::toUnicode(head.first(lf + 1));
     FStream->seek(lf + 1);
+    FFirstRecordAt = lf + 1;
+    FRecordsRead = 0;
 }
 
 QByteArray TF3IFile::ReadHeaderLine()
@@ -651,6 +655,9 @@ QByteArray TF3IFile::ReadChargedPayload(qint64 CostPerByte)
     FLastError = 0;
     const bool encoded = FCurrentHeader.Compressed || FCurrentHeader.Scrambled;
     QByteArray payload = encoded ? ReadEncodedPayload(CostPerByte) : ReadPlainPayload();
+    // The end marker counts the records: one more, or fewer, than it says is damage.
+    if (FRecordsRead >= 0 && (++FRecordsRead > FRecordCount || (Eof() && FRecordsRead != FRecordCount)))
+        Fail(30);
     TLoadBudget& budget = ReadBudget();
     if (!budget.TryCharge(readCost(payload) + (CostPerByte - 1) * payload.size())) {
         FLastError = 30;
@@ -757,6 +764,18 @@ QString TF3IFile::ReadStrings(QStringList& list)
     list = F3IRecordLines(text);
     ReadBudget().Release(text.size());
     return FCurrentHeader.Name;
+}
+
+qint64 F3IRecordBreaks(QByteArrayView bytes)
+{
+    qint64 breaks = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 == n || bytes[i + 1] != '\n')))
+            ++breaks;
+    }
+    return breaks;
 }
 
 QStringList F3IRecordLines(QByteArrayView bytes)

@@ -60,6 +60,8 @@ int GetF3IHeaderCRC(QByteArrayView line, quint32& crc);
 // The lines of a record's text (CR LF, CR or LF end a line; a final break adds none), each
 // decoded from its own bytes, so that the whole text is never held decoded at once.
 QStringList F3IRecordLines(QByteArrayView bytes);
+// How many line breaks F3IRecordLines finds in bytes (it makes one line more at most).
+qint64 F3IRecordBreaks(QByteArrayView bytes);
 
 // Instance handle, now as day serial * 10^10, and a process-wide counter
 // (one for file identifiers, another for record names).
@@ -172,6 +174,10 @@ private:
     QIODevice* FStream = nullptr;
     int FLastError = 0;
     int FRecordCount = 0;
+    // Records read since the first, checked against the end marker's count; -1 when the
+    // position was set elsewhere and the count read so far is not known.
+    int FRecordsRead = -1;
+    qint64 FFirstRecordAt = -1;
     QString FFileId;
     bool FReadOnly = false;
     QString FHeaderLine;

@@ -6,8 +6,10 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
-#include <mutex>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -77,22 +79,23 @@ const QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // A PNG reader inflates every text chunk whole (up to megabytes each) as soon as the
 // picture's size is asked; the picture needs none of them, so they are cut out before a
-// reader sees it. Everything else stays as it was, a damaged chunk included.
-QByteArray pngWithoutText(const QByteArray& Bytes)
+// reader sees it. Everything else stays as it was, a damaged chunk included. Nothing when
+// there is no text to cut: the caller keeps the bytes it has.
+std::optional<QByteArray> pngWithoutText(QByteArrayView Bytes)
 {
     if (!Bytes.startsWith(kPngSignature))
-        return Bytes;
+        return std::nullopt;
     QByteArray kept;
     qsizetype copied = 0;
     qsizetype at = kPngSignature.size();
     while (Bytes.size() - at >= 12) {
-        const quint32 length = bigEndian32(Bytes.constData() + at);
+        const quint32 length = bigEndian32(Bytes.data() + at);
         if (length > quint64(Bytes.size() - at - 12))
             break;
-        const QByteArrayView type(Bytes.constData() + at + 4, 4);
+        const QByteArrayView type = Bytes.sliced(at + 4, 4);
         const qsizetype next = at + 12 + qsizetype(length);
         if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
-            kept.append(Bytes.constData() + copied, at - copied);
+            kept.append(Bytes.sliced(copied, at - copied));
             copied = next;
         }
         if (type == "IEND")
@@ -100,43 +103,63 @@ QByteArray pngWithoutText(const QByteArray& Bytes)
         at = next;
     }
     if (copied == 0)
-        return Bytes;
-    kept.append(Bytes.constData() + copied, Bytes.size() - copied);
+        return std::nullopt;
+    kept.append(Bytes.sliced(copied));
     return kept;
 }
 
 // An icon's images may be PNGs, read by the same reader: each loses its text as a PNG
-// alone does, and the directory is laid out again for the shorter images.
-QByteArray iconWithoutPngText(const QByteArray& Bytes)
+// alone does, and the directory is laid out again for the shorter images. The images are
+// looked at where they lie; a directory whose images overlap it or one another, or lie
+// past the end, is damaged: its images could add up to many times the file. Nothing when
+// no image has text to cut.
+std::optional<QByteArray> iconWithoutPngText(QByteArrayView Bytes, const QString& FileName)
 {
-    if (Bytes.size() < 6 || qFromLittleEndian<quint16>(Bytes.constData()) != 0)
-        return Bytes;
-    const quint16 type = qFromLittleEndian<quint16>(Bytes.constData() + 2);
-    const qsizetype count = qFromLittleEndian<quint16>(Bytes.constData() + 4);
+    if (Bytes.size() < 6 || qFromLittleEndian<quint16>(Bytes.data()) != 0)
+        return std::nullopt;
+    const quint16 type = qFromLittleEndian<quint16>(Bytes.data() + 2);
+    const qsizetype count = qFromLittleEndian<quint16>(Bytes.data() + 4);
     const qsizetype directory = 6 + 16 * count;
     if ((type != 1 && type != 2) || Bytes.size() < directory)
-        return Bytes;
-    QList<QByteArray> images;
-    bool changed = false;
+        return std::nullopt;
+    struct Image {
+        qsizetype offset, size;
+    };
+    std::vector<Image> images(size_t(count), Image{});
     for (qsizetype i = 0; i < count; ++i) {
-        const char* entry = Bytes.constData() + 6 + 16 * i;
+        const char* entry = Bytes.data() + 6 + 16 * i;
         const quint32 size = qFromLittleEndian<quint32>(entry + 8);
         const quint32 offset = qFromLittleEndian<quint32>(entry + 12);
         if (offset > quint64(Bytes.size()) || size > quint64(Bytes.size()) - offset)
-            return Bytes;
-        images << Bytes.mid(offset, size);
-        const QByteArray stripped = pngWithoutText(images.last());
-        changed = changed || stripped.size() != images.last().size();
-        images.last() = stripped;
+            throw ELoadDamaged(FileName);
+        images[size_t(i)] = {qsizetype(offset), qsizetype(size)};
+    }
+    std::vector<Image> byOffset = images;
+    std::sort(byOffset.begin(), byOffset.end(), [](const Image& a, const Image& b) { return a.offset < b.offset; });
+    qsizetype end = directory;
+    for (const Image& image : byOffset) {
+        if (image.size == 0)
+            continue;
+        if (image.offset < end)
+            throw ELoadDamaged(FileName);
+        end = image.offset + image.size;
+    }
+    std::vector<std::optional<QByteArray>> stripped(images.size());
+    bool changed = false;
+    for (size_t i = 0; i < images.size(); ++i) {
+        stripped[i] = pngWithoutText(Bytes.sliced(images[i].offset, images[i].size));
+        changed = changed || stripped[i].has_value();
     }
     if (!changed)
-        return Bytes;
-    QByteArray icon = Bytes.left(directory);
-    for (qsizetype i = 0; i < count; ++i) {
+        return std::nullopt;
+    // No longer than the file: its images are apart and each only loses bytes.
+    QByteArray icon = Bytes.first(directory).toByteArray();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const QByteArrayView image = stripped[i] ? QByteArrayView(*stripped[i]) : Bytes.sliced(images[i].offset, images[i].size);
         char* entry = icon.data() + 6 + 16 * i;
-        qToLittleEndian<quint32>(quint32(images[i].size()), entry + 8);
+        qToLittleEndian<quint32>(quint32(image.size()), entry + 8);
         qToLittleEndian<quint32>(quint32(icon.size()), entry + 12);
-        icon += images[i];
+        icon += image;
     }
     return icon;
 }
@@ -224,7 +247,13 @@ qint64 jpegDecoderCost(const QByteArray& Bytes)
 
 QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
 {
-    const QByteArray readable = iconWithoutPngText(pngWithoutText(Bytes));
+    // A picture without its text is a second copy, never longer than the first.
+    std::optional<QByteArray> withoutText = pngWithoutText(Bytes);
+    if (!withoutText)
+        withoutText = iconWithoutPngText(Bytes, Budget.FileName());
+    const QByteArray readable = withoutText ? *withoutText : Bytes;
+    const qint64 copyCost = withoutText ? readable.size() : 0;
+    Budget.Charge(copyCost);
     QBuffer buffer;
     buffer.setData(readable);
     buffer.open(QIODevice::ReadOnly);
@@ -243,22 +272,32 @@ QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
         // The limit is the process's, so that a decoder nested in a container (a PNG
         // in an icon) is held too. A picture whose header was paid is never stopped
         // short of it, and what the rounding lets through is charged below.
-        static std::mutex decoding;
-        const std::scoped_lock lock(decoding);
         const TScopedPictureLimit limit(std::min(Budget.Left(), LoadCost::PastAnyBudget) + statedCost + kMB);
         picture = reader.read();
     }
-    Budget.Release(statedCost + decoderCost);
+    Budget.Release(statedCost + decoderCost + copyCost);
     if (picture.isNull())
         throw ELoadDamaged(Budget.FileName());
     Budget.Charge(pictureCost(picture.size(), picture.depth()));
     return picture;
 }
 
-TScopedPictureLimit::TScopedPictureLimit(qint64 Bytes)
-    : FBefore(QImageReader::allocationLimit())
+namespace {
+// One lock for the process's limit: a scope in another thread waits for this one to end, so
+// that each puts back what it found. The same thread may hold a scope inside another.
+std::recursive_mutex& pictureLimitLock()
 {
-    const qint64 mb = std::min<qint64>(Bytes / kMB + (Bytes % kMB != 0), std::numeric_limits<int>::max());
+    static std::recursive_mutex lock;
+    return lock;
+}
+}
+
+TScopedPictureLimit::TScopedPictureLimit(qint64 Bytes)
+    : FLock(pictureLimitLock())
+    , FBefore(QImageReader::allocationLimit())
+{
+    // Nought would mean no limit at all: a scope holds at least a mebibyte.
+    const qint64 mb = std::clamp<qint64>(Bytes / kMB + (Bytes % kMB != 0), 1, std::numeric_limits<int>::max());
     QImageReader::setAllocationLimit(FBefore > 0 ? int(std::min<qint64>(mb, FBefore)) : int(mb));
 }
 

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <mutex>
 
 // What one load of a file (a set, a definition, a transfer text, a help page) may
 // spend in memory, whatever path it spends it on: decoded bytes, lines, items,
@@ -74,11 +75,13 @@ public:
 // decoder keeps beside the frame (a JPEG's coefficients). Text a picture carries is never
 // read. The decoder may allocate no more than Budget has left, so a picture past it is
 // never decoded: ELoadTooCostly when its own header says so; ELoadDamaged when only the
-// decoder finds out, or the picture cannot be decoded at all, as for data no reader knows.
+// decoder finds out, or the picture cannot be decoded at all, as for data no reader knows
+// or an icon whose images overlap or lie past its end.
 QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget);
 
-// Holds the process's image allocation limit to Bytes (whole mebibytes, rounded up) for
-// its scope, never above what it was, and puts back what it was however the scope ends.
+// Holds the process's image allocation limit to Bytes (whole mebibytes, rounded up, one at
+// the least) for its scope, never above what it was, and puts back what it was however the
+// scope ends. A scope in another thread waits until this one ends.
 class TScopedPictureLimit {
 public:
     explicit TScopedPictureLimit(qint64 Bytes);
@@ -87,6 +90,7 @@ public:
     TScopedPictureLimit& operator=(const TScopedPictureLimit&) = delete;
 
 private:
+    std::unique_lock<std::recursive_mutex> FLock;
     int FBefore;
 };
 

@@ -2,9 +2,11 @@
 
 #include "foundation/TStringList.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
+#include "platform/Questions.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -43,7 +45,8 @@ TOPPIndexState& indexState()
 }
 
 // Every record of an F3I container, keyed by its upper-case name. A damaged
-// container gives an empty map, as if it were not there.
+// container gives an empty map, as if it were not there; one that would take more than
+// its load may is refused (ELoadDamaged naming it).
 QHash<QString, QByteArray> readContainer(TF3IFile& file)
 {
     QHash<QString, QByteArray> records;
@@ -55,6 +58,8 @@ QHash<QString, QByteArray> readContainer(TF3IFile& file)
                 return {};
             records.insert(name.toUpper(), data);
         }
+    } catch (const ELoadDamaged&) {
+        throw;
     } catch (const EQORError&) {
         return {};
     }
@@ -79,13 +84,14 @@ const QHash<QString, QByteArray>& builtIn()
     return records;
 }
 
-QStringList splitLines(const QByteArray& bytes)
+// The list's lines, each decoded from its own bytes. Load pays first for all the list
+// holds at once: each line's characters and its upper-case copy, each a list item and a
+// string of its own.
+QStringList listLines(const QByteArray& bytes, TLoadBudget& Load)
 {
-    static const QRegularExpression breaks(u"\r\n|\r|\n"_s);
-    QStringList lines = Codec1250::toUnicode(bytes).split(breaks);
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
+    Load.Charge(LoadCost::CappedProduct(2 * qint64(sizeof(QChar)), bytes.size(), 1)
+                + LoadCost::CappedProduct(F3IRecordBreaks(bytes) + 1, 2 * LoadCost::TransferLine, 1));
+    return F3IRecordLines(bytes);
 }
 
 QString fieldOf(const QString& line, int field)
@@ -150,8 +156,9 @@ TSpisOPP::TSpisOPP()
         if (!LoadModule(stem + u"OPPEx.f3i"_s))
             LoadModule(stem + u"OPP.f3i"_s);
     }
-    if (!FFromModule)
-        FAllLines = splitLines(builtIn().value(u"LISTA_OPP"_s));
+    if (!FFromModule) {
+        FAllLines = F3IRecordLines(builtIn().value(u"LISTA_OPP"_s));
+    }
     SetFilter(QString());
 }
 
@@ -162,17 +169,24 @@ bool TSpisOPP::LoadModule(const QString& fileName)
     if (!QFileInfo(fileName).isFile())
         return false;
     QHash<QString, QByteArray> records;
+    QStringList lines;
     try {
-        TF3IFile file(fileName);
+        // The records and the list's lines are held together, paid from one load of the file.
+        TLoadBudget load(fileName, QFileInfo(fileName).size());
+        TF3IFile file(fileName, load);
         file.SetNoWrite(true);
         records = readContainer(file);
+        const auto list = records.constFind(u"LISTA_OPP"_s);
+        if (list == records.constEnd())
+            return false;
+        lines = listLines(*list, load);
+    } catch (const ELoadDamaged& e) {
+        Questions::message(e.text(), u"UWAGA !"_s, Questions::Kind::Error);
+        return false;
     } catch (const EQORError&) {
         return false;
     }
-    const auto list = records.constFind(u"LISTA_OPP"_s);
-    if (list == records.constEnd())
-        return false;
-    FAllLines = splitLines(*list);
+    FAllLines = std::move(lines);
     FModule = std::move(records);
     FFromModule = true;
     FModuleFile = fileName;

@@ -635,7 +635,8 @@ TEST_F(DataTextTest, AValueNotReadStaysNotReadThroughStorageForm)
         TStringList exchanged;
         ASSERT_EQ(WriteFormSetsText(doc.get(), &exchanged, true, true), 1);
         TStringList blocks;
-        ASSERT_EQ(FormSetsToDataBlocks(&exchanged, &blocks, true, true), 1);
+        TLoadBudget load(u"zestaw.PIT"_s, 0);
+        ASSERT_EQ(FormSetsToDataBlocks(&exchanged, &blocks, true, true, load), 1);
         for (const TStringList* read : {&text, &blocks}) {
             auto back = newDocument();
             LoadDataFromStrings(*back, read, false, false, false);

@@ -9,6 +9,9 @@
 #include "formengine/UDataTransfer.h"
 #include "formengine/USetTransferIni.h"
 #include "foundation/TStringList.h"
+#include "foundation/ULoadBudget.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -218,7 +221,8 @@ TEST(SetTransferIni, TwoSetsMakeTheRoundTripThroughAFile)
     EXPECT_EQ(file.Count(), text.Count());
 
     TStringList blocks;
-    ASSERT_EQ(FormSetsToDataBlocks(&file, &blocks, true, true), 1);
+    TLoadBudget load(u"zestaw.PIT"_s, 0);
+    ASSERT_EQ(FormSetsToDataBlocks(&file, &blocks, true, true, load), 1);
     const QList<Block> read = readBlocks(blocks);
     ASSERT_EQ(read.size(), 5);
 
@@ -270,7 +274,8 @@ TEST(SetTransferIni, ReaderTakesOnlyFieldLinesAndFindsKeysInAnyCase)
                        "form_2=Zest1Form_2", "form_3=", "[Zest1Form_1]", "Symbol=PIT37_12", "Date=2008-01-01",
                        "edit=1", "P12=100.00", "p13=", "p[ENDDATA]=x", "p=y", "[Zest1Form_2]", "Symbol=PITO_15"});
     TStringList dest;
-    ASSERT_EQ(FormSetsToDataBlocks(&source, &dest, false, false), 1);
+    TLoadBudget load(u"zestaw.PIT"_s, 0);
+    ASSERT_EQ(FormSetsToDataBlocks(&source, &dest, false, false, load), 1);
     const QStringList lines = dest.ToStringList();
     ASSERT_EQ(lines.count(QStringLiteral("[BEGINDATA]")), 2);
     const qsizetype data = lines.indexOf(QStringLiteral("[FormulData]"));
@@ -285,28 +290,65 @@ TEST(SetTransferIni, ReaderTakesOnlyFieldLinesAndFindsKeysInAnyCase)
 
 TEST(SetTransferIni, ReaderResults)
 {
+    TLoadBudget load(u"zestaw.PIT"_s, 0);
     TStringList dest;
     TStringList zero;
     EXPECT_EQ(FormSetsToDataBlocks(linesInto(zero, {"[Zestawy]", "Count=0", "[Zest_1]", "FormCount=1"}), &dest, true,
-                                   true),
+                                   true, load),
               -1);
     TStringList none;
-    EXPECT_EQ(FormSetsToDataBlocks(linesInto(none, {"[Zest_1]", "FormCount=1"}), &dest, true, true), -1);
+    EXPECT_EQ(FormSetsToDataBlocks(linesInto(none, {"[Zest_1]", "FormCount=1"}), &dest, true, true, load), -1);
     TStringList negative;
-    EXPECT_EQ(FormSetsToDataBlocks(linesInto(negative, {"[Zestawy]", "Count=-2"}), &dest, true, true), 1);
+    EXPECT_EQ(FormSetsToDataBlocks(linesInto(negative, {"[Zestawy]", "Count=-2"}), &dest, true, true, load), 1);
     EXPECT_EQ(dest.Count(), 0);
-    EXPECT_EQ(FormSetsToDataBlocks(nullptr, &dest, true, true), 0);
-    EXPECT_EQ(FormSetsToDataBlocks(&zero, nullptr, true, true), 0);
+    EXPECT_EQ(FormSetsToDataBlocks(nullptr, &dest, true, true, load), 0);
+    EXPECT_EQ(FormSetsToDataBlocks(&zero, nullptr, true, true, load), 0);
 
     // A claimed count far beyond the text reads what is there, at once.
     TStringList huge;
     linesInto(huge, {"[Zestawy]", "Count=2147483647", "[Zest_2000000000]", "FormCount=2147483647",
                      "form_1999999999=F", "[F]", "Symbol=PITO_15", "p1=1"});
-    ASSERT_EQ(FormSetsToDataBlocks(&huge, &dest, true, true), 1);
+    ASSERT_EQ(FormSetsToDataBlocks(&huge, &dest, true, true, load), 1);
     EXPECT_EQ(dest.ToStringList().count(QStringLiteral("[BEGINDATA]")), 1);
     EXPECT_TRUE(dest.ToStringList().contains(QStringLiteral("1=\"1\"")));
     // Form 1 is missing: the others are read without a main id.
     EXPECT_EQ(dest.ToStringList().filter(QStringLiteral("MDID")).size(), 0);
+}
+
+// A form's section is copied into a block for each set and each form line naming it: a
+// small text naming one section many times is paid block by block and refused, naming its
+// file, once its load has spent what the file may take; the same text naming it a few
+// times reads.
+TEST(SetTransferIni, ASectionNamedManyTimesIsPaidForEachBlockMadeOfIt)
+{
+    const TScopedLoadFloor floor(4 << 20);
+    QStringList text{u"[Zestawy]"_s, u"Count=3000"_s};
+    for (int k = 1; k <= 3000; ++k)
+        text << u"[Zest_%1]"_s.arg(k) << u"FormCount=1"_s << u"form_1=F"_s;
+    text << u"[F]"_s << u"Symbol=PITO_15"_s;
+    for (int f = 1; f <= 200; ++f)
+        text << u"p%1=%2"_s.arg(f).arg(QString(40, u'x'));
+    TStringList source;
+    source.SetText(text.join(u"\r\n"_s));
+    TStringList dest;
+    dest.Add(u"before"_s);
+    TLoadBudget load(u"zestaw.PIT"_s, 0);
+    try {
+        FormSetsToDataBlocks(&source, &dest, true, true, load);
+        FAIL() << "past the budget";
+    } catch (const ELoadTooCostly& e) {
+        EXPECT_EQ(e.text(), u"Dane w pliku \"zestaw.PIT\" są uszkodzone !"_s);
+    }
+    EXPECT_EQ(dest.ToStringList(), QStringList{u"before"_s});
+
+    // Twenty blocks of the one section are paid and made.
+    text[1] = u"Count=20"_s;
+    source.SetText(text.join(u"\r\n"_s));
+    TLoadBudget fits(u"zestaw.PIT"_s, 0);
+    TStringList blocks;
+    ASSERT_EQ(FormSetsToDataBlocks(&source, &blocks, true, true, fits), 1);
+    EXPECT_EQ(blocks.ToStringList().count(u"[BEGINDATA]"_s), 20);
+    EXPECT_GT(fits.Spent(), 20 * 200 * 80);
 }
 
 TEST(SetTransferIni, ValueQuoting)

@@ -402,6 +402,8 @@ TEST_F(F3I, RecordErrorsRaiseAndKeepTheCode)
         {"garbage after a compressed record", rec("TextZ", "R", zlib9("abc")) + "junk!!", 30, damaged},
         {"not a zlib stream", rec("BinZ", "R", "not zlib at all"), 30, damaged},
         {"zlib stream cut short", rec("BinZ", "R", zlib9(QByteArray(9000, 'q')).chopped(5)), 30, damaged},
+        {"two zlib streams in one record", rec("TextZ", "R", zlib9("abc") + zlib9("def")), 30, damaged},
+        {"bytes after the zlib stream", rec("BinZ", "R", zlib9("abc") + "x"), 30, damaged},
     };
     const QString p = path();
     for (const Case& c : cases) {
@@ -429,6 +431,39 @@ TEST(F3IRead, ChecksumMismatchOnlySetsTheCode)
     EXPECT_EQ(f->LastError(), 30);
     EXPECT_EQ(out, QByteArray("abcokxyz"));
     EXPECT_TRUE(f->Eof());
+}
+
+// The end marker counts the records: a file holding more or fewer than it says is damaged
+// when the record past the count, or the last record short of it, is read.
+TEST(F3IRead, RecordsOtherThanTheEndMarkerCountsAreDamage)
+{
+    const QByteArray one = rec("TextZ", "A", zlib9("abc"));
+    const QByteArray two = one + rec("Bin", "B", "def");
+    const struct {
+        const char* what;
+        QByteArray image;
+        bool damaged;
+    } cases[] = {
+        {"one of 99 999 999", fileHeader() + one + endMark(99999999), true},
+        {"two of one", fileHeader() + two + endMark(1), true},
+        {"one of two", fileHeader() + one + endMark(2), true},
+        {"two of two", fileHeader() + two + endMark(2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = TF3IFile::CreateFromStream(c.image);
+        QByteArray out;
+        const auto readAll = [&] {
+            return errorOf([&] {
+                while (!f->Eof())
+                    f->ReadRecord(out);
+            });
+        };
+        EXPECT_EQ(readAll(), c.damaged ? u"Dane w pliku \"\" są uszkodzone !"_s : QString());
+        // Read again from the first record, it counts again from there.
+        f->Reset();
+        EXPECT_EQ(readAll(), c.damaged ? u"Dane w pliku \"\" są uszkodzone !"_s : QString());
+    }
 }
 
 TEST(F3IRead, RecordVersionWithinTheSameMinorReads)

@@ -4,6 +4,8 @@
 
 #include <QImageReader>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 #include "../CraftedPictures.h"
@@ -60,6 +62,8 @@ TEST(LoadBudget, APictureIsChargedWhatItDecodesToOrRefusedAsDamaged)
 {
     const TScopedLoadFloor floor(16 << 20);
     const int limitBefore = QImageReader::allocationLimit();
+    QByteArray overDirectory = CraftedIconOfEntries(CraftedPng(QSize(16, 16)), 1, true);
+    qToLittleEndian<quint32>(6 + 8, overDirectory.data() + 6 + 12);
     const struct {
         const char* name;
         QByteArray bytes;
@@ -69,6 +73,10 @@ TEST(LoadBudget, APictureIsChargedWhatItDecodesToOrRefusedAsDamaged)
         {"8-bit", CraftedPng(QSize(100, 50)), 100 * 50 * 4, QSize(100, 50)},
         {"16-bit", CraftedPng(QSize(100, 50), QImage::Format_RGBA64), 100 * 50 * 8, QSize(100, 50)},
         {"icon", CraftedIcon(QSize(16, 16), QSize(2500, 2500)), -1, {}},
+        {"icon of two images", CraftedIconOfEntries(CraftedPng(QSize(16, 16)), 2, false), 16 * 16 * 4, QSize(16, 16)},
+        // Images that overlap could add up to many times the file.
+        {"icon whose images are one", CraftedIconOfEntries(CraftedPng(QSize(16, 16)), 3, true), -1, {}},
+        {"icon whose image starts in its directory", overDirectory, -1, {}},
         {"not a picture", QByteArray("GIF89a?"), -1, {}},
         {"bad checksum", PngWithBadChecksum(CraftedPng(QSize(1, 1))), -1, {}},
         {"run-length bitmap", CraftedBmp(30000, 30000, true), -1, {}},
@@ -135,7 +143,7 @@ TEST(LoadBudget, AJpegIsPaidWhatItsDecoderHoldsBeforeItIsDecoded)
 }
 
 // The decoder's limit, which is the whole process's, is lowered for a scope and never
-// raised; an exception leaves it as it was before.
+// raised, nor lifted by a scope of nothing; an exception leaves it as it was before.
 TEST(LoadBudget, TheDecodersLimitIsPutBackHoweverItsScopeEnds)
 {
     const int before = QImageReader::allocationLimit();
@@ -146,8 +154,36 @@ TEST(LoadBudget, TheDecodersLimitIsPutBackHoweverItsScopeEnds)
             const TScopedPictureLimit inner(qint64(1) << 40);
             EXPECT_EQ(QImageReader::allocationLimit(), 5);
         }
+        {
+            const TScopedPictureLimit nothing(0);
+            EXPECT_EQ(QImageReader::allocationLimit(), 1);
+        }
         throw std::runtime_error("dekoder");
     } catch (const std::runtime_error&) {
     }
+    EXPECT_EQ(QImageReader::allocationLimit(), before);
+}
+
+// A scope in another thread waits for this one to end: had it begun within this one and
+// ended after it, it would put back this scope's limit for good.
+TEST(LoadBudget, AScopeInAnotherThreadWaitsForTheDecodersLimitToBePutBack)
+{
+    const int before = QImageReader::allocationLimit();
+    std::promise<void> begun;
+    std::promise<void> mayEnd;
+    std::future<void> other;
+    bool begunWithin = false;
+    {
+        const TScopedPictureLimit outer(5 * 1024 * 1024);
+        other = std::async(std::launch::async, [&, ended = mayEnd.get_future()] {
+            const TScopedPictureLimit inner(3 * 1024 * 1024);
+            begun.set_value();
+            ended.wait();
+        });
+        begunWithin = begun.get_future().wait_for(std::chrono::milliseconds(300)) == std::future_status::ready;
+    }
+    mayEnd.set_value();
+    other.get();
+    EXPECT_FALSE(begunWithin);
     EXPECT_EQ(QImageReader::allocationLimit(), before);
 }

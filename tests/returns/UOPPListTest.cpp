@@ -1,7 +1,9 @@
 #include "returns/UOPPList.h"
 
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/Codec1250.h"
+#include "platform/Questions.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,25 @@ TEST_F(OPPList, ExtendedContainerComesFirstAndItsRecordsWinOverBuiltIn)
     EXPECT_EQ(list.GetKRS(0), u"222"_s);
     EXPECT_EQ(list.Resource(u"spisopp_css"_s), QByteArray("body{}"));
     EXPECT_FALSE(list.Resource(u"OPP_BANER"_s).isEmpty());   // missing here: from the program
+}
+
+// The list's lines and their upper-case copies are held beside its bytes: a list whose bytes
+// its load may hold, but not with them, is refused naming its file, and the next container,
+// else the program's own list, is read; one within the load reads.
+TEST_F(OPPList, AListTakingMoreThanItsFileMayIsRefusedNamingIt)
+{
+    const TScopedLoadFloor floor(1 << 20);
+    const QStringList lines(20000, line(1, u"22"_s, u"Nazwa"_s));
+    write(u"OPPEx.f3i"_s, lines);
+    write(u"OPP.f3i"_s, lines.mid(0, 2000));
+    const auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scoped(answers);
+    const TSpisOPP list;
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"Dane w pliku \"%1\" są uszkodzone !"_s.arg(dir.filePath(u"ZEFO2007NGOPPEx.f3i"_s)));
+    EXPECT_TRUE(list.FromDataModule());
+    EXPECT_EQ(list.CurrentList().size(), 2000);
 }
 
 TEST_F(OPPList, ThirtyOneOrganisationsGiveThreePages)

@@ -32,6 +32,7 @@
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/TStringList.h"
+#include "foundation/ULoadBudget.h"
 #include "platform/TempDir.h"
 #include "foundation/UApliParams.h"
 #include "../ScopedHook.h"
@@ -372,9 +373,24 @@ TEST_F(DataExchangeTest, ATransferFileOfNoKnownFormatOrUnreadableIsReportedAlone
     f.write("[Cos]\r\nA=1\r\n");
     f.close();
     const QString missing = root.filePath(u"brak.PIT"_s);
+    // Small on disk, its one form named by three thousand sets: each set's copy of it is
+    // paid from what the file may take, and the file is refused once that is spent.
+    const TScopedLoadFloor floor(1 << 20);
+    const QString shared = root.filePath(u"wspolny.PIT"_s);
+    QByteArray text = "[Zestawy]\r\nCount=3000\r\n";
+    for (int k = 1; k <= 3000; ++k)
+        text += "[Zest_" + QByteArray::number(k) + "]\r\nFormCount=1\r\nform_1=F\r\n";
+    text += "[F]\r\nSymbol=PITO_15\r\n";
+    for (int i = 1; i <= 200; ++i)
+        text += "p" + QByteArray::number(i) + '=' + QByteArray(40, 'x') + "\r\n";
+    QFile sharedFile(shared);
+    ASSERT_TRUE(sharedFile.open(QIODevice::WriteOnly));
+    sharedFile.write(text);
+    sharedFile.close();
     const std::pair<QString, QString> cases[] = {
         {unknown, u"Plik %1 ma nieznany format lub jest uszkodzony"_s.arg(unknown)},
         {missing, u"Nie można otworzyć pliku \"%1\"."_s.arg(missing)},
+        {shared, u"Dane w pliku \"%1\" są uszkodzone !"_s.arg(shared)},
     };
     for (const auto& [file, told] : cases) {
         SCOPED_TRACE(file.toStdString());
