@@ -137,6 +137,24 @@ bool shadowsAField(const std::vector<TFormulData*>& Docs)
     return false;
 }
 
+// The person who saved a set lets it be read again when the program asks whether a set
+// this large is to be read at all: a saved file's records are compressed, so its own size
+// may allow less than the text it was read from did. Every other question keeps its
+// scripted answer.
+class TOwnSetAnswerer : public Questions::Answerer {
+public:
+    TOwnSetAnswerer() { m_script.setRecording(false); }
+    Questions::Button answer(const Questions::Question& Question) override
+    {
+        if (Question.text.startsWith(QStringLiteral("Dokumenty z pliku")) && Question.buttons.testFlag(Questions::Button::Yes))
+            return Questions::Button::Yes;
+        return m_script.answer(Question);
+    }
+
+private:
+    Questions::ScriptedAnswerer m_script;
+};
+
 // Saved into a data file and read back into a new window.
 std::unique_ptr<TFormulWindowController> reread(const std::vector<TFormulData*>& Docs)
 {
@@ -144,6 +162,7 @@ std::unique_ptr<TFormulWindowController> reread(const std::vector<TFormulData*>&
     require(WriteDataFile(saved, Docs, false, false, false) == TDataFileWriteResult::Saved, "saving");
     SetDefinitionsDir(g_definitions);
     auto w = std::make_unique<TFormulWindowController>();
+    const Questions::ScopedAnswerer ownSet(std::make_shared<TOwnSetAnswerer>());
     require(w->LoadDataFile(saved, false, nullptr, true, false, false), "loading what was saved");
     return w;
 }
