@@ -86,8 +86,9 @@ QStringList pit37Block(int I, const QStringList& Params = {}, bool FileNamed = t
     QStringList head{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s};
     if (FileNamed)
         head << u"ProjectFileName=PIT37_12.AFDef"_s;
+    const QStringList& fields = Complete ? kReturns[I % 3] : kIncompleteReturns[I % 3];
     return head + QStringList{u"[PARAM]"_s, QStringLiteral("ID=R%1").arg(I)} + Params + QStringList{u"[FormulData]"_s}
-           + (Complete ? kReturns : kIncompleteReturns)[I % 3] + QStringList{u"[ENDDATA]"_s};
+           + fields + QStringList{u"[ENDDATA]"_s};
 }
 
 // A transfer text of Count returns, each with its own ID.
@@ -206,6 +207,14 @@ BENCHMARK(BM_BatchPit37)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A set this large is read on only when the user says so; each benchmark says so.
+std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()
+{
+    const auto yes = std::make_shared<Questions::ScriptedAnswerer>();
+    yes->setFallback(Questions::Button::Yes);
+    return yes;
+}
+
 // Heap a document takes beyond the definition it shares: returns opened in one window.
 void BM_DocumentHeap(benchmark::State& state)
 {
@@ -215,6 +224,7 @@ void BM_DocumentHeap(benchmark::State& state)
     for (int i = 0; i < count; ++i)
         text.AddStrings(pit37Block(i));
     double perDocument = 0;
+    const Questions::ScopedAnswerer answering(yesToAll());
     for (auto _ : state) {
         TFormulWindowController window;
         {
@@ -241,6 +251,7 @@ BENCHMARK(BM_DocumentHeap)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations
 // The text read into one window (computed when Calc) at every iteration.
 void loadIntoOneWindow(benchmark::State& state, const QStringList& Text, int Documents, bool Calc)
 {
+    const Questions::ScopedAnswerer answering(yesToAll());
     for (auto _ : state) {
         TFormulWindowController window;
         TStringList lines;
@@ -284,14 +295,6 @@ bool writeSavedSet(const QString& File, int Sets)
     for (int i = 0; i < window.DocumentCount(); ++i)
         docs.push_back(window.GetDocument(i));
     return WriteDataFile(File, docs, false, false, false) == TDataFileWriteResult::Saved;
-}
-
-// A set this large is read on only when the user says so.
-std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()
-{
-    const auto yes = std::make_shared<Questions::ScriptedAnswerer>();
-    yes->setFallback(Questions::Button::Yes);
-    return yes;
 }
 
 void BM_OpenSavedSet(benchmark::State& state)
