@@ -20,6 +20,7 @@
 #include "formengine/UFieldFaults.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
+#include "formengine/UFormulDataList.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UTypedSign.h"
 #include "platform/Codec1250.h"
@@ -171,7 +172,7 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
 // What a batch run did not do as its input asked, one message each.
 QStringList BatchErrors(const TCommandLineWindow& W)
 {
-    return W.ValueErrors() + W.ReplacedValues() + W.UnopenedDocuments();
+    return W.MainCycles() + W.ValueErrors() + W.ReplacedValues() + W.UnopenedDocuments();
 }
 }
 
@@ -534,6 +535,16 @@ public:
         m_checked = Calc;
         const auto forget = qScopeGuard([this] { m_given.clear(); });
         const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
+        m_cycles.clear();
+        for (const QList<TMainLink>& links : m_controller.DataList().MainCycles()) {
+            QStringList steps;
+            for (const TMainLink& link : links)
+                steps << QStringLiteral("dokumentu %1 to %2")
+                             .arg(InputDocumentName(*link.Document), InputDocumentName(*link.Main));
+            m_cycles << QStringLiteral("Dokumenty główne (MDID) zataczają koło: dokument główny %1. Każdy z tych "
+                                       "dokumentów obliczono osobno, bez tych powiązań.")
+                            .arg(steps.join(QStringLiteral(", ")));
+        }
         for (const TGiven& given : m_given) {
             const QString now = held(*given.Field);
             if (now == given.Value)
@@ -576,6 +587,7 @@ public:
         return errors;
     }
     QStringList ReplacedValues() const override { return m_replaced; }
+    QStringList MainCycles() const override { return m_cycles; }
     QStringList UnopenedDocuments() const override
     {
         QStringList notes;
@@ -632,6 +644,7 @@ private:
     // The values the last load was given, while it calculates them.
     std::vector<TGiven> m_given;
     QStringList m_replaced;
+    QStringList m_cycles;
     // Whether the last load calculated, and so checked, what it read.
     bool m_checked = false;
 };

@@ -32,6 +32,8 @@ public:
     virtual QStringList ReplacedValues() const { return {}; }
     // One message for every document kept unopened, so neither read nor calculated.
     virtual QStringList UnopenedDocuments() const { return {}; }
+    // One message for every circle of main documents the last load left unlinked.
+    virtual QStringList MainCycles() const { return {}; }
     // The window's documents in saving order.
     virtual std::vector<class TFormulData*> Documents() const { return {}; }
     // Whether the window can add its documents to a text written set by set; a batch

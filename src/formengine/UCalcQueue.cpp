@@ -270,6 +270,15 @@ void PushLinkedValues(const TFieldLinkList& Own, TFormulData& Data, const QList<
         PushLinkedValue(Own, *f, Peers);
 }
 
+QString RankedLinkText(const QList<TRankedText>& Texts)
+{
+    const TRankedText* best = nullptr;
+    for (const TRankedText& t : Texts)
+        if (!t.Text.isEmpty() && (!best || t.Rank < best->Rank))
+            best = &t;
+    return best ? best->Text : QString();
+}
+
 bool PullLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList<TLinkPeer>& Peers,
                      const TFormulField* ChangedField)
 {
@@ -279,29 +288,21 @@ bool PullLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList
     if (links.isEmpty())
         return false;
     const QString old = Field.GetValueText();
-    QString value = old;
-    // The document this one is attached to gives the value when it holds the field: an
-    // attachment calculated before its sibling must not take the sibling's blank.
-    bool fromMain = false;
-    for (const TLinkPeer& peer : Peers)
-        fromMain = fromMain || (peer.Main && peer.Data && peer.Links && !peer.Links->FindFieldByLinks(links).isEmpty());
+    QList<TRankedText> texts{{TLinkRank::Own, old}};
     for (const TLinkPeer& peer : Peers) {
-        if (!peer.Data || !peer.Links || (fromMain && !peer.Main))
+        if (!peer.Data || !peer.Links)
             continue;
         const QString target = peer.Links->FindFieldByLinks(links);
         if (target.isEmpty())
             continue;
+        const bool typed = ChangedField && peer.Data->Fields().FindByFullSymbol(target) == ChangedField;
         try {
-            const QString text = peerFieldText(peer, target);
-            // An attachment not yet calculated has not taken this document's value yet.
-            if (peer.Sub && text.isEmpty())
-                continue;
-            if (text != old)
-                value = text;
+            texts.append({typed ? TLinkRank::Typed : peer.Rank, peerFieldText(peer, target)});
         } catch (const std::exception&) {
             // an unreadable source is passed over
         }
     }
+    const QString value = RankedLinkText(texts);
     if (value == old || &Field == ChangedField)
         return false;
     try {

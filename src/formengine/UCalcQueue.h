@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 #include "formengine/UFormulData.h"
@@ -68,6 +69,15 @@ void AddFieldLinksByNumbers(TFieldLinkList& Links, const TFormulData& Data, cons
 // The default links: fields with a SymbolList, grouped by their Section.
 void BuildFieldLinks(TFieldLinkList& Links, const TFormulData& Data);
 
+// How near a value stands to the field pulling a linked value; a nearer one counts first.
+enum class TLinkRank : std::uint8_t {
+    Typed,     // what the user has just typed, in whichever document
+    Main,      // a document this one is attached to (the main return)
+    Own,       // the document itself
+    Sub,       // a document attached to this one
+    Sibling,   // any other related document (attached to the same return, and so on)
+};
+
 // Another document of the set as the link routines see it.
 struct TLinkPeer {
     TFormulData* Data = nullptr;
@@ -75,11 +85,18 @@ struct TLinkPeer {
     // The text of a field of that document, calculated there on demand; when
     // unset the field's stored value text is read.
     std::function<QString(const QString& Symbol, const QString& SubSymbol)> FieldText;
-    // A document this one is attached to: what it holds counts over the other attachments.
-    bool Main = false;
-    // A document attached to this one: it gives what it holds, never its blank.
-    bool Sub = false;
+    TLinkRank Rank = TLinkRank::Sibling;
 };
+
+// One candidate text for a linked field.
+struct TRankedText {
+    TLinkRank Rank;
+    QString Text;
+};
+
+// The text a linked field takes: the nearest rank's (TLinkRank's order), a blank never
+// counting over a value; within one rank the first in list order. Blank when all are.
+QString RankedLinkText(const QList<TRankedText>& Texts);
 
 // Writes Field's value to the fields with the same links in Peers (the own
 // document may be among them; the field itself is left alone).
@@ -87,10 +104,11 @@ void PushLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList
 // Every linked field of Data.
 void PushLinkedValues(const TFieldLinkList& Own, TFormulData& Data, const QList<TLinkPeer>& Peers);
 
-// Takes the value of the linked fields of Peers (the last one that differs
-// wins). True when Field took a new value: the caller records it as
-// propagated for the cycle. ChangedField (what the user typed) is never
-// overwritten; read or write failures leave the field as it was.
+// Takes the value RankedLinkText chooses from the field's own and the linked fields of
+// Peers (a peer's field that is ChangedField ranked Typed). True when Field took a new
+// value: the caller records it as propagated for the cycle. ChangedField itself is never
+// overwritten; a source that cannot be read is passed over, and a failing write leaves
+// the field as it was.
 bool PullLinkedValue(const TFieldLinkList& Own, TFormulField& Field, const QList<TLinkPeer>& Peers,
                      const TFormulField* ChangedField);
 

@@ -347,10 +347,24 @@ void TCustomFormulCalc::CalculationPass(bool Check)
     int passes = 0;
     do {
         m_RepeatRequested = false;
-        if (m_Full) {
+        if (m_Full)
             m_FormulData->ResetCheckState(true, true, CalcErrorSource, true);
-            m_Prepared = false;
-            WalkRelated([](TCustomFormulCalc* Calc) { Calc->m_Prepared = false; });
+        // The object that walks the pass prepares itself and every related object now (a full
+        // pass all of them anew), so each is read with its links from the first field on; the
+        // objects it calculates on the way do not walk again.
+        if (m_Full || !m_CalcManager->IsWalking(kind)) {
+            const auto prepare = [this](TCustomFormulCalc* Calc) {
+                if (m_Full)
+                    Calc->m_Prepared = false;
+                if (Calc->m_Prepared)
+                    return;
+                // Prepare leaves the calculating flag set for a RecalcAll to put back.
+                const bool calculating = Calc->IsCalculating();
+                Calc->Prepare(false);
+                Calc->SetCalculating(calculating);
+            };
+            prepare(this);
+            WalkRelated(prepare);
         }
         RecalcAll(false);
         WalkPass(kind, [&](TCustomFormulCalc* Calc) {
@@ -601,9 +615,6 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
     const auto add = [&](TCustomFormulCalc* Calc) {
         if (!Calc->m_FormulData)
             return;
-        // One not yet reached by this pass has no links yet: what it holds would go unseen.
-        if (!Calc->m_Prepared)
-            Calc->Prepare(false);
         TLinkPeer peer;
         peer.Data = Calc->m_FormulData;
         peer.Links = Calc->m_FieldLinks.get();
@@ -612,10 +623,13 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
             Calc->GetFieldText(Symbol, SubSymbol, text, false);
             return text;
         };
+        bool main = false;
         for (int i = 0; i < m_FormulData->MainDataCount(); ++i)
-            peer.Main = peer.Main || m_FormulData->GetMainData(i) == Calc->m_FormulData;
-        for (int i = 0; i < m_FormulData->SubDataCount(); ++i)
-            peer.Sub = peer.Sub || m_FormulData->GetSubData(i) == Calc->m_FormulData;
+            main = main || m_FormulData->GetMainData(i) == Calc->m_FormulData;
+        peer.Rank = Calc == this                                                  ? TLinkRank::Own
+                    : main                                                        ? TLinkRank::Main
+                    : m_FormulData->IndexOfSubData(Calc->m_FormulData) >= 0 ? TLinkRank::Sub
+                                                                            : TLinkRank::Sibling;
         peers.append(peer);
     };
     if (IncludeSelf)

@@ -1,5 +1,10 @@
 #include "formengine/UFormulDataList.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
 #include "formengine/UAliases.h"
 #include "formengine/UFormulData.h"
 
@@ -143,16 +148,160 @@ int TFormulDataList::IndexOfData(const TFormulData* Document) const
     return Document ? IndexOfObject(Document) : -1;
 }
 
+namespace {
+// The groups of documents reached from From through main documents whose main documents
+// lead back to each of them (strongly connected, more than one document), each group's
+// links among its own in the order they go round from the group's first document in Order.
+// Tarjan's search on a stack of our own: linear in the links, whatever the set's depth.
+QList<QList<TMainLink>> mainCircles(const QList<TFormulData*>& From, const QHash<const TFormulData*, int>& Order)
+{
+    struct TNode {
+        int Index;
+        int Low;
+        bool OnStack = true;
+    };
+    QHash<const TFormulData*, TNode> nodes;
+    std::vector<TFormulData*> open;   // documents whose group is not yet closed
+    struct TFrame {
+        TFormulData* Doc;
+        int Next = 0;
+    };
+    QList<QList<TFormulData*>> groups;
+    for (TFormulData* start : From) {
+        if (nodes.contains(start))
+            continue;
+        std::vector<TFrame> calls;
+        const auto enter = [&](TFormulData* Doc) {
+            const int index = int(nodes.size());
+            nodes.insert(Doc, {index, index});
+            open.push_back(Doc);
+            calls.push_back({Doc});
+        };
+        enter(start);
+        while (!calls.empty()) {
+            TFrame& top = calls.back();
+            if (top.Next < top.Doc->MainDataCount()) {
+                TFormulData* main = top.Doc->GetMainData(top.Next++);
+                if (!main)
+                    continue;
+                const auto it = nodes.constFind(main);
+                if (it == nodes.cend()) {
+                    enter(main);
+                } else if (it->OnStack) {
+                    const int index = it->Index;
+                    TNode& node = nodes[top.Doc];
+                    node.Low = std::min(node.Low, index);
+                }
+                continue;
+            }
+            TFormulData* doc = top.Doc;
+            calls.pop_back();
+            const TNode node = nodes.value(doc);
+            if (!calls.empty()) {
+                TNode& caller = nodes[calls.back().Doc];
+                caller.Low = std::min(caller.Low, node.Low);
+            }
+            if (node.Low != node.Index)
+                continue;
+            QList<TFormulData*> group;
+            TFormulData* member = nullptr;
+            do {
+                member = open.back();
+                open.pop_back();
+                nodes[member].OnStack = false;
+                group << member;
+            } while (member != doc);
+            if (group.size() > 1)
+                groups << group;
+        }
+    }
+    QList<QList<TMainLink>> circles;
+    for (const QList<TFormulData*>& group : std::as_const(groups)) {
+        const QSet<const TFormulData*> in(group.cbegin(), group.cend());
+        TFormulData* first = *std::min_element(group.cbegin(), group.cend(), [&](TFormulData* A, TFormulData* B) {
+            return Order.value(A, -1) < Order.value(B, -1);
+        });
+        // Round from the first: each document's links inside the group, then the first of
+        // its main documents not yet passed.
+        QList<TMainLink> links;
+        QSet<const TFormulData*> passed{first};
+        std::vector<TFormulData*> next{first};
+        while (!next.empty()) {
+            TFormulData* doc = next.back();
+            next.pop_back();
+            std::vector<TFormulData*> ahead;
+            for (int i = 0; i < doc->MainDataCount(); ++i) {
+                TFormulData* main = doc->GetMainData(i);
+                if (!in.contains(main))
+                    continue;
+                links << TMainLink{doc, main};
+                if (!passed.contains(main)) {
+                    passed.insert(main);
+                    ahead.push_back(main);
+                }
+            }
+            next.insert(next.end(), ahead.rbegin(), ahead.rend());
+        }
+        circles << links;
+    }
+    return circles;
+}
+}   // namespace
+
 void TFormulDataList::ResolveDataIDs()
 {
+    // Each circle found, with the place in the set of the document it starts from.
+    std::vector<std::pair<int, QList<TMainLink>>> circles;
+    QList<TFormulData*> linked;
+    QHash<const TFormulData*, int> order;
     for (int i = 0; i < Count(); ++i) {
         TFormulData* d = GetData(i);
-        if (d->MainDataCount() == 0)
-            for (int k = 0; k < d->MainDataIDCount(); ++k)
-                d->AddMainData(FindByID(d->GetMainDataID(k)));
+        order.insert(d, i);
+        if (d->MainDataCount() == 0) {
+            for (int k = 0; k < d->MainDataIDCount(); ++k) {
+                TFormulData* main = FindByID(d->GetMainDataID(k));
+                if (main == d)
+                    circles.push_back({i, {TMainLink{d, d}}});
+                else
+                    d->AddMainData(main);
+            }
+            if (d->MainDataCount() > 0)
+                linked << d;
+        }
         for (int k = 0; k < d->LinkedDataIDCount(); ++k)
             d->AddLinkedData(FindByID(d->GetLinkedDataID(k)));
     }
+    // A circle needs a link made now: one of them starts from a document just linked.
+    for (const QList<TMainLink>& links : mainCircles(linked, order)) {
+        for (const TMainLink& link : links)
+            link.Document->UnlinkMainData(link.Main);
+        circles.push_back({order.value(links.first().Document), links});
+    }
+    std::stable_sort(circles.begin(), circles.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    m_MainCycles.clear();
+    for (const auto& [first, links] : circles) {
+        QList<std::pair<QString, QString>> ids;
+        for (const TMainLink& link : links)
+            ids.append({link.Document->ID(), link.Main->ID()});
+        m_MainCycles << ids;
+    }
+}
+
+QList<QList<TMainLink>> TFormulDataList::MainCycles() const
+{
+    QList<QList<TMainLink>> circles;
+    for (const auto& ids : m_MainCycles) {
+        QList<TMainLink> links;
+        for (const auto& [document, main] : ids) {
+            TMainLink link{FindByID(document), FindByID(main)};
+            if (link.Document && link.Main)
+                links << link;
+        }
+        if (!links.isEmpty())
+            circles << links;
+    }
+    return circles;
 }
 
 bool HasAliases(const TFormulData* Document)

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+#include <utility>
+
 #include "formengine/USubSymbolList.h"
 #include "foundation/TStringList.h"
 
@@ -23,6 +25,12 @@ class TLinkedDatas : public TSubDatas {};
 // IDs of main and linked documents as read from saved data.
 class TMainDataIDs : public TStringList {};
 class TLinkedDataIDs : public TStringList {};
+
+// A document and one of its main documents.
+struct TMainLink {
+    TFormulData* Document = nullptr;
+    TFormulData* Main = nullptr;
+};
 
 // Documents, each at most once, in the order added; not owned.
 class TTempFormulList {
@@ -62,8 +70,14 @@ public:
     int IndexOfData(const TFormulData* Document) const;
 
     // After a whole set is loaded: every document without main documents gets the
-    // main documents named by its saved IDs; every document its linked ones.
+    // main documents named by its saved IDs; every document its linked ones. Main
+    // documents that lead round back to the document that named them are not linked
+    // (MainCycles tells which), so each document of such a circle stands alone.
     void ResolveDataIDs();
+    // The circles the last ResolveDataIDs left unlinked, in the order of the set, each as
+    // its links in the order they go round (a document naming itself is a circle of one
+    // link); a document gone from the set since takes its links with it.
+    QList<QList<TMainLink>> MainCycles() const;
 
     // The number of opened documents without main documents: counted at each call, or
     // once while frozen, for a pass over every document that changes no link (which
@@ -73,6 +87,8 @@ public:
     void FreezeTopLevelCount(bool Frozen);
 
 private:
+    // The main documents of a circle as IDs (document, main): a document may go first.
+    QList<QList<std::pair<QString, QString>>> m_MainCycles;
     int m_FrozenTopLevel = -1;
     int m_FreezeDepth = 0;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "formengine/UCalcQueue.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -50,8 +53,8 @@ struct LinkedPair : ::testing::Test {
         AddFieldLinksByNumbers(retLinks, ret, {7, 8}, u"1"_s);
         AddFieldLinksBySymbols(attLinks, att, {u"3"_s}, u"1"_s);
     }
-    QList<TLinkPeer> peersOfReturn() { return {{&ret, &retLinks, {}}}; }
-    QList<TLinkPeer> peersOfAttachment() { return {{&att, &attLinks, {}}}; }
+    QList<TLinkPeer> peersOfReturn() { return {{&ret, &retLinks, {}, TLinkRank::Main}}; }
+    QList<TLinkPeer> peersOfAttachment() { return {{&att, &attLinks, {}, TLinkRank::Sub}}; }
 };
 
 }   // namespace
@@ -159,31 +162,69 @@ TEST_F(LinkedPair, PullTakesTheOtherValueOnceAndSparesTheTypedField)
     EXPECT_FALSE(PullLinkedValue(retLinks, *retName, peersOfAttachment(), nullptr));
 
     attName->SetValue(u"WIŚNIEWSKA"_s);
-    EXPECT_FALSE(PullLinkedValue(retLinks, *retName, peersOfAttachment(), retName));
-    EXPECT_EQ(retName->GetValueText(), u"NOWAK"_s) << "what the user typed stays";
+    EXPECT_FALSE(PullLinkedValue(attLinks, *attName, peersOfReturn(), attName));
+    EXPECT_EQ(attName->GetValueText(), u"WIŚNIEWSKA"_s) << "what the user typed stays";
 
-    retName->SetCalculating(true);
-    EXPECT_FALSE(PullLinkedValue(retLinks, *retName, peersOfAttachment(), nullptr));
-    retName->SetCalculating(false);
+    attName->SetCalculating(true);
+    EXPECT_FALSE(PullLinkedValue(attLinks, *attName, peersOfReturn(), nullptr));
+    attName->SetCalculating(false);
+    EXPECT_TRUE(PullLinkedValue(attLinks, *attName, peersOfReturn(), nullptr));
     EXPECT_FALSE(PullLinkedValue(retLinks, *attOther, peersOfAttachment(), nullptr)) << "not linked";
 }
 
-TEST_F(LinkedPair, PullTakesTheLastDifferingSourceAndSurvivesFailingReads)
+// The attachment's name field pulls from its return, an attachment of its own, a sibling
+// and a sibling left blank: the nearest rank that holds a value gives it (what the user
+// has just typed nearest of all), whatever the order the peers come in.
+TEST_F(LinkedPair, PullTakesTheNearestValueInAnyOrder)
 {
-    TFormulData second;
-    TFieldLinkList secondLinks;
-    addField(second, u"1"_s, {}, u"imie1,nazwisko"_s)->SetValue(u"ZIELIŃSKI"_s);
-    AddFieldLinksByNumbers(secondLinks, second, {1}, u"1"_s);
-    retName->SetValue(u"NOWAK"_s);
+    struct Peer {
+        TFormulData doc;
+        TFieldLinkList links;
+        TFormulField* name = addField(doc, u"1"_s, {}, u"imie1,nazwisko"_s);
+        Peer() { AddFieldLinksByNumbers(links, doc, {1}, u"1"_s); }
+    };
+    Peer main, sub, sibling, blank;
+    // Typed: the sibling's value is what the user has just typed there.
+    const struct {
+        QString main, own, sub, sibling, taken;
+        bool typed = false;
+    } rows[] = {
+        {u"KOWALSKI"_s, u"NOWAK"_s, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"ZIELIŃSKI"_s, true},
+        {u"KOWALSKI"_s, u"NOWAK"_s, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"KOWALSKI"_s},
+        {u"KOWALSKI"_s, {}, {}, {}, u"KOWALSKI"_s},
+        {{}, u"NOWAK"_s, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"NOWAK"_s},
+        {{}, {}, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"WIŚNIEWSKI"_s},
+        {{}, {}, {}, u"ZIELIŃSKI"_s, u"ZIELIŃSKI"_s},
+        {{}, {}, {}, {}, {}},
+    };
+    const std::pair<Peer*, TLinkRank> ranked[] = {
+        {&main, TLinkRank::Main}, {&sub, TLinkRank::Sub}, {&sibling, TLinkRank::Sibling}, {&blank, TLinkRank::Sibling}};
+    for (const auto& row : rows) {
+        std::vector<int> order{0, 1, 2, 3};
+        do {
+            SCOPED_TRACE(testing::Message() << qPrintable(row.taken) << " order " << order[0] << order[1] << order[2]
+                                            << order[3]);
+            main.name->SetValue(row.main);
+            sub.name->SetValue(row.sub);
+            sibling.name->SetValue(row.sibling);
+            attName->SetValue(row.own);
+            QList<TLinkPeer> peers;
+            for (const int i : order)
+                peers.append({&ranked[i].first->doc, &ranked[i].first->links, {}, ranked[i].second});
+            EXPECT_EQ(PullLinkedValue(attLinks, *attName, peers, row.typed ? sibling.name : nullptr),
+                      row.taken != row.own);
+            EXPECT_EQ(attName->GetValueText(), row.taken);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+TEST_F(LinkedPair, PullPassesOverASourceThatCannotBeRead)
+{
     attName->SetValue(u"NOWAK"_s);
-
-    const QList<TLinkPeer> peers{{&ret, &retLinks, {}}, {&second, &secondLinks, {}}};
-    EXPECT_TRUE(PullLinkedValue(attLinks, *attName, peers, nullptr));
-    EXPECT_EQ(attName->GetValueText(), u"ZIELIŃSKI"_s);
-
+    retName->SetValue(u"KOWALSKI"_s);
     auto failing = [](const QString&, const QString&) -> QString { throw EQORError(u"błąd"_s); };
-    EXPECT_FALSE(PullLinkedValue(attLinks, *attName, {{&ret, &retLinks, failing}}, nullptr));
-    EXPECT_EQ(attName->GetValueText(), u"ZIELIŃSKI"_s);
+    EXPECT_FALSE(PullLinkedValue(attLinks, *attName, {{&ret, &retLinks, failing, TLinkRank::Main}}, nullptr));
+    EXPECT_EQ(attName->GetValueText(), u"NOWAK"_s);
 }
 
 TEST_F(LinkedPair, LinkedValuesOutAndIn)

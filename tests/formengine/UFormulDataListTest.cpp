@@ -306,3 +306,50 @@ TEST(FormulDataList, TemporaryListHoldsEachDocumentOnce)
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(list.Contains(&a));
 }
+
+// Main documents named round in a circle, of two, of three and a document naming itself,
+// and an attachment of a circle's return: the circles are left unlinked and told, each
+// from its first document in the set and in the order its links go round; the attachment
+// keeps its return.
+TEST(MainCircles, AreToldAndLeftUnlinked)
+{
+    const QStringList ids{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s};
+    std::vector<std::unique_ptr<TFormulData>> docs;
+    TFormulDataList set;
+    for (const QString& id : ids) {
+        docs.push_back(std::make_unique<TFormulData>());
+        docs.back()->SetID(id);
+    }
+    const auto doc = [&](const QString& Id) { return docs[ids.indexOf(Id)].get(); };
+    const std::pair<QString, QString> named[] = {
+        {u"a"_s, u"b"_s}, {u"b"_s, u"a"_s}, {u"c"_s, u"a"_s}, {u"d"_s, u"d"_s},
+        {u"e"_s, u"g"_s}, {u"g"_s, u"f"_s}, {u"f"_s, u"e"_s}, {u"h"_s, u"f"_s},
+    };
+    // Added from the last: the set's order, not the order of adding, decides.
+    for (const auto& [id, main] : named)
+        doc(id)->AddMainDataID(main);
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it)
+        ASSERT_GE(set.AddData(it->get()), 0);
+    set.ResolveDataIDs();
+
+    QStringList told;
+    for (const QList<TMainLink>& links : set.MainCycles()) {
+        QStringList round;
+        for (const TMainLink& link : links)
+            round << link.Document->ID() + u'>' + link.Main->ID();
+        told << round.join(u' ');
+    }
+    EXPECT_EQ(told, (QStringList{u"a>b b>a"_s, u"d>d"_s, u"e>g g>f f>e"_s}));
+    for (const QString& id : {u"a"_s, u"b"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s})
+        EXPECT_EQ(doc(id)->MainDataCount(), 0) << qPrintable(id);
+    EXPECT_EQ(doc(u"c"_s)->GetMainData(0), doc(u"a"_s));
+    EXPECT_EQ(doc(u"h"_s)->GetMainData(0), doc(u"f"_s));
+    EXPECT_EQ(doc(u"a"_s)->SubDataCount(), 1);
+
+    // Resolved again (another load into the set), the circles are the same; a document
+    // gone takes its links with it.
+    set.ResolveDataIDs();
+    EXPECT_EQ(set.MainCycles().size(), 3);
+    docs[ids.indexOf(u"d"_s)].reset();
+    EXPECT_EQ(set.MainCycles().size(), 2);
+}

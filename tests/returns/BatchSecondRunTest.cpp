@@ -54,9 +54,11 @@ QStringList attached(QStringList Block, const QString& MainId, const QStringList
     return Block;
 }
 
-// A joint return with its PIT/O, PIT/D and PIT-2K, each attachment given both spouses' NIPs
-// and names as the return gives them: whatever the attachments' order, one run leaves
-// them on every attachment, and a second run changes nothing.
+// A joint return with its PIT/O, PIT/D and PIT-2K: the PIT/O given both spouses' NIPs and
+// names as the return gives them, the PIT/D given none (each other attachment's sibling
+// is blank), the PIT-2K given other ones (the return's come first): whatever the
+// attachments' order, one run leaves the return's on every attachment, and a second run
+// changes nothing.
 TEST(BatchSecondRun, EveryAttachmentKeepsBothSpousesInAnyOrder)
 {
     QTemporaryDir dir;
@@ -65,24 +67,36 @@ TEST(BatchSecondRun, EveryAttachmentKeepsBothSpousesInAnyOrder)
     const QList<QStringList> housing = blocksOf(u"pit37_pitd.txt"_s);
     ASSERT_EQ(joint.size(), 2);
     ASSERT_EQ(housing.size(), 3);
-    const QStringList nips{u"1=1234563218"_s, u"2=2234567412"_s};
-    // Taxpayer's surname and name, then the spouse's, as each form numbers them.
+    const QStringList nips{u"1234563218"_s, u"2234567412"_s};
+    const QStringList names{u"KOWALSKI"_s, u"JAN"_s, u"KOWALSKA"_s, u"EWA"_s};
+    // Taxpayer's surname and name, then the spouse's, as each form numbers them; what the
+    // attachment is given.
     const struct {
         QString id;
         QStringList block;
         QStringList persons;
+        QStringList nips, names;
     } attachments[] = {
-        {u"kowalscy_o"_s, joint[1], {u"5"_s, u"6"_s, u"9"_s, u"10"_s}},
-        {u"nowak_d"_s, housing[1], {u"4"_s, u"5"_s, u"17"_s, u"18"_s}},
-        {u"nowak_2k"_s, housing[2], {u"3"_s, u"4"_s, u"16"_s, u"17"_s}},
+        {u"kowalscy_o"_s, joint[1], {u"5"_s, u"6"_s, u"9"_s, u"10"_s}, nips, names},
+        {u"nowak_d"_s, housing[1], {u"4"_s, u"5"_s, u"17"_s, u"18"_s}, {}, {}},
+        {u"nowak_2k"_s,
+         housing[2],
+         {u"3"_s, u"4"_s, u"16"_s, u"17"_s},
+         {u"5260001246"_s, u"6220004372"_s},
+         {u"NOWAK"_s, u"PIOTR"_s, u"NOWAK"_s, u"ANNA"_s}},
     };
-    const QStringList names{u"\"KOWALSKI\""_s, u"\"JAN\""_s, u"\"KOWALSKA\""_s, u"\"EWA\""_s};
     QList<QStringList> blocks;
     for (const auto& a : attachments) {
-        QStringList given = nips;
-        for (int i = 0; i < 4; ++i)
-            given << a.persons[i] + u'=' + names[i];
-        blocks << attached(a.block, u"kowalscy"_s, given);
+        // The fixture's own persons go; only what the case gives stays.
+        QStringList block = a.block;
+        for (const QString& key : QStringList{u"1"_s, u"2"_s} + a.persons)
+            block.removeIf([&](const QString& l) { return l.startsWith(key + u'='); });
+        QStringList given;
+        for (qsizetype i = 0; i < a.nips.size(); ++i)
+            given << u"%1=%2"_s.arg(i + 1).arg(a.nips[i]);
+        for (qsizetype i = 0; i < a.names.size(); ++i)
+            given << a.persons[i] + u"=\""_s + a.names[i] + u'"';
+        blocks << attached(block, u"kowalscy"_s, given);
     }
     std::vector<int> order{0, 1, 2};
     do {
@@ -97,12 +111,13 @@ TEST(BatchSecondRun, EveryAttachmentKeepsBothSpousesInAnyOrder)
         const auto [once, twice] = runTwice(in.fileName(), dir.path());
         for (const auto& a : attachments) {
             const QHash<QString, QString>& got = once[a.id];
-            EXPECT_EQ(got.value(u"1"_s), u"1234563218"_s) << qPrintable(a.id);
-            EXPECT_EQ(got.value(u"2"_s), u"2234567412"_s) << qPrintable(a.id);
+            EXPECT_EQ(got.value(u"1"_s), nips[0]) << qPrintable(a.id);
+            EXPECT_EQ(got.value(u"2"_s), nips[1]) << qPrintable(a.id);
             for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(u'"' + got.value(a.persons[i]) + u'"', names[i])
-                    << qPrintable(a.id) << " field " << qPrintable(a.persons[i]);
+                EXPECT_EQ(got.value(a.persons[i]), names[i]) << qPrintable(a.id) << " field " << qPrintable(a.persons[i]);
         }
+        EXPECT_EQ(once[u"kowalscy"_s].value(u"9"_s), names[0]);
+        EXPECT_EQ(once[u"kowalscy"_s].value(u"23"_s), names[3]);
         EXPECT_EQ(once, twice);
     } while (std::next_permutation(order.begin(), order.end()));
 }
