@@ -50,6 +50,7 @@ function(zefo_test_folder folder)
   target_compile_definitions(${_exe} PRIVATE
     ZEFO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     ZEFO_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  target_compile_options(${_exe} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/TestPrinting.h")
   set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
   _zefo_rerun_moc_on_new_files(${_exe} "${_src}")
   # A home of the program's own, whatever runs it; its main moves on to a fresh one of the run.

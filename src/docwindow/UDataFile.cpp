@@ -125,7 +125,7 @@ QString MakeDataFileBackup(const QString& FileName)
     // a failure or a crash on the way leaves the old backup as it was.
     SafeFile target(backup, FileAccess::OwnerOnly);
     if (!target.open()) {
-        // Other failures go unsaid, as the original's; this one would recur at every save unseen.
+        // Other failures of the backup go unsaid and the save goes on; this one would recur at every save unseen.
         if (target.failure() == SaveFailure::NotAFile)
             return u"Kopia zapasowa zestawu nie została utworzona. "_s + NotAFileReason(backup);
         return QString();

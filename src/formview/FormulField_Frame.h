@@ -129,7 +129,7 @@ public:
     explicit TFrame_FormulField(QWidget* AOwner);
     ~TFrame_FormulField() override;
 
-    // The steps of the original constructor that need the finished object.
+    // The steps of construction that need the finished object.
     void Initialize(TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, TFormulFrameHost* Manager);
     // The same for the edit manager of a document view.
     void Initialize(TCustomFormulCalc* Calc, TFormulField* Field, const QRect& R, TFormulEditManager* Manager);
@@ -182,7 +182,7 @@ public:
     QToolButton* b_Close = nullptr;
 
 protected:
-    // --- virtual slots of the original ---
+    // --- steps a field frame overrides ---
     virtual void SetField(TFormulField* Field) { MainField = Field; }
     virtual bool GetUpdateValuesImpl();
     virtual void BeforeCreate() {}

@@ -33,7 +33,7 @@ double fromDateTime(const QDateTime& dt)
         return 0.0;
     const double days = fromDate(dt.date());
     const double frac = dt.time().msecsSinceStartOfDay() / kMsPerDay;
-    // Before the epoch the fraction counts away from zero, as the original serials do.
+    // Before the epoch the fraction counts away from zero too: -1.25 is 29-12-1899 06:00.
     return days < 0 ? days - frac : days + frac;
 }
 

@@ -31,9 +31,9 @@ constexpr int kFolderRandomLength = 6;
 constexpr char kLockName[] = ".lock";
 
 // Taken under another name first, so that no run ever sees the lock's name unlocked.
-void lockFolder(const QByteArray& Folder)
+void lockFolder(const char* Folder)
 {
-    const int dir = ::open(Folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dir = ::open(Folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0)
         return;
     const int lock = ::openat(dir, ".lock-new", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -52,7 +52,7 @@ QTemporaryDir& folder()
         const QByteArray name = QFile::encodeName(dir.path());
         if (!dir.isValid() || size_t(name.size()) >= sizeof g_folderPath)
             return false;
-        lockFolder(name);
+        lockFolder(name.constData());
         std::memcpy(g_folderPath, name.constData(), size_t(name.size()) + 1);
         g_folderKnown = 1;
         return true;
@@ -176,7 +176,7 @@ int openUnnamedFile()
     return fd;
 }
 
-void holdFolder(const QString& Folder) { lockFolder(QFile::encodeName(Folder)); }
+void holdFolder(const char* Folder) { lockFolder(Folder); }
 
 void removeStaleFolders()
 {

@@ -17,9 +17,10 @@ int openUnnamedFile();
 // Removes the folders that earlier runs of the user left when they were killed: only those
 // this program made, and only once no living process holds them.
 void removeStaleFolders();
-// Marks Folder as this process's for as long as it lives, as the program's own folder is
-// marked when it is made (for tests).
-void holdFolder(const QString& Folder);
+// Marks Folder (its encoded name) as this process's for as long as it lives, as the
+// program's own folder is marked when it is made (for tests). System calls only, so a child
+// may call it between fork and exit.
+void holdFolder(const char* Folder);
 // From now on a stop by SIGTERM, SIGINT or SIGHUP removes the folder and what is in it
 // before the process ends as the signal says (without this, only a normal end does).
 void removeOnStopSignals();

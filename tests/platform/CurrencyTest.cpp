@@ -90,6 +90,13 @@ TEST(Currency, FormattedTextParsesBack)
     }
 }
 
+// A failed expectation shows the amounts compared, also inside an optional.
+TEST(Currency, TestsPrintAnAmount)
+{
+    EXPECT_EQ(::testing::PrintToString(raw(-12345678)), "-1234.5678");
+    EXPECT_EQ(::testing::PrintToString(Currency::parse(u"1 234,50")), "(1234.5000)");
+}
+
 TEST(Currency, FromFloatingPointRoundsTheExactValueHalfAwayFromZero)
 {
     struct Case { double value; qint64 raw; };

@@ -89,10 +89,12 @@ TEST(PrivateTempDir, AKilledRunsFolderIsRemovedAtTheNextStart)
         return path;
     };
     // Each held by a process of its own, as each run holds its folder.
+    // The child of a threaded process makes only system calls: its name is encoded before.
     const auto holdIn = [](const QString& Path, int Pipe) {
+        const QByteArray name = QFile::encodeName(Path);
         const pid_t child = ::fork();
         if (child == 0) {
-            PrivateTempDir::holdFolder(Path);
+            PrivateTempDir::holdFolder(name.constData());
             char c = 0;
             (void)!::write(Pipe, &c, 1);
             ::pause();
