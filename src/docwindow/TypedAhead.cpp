@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The holder of one question. The question blocks no window, as a window it blocked would lose
@@ -16,6 +21,13 @@
 // windows that were up before it. Once handed on, what comes meanwhile queues behind the held
 // input, so that a click cannot overtake older keys. Only the innermost holder works: a holder
 // whose question asks another waits for that one to end.
+//
+// Where each event goes is decided as it is handed on, as the window system would send it then:
+// keys to the window with the keyboard, the mouse to the point of the screen it was aimed at. A
+// window that waits for an answer (one the command opened after "Tak", or one the input itself
+// opened) takes the rest, as it would take fresh typing; a question box takes none of it, as
+// typing meant for another window would answer it blindly. Once such a window has taken the
+// input and closed, the rest is dropped: it was typed for that window, not for the one under it.
 class TTypedAhead : public QObject {
 public:
     explicit TTypedAhead(QObject* Owner) : QObject(Owner)
@@ -71,16 +83,20 @@ protected:
             return false;
         const QEvent::Type type = Event->type();
         const bool isKey = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+        // What a window makes of an event handed on to it is that event going its way; what
+        // comes in a loop it opens meanwhile is new input.
+        if (m_HandingLevel == QThread::currentThread()->loopLevel())
+            return false;
         // An input method hands its text to the focus object directly, never spontaneously.
-        const bool committed = type == QEvent::InputMethod && !m_Handing;
+        const bool committed = type == QEvent::InputMethod;
         if (!committed && !Event->spontaneous())
             return false;
         if (!isKey && !committed && !IsInput(type) && type != QEvent::Close)
             return false;
         if (m_Releasing) {
-            // Another question or window that waits for an answer takes the input meant for
-            // it; the held input waits for it to close. A move changes nothing: it goes at once.
-            if (type == QEvent::Close || IsMove(type) || QApplication::activeModalWidget())
+            // A move changes nothing and a window closes as asked: they go at once. All other
+            // input, to whichever window, waits behind the held input.
+            if (type == QEvent::Close || IsMove(type))
                 return false;
         } else if (!IsBefore(Watched)) {
             // The box itself: its mouse and its answering keys; other keys are typing.
@@ -96,15 +112,37 @@ protected:
             Event->accept();
             return true;
         }
-        m_Held.push_back({std::unique_ptr<QEvent>(Event->clone()), Watched});
+        m_Held.push_back(Hold(Watched, *Event));
         return true;
     }
 
 private:
+    // A pointer event is kept as the window it was aimed at and the point in it, never as the
+    // object that was under the pointer then: what lies there when it is handed on takes it.
     struct THeld {
         std::unique_ptr<QEvent> Event;
-        QPointer<QObject> Receiver;
+        QPointer<QWindow> Window;
+        QPointF At;       // in Window
+        QPointF Screen;   // the same point on the screen
+        bool AtWindow = false;   // Event was sent to Window itself
     };
+
+    static THeld Hold(QObject* Watched, const QEvent& Event)
+    {
+        THeld held{std::unique_ptr<QEvent>(Event.clone()), nullptr, {}, {}, false};
+        QWindow* w = qobject_cast<QWindow*>(Watched);
+        held.AtWindow = w != nullptr;
+        if (!w && Watched->isWidgetType())
+            w = static_cast<QWidget*>(Watched)->window()->windowHandle();
+        while (w && w->parent())
+            w = w->parent();
+        held.Window = w;
+        if (const auto* point = dynamic_cast<const QSinglePointEvent*>(&Event); point && w) {
+            held.Screen = point->globalPosition();
+            held.At = held.Screen - QPointF(w->mapToGlobal(QPoint(0, 0)));
+        }
+        return held;
+    }
 
     static bool Answers(const QKeyEvent& Key)
     {
@@ -161,52 +199,100 @@ private:
         return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
     }
 
-    // Where the next held event goes now: keys where the window system puts them, none until
-    // it has given the keyboard back to a window after the question; the mouse to where it
-    // was pointed.
-    static QObject* TargetOf(const THeld& Held)
+    enum class TStep { Send, Wait, Skip, DropAll };
+
+    // What becomes of the next held event now, and where it goes: keys to the window the window
+    // system gives the keyboard, none until it has given it to the window that takes input; the
+    // mouse to the point it was aimed at, in the window that takes input there.
+    TStep Route(const THeld& Held, QObject*& Target, std::unique_ptr<QEvent>& Event)
     {
-        if (!FollowsFocus(*Held.Event))
-            return Held.Receiver;
-        QWindow* w = QGuiApplication::focusWindow();
-        if (!w || !w->isVisible())
-            return nullptr;
-        return Held.Event->type() == QEvent::InputMethod ? QGuiApplication::focusObject() : w;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (qobject_cast<QMessageBox*>(modal))
+            return TStep::DropAll;
+        if (modal)
+            m_TookInput = true;
+        else if (m_TookInput)
+            // The window that took the input is closed.
+            return TStep::DropAll;
+        QWindow* taker = modal ? modal->windowHandle() : nullptr;
+        if (FollowsFocus(*Held.Event)) {
+            QWindow* w = QGuiApplication::focusWindow();
+            if (!w || !w->isVisible() || (taker && w != taker && !QApplication::activePopupWidget()))
+                return TStep::Wait;
+            Target = Held.Event->type() == QEvent::InputMethod ? QGuiApplication::focusObject() : w;
+            return Target ? TStep::Send : TStep::Wait;
+        }
+        QWindow* aimed = Held.Window;
+        QWindow* into = taker ? taker : aimed;
+        // The mouse pointed at a window gone since goes nowhere; nor does a point the window
+        // that takes input now does not cover.
+        if (!into || !into->isVisible())
+            return TStep::Skip;
+        const QPointF origin = into->mapToGlobal(QPoint(0, 0));
+        const QPointF at = into == aimed ? Held.At : Held.Screen - origin;
+        if (!QRectF(QPointF(0, 0), QSizeF(into->size())).contains(at))
+            return TStep::Skip;
+        Target = into;
+        Event = Aimed(*Held.Event, at, origin + at);
+        if (!Event && into == aimed && Held.AtWindow)
+            Event.reset(Held.Event->clone());
+        return Event ? TStep::Send : TStep::Skip;
+    }
+
+    // The event as the window system would give it to a window at a point of it.
+    static std::unique_ptr<QEvent> Aimed(const QEvent& Event, QPointF At, QPointF Screen)
+    {
+        if (const auto* m = dynamic_cast<const QMouseEvent*>(&Event))
+            return std::make_unique<QMouseEvent>(m->type(), At, At, Screen, m->button(), m->buttons(), m->modifiers(),
+                                                 m->pointingDevice());
+        if (const auto* w = dynamic_cast<const QWheelEvent*>(&Event))
+            return std::make_unique<QWheelEvent>(At, Screen, w->pixelDelta(), w->angleDelta(), w->buttons(),
+                                                 w->modifiers(), w->phase(), w->inverted(), w->source(),
+                                                 w->pointingDevice());
+        return nullptr;
     }
 
     void ReleaseNext()
     {
         if (m_Held.empty() || m_Finished)
             return;
-        const bool waits = s_Current != this || QApplication::activeModalWidget();
-        QObject* target = waits ? nullptr : TargetOf(m_Held.front());
-        if (waits || (!target && FollowsFocus(*m_Held.front().Event))) {
+        QObject* target = nullptr;
+        std::unique_ptr<QEvent> event;
+        const TStep step = s_Current != this ? TStep::Wait : Route(m_Held.front(), target, event);
+        if (step == TStep::DropAll) {
+            Finish();
+            return;
+        }
+        if (step == TStep::Wait) {
             QTimer::singleShot(kRetryMs, this, [this] { ReleaseNext(); });
             return;
         }
-        // The mouse pointed at a window gone since goes nowhere.
-        const std::unique_ptr<QEvent> event = std::move(m_Held.front().Event);
+        if (!event)
+            event = std::move(m_Held.front().Event);
         m_Held.pop_front();
         if (m_Held.empty())
             // The input from now on goes its way at once.
             Finish();
         else
             QTimer::singleShot(0, this, [this] { ReleaseNext(); });
-        if (!target)
+        if (step == TStep::Skip)
             return;
         const QPointer<TTypedAhead> self(this);
-        m_Handing = true;
+        const int handing = std::exchange(m_HandingLevel, QThread::currentThread()->loopLevel());
         QCoreApplication::sendEvent(target, event.get());
         if (self)
-            m_Handing = false;
+            m_HandingLevel = handing;
     }
 
     static constexpr int kRetryMs = 20;
     std::deque<THeld> m_Held;
     std::vector<QPointer<QWindow>> m_Before;
     QPointer<TTypedAhead> m_Outer;
+    // Whether a window that waits for an answer has been taking the input.
+    bool m_TookInput = false;
     bool m_Finished = false;
-    bool m_Handing = false;
+    // The depth of the event loop an event is being handed on at, -1 when none is.
+    int m_HandingLevel = -1;
 };
 
 namespace {

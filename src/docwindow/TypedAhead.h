@@ -18,7 +18,9 @@ public:
     TTypedAheadScope& operator=(const TTypedAheadScope&) = delete;
 
     // Input goes on where it was meant to, one event per pass of the event loop; what comes
-    // meanwhile queues behind it until the queue is empty.
+    // meanwhile queues behind it until the queue is empty. A window that waits for an answer,
+    // such as the one the asking command opens, takes what is still held; once it closes, the
+    // rest is dropped.
     void HandOn();
 
     // Whether a box asked now keeps its input from no other window.

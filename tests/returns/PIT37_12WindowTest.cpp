@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,17 +34,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "BatchRun.h"
 #include "../ScopedHook.h"
+#include "../ModalStep.h"
 #include "../PaintedRegion.h"
+#include "../QueuedEvents.h"
 #include "../shell/WindowSteps.h"
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
+#include "formview/AdderGrid_Form.h"
 #include "formview/AutoField_Frame.h"
 #include "formview/DocumentWindowHooks.h"
 #include "formview/FormulField_Frame.h"
@@ -1140,6 +1145,140 @@ TEST_F(PrintedPit37Window, KeysTypedIntoASubFieldBoxOfAPrintedReturnGoInAfterYes
         // What the box posts itself about the Tab, before the focus goes elsewhere.
         QCoreApplication::processEvents();
     }
+}
+
+// A click made while asked goes, after "Tak", where it was aimed: the focus moves to the
+// position clicked and the keys typed after it go there, in their order. The keyboard is the
+// window's throughout, or the box's until the click gives it back to the window.
+TEST_F(PrintedPit37Window, AClickHeldWhileAskedTakesTheFocusAndTheKeysAfterItGoThere)
+{
+    const struct {
+        QString From, Typed, To, TypedThere;
+        bool BoxHasKeyboard;
+        QString FromStored, ToStored;
+    } runs[] = {{u"53"_s, u"11"_s, u"57"_s, u"22"_s, false, u"11,00"_s, u"22,00"_s},
+                {u"43"_s, u"33"_s, u"52"_s, u"44"_s, true, u"33,00"_s, u"44,00"_s}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.To.toStdString());
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        doc->SetPrinted(true);
+        goTo(r.From);
+        ASSERT_EQ(edited(), r.From);
+        // Where the window system puts the click: into the window.
+        const QPoint to = frame().ActiveView()->viewport()->mapTo(form, showField(r.To));
+        onBoxes({[&](QMessageBox* Box) {
+            QWindow* window = form->windowHandle();
+            QTest::keyClick(r.BoxHasKeyboard ? Box->windowHandle() : window, r.Typed[1].toLatin1());
+            QTest::mouseClick(window, Qt::LeftButton, {}, to);
+            for (const QChar c : r.TypedThere)
+                QTest::keyClick(window, c.toLatin1());
+            QTest::keyClick(window, Qt::Key_Tab);
+            ASSERT_TRUE(Box->isVisible()) << "the input typed on answered the question";
+            QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton);
+        }});
+        typeFromTop(r.Typed[0].toLatin1());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amount(field(r.To)) == r.ToStored; }))
+            << "in " << r.To.toStdString() << ": " << amount(field(r.To)).toStdString() << ", editing "
+            << edited().toStdString();
+        EXPECT_EQ(amount(field(r.From)), r.FromStored);
+        // The Tab typed last left the position clicked.
+        EXPECT_NE(edited(), r.To);
+        EXPECT_NE(edited(), r.From);
+        EXPECT_FALSE(doc->IsPrinted());
+    }
+}
+
+// A command that asks first and then opens its window: what was typed and clicked while asked
+// goes into that window (a click where it lands in it), and none of it reaches the return
+// once the window is closed.
+TEST_F(PrintedPit37Window, InputHeldWhileAskedGoesIntoTheAdderTheCommandOpensAndNoFurther)
+{
+    QStringList joint = kStart;
+    joint.replace(joint.indexOf(u"6=01"_s), u"6=02"_s);
+    openWindow(joint);
+    goTo(u"79"_s);
+    ASSERT_EQ(edited(), u"79"_s);
+    auto* button = frame().findChild<QToolButton*>(u"btn_adder"_s);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }));
+    const auto clickAdderButton = [&] {
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form, button->rect().center()));
+    };
+    // Runs Step on the adder once it stands and nothing is held for it any longer; it closes
+    // with "Anuluj".
+    const auto onAdder = [&](std::function<void(TForm_AdderGrid*)> Step) {
+        auto* poll = new QTimer(form);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, Step] {
+            auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
+            if (!adder || !adder->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            ActOnModal<TForm_AdderGrid>(adder, [Step](TForm_AdderGrid* Adder) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(Adder));
+                EXPECT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }))
+                    << "the input held for the adder waits on";
+                Step(Adder);
+                QPushButton* cancel = nullptr;
+                for (QPushButton* b : Adder->findChildren<QPushButton*>())
+                    if (b->text() == u"&Anuluj"_s)
+                        cancel = b;
+                ASSERT_NE(cancel, nullptr);
+                QTest::mouseClick(Adder->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(Adder, cancel->rect().center()));
+            });
+        });
+        poll->start(5);
+    };
+
+    // Where the adder's first cell comes on the screen, as a user who opened it before knows.
+    QPoint cell;
+    onAdder([&](TForm_AdderGrid* Adder) {
+        TAdderGrid* grid = Adder->Grid();
+        cell = grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(0, 1)).center());
+    });
+    clickAdderButton();
+    ASSERT_FALSE(cell.isNull());
+    ASSERT_EQ(edited(), u"79"_s);
+    const QStringList positions{u"79"_s, u"80"_s, u"81"_s, u"82"_s, u"83"_s, u"84"_s, u"85"_s,
+                                u"86"_s, u"87"_s, u"88"_s, u"89"_s, u"90"_s, u"91"_s};
+    const auto amounts = [&] {
+        QStringList a;
+        for (const QString& p : positions)
+            a << amount(field(p));
+        return a;
+    };
+    const QStringList before = amounts();
+
+    doc->SetPrinted(true);
+    onBoxes({[&](QMessageBox* Box) {
+        asked = Box->text();
+        // The adder is not up yet: the click lands on the window under the box.
+        QWindow* window = form->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(cell));
+        for (const char c : std::string("abc\t100\tdef\t200\t"))
+            if (c == '\t')
+                QTest::keyClick(window, Qt::Key_Tab);
+            else
+                QTest::keyClick(window, c);
+        ASSERT_TRUE(Box->isVisible()) << "the input typed on answered the question";
+        QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton);
+    }});
+    QStringList rows;
+    onAdder([&](TForm_AdderGrid* Adder) {
+        rows = QStringList{Adder->Description(1), Adder->AmountText(1), Adder->Description(2), Adder->AmountText(2)};
+    });
+    clickAdderButton();
+    EXPECT_EQ(asked, u"Ten dokument został już wydrukowany ! Czy ma być ponownie edytowany ?"_s);
+    EXPECT_EQ(rows, (QStringList{u"abc"_s, u"100"_s, u"def"_s, u"200"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
+    ASSERT_TRUE(RunQueuedEvents());
+    EXPECT_EQ(amounts(), before);
+    EXPECT_EQ(edited(), u"79"_s);
+    EXPECT_EQ(openFrame(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The field being typed is brought into view when its return comes back with less room
