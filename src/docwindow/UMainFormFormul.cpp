@@ -102,6 +102,21 @@ void ShowError(const QString& Text)
     Questions::message(Text, QStringLiteral("UWAGA !"), Questions::Kind::Error);
 }
 
+// Whether FileName is a regular file. A batch run (Hide) without a file it was given has
+// not done what it was asked: it names the file and fails, never writing an output as if
+// all went well. A window skips the name.
+bool FileArgumentReadable(const QString& FileName, bool Hide, bool& Failed)
+{
+    const QString fault = FileArgumentFault(FileName);
+    if (fault.isEmpty())
+        return true;
+    if (Hide) {
+        ShowError(fault);
+        Failed = true;
+    }
+    return false;
+}
+
 bool IsBlockLine(const QString& Line, QLatin1StringView Name)
 {
     return Line.startsWith(u'[') && Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
@@ -213,20 +228,6 @@ QString TForm_MainFormFormul::InProgramFolder(const QString& FileName) const
     return FileName.contains(u'/') ? FileName : m_programFolder + FileName;
 }
 
-bool TForm_MainFormFormul::FileArgumentReadable(const QString& FileName, bool Hide)
-{
-    const QString fault = FileArgumentFault(FileName);
-    if (fault.isEmpty())
-        return true;
-    // A batch run without a file it was given has not done what it was asked: it fails,
-    // never writing an output as if all went well. A window skips the name.
-    if (Hide) {
-        ShowError(fault);
-        m_failed = true;
-    }
-    return false;
-}
-
 bool TForm_MainFormFormul::Attempt(const std::function<bool()>& Step)
 {
     try {
@@ -256,7 +257,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
     for (int i = 0; i < params.Count(); ++i) {
         const QString arg = params[i];
         if (!arg.startsWith(u'-')) {
-            if (IsSlashSwitch(arg) || !FileArgumentReadable(arg, hide))
+            if (IsSlashSwitch(arg) || !FileArgumentReadable(arg, hide, m_failed))
                 continue;
             if (!dataLoaded) {
                 Attempt([&] { return W->LoadDataFile(arg, false, nullptr, false, true, false, nullptr); });
@@ -272,7 +273,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
         }
         if (StartsWith(arg, QLatin1String("-D="))) {
             const QString file = arg.mid(3);
-            if (!FileArgumentReadable(file, hide))
+            if (!FileArgumentReadable(file, hide, m_failed))
                 continue;
             TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
             if (target)
@@ -281,7 +282,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
         } else if (StartsWith(arg, QLatin1String("-FN="))) {
             const QString file = DefinitionArgument(arg.mid(4));
             if (file.isEmpty()) {
-                FileArgumentReadable(arg.mid(4), hide);
+                FileArgumentReadable(arg.mid(4), hide, m_failed);
                 continue;
             }
             if (TCommandLineWindow* target = CreateFormWindow())
@@ -293,7 +294,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
         } else if (StartsWith(arg, QLatin1String("-F="))) {
             const QString file = DefinitionArgument(arg.mid(3));
             if (file.isEmpty()) {
-                FileArgumentReadable(arg.mid(3), hide);
+                FileArgumentReadable(arg.mid(3), hide, m_failed);
                 continue;
             }
             Attempt([&] {
@@ -337,7 +338,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
 void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide)
 {
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
-    if (!FileArgumentReadable(file, Hide))
+    if (!FileArgumentReadable(file, Hide, m_failed))
         return;
     TLoadBudget load(file, QFileInfo(file).size());
     TStringList lines;
@@ -372,7 +373,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
 {
     // The same steps, messages and outcome as reading the input whole, saving it whole.
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
-    if (!FileArgumentReadable(file, true))
+    if (!FileArgumentReadable(file, true, m_failed))
         return;
     // One load of the file; each set gives back what it cost once it is written and closed.
     TLoadBudget load(file, QFileInfo(file).size());

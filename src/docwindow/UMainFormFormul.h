@@ -83,8 +83,6 @@ public:
 private:
     TCommandLineWindow* CreateFormWindow();
     QString InProgramFolder(const QString& FileName) const;
-    // Whether FileName is a regular file; otherwise a batch run (Hide) names it and fails.
-    bool FileArgumentReadable(const QString& FileName, bool Hide);
     // Runs one step of the command line; an error is shown and noted, and the command line goes on.
     bool Attempt(const std::function<bool()>& Step);
     void LoadTransferText(TCommandLineWindow* W, bool Calc, bool Hide);

@@ -452,8 +452,13 @@ void TCustomFormulCalc::SetFieldText(const QString& Symbol, const QString& SubSy
         field->SetShownText(Text);
     else if (field->CalcBlocked() && !m_SuppressMismatch && field->GetValueText() != Text)
         ReportMismatch(field, MsgTextMismatch, field);
-    else
+    else {
+        // A text given to a number or date takes the field's own form, as one typed does: an
+        // amount in whole złoty then shows so by the form's entry rules, however it was filled.
         field->SetValue(Text);
+        if (!Text.isEmpty() && field->ErrorKind() == ekNone)
+            field->Reformat();
+    }
 }
 
 void TCustomFormulCalc::SetInteger(int FieldNo, int Value)

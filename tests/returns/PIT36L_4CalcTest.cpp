@@ -1,5 +1,6 @@
 // The PIT-36L and its attachments as whole documents from the built-in definitions.
 #include "ReturnSetFixture.h"
+#include "formengine/UDataText.h"
 #include "returns/PIT36L_4.h"
 
 using namespace Qt::StringLiterals;
@@ -167,6 +168,30 @@ TEST_F(Pit36L, AdvancesInWholeZloty)
         EXPECT_EQ(messages(ret, c.field).contains(warning), c.warns)
             << c.field << " " << qPrintable(messages(ret, c.field).join(u" | "_s));
     }
+}
+
+// An advance filled by its procedure (55 from 52) keeps its whole-złoty form as a typed one
+// does: shown "9 000" before saving, and after saving and reading again.
+TEST_F(Pit36L, AdvanceFilledByItsProcedureKeepsItsWholeZlotyForm)
+{
+    buildReturn();
+    typed(ret, 27, u"9000"_s);
+    ASSERT_EQ(text(ret, 52), u"9 000"_s);
+    answers->enqueue(Questions::Button::Yes);
+    ASSERT_TRUE(calc()->RunFieldProc(u"55"_s, QString()));
+    TFormulField* f = field(ret, 55);
+    EXPECT_EQ(f->GetAmount(), zl(9000));
+    EXPECT_EQ(f->GetShownText(), u"9 000"_s);
+
+    // As the window saves a set: values as shown, not in storage form.
+    TStringList saved;
+    SaveAllDataToStrings(*ret, &saved, false, false, false, true);
+    const TFormulData* before = ret;
+    buildReturn();
+    ASSERT_NE(ret, before);
+    LoadDataFromStrings(*ret, &saved, false, false, false);
+    EXPECT_EQ(amount(ret, 55), zl(9000));
+    EXPECT_EQ(field(ret, 55)->GetShownText(), u"9 000"_s) << qPrintable(saved.Text());
 }
 
 // A first PIT/B that names seven PIT/B gives 101 = 7; a lone NIP-1 counts one in 104.
