@@ -124,11 +124,12 @@ QStringList batchArgs(const QString& In, const QString& Out, bool Calc)
     return args << QStringLiteral("-DTXOUT=") + Out << QStringLiteral("-HIDE=");
 }
 
-// The peak memory (VmHWM) of the program's own batch run in a child process, in KiB.
+// The peak memory (VmHWM) of the program's own batch run in a child process, in KiB; -1
+// when it did not end with Status.
 // Read from the child while it runs: the high-water mark of a forked child's rusage
 // would count this process's memory too. So would a reading taken between fork and
 // exec, while the child is still a copy of this process: only the program counts.
-long childPeakKiB(const QStringList& Args, const QString& Home)
+long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
 {
     std::vector<QByteArray> owned{QByteArray(ZEFO_APP_BINARY)};
     for (const QString& a : Args)
@@ -167,7 +168,7 @@ long childPeakKiB(const QStringList& Args, const QString& Home)
                     peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toLong());
         usleep(2000);
     }
-    return WIFEXITED(result) && WEXITSTATUS(result) == 0 ? peak : -1;
+    return WIFEXITED(result) && WEXITSTATUS(result) == Status ? peak : -1;
 }
 
 // The whole batch run in this process: read, (compute and check,) write, set by set.
@@ -197,7 +198,8 @@ void BM_BatchPit37(benchmark::State& state)
     written.LoadFromFile(out);
     if (written.IndexOf(QStringLiteral("ID=R%1").arg(count - 1)) < 0)
         state.SkipWithError("the returns were not written");
-    state.counters["peak_MiB"] = double(childPeakKiB(args, box.path(QStringLiteral("home")))) / 1024.0;
+    const int status = complete || !calc ? 0 : 1;
+    state.counters["peak_MiB"] = double(childPeakKiB(args, box.path(QStringLiteral("home")), status)) / 1024.0;
 }
 BENCHMARK(BM_BatchPit37)
     ->ArgsProduct({{100, 1000, 10000}, {1, 0}, {1}, {1}})
