@@ -285,7 +285,7 @@ void TFrame_FormulWindow::addViewButtons(QToolBar* Bar)
         auto* b = new QToolButton(Bar);
         b->setObjectName(Name);
         b->setDefaultAction(Command(Id));
-        Bar->addWidget(b);
+        AddBarButton(Bar, b);
     };
     commandButton(u"b_ZoomIn"_s, TCommandId::ZoomIn);
     commandButton(u"b_ZoomOut"_s, TCommandId::ZoomOut);
@@ -296,7 +296,7 @@ void TFrame_FormulWindow::addViewButtons(QToolBar* Bar)
         if (!Hint.isEmpty())
             b->setToolTip(Hint);
         b->setCheckable(true);
-        Bar->addWidget(b);
+        AddBarButton(Bar, b);
         return b;
     };
     m_AdjustW = toggleButton(u"b_AdjustW"_s, u"Dopasuj"_s, u"Dopasowuje widok do szerokości okna"_s);
@@ -328,7 +328,7 @@ void TFrame_FormulWindow::addFieldButtons(QToolBar* Bar)
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setEnabled(false);
         b->setIcon(CommandImage(CommandInfo(button.Command).Image));
-        Bar->addWidget(b);
+        AddBarButton(Bar, b);
         connect(b, &QToolButton::clicked, this, [this, click = button.Click] { (this->*click)(); });
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -160,6 +161,20 @@ void TAdderGrid::keyPressEvent(QKeyEvent* Event)
     QTableWidget::keyPressEvent(Event);
 }
 
+void TAdderGrid::focusInEvent(QFocusEvent* Event)
+{
+    // The row numbers take no focus, so the view would find no cell of its own to start in:
+    // the keyboard starts in the first description. A click makes its own cell the current.
+    if (!currentIndex().isValid() && Event->reason() != Qt::MouseFocusReason) {
+        // Its editor opens with the first key typed, not on the way in.
+        const EditTriggers triggers = editTriggers();
+        setEditTriggers(triggers & ~CurrentChanged);
+        selectionModel()->setCurrentIndex(model()->index(0, 1), QItemSelectionModel::NoUpdate);
+        setEditTriggers(triggers);
+    }
+    QTableWidget::focusInEvent(Event);
+}
+
 // ---- window
 
 TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
@@ -196,6 +211,8 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
             AmountTextChanged(item->row() + 1, item->text());
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this, &TForm_AdderGrid::CurrentCellChanged);
+    // The window opens with the keyboard in the table.
+    m_grid->setFocus();
 
     auto* sumCaption = new QLabel(u"Suma:"_s, this);
     m_sumLabel = new QLabel(u"0"_s, this);

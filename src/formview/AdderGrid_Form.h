@@ -34,6 +34,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    // Reached by the keyboard, the grid has a current cell that typing goes into.
+    void focusInEvent(QFocusEvent* Event) override;
 
 private:
     TForm_AdderGrid* m_form;

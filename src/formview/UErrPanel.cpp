@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -441,6 +442,18 @@ void TErrListBox::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     TWWListBox::mouseDoubleClickEvent(Event);
     DblClick();
+}
+
+void TErrListBox::keyPressEvent(QKeyEvent* Event)
+{
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && currentRow() >= 0
+        && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        Event->accept();
+        Q_EMIT doubleClicked(currentIndex());
+        DblClick();
+        return;
+    }
+    TWWListBox::keyPressEvent(Event);
 }
 
 // ---- panel

@@ -81,6 +81,8 @@ Q_SIGNALS:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    // Enter on the selected message does what a double click on it does.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void DoChange() { Q_EMIT Changed(); }

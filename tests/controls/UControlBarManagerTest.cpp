@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -315,4 +318,56 @@ TEST(ControlBarManager, AFloatedBarIsWideEnoughForItsCaptionAndContents)
     EXPECT_GE(window->width(), metrics.horizontalAdvance(u"Skala"_s) + 4 * metrics.height());
     EXPECT_GE(window->width(), w.zoom->sizeHint().width());
     EXPECT_EQ(w.zoom->width(), window->width());
+}
+
+// On a narrow screen a band never runs past the bar: it shows its chevron, whose menu
+// offers what was cut off, the window's own buttons included; with room back it widens again.
+TEST(QORToolBar, ABandCutByTheBarsWidthOffersTheRestBehindItsChevron)
+{
+    TControlBar bar;
+    bar.resize(800, 40);
+    auto* tb = new TQORToolBar(&bar);
+    tb->addAction(u"Nowy"_s);
+    tb->addAction(u"Otwórz"_s);
+    int noted = 0;
+    for (const QString& caption : {u"Sumator"_s, u"Blokuj"_s, u"Notatki"_s}) {
+        auto* b = new QToolButton(tb);
+        b->setText(caption);
+        AddBarButton(tb, b);
+        if (caption == u"Notatki"_s)
+            QObject::connect(b, &QToolButton::clicked, [&] { ++noted; });
+    }
+    const int full = tb->sizeHint().width();
+    tb->setGeometry(2, 2, full, 26);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+
+    bar.resize(2 + full / 2, 40);
+    QCoreApplication::processEvents();
+    EXPECT_LE(tb->geometry().right(), bar.contentsRect().right());
+    auto* chevron = tb->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_TRUE(chevron->isVisible());
+    EXPECT_TRUE(chevron->isEnabled());
+
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            offered << a->text();
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Notatki"_s)
+                menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(chevron, Qt::LeftButton);
+    EXPECT_TRUE(offered.contains(u"Notatki"_s)) << offered.join(u'|').toStdString();
+    EXPECT_FALSE(offered.contains(u"Nowy"_s));
+    EXPECT_EQ(noted, 1);
+
+    bar.resize(800, 40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tb->width(), full);
+    EXPECT_FALSE(chevron->isVisible());
 }

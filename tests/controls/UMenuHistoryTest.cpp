@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "foundation/UApliParams.h"
@@ -89,16 +90,16 @@ TEST_F(MenuHistoryTest, NumberedItemsAndTheMoreItem)
     EXPECT_TRUE(mh.MoreItem()->isVisible());
     const QStringList captions = shownCaptions();
     ASSERT_EQ(captions.size(), 5);
-    EXPECT_EQ(captions.first(), u"1. /dane/plik7.ZEFO2007NG"_s);
-    EXPECT_EQ(captions.last(), u"5. /dane/plik3.ZEFO2007NG"_s);
+    EXPECT_EQ(captions.first(), u"&1. /dane/plik7.ZEFO2007NG"_s);
+    EXPECT_EQ(captions.last(), u"&5. /dane/plik3.ZEFO2007NG"_s);
 
     mh.SetFirstLpChar(u'A');
     mh.UpdateMenu();
-    EXPECT_TRUE(shownCaptions().first().startsWith(u"A. "_s));
-    EXPECT_TRUE(shownCaptions().last().startsWith(u"E. "_s));
+    EXPECT_TRUE(shownCaptions().first().startsWith(u"&A. "_s));
+    EXPECT_TRUE(shownCaptions().last().startsWith(u"&E. "_s));
     mh.SetFirstLpChar(QChar());
     mh.UpdateMenu();
-    EXPECT_TRUE(shownCaptions().last().startsWith(u"5. "_s));
+    EXPECT_TRUE(shownCaptions().last().startsWith(u"&5. "_s));
 }
 
 TEST_F(MenuHistoryTest, PrefixesAreStrippedButTheClickGetsTheFullEntry)
@@ -107,7 +108,7 @@ TEST_F(MenuHistoryTest, PrefixesAreStrippedButTheClickGetsTheFullEntry)
     params.AddHistory(u"Davareda=/inne/DAVAREDA.ZEFO2007NG"_s);
     params.AddHistory(u"/dane/DAVAREDA.ZEFO2007NG"_s);
     mh.UpdateMenu();
-    EXPECT_EQ(shownCaptions(), (QStringList{u"1. DAVAREDA.ZEFO2007NG"_s, u"2. /inne/DAVAREDA.ZEFO2007NG"_s}));
+    EXPECT_EQ(shownCaptions(), (QStringList{u"&1. DAVAREDA.ZEFO2007NG"_s, u"&2. /inne/DAVAREDA.ZEFO2007NG"_s}));
 
     QString clicked;
     mh.OnHistClick = [&](QAction*, const QString& caption) { clicked = caption; };
@@ -128,4 +129,21 @@ TEST_F(MenuHistoryTest, AllEntriesInAPickList)
     QString entry;
     EXPECT_TRUE(mh.ShowAllHistory(entry));
     EXPECT_EQ(entry, u"/dane/plik7.ZEFO2007NG"_s);
+}
+
+// The open menu takes an item by its number, as a person picks a recent file from the
+// keyboard; an "&" in a file's name is shown, not taken as a key.
+TEST_F(MenuHistoryTest, TheNumberKeyChoosesItsItem)
+{
+    params.AddHistory(u"/dane/Kowalski & syn.ZEFO2007NG"_s);
+    params.AddHistory(u"/dane/Nowak.ZEFO2007NG"_s);
+    mh.UpdateMenu();
+    EXPECT_EQ(shownCaptions().last(), u"&2. /dane/Kowalski && syn.ZEFO2007NG"_s);
+    QString clicked;
+    mh.OnHistClick = [&](QAction*, const QString& caption) { clicked = caption; };
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::keyClick(&menu, Qt::Key_2);
+    EXPECT_EQ(clicked, u"/dane/Kowalski & syn.ZEFO2007NG"_s);
+    EXPECT_FALSE(menu.isVisible());
 }

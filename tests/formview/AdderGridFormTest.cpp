@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <memory>
 
@@ -267,11 +269,13 @@ TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
     // A click on the first description, as a person starts.
     QTest::mouseClick(adder->Grid()->viewport(), Qt::LeftButton, {},
                       adder->Grid()->visualRect(adder->Grid()->model()->index(0, 1)).center());
-    // The keys go where the window has its focus.
-    const auto focus = [&] { return adder->focusWidget() ? adder->focusWidget() : adder->Grid(); };
+    // The keys go to the window, and in it where it has its focus.
+    adder->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
     for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta SA"_s, u"200,50"_s}) {
-        QTest::keyClicks(focus(), typed);
-        QTest::keyClick(focus(), Qt::Key_Tab);
+        for (const QChar c : typed)
+            QTest::keyClick(adder->windowHandle(), c.toLatin1());
+        QTest::keyClick(adder->windowHandle(), Qt::Key_Tab);
     }
     EXPECT_EQ(adder->Description(1), u"Alfa"_s);
     EXPECT_EQ(adder->AmountText(1), u"100"_s);
@@ -280,4 +284,48 @@ TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
     EXPECT_EQ(adder->Grid()->currentRow(), 2);
     EXPECT_EQ(adder->Grid()->currentColumn(), 1);
     EXPECT_EQ(adder->SumLabel()->text(), u"300,50"_s);
+}
+
+// Without a mouse: the window opens with the keyboard in the table's first description,
+// typing fills it, Tab goes along the rows, and Esc with "Tak" stores the list. From the buttons
+// Tab comes back into the table where it was left.
+TEST_F(AdderTest, FilledAndStoredWithTheKeyboardAlone)
+{
+    adder->SetField(field);
+    adder->show();
+    adder->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
+    QWindow* top = adder->windowHandle();
+    const auto type = [top](const QString& Text) {
+        for (const QChar c : Text)
+            QTest::keyClick(top, c.toLatin1());
+    };
+    for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta"_s, u"2*3"_s}) {
+        type(typed);
+        QTest::keyClick(top, Qt::Key_Tab);
+    }
+    EXPECT_EQ(adder->Description(1), u"Alfa"_s);
+    EXPECT_EQ(adder->AmountText(2), u"2*3"_s);
+    EXPECT_EQ(adder->SumLabel()->text(), u"106,00"_s);
+
+    QPushButton* print = nullptr;
+    for (QPushButton* b : adder->findChildren<QPushButton*>())
+        if (b->text() == u"&Drukuj"_s)
+            print = b;
+    ASSERT_NE(print, nullptr);
+    print->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(top, Qt::Key_Tab);
+    EXPECT_TRUE(QApplication::focusWidget() == adder->Grid()
+                || adder->Grid()->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(adder->Grid()->currentRow(), 2);
+    EXPECT_EQ(adder->Grid()->currentColumn(), 1);
+    type(u"Gamma"_s);
+    QTest::keyClick(top, Qt::Key_Tab);
+    type(u"4"_s);
+    // Esc asks whether to keep what was typed; "Tak" stores it.
+    answers->enqueue(Button::Yes);
+    QTest::keyClick(top, Qt::Key_Escape);
+    EXPECT_EQ(adder->result(), QDialog::Accepted);
+    EXPECT_FALSE(adder->isVisible());
+    EXPECT_EQ(field->AdderData(), u"100=Alfa,2*3=Beta,4=Gamma"_s);
 }

@@ -154,6 +154,32 @@ TEST(ErrListBox, DoubleClickCallsTheMessageProcedureWithItsParams)
     EXPECT_EQ(g_call.params, (TArrayParams{7, u"x"_s}));
 }
 
+// From the keyboard: the arrows select a message, Enter goes where a double click goes.
+TEST(ErrListBox, EnterOnTheSelectedMessageCallsItsProcedure)
+{
+    registerOnce();
+    g_call = {};
+    TErrPanel panel;
+    TErrListBox& list = *panel.ListBox();
+    list.AddErr(u"q"_s, u"none"_s, {}, nullptr, 2);
+    list.AddErr(u"p"_s, u"go"_s, {5}, recordingProc, 3);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    list.setFocus();
+    list.setCurrentRow(-1);
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(g_call.count, 0);
+    // The sorted list puts the error first.
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Down);
+    ASSERT_EQ(list.currentRow(), 0);
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(g_call.count, 1);
+    EXPECT_EQ(g_call.id, u"P"_s);
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(g_call.count, 2);
+}
+
 TEST(ErrPanel, ErrorsChangedComparesTextsAndIdsInOrder)
 {
     TErrPanel panel;

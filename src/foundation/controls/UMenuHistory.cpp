@@ -137,7 +137,8 @@ void TMenuHistory::UpdateMenu()
         rec->Entry = m_apliParams->GetHistory(n - 1);
         const QString number =
             m_firstLpChar.isNull() ? QString::number(n) : QString(QChar(m_firstLpChar.unicode() + n - 1));
-        rec->Item->setText(number + u". "_s + ShownText(rec->Entry));
+        // The number is the item's key; an "&" of the file name is shown as itself.
+        rec->Item->setText(u'&' + number + u". "_s + ShownText(rec->Entry).replace(u'&', u"&&"_s));
         rec->Item->setVisible(true);
     }
     if (m_separator)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QEvent>
 #include <QLineEdit>
@@ -343,25 +344,62 @@ QRect FitInsideScreen(const QRect& Wanted, const QRect& Available, const QMargin
     return r;
 }
 
+namespace {
+const QScreen* screenOf(const QWidget& Form, const QRect& At)
+{
+    if (const QScreen* screen = QGuiApplication::screenAt(At.center()))
+        return screen;
+    return Form.screen() ? Form.screen() : QGuiApplication::primaryScreen();
+}
+
+// The frame the window manager puts around Form: its own once shown; before its first
+// showing, that of a window already up.
+QMargins knownFrame(const QWidget& Form)
+{
+    if (const QWindow* own = Form.windowHandle(); own && own->isVisible())
+        return own->frameMargins();
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip && !w->frameMargins().isNull())
+            return w->frameMargins();
+    return {};
+}
+}
+
 QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted)
 {
-    const QScreen* screen = QGuiApplication::screenAt(Wanted.center());
+    const QScreen* screen = screenOf(Form, Wanted);
+    return screen ? FitInsideScreen(Wanted, screen->availableGeometry(), knownFrame(Form)) : Wanted;
+}
+
+void FitFormOnScreen(QWidget& Form, const QMargins& Frame)
+{
+    if (!Form.isWindow() || (Form.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    const QRect now = Form.geometry();
+    const QScreen* screen = screenOf(Form, now);
     if (!screen)
-        screen = Form.screen() ? Form.screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return Wanted;
-    // Before its first showing a window knows no frame of its own: one already up tells
-    // what the window manager puts around it.
-    QMargins frame;
-    if (const QWindow* own = Form.windowHandle(); own && own->isVisible())
-        frame = own->frameMargins();
-    else
-        for (const QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip && !w->frameMargins().isNull()) {
-                frame = w->frameMargins();
-                break;
-            }
-    return FitInsideScreen(Wanted, screen->availableGeometry(), frame);
+        return;
+    const QRect fitted = FitInsideScreen(now, screen->availableGeometry(), Frame);
+    if (fitted != now)
+        Form.setGeometry(fitted);
+}
+
+void TFormPlacement::WatchFrame()
+{
+    // The window manager frames and places a new window within moments; a window it never
+    // frames (none running, or a test's screen) is left as placed.
+    m_frameChecks = 20;
+    QTimer::singleShot(0, this, [this] { FrameCheck(); });
+}
+
+void TFormPlacement::FrameCheck()
+{
+    if (m_frameChecks <= 0 || !m_form || !m_form->isVisible() || !m_form->windowHandle())
+        return;
+    if (const QMargins frame = m_form->windowHandle()->frameMargins(); !frame.isNull())
+        FitFormOnScreen(*m_form, frame);
+    if (--m_frameChecks > 0)
+        QTimer::singleShot(50, this, [this] { FrameCheck(); });
 }
 
 void TFormPlacement::SaveFormPlacement()
@@ -437,8 +475,10 @@ bool TFormPlacement::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == m_form) {
         switch (Event->type()) {
         case QEvent::Show:
-            if (!m_restored)
+            if (!m_restored) {
                 RestoreFormPlacement();
+                WatchFrame();
+            }
             m_saved = false;
             break;
         case QEvent::Close:

@@ -95,6 +95,9 @@ TPlacementOptions TranslateJvOptions(TJvPlacementOptions Options);
 QRect FitInsideScreen(const QRect& Wanted, const QRect& Available, const QMargins& Frame = {});
 // The same for Form at Wanted, inside the available area of the screen it opens on.
 QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted);
+// Form (a window shown) moved and shrunk so that it and Frame around it lie inside the
+// available area of its screen; a maximised or full-screen window is the window manager's.
+void FitFormOnScreen(QWidget& Form, const QMargins& Frame);
 
 // Keeps a window's placement (state, position and size, active control) in a storage.
 // Made as a child of its window; restores on the window's first show and saves when it
@@ -142,6 +145,10 @@ protected:
 private:
     void ApplyPath();
     void FreeOwnStorages();
+    // The first window of a session is placed before the window manager has framed any, and
+    // the manager may place a window itself: once its frame is known, it is fitted with it.
+    void WatchFrame();
+    void FrameCheck();
 
     QPointer<QWidget> m_form;
     QString m_iniFileName;
@@ -155,6 +162,7 @@ private:
     bool m_loading = false;
     bool m_restored = false;
     bool m_saved = false;
+    int m_frameChecks = 0;
 };
 
 // A placement that also keeps chosen properties: StoredProps lists "Control.Property"

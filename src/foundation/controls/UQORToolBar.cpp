@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,38 @@ void TControlBar::childEvent(QChildEvent* Event)
         AlignBands();
 }
 
+namespace {
+const char kGivenWidth[] = "zefoGivenWidth";
+const char kFittedWidth[] = "zefoFittedWidth";
+}
+
+void TControlBar::FitBandsToWidth()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const int right = contentsRect().right() + 1;
+    for (QWidget* band : Bands()) {
+        if (!qobject_cast<QToolBar*>(band) || band->isHidden())
+            continue;
+        if (!band->property(kGivenWidth).isValid())
+            band->setProperty(kGivenWidth, band->width());
+        const int wanted = band->property(kGivenWidth).toInt();
+        const int room = std::max(right - band->x(), band->minimumSizeHint().width());
+        const int width = std::min(wanted, room);
+        band->setProperty(kFittedWidth, width);
+        if (width != band->width())
+            band->resize(width, band->height());
+    }
+    m_fitting = false;
+}
+
+void TControlBar::resizeEvent(QResizeEvent* Event)
+{
+    QFrame::resizeEvent(Event);
+    FitBandsToWidth();
+}
+
 bool TControlBar::eventFilter(QObject* Watched, QEvent* Event)
 {
     switch (Event->type()) {
@@ -75,8 +108,16 @@ bool TControlBar::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        if (Watched->parent() == this)
+        if (Watched->parent() == this) {
+            // A width set by anyone but the fitting (the layout, the person's drag) is the given one.
+            // (A band not shown yet hears of its fitting only later.)
+            if (Event->type() == QEvent::Resize && !m_fitting && qobject_cast<QToolBar*>(Watched)
+                && Watched->property(kFittedWidth).toInt() != static_cast<QWidget*>(Watched)->width())
+                Watched->setProperty(kGivenWidth, static_cast<QWidget*>(Watched)->width());
+            if (Event->type() != QEvent::Hide)
+                QMetaObject::invokeMethod(this, &TControlBar::FitBandsToWidth, Qt::QueuedConnection);
             AlignBands();
+        }
         break;
     default:
         break;
@@ -263,4 +304,76 @@ void RelayoutControlBar(TControlBar* ControlBar)
         band->move(band->x(), row * ControlBar->RowSize() + row * 2);
     }
     ControlBar->SetRowSnap(snap);
+}
+
+// --- Buttons of a bar ------------------------------------------------------------------------
+
+namespace {
+// Stands for a button made elsewhere: the bar shows the button itself; its chevron menu,
+// which leaves out a bar's own widgets, lists this action, which mirrors the button when the
+// menu opens and clicks it when chosen.
+class TBarButtonAction : public QWidgetAction {
+public:
+    TBarButtonAction(QToolBar* Bar, QToolButton* Button) : QWidgetAction(Bar), m_button(Button)
+    {
+        Mirror();
+        connect(this, &QAction::triggered, this, [this] {
+            if (m_button)
+                m_button->click();
+        });
+    }
+
+protected:
+    QWidget* createWidget(QWidget* Parent) override
+    {
+        if (qobject_cast<QToolBar*>(Parent))
+            return m_button;
+        // A menu: it shows the action as an item; brought up to date each time it opens.
+        if (auto* menu = qobject_cast<QMenu*>(Parent); menu && !menu->property(kMirrored).toBool()) {
+            menu->setProperty(kMirrored, true);
+            connect(menu, &QMenu::aboutToShow, menu, [menu] {
+                for (QAction* a : menu->actions())
+                    if (auto* own = dynamic_cast<TBarButtonAction*>(a))
+                        own->Mirror();
+            });
+        }
+        return nullptr;
+    }
+    // The button belongs to its bar, not to this action.
+    void deleteWidget(QWidget*) override {}
+
+private:
+    static constexpr char kMirrored[] = "zefoMirrorsBarButtons";
+
+    void Mirror()
+    {
+        if (!m_button)
+            return;
+        // Every change of the action sets the button's enabled state from it: that is
+        // read first and set first.
+        const bool enabled = m_button->isEnabled();
+        const bool checkable = m_button->isCheckable();
+        const bool checked = m_button->isChecked();
+        const QString text = m_button->text();
+        const QString tip = m_button->toolTip();
+        const QIcon icon = m_button->icon();
+        setEnabled(enabled);
+        setText(text);
+        // A change of the action relays the bar out: only a new picture is set.
+        if (icon.cacheKey() != this->icon().cacheKey())
+            setIcon(icon);
+        setToolTip(tip);
+        setCheckable(checkable);
+        setChecked(checked);
+    }
+
+    QPointer<QToolButton> m_button;
+};
+}
+
+void AddBarButton(QToolBar* Bar, QToolButton* Button)
+{
+    if (!Bar || !Button)
+        return;
+    Bar->addAction(new TBarButtonAction(Bar, Button));
 }

@@ -30,9 +30,13 @@ public:
     void SetPopupMenu(QMenu* Value) { m_popupMenu = Value; }
     // Fits the height to the bands when AutoSize is on.
     void AlignBands();
+    // A tool bar never reaches past the bar's right edge: narrower, it shows its chevron with
+    // what it cannot show; it widens again to the width it was given as room comes back.
+    void FitBandsToWidth();
 
 protected:
     void childEvent(QChildEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
@@ -41,8 +45,14 @@ private:
     bool m_rowSnap = true;
     bool m_autoSize = false;
     bool m_aligning = false;
+    bool m_fitting = false;
     QPointer<QMenu> m_popupMenu;
 };
+
+class QToolButton;
+// Puts Button (made by the caller, with its own signals) on Bar so that, cut off by the bar's
+// width, it is offered in the bar's chevron menu as a command of its caption and picture.
+void AddBarButton(QToolBar* Bar, QToolButton* Button);
 
 // A tool bar the user can widen (and, with MouseHeightSize, heighten) with the
 // mouse inside a control bar.
