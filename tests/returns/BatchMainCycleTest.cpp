@@ -44,6 +44,9 @@ QStringList said(const TRun& Run)
 {
     QStringList lines = Run.errors.split(u'\n', Qt::SkipEmptyParts);
     lines.removeIf([](const QString& l) { return l.startsWith(u"QStandardPaths:"_s); });
+    for (QString& line : lines)
+        if (line.startsWith(u"UWAGA !: "_s))
+            line.remove(0, 9);
     return lines;
 }
 
