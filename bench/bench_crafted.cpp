@@ -27,6 +27,16 @@
 //     decoded dropped with status 0; now text read at 31 MB, 0.8 s, and each of the rest
 //     refused as damaged, status 1, at most 31 MB, 0.8 s; a help page showing the picture of
 //     23 painted at 37 MB, 0.3 s; 5001 scans over 2000 x 2000 took 6.8 s, now refused at once.
+//   copies made before they were paid, now refused at once or within the file's load:
+//     an icon whose 2 000 / 8 000 entries name one bitmap of 500 KB (BM_OpenCraftedDefinition/
+//     33-34, 1.6 / 2.1 KB): were 991 MB 13 s, 4 GB 31 s, read; now refused, 31 MB, 0.4 s;
+//     a set exchange file naming one form of 4 000 fields from 30 000 sets (BM_ImportCrafted
+//     FormSets/0, 1.1 MB): was 1.41 GB, past 120 s; now refused naming it, 153 MB, 2.2 s;
+//     30 000 sets of one PIT-37 (/1): was 0.97 GB; now the question naming the file, 146 MB,
+//     2.4 s; OPP lists of 1.1 MB, 211 KB, 121 KB (BM_OpenCraftedOPPList): were 581, 488,
+//     339 MB; now refused naming the file, 72 / 51 / 49 MB, under 1.4 s; a record with a
+//     second stream, an end marker counting 99 999 999 (BM_OpenCrafted/9-10): read, now
+//     refused as damaged, 29 MB.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
@@ -769,13 +779,12 @@ void BM_ImportCraftedFormSets(benchmark::State& state)
     out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     out.write(text);
     out.close();
-    int result = 0;
     QString refusal;
     resetPeakMemory();
     for (auto _ : state) {
         TFormulWindowController w;
         try {
-            result = w.ImportFormSetsFile(path, false, false);
+            w.ImportFormSetsFile(path, false, false);
         } catch (const EQORError& e) {
             refusal = e.text();
         }

@@ -105,7 +105,8 @@ QStringList sectionNames(const TStringList& Source)
 }
 
 // A form's section as every block made of it reads it, with what one block made of it
-// takes: each line may become a line of the block, a list item and a string of its own.
+// takes: each line may become a line of the block and the line the loader reads of it,
+// each a list item and a string of its own.
 struct TFormSection {
     QStringList Lines;
     QString Symbol;
@@ -228,7 +229,7 @@ int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysV
                               SetTransferValueRead(ini.ReadString(Name, QStringLiteral("Symbol"), QString())),
                               kBlockFrameLines * LoadCost::TransferLine};
             for (const QString& line : std::as_const(form.Lines))
-                form.BlockCost += LoadCost::TransferLine + 2 * qint64(sizeof(QChar)) * line.size();
+                form.BlockCost += 2 * (LoadCost::TransferLine + qint64(sizeof(QChar)) * line.size());
             it = forms.insert(Name.toUpper(), std::move(form));
         }
         return *it;
