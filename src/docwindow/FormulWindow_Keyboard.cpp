@@ -15,6 +15,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/UFormulEditManager.h"
 #include "foundation/controls/UControlBarManager.h"
 #include "foundation/controls/UQORToolBar.h"
 #include "foundation/controls/UniversalForm_Form.h"
@@ -80,6 +83,27 @@ bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& C
 
 } // namespace
 
+namespace {
+
+// The field the keyboard enters a form at: its first in the entry order (Last: its last).
+TFormulField* entryEnd(const TFormulData& Data, bool Last)
+{
+    if (const TTabsQueue& queue = Data.TabsQueue(); !queue.isEmpty()) {
+        // Going on from the other end, round to this one.
+        const TTabsQueueItem& from = Last ? queue.first() : queue.last();
+        return Last ? Data.FindPriorField(from.Symbol, from.SubSymbol, true, {}, true, true)
+                    : Data.FindNextField(from.Symbol, from.SubSymbol, true, {}, true, true);
+    }
+    const TFormulFieldList& fields = Data.Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (TFormulField* f = fields[Last ? fields.Count() - 1 - i : i];
+            f && !f->ReadOnly() && !f->NoTabStop() && f->GetPage() != 0)
+            return f;
+    return nullptr;
+}
+
+} // namespace
+
 bool TFrame_FormulWindow::focusInEdit() const
 {
     QWidget* f = QApplication::focusWidget();
@@ -119,6 +143,19 @@ bool TFrame_FormulWindow::forwardMnemonic(int Key)
 
 bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // Tab in a page view where no field is edited enters the form at its first field
+    // (Shift+Tab at its last) instead of going round the tool bars.
+    if (Event->type() == QEvent::KeyPress && Watched == m_ActiveView && m_ActiveDocument && m_ActiveManager
+        && !EditorOpen()) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            if (const TFormulField* f = entryEnd(*m_ActiveDocument, back)) {
+                m_ActiveManager->GoToField(f->Symbol(), f->SubSymbol());
+                return true;
+            }
+    }
     // The list would take Enter before the key itself comes, opening the entry it shows
     // ("60" for a typed "6"): the key is left to come, and then takes the number typed.
     if (Event->type() == QEvent::ShortcutOverride && Watched == m_Fields->view() && m_Fields->view()->isVisible()) {

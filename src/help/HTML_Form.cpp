@@ -72,18 +72,19 @@ void TForm_HTML::PrintPage() { HTML->buttonPrintClick(); }
 
 void TForm_HTML::reject()
 {
-    // Esc leaves the help open and goes back to the window it was asked from.
+    // Esc closes the help and goes back to the window it was asked from.
     if (m_owner) {
         QWidget* window = m_owner->window();
         window->raise();
         window->activateWindow();
     }
+    close();
 }
 
 void TForm_HTML::closeEvent(QCloseEvent* Event)
 {
-    // A dialog would only reject here, which for this window is Esc's going back to the
-    // owner: the close button, the title bar and Alt+F4 close it.
+    // A dialog would only reject here, which for this window is Esc's own work: the close
+    // button, the title bar and Alt+F4 close it.
     Event->accept();
 }
 

@@ -312,7 +312,9 @@ TWizardPageBase::TWizardPageBase(TWizardPageKind Kind, QWidget* Parent)
                   u"QToolButton[wizardFormButton=\"true\"]:hover { border-color: #8aa0c8; background: #eef3fb; }"
                   u"QToolButton[wizardFormButton=\"true\"]:checked { border-color: #3d6fb8; background: #c9dcf6; "
                   u"font-weight: bold; }"
-                  u"QToolButton[wizardFormButton=\"true\"]:disabled { color: #a0a0a0; }"_s);
+                  u"QToolButton[wizardFormButton=\"true\"]:disabled { color: #a0a0a0; }"
+                  // The button the keyboard is on, chosen or not, is seen as such.
+                  u"QToolButton[wizardFormButton=\"true\"]:focus { border: 1px dotted #000000; }"_s);
 }
 
 QLabel* TWizardPageBase::Label(const QString& Name) const

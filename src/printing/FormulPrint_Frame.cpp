@@ -506,12 +506,28 @@ void TFrame_FormulPrint::buildEasyPanel()
     EasyPanel->setObjectName(u"EasyPanel"_s);
     EasyPanel->setFixedWidth(256);
     EasyPanel->hide();
-    auto* form = new QVBoxLayout(EasyPanel);
+    // On a screen too low for all the settings they scroll; the buttons at the foot, and so
+    // the window, fit any screen.
+    auto* panel = new QVBoxLayout(EasyPanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* settings = new QScrollArea(EasyPanel);
+    settings->setObjectName(u"EasySettings"_s);
+    settings->setFrameShape(QFrame::NoFrame);
+    settings->setWidgetResizable(true);
+    settings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rows = new QWidget;
+    auto* form = new QVBoxLayout(rows);
     QToolButton* printerParam = addEasyPrinterRows(form);
     addEasyRangeRows(form);
     addEasyScaleRows(form);
     addEasyContentRows(form);
-    addEasyButtons(form);
+    form->addStretch(1);
+    settings->setWidget(rows);
+    panel->addWidget(settings, 1);
+    auto* foot = new QVBoxLayout;
+    foot->setContentsMargins(form->contentsMargins());
+    panel->addLayout(foot);
+    addEasyButtons(foot);
     connectEasyPrinterAndRange(printerParam);
     connectEasyScaleAndContent();
 }
@@ -613,7 +629,6 @@ void TFrame_FormulPrint::addEasyContentRows(QVBoxLayout* Form)
 // Defaults, the switch to the full view and printing, at the panel's foot.
 void TFrame_FormulPrint::addEasyButtons(QVBoxLayout* Form)
 {
-    Form->addStretch(1);
     SpeedButton1 = new QPushButton(u"Przywróć do&myślne."_s, EasyPanel);
     SpeedButton1->setObjectName(u"SpeedButton1"_s);
     SpeedButton1->setToolTip(u"Przywraca standardowe ustawienia wydruku."_s);

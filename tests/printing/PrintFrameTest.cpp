@@ -946,3 +946,25 @@ TEST_F(PrintFrameTest, ADriverFailingAtTheStartIsTriedAgainOrGivenUp)
         EXPECT_EQ(frame->QueueCount(), 0);
     }
 }
+
+// On an 800x600 screen, framed, the simplified view fits: the preview gives up its room,
+// and "Przywróć domyślne.", "Zaawansowane >>" and "Drukuj" stay in sight inside the window.
+TEST_F(PrintWindowTest, TheSimplifiedViewFitsASmallScreenWithItsButtons)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    TFrame_FormulPrint* f = Window()->FormulPrint;
+    f->SetSimpleView(true);
+    // A title bar and a border of a usual window manager around the window.
+    const QSize room = QSize(800, 600) - QSize(2, 30);
+    Window()->resize(room);
+    QCoreApplication::processEvents();
+    EXPECT_LE(Window()->width(), room.width());
+    EXPECT_LE(Window()->height(), room.height());
+    for (QWidget* button : {static_cast<QWidget*>(f->SpeedButton1), static_cast<QWidget*>(f->b_ProofPanel),
+                            static_cast<QWidget*>(f->b_Print2)}) {
+        EXPECT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        const QRect inWindow(button->mapTo(Window(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(Window()->rect().contains(inWindow)) << button->objectName().toStdString();
+    }
+}

@@ -970,3 +970,26 @@ TEST_F(WindowTest, TypedTextsAreRememberedUnderTheStartUpDefaults)
     EXPECT_EQ(names.CommaText(), u"Kowalski"_s);
     AutoComplementDictionary().EraseSection(u"nazwisko_okna"_s);
 }
+
+// Once a set is open the keyboard is in its page, and Tab enters the form at its first
+// field (Shift+Tab at its last) instead of going round the tool bars.
+TEST_F(WindowTest, AfterASetOpensTabStartsInTheFormsFirstField)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frame().ActiveView(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_FALSE(manager->IsEditorVisible());
+    QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(frame().CurrentField()->Symbol(), u"10"_s);
+    QTest::keyClick(form->windowHandle(), '1');
+    QTest::keyClick(form->windowHandle(), '2');
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"12,00"_s);
+    ASSERT_EQ(QApplication::focusWidget(), frame().ActiveView());
+    QTest::keyClick(form->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(frame().CurrentField()->Symbol(), u"20"_s);
+}

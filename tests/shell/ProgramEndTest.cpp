@@ -47,13 +47,14 @@ TEST_F(ProgramEnd, HelpWindowsCloseAndTheLastDocumentWindowEndsTheProgram)
 {
     showActive();
     QPointer<TForm_HTML> h = help();
-    // Esc only goes back to the window the help was asked from.
-    QTest::keyClick(h, Qt::Key_Escape);
-    EXPECT_TRUE(RunQueuedEvents());
-    ASSERT_TRUE(h);
-    EXPECT_TRUE(h->isVisible());
+    // Esc, pressed wherever the help window has its focus, closes it.
+    h->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h));
+    QTest::keyClick(h->windowHandle(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.isNull(); }));
 
-    // Its own close button, and the close of the title bar (and of Alt+F4), close it.
+    // So do its own close button, and the close of the title bar (and of Alt+F4).
+    h = help();
     QTest::mouseClick(h->HTML->RxSpeedButton1, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return h.isNull(); }));
     h = help();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -139,6 +140,25 @@ INSTANTIATE_TEST_SUITE_P(
                       TPairCase{TWizardPageKind::Joint, "b_PIT36_w", "b_PIT37_w"},
                       TPairCase{TWizardPageKind::Separate, "b_PIT37_op", "b_PIT36_op"},
                       TPairCase{TWizardPageKind::Separate, "b_PIT28DG_om", "b_PIT28N_om"}));
+
+// Tab reaches the return buttons, and the one it is on is drawn so, chosen or not.
+TEST(WizardPages, TheReturnButtonWithTheFocusShowsIt)
+{
+    TShownPage p(TWizardPageKind::Alone);
+    QAbstractButton* pit36 = p.B(u"b_PIT36"_s);
+    QAbstractButton* pit37 = p.B(u"b_PIT37"_s);
+    for (const bool chosen : {false, true}) {
+        if (chosen)
+            p.Click(u"b_PIT37"_s);
+        pit36->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pit36->hasFocus());
+        const QImage without = pit37->grab().toImage();
+        for (int i = 0; i < 4 && !pit37->hasFocus(); ++i)
+            QTest::keyClick(p.Page->windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(pit37->hasFocus()) << chosen;
+        EXPECT_NE(pit37->grab().toImage(), without) << chosen;
+    }
+}
 
 TEST(WizardPages, OtherReturnsToggleOnTheirOwn)
 {
