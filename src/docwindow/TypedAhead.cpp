@@ -1,4 +1,5 @@
 #include "docwindow/TypedAhead.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -48,7 +49,7 @@ public:
             return;
         }
         m_Releasing = true;
-        QTimer::singleShot(0, this, [this] { ReleaseNext(); });
+        QTimer::singleShot(0, this, GuardCommand([this] { ReleaseNext(); }));
     }
 
     void Finish()
@@ -181,7 +182,7 @@ private:
         const bool waits = s_Current != this || QApplication::activeModalWidget();
         QObject* target = waits ? nullptr : TargetOf(m_Held.front());
         if (waits || (!target && FollowsFocus(*m_Held.front().Event))) {
-            QTimer::singleShot(kRetryMs, this, [this] { ReleaseNext(); });
+            QTimer::singleShot(kRetryMs, this, GuardCommand([this] { ReleaseNext(); }));
             return;
         }
         // The mouse pointed at a window gone since goes nowhere.
@@ -191,7 +192,7 @@ private:
             // The input from now on goes its way at once.
             Finish();
         else
-            QTimer::singleShot(0, this, [this] { ReleaseNext(); });
+            QTimer::singleShot(0, this, GuardCommand([this] { ReleaseNext(); }));
         if (!target)
             return;
         const QPointer<TTypedAhead> self(this);
