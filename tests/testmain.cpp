@@ -11,12 +11,30 @@
 #ifdef ZEFO_PROGRAM_APPLICATION
 #include "app/UZefoApplication.h"
 using TTestApplication = TZefoApplication;
-// An error caught at the dispatch has unwound through Qt's own frames, whose guards of the
-// receiver (a QPointer's shared count) are not given back on the way: Qt's small leak, not ours.
-extern "C" const char* __lsan_default_suppressions()
+
+namespace {
+// An error that reaches the application object's net has left a command without its guard
+// and unwound through Qt's frames: the test during which it happened fails.
+class EscapedErrorCheck : public ::testing::EmptyTestEventListener {
+    int m_seen = 0;
+
+    void OnTestStart(const ::testing::TestInfo&) override { m_seen = TZefoApplication::EscapedErrors(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        const int now = TZefoApplication::EscapedErrors();
+        if (now != m_seen)
+            ADD_FAILURE() << now - m_seen << " error(s) escaped a command and reached the application object";
+        m_seen = now;
+    }
+};
+
+void CheckEscapedErrors()
 {
-    return "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+    // Listeners end a test in the reverse order of their adding: this one, added after the
+    // printer, has its word before the printer reports the test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EscapedErrorCheck);
 }
+} // namespace
 #else
 using TTestApplication = QApplication;
 #endif
@@ -55,6 +73,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     ::testing::InitGoogleTest(&argc, argv);
     TTestApplication app(argc, argv);
+#ifdef ZEFO_PROGRAM_APPLICATION
+    CheckEscapedErrors();
+#endif
     const int rc = RUN_ALL_TESTS();
     FreeAutoFreeList();
     return rc;

@@ -1,11 +1,14 @@
 #pragma once
 #include <QApplication>
 
-// The program's application object. An error that escapes the handler of an event (a
-// command, a key, a timer, a queued call) ends that handler alone: its text is shown in a
-// box and every window goes on with its data as they stand.
+// The program's application object. Commands catch their own errors where they begin
+// (connectCommand); an error that still escapes the handler of an event has unwound through
+// Qt's frames, so it is logged with the event that let it through, shown, and counted.
 class TZefoApplication : public QApplication {
 public:
     TZefoApplication(int& argc, char** argv);
     bool notify(QObject* Receiver, QEvent* Event) override;
+
+    // How many errors reached notify in this process; the tests fail on any.
+    static int EscapedErrors();
 };

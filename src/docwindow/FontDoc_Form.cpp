@@ -1,4 +1,5 @@
 #include "docwindow/FontDoc_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -97,12 +98,12 @@ TForm_FontDoc::TForm_FontDoc(QWidget* Owner) : TQORForm(Owner)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     rows->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connectCommand(ok, &QPushButton::clicked, this, [this] {
         BitBtn1Click();
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_FontDefault, &QCheckBox::clicked, this, [this] { c_FontDefaultClick(); });
+    connectCommand(m_FontDefault, &QCheckBox::clicked, this, [this] { c_FontDefaultClick(); });
 }
 
 void TForm_FontDoc::SetDocument(TFormulData* Document)

@@ -1,4 +1,5 @@
 #include "docwindow/FormWindows_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -137,18 +138,18 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     auto* files = new QAction(this);
     files->setObjectName(u"key_Files"_s);
     files->setShortcut(QKeySequence(u"Ctrl+X"_s));
-    connect(files, &QAction::triggered, this, [this] {
+    connectCommand(files, &QAction::triggered, this, [this] {
         if (auto* bar = m_Frame->findChild<QMenuBar*>(u"tb_Menu"_s))
             if (auto* menu = m_Frame->findChild<QMenu*>(u"menu_Files"_s))
                 bar->setActiveAction(menu->menuAction());
     });
     addAction(files);
-    connect(m_Frame->Command(TCommandId::Exit), &QAction::triggered, this, [] { CloseProgramWindows(); });
+    connectCommand(m_Frame->Command(TCommandId::Exit), &QAction::triggered, this, [] { CloseProgramWindows(); });
 
     // The form's own handlers of these commands re-caption the window afterwards.
     using enum TCommandId;
     for (TCommandId id : {New, Open, Add, Save, SaveAs, CloseDoc, DocDelete})
-        connect(m_Frame->Command(id), &QAction::triggered, this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
+        connectCommand(m_Frame->Command(id), &QAction::triggered, this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
     UpdateCaption();
 }
 
@@ -202,7 +203,7 @@ void TForm_FormWindow::showEvent(QShowEvent* Event)
 void TForm_FormWindow::firstShow()
 {
     // The selected document gets its view and focus once the window is on the screen.
-    QTimer::singleShot(0, this, [this] { m_Frame->TabControlChange(); });
+    QTimer::singleShot(0, this, GuardCommand([this] { m_Frame->TabControlChange(); }));
     m_Frame->DoChangeFormuls();
     TFormulCalcManager& calc = m_Frame->Controller().CalcManager();
     calc.SetState(1);
@@ -222,7 +223,10 @@ void TForm_FormWindow::changeEvent(QEvent* Event)
 
 void TForm_FormWindow::closeEvent(QCloseEvent* Event)
 {
-    if (!CanCloseWindow(*m_Frame)) {
+    // Closing runs as a command: an error on the way (a save, say) is told and the window stays.
+    bool canClose = false;
+    Command::Run([&] { canClose = CanCloseWindow(*m_Frame); });
+    if (!canClose) {
         Event->ignore();
         return;
     }

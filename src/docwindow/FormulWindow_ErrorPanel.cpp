@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QAction>
@@ -117,7 +118,7 @@ void TFrame_FormulWindow::buildErrorPanel()
     m_Timer1->setObjectName(u"Timer1"_s);
     m_Timer1->setSingleShot(true);
     m_Timer1->setInterval(100);
-    connect(m_Timer1, &QTimer::timeout, this, [this] { UpdateErrorPanel(); });
+    connectCommand(m_Timer1, &QTimer::timeout, this, [this] { UpdateErrorPanel(); });
     connect(m_ErrPanel->ListBox(), &TErrListBox::Changed, m_Timer1, qOverload<>(&QTimer::start));
 
     m_Splitter1 = new QSplitter(Qt::Vertical, this);
@@ -128,7 +129,7 @@ void TFrame_FormulWindow::buildErrorPanel()
     // A panel dragged down to nothing would hide the messages it is there to show.
     m_Splitter1->setCollapsible(1, false);
     m_ErrPanel->setMinimumHeight(kMinErrPanelHeight);
-    connect(m_Splitter1, &QSplitter::splitterMoved, this, [this] {
+    connectCommand(m_Splitter1, &QSplitter::splitterMoved, this, [this] {
         if (m_ErrPanel->isVisible() && m_ErrPanel->height() > 0)
             m_ErrPanelHeight = m_ErrPanel->height();
     });

@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QAction>
@@ -242,9 +243,9 @@ void TFrame_FormulWindow::buildFieldBalloon()
     m_FieldBalloon->setMaximumWidth(400);
     m_FieldBalloon->setMargin(4);
     m_FieldBalloon->hide();
-    connect(m_FieldBalloonTimer, &QTimer::timeout, this, [this] { showFieldBalloon(); });
+    connectCommand(m_FieldBalloonTimer, &QTimer::timeout, this, [this] { showFieldBalloon(); });
     // While a dialog or another window is in front the balloon waits; it comes back with the window.
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+    connectCommand(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
         if (!isActiveWindow()) {
             m_FieldBalloon->hide();
             m_FieldBalloonTimer->stop();

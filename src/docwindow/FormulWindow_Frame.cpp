@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QAction>
@@ -222,7 +223,7 @@ TFrame_FormulWindow::TFrame_FormulWindow(QWidget* Parent)
     m_TimerMenuUpdate->setObjectName(u"TimerMenuUpdate"_s);
     m_TimerMenuUpdate->setSingleShot(true);
     m_TimerMenuUpdate->setInterval(10);
-    connect(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
+    connectCommand(m_TimerMenuUpdate, &QTimer::timeout, this, [this] { UpdateCommands(); });
     buildFieldBalloon();
     buildComponents();
     m_UndoCaption = Command(TCommandId::UndoData)->text();
@@ -336,7 +337,7 @@ void TFrame_FormulWindow::buildComponents()
     m_TabControl->setObjectName(u"TabControl"_s);
     m_TabControl->setExpanding(false);
     m_TabControl->hide();
-    connect(m_TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
+    connectCommand(m_TabControl, &QTabBar::currentChanged, this, [this] { TabControlChange(); });
 
     buildViewArea();
     buildErrorPanel();
@@ -385,7 +386,7 @@ void TFrame_FormulWindow::buildViewArea()
     m_IconSplitter->addWidget(m_IconPanel);
     m_IconSplitter->addWidget(m_WindowPanel);
     m_IconSplitter->setStretchFactor(1, 1);
-    connect(m_IconSplitter, &QSplitter::splitterMoved, this, [this] {
+    connectCommand(m_IconSplitter, &QSplitter::splitterMoved, this, [this] {
         if (m_IconPanel->width() > 0)
             m_IconsSize = m_IconPanel->size();
         ApliParams()->SetParam(u"IconsWidth"_s, m_IconsSize.width());
@@ -412,9 +413,9 @@ void TFrame_FormulWindow::buildStatusBar()
     statusMenu->setObjectName(u"pm_StatusBar"_s);
     QAction* hide = statusMenu->addAction(u"Ukryj stopkę"_s);
     hide->setObjectName(u"m_Hide"_s);
-    connect(hide, &QAction::triggered, this, [this] { m_HideClick(); });
-    connect(m_StatusBar, &QWidget::customContextMenuRequested, this,
-            [this, statusMenu](const QPoint& P) { statusMenu->popup(m_StatusBar->mapToGlobal(P)); });
+    connectCommand(hide, &QAction::triggered, this, [this] { m_HideClick(); });
+    connectCommand(m_StatusBar, &QWidget::customContextMenuRequested, this,
+                   [this, statusMenu](const QPoint& P) { statusMenu->popup(m_StatusBar->mapToGlobal(P)); });
     m_FormulMenu = new QMenu(this);
     m_FormulMenu->setObjectName(u"FormulMenu"_s);
 }
@@ -459,7 +460,7 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
     view->OnResize = [this](QObject*) { viewResized(); };
     // The page view's pop-up menu is built afresh each time it opens.
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& P) {
+    connectCommand(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& P) {
         FormulMenuPopup(m_FormulMenu);
         if (!m_FormulMenu->isEmpty())
             m_FormulMenu->popup(view->mapToGlobal(P));

@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -57,10 +58,10 @@ bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& C
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        QTimer::singleShot(0, Box, [box = QPointer<QComboBox>(Box)] {
+        QTimer::singleShot(0, Box, GuardCommand([box = QPointer<QComboBox>(Box)] {
             if (box && box->view()->isVisible() && box->view()->currentIndex().isValid())
                 box->lineEdit()->setText(box->view()->currentIndex().data().toString());
-        });
+        }));
         return false;
     default:
         break;
@@ -185,7 +186,7 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         && static_cast<QFocusEvent*>(Event)->reason() != Qt::PopupFocusReason
         && m_Fields->currentText() != m_FieldBoxText) {
         m_FieldBoxText = m_Fields->currentText();
-        QTimer::singleShot(0, this, [this] { GoToChosenField(); });
+        QTimer::singleShot(0, this, GuardCommand([this] { GoToChosenField(); }));
     }
     if (Event->type() == QEvent::FocusOut && Watched == m_Fields && m_FieldsTyping)
         m_FieldsTyping->hide();

@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -123,18 +124,18 @@ void TFrame_FormulWindow::joinHistoryAndHelp()
     m_MenuHistory->SetMenu(files);
     m_MenuHistory->OnHistClick = [this](QAction*, const QString& Entry) { MenuHistory1HistClick(Entry); };
     m_MenuHistory->OnAllHistClick = [this](TMenuHistory*) { MenuHistory1AllHistClick(); };
-    connect(files, &QMenu::aboutToShow, this, [this] { RefreshRecentFiles(); });
+    connectCommand(files, &QMenu::aboutToShow, this, [this] { RefreshRecentFiles(); });
     FillHelpMenu(findChild<QMenu*>(u"m_HelpMenu"_s), this);
 }
 
 void TFrame_FormulWindow::onCommand(TCommandId Id, std::function<void()> Handler)
 {
-    connect(Command(Id), &QAction::triggered, this, [Handler = std::move(Handler)] { Handler(); });
+    connectCommand(Command(Id), &QAction::triggered, this, [Handler = std::move(Handler)] { Handler(); });
 }
 
 void TFrame_FormulWindow::onToggle(TCommandId Id, std::function<void(bool On)> Handler)
 {
-    connect(Command(Id), &QAction::triggered, this, [Handler = std::move(Handler)](bool On) { Handler(On); });
+    connectCommand(Command(Id), &QAction::triggered, this, [Handler = std::move(Handler)](bool On) { Handler(On); });
 }
 
 void TFrame_FormulWindow::connectFileCommands()
@@ -169,7 +170,7 @@ void TFrame_FormulWindow::connectEditCommands()
         onCommand(id, [this, id] { editCommand(id); });
     onCommand(CopyData, [this] { menu_CopyDataClick(); });
     onCommand(PasteData, [this] { menu_PasteDataClick(); });
-    connect(findChild<QMenu*>(u"menu_Edit"_s), &QMenu::aboutToShow, this, [this] { menu_EditClick(); });
+    connectCommand(findChild<QMenu*>(u"menu_Edit"_s), &QMenu::aboutToShow, this, [this] { menu_EditClick(); });
 }
 
 void TFrame_FormulWindow::connectViewCommands()
@@ -205,7 +206,7 @@ void TFrame_FormulWindow::connectViewCommands()
         m_StatusBar->setVisible(!On);
         ApliParams()->SetParam(u"StatBarHide"_s, On);
     });
-    connect(findChild<QMenu*>(u"m_View"_s), &QMenu::aboutToShow, this, [this] {
+    connectCommand(findChild<QMenu*>(u"m_View"_s), &QMenu::aboutToShow, this, [this] {
         ScheduleMenuUpdate(false);
         FillWindowMenu();
     });
@@ -300,21 +301,21 @@ void TFrame_FormulWindow::addViewButtons(QToolBar* Bar)
         return b;
     };
     m_AdjustW = toggleButton(u"b_AdjustW"_s, u"Dopasuj"_s, u"Dopasowuje widok do szerokości okna"_s);
-    connect(m_AdjustW, &QToolButton::clicked, this, [this] { b_AdjustWClick(); });
+    connectCommand(m_AdjustW, &QToolButton::clicked, this, [this] { b_AdjustWClick(); });
     m_ColCountButton = toggleButton(u"b_ColCount"_s, u"1/2"_s, u"Przełącza wyświetlanie 1 / 2 kolumny"_s);
-    connect(m_ColCountButton, &QToolButton::clicked, this, [this] {
+    connectCommand(m_ColCountButton, &QToolButton::clicked, this, [this] {
         QAction* cols = Command(TCommandId::TwoCols);
         cols->setChecked(!cols->isChecked());
         m_2ColsClick();
     });
     m_IconsButton = toggleButton(u"b_Icons"_s, u"Miniaturki"_s, QString());
-    connect(m_IconsButton, &QToolButton::clicked, this, [this] {
+    connectCommand(m_IconsButton, &QToolButton::clicked, this, [this] {
         ShowIcons(!IconsVisible());
         ApliParams()->SetParam(u"IconsVisible"_s, IconsVisible());
     });
     m_IconsButton->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_IconsButton, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { showIconsMenu(m_IconsButton, P); });
+    connectCommand(m_IconsButton, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& P) { showIconsMenu(m_IconsButton, P); });
 }
 
 void TFrame_FormulWindow::addFieldButtons(QToolBar* Bar)
@@ -329,7 +330,7 @@ void TFrame_FormulWindow::addFieldButtons(QToolBar* Bar)
         b->setEnabled(false);
         b->setIcon(CommandImage(CommandInfo(button.Command).Image));
         AddBarButton(Bar, b);
-        connect(b, &QToolButton::clicked, this, [this, click = button.Click] { (this->*click)(); });
+        connectCommand(b, &QToolButton::clicked, this, [this, click = button.Click] { (this->*click)(); });
     }
 }
 
@@ -359,9 +360,9 @@ QWidget* TFrame_FormulWindow::buildPagesBar()
     next->setArrowType(Qt::DownArrow);
     pages->addWidget(prev);
     pages->addWidget(next);
-    connect(m_Pages, &QComboBox::activated, this, [this] { l_PagesClick(); });
-    connect(prev, &QToolButton::clicked, this, [this] { b_PrevPageClick(); });
-    connect(next, &QToolButton::clicked, this, [this] { b_NextPageClick(); });
+    connectCommand(m_Pages, &QComboBox::activated, this, [this] { l_PagesClick(); });
+    connectCommand(prev, &QToolButton::clicked, this, [this] { b_PrevPageClick(); });
+    connectCommand(next, &QToolButton::clicked, this, [this] { b_NextPageClick(); });
     return pages;
 }
 
@@ -369,7 +370,7 @@ QWidget* TFrame_FormulWindow::buildScaleBar()
 {
     TQORToolBar* scale = newToolBar(u"tb_Scale"_s, u"Skala"_s);
     m_Scale = addBox(scale, u"S&kala: "_s, u"l_Scale"_s, u"Skalowanie widoku"_s, 8);
-    connect(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
+    connectCommand(m_Scale, &QComboBox::activated, this, [this] { l_ScaleClick(); });
     m_Scale->view()->installEventFilter(this);
     return scale;
 }
@@ -382,10 +383,10 @@ QWidget* TFrame_FormulWindow::buildFieldsBar()
     m_Fields->setInsertPolicy(QComboBox::NoInsert);
     // A number is taken as typed: completing "3" to "30" would open another position.
     m_Fields->setCompleter(nullptr);
-    connect(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
-    connect(m_Fields->lineEdit(), &QLineEdit::textEdited, this, [this] { l_FieldsChange(); });
+    connectCommand(m_Fields, &QComboBox::activated, this, [this] { l_FieldsClick(); });
+    connectCommand(m_Fields->lineEdit(), &QLineEdit::textEdited, this, [this] { l_FieldsChange(); });
     // Up and Down in the box move the list shown while typing along.
-    connect(m_Fields, &QComboBox::currentIndexChanged, this, [this](int Index) {
+    connectCommand(m_Fields, &QComboBox::currentIndexChanged, this, [this](int Index) {
         if (m_FieldsTyping && m_FieldsTyping->isVisible() && Index >= 0)
             m_FieldsTyping->setCurrentIndex(m_Fields->model()->index(Index, m_Fields->modelColumn()));
     });

@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QAction>
@@ -284,7 +285,7 @@ void TFrame_FormulWindow::buildIconMenus()
         a->setObjectName(Name);
         Menu->addAction(a);
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, Handler, Qt::QueuedConnection);
+        connectCommand(a, &QAction::triggered, this, Handler, Qt::QueuedConnection);
         return a;
     };
     auto hide = [this] {
@@ -318,8 +319,8 @@ void TFrame_FormulWindow::buildIconMenus()
     item(m_PopupIconWindowMenu, u"pm_IconsHide1"_s, u"Ukryj"_s, hide);
 
     m_IconWindow->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_IconWindow, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& P) { showIconsMenu(m_IconWindow->viewport(), P); });
+    connectCommand(m_IconWindow, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& P) { showIconsMenu(m_IconWindow->viewport(), P); });
 }
 
 void TFrame_FormulWindow::IconWindowMouseUp(QPoint P)

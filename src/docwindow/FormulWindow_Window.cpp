@@ -1,4 +1,5 @@
 #include "docwindow/FormulWindow_Frame.h"
+#include "foundation/UCommand.h"
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QAbstractSpinBox>
@@ -190,7 +191,7 @@ void TFrame_FormulWindow::FillWindowMenu()
         auto* a = new QAction(Caption, this);
         if (Tag >= 0) {
             a->setData(Tag);
-            connect(a, &QAction::triggered, this, [this, a] { WindowMenuItemClick(a); });
+            connectCommand(a, &QAction::triggered, this, [this, a] { WindowMenuItemClick(a); });
         } else {
             a->setSeparator(true);
         }
@@ -392,7 +393,7 @@ void TFrame_FormulWindow::FormulMenuPopup(QMenu* Menu)
         if (Item->menu())
             a->setMenu(Item->menu());
         else
-            QObject::connect(a, &QAction::triggered, Item, [Item] { Item->trigger(); });
+            connectCommand(a, &QAction::triggered, Item, [Item] { Item->trigger(); });
     };
     QWidget* edit = FocusedEdit();
     // The click that opened the menu gave the page the focus; the open field editor

@@ -1,4 +1,5 @@
 #include "docwindow/SelectMainData_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +52,8 @@ TForm_SelectMainData::TForm_SelectMainData(QWidget* Owner) : TQORForm(Owner)
     rows->addLayout(buttons);
     connect(m_Ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_Mains, &QListWidget::currentRowChanged, this, [this] { fillAliases(); });
-    connect(m_Aliases, &QListWidget::itemChanged, this, [this](QListWidgetItem* I) { aliasChanged(I); });
+    connectCommand(m_Mains, &QListWidget::currentRowChanged, this, [this] { fillAliases(); });
+    connectCommand(m_Aliases, &QListWidget::itemChanged, this, [this](QListWidgetItem* I) { aliasChanged(I); });
     updateOk();
 }
 

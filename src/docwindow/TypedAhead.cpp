@@ -1,4 +1,5 @@
 #include "docwindow/TypedAhead.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -60,7 +61,7 @@ public:
             return;
         }
         m_Releasing = true;
-        QTimer::singleShot(0, this, [this] { ReleaseNext(); });
+        QTimer::singleShot(0, this, GuardCommand([this] { ReleaseNext(); }));
     }
 
     void Finish()
@@ -264,7 +265,7 @@ private:
             return;
         }
         if (step == TStep::Wait) {
-            QTimer::singleShot(kRetryMs, this, [this] { ReleaseNext(); });
+            QTimer::singleShot(kRetryMs, this, GuardCommand([this] { ReleaseNext(); }));
             return;
         }
         if (!event)
@@ -274,7 +275,7 @@ private:
             // The input from now on goes its way at once.
             Finish();
         else
-            QTimer::singleShot(0, this, [this] { ReleaseNext(); });
+            QTimer::singleShot(0, this, GuardCommand([this] { ReleaseNext(); }));
         if (step == TStep::Skip)
             return;
         const QPointer<TTypedAhead> self(this);

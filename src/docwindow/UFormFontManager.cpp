@@ -1,4 +1,5 @@
 #include "docwindow/UFormFontManager.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -78,7 +79,7 @@ TFormFontManager::TFormFontManager()
 {
     m_Previous = QORApplication().OnCreateForm();
     QORApplication().SetOnCreateForm([this](TQORForm* Form) { FormCreated(Form); });
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ActiveFormChanged(); });
+    connectCommand(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { ActiveFormChanged(); });
 }
 
 TFormFontManager::~TFormFontManager()
@@ -117,10 +118,10 @@ void TFormFontManager::FormCreated(TQORForm* Form)
     // own shows once it stands.
     ApplyFont(Form);
     QPointer<TQORForm> form = Form;
-    QTimer::singleShot(0, this, [form] {
+    QTimer::singleShot(0, this, GuardCommand([form] {
         if (form && keepsOwnFont(form))
             form->setFont(QFont());
-    });
+    }));
 }
 
 void TFormFontManager::ActiveFormChanged()

@@ -1,4 +1,5 @@
 #include "docwindow/UFormulWindowController.h"
+#include "foundation/UCommand.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -192,7 +193,7 @@ TFormulWindowController::TFormulWindowController(QObject* Owner)
     m_UndoTimer = new QTimer(this);
     m_UndoTimer->setSingleShot(true);
     m_UndoTimer->setInterval(10);
-    connect(m_UndoTimer, &QTimer::timeout, this, [this] { UndoTimerFired(); });
+    connectCommand(m_UndoTimer, &QTimer::timeout, this, [this] { UndoTimerFired(); });
 }
 
 TFormulWindowController::~TFormulWindowController()
@@ -1284,7 +1285,7 @@ void TFormulWindowController::PostDeferredCommand(TDeferredCommand Command)
     if (m_DeferredPosted)
         return;
     m_DeferredPosted = true;
-    QMetaObject::invokeMethod(this, [this] { ProcessDeferredCommands(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardCommand([this] { ProcessDeferredCommands(); }), Qt::QueuedConnection);
 }
 
 void TFormulWindowController::PostDeferredCommand(int Code, const QString& DocumentID, const QString& Symbol,

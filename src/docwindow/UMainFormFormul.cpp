@@ -191,15 +191,6 @@ QStringList BatchErrors(const TCommandLineWindow& W)
 }
 }
 
-QString ExceptionMessageText(const std::exception& E)
-{
-    if (const auto* qor = dynamic_cast<const EQORError*>(&E))
-        return qor->text();
-    if (dynamic_cast<const std::bad_alloc*>(&E))
-        return QStringLiteral("Za mało pamięci, aby wykonać tę operację.");
-    return QString::fromLocal8Bit(E.what());
-}
-
 TForm_MainFormFormul::TForm_MainFormFormul(TWindowFactory CreateFormWindow, const QString& ProgramFolder)
     : m_factory(std::move(CreateFormWindow)), m_programFolder(IncludeTrailingPathDelimiter(ProgramFolder))
 {

@@ -48,10 +48,6 @@ public:
     }
 };
 
-// The text to show for an error that ends a step: a Polish text also for the
-// standard exceptions (out of memory above all).
-QString ExceptionMessageText(const std::exception& E);
-
 // Proposed file name of a set without a file; set by the "DN" switch.
 extern QString DefaultDataFileName;
 

@@ -1,4 +1,5 @@
 #include "formview/AdderGrid_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ public:
         QWidget* editor = CellDelegate::createEditor(Parent, Option, Index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             const int row = Index.row() + 1;
-            QObject::connect(line, &QLineEdit::textEdited, m_form,
+            connectCommand(line, &QLineEdit::textEdited, m_form,
                              [form = m_form, row](const QString& text) { form->AmountTextChanged(row, text); });
         }
         return editor;
@@ -206,11 +207,11 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
         number->setForeground(palette().buttonText());
         m_grid->setItem(r, 0, number);
     }
-    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    connectCommand(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == 2)
             AmountTextChanged(item->row() + 1, item->text());
     });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, &TForm_AdderGrid::CurrentCellChanged);
+    connectCommand(m_grid, &QTableWidget::currentCellChanged, this, &TForm_AdderGrid::CurrentCellChanged);
     // The window opens with the keyboard in the table.
     m_grid->setFocus();
 
@@ -227,10 +228,10 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
     m_print = new QPushButton(u"&Drukuj"_s, this);
     m_ok->setDefault(false);
     m_ok->setAutoDefault(false);
-    connect(m_ok, &QPushButton::clicked, this, &TForm_AdderGrid::OKBtnClick);
-    connect(m_cancel, &QPushButton::clicked, this, &TForm_AdderGrid::CancelBtnClick);
-    connect(m_clear, &QPushButton::clicked, this, &TForm_AdderGrid::ClearBtnClick);
-    connect(m_print, &QPushButton::clicked, this, &TForm_AdderGrid::b_PrintClick);
+    connectCommand(m_ok, &QPushButton::clicked, this, &TForm_AdderGrid::OKBtnClick);
+    connectCommand(m_cancel, &QPushButton::clicked, this, &TForm_AdderGrid::CancelBtnClick);
+    connectCommand(m_clear, &QPushButton::clicked, this, &TForm_AdderGrid::ClearBtnClick);
+    connectCommand(m_print, &QPushButton::clicked, this, &TForm_AdderGrid::b_PrintClick);
 
     auto* sumRow = new QHBoxLayout;
     sumRow->addWidget(sumCaption);

@@ -1,4 +1,5 @@
 #include "formview/AutoField_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,14 +133,14 @@ TFrame_AutoField::TFrame_AutoField(QWidget* AOwner) : TFrame_FormulField(AOwner)
     QFont NextFont(QStringLiteral("Arial"));
     NextFont.setPixelSize(13);
     b_Next->setFont(NextFont);
-    connect(b_Next, &QToolButton::clicked, this, &TFrame_AutoField::b_NextClick);
+    connectCommand(b_Next, &QToolButton::clicked, this, &TFrame_AutoField::b_NextClick);
 
     b_Close2 = new QToolButton(P_Background);
     b_Close2->setObjectName(QStringLiteral("b_Close2"));
     b_Close2->setText(QStringLiteral("X"));
     b_Close2->resize(15, 14);
     b_Close2->setFocusPolicy(Qt::NoFocus);
-    connect(b_Close2, &QToolButton::clicked, this, [this] {
+    connectCommand(b_Close2, &QToolButton::clicked, this, [this] {
         QCoreApplication::postEvent(this, new TFrameMessageEvent(TFrameMessageEvent::fmStopEdit));
     });
 

@@ -1,4 +1,5 @@
 #include "formview/FieldToolbar_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QPainter>
 #include <QToolButton>
@@ -56,7 +57,7 @@ TFrame_FieldToolbar::TFrame_FieldToolbar(QWidget* Parent) : QFrame(Parent)
             b->setAutoFillBackground(true);
         }
         const int tag = d.Tag;
-        connect(b, &QToolButton::clicked, this, [this, tag] { b_Click(tag); });
+        connectCommand(b, &QToolButton::clicked, this, [this, tag] { b_Click(tag); });
         FButtonTable.append({d.Tag, b});
     }
 }

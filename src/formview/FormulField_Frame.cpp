@@ -1,4 +1,5 @@
 #include "formview/FormulField_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -256,25 +257,25 @@ TFrame_FormulField::TFrame_FormulField(QWidget* AOwner) : QFrame(AOwner)
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(rect());
     Shape1->lower();
-    connect(Shape1, &TFrameShape::MouseDown, this, [this](QPoint P) {
+    connectCommand(Shape1, &TFrameShape::MouseDown, this, [this](QPoint P) {
         Dragging = true;
         DragPoint = P;
     });
-    connect(Shape1, &TFrameShape::MouseMove, this, [this](QPoint P) {
+    connectCommand(Shape1, &TFrameShape::MouseMove, this, [this](QPoint P) {
         if (!Dragging)
             return;
         move(pos() + (P - DragPoint));
         DragPoint = P;
         RefreshToolbar();
     });
-    connect(Shape1, &TFrameShape::MouseUp, this, [this] { Dragging = false; });
+    connectCommand(Shape1, &TFrameShape::MouseUp, this, [this] { Dragging = false; });
 
     b_Close = new QToolButton(this);
     b_Close->setObjectName(QStringLiteral("b_Close"));
     b_Close->setText(QStringLiteral("X"));
     b_Close->setGeometry(304, 2, 15, 14);
     b_Close->setFocusPolicy(Qt::NoFocus);
-    connect(b_Close, &QToolButton::clicked, this, [this] {
+    connectCommand(b_Close, &QToolButton::clicked, this, [this] {
         QCoreApplication::postEvent(this, new TFrameMessageEvent(TFrameMessageEvent::fmStopEdit));
     });
 }
@@ -314,7 +315,7 @@ void TFrame_FormulField::Initialize(TCustomFormulCalc* ACalc, TFormulField* Fiel
     SetFieldRect(R);
     SetField(Field);
     SetCalc(ACalc);
-    connect(qApp, &QApplication::focusChanged, this, &TFrame_FormulField::FocusChanged);
+    connectCommand(qApp, &QApplication::focusChanged, this, &TFrame_FormulField::FocusChanged);
     BindManager(AManager);
     Initialized = true;
     AfterCreate();
@@ -338,9 +339,9 @@ void TFrame_FormulField::WireControl(QWidget* Control)
         if ((Radio || !KeepClickHandlers) && !WiredSwitches.contains(B)) {
             WiredSwitches.append(B);
             if (Radio)
-                connect(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { RadioButtonClick(B); }); });
+                connectCommand(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { RadioButtonClick(B); }); });
             else
-                connect(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { CheckBoxClick(B); }); });
+                connectCommand(B, &QAbstractButton::clicked, this, [this, B] { guarded([&] { CheckBoxClick(B); }); });
         }
     }
 }
@@ -868,7 +869,7 @@ void TFrame_FormulField::moveEvent(QMoveEvent* Event)
     const QWidget* Surface = parentWidget();
     const auto* Box = qobject_cast<const TFormulScrollBox*>(Surface ? Surface->parentWidget() : nullptr);
     if (Box && Box->viewport() == Surface && Box->ScrollingContents()) {
-        QMetaObject::invokeMethod(this, &TFrame_FormulField::KeepInsideParent, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, GuardCommand([this] { KeepInsideParent(); }), Qt::QueuedConnection);
         return;
     }
     // Whoever places the frame, it stays on the page.

@@ -1,4 +1,5 @@
 #include "formview/Notes_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -92,11 +93,11 @@ TForm_Notes::TForm_Notes(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
     layout->addWidget(m_memo, 1);
     layout->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, &TForm_Notes::OKBtnClick);
-    connect(m_cancel, &QPushButton::clicked, this, &TForm_Notes::reject);
-    connect(m_clear, &QPushButton::clicked, this, &TForm_Notes::ClearBtnClick);
-    connect(m_targets, &QComboBox::activated, this, &TForm_Notes::l_FieldsClick);
-    connect(m_memo, &QPlainTextEdit::textChanged, this, &TForm_Notes::UpdateClearButton);
+    connectCommand(m_ok, &QPushButton::clicked, this, &TForm_Notes::OKBtnClick);
+    connectCommand(m_cancel, &QPushButton::clicked, this, &TForm_Notes::reject);
+    connectCommand(m_clear, &QPushButton::clicked, this, &TForm_Notes::ClearBtnClick);
+    connectCommand(m_targets, &QComboBox::activated, this, &TForm_Notes::l_FieldsClick);
+    connectCommand(m_memo, &QPlainTextEdit::textChanged, this, &TForm_Notes::UpdateClearButton);
 
     m_placement = new TFormPlacement(this);
     m_placement->SetUseRegistry(true);

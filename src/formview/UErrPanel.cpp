@@ -1,4 +1,5 @@
 #include "formview/UErrPanel.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QEvent>
@@ -222,7 +223,7 @@ void TWWListBox::resizeEvent(QResizeEvent* Event)
 TErrListBox::TErrListBox(QWidget* Parent) : TWWListBox(Parent), m_blinkTimer(new QTimer(this))
 {
     m_blinkTimer->setInterval(1000);
-    connect(m_blinkTimer, &QTimer::timeout, this, [this] {
+    connectCommand(m_blinkTimer, &QTimer::timeout, this, [this] {
         ++m_blinkCounter;
         m_blinkTimer->stop();
         viewport()->update();
@@ -506,24 +507,24 @@ TErrPanel::TErrPanel(QWidget* Parent) : QFrame(Parent)
                                      this, [this] { ShowHiddenClick(true); });
     m_menuInfo->setCheckable(true);
     m_menuHidden->setCheckable(true);
-    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+    connectCommand(m_menu, &QMenu::aboutToShow, this, [this] {
         m_menuInfo->setChecked(GetShowInfo());
         m_menuHidden->setChecked(GetShowHidden());
     });
     const auto popup = [this](QWidget* w) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint& at) { m_menu->popup(w->mapToGlobal(at)); });
+        connectCommand(w, &QWidget::customContextMenuRequested, this,
+                       [this, w](const QPoint& at) { m_menu->popup(w->mapToGlobal(at)); });
     };
     popup(this);
     popup(m_list);
 
-    connect(m_goTo, &QToolButton::clicked, this, [this] { GoToClick(); });
-    connect(m_hide, &QToolButton::clicked, this, [this] { HideClick(); });
-    connect(m_info, &QToolButton::clicked, this, [this] { ShowInfoClick(false); });
-    connect(m_showHidden, &QToolButton::clicked, this, [this] { ShowHiddenClick(false); });
+    connectCommand(m_goTo, &QToolButton::clicked, this, [this] { GoToClick(); });
+    connectCommand(m_hide, &QToolButton::clicked, this, [this] { HideClick(); });
+    connectCommand(m_info, &QToolButton::clicked, this, [this] { ShowInfoClick(false); });
+    connectCommand(m_showHidden, &QToolButton::clicked, this, [this] { ShowHiddenClick(false); });
     connect(m_list, &TErrListBox::Changed, this, &TErrPanel::ErrChange);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
+    connectCommand(m_list, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
     LayoutControls();
 }
 
@@ -551,7 +552,7 @@ void TErrPanel::Blink()
         return;
     if (!m_flash) {
         m_flash = new QTimer(this);
-        connect(m_flash, &QTimer::timeout, this, &TErrPanel::FlashStep);
+        connectCommand(m_flash, &QTimer::timeout, this, &TErrPanel::FlashStep);
     }
     m_flash->stop();
     m_flash->setInterval(m_flashInterval);

@@ -1,4 +1,5 @@
 #include "formview/UFormulEditManager.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -170,12 +171,12 @@ void TFormulEditManager::KeepEditorInView(const QSize& OldSize)
         return;
     // The view sets its ranges and places its pages after this resize.
     QPointer<TFormulEditor> editor(FEditor);
-    QTimer::singleShot(0, this, [this, editor] {
+    QTimer::singleShot(0, this, GuardCommand([this, editor] {
         if (!editor || editor != FEditor || !editor->IsControlVisible())
             return;
         editor->FollowView();
         editor->ScrollIntoView();
-    });
+    }));
 }
 
 void TFormulEditManager::SetFormulData(TFormulData* Value)
@@ -617,10 +618,10 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
         QPointer<TFormulEditor> gone(FEditor);
         FEditor->Detach();
         SetEditor(nullptr);
-        QTimer::singleShot(0, this, [this, gone] {
+        QTimer::singleShot(0, this, GuardCommand([this, gone] {
             if (gone)
                 FreeEditor(gone);
-        });
+        }));
         FocusScrollBox();
         if (forEditor) {
             Handled = true;
@@ -643,10 +644,10 @@ void TFormulEditManager::HandleMessage(QObject* Receiver, QEvent* Event, bool& H
             FLastKeyEvent = Event;
             // Kept only while the key climbs: a later key may come at the same address.
             const quint64 serial = ++FLastKeySerial;
-            QTimer::singleShot(0, this, [this, serial] {
+            QTimer::singleShot(0, this, GuardCommand([this, serial] {
                 if (FLastKeySerial == serial)
                     FLastKeyEvent = nullptr;
-            });
+            }));
         }
         auto* key = static_cast<QKeyEvent*>(Event);
         KeyDown(Receiver, key, Handled);
@@ -838,7 +839,7 @@ void TFormulEditManager::MouseEvent(QObject* Receiver, QEvent* Event, bool& Hand
             FHoverTimer = new QTimer(this);
             FHoverTimer->setInterval(kHoverDelayMs);
             FHoverTimer->setSingleShot(true);
-            connect(FHoverTimer, &QTimer::timeout, this, &TFormulEditManager::HoverTimerTick);
+            connectCommand(FHoverTimer, &QTimer::timeout, this, &TFormulEditManager::HoverTimerTick);
         }
         FHoverTimer->start();
         return;

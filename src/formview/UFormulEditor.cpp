@@ -1,4 +1,5 @@
 #include "formview/UFormulEditor.h"
+#include "foundation/UCommand.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -408,10 +409,10 @@ void TFormulEditor::SetPanel(TFormulPanel* P)
             };
             if (TFormulScrollBox* box = FManager ? FManager->FormulScrollBox() : nullptr) {
                 // The pages move when the view scrolls; the control goes with them.
-                FViewConnections.append(connect(box->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-                                                &TFormulEditor::FollowView));
-                FViewConnections.append(connect(box->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                                                &TFormulEditor::FollowView));
+                FViewConnections.append(connectCommand(box->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+                                                       &TFormulEditor::FollowView));
+                FViewConnections.append(connectCommand(box->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                                                       &TFormulEditor::FollowView));
             }
         }
     }
@@ -643,7 +644,7 @@ void TFormulEditor::PanelAfterScale(TFormulPanel* Sender)
     if (FManager)
         FManager->UpdateEditorBounds();
     // The view moves its pages after scaling them: follow once it has.
-    QTimer::singleShot(0, this, &TFormulEditor::FollowView);
+    QTimer::singleShot(0, this, GuardCommand([this] { FollowView(); }));
 }
 
 // --- Keys and the switch ------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "formview/UFormulErrPanel.h"
+#include "foundation/UCommand.h"
 
 #include <QTimer>
 
@@ -89,7 +90,7 @@ TFormulErrPanel::TFormulErrPanel(QWidget* Parent)
     if (!ErrorProcList() || !ErrorProcList()->FindProc(u"FormulErrProc"_s))
         RegisterErrorProc(FormulErrProc, u"FormulErrProc"_s);
     m_refresh->setInterval(100);
-    connect(m_refresh, &QTimer::timeout, this, &TFormulErrPanel::RefreshTimer);
+    connectCommand(m_refresh, &QTimer::timeout, this, &TFormulErrPanel::RefreshTimer);
     m_link->SetOnChange([this](TDataLink*) { RestartRefresh(); });
 }
 

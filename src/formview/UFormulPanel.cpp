@@ -1,4 +1,5 @@
 #include "formview/UFormulPanel.h"
+#include "foundation/UCommand.h"
 #include "formview/ParallelCopy.h"
 
 #include <QBackingStore>
@@ -1029,13 +1030,13 @@ void TFormulPanel::PostLookCheck()
     FLookCheckPosted = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [panel = TGuardedPtr<TFormulPanel>(this)] {
+        GuardCommand([panel = TGuardedPtr<TFormulPanel>(this)] {
             if (TFormulPanel* p = panel.get()) {
                 p->FLookCheckPosted = false;
                 p->TakeFieldValues();
                 p->InvalidateChangedElements();
             }
-        },
+        }),
         Qt::QueuedConnection);
 }
 

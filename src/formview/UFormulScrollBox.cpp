@@ -1,4 +1,5 @@
 #include "formview/UFormulScrollBox.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -808,7 +809,7 @@ void TFormulScrollBox::mousePressEvent(QMouseEvent* Event)
         FDragTimer = new QTimer(this);
         FDragTimer->setInterval(kDragTimerMs);
         FDragTimer->setSingleShot(true);
-        connect(FDragTimer, &QTimer::timeout, this, [this] { viewport()->setCursor(Qt::SizeAllCursor); });
+        connectCommand(FDragTimer, &QTimer::timeout, this, [this] { viewport()->setCursor(Qt::SizeAllCursor); });
     }
     FDragTimer->start();
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
+#include "platform/QORError.h"
 #include "platform/ShellServices.h"
 #include "platform/TempDir.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,15 @@ void SetAutoFreeListPrologue(std::function<void()> Step)
 void Abort()
 {
     throw EAbort();
+}
+
+QString ExceptionMessageText(const std::exception& E)
+{
+    if (const auto* qor = dynamic_cast<const EQORError*>(&E))
+        return qor->text();
+    if (dynamic_cast<const std::bad_alloc*>(&E))
+        return QStringLiteral("Za mało pamięci, aby wykonać tę operację.");
+    return QString::fromLocal8Bit(E.what());
 }
 
 // --- Names and texts ---------------------------------------------------------

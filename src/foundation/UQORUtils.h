@@ -32,7 +32,11 @@ public:
 };
 [[noreturn]] void Abort();
 
-// The NT branch of the original is the one taken everywhere.
+// The text to show for an error that ends a step: a Polish text also for the
+// standard exceptions (out of memory above all).
+QString ExceptionMessageText(const std::exception& E);
+
+// Code written for two system families takes the NT branch everywhere.
 inline constexpr bool IsWinNT = true;
 
 // --- Names and texts ---------------------------------------------------------
@@ -53,7 +57,7 @@ QString ZeroPad(const QString& Text, int Width);
 // the first character that does not belong to a number (0 when there are none).
 // Digits that would leave the integer range end the number as a bad character would.
 int StrToIntVal(const QString& Text);
-// The strict integer reading of the original runtime: leading blanks, a sign, then
+// The strict integer reading: leading blanks, a sign, then
 // decimal digits or "$" and up to eight hexadecimal digits (naming the 32 bits, so
 // "$FFFFFFFF" is -1), nothing after; nullopt for anything else or out of range.
 std::optional<int> TryStrToInt(QStringView text);
@@ -120,7 +124,7 @@ void FindFilesRecursive(const QString& Mask, const QString& Folder, TStringList*
 // folders, with the desktop; anything else is refused. Parameters are not passed
 // on: no program is started.
 bool ShellOpen(const QString& Target, const QString& Parameters = QString());
-// Opens "mailto:" + Address with "?subject=" and "&body=" as the original did,
+// Opens "mailto:" + Address with "?subject=" and "&body=",
 // every part percent-encoded so that no text can add headers or recipients.
 bool SendMailTo(const QString& Address, const QString& Subject, const QString& Body);
 // Line feeds become %0A, carriage returns go, blanks become %20, and every other

@@ -1,4 +1,5 @@
 #include "help/HTML_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -379,20 +380,20 @@ TFrame_HTML::TFrame_HTML(QWidget* Parent)
     N3->setObjectName(u"N3"_s);
     Drukuj1 = item(u"Drukuj1"_s, u"Drukuj"_s);
 
-    connect(buttonPrev, &QToolButton::clicked, this, [this] { buttonPrevClick(); });
-    connect(buttonNext, &QToolButton::clicked, this, [this] { buttonNextClick(); });
-    connect(buttonFind, &QToolButton::clicked, this, [this] { buttonFindClick(); });
-    connect(buttonPowieksz, &QToolButton::clicked, this, [this] { buttonPowiekszClick(); });
-    connect(buttonPomniejsz, &QToolButton::clicked, this, [this] { buttonPomniejszClick(); });
-    connect(buttonPrint, &QToolButton::clicked, this, [this] { buttonPrintClick(); });
-    connect(Poprzedniastrona1, &QAction::triggered, this, [this] { buttonPrevClick(); });
-    connect(Nastepnastrona1, &QAction::triggered, this, [this] { buttonNextClick(); });
-    connect(Kopiujtekst1, &QAction::triggered, this, [this] { Kopiujtekst1Click(); });
-    connect(Szukajtekst1, &QAction::triggered, this, [this] { buttonFindClick(); });
-    connect(Powiksz1, &QAction::triggered, this, [this] { buttonPowiekszClick(); });
-    connect(Pomniejsz1, &QAction::triggered, this, [this] { buttonPomniejszClick(); });
-    connect(Drukuj1, &QAction::triggered, this, [this] { buttonPrintClick(); });
-    connect(Viewer1, &QTextBrowser::historyChanged, this, [this] { Viewer1HistoryChange(); });
+    connectCommand(buttonPrev, &QToolButton::clicked, this, [this] { buttonPrevClick(); });
+    connectCommand(buttonNext, &QToolButton::clicked, this, [this] { buttonNextClick(); });
+    connectCommand(buttonFind, &QToolButton::clicked, this, [this] { buttonFindClick(); });
+    connectCommand(buttonPowieksz, &QToolButton::clicked, this, [this] { buttonPowiekszClick(); });
+    connectCommand(buttonPomniejsz, &QToolButton::clicked, this, [this] { buttonPomniejszClick(); });
+    connectCommand(buttonPrint, &QToolButton::clicked, this, [this] { buttonPrintClick(); });
+    connectCommand(Poprzedniastrona1, &QAction::triggered, this, [this] { buttonPrevClick(); });
+    connectCommand(Nastepnastrona1, &QAction::triggered, this, [this] { buttonNextClick(); });
+    connectCommand(Kopiujtekst1, &QAction::triggered, this, [this] { Kopiujtekst1Click(); });
+    connectCommand(Szukajtekst1, &QAction::triggered, this, [this] { buttonFindClick(); });
+    connectCommand(Powiksz1, &QAction::triggered, this, [this] { buttonPowiekszClick(); });
+    connectCommand(Pomniejsz1, &QAction::triggered, this, [this] { buttonPomniejszClick(); });
+    connectCommand(Drukuj1, &QAction::triggered, this, [this] { buttonPrintClick(); });
+    connectCommand(Viewer1, &QTextBrowser::historyChanged, this, [this] { Viewer1HistoryChange(); });
 
     // The find dialog: downward only, no whole-word choice.
     FindDialog1 = new QDialog(this);
@@ -417,7 +418,7 @@ TFrame_HTML::TFrame_HTML(QWidget* Parent)
     findButtons->addWidget(findNext);
     findButtons->addWidget(findClose);
     findLayout->addLayout(findButtons);
-    connect(findNext, &QPushButton::clicked, this, [this] { FindText(m_findText->text(), m_findCase->isChecked()); });
+    connectCommand(findNext, &QPushButton::clicked, this, [this] { FindText(m_findText->text(), m_findCase->isChecked()); });
     connect(findClose, &QPushButton::clicked, FindDialog1, &QDialog::hide);
 
     Viewer1HistoryChange();
@@ -435,13 +436,13 @@ THTMLViewer* TFrame_HTML::makeViewer(QWidget* Parent)
     viewer->setContextMenuPolicy(Qt::CustomContextMenu);
     viewer->installEventFilter(this);
     viewer->viewport()->installEventFilter(this);
-    connect(viewer, &QTextBrowser::anchorClicked, this, [this, viewer](const QUrl& Url) { anchorClicked(viewer, Url); });
-    connect(viewer, &QTextBrowser::sourceChanged, this, [this] {
+    connectCommand(viewer, &QTextBrowser::anchorClicked, this, [this, viewer](const QUrl& Url) { anchorClicked(viewer, Url); });
+    connectCommand(viewer, &QTextBrowser::sourceChanged, this, [this] {
         if (OnPageShown)
             OnPageShown(this);
     });
-    connect(viewer, &QWidget::customContextMenuRequested, this,
-            [this, viewer](const QPoint& P) { PopupMenu1Popup(viewer->mapToGlobal(P)); });
+    connectCommand(viewer, &QWidget::customContextMenuRequested, this,
+                   [this, viewer](const QPoint& P) { PopupMenu1Popup(viewer->mapToGlobal(P)); });
     return viewer;
 }
 
@@ -516,7 +517,7 @@ QWidget* TFrame_HTML::buildFrameSet(const THTMLFrameSet& Set, QWidget* Parent, Q
             loadInto(pane, AddressOfUrl(base.resolved(QUrl(part.Source))));
     }
     splitter->setProperty("frameSizes", Set.Sizes);
-    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_frameSetMoved = true; });
+    connectCommand(splitter, &QSplitter::splitterMoved, this, [this] { m_frameSetMoved = true; });
     splitter->setSizes(QList<int>(sizes.begin(), sizes.end()));
     return splitter;
 }

@@ -1,4 +1,5 @@
 #include "help/Info_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QDate>
@@ -23,7 +24,7 @@ QLabel* linkLabel(QWidget* Parent, const QString& Name, const QString& Address, 
     l->setObjectName(Name);
     l->setTextFormat(Qt::RichText);
     l->setOpenExternalLinks(false);
-    QObject::connect(l, &QLabel::linkActivated, l, [](const QString& Link) { ShellOpen(Link); });
+    connectCommand(l, &QLabel::linkActivated, l, [](const QString& Link) { ShellOpen(Link); });
     return l;
 }
 }
@@ -66,7 +67,7 @@ Tform_info::Tform_info(QWidget* Parent)
     p1->addWidget(new QLabel(u"Qorva sp. z o.o."_s, page1));
     auto* mail = new QLabel(u"<a href=\"mailto:pomoc@qorva.pl\">pomoc@qorva.pl</a>"_s, page1);
     mail->setObjectName(u"Label1"_s);
-    connect(mail, &QLabel::linkActivated, mail, [] { SendMailTo(u"pomoc@qorva.pl"_s, QString(), QString()); });
+    connectCommand(mail, &QLabel::linkActivated, mail, [] { SendMailTo(u"pomoc@qorva.pl"_s, QString(), QString()); });
     p1->addWidget(mail);
     p1->addWidget(new QLabel(u"tel. (22) 000 00 00"_s, page1));
     p1->addWidget(linkLabel(page1, u"Label4"_s, u"https://www.qorva.pl/"_s, u"www.qorva.pl"_s));

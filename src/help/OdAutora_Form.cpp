@@ -1,4 +1,5 @@
 #include "help/OdAutora_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -109,11 +110,11 @@ Tform_OdAutora::Tform_OdAutora(QWidget* Parent)
     b_dalej->move(627 - 25 - 24, 330 - 25 - 8);
 
     connect(OKBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(c_NoStart, &QCheckBox::clicked, this,
-            [this] { ApliParams()->SetParam(kCheck, c_NoStart->isChecked()); });
-    connect(b_dalej, &QToolButton::clicked, this, [this] { b_dalejClick(); });
-    connect(Frame_HTML1->Viewer1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrollChanged(); });
-    connect(Frame_HTML1->Viewer1->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ScrollChanged(); });
+    connectCommand(c_NoStart, &QCheckBox::clicked, this,
+                   [this] { ApliParams()->SetParam(kCheck, c_NoStart->isChecked()); });
+    connectCommand(b_dalej, &QToolButton::clicked, this, [this] { b_dalejClick(); });
+    connectCommand(Frame_HTML1->Viewer1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { ScrollChanged(); });
+    connectCommand(Frame_HTML1->Viewer1->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { ScrollChanged(); });
     Frame_HTML1->OnHotSpotTargetClick = [this](TFrame_HTML*, const QString&, const QString& URL, bool& Handled) {
         HotSpotTargetClick(URL, Handled);
     };
@@ -161,7 +162,7 @@ void Tform_OdAutora::Loaded()
         TinyPartnerPage = partner && partner->size() < 10;
         const int param = c_NoStart->isChecked() ? 1 : (!TinyPartnerPage ? 2 : 0);
         if (param != 0)
-            QTimer::singleShot(0, this, [this, param] { Message1125(param); });
+            QTimer::singleShot(0, this, GuardCommand([this, param] { Message1125(param); }));
     }
     decisionTaken() = true;
 }

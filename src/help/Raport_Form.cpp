@@ -1,4 +1,5 @@
 #include "help/Raport_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCloseEvent>
 #include <QTextBrowser>
@@ -55,7 +56,7 @@ Tform_Raport::Tform_Raport(QWidget* Parent)
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setSingleShot(true);
     Timer1->setInterval(10);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connectCommand(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     AttachToMainForm(this);
 }
 

@@ -1,4 +1,5 @@
 #include "help/UHelpMan.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -201,7 +202,7 @@ void ShowTreatyTable(QWidget* Owner, int Year)
 THelpMan::THelpMan()
 {
     setObjectName(u"HelpManager"_s);
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    connectCommand(qApp, &QApplication::focusChanged, this, [this] {
         if (QWidget* w = QApplication::activeWindow())
             ActiveFormChanged(w);
     });
@@ -308,11 +309,11 @@ bool THelpMan::eventFilter(QObject* Watched, QEvent* Event)
     QPointer<QWidget> window(widget->window());
     const int opened = HelpWindowsOpened();
     m_pending = true;
-    QTimer::singleShot(0, this, [this, context, window, opened] {
+    QTimer::singleShot(0, this, GuardCommand([this, context, window, opened] {
         m_pending = false;
         if (HelpWindowsOpened() == opened)
             ShowContextHelp(context, window);
-    });
+    }));
     return QObject::eventFilter(Watched, Event);
 }
 
@@ -341,7 +342,7 @@ void FillHelpMenu(QMenu* Help, QWidget* Window)
         a->setObjectName(Name);
         if (!Hint.isEmpty())
             a->setStatusTip(Hint);
-        QObject::connect(a, &QAction::triggered, Help, Slot);
+        connectCommand(a, &QAction::triggered, Help, Slot);
         return a;
     };
     add(u"m_Help"_s, u"Pomoc do programu"_s, QString(), [owner] {
@@ -355,7 +356,7 @@ void FillHelpMenu(QMenu* Help, QWidget* Window)
     auto page = [taxes, owner](const QString& Name, const QString& Text, const QString& Archive, const QString& Page) {
         QAction* a = taxes->addAction(Text);
         a->setObjectName(Name);
-        QObject::connect(a, &QAction::triggered, taxes, [owner, Archive, Page] { showHelpPage(owner, Archive, Page, {}); });
+        connectCommand(a, &QAction::triggered, taxes, [owner, Archive, Page] { showHelpPage(owner, Archive, Page, {}); });
     };
     page(u"menu_PDOF"_s, u"O podatku dochodowym od osób fizycznych"_s, u"pdof2007.hta"_s, u"index.html"_s);
     page(u"menu_ZPD"_s, u"O zryczałtowanym podatku dochodowym"_s, u"zpd2007.hta"_s, u"index.html"_s);
@@ -363,7 +364,7 @@ void FillHelpMenu(QMenu* Help, QWidget* Window)
          u"doch_zagr_2007.htm"_s);
     QAction* treaty = taxes->addAction(u"Tabela umów z państwami o unikaniu podwójnego opodatkowania"_s);
     treaty->setObjectName(u"menu_UMPA04"_s);
-    QObject::connect(treaty, &QAction::triggered, taxes, [owner] { ShowTreatyTable(owner, 2007); });
+    connectCommand(treaty, &QAction::triggered, taxes, [owner] { ShowTreatyTable(owner, 2007); });
     page(u"m_qaa"_s, u"Odpowiedzi na najczęstsze pytania"_s, u"teksty.hta"_s, u"qaa.html"_s);
     Help->addSeparator();
     add(u"menu_HistAppl"_s, u"Historia aktualizacji"_s, u"Otwiera historię aktualizacji programu"_s,

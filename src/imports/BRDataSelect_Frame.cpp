@@ -1,4 +1,5 @@
 #include "imports/BRDataSelect_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -74,10 +75,10 @@ TFrame_BRDataSelect::TFrame_BRDataSelect(QWidget* Owner) : QFrame(Owner)
     layout->addLayout(grid);
     layout->addStretch(1);
 
-    connect(b_dane1, &QPushButton::clicked, this, &TFrame_BRDataSelect::b_dane1Click);
-    connect(b_dane2, &QPushButton::clicked, this, &TFrame_BRDataSelect::b_dane2Click);
-    connect(b_Clear1, &QToolButton::clicked, this, &TFrame_BRDataSelect::b_Clear1Click);
-    connect(b_Clear2, &QToolButton::clicked, this, &TFrame_BRDataSelect::b_Clear2Click);
+    connectCommand(b_dane1, &QPushButton::clicked, this, &TFrame_BRDataSelect::b_dane1Click);
+    connectCommand(b_dane2, &QPushButton::clicked, this, &TFrame_BRDataSelect::b_dane2Click);
+    connectCommand(b_Clear1, &QToolButton::clicked, this, &TFrame_BRDataSelect::b_Clear1Click);
+    connectCommand(b_Clear2, &QToolButton::clicked, this, &TFrame_BRDataSelect::b_Clear2Click);
 
     // Choices made earlier in the run are shown again.
     ShowBRChoice(BRTaxpayerChoice(), kTaxpayer);

@@ -1,4 +1,5 @@
 #include "imports/PodatFormulList_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +33,7 @@ TForm_PodatFormulList::TForm_PodatFormulList(QWidget* Owner) : TBRTaxpayerChoose
     b_OK2->setText(u"OK"_s);
     b_OK2->setAutoDefault(true);
     b_OK2->setDefault(true);
-    connect(b_OK2, &QPushButton::clicked, this, &TForm_PodatFormulList::b_OK2Click);
+    connectCommand(b_OK2, &QPushButton::clicked, this, &TForm_PodatFormulList::b_OK2Click);
     LoadTaxpayers();
 }
 

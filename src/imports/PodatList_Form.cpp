@@ -1,4 +1,5 @@
 #include "imports/PodatList_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -129,20 +130,20 @@ TBRTaxpayerChooser::TBRTaxpayerChooser(QWidget* Owner) : TQORForm(Owner)
 
     connect(e_Szukaj, &QLineEdit::textEdited, Timer1, qOverload<>(&QTimer::start));
     connect(e_Szukaj2, &QLineEdit::textEdited, Timer2, qOverload<>(&QTimer::start));
-    connect(Timer1, &QTimer::timeout, this, [this] {
+    connectCommand(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
         FilterTaxpayers();
     });
-    connect(Timer2, &QTimer::timeout, this, [this] {
+    connectCommand(Timer2, &QTimer::timeout, this, [this] {
         Timer2->stop();
         FilterLowerList();
     });
-    connect(Timer3, &QTimer::timeout, this, [this] {
+    connectCommand(Timer3, &QTimer::timeout, this, [this] {
         Timer3->stop();
         LoadLowerList();
     });
     // Another taxpayer by mouse or key: the lower list follows a moment later.
-    connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
+    connectCommand(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
         ListBox2->clear();
         Timer3->start();
     });
@@ -282,8 +283,8 @@ TForm_PodatList::TForm_PodatList(QWidget* Owner) : TBRTaxpayerChooser(Owner)
     b_OK2->setText(u"Wybierz p&racownika"_s);
 
     connect(ListBox, &QListWidget::itemDoubleClicked, b_OK1, &QPushButton::click);
-    connect(b_OK1, &QPushButton::clicked, this, &TForm_PodatList::b_OK1Click);
-    connect(b_OK2, &QPushButton::clicked, this, &TForm_PodatList::b_OK2Click);
+    connectCommand(b_OK1, &QPushButton::clicked, this, &TForm_PodatList::b_OK1Click);
+    connectCommand(b_OK2, &QPushButton::clicked, this, &TForm_PodatList::b_OK2Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadTaxpayers();

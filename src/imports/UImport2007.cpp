@@ -1,4 +1,5 @@
 #include "imports/UImport2007.h"
+#include "foundation/UCommand.h"
 
 #include "foundation/UF3I.h"
 #include "formengine/UFormUtils.h"
@@ -215,14 +216,14 @@ TForm_Import2006::TForm_Import2006(QWidget* Parent) : QDialog(Parent)
     buttons->addWidget(b_Help);
     grid->addLayout(buttons, 9, 0);
 
-    connect(b_Imp, &QPushButton::clicked, this, &TForm_Import2006::b_ImpClick);
+    connectCommand(b_Imp, &QPushButton::clicked, this, &TForm_Import2006::b_ImpClick);
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(b_pokaz, &QPushButton::clicked, this, &TForm_Import2006::b_pokazClick);
-    connect(e_FileNameBrowse, &QToolButton::clicked, this, &TForm_Import2006::Browse);
-    connect(e_FileName, &QLineEdit::textChanged, this,
-            [this](const QString& t) { b_pokaz->setEnabled(!t.trimmed().isEmpty()); });
+    connectCommand(b_pokaz, &QPushButton::clicked, this, &TForm_Import2006::b_pokazClick);
+    connectCommand(e_FileNameBrowse, &QToolButton::clicked, this, &TForm_Import2006::Browse);
+    connectCommand(e_FileName, &QLineEdit::textChanged, this,
+                   [this](const QString& t) { b_pokaz->setEnabled(!t.trimmed().isEmpty()); });
     e_FileName->installEventFilter(this);
-    connect(c_NewFormul, &QCheckBox::clicked, this, [this] { SetTargetFilingMode(FTargetMode); });
+    connectCommand(c_NewFormul, &QCheckBox::clicked, this, [this] { SetTargetFilingMode(FTargetMode); });
 }
 
 TForm_Import2006::~TForm_Import2006() = default;
@@ -276,11 +277,11 @@ void TForm_Import2006::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (e_FileName->text().isEmpty() && !FAutoBrowseDone) {
         FAutoBrowseDone = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, GuardCommand([this] {
             Browse();
             if (e_FileName->text().isEmpty())
                 reject();
-        });
+        }));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "imports/UImport2007BR.h"
+#include "foundation/UCommand.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -117,9 +118,9 @@ TForm_Import2006BR::TForm_Import2006BR(QWidget* Parent) : TForm_Import2006(Paren
     // Shows the chosen form; only the chooser changes it.
     e_FileName->setReadOnly(true);
     disconnect(e_FileNameBrowse, nullptr, this, nullptr);
-    connect(e_FileNameBrowse, &QToolButton::clicked, this, [this] { ChooseForm(); });
+    connectCommand(e_FileNameBrowse, &QToolButton::clicked, this, [this] { ChooseForm(); });
     disconnect(b_Imp, nullptr, this, nullptr);
-    connect(b_Imp, &QPushButton::clicked, this, &TForm_Import2006BR::b_ImpClick);
+    connectCommand(b_Imp, &QPushButton::clicked, this, &TForm_Import2006BR::b_ImpClick);
 }
 
 TForm_Import2006BR::~TForm_Import2006BR() = default;
@@ -144,10 +145,10 @@ void TForm_Import2006BR::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (e_FileName->text().isEmpty() && !FChooseAtShowDone) {
         FChooseAtShowDone = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, GuardCommand([this] {
             if (!ChooseForm())
                 reject();
-        });
+        }));
     }
 }
 

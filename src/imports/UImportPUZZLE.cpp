@@ -1,4 +1,5 @@
 #include "imports/UImportPUZZLE.h"
+#include "foundation/UCommand.h"
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulRoutines.h"
@@ -210,13 +211,13 @@ TForm_ImportPUZZLE::TForm_ImportPUZZLE(QWidget* Parent) : TForm_Import2006(Paren
     // The file edit is a choice among the exports, never typed into.
     disconnect(e_FileNameBrowse, nullptr, this, nullptr);
     disconnect(b_Imp, nullptr, this, nullptr);
-    connect(b_Imp, &QPushButton::clicked, this, [this] { b_ImpClick(); });
+    connectCommand(b_Imp, &QPushButton::clicked, this, [this] { b_ImpClick(); });
     Label1->setText(u"Podatnik z TaxPro/Puzzle"_s);
     e_FileName->setReadOnly(true);
     e_FileName->setToolTip(u"Plik eksportowany z programu TaxPro/Puzzle"_s);
     e_FileNameBrowse->setToolTip(u"Wybór [F2]"_s);
     e_FileNameBrowse->setObjectName(u"e_FileNameBrowse"_s);
-    connect(e_FileNameBrowse, &QToolButton::clicked, this, [this] { ChooseForEdit(e_FileName); });
+    connectCommand(e_FileNameBrowse, &QToolButton::clicked, this, [this] { ChooseForEdit(e_FileName); });
 
     auto* grid = qobject_cast<QGridLayout*>(layout());
     FBody = new QVBoxLayout;
@@ -227,7 +228,7 @@ TForm_ImportPUZZLE::TForm_ImportPUZZLE(QWidget* Parent) : TForm_Import2006(Paren
         Box->setObjectName(Name);
         Box->setToolTip(Hint);
         FBody->addWidget(Box);
-        connect(Box, &QCheckBox::clicked, this, [this, Box] {
+        connectCommand(Box, &QCheckBox::clicked, this, [this, Box] {
             if (Box->isChecked())
                 for (QCheckBox* other : {c_CzyWspolne, c_CzyOsobne, c_CzySamotne})
                     if (other != Box)
@@ -272,7 +273,7 @@ QLineEdit* TForm_ImportPUZZLE::AddFileEdit(QLabel* Label, const QString& Name, c
         FBody->insertWidget(At, Label);
         FBody->insertLayout(At + 1, row);
     }
-    connect(Button, &QToolButton::clicked, this, [this, edit] { ChooseForEdit(edit); });
+    connectCommand(Button, &QToolButton::clicked, this, [this, edit] { ChooseForEdit(edit); });
     return edit;
 }
 
@@ -290,10 +291,10 @@ void TForm_ImportPUZZLE::showEvent(QShowEvent* Event)
     FShowDone = true;
     UpdatePersonControls();
     if (FTaxpayerFile.isEmpty())
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, GuardCommand([this] {
             if (!ChoosePuzzleExport(e_FileName))
                 reject();
-        });
+        }));
 }
 
 bool TForm_ImportPUZZLE::eventFilter(QObject* Watched, QEvent* Event)

@@ -1,4 +1,5 @@
 #include "options/ApliParams_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -98,9 +99,9 @@ TForm_ApliParams::TForm_ApliParams(QWidget* Owner) : TQORForm(Owner)
     b_Use = button(u"b_Use"_s, u"Zastosuj"_s);
     b_Cancel = button(u"b_Cancel"_s, u"Anuluj"_s);
     layout->addWidget(p_bottom);
-    connect(b_OK, &QPushButton::clicked, this, &TForm_ApliParams::b_OKClick);
-    connect(b_Use, &QPushButton::clicked, this, &TForm_ApliParams::b_UseClick);
-    connect(b_Cancel, &QPushButton::clicked, this, &TForm_ApliParams::b_CancelClick);
+    connectCommand(b_OK, &QPushButton::clicked, this, &TForm_ApliParams::b_OKClick);
+    connectCommand(b_Use, &QPushButton::clicked, this, &TForm_ApliParams::b_UseClick);
+    connectCommand(b_Cancel, &QPushButton::clicked, this, &TForm_ApliParams::b_CancelClick);
     FormCreate();
 }
 

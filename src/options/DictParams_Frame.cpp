@@ -1,4 +1,5 @@
 #include "options/DictParams_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,13 +139,13 @@ TFrame_DictParams::TFrame_DictParams(QWidget* Owner) : TParamsFrame(Owner)
     e_CharCount->SetValue(ParamInt(u"AutoSaveCount"_s, 3));
     UpdateEnabling();
 
-    connect(cbSymbole, &QComboBox::currentIndexChanged, this, &TFrame_DictParams::cbSymboleClick);
-    connect(c_KeyLock, &QCheckBox::clicked, this, &TFrame_DictParams::c_KeyLockClick);
-    connect(bEdit, &QPushButton::clicked, this, &TFrame_DictParams::bEditClick);
-    connect(bAdd, &QPushButton::clicked, this, &TFrame_DictParams::bAddClick);
-    connect(bDelete, &QPushButton::clicked, this, &TFrame_DictParams::bDeleteClick);
+    connectCommand(cbSymbole, &QComboBox::currentIndexChanged, this, &TFrame_DictParams::cbSymboleClick);
+    connectCommand(c_KeyLock, &QCheckBox::clicked, this, &TFrame_DictParams::c_KeyLockClick);
+    connectCommand(bEdit, &QPushButton::clicked, this, &TFrame_DictParams::bEditClick);
+    connectCommand(bAdd, &QPushButton::clicked, this, &TFrame_DictParams::bAddClick);
+    connectCommand(bDelete, &QPushButton::clicked, this, &TFrame_DictParams::bDeleteClick);
     for (QCheckBox* c : {c_AutoDict, c_AutoFill, c_AutoSave})
-        connect(c, &QCheckBox::toggled, this, &TFrame_DictParams::UpdateEnabling);
+        connectCommand(c, &QCheckBox::toggled, this, &TFrame_DictParams::UpdateEnabling);
 }
 
 QString TFrame_DictParams::SelectedKey() const

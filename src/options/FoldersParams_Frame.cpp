@@ -1,4 +1,5 @@
 #include "options/FoldersParams_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -43,7 +44,7 @@ QLineEdit* folderRow(QWidget* Parent, QGridLayout* Grid, int Row, const QString&
     auto* browse = new QToolButton(Parent);
     browse->setObjectName(Name + u"Button"_s);
     browse->setText(u"..."_s);
-    QObject::connect(browse, &QToolButton::clicked, Parent, [Parent, edit, BrowseText] {
+    connectCommand(browse, &QToolButton::clicked, Parent, [Parent, edit, BrowseText] {
         QString folder = edit->text();
         if (BrowseForFolder(Parent, BrowseText, folder))
             edit->setText(folder);
@@ -182,12 +183,12 @@ TFrame_FoldersParams::TFrame_FoldersParams(QWidget* Owner) : TParamsFrame(Owner)
     e_LocalAppDataDir->setText(params->LocalIniFileDir());
     UpdateEnabling();
 
-    connect(b_advenced, &QPushButton::clicked, this, &TFrame_FoldersParams::b_advencedClick);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFrame_FoldersParams::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TFrame_FoldersParams::SpeedButton2Click);
+    connectCommand(b_advenced, &QPushButton::clicked, this, &TFrame_FoldersParams::b_advencedClick);
+    connectCommand(SpeedButton1, &QToolButton::clicked, this, &TFrame_FoldersParams::SpeedButton1Click);
+    connectCommand(SpeedButton2, &QToolButton::clicked, this, &TFrame_FoldersParams::SpeedButton2Click);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rg_parApp_Registry, rg_parApp_Files,
                                                                       c_DefUserAppDataDir, c_DefLocalAppDataDir})
-        connect(b, &QAbstractButton::toggled, this, &TFrame_FoldersParams::UpdateEnabling);
+        connectCommand(b, &QAbstractButton::toggled, this, &TFrame_FoldersParams::UpdateEnabling);
 }
 
 void TFrame_FoldersParams::UpdateEnabling()

@@ -1,4 +1,5 @@
 #include "options/ScaleParams_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,12 +156,12 @@ TFrame_ScaleParams::TFrame_ScaleParams(QWidget* Owner) : TParamsFrame(Owner)
     sd_eOther->SetValue(shownScale(u"BeginDocScale"_s));
     UpdateEnabling();
 
-    connect(b_Add, &QPushButton::clicked, this, &TFrame_ScaleParams::b_AddClick);
-    connect(b_Del, &QPushButton::clicked, this, &TFrame_ScaleParams::b_DelClick);
-    connect(b_up, &QPushButton::clicked, this, &TFrame_ScaleParams::b_upClick);
-    connect(b_down, &QPushButton::clicked, this, &TFrame_ScaleParams::b_downClick);
+    connectCommand(b_Add, &QPushButton::clicked, this, &TFrame_ScaleParams::b_AddClick);
+    connectCommand(b_Del, &QPushButton::clicked, this, &TFrame_ScaleParams::b_DelClick);
+    connectCommand(b_up, &QPushButton::clicked, this, &TFrame_ScaleParams::b_upClick);
+    connectCommand(b_down, &QPushButton::clicked, this, &TFrame_ScaleParams::b_downClick);
     for (QRadioButton* r : {sd_Adjust, sd_other, sd_LastUse, sd_LastUseDoc, bs_adjust, bs_other})
-        connect(r, &QRadioButton::toggled, this, &TFrame_ScaleParams::UpdateEnabling);
+        connectCommand(r, &QRadioButton::toggled, this, &TFrame_ScaleParams::UpdateEnabling);
 }
 
 void TFrame_ScaleParams::UpdateEnabling()

@@ -1,4 +1,5 @@
 #include "options/UniversalParams_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -80,10 +81,10 @@ TFrame_UniversalParams::TFrame_UniversalParams(QWidget* Owner) : TParamsFrame(Ow
                            ParamInt(u"FontStyle2"_s, 0));
     showFonts();
 
-    connect(c_FontsButton, &QToolButton::clicked, this, &TFrame_UniversalParams::c_FontsButtonClick);
-    connect(c_Fonts2Button, &QToolButton::clicked, this, &TFrame_UniversalParams::c_Fonts2ButtonClick);
+    connectCommand(c_FontsButton, &QToolButton::clicked, this, &TFrame_UniversalParams::c_FontsButtonClick);
+    connectCommand(c_Fonts2Button, &QToolButton::clicked, this, &TFrame_UniversalParams::c_Fonts2ButtonClick);
     for (QToolButton* b : {b_FontsB, b_FontsI, b_FontsB2, b_FontsI2})
-        connect(b, &QToolButton::clicked, this, &TFrame_UniversalParams::b_FontsClick);
+        connectCommand(b, &QToolButton::clicked, this, &TFrame_UniversalParams::b_FontsClick);
 }
 
 void TFrame_UniversalParams::showFonts()

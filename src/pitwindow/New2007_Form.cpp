@@ -1,4 +1,5 @@
 #include "pitwindow/New2007_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -166,12 +167,12 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
     buttons->addWidget(b_OK);
     buttons->addWidget(b_Cancel);
     PageControl1->setCornerWidget(corner, Qt::TopRightCorner);
-    connect(b_OK, &QPushButton::clicked, this, &Tform_New2007::b_OKClick);
+    connectCommand(b_OK, &QPushButton::clicked, this, &Tform_New2007::b_OKClick);
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     buildHome();
     BuildLinks(m_Links, false, false, false, false, false, false);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connectCommand(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     resize(kDialogWidth, kDialogHeight + 8);
 }
 
@@ -360,7 +361,7 @@ void Tform_New2007::showEvent(QShowEvent* Event)
 
 void Tform_New2007::postMessage1025(int Parameter)
 {
-    QMetaObject::invokeMethod(this, [this, Parameter] { message1025(Parameter); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardCommand([this, Parameter] { message1025(Parameter); }), Qt::QueuedConnection);
 }
 
 void Tform_New2007::message1025(int Parameter)

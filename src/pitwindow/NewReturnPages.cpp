@@ -1,4 +1,5 @@
 #include "pitwindow/NewReturnPages.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -208,7 +209,7 @@ TWizardRollOut::TWizardRollOut(const QString& Caption, int GroupNumber, QWidget*
     header->setStyleSheet(u"QPushButton { text-align: left; font: bold 9pt 'Liberation Sans'; padding: 4px 6px; "
                           u"border: 1px solid #b4c0d4; background: #e9eef7; }"
                           u"QPushButton:hover { background: #dbe5f5; }"_s);
-    connect(header, &QPushButton::clicked, this, [this] { Q_EMIT Toggled(this); });
+    connectCommand(header, &QPushButton::clicked, this, [this] { Q_EMIT Toggled(this); });
     layout->addWidget(m_Header);
     auto* body = new TRollOutBody(this);
     m_Body = body;
@@ -351,7 +352,7 @@ QAbstractButton* TWizardPageBase::MakeFormButton(QWidget* Parent, const QString&
     b->setFocusPolicy(Qt::StrongFocus);
     b->setProperty(kFormButton, true);
     b->installEventFilter(this);
-    connect(b, &QToolButton::clicked, this, [this, b] { FormButtonClicked(b); });
+    connectCommand(b, &QToolButton::clicked, this, [this, b] { FormButtonClicked(b); });
     return b;
 }
 
@@ -363,7 +364,7 @@ QWidget* TWizardPageBase::MakeHelpButton(QWidget* Parent, const QString& Name, c
     b->setAutoRaise(true);
     b->setFixedSize(20, 20);
     b->setCursor(Qt::WhatsThisCursor);
-    connect(b, &QToolButton::clicked, this, [this, Symbol] {
+    connectCommand(b, &QToolButton::clicked, this, [this, Symbol] {
         if (Wizard())
             Wizard()->ShowFormHelp(Symbol);
     });
@@ -397,7 +398,7 @@ TWizardRollOut* TWizardPageBase::MakeGroup(TPart& Part, QWidget* Parent, const Q
     auto* g = new TWizardRollOut(Caption, Number, Parent);
     g->setObjectName(Name);
     g->SetImages(m_Images[0], m_Images[1]);
-    connect(g, &TWizardRollOut::Toggled, this, &TWizardPageBase::GroupToggled);
+    connectCommand(g, &TWizardRollOut::Toggled, this, &TWizardPageBase::GroupToggled);
     Part.Groups.push_back(g);
     return g;
 }
@@ -1011,8 +1012,8 @@ TForm_MalzonkowieO::TForm_MalzonkowieO(QWidget* Parent)
     bottom->addStretch(1);
     v->addLayout(bottom);
 
-    connect(separation, &QCheckBox::toggled, this, &TForm_MalzonkowieO::SeparationToggled);
-    connect(m_Tabs, &QTabBar::currentChanged, this, &TForm_MalzonkowieO::TabChanged);
+    connectCommand(separation, &QCheckBox::toggled, this, &TForm_MalzonkowieO::SeparationToggled);
+    connectCommand(m_Tabs, &QTabBar::currentChanged, this, &TForm_MalzonkowieO::TabChanged);
     TabChanged(0);
 }
 

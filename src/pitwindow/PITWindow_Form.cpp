@@ -1,4 +1,5 @@
 #include "pitwindow/PITWindow_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QPointer>
 #include <QHash>
@@ -334,7 +335,7 @@ void TForm_PITWindow::FormCreate()
     if (PITWindowServices().LoadDonationTargets)
         PITWindowServices().LoadDonationTargets();
 
-    connect(frame.TabControl(), &QTabBar::currentChanged, this, [this] { UpdatePanels(); });
+    connectCommand(frame.TabControl(), &QTabBar::currentChanged, this, [this] { UpdatePanels(); });
     UpdatePanels();
     StartAutoUpdateCheck();
 }
@@ -436,7 +437,7 @@ void addHelpButtons(TForm_PITWindow& Window, QWidget* content, QVBoxLayout* colu
         auto* b = new QPushButton(Text, buttons);
         b->setObjectName(Name);
         b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QPushButton::clicked, window, [window, Archive, Page] {
+        connectCommand(b, &QPushButton::clicked, window, [window, Archive, Page] {
             try {
                 ShowHelpWindow(window, Archive, Page, QString());
             } catch (const std::exception&) {
@@ -450,7 +451,7 @@ void addHelpButtons(TForm_PITWindow& Window, QWidget* content, QVBoxLayout* colu
     auto* tips = new QPushButton(u"Czy wiesz, że ... ?"_s, buttons);
     tips->setObjectName(u"SpeedButton1"_s);
     tips->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(tips, &QPushButton::clicked, window, [] { ShowTipsWindow(); });
+    connectCommand(tips, &QPushButton::clicked, window, [] { ShowTipsWindow(); });
     row->addWidget(tips);
     row->addStretch(1);
     column->addWidget(buttons);
@@ -547,8 +548,8 @@ void TForm_PITWindow::buildStartPanel()
     picturesRow->addStretch(1);
     picturesColumn->addWidget(pictures);
     m_PictureBox->hide();
-    connect(partnerButton, &QToolButton::clicked, this, [this] { m_PictureBox->setVisible(!m_PictureBox->isVisible()); });
-    connect(picturesButton, &QToolButton::clicked, this, [column, partner, pictures, this] {
+    connectCommand(partnerButton, &QToolButton::clicked, this, [this] { m_PictureBox->setVisible(!m_PictureBox->isVisible()); });
+    connectCommand(picturesButton, &QToolButton::clicked, this, [column, partner, pictures, this] {
         column->removeWidget(m_PictureBox);
         column->insertWidget(column->indexOf(partner) + 1, m_PictureBox);
         pictures->setVisible(!pictures->isVisible());
@@ -655,7 +656,7 @@ QAction* TForm_PITWindow::takeOver(QAction* Command, const std::function<void()>
     // The window's own handler replaces every other one (the frame's generic command and
     // the re-captioning, which the window's handlers do themselves).
     disconnect(Command, &QAction::triggered, nullptr, nullptr);
-    connect(Command, &QAction::triggered, this, [Handler] { Handler(); });
+    connectCommand(Command, &QAction::triggered, this, [Handler] { Handler(); });
     return Command;
 }
 
@@ -712,7 +713,7 @@ void TForm_PITWindow::takeOverFrameCommands()
     QAction* close = frame.Command(CloseDoc);
     close->setText(u"Zamknij formularze"_s);
     // Runs after the frame's own close of all documents.
-    connect(close, &QAction::triggered, this, [this] { menu_CloseDocClick(); });
+    connectCommand(close, &QAction::triggered, this, [this] { menu_CloseDocClick(); });
 }
 
 void TForm_PITWindow::buildMailCommands()
@@ -725,7 +726,7 @@ void TForm_PITWindow::buildMailCommands()
         if (auto* menu = frame.findChild<QMenu*>(u"menu_SendmailMenu"_s)) {
             toOffice = menu->addAction(u"Zeznania do Urzędu"_s);
             toOffice->setObjectName(u"m_DataToUS"_s);
-            connect(toOffice, &QAction::triggered, this, [this] { m_DataToUSClick(); });
+            connectCommand(toOffice, &QAction::triggered, this, [this] { m_DataToUSClick(); });
         }
     }
     if (!mail) {
@@ -736,15 +737,15 @@ void TForm_PITWindow::buildMailCommands()
             menu->setObjectName(u"pm_mail"_s);
             mail = menu->addAction(u"e-mail z plikiem danych"_s);
             mail->setObjectName(u"m_mailWithData"_s);
-            connect(mail, &QAction::triggered, this, [this] { m_mailWithDataClick(); });
+            connectCommand(mail, &QAction::triggered, this, [this] { m_mailWithDataClick(); });
             if (!toOffice) {
                 toOffice = menu->addAction(u"Zeznania do Urzędu"_s);
                 toOffice->setObjectName(u"m_DataToUS"_s);
-                connect(toOffice, &QAction::triggered, this, [this] { m_DataToUSClick(); });
+                connectCommand(toOffice, &QAction::triggered, this, [this] { m_DataToUSClick(); });
             }
             send->setMenu(menu);
             disconnect(send, &QAction::triggered, &frame, nullptr);
-            connect(send, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
+            connectCommand(send, &QAction::triggered, this, [menu] { menu->popup(QCursor::pos()); });
         }
     }
 }
@@ -758,7 +759,7 @@ void TForm_PITWindow::buildImportCommands()
         lastYear->setObjectName(u"FormulWindowmenu_ImpFormulQOR"_s);
         lastYear->setToolTip(u"Importuje dane z programu Zefo 2006 do otwartych formularzy"_s);
         lastYear->setStatusTip(lastYear->toolTip());
-        connect(lastYear, &QAction::triggered, this, [this] {
+        connectCommand(lastYear, &QAction::triggered, this, [this] {
             RunImport([](QWidget* Owner) { return new TForm_Import2006(Owner); });
         });
         // From the accounting-office program and TaxPro/Puzzle: the program's folders first.
@@ -767,7 +768,7 @@ void TForm_PITWindow::buildImportCommands()
             QAction* item = imports->addAction(Caption);
             item->setObjectName(Name);
             item->setEnabled(bool(Importer));
-            connect(item, &QAction::triggered, this, [this, Importer] {
+            connectCommand(item, &QAction::triggered, this, [this, Importer] {
                 if (Importer && EnsureBRFolders())
                     RunImport(Importer);
             });
@@ -800,7 +801,7 @@ void TForm_PITWindow::buildWebPageItems()
         for (const auto& [name, item] : Items) {
             QAction* a = Menu->addAction(item.first);
             a->setObjectName(name);
-            connect(a, &QAction::triggered, this, [page = item.second] { OpenPITWebPage(page); });
+            connectCommand(a, &QAction::triggered, this, [page = item.second] { OpenPITWebPage(page); });
         }
     };
     // Web pages of the program.
@@ -811,7 +812,7 @@ void TForm_PITWindow::buildWebPageItems()
                             {u"m_forum2"_s, {u"Forum podatkowe"_s, u"forum2"_s}}});
         QAction* update = help->addAction(u"Aktualizuj program"_s);
         update->setObjectName(u"m_ActualApp2"_s);
-        connect(update, &QAction::triggered, this, [this] { m_ActualApp2Click(); });
+        connectCommand(update, &QAction::triggered, this, [this] { m_ActualApp2Click(); });
         // "O.P.P.": the organisations' pages and the donation transfer.
         if (auto* bar = qobject_cast<QMenuBar*>(help->parentWidget())) {
             auto* opp = new QMenu(u"O.P.P."_s, bar);
@@ -827,7 +828,7 @@ void TForm_PITWindow::buildWebPageItems()
             opp->addSeparator();
             QAction* transfer = opp->addAction(u"Przelew darowizny dla Fundacji Dzieło Pomocy"_s);
             transfer->setObjectName(u"m_DzieloPomocy_przelew"_s);
-            connect(transfer, &QAction::triggered, this, [this] { l_DzieloPomocy_przelewClick(this); });
+            connectCommand(transfer, &QAction::triggered, this, [this] { l_DzieloPomocy_przelewClick(this); });
         }
     }
 }
@@ -843,17 +844,17 @@ void TForm_PITWindow::buildTaxesMenu()
         docHelp->setObjectName(u"menu_HelpToPIT"_s);
         taxes->insertAction(taxes->actions().value(0), docHelp);
         QPointer<QAction> frameHelp = frame.Command(TCommandId::HelpToDoc1);
-        connect(taxes, &QMenu::aboutToShow, docHelp, [docHelp, frameHelp] {
+        connectCommand(taxes, &QMenu::aboutToShow, docHelp, [docHelp, frameHelp] {
             docHelp->setEnabled(frameHelp && frameHelp->isEnabled());
         });
-        connect(docHelp, &QAction::triggered, this, [frameHelp] {
+        connectCommand(docHelp, &QAction::triggered, this, [frameHelp] {
             if (frameHelp)
                 frameHelp->trigger();
         });
         QAction* more = taxes->addAction(u"Więcej >>"_s);
         more->setObjectName(u"m_wiecejOPodatkach"_s);
         more->setVisible(false);
-        connect(more, &QAction::triggered, this, [this] {
+        connectCommand(more, &QAction::triggered, this, [this] {
             try {
                 ShowHelpWindow(this, u"portal.hta"_s, u"index_menu.html"_s, QString());
             } catch (const std::exception&) {
@@ -881,7 +882,7 @@ void TForm_PITWindow::growMenuBandLater()
 {
     // The menu band was sized before this window's menus joined it; it grows to show them
     // once the bar has measured them.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, GuardCommand([this] {
         QWidget* band = Frame().findChild<QWidget*>(u"tb_Menu"_s);
         if (!band)
             return;
@@ -890,7 +891,7 @@ void TForm_PITWindow::growMenuBandLater()
         const int wanted = band->sizeHint().width();
         if (wanted > band->width())
             band->resize(wanted, band->height());
-    });
+    }));
 }
 
 // --- Panels -----------------------------------------------------------------------------------------------
@@ -927,7 +928,7 @@ void TForm_PITWindow::FormResize(bool FromWindow)
     (void)FromWindow;
     m_FirstResize = false;
     // Laid out once the resize has settled, as the frame's top panel may still move.
-    QTimer::singleShot(0, this, [this] { LayoutStartPanel(); });
+    QTimer::singleShot(0, this, GuardCommand([this] { LayoutStartPanel(); }));
     LayoutStartPanel();
 }
 
@@ -1000,7 +1001,7 @@ void TForm_PITWindow::StartAutoUpdateCheck()
     auto* timer = new QTimer(this);
     timer->setObjectName(u"Timer2"_s);
     timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, [this, timer] {
+    connectCommand(timer, &QTimer::timeout, this, [this, timer] {
         if (!isActiveWindow())
             return;
         timer->stop();

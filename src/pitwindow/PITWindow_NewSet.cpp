@@ -1,6 +1,7 @@
 // Building a new set of forms and changing the forms of the open set in the tax-return
 // window: the wizard chooses, OtworzFormularze turns its list into open documents.
 #include "pitwindow/PITWindow_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QDir>
@@ -609,6 +610,6 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
     }
     calculateOpenedSet(opening, linked);
     finishOpening(opening);
-    QTimer::singleShot(0, this, [this] { Frame().FocusView(); });
+    QTimer::singleShot(0, this, GuardCommand([this] { Frame().FocusView(); }));
     return true;
 }

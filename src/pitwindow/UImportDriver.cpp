@@ -5,6 +5,7 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
+#include "foundation/UQORUtils.h"
 #include "docwindow/UFormulWindowController.h"
 #include "imports/UImport2007.h"
 

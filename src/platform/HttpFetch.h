@@ -49,6 +49,7 @@ enum class Failure {
     TimedOut,
     Proxy,          // the proxy (HTTP or SOCKS) refused or failed
     ProxyUnreachable,   // the proxy could not be resolved or connected to
+    ProxyTimedOut,  // the proxy took the connection but did not let the request through in time
     ProxyAuth,      // the HTTP proxy asked for credentials (407) or refused them
     Redirects,      // too many redirects
     Secure,         // no secure (TLS) connection could be made or verified

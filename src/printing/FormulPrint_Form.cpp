@@ -1,4 +1,5 @@
 #include "printing/FormulPrint_Form.h"
+#include "foundation/UCommand.h"
 #include <algorithm>
 
 #include <QApplication>
@@ -51,8 +52,8 @@ TForm_FormulPrint::TForm_FormulPrint(QWidget* Owner) : TQORForm(Owner, Qt::Windo
     // The window's own print buttons first store the settings and hide the window.
     for (QObject* button : {static_cast<QObject*>(FormulPrint->b_Print), static_cast<QObject*>(FormulPrint->b_Print2)})
         button->disconnect(FormulPrint);
-    connect(FormulPrint->b_Print, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
-    connect(FormulPrint->b_Print2, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
+    connectCommand(FormulPrint->b_Print, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
+    connectCommand(FormulPrint->b_Print2, &QAbstractButton::clicked, this, [this] { FormulPrintb_PrintClick(); });
     // The window comes back where it was left.
     FormStorage2 = new TFormStorage(this);
     FormStorage2->setObjectName(u"FormStorage2"_s);

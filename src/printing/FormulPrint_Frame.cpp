@@ -1,4 +1,5 @@
 #include "printing/FormulPrint_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ void TFrame_FormulPrint::buildProfileMenu()
         QAction* a = menu_Profile->addAction(Caption);
         a->setObjectName(Name);
         a->setToolTip(Hint);
-        connect(a, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
+        connectCommand(a, &QAction::triggered, this, [this, Handler] { (this->*Handler)(); });
     };
     profileItem(u"menu_ProfileNew"_s, u"Nowe"_s, u"Tworzy nowy profil"_s, &TFrame_FormulPrint::NewProfile);
     profileItem(u"menu_ProfileSave"_s, u"Zapisz"_s, u"Zapisuje ustawienia wydruku w wybranym profilu"_s,
@@ -415,32 +416,32 @@ QList<QWidget*> TFrame_FormulPrint::buildLayerBars()
 
 void TFrame_FormulPrint::connectPrinterBars()
 {
-    connect(c_PrinterList, &QComboBox::activated, this, [this] { c_PrinterListClick(); });
-    connect(b_PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
-    connect(b_IndividualPrinterParam, &QToolButton::clicked, this, [this](bool On) { SetFormDevModeFlag(On); });
-    connect(b_Print, &QToolButton::clicked, this, [this] { b_PrintClick(); });
-    connect(b_Portrait, &QToolButton::clicked, this, [this] { SetOrientation(0); });
-    connect(b_Landscape, &QToolButton::clicked, this, [this] { SetOrientation(1); });
-    connect(c_ProfileList, &QComboBox::activated, this, [this] { c_ProfileListClick(); });
-    connect(b_Apply, &QToolButton::clicked, this, [this] { StoreSettings(); });
-    connect(e_Copies, &QSpinBox::valueChanged, this, [this](int V) { SetCopies(V); });
-    connect(b_EasyPanel, &QToolButton::clicked, this, [this] { SetSimpleView(true); });
+    connectCommand(c_PrinterList, &QComboBox::activated, this, [this] { c_PrinterListClick(); });
+    connectCommand(b_PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
+    connectCommand(b_IndividualPrinterParam, &QToolButton::clicked, this, [this](bool On) { SetFormDevModeFlag(On); });
+    connectCommand(b_Print, &QToolButton::clicked, this, [this] { b_PrintClick(); });
+    connectCommand(b_Portrait, &QToolButton::clicked, this, [this] { SetOrientation(0); });
+    connectCommand(b_Landscape, &QToolButton::clicked, this, [this] { SetOrientation(1); });
+    connectCommand(c_ProfileList, &QComboBox::activated, this, [this] { c_ProfileListClick(); });
+    connectCommand(b_Apply, &QToolButton::clicked, this, [this] { StoreSettings(); });
+    connectCommand(e_Copies, &QSpinBox::valueChanged, this, [this](int V) { SetCopies(V); });
+    connectCommand(b_EasyPanel, &QToolButton::clicked, this, [this] { SetSimpleView(true); });
 }
 
 void TFrame_FormulPrint::connectPageRangeBars()
 {
-    connect(b_PagesApply, &QToolButton::clicked, this, [this] {
+    connectCommand(b_PagesApply, &QToolButton::clicked, this, [this] {
         if (c_Pages->currentText() != FormulPrinterSheet1->GetPagesText())
             ApplyPagesText();
     });
     connect(c_Pages->lineEdit(), &QLineEdit::returnPressed, b_PagesApply, &QToolButton::click);
-    connect(b_MakePages, &QToolButton::clicked, this, [this] { b_MakePagesClick(); });
-    connect(c_PagesList, &QComboBox::activated, this, [this] { c_PagesListClick(); });
-    connect(b_WaitPrint, &QToolButton::clicked, this, [this](bool On) {
+    connectCommand(b_MakePages, &QToolButton::clicked, this, [this] { b_MakePagesClick(); });
+    connectCommand(c_PagesList, &QComboBox::activated, this, [this] { c_PagesListClick(); });
+    connectCommand(b_WaitPrint, &QToolButton::clicked, this, [this](bool On) {
         if (TLogPagesRec* s = FormulPrinterSheet1->PageSet().FindSheet(FormulPrinterSheet1->CurrentLogPage()))
             s->Wait = On;
     });
-    connect(l_Page, &QComboBox::activated, this, [this](int I) {
+    connectCommand(l_Page, &QComboBox::activated, this, [this](int I) {
         if (l_ToPage->currentIndex() < I)
             l_ToPage->setCurrentIndex(I);
         ShowRangeColours();
@@ -449,7 +450,7 @@ void TFrame_FormulPrint::connectPageRangeBars()
             c_PagesListClick();
         }
     });
-    connect(l_ToPage, &QComboBox::activated, this, [this](int I) {
+    connectCommand(l_ToPage, &QComboBox::activated, this, [this](int I) {
         if (I < l_Page->currentIndex())
             l_Page->setCurrentIndex(I);
         ShowRangeColours();
@@ -458,18 +459,18 @@ void TFrame_FormulPrint::connectPageRangeBars()
 
 void TFrame_FormulPrint::connectPlacementBars()
 {
-    connect(b_ToWidth, &QToolButton::clicked, this, [this] { SetAdjustViewType(1); });
-    connect(b_ToHeight, &QToolButton::clicked, this, [this] { SetAdjustViewType(2); });
-    connect(b_SizeToWindow, &QToolButton::clicked, this, [this] { SetAdjustViewType(3); });
-    connect(e_Scale, &QSpinBox::valueChanged, this, [this] {
+    connectCommand(b_ToWidth, &QToolButton::clicked, this, [this] { SetAdjustViewType(1); });
+    connectCommand(b_ToHeight, &QToolButton::clicked, this, [this] { SetAdjustViewType(2); });
+    connectCommand(b_SizeToWindow, &QToolButton::clicked, this, [this] { SetAdjustViewType(3); });
+    connectCommand(e_Scale, &QSpinBox::valueChanged, this, [this] {
         if (ScaleEditLock <= 0)
             ApplyScaleEdit();
     });
-    connect(e_ScaleHeight, &QSpinBox::valueChanged, this, [this] {
+    connectCommand(e_ScaleHeight, &QSpinBox::valueChanged, this, [this] {
         if (ScaleEditLock <= 0)
             ApplyScaleHeightEdit();
     });
-    connect(b_100, &QToolButton::clicked, this, [this] {
+    connectCommand(b_100, &QToolButton::clicked, this, [this] {
         ++ScaleEditLock;
         e_Scale->setValue(100);
         e_ScaleHeight->setValue(100);
@@ -477,27 +478,27 @@ void TFrame_FormulPrint::connectPlacementBars()
         ApplyScaleEdit();
         ApplyScaleHeightEdit();
     });
-    connect(b_ScaleAllPages, &QToolButton::clicked, this, [this](bool On) { SetScaleAllPages(On); });
-    connect(b_WidthToMarg, &QToolButton::clicked, this, [this] { FitCommand(ssFitWidth); });
-    connect(b_HeightToMarg, &QToolButton::clicked, this, [this] { FitCommand(ssFitHeight); });
-    connect(b_WHToMarg, &QToolButton::clicked, this, [this] { FitCommand(ssFitPage); });
-    connect(b_AdjAllPages, &QToolButton::clicked, this, [this](bool On) { SetAdjustAllPages(On); });
-    connect(b_LeftToRight, &QToolButton::clicked, this, [this] { ArrangeCommand(ssArrangeLeftToRight); });
-    connect(b_UpToDown, &QToolButton::clicked, this, [this] { ArrangeCommand(ssArrangeTopToBottom); });
-    connect(b_ToLeftTop, &QToolButton::clicked, this, [this] { ArrangeCommand(ssMoveLeft); });
-    connect(b_ToRightTop, &QToolButton::clicked, this, [this] { ArrangeCommand(ssMoveRight); });
-    connect(b_AllCalcPos, &QToolButton::clicked, this, [this](bool On) { SetArrangeAllPages(On); });
-    connect(b_RotateLeft, &QToolButton::clicked, this, [this] { b_RotateLeftClick(); });
-    connect(l_PageAngle, &QComboBox::activated, this, [this] { l_PageAngleClick(); });
-    connect(b_AllPagesAngle, &QToolButton::clicked, this, [this](bool On) { SetAngleAllPages(On); });
-    connect(e_PageLeft, &QDoubleSpinBox::valueChanged, this, [this] { e_PagePosChange(); });
-    connect(e_PageTop, &QDoubleSpinBox::valueChanged, this, [this] { e_PagePosChange(); });
+    connectCommand(b_ScaleAllPages, &QToolButton::clicked, this, [this](bool On) { SetScaleAllPages(On); });
+    connectCommand(b_WidthToMarg, &QToolButton::clicked, this, [this] { FitCommand(ssFitWidth); });
+    connectCommand(b_HeightToMarg, &QToolButton::clicked, this, [this] { FitCommand(ssFitHeight); });
+    connectCommand(b_WHToMarg, &QToolButton::clicked, this, [this] { FitCommand(ssFitPage); });
+    connectCommand(b_AdjAllPages, &QToolButton::clicked, this, [this](bool On) { SetAdjustAllPages(On); });
+    connectCommand(b_LeftToRight, &QToolButton::clicked, this, [this] { ArrangeCommand(ssArrangeLeftToRight); });
+    connectCommand(b_UpToDown, &QToolButton::clicked, this, [this] { ArrangeCommand(ssArrangeTopToBottom); });
+    connectCommand(b_ToLeftTop, &QToolButton::clicked, this, [this] { ArrangeCommand(ssMoveLeft); });
+    connectCommand(b_ToRightTop, &QToolButton::clicked, this, [this] { ArrangeCommand(ssMoveRight); });
+    connectCommand(b_AllCalcPos, &QToolButton::clicked, this, [this](bool On) { SetArrangeAllPages(On); });
+    connectCommand(b_RotateLeft, &QToolButton::clicked, this, [this] { b_RotateLeftClick(); });
+    connectCommand(l_PageAngle, &QComboBox::activated, this, [this] { l_PageAngleClick(); });
+    connectCommand(b_AllPagesAngle, &QToolButton::clicked, this, [this](bool On) { SetAngleAllPages(On); });
+    connectCommand(e_PageLeft, &QDoubleSpinBox::valueChanged, this, [this] { e_PagePosChange(); });
+    connectCommand(e_PageTop, &QDoubleSpinBox::valueChanged, this, [this] { e_PagePosChange(); });
 }
 
 void TFrame_FormulPrint::connectLayerBars()
 {
-    connect(c_Layers, &TCheckedComboBox::OnChange, this, [this] { c_LayersChange(); });
-    connect(c_Corrects, &QComboBox::activated, this, [this] { c_CorrectsClick(); });
+    connectCommand(c_Layers, &TCheckedComboBox::OnChange, this, [this] { c_LayersChange(); });
+    connectCommand(c_Corrects, &QComboBox::activated, this, [this] { c_CorrectsClick(); });
 }
 
 void TFrame_FormulPrint::buildEasyPanel()
@@ -645,33 +646,33 @@ void TFrame_FormulPrint::addEasyButtons(QVBoxLayout* Form)
 
 void TFrame_FormulPrint::connectEasyPrinterAndRange(QToolButton* PrinterParam)
 {
-    connect(c_PrinterList2, &QComboBox::activated, this, [this](int I) {
+    connectCommand(c_PrinterList2, &QComboBox::activated, this, [this](int I) {
         c_PrinterList->setCurrentIndex(I);
         c_PrinterListClick();
         RefitSimpleView();
     });
-    connect(PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
-    connect(b_Portrait2, &QToolButton::clicked, this, [this] {
+    connectCommand(PrinterParam, &QToolButton::clicked, this, [this] { b_PrinterParamClick(); });
+    connectCommand(b_Portrait2, &QToolButton::clicked, this, [this] {
         if (Loading)
             return;
         SetOrientation(0);
         RefitSimpleView();
     });
-    connect(b_Landscape2, &QToolButton::clicked, this, [this] {
+    connectCommand(b_Landscape2, &QToolButton::clicked, this, [this] {
         if (Loading)
             return;
         SetOrientation(1);
         RefitSimpleView();
     });
-    connect(e_Copies2, &QSpinBox::valueChanged, this, [this](int V) { SetCopies(V); });
-    connect(e_Page2, &QSpinBox::valueChanged, this, [this](int V) {
+    connectCommand(e_Copies2, &QSpinBox::valueChanged, this, [this](int V) { SetCopies(V); });
+    connectCommand(e_Page2, &QSpinBox::valueChanged, this, [this](int V) {
         if (FRangeLock > 0)
             return;
         SetFirstSheet(V);
         if (e_ToPage2->value() < e_Page2->value())
             e_ToPage2->setValue(e_Page2->value());
     });
-    connect(e_ToPage2, &QSpinBox::valueChanged, this, [this](int V) {
+    connectCommand(e_ToPage2, &QSpinBox::valueChanged, this, [this](int V) {
         if (FRangeLock > 0)
             return;
         SetLastSheet(V);
@@ -682,29 +683,29 @@ void TFrame_FormulPrint::connectEasyPrinterAndRange(QToolButton* PrinterParam)
 
 void TFrame_FormulPrint::connectEasyScaleAndContent()
 {
-    connect(r_AdjustToPage, &QRadioButton::clicked, this, [this] {
+    connectCommand(r_AdjustToPage, &QRadioButton::clicked, this, [this] {
         if (!Loading) {
             r_ScaleClick();
             r_AdjustToPageClick();
         }
     });
-    connect(r_Scale, &QRadioButton::clicked, this, [this] {
+    connectCommand(r_Scale, &QRadioButton::clicked, this, [this] {
         if (!Loading) {
             r_AdjustToPageClick();
             r_ScaleClick();
         }
     });
-    connect(c_Ratio, &QCheckBox::clicked, this, [this] {
+    connectCommand(c_Ratio, &QCheckBox::clicked, this, [this] {
         if (!Loading)
             r_AdjustToPageClick();
     });
-    connect(e_Scale2, &QSpinBox::valueChanged, this, [this] {
+    connectCommand(e_Scale2, &QSpinBox::valueChanged, this, [this] {
         if (SimpleScaleLock > 0)
             return;
         e_Scale->setValue(e_Scale2->value());
         e_ScaleHeight->setValue(100);
     });
-    connect(b_100b, &QToolButton::clicked, this, [this] {
+    connectCommand(b_100b, &QToolButton::clicked, this, [this] {
         if (!r_Scale->isChecked()) {
             r_Scale->setChecked(true);
             r_ScaleClick();
@@ -712,17 +713,17 @@ void TFrame_FormulPrint::connectEasyScaleAndContent()
         e_Scale2->setValue(100);
     });
     for (QCheckBox* c : {c_TwoPages, c_Recto, c_RectoRev})
-        connect(c, &QCheckBox::clicked, this, [this, c] { c_TwoPagesClick(c); });
-    connect(c_Corrects2, &QComboBox::activated, this, [this](int I) {
+        connectCommand(c, &QCheckBox::clicked, this, [this, c] { c_TwoPagesClick(c); });
+    connectCommand(c_Corrects2, &QComboBox::activated, this, [this](int I) {
         c_Corrects->setCurrentIndex(I);
         c_CorrectsClick();
     });
-    connect(c_Layers2, &TCheckedComboBox::OnChange, this, [this] { c_Layers2Change(); });
-    connect(e_PageLeft2, &QDoubleSpinBox::valueChanged, this, [this] { e_PageLeftTop2Change(e_PageLeft2); });
-    connect(e_PageTop2, &QDoubleSpinBox::valueChanged, this, [this] { e_PageLeftTop2Change(e_PageTop2); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { menu_ProfileResetClick(); });
-    connect(b_ProofPanel, &QPushButton::clicked, this, [this] { SetSimpleView(false); });
-    connect(b_Print2, &QPushButton::clicked, this, [this] { b_PrintClick(); });
+    connectCommand(c_Layers2, &TCheckedComboBox::OnChange, this, [this] { c_Layers2Change(); });
+    connectCommand(e_PageLeft2, &QDoubleSpinBox::valueChanged, this, [this] { e_PageLeftTop2Change(e_PageLeft2); });
+    connectCommand(e_PageTop2, &QDoubleSpinBox::valueChanged, this, [this] { e_PageLeftTop2Change(e_PageTop2); });
+    connectCommand(SpeedButton1, &QPushButton::clicked, this, [this] { menu_ProfileResetClick(); });
+    connectCommand(b_ProofPanel, &QPushButton::clicked, this, [this] { SetSimpleView(false); });
+    connectCommand(b_Print2, &QPushButton::clicked, this, [this] { b_PrintClick(); });
 }
 
 // --- Document and preview ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The print frame's printer: the lists, the choice, the set-up dialog, the
 // recovery after a driver failure and the watch on the installed printers.
 #include <QApplication>
+#include "foundation/UCommand.h"
 #include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
@@ -234,5 +235,5 @@ void TFrame_FormulPrint::startPrinterWatch()
     PrinterWatch = new QTimer(this);
     PrinterWatch->setObjectName(u"PrinterWatch"_s);
     PrinterWatch->setInterval(2000);
-    connect(PrinterWatch, &QTimer::timeout, this, [this] { CheckPrinters(); });
+    connectCommand(PrinterWatch, &QTimer::timeout, this, [this] { CheckPrinters(); });
 }

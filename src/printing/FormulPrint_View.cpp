@@ -1,5 +1,6 @@
 // The print frame's menu, its tool-bar layout and how the preview fits the window.
 #include <QAction>
+#include "foundation/UCommand.h"
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -44,7 +45,7 @@ QWidget* TFrame_FormulPrint::buildMainMenu()
         a->setObjectName(Name);
         a->setCheckable(Checkable);
         if (Run)
-            connect(a, &QAction::triggered, this, [Run] { Run(); });
+            connectCommand(a, &QAction::triggered, this, [Run] { Run(); });
         return a;
     };
     auto floating = [this](const QString& Bar) { return [this, Bar] { FloatToolBar(Bar); }; };
@@ -57,15 +58,15 @@ QWidget* TFrame_FormulPrint::buildMainMenu()
     item(prints, u"m_PrinterSelect"_s, u"Wybór drukarki"_s, floating(u"tb_Print"_s));
     QAction* individual = item(prints, u"m_IndividualPrinterParam"_s, u"Ustawienia drukarki tylko dla formularza"_s,
                                nullptr, true);
-    connect(individual, &QAction::triggered, this, [this](bool On) { SetFormDevModeFlag(On); });
+    connectCommand(individual, &QAction::triggered, this, [this](bool On) { SetFormDevModeFlag(On); });
     prints->addSeparator();
     QMenu* adjust = prints->addMenu(u"Dopasowywanie"_s);
     adjust->setObjectName(u"m_Adjust"_s);
     item(adjust, u"m_WidthToMarg"_s, u"Dopasuj szerokość do marginesów"_s, [this] { FitCommand(ssFitWidth); });
     item(adjust, u"m_HeightToMarg"_s, u"Dopasuj wysokość do marginesów"_s, [this] { FitCommand(ssFitHeight); });
     item(adjust, u"m_WHToMarg"_s, u"Dopasuj do marginesów"_s, [this] { FitCommand(ssFitPage); });
-    connect(item(adjust, u"m_AdjAllPages"_s, u"Dopasowuj wszystkie strony"_s, nullptr, true), &QAction::triggered,
-            this, [this](bool On) { SetAdjustAllPages(On); });
+    connectCommand(item(adjust, u"m_AdjAllPages"_s, u"Dopasowuj wszystkie strony"_s, nullptr, true), &QAction::triggered,
+                   this, [this](bool On) { SetAdjustAllPages(On); });
     adjust->addSeparator();
     item(adjust, u"m_OpenTb_Adjust"_s, u"Otwórz pasek narzędziowy.."_s, floating(u"tb_Adjust"_s));
     item(prints, u"m_Scale"_s, u"Skalowanie"_s, floating(u"tb_Scale"_s));
@@ -80,8 +81,8 @@ QWidget* TFrame_FormulPrint::buildMainMenu()
     item(arrange, u"m_ToLeftTop"_s, u"Wyrównaj do Lewego i górnego marginesu"_s, [this] { ArrangeCommand(ssMoveLeft); });
     item(arrange, u"m_ToRightTop"_s, u"Wyrównaj do prawego i górnego marginesu"_s,
          [this] { ArrangeCommand(ssMoveRight); });
-    connect(item(arrange, u"m_AllCalcPos"_s, u"Ułóż na wszystkich stronach"_s, nullptr, true), &QAction::triggered,
-            this, [this](bool On) { SetArrangeAllPages(On); });
+    connectCommand(item(arrange, u"m_AllCalcPos"_s, u"Ułóż na wszystkich stronach"_s, nullptr, true), &QAction::triggered,
+                   this, [this](bool On) { SetArrangeAllPages(On); });
     item(prints, u"m_PagePos"_s, u"Pozycjonowanie"_s, floating(u"tb_PagePos"_s));
     QMenu* rotate = prints->addMenu(u"Obracanie"_s);
     rotate->setObjectName(u"m_Rotate"_s);
@@ -94,8 +95,8 @@ QWidget* TFrame_FormulPrint::buildMainMenu()
             l_PageAngleClick();
         });
     rotate->addSeparator();
-    connect(item(rotate, u"m_AllPagesAngle"_s, u"Stosuj kąt obrotu dla wszystkich stron"_s, nullptr, true),
-            &QAction::triggered, this, [this](bool On) { SetAngleAllPages(On); });
+    connectCommand(item(rotate, u"m_AllPagesAngle"_s, u"Stosuj kąt obrotu dla wszystkich stron"_s, nullptr, true),
+                   &QAction::triggered, this, [this](bool On) { SetAngleAllPages(On); });
 
     QMenu* view = MainMenu->addMenu(u"Widok"_s);
     view->setObjectName(u"m_View"_s);
@@ -113,7 +114,7 @@ QWidget* TFrame_FormulPrint::buildMainMenu()
     item(view, u"m_Page"_s, u"Pokaż stronę"_s, floating(u"tb_Page"_s));
 
     for (QMenu* m : {prints, adjust, arrange, rotate, view})
-        connect(m, &QMenu::aboutToShow, this, [this] { ShowMenuChecks(); });
+        connectCommand(m, &QMenu::aboutToShow, this, [this] { ShowMenuChecks(); });
     return band;
 }
 
@@ -169,7 +170,7 @@ void TFrame_FormulPrint::buildControlBarManager()
         FBandsPlaced = true;
         if (ApliParams()->SectionValueExists(kSection, u"tb_Print_W"_s))
             return;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, GuardCommand([this] {
             QList<QList<QWidget*>> rows;
             for (const QList<QPointer<QWidget>>& row : FBandRows) {
                 rows.append(QList<QWidget*>());
@@ -178,7 +179,7 @@ void TFrame_FormulPrint::buildControlBarManager()
                         rows.last() << band.data();
             }
             placeBands(rows);
-        });
+        }));
     }));
     ControlBarManager->OnSaveParams = [this](TControlBarManager*) {
         ApliParams()->WriteSectionValue(kSection, u"AdjustViewType"_s, FAdjustViewType);

@@ -1,4 +1,5 @@
 #include "printing/PrinterSelect_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -41,7 +42,7 @@ TPrinterSelectDialog::TPrinterSelectDialog(QWidget* Owner) : TQORForm(Owner)
     CancelBtn->setObjectName(u"CancelBtn"_s);
     CancelBtn->setAutoDefault(false);
     CancelBtn->setGeometry(345, 124, 75, 27);
-    connect(OKBtn, &QPushButton::clicked, this, &TPrinterSelectDialog::OKBtnClick);
+    connectCommand(OKBtn, &QPushButton::clicked, this, &TPrinterSelectDialog::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     c_PrinterList->addItems(Printers::Names());

@@ -1,4 +1,5 @@
 #include "printing/PrinterSetup_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,7 +90,7 @@ TPrinterSetupDialog::TPrinterSetupDialog(TPrinterDevice& Printer, QWidget* Owner
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(u"OK"_s, QDialogButtonBox::AcceptRole)->setObjectName(u"OKBtn"_s);
     buttons->addButton(u"Anuluj"_s, QDialogButtonBox::RejectRole)->setObjectName(u"CancelBtn"_s);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connectCommand(buttons, &QDialogButtonBox::accepted, this, [this] {
         Apply();
         accept();
     });

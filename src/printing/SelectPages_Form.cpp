@@ -1,4 +1,5 @@
 #include "printing/SelectPages_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -71,7 +72,7 @@ TChoicePicture* TForm_SelectPages::Picture(const QString& Name, QRadioButton* Ch
     }
     picture->setPixmap(pixmap);
     picture->setCursor(Qt::PointingHandCursor);
-    connect(picture, &TChoicePicture::clicked, Choice, [Choice] { Choice->click(); });
+    connectCommand(picture, &TChoicePicture::clicked, Choice, [Choice] { Choice->click(); });
     return picture;
 }
 
@@ -201,10 +202,10 @@ TForm_SelectPages::TForm_SelectPages(QWidget* Owner) : TQORForm(Owner)
 
     for (QRadioButton* rb : {rb_SeqPage, rb_BookletSingle, rb_bookletDouble, rb_Sequential, rb_reSequential,
                              rb_SeqPrint, rb_SeqRectoFirst, rb_SeqRectoFirstRev})
-        connect(rb, &QRadioButton::clicked, this, &TForm_SelectPages::Recompute);
-    connect(e_PagesPerSheet, &TSpinFloatEdit::OnChange, this, &TForm_SelectPages::PagesPerSheetChange);
-    connect(e_PageStart, &TSpinFloatEdit::OnChange, this, [this] { PageRangeChange(e_PageStart); });
-    connect(e_PageStop, &TSpinFloatEdit::OnChange, this, [this] { PageRangeChange(e_PageStop); });
+        connectCommand(rb, &QRadioButton::clicked, this, &TForm_SelectPages::Recompute);
+    connectCommand(e_PagesPerSheet, &TSpinFloatEdit::OnChange, this, &TForm_SelectPages::PagesPerSheetChange);
+    connectCommand(e_PageStart, &TSpinFloatEdit::OnChange, this, [this] { PageRangeChange(e_PageStart); });
+    connectCommand(e_PageStop, &TSpinFloatEdit::OnChange, this, [this] { PageRangeChange(e_PageStop); });
 }
 
 int TForm_SelectPages::Flags() const

@@ -1,4 +1,5 @@
 #include "printing/UExportDialog.h"
+#include "foundation/UCommand.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -89,13 +90,13 @@ QHBoxLayout* TExportDialog::MakeButtons(QWidget* Owner)
 void TExportDialog::ConnectCommands(const QString& Title, const QString& Filter, const QString& Extension,
                                     std::function<void()> Export)
 {
-    connect(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
+    connectCommand(c_PrinterList, &QComboBox::activated, this, [this](int Index) {
         UsePrinter = Index > 0;
         if (UsePrinter)
             Printers::SetIndex(Index - 1);
     });
-    connect(FilenameButton, &QPushButton::clicked, this, [this] { OpenFileChooser(); });
-    connect(Button1, &QPushButton::clicked, this, std::move(Export));
+    connectCommand(FilenameButton, &QPushButton::clicked, this, [this] { OpenFileChooser(); });
+    connectCommand(Button1, &QPushButton::clicked, this, std::move(Export));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     OnChooseFile = [Title, Filter, Extension](QWidget* Owner, const QString& Current) {
         QString name = QFileDialog::getSaveFileName(Owner, Title, Current, Filter);

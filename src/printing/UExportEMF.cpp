@@ -1,4 +1,5 @@
 #include "printing/UExportEMF.h"
+#include "foundation/UCommand.h"
 
 #include <algorithm>
 
@@ -312,10 +313,10 @@ int TForm_ExportEMF0::Where() const
 void TForm_ExportEMF0::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, GuardCommand([this] {
         if (isVisible())
             OpenFileChooser();
-    });
+    }));
 }
 
 void TForm_ExportEMF0::Button1Click()

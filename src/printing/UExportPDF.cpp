@@ -1,4 +1,5 @@
 #include "printing/UExportPDF.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -274,7 +275,7 @@ TForm_ExportPDF0::TForm_ExportPDF0(QWidget* Parent) : TExportDialog(Parent)
     c_AutoLaunch->setChecked(::AutoLaunch);
     ConnectCommands(u"Eksportuj do pliku PDF:"_s, u"Plik PDF (*.PDF *.pdf);;Wszystkie pliki (*)"_s, u".PDF"_s,
                     [this] { Button1Click(); });
-    connect(b_ShowPDF, &QPushButton::clicked, this, [this] { b_ShowPDFClick(); });
+    connectCommand(b_ShowPDF, &QPushButton::clicked, this, [this] { b_ShowPDFClick(); });
 }
 
 void TForm_ExportPDF0::AddItem(const QString& Caption)
@@ -288,10 +289,10 @@ void TForm_ExportPDF0::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
     // Asked for once the dialog stands on the screen.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, GuardCommand([this] {
         if (isVisible() && FilenameEdit->text().isEmpty() && p_ToFile->isVisible())
             OpenFileChooser();
-    });
+    }));
 }
 
 void TForm_ExportPDF0::Button1Click()

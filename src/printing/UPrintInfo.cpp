@@ -1,4 +1,5 @@
 #include "printing/UPrintInfo.h"
+#include "foundation/UCommand.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -36,7 +37,7 @@ TPrintInfoForm::TPrintInfoForm(TPrintInfo* Info)
     BtnStop->setObjectName(u"BtnStop"_s);
     BtnStop->setCursor(Qt::ArrowCursor);
     BtnStop->setAutoDefault(false);
-    connect(BtnStop, &QPushButton::clicked, this, [this] {
+    connectCommand(BtnStop, &QPushButton::clicked, this, [this] {
         if (FInfo)
             FInfo->DoBreak();
     });

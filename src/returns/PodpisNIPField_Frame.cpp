@@ -1,4 +1,5 @@
 #include "returns/PodpisNIPField_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -25,9 +26,9 @@ TFrame_PodpisNIPField::TFrame_PodpisNIPField(QWidget* AOwner) : TFrame_FormulFie
     b_Dalej = new QPushButton(u"Dalej >"_s, this);
     b_Dalej->setObjectName(u"b_Dalej"_s);
     b_Dalej->setGeometry(210, 86, 80, 25);
-    connect(c_s, &QCheckBox::clicked, this, [this] { boxClick(c_s, c_or); });
-    connect(c_or, &QCheckBox::clicked, this, [this] { boxClick(c_or, c_s); });
-    connect(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
+    connectCommand(c_s, &QCheckBox::clicked, this, [this] { boxClick(c_s, c_or); });
+    connectCommand(c_or, &QCheckBox::clicked, this, [this] { boxClick(c_or, c_s); });
+    connectCommand(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
 }
 
 void TFrame_PodpisNIPField::AfterCreate()

@@ -1,4 +1,5 @@
 #include "returns/RehabilitacyjneField_Frame.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -219,10 +220,10 @@ TFrame_RehabilitacyjneField_2007::TFrame_RehabilitacyjneField_2007(QWidget* AOwn
     for (int K = 1; K < EntryCount; ++K)
         setTabOrder(FInputs[Order[K - 1]], FInputs[Order[K]]);
 
-    connect(b_Dalej1, &QPushButton::clicked, this, &TFrame_RehabilitacyjneField_2007::b_Dalej1Click);
-    connect(b_Dalej2, &QPushButton::clicked, this, &TFrame_RehabilitacyjneField_2007::b_Dalej2Click);
+    connectCommand(b_Dalej1, &QPushButton::clicked, this, &TFrame_RehabilitacyjneField_2007::b_Dalej1Click);
+    connectCommand(b_Dalej2, &QPushButton::clicked, this, &TFrame_RehabilitacyjneField_2007::b_Dalej2Click);
     for (QToolButton* B : b_Help)
-        connect(B, &QToolButton::clicked, this, &TFrame_RehabilitacyjneField_2007::HelpClick);
+        connectCommand(B, &QToolButton::clicked, this, &TFrame_RehabilitacyjneField_2007::HelpClick);
 }
 
 TFrame_RehabilitacyjneField_2007::~TFrame_RehabilitacyjneField_2007()

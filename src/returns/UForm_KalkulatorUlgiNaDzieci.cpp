@@ -1,4 +1,5 @@
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
+#include "foundation/UCommand.h"
 
 #include "returns/PITO_15.h"
 
@@ -274,16 +275,16 @@ TForm_KalkulatorUlgiNaDzieci::TForm_KalkulatorUlgiNaDzieci(QWidget* Owner) : QDi
 
     connect(b_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(b_help1, &QToolButton::clicked, this, [this] { b_help1Click(); });
-    connect(e_IloscDzieci, &QSpinBox::valueChanged, this, [this] { e_IloscDzieciChange(e_IloscDzieci); });
+    connectCommand(b_help1, &QToolButton::clicked, this, [this] { b_help1Click(); });
+    connectCommand(e_IloscDzieci, &QSpinBox::valueChanged, this, [this] { e_IloscDzieciChange(e_IloscDzieci); });
     for (QSpinBox* S : e_IloscDzieciM)
-        connect(S, &QSpinBox::valueChanged, this, [this, S] { e_IloscDzieciChange(S); });
+        connectCommand(S, &QSpinBox::valueChanged, this, [this, S] { e_IloscDzieciChange(S); });
     // The data-bound boxes write their field; a change of the record recalculates.
-    connect(c_Czyrozwod, &QCheckBox::toggled, this, [this](bool On) {
+    connectCommand(c_Czyrozwod, &QCheckBox::toggled, this, [this](bool On) {
         FData.CzyRozwod = On;
         RecordChanged();
     });
-    connect(c_CalyRok, &QCheckBox::toggled, this, [this](bool On) {
+    connectCommand(c_CalyRok, &QCheckBox::toggled, this, [this](bool On) {
         FData.CalyRok = On;
         RecordChanged();
         c_CalyRokChange();

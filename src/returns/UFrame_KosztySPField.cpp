@@ -1,4 +1,5 @@
 #include "returns/UFrame_KosztySPField.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,11 +71,11 @@ TFrame_KosztySPField::TFrame_KosztySPField(QWidget* AOwner) : TFrame_FormulField
     setTabOrder(c_Dojazd, c_Dodatek);
     setTabOrder(c_Dodatek, e_KosztBiletow);
     setTabOrder(e_KosztBiletow, e_KosztyBezLim);
-    connect(c_WieleSP, &QCheckBox::clicked, this, [this] { CheckBoxClick(c_WieleSP); });
-    connect(c_Dojazd, &QCheckBox::clicked, this, [this] { DojazdClick(c_Dojazd); });
-    connect(c_Dodatek, &QCheckBox::clicked, this, [this] { DodatekClick(c_Dodatek); });
-    connect(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { HelpClick(); });
+    connectCommand(c_WieleSP, &QCheckBox::clicked, this, [this] { CheckBoxClick(c_WieleSP); });
+    connectCommand(c_Dojazd, &QCheckBox::clicked, this, [this] { DojazdClick(c_Dojazd); });
+    connectCommand(c_Dodatek, &QCheckBox::clicked, this, [this] { DodatekClick(c_Dodatek); });
+    connectCommand(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
+    connectCommand(SpeedButton3, &QToolButton::clicked, this, [this] { HelpClick(); });
 }
 
 void TFrame_KosztySPField::ShiftBelowCosts(int Shift)

@@ -1,4 +1,5 @@
 #include "returns/UFrame_KwotaField.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -45,11 +46,11 @@ TFrame_KwotaField::TFrame_KwotaField(QWidget* AOwner) : TFrame_FormulField(AOwne
     c_rodz2->setGeometry(30, 90, 210, 21);
     b_Dalej = new QPushButton(u"Dalej >"_s, this);
     b_Dalej->setGeometry(160, 118, 80, 25);
-    connect(c_Przelew, &QCheckBox::clicked, this, [this] { pairClick(c_Przelew, c_Wplata, false); });
-    connect(c_Wplata, &QCheckBox::clicked, this, [this] { pairClick(c_Wplata, c_Przelew, false); });
-    connect(c_rodz1, &QCheckBox::clicked, this, [this] { pairClick(c_rodz1, c_rodz2, true); });
-    connect(c_rodz2, &QCheckBox::clicked, this, [this] { pairClick(c_rodz2, c_rodz1, true); });
-    connect(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
+    connectCommand(c_Przelew, &QCheckBox::clicked, this, [this] { pairClick(c_Przelew, c_Wplata, false); });
+    connectCommand(c_Wplata, &QCheckBox::clicked, this, [this] { pairClick(c_Wplata, c_Przelew, false); });
+    connectCommand(c_rodz1, &QCheckBox::clicked, this, [this] { pairClick(c_rodz1, c_rodz2, true); });
+    connectCommand(c_rodz2, &QCheckBox::clicked, this, [this] { pairClick(c_rodz2, c_rodz1, true); });
+    connectCommand(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
 }
 
 void TFrame_KwotaField::pairClick(QCheckBox* Clicked, QCheckBox* Other, bool Words)

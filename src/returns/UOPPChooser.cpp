@@ -1,4 +1,5 @@
 #include "UOPPChooser.h"
+#include "foundation/UCommand.h"
 
 #include "formview/PITWindowServices.h"
 
@@ -138,13 +139,13 @@ TForm_SpisOPP::TForm_SpisOPP(QWidget* parent) : QDialog(parent), FSpisOPP(std::m
     Timer1->setInterval(400);
     Timer1->setSingleShot(true);
 
-    connect(Timer1, &QTimer::timeout, this, &TForm_SpisOPP::Timer1Timer);
+    connectCommand(Timer1, &QTimer::timeout, this, &TForm_SpisOPP::Timer1Timer);
     connect(e_Szukaj, &QLineEdit::textChanged, Timer1, qOverload<>(&QTimer::start));
-    connect(buttonPowieksz, &QToolButton::clicked, this, &TForm_SpisOPP::buttonPowiekszClick);
-    connect(buttonPomniejsz, &QToolButton::clicked, this, &TForm_SpisOPP::buttonPomniejszClick);
-    connect(b_losowo, &QPushButton::clicked, this, &TForm_SpisOPP::b_losowoClick);
-    connect(FrameViewer1, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& url) { FrameViewer1HotSpotTargetClick(url.toString()); });
+    connectCommand(buttonPowieksz, &QToolButton::clicked, this, &TForm_SpisOPP::buttonPowiekszClick);
+    connectCommand(buttonPomniejsz, &QToolButton::clicked, this, &TForm_SpisOPP::buttonPomniejszClick);
+    connectCommand(b_losowo, &QPushButton::clicked, this, &TForm_SpisOPP::b_losowoClick);
+    connectCommand(FrameViewer1, &QTextBrowser::anchorClicked, this,
+                   [this](const QUrl& url) { FrameViewer1HotSpotTargetClick(url.toString()); });
     e_Szukaj->installEventFilter(this);
 
     if (FeaturedOPPOnly)

@@ -1,4 +1,5 @@
 #include "savedforms/USavedFormsIndex.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QDir>
@@ -384,7 +385,7 @@ TForm_TrwaSynchronizacja::TForm_TrwaSynchronizacja(QWidget* Owner) : TQORForm(Ow
     BitBtn1->setObjectName(u"BitBtn1"_s);
     BitBtn1->setAutoDefault(false);
     layout->addWidget(BitBtn1, 0, Qt::AlignHCenter);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { SetCancelled(true); });
+    connectCommand(BitBtn1, &QPushButton::clicked, this, [this] { SetCancelled(true); });
 }
 
 void TForm_TrwaSynchronizacja::reject()

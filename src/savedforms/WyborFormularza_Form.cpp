@@ -1,4 +1,5 @@
 #include "savedforms/WyborFormularza_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -228,22 +229,22 @@ void TForm_WyborFormularza::connectControls()
 {
     connect(e_Szukaj, &QLineEdit::textEdited, Timer1, qOverload<>(&QTimer::start));
     connect(e_Szukaj2, &QLineEdit::textEdited, Timer2, qOverload<>(&QTimer::start));
-    connect(Timer1, &QTimer::timeout, this, &TForm_WyborFormularza::FilterTaxpayers);
-    connect(Timer2, &QTimer::timeout, this, &TForm_WyborFormularza::FilterForms);
-    connect(Timer3, &QTimer::timeout, this, &TForm_WyborFormularza::LoadFormsOfTaxpayer);
+    connectCommand(Timer1, &QTimer::timeout, this, &TForm_WyborFormularza::FilterTaxpayers);
+    connectCommand(Timer2, &QTimer::timeout, this, &TForm_WyborFormularza::FilterForms);
+    connectCommand(Timer3, &QTimer::timeout, this, &TForm_WyborFormularza::LoadFormsOfTaxpayer);
     // A change of the taxpayer by mouse or key: the files follow a moment later.
-    connect(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
+    connectCommand(ListBox, &QListWidget::itemSelectionChanged, this, [this] {
         ListBox2->clear();
         FileList.clear();
         Timer3->start();
     });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { b_OK2Click(); });
-    connect(b_OK2, &QPushButton::clicked, this, &TForm_WyborFormularza::b_OK2Click);
+    connectCommand(ListBox2, &QListWidget::itemDoubleClicked, this, [this] { b_OK2Click(); });
+    connectCommand(b_OK2, &QPushButton::clicked, this, &TForm_WyborFormularza::b_OK2Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_WyborFormularza::DeleteSelectedFile);
-    connect(Button1, &QPushButton::clicked, this, &TForm_WyborFormularza::RebuildIndexAndReloadLists);
-    connect(b_Zmien, &QPushButton::clicked, this, &TForm_WyborFormularza::b_ZmienClick);
-    connect(Button2, &QPushButton::clicked, this, &TForm_WyborFormularza::RequestAnyFile);
+    connectCommand(BitBtn1, &QPushButton::clicked, this, &TForm_WyborFormularza::DeleteSelectedFile);
+    connectCommand(Button1, &QPushButton::clicked, this, &TForm_WyborFormularza::RebuildIndexAndReloadLists);
+    connectCommand(b_Zmien, &QPushButton::clicked, this, &TForm_WyborFormularza::b_ZmienClick);
+    connectCommand(Button2, &QPushButton::clicked, this, &TForm_WyborFormularza::RequestAnyFile);
     e_Szukaj->installEventFilter(this);
     e_Szukaj2->installEventFilter(this);
 }
@@ -257,10 +258,10 @@ void TForm_WyborFormularza::showEvent(QShowEvent* Event)
         return;
     m_Shown = true;
     // After the window is up, so that a rebuild's box can stand over it.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, GuardCommand([this] {
         if (LoadTaxpayers() && !PreselectKey.isEmpty())
             SelectTaxpayerByKey(PreselectKey);
-    });
+    }));
 }
 
 bool TForm_WyborFormularza::eventFilter(QObject* Watched, QEvent* Event)
@@ -554,9 +555,9 @@ TForm_ZapisFormularza::TForm_ZapisFormularza(QWidget* Owner) : TQORForm(Owner)
     buttons->addWidget(b_OK2);
     buttons->addWidget(BitBtn4);
     layout->addLayout(buttons);
-    connect(b_OK2, &QPushButton::clicked, this, &TForm_ZapisFormularza::b_OK2Click);
+    connectCommand(b_OK2, &QPushButton::clicked, this, &TForm_ZapisFormularza::b_OK2Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
-    connect(b_Zmien, &QPushButton::clicked, this, &TForm_ZapisFormularza::b_ZmienClick);
+    connectCommand(b_Zmien, &QPushButton::clicked, this, &TForm_ZapisFormularza::b_ZmienClick);
     e_Nazwa->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "update/UAppActual.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ public:
         layout->addLayout(row);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(news, &QPushButton::clicked, this, [this] {
+        connectCommand(news, &QPushButton::clicked, this, [this] {
             if (News.isEmpty())
                 Questions::message(u"Obecnie brak informacji o nowościach"_s, u"O nowościach ..."_s);
             else
@@ -130,7 +131,7 @@ public:
         layout->addLayout(row);
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(settings, &QPushButton::clicked, this, [this] { ShowProxySetup(this); });
+        connectCommand(settings, &QPushButton::clicked, this, [this] { ShowProxySetup(this); });
     }
     QLabel* l_info = nullptr;
 };
@@ -169,7 +170,7 @@ TForm_AppActualProgress::TForm_AppActualProgress(QWidget* Owner)
     m_Button1 = new QPushButton(u"Przerwij"_s, this);
     m_Button1->setObjectName(u"Button1"_s);
     layout->addWidget(m_Button1, 0, Qt::AlignHCenter);
-    connect(m_Button1, &QPushButton::clicked, this, [this] {
+    connectCommand(m_Button1, &QPushButton::clicked, this, [this] {
         if (m_Manager)
             m_Manager->Stop();
     });
@@ -294,7 +295,7 @@ void TForm_AppActualProgress::ManagerError(TInetFileReader* Sender)
     }
     if (Retry) {
         show();
-        QMetaObject::invokeMethod(this, [this] { RetryNow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, GuardCommand([this] { RetryNow(); }), Qt::QueuedConnection);
     } else {
         Finish();
     }

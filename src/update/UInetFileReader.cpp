@@ -1,4 +1,5 @@
 #include "update/UInetFileReader.h"
+#include "foundation/UCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ struct TInetFileReader::Run {
     {
         std::lock_guard<std::mutex> guard(Lock);
         if (Context)
-            QMetaObject::invokeMethod(Context, std::forward<F>(Call), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(Context, GuardCommand(std::forward<F>(Call)), Qt::QueuedConnection);
     }
 };
 
@@ -97,8 +98,10 @@ QString sizeLimitText(qint64 MaxBytes)
     return MaxBytes >= 1024 * 1024 ? u"%1 MB"_s.arg(MaxBytes / (1024 * 1024)) : u"%1 kB"_s.arg(MaxBytes / 1024);
 }
 
-// The status and text of a finished request: the server's status, or a code of the
-// original's socket errors with a Polish text that names what failed. The client's own
+// The status and text of a finished request: the server's HTTP status, or this program's
+// code of what failed (11001 server not found, 10061 no connection, 10060 no answer in
+// time, 90001 the proxy refused, 407 the proxy's credentials, 2 a body cut short, 5 a size
+// other than expected, 1 anything else) with a Polish text that names it. The client's own
 // (English) text goes only to the log.
 void describeOutcome(const HttpFetch::Request& Req, const HttpFetch::Result& r, qint64 expected, int& status,
                      QString& text)
@@ -139,6 +142,10 @@ void describeOutcome(const HttpFetch::Request& Req, const HttpFetch::Result& r, 
         status = 10061;
         text = u"Nie udało się połączyć z serwerem proxy %1.\nSprawdź adres i port serwera proxy w ustawieniach."_s.arg(
             firstProxy(proxy));
+        break;
+    case F::ProxyTimedOut:
+        status = 10060;
+        text = u"Serwer proxy %1 nie odpowiada - przekroczono czas oczekiwania."_s.arg(firstProxy(proxy));
         break;
     case F::ProxyAuth:
         status = 407;

@@ -1,4 +1,5 @@
 #include "update/UProxySettings.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,17 +290,17 @@ TProxySettingsPage::TProxySettingsPage(QWidget* Parent)
     outer->addWidget(m_Note);
 
     for (QComboBox* c : {CbxHTTPProxyType, CbxHTTPAuthenticationMethod, CbxSocksType})
-        connect(c, &QComboBox::currentIndexChanged, this, [this] {
+        connectCommand(c, &QComboBox::currentIndexChanged, this, [this] {
             UpdateVisibility();
             MarkChanged();
         });
-    connect(CbxSocksRequiresAuthorization, &QCheckBox::toggled, this, [this] {
+    connectCommand(CbxSocksRequiresAuthorization, &QCheckBox::toggled, this, [this] {
         UpdateVisibility();
         MarkChanged();
     });
     for (QLineEdit* e : {EdtHTTPProxyServer, EdtHTTPProxyPort, EdtHTTPProxyUser, EdtHTTPProxyPassword, EdtSocksServer,
                          EdtSocksPort, EdtSocksUser, EdtSocksPassword})
-        connect(e, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+        connectCommand(e, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
     UpdateVisibility();
 }
 
@@ -436,11 +437,11 @@ bool ShowProxySetup(QWidget* Owner)
     buttons->addWidget(use);
     layout->addLayout(buttons);
     QObject::connect(page, &TProxySettingsPage::Changed, use, [use] { use->setEnabled(true); });
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    connectCommand(ok, &QPushButton::clicked, &dialog, [&] {
         if (page->Apply())
             dialog.accept();
     });
-    QObject::connect(use, &QPushButton::clicked, &dialog, [&] {
+    connectCommand(use, &QPushButton::clicked, &dialog, [&] {
         if (page->Apply())
             use->setEnabled(false);
     });

@@ -167,6 +167,69 @@ TEST_F(ReaderTest, ProxyFailuresNameTheProxy)
     }
 }
 
+// A proxy that takes the connection and never lets the request through is named with its
+// place; only once the way is open is a silence the update server's.
+TEST_F(ReaderTest, AProxySilentBeforeTheWayIsOpenIsTheProxys)
+{
+    TInetFileReader::SetTimeouts(1, 1, 5);
+    LocalHttpServer httpProxy;
+    LocalRoute silent;
+    silent.Silent = true;
+    httpProxy.Route(u"aktualizacje.invalid:443"_s, silent);
+    httpProxy.Route(u"http://aktualizacje.invalid/pliki/x"_s, silent);
+    const quint16 httpPort = quint16(httpProxy.Url(QString()).section(u':', -1).toUInt());
+    // Takes every connection and never says a word (nor reads one).
+    QTcpServer socksProxy;
+    ASSERT_TRUE(socksProxy.listen(QHostAddress::LocalHost, 0));
+    const QString proxySilent = u"Serwer proxy 127.0.0.1:%1 nie odpowiada - przekroczono czas oczekiwania."_s;
+    const struct {
+        QString Url;
+        bool Socks;
+        QString Text;
+    } cases[] = {
+        // CONNECT never answered.
+        {u"https://aktualizacje.invalid/pliki/x"_s, false, proxySilent.arg(httpPort)},
+        // The SOCKS greeting never answered, whatever goes through it.
+        {u"https://aktualizacje.invalid/pliki/x"_s, true, proxySilent.arg(socksProxy.serverPort())},
+        {u"http://aktualizacje.invalid/pliki/x"_s, true, proxySilent.arg(socksProxy.serverPort())},
+        // The request went on to the server, which keeps silent.
+        {u"http://aktualizacje.invalid/pliki/x"_s, false,
+         u"Serwer aktualizacje.invalid nie odpowiada - przekroczono czas oczekiwania."_s},
+    };
+    for (const auto& c : cases) {
+        TProxyData d;
+        if (c.Socks) {
+            d.SocksType = 3;
+            d.SocksHost = u"127.0.0.1"_s;
+            d.SocksPort = socksProxy.serverPort();
+        } else {
+            d.HTTPType = 1;
+            d.HTTPHost = u"127.0.0.1"_s;
+            d.HTTPPort = httpPort;
+        }
+        SaveProxySettings(d);
+        Fetch f(c.Url);
+        ASSERT_TRUE(f.Run());
+        EXPECT_EQ(f.errors, 1);
+        EXPECT_EQ(f.reader.StatusCode, 10060);
+        EXPECT_EQ(f.reader.ErrorText, c.Text) << c.Url.toStdString() << (c.Socks ? " SOCKS" : " HTTP");
+    }
+}
+
+// A handler of the reader's report that fails is a command that fails: told in the box, and
+// the event loop that carried the report goes on.
+TEST_F(ReaderTest, AFailingReportHandlerIsToldWhereItRuns)
+{
+    LocalHttpServer server;
+    server.Route(u"/ok"_s, LocalRoute{200, "abc"});
+    Fetch f(server.Url(u"/ok"_s));
+    f.reader.OnAfterRead = [](TInetFileReader*) { throw EQORError(u"Nie można zapisać pobranego pliku."_s); };
+    ASSERT_TRUE(f.Run());
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked().front().question.caption, u"UWAGA !"_s);
+    EXPECT_EQ(answers->asked().front().question.text, u"Nie można zapisać pobranego pliku."_s);
+}
+
 // A body refused as too large is given back at once, not held until the request ends.
 TEST_F(ReaderTest, ARefusedBodyIsGivenBack)
 {

@@ -1,4 +1,5 @@
 #include "foundation/controls/Calendar_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -51,14 +52,14 @@ TForm_Calendar::TForm_Calendar(QWidget* Owner)
 
     connect(b_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(MonthCalendar1, &QCalendarWidget::selectionChanged, this, [this] {
+    connectCommand(MonthCalendar1, &QCalendarWidget::selectionChanged, this, [this] {
         if (m_editWrites)
             return;
         m_calendarWrites = true;
         AdvSpinEdit1->setDate(MonthCalendar1->selectedDate());
         m_calendarWrites = false;
     });
-    connect(AdvSpinEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connectCommand(AdvSpinEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_calendarWrites)
             return;
         m_editWrites = true;
@@ -104,7 +105,7 @@ bool TForm_Calendar::eventFilter(QObject* Watched, QEvent* Event)
         const QPoint pos = widget->mapTo(MonthCalendar1, static_cast<QMouseEvent*>(Event)->position().toPoint());
         // The calendar's own handling runs first, so the date under the mouse is picked.
         const bool handled = TQORForm::eventFilter(Watched, Event);
-        QMetaObject::invokeMethod(this, [this, pos] { CalendarDblClick(pos); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, GuardCommand([this, pos] { CalendarDblClick(pos); }), Qt::QueuedConnection);
         return handled;
     }
     return TQORForm::eventFilter(Watched, Event);

@@ -1,4 +1,5 @@
 #include "foundation/controls/PasteData_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,12 +76,12 @@ TForm_PasteData::TForm_PasteData(QWidget* Owner)
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
 
-    connect(cb_WithoutNumbers, &QCheckBox::toggled, this, [this](bool on) {
+    connectCommand(cb_WithoutNumbers, &QCheckBox::toggled, this, [this](bool on) {
         l_Field->setEnabled(on);
         lb_Field->setEnabled(on);
     });
     connect(b_All, &QPushButton::clicked, lb_Text, &QListWidget::selectAll);
-    connect(b_OK, &QPushButton::clicked, this, &TForm_PasteData::OKClick);
+    connectCommand(b_OK, &QPushButton::clicked, this, &TForm_PasteData::OKClick);
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/controls/UAutoComplement.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,20 +168,20 @@ TFrmAutoC::TFrmAutoC(TAutoComplement* Owner)
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(u"Edytuj"_s, this, [this] { m_owner->EditClick(); });
     PopupMenu->addAction(u"Usuń"_s, this, [this] { m_owner->DeleteClick(); });
-    connect(Lista, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu->popup(Lista->viewport()->mapToGlobal(p)); });
+    connectCommand(Lista, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { PopupMenu->popup(Lista->viewport()->mapToGlobal(p)); });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
-    connect(Timer1, &QTimer::timeout, this, &TFrmAutoC::TimerTick);
+    connectCommand(Timer1, &QTimer::timeout, this, &TFrmAutoC::TimerTick);
 
     // Moving through the list (mouse or keys) puts the item into the control.
-    connect(Lista, &QListWidget::currentRowChanged, this, [this](int row) {
+    connectCommand(Lista, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && !m_owner->m_filling)
             m_owner->ListClick();
     });
-    connect(Lista, &QListWidget::itemClicked, this, [this] { m_owner->ListClick(); });
-    connect(Lista, &QListWidget::itemDoubleClicked, this, [this] {
+    connectCommand(Lista, &QListWidget::itemClicked, this, [this] { m_owner->ListClick(); });
+    connectCommand(Lista, &QListWidget::itemDoubleClicked, this, [this] {
         m_owner->AcceptSelection();
         if (QWidget* c = m_owner->Control())
             c->setFocus();

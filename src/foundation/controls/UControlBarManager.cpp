@@ -1,4 +1,5 @@
 #include "foundation/controls/UControlBarManager.h"
+#include "foundation/UCommand.h"
 
 #include <QFontMetrics>
 #include <QAction>
@@ -219,7 +220,7 @@ QAction* TControlBarManager::NewItem(const QString& Caption, TUniversalForm* For
         (*a)->setData(Tag);
         if (!Separator) {
             QAction* item = *a;
-            connect(item, &QAction::triggered, this, [this, item] { ItemClicked(item); });
+            connectCommand(item, &QAction::triggered, this, [this, item] { ItemClicked(item); });
         }
     }
     rec.Form = Form;

@@ -1,4 +1,5 @@
 #include "foundation/controls/UMenuHistory.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 
@@ -61,7 +62,7 @@ void TMenuHistory::SetMenu(QMenu* Value)
         auto* item = new QAction(this);
         item->setObjectName(prefix + QString::number(n));
         item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, item] {
+        connectCommand(item, &QAction::triggered, this, [this, item] {
             if (OnHistClick)
                 OnHistClick(item, EntryOf(item));
         });
@@ -73,7 +74,7 @@ void TMenuHistory::SetMenu(QMenu* Value)
     m_more->setStatusTip(u"Otwiera spis wszystkich zapamiętanych danych."_s);
     m_more->setToolTip(m_more->statusTip());
     m_more->setVisible(false);
-    connect(m_more, &QAction::triggered, this, [this] {
+    connectCommand(m_more, &QAction::triggered, this, [this] {
         if (OnAllHistClick)
             OnAllHistClick(this);
     });

@@ -1,4 +1,5 @@
 #include "foundation/controls/UQORCheckedComboBox.h"
+#include "foundation/UCommand.h"
 
 #include <QAction>
 #include <QCursor>
@@ -91,7 +92,7 @@ TCheckedComboBox::TCheckedComboBox(QWidget* Parent)
     m_button->setObjectName(u"Button"_s);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
-    connect(m_button, &QToolButton::clicked, this, &TCheckedComboBox::DropDownClick);
+    connectCommand(m_button, &QToolButton::clicked, this, &TCheckedComboBox::DropDownClick);
 
     m_dropDown = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
     m_dropDown->setObjectName(u"DropDown"_s);
@@ -110,9 +111,9 @@ TCheckedComboBox::TCheckedComboBox(QWidget* Parent)
     m_menu = new QMenu(m_list);
     m_selectAll = m_menu->addAction(m_capSelectAll, this, &TCheckedComboBox::CheckAll);
     m_deselectAll = m_menu->addAction(m_capDeSelectAll, this, &TCheckedComboBox::UncheckAll);
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { m_menu->popup(m_list->viewport()->mapToGlobal(p)); });
-    connect(m_list, &QListWidget::itemChanged, this, &TCheckedComboBox::ItemToggled);
+    connectCommand(m_list, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& p) { m_menu->popup(m_list->viewport()->mapToGlobal(p)); });
+    connectCommand(m_list, &QListWidget::itemChanged, this, &TCheckedComboBox::ItemToggled);
 
     m_items.OnChange = [this](TStringList&) { ItemsChanged(); };
     Relayout();

@@ -1,4 +1,5 @@
 #include "foundation/controls/UQORHTLabel.h"
+#include "foundation/UCommand.h"
 
 #include "foundation/UQORUtils.h"
 #include "foundation/controls/UQORForm.h"
@@ -8,7 +9,7 @@ TQORHTLabel::TQORHTLabel(QWidget* Parent) : TQORLabel(Parent)
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     setOpenExternalLinks(false);
-    connect(this, &QLabel::linkActivated, this, &TQORHTLabel::linkClicked);
+    connectCommand(this, &QLabel::linkActivated, this, &TQORHTLabel::linkClicked);
 }
 
 void TQORHTLabel::linkClicked(const QString& LinkText)

@@ -1,4 +1,5 @@
 #include "foundation/controls/UQORToolBar.h"
+#include "foundation/UCommand.h"
 
 #include <QAbstractSpinBox>
 #include <QActionEvent>
@@ -226,10 +227,10 @@ void TQORToolBar::actionEvent(QActionEvent* Event)
     // the band's chevron: a band in a control bar widens to what it holds.
     // Its button takes the new caption after the bar hears of it: measured once it has.
     if (Event->type() == QEvent::ActionChanged && qobject_cast<TControlBar*>(parentWidget()))
-        QMetaObject::invokeMethod(this, [this] {
+        QMetaObject::invokeMethod(this, GuardCommand([this] {
             if (const int needed = sizeHint().width(); width() < needed)
                 resize(needed, height());
-        }, Qt::QueuedConnection);
+        }), Qt::QueuedConnection);
 }
 
 // --- Routines ----------------------------------------------------------------------------

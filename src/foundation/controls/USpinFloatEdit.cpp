@@ -1,4 +1,5 @@
 #include "foundation/controls/USpinFloatEdit.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,11 +51,11 @@ void TSFEEdit::contextMenuEvent(QContextMenuEvent* Event)
             continue;
         disconnect(A, &QAction::triggered, nullptr, nullptr);
         if (Name == u"edit-cut")
-            connect(A, &QAction::triggered, FOwner, &TSpinFloatEdit::Cut);
+            connectCommand(A, &QAction::triggered, FOwner, &TSpinFloatEdit::Cut);
         else if (Name == u"edit-paste")
-            connect(A, &QAction::triggered, FOwner, &TSpinFloatEdit::Paste);
+            connectCommand(A, &QAction::triggered, FOwner, &TSpinFloatEdit::Paste);
         else
-            connect(A, &QAction::triggered, FOwner, [this] {
+            connectCommand(A, &QAction::triggered, FOwner, [this] {
                 if (!isReadOnly() && !FOwner->KeyDownDelete(false))
                     del();
             });
@@ -194,12 +195,12 @@ void TSFEButton::mouseReleaseEvent(QMouseEvent* Event)
 TSpinFloatEdit::TSpinFloatEdit(QWidget* AOwner) : QWidget(AOwner)
 {
     FTimer = new QTimer(this);
-    connect(FTimer, &QTimer::timeout, this, &TSpinFloatEdit::SpinTimer);
+    connectCommand(FTimer, &QTimer::timeout, this, &TSpinFloatEdit::SpinTimer);
     FButton = new TSFEButton(this);
     FEdit = new TSFEEdit(this);
     setFocusProxy(FEdit);
     setFocusPolicy(FEdit->focusPolicy());
-    connect(FEdit, &QLineEdit::textChanged, this, &TSpinFloatEdit::TextChanged);
+    connectCommand(FEdit, &QLineEdit::textChanged, this, &TSpinFloatEdit::TextChanged);
     resize(50, 22);
     AdjustSize();
     LayoutButton();

@@ -1,4 +1,5 @@
 #include "foundation/controls/UniversalForm_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -31,7 +32,7 @@ TForm_UniversalForm::~TForm_UniversalForm()
 
 void TForm_UniversalForm::PostShow()
 {
-    QMetaObject::invokeMethod(this, &TForm_UniversalForm::ShowNow, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardCommand([this] { ShowNow(); }), Qt::QueuedConnection);
 }
 
 void TForm_UniversalForm::ShowNow()

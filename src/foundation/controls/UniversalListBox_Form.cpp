@@ -1,4 +1,5 @@
 #include "foundation/controls/UniversalListBox_Form.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -142,17 +143,17 @@ TForm_UniversalListBox::TForm_UniversalListBox(QWidget* Owner) : QDialog(Owner, 
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] {
+    connectCommand(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
         ApplyFilter();
     });
-    connect(e_Search, &QLineEdit::textChanged, this, [this] {
+    connectCommand(e_Search, &QLineEdit::textChanged, this, [this] {
         Timer1->stop();
         Timer1->start();
     });
-    connect(b_OK, &QPushButton::clicked, this, &TForm_UniversalListBox::OKClick);
+    connectCommand(b_OK, &QPushButton::clicked, this, &TForm_UniversalListBox::OKClick);
     connect(b_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ListBox, &QListWidget::itemDoubleClicked, this, [this] { b_OK->click(); });
+    connectCommand(ListBox, &QListWidget::itemDoubleClicked, this, [this] { b_OK->click(); });
     e_Search->installEventFilter(this);
     e_Search->setFocus();
 }

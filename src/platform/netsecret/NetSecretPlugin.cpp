@@ -115,8 +115,10 @@ bool UsesProxy(const Proxy& p)
     return (p.HttpProxy && !p.HttpHost.isEmpty()) || (p.SocksType != 0 && !p.SocksHost.isEmpty());
 }
 
-// ConnectCode: the HTTP proxy's answer to CONNECT, 0 when there was none.
-Failure FailureOf(CURLcode code, bool TooLarge, bool ViaProxy, long ConnectCode)
+// ConnectCode: the HTTP proxy's answer to CONNECT, 0 when there was none. WayOpen: the
+// proxy let the request through (answered CONNECT, or the request went out when no CONNECT
+// was needed); a time-out before that is the proxy's.
+Failure FailureOf(CURLcode code, bool TooLarge, bool ViaProxy, long ConnectCode, bool WayOpen)
 {
     if (ConnectCode == 407)
         return Failure::ProxyAuth;
@@ -129,7 +131,7 @@ Failure FailureOf(CURLcode code, bool TooLarge, bool ViaProxy, long ConnectCode)
     case CURLE_PROXY: return Failure::Proxy;
     // Through a proxy the only connection made is to the proxy.
     case CURLE_COULDNT_CONNECT: return ViaProxy ? Failure::ProxyUnreachable : Failure::Connect;
-    case CURLE_OPERATION_TIMEDOUT: return Failure::TimedOut;
+    case CURLE_OPERATION_TIMEDOUT: return ViaProxy && !WayOpen ? Failure::ProxyTimedOut : Failure::TimedOut;
     case CURLE_PARTIAL_FILE: return Failure::Partial;
     case CURLE_UNSUPPORTED_PROTOCOL: return Failure::Protocol;
     case CURLE_FILESIZE_EXCEEDED: return Failure::TooLarge;
@@ -194,7 +196,16 @@ Result CurlGet(const Request& Req)
     const bool viaProxy = UsesProxy(Req.ProxySettings);
     if (code != CURLE_OK) {
         res.ErrorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)).trimmed();
-        res.Fail = FailureOf(code, t.TooLarge, viaProxy, connectCode);
+        // An https address through an HTTP proxy goes through a CONNECT tunnel; otherwise the
+        // request leaves once the connection (a SOCKS proxy's included) is made.
+        const char* scheme = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
+        const bool tunnel = Req.ProxySettings.HttpProxy && !Req.ProxySettings.HttpHost.isEmpty() && scheme
+                            && qstricmp(scheme, "https") == 0;
+        curl_off_t sentAfter = 0;
+        curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &sentAfter);
+        const bool wayOpen = tunnel ? connectCode != 0 : sentAfter > 0;
+        res.Fail = FailureOf(code, t.TooLarge, viaProxy, connectCode, wayOpen);
         if (connectCode >= 300)
             res.Status = int(connectCode);
     } else if (status == 407 && connectCode == 0 && Req.ProxySettings.HttpProxy && !Req.ProxySettings.HttpHost.isEmpty()) {
