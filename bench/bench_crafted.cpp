@@ -307,7 +307,9 @@ QByteArray helpArchive(const QByteArray& Page, const QByteArray& Padding)
 // in a few hundred bytes; 28: a run-length bitmap stating 30 000 x 30 000; 29: a bitmap of
 // 5000 x -5000; 30: a PNG whose header's checksum is wrong; 31: a help page showing the
 // picture of 23; 32: a progressive JPEG of 2000 x 2000 in 5001 scans; 33, 34: an icon whose
-// 2 000 or 8 000 entries all name one bitmap of 500 KB.
+// 2 000 or 8 000 entries all name one bitmap of 500 KB; 35: a help archive of 30 000 members
+// whose page names 20 000 pictures it lacks; 36: a help page of 3 000 paragraphs written in
+// UTF-16.
 QString definitionPath(int Kind)
 {
     return Kind == 5 ? QStringLiteral("PIT37_12.AFDef") : g_dir->filePath(QStringLiteral("crafted%1.AFDef").arg(Kind));
@@ -532,6 +534,27 @@ void craftDefinition(int Kind)
         writeDefinition(name, {digRecord(kHelpIndex),
                                ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + pictureHelp({craftedPicture(Kind)})});
         break;
+    case 35: {
+        QByteArray members, dir;
+        for (int i = 0; i < 30000; ++i) {
+            dir += "m" + QByteArray::number(i) + ".gif=" + QByteArray::number(5 + members.size()) + ",1\r\n";
+            members += 'x';
+        }
+        const QByteArray page = numbered("<html><body>", "<img src=\"brak#.png\">", 20000, "</body></html>");
+        dir += "index.html=" + QByteArray::number(5 + members.size()) + ',' + QByteArray::number(page.size()) + "\r\n";
+        const QByteArray help = "HTA01" + members + page + dir + QByteArray::number(dir.size()).rightJustified(6, '0');
+        writeDefinition(name, {digRecord(kHelpIndex), ".HTA_V_1.0.0#N=hlp_1.hta#D=2007-01-15#S=HLP_1##\r\n" + help});
+        break;
+    }
+    case 36: {
+        const QString page = QStringLiteral("<html><body>") + QStringLiteral("<p>Słowo w stronie pomocy.</p>\n").repeated(3000)
+            + QStringLiteral("</body></html>");
+        QByteArray wide("\xFF\xFE");
+        wide.append(reinterpret_cast<const char*>(page.utf16()), page.size() * 2);
+        writeDefinition(name, {digRecord("[POLE]\r\nNRP=1\r\n[HELPINDEX]\r\nNPL=hlp_1.htm\r\n"),
+                               ".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n" + wide});
+        break;
+    }
     default:
         break;
     }
@@ -560,7 +583,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.SetArchive(QStringLiteral("hlp_1.hta"));
                 page = frame.GetStream(QStringLiteral("index.html")).size();
             }
-            if (state.range(0) == 6 || state.range(0) == 9 || state.range(0) == 31) {
+            if (state.range(0) == 6 || state.range(0) == 9 || state.range(0) == 31 || state.range(0) == 35) {
                 // Painted, as the window paints it: the pictures are decoded then.
                 TFrame_HTML frame;
                 frame.resize(800, 600);
@@ -570,7 +593,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
                 frame.Viewer1->viewport()->repaint();
                 refused = frame.LoadErrors().size();
             }
-            if (state.range(0) >= 11 && state.range(0) <= 22) {
+            if ((state.range(0) >= 11 && state.range(0) <= 22) || state.range(0) == 36) {
                 // Shown, as F1 shows it: the viewer builds its document then, and lays it out
                 // on screen.
                 TFrame_HTML frame;
@@ -595,7 +618,7 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCrafted)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 34)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 36)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
 // enough that nothing is refused: the page's cost per byte and per tag is read from these.

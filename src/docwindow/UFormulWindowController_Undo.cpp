@@ -117,8 +117,11 @@ void TFormulWindowController::Undo()
     if (m_UndoList.value(m_UndoIndex).startsWith(kBefore) && m_UndoIndex > 0)
         --m_UndoIndex;
     CalcDocClick(m_CalcAllErrors);
+    // Captions and the status line show the data as they now are.
     if (structural)
         StructureChanged();
+    else
+        RefreshDocuments(true);
     ScheduleMenuUpdate();
 }
 
@@ -140,6 +143,8 @@ void TFormulWindowController::Redo()
     CalcDocClick(m_CalcAllErrors);
     if (isStructural(m_UndoList.value(m_UndoIndex)))
         StructureChanged();
+    else
+        RefreshDocuments(true);
     ScheduleMenuUpdate();
 }
 

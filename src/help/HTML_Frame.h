@@ -60,9 +60,12 @@ private:
 QUrl PageUrl(const QString& Address);
 // The address a link or page URL stands for: "<name>[?query][#anchor]".
 QString AddressOfUrl(const QUrl& Url);
-// Decodes a page or style sheet: UTF-8 when it says so (or starts with its mark),
-// else Windows-1250, the code page of the built-in pages.
+// Decodes a page or style sheet: by its byte order mark (UTF-8, UTF-16 or UTF-32, or a
+// first '<' written wide without a mark), as UTF-8 when it says so, else Windows-1250,
+// the code page of the built-in pages.
 QString DecodeHTMLBytes(const QByteArray& Bytes);
+// True when DecodeHTMLBytes reads Bytes as UTF-16 or UTF-32.
+bool IsWideHTMLText(const QByteArray& Bytes);
 
 // A frame set page read into its frames: nested sets of panes side by side (cols)
 // or stacked (rows). Empty Frames and Sets when the page is no frame set.

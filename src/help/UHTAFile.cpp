@@ -67,6 +67,7 @@ void tHTAFile::LoadFromBytes(const QByteArray& Source, TLoadBudget& Budget)
 {
     m_loaded = true;
     m_directory.clear();
+    m_index.clear();
     m_content.clear();
     m_membersEnd = 0;
     if (Source.size() < 6)
@@ -110,6 +111,13 @@ void tHTAFile::LoadFromBytes(const QByteArray& Source, TLoadBudget& Budget)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     m_directory = lines;
+    m_index.reserve(lines.size());
+    // Walked from the end, so that the first line of a name listed twice is the one kept.
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq >= 0)
+            m_index.insert(lines[i].left(eq).toCaseFolded(), i);
+    }
     m_membersEnd = dirStart;
 }
 
@@ -131,15 +139,7 @@ void tHTAFile::LoadFromFile(const QString& FileName, TLoadBudget& Budget)
 
 int tHTAFile::FindEntry(const QString& Name) const
 {
-    for (int i = 0; i < m_directory.size(); ++i) {
-        const QString& line = m_directory[i];
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        if (QStringView(line).left(eq).compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_index.value(Name.toCaseFolded(), -1);
 }
 
 bool tHTAFile::Contains(const QString& Name) const
@@ -205,6 +205,7 @@ QStringList tHTAFile::MemberNames() const
 void tHTAFile::Reset()
 {
     m_directory.clear();
+    m_index.clear();
     m_content.clear();
     m_membersEnd = 0;
     FileName.clear();

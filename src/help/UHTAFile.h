@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,9 @@ private:
     int FindEntry(const QString& Name) const;
 
     QStringList m_directory;
+    // The first directory line of each name, case folded: built once per load, it holds
+    // one entry per line of the directory the archive holds.
+    QHash<QString, int> m_index;
     QByteArray m_content;
     qint64 m_membersEnd = 0;   // where the directory text begins
     bool m_loaded = false;

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 std::optional<Currency> ParseImportAmount(const QString& Text)
@@ -68,6 +70,35 @@ QString FirstCommaValue(const QStringList& Fields, int FieldNo)
         return out;
     }
     return QString();
+}
+
+bool HasField(const QStringList& Fields, int FieldNo)
+{
+    const QString prefix = QString::number(FieldNo) + u'=';
+    return std::any_of(Fields.begin(), Fields.end(), [&](const QString& Line) { return Line.startsWith(prefix); });
+}
+
+namespace {
+const QStringList kLastYearsReturns{u"PIT36_10"_s, u"PIT37_10"_s, u"PIT36L_3"_s, u"PIT38_3"_s, u"P28_12B"_s};
+const QStringList kLastYearsAttachments{u"PITB_9"_s,  u"PITZ_1"_s, u"P28A_9B"_s, u"P28B_9B"_s,
+                                        u"PITO_14"_s, u"PITD_18"_s, u"PITM_3"_s, u"PITZG_1"_s};
+}
+
+bool IsLastYearsReturn(const QString& Symbol) { return kLastYearsReturns.contains(Symbol, Qt::CaseInsensitive); }
+
+QString SkippedRecordText(const QString& Symbol, const QString& Kind)
+{
+    if (!Kind.isEmpty() && !Kind.startsWith(u"ZEFO2006NG"_s, Qt::CaseInsensitive))
+        return u"Pominięto formularz %1: zapisał go inny program lub program z innego roku (%2)."_s.arg(Symbol, Kind);
+    if (!IsLastYearsReturn(Symbol) && !kLastYearsAttachments.contains(Symbol, Qt::CaseInsensitive))
+        return u"Pominięto formularz %1: to nie jest formularz z Zefo 2006, który program potrafi przenieść."_s.arg(Symbol);
+    return QString();
+}
+
+QString NoReturnText(const QString& FileName)
+{
+    return u"Plik \"%1\" nie zawiera zeznania za 2006 r., które program potrafi przenieść."_s.arg(
+        QDir::toNativeSeparators(FileName));
 }
 
 QString& LastImportFolder()
@@ -348,6 +379,7 @@ bool TForm_Import2006::ReadSource()
     FHousing.fill(Currency());
     FHousingTotal = Currency();
     FPIT36LCount = {0, 0};
+    int returns = 0;
     try {
         TF3IFile file(FFileName);
         if (!file.Stream()) {
@@ -359,7 +391,7 @@ bool TForm_Import2006::ReadSource()
             file.ReadStrings(lines);
             if (lines.isEmpty())
                 continue;
-            QString alias, symbol;
+            QString alias, symbol, kind;
             QStringList fields;
             for (const QString& line : lines) {
                 if (!line.isEmpty() && line[0] >= u'0' && line[0] <= u'9') {
@@ -374,13 +406,32 @@ bool TForm_Import2006::ReadSource()
                     alias = line.mid(eq + 1).trimmed().toUpper();
                 else if (symbol.isNull() && name.compare(u"ProjectSymbol"_s, Qt::CaseInsensitive) == 0)
                     symbol = line.mid(eq + 1).trimmed().toUpper();
+                else if (kind.isNull() && name.compare(u"DedicationId"_s, Qt::CaseInsensitive) == 0)
+                    kind = line.mid(eq + 1).trimmed();
             }
+            // A record of no form is the file's own information.
+            if (symbol.isEmpty())
+                continue;
+            if (const QString skipped = SkippedRecordText(symbol, kind); !skipped.isEmpty()) {
+                Note(skipped);
+                continue;
+            }
+            returns += IsLastYearsReturn(symbol) ? 1 : 0;
             if (alias.isEmpty())
                 alias = symbol;
             MapDocument(fields, symbol, alias);
         }
     } catch (const EQORError& e) {
         FError = QString::fromUtf8(e.what());
+        return false;
+    }
+    // Attachments alone, or forms of another year, are nothing this year's set can take.
+    if (returns == 0) {
+        FError = (QStringList{NoReturnText(FFileName)} + FNotes).join(u'\n');
+        FDocs.reset();
+        FPayerData.clear();
+        FHousing.fill(Currency());
+        FHousingTotal = Currency();
         return false;
     }
     return true;
@@ -390,8 +441,13 @@ void TForm_Import2006::AddPayerValue(const QStringList& Fields, int FieldNo, con
 {
     QString value = FirstCommaValue(Fields, FieldNo);
     // Last year's program wrote a date as a day serial or as its text; linked dates are serials.
-    if (Key.mid(Key.indexOf(u'_') + 1).startsWith(u"data"_s, Qt::CaseInsensitive))
-        value = ImportedDateSerial(value);
+    if (IsPayerDateKey(Key)) {
+        const QString text = value;
+        value = ImportedDateSerial(text);
+        if (value.isEmpty() && HasField(Fields, FieldNo))
+            Note(text.trimmed().isEmpty() ? u"Nie przeniesiono daty z poz. %1: pole jest puste."_s.arg(FieldNo)
+                                          : u"Pominięto nieczytelną datę w poz. %1: \"%2\"."_s.arg(FieldNo).arg(text));
+    }
     if (!value.isEmpty())
         FPayerData.append(Key + u'=' + value);
 }

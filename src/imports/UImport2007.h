@@ -25,6 +25,16 @@ std::optional<Currency> ParseImportAmount(const QString& Text);
 // The first item of the field's comma text, dequoted; '' for an absent field.
 QString FirstCommaValue(const QStringList& Fields, int FieldNo);
 
+// True when the field has a line in Fields, empty or not.
+bool HasField(const QStringList& Fields, int FieldNo);
+// Whether Symbol is one of last year's returns (not an attachment).
+bool IsLastYearsReturn(const QString& Symbol);
+// Polish: why a record of last year's file with form Symbol, written by a program of kind
+// Kind (its "DedicationId", '' when none), is not brought over; '' when it is.
+QString SkippedRecordText(const QString& Symbol, const QString& Kind);
+// Polish: the file holds nothing of last year's returns to bring over.
+QString NoReturnText(const QString& FileName);
+
 // The folder of the last file imported in this run of the program.
 QString& LastImportFolder();
 

@@ -8,6 +8,7 @@
 #include "foundation/UQORUtils.h"
 #include "docwindow/UFormulWindowController.h"
 #include "imports/UImport2007.h"
+#include "imports/UImportDate.h"
 
 #include <QCheckBox>
 
@@ -104,7 +105,7 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
                 calc->SetLinkedValues(list);
         AddReportLine(u"Przeniesiono dane identyfikacyjne:"_s);
         for (const QString& l : lines)
-            AddReportLine(l.mid(l.indexOf(u'=') + 1));
+            AddReportLine(PayerValueText(l));
         out.Written = true;
     }
 

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -20,6 +21,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qsizetype kBufferSize = 1 << 16;
+// Where the system keeps a file's access list.
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+bool noSuchAttribute(int Errno) { return Errno == ENODATA || Errno == ENOTSUP || Errno == EOPNOTSUPP; }
+
+// The access list of Path as stored; none when it has none beyond its mode bits.
+std::optional<QByteArray> accessListOf(const QByteArray& Path)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::getxattr(Path.constData(), kAccessList, nullptr, 0);
+        if (size <= 0)
+            return std::nullopt;
+        QByteArray list(size, '\0');
+        const ssize_t got = ::getxattr(Path.constData(), kAccessList, list.data(), size_t(list.size()));
+        if (got >= 0) {
+            list.truncate(got);
+            return list;
+        }
+        if (errno != ERANGE)   // grown meanwhile: asked again
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 QByteArray encoded(const QString& Name) { return QFile::encodeName(Name); }
 
@@ -187,11 +211,15 @@ struct Examined {
     QString refusal;       // why the name is never written
     bool exists = false;   // a regular file
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::optional<QByteArray> accessList;
 };
 
 Examined examine(const QString& Name)
 {
-    Examined e{Name};
+    Examined e;
+    e.target = Name;
     QByteArray path = encoded(Name);
     bool throughLink = false;
     for (int depth = 0;; ++depth) {
@@ -228,6 +256,9 @@ Examined examine(const QString& Name)
         } else {
             e.exists = true;
             e.mode = st.st_mode & 07777;
+            e.owner = st.st_uid;
+            e.group = st.st_gid;
+            e.accessList = accessListOf(path);
             if (!mayWrite(path, st))
                 e.refusal = u"Plik \"%1\" jest zabezpieczony przed zapisem: program go nie zastępuje."_s.arg(
                     QDir::toNativeSeparators(e.target));
@@ -292,7 +323,10 @@ void SafeFile::discard()
         ::close(m_fd);
     m_fd = -1;
     m_buffer.clear();
-    if (!m_tempName.isEmpty())
+    // A file left written in part keeps the whole new content named beside it.
+    if (m_partlyWritten)
+        m_keptCopy = m_tempName;
+    else if (!m_tempName.isEmpty())
         ::unlink(encoded(m_tempName).constData());
     m_tempName.clear();
 }
@@ -304,6 +338,9 @@ bool SafeFile::open()
     m_target = examined.target;
     m_existed = examined.exists;
     m_existingMode = examined.mode;
+    m_existingOwner = examined.owner;
+    m_existingGroup = examined.group;
+    m_existingAcl = examined.accessList;
     if (examined.error) {
         // The name itself is wrong: no copy made beside it would ever take its place.
         fail(SaveFailure::CannotCreate, examined.error);
@@ -427,7 +464,10 @@ bool SafeFile::commit()
         fail(failureOf(errno), errno);
         return false;
     }
-    if ((!m_direct || m_mode) && ::fchmod(m_fd, finalMode()) != 0) {
+    // Written over, a file keeps who may use it; a copy that cannot take that over is
+    // written over the file in place once it has a name.
+    const bool inPlace = m_existed && !m_direct && !takeOldFilesOwners();
+    if (!inPlace && (!m_direct || m_mode) && ::fchmod(m_fd, finalMode()) != 0) {
         fail(SaveFailure::WriteError, errno);
         return false;
     }
@@ -448,6 +488,8 @@ bool SafeFile::commit()
             return false;
         }
     }
+    if (inPlace)
+        return writeOverInPlace();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
@@ -462,6 +504,75 @@ bool SafeFile::commit()
     }
     m_tempName.clear();
     syncFolder(QFileInfo(m_target).absolutePath());
+    return true;
+}
+
+bool SafeFile::takeOldFilesOwners()
+{
+    struct stat st = {};
+    if (::fstat(m_fd, &st) != 0)
+        return false;
+    if ((st.st_uid != m_existingOwner || st.st_gid != m_existingGroup)
+        && ::fchown(m_fd, m_existingOwner, m_existingGroup) != 0)
+        return false;
+    // The old file's list, and no other: not one the folder hands its new files.
+    if (m_existingAcl)
+        return ::fsetxattr(m_fd, kAccessList, m_existingAcl->constData(), size_t(m_existingAcl->size()), 0) == 0;
+    return ::fremovexattr(m_fd, kAccessList) == 0 || noSuchAttribute(errno);
+}
+
+bool SafeFile::writeOverInPlace()
+{
+    const int copy = m_fd;
+    m_fd = -1;
+    const auto closeCopy = qScopeGuard([copy] { ::close(copy); });
+    // Never through a link put in the file's place since it was examined.
+    const int out = ::open(encoded(m_target).constData(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (out < 0) {
+        fail(SaveFailure::WriteError, errno);
+        return false;
+    }
+    const auto closeOut = qScopeGuard([out] { ::close(out); });
+    struct stat st = {};
+    const off_t size = ::lseek(copy, 0, SEEK_END);
+    if (::fstat(out, &st) != 0 || !S_ISREG(st.st_mode) || size < 0) {
+        fail(SaveFailure::WriteError, size < 0 ? errno : EIO);
+        return false;
+    }
+    // Room for the whole content first: a full disk leaves the old content as it was.
+    if (const int error = ::posix_fallocate(out, 0, std::max<off_t>(size, 1)); error != 0 && error != EOPNOTSUPP) {
+        fail(failureOf(error), error);
+        return false;
+    }
+    m_partlyWritten = true;
+    QByteArray chunk(kBufferSize, Qt::Uninitialized);
+    for (off_t at = 0; at < size;) {
+        const ssize_t got = ::pread(copy, chunk.data(), size_t(chunk.size()), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            fail(SaveFailure::WriteError, got < 0 ? errno : EIO);
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(out, chunk.constData() + done, size_t(got - done), at + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                fail(failureOf(put < 0 ? errno : ENOSPC), put < 0 ? errno : ENOSPC);
+                return false;
+            }
+            done += put;
+        }
+        at += got;
+    }
+    if (::ftruncate(out, size) != 0 || (::fsync(out) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)) {
+        fail(failureOf(errno), errno);
+        return false;
+    }
+    m_partlyWritten = false;
+    ::unlink(encoded(m_tempName).constData());
+    m_tempName.clear();
     return true;
 }
 
@@ -481,6 +592,10 @@ QString SafeFile::failureText() const
         text = u"Nie można utworzyć pliku. "_s;
     else if (m_failure == SaveFailure::WriteError)
         text = u"Zapis na dysk nie powiódł się. "_s;
+    if (m_partlyWritten)
+        return text + reason
+            + u" Plik mógł zostać zapisany tylko w części; cała nowa zawartość jest w pliku \"%1\"."_s.arg(
+                   QDir::toNativeSeparators(m_keptCopy));
     return text + reason + u' ' + keptText(m_existed);
 }
 

@@ -28,7 +28,10 @@ enum class SaveFailure {
 
 // Replaces a file in one step: the old file stays until the new content is whole on disk.
 // The new content goes to a temporary copy beside the file, readable by the owner alone
-// from its first byte, and is renamed into place. A symbolic link is written through to
+// from its first byte, and is renamed into place. A file written over keeps its owner,
+// group, mode and access list: the copy takes them before it takes the name, and where it
+// cannot (the file is another user's, written through its access list) the whole new
+// content, once on disk beside it, is written over the file in place. A symbolic link is written through to
 // the file it names and stays a link, unless the system would not let an open follow it
 // (one another user planted in a folder everyone may write to) or it names no file.
 class SafeFile {
@@ -62,6 +65,10 @@ private:
     bool flushBuffer();
     void discard();
     mode_t finalMode() const;
+    // Gives the copy the old file's owner, group and access list; false where it cannot.
+    bool takeOldFilesOwners();
+    // Writes the whole copy over the old file, which keeps its inode and all it has.
+    bool writeOverInPlace();
 
     QString m_name;
     QString m_target;   // m_name with its links followed
@@ -74,6 +81,11 @@ private:
     QByteArray m_buffer;
     bool m_existed = false;
     mode_t m_existingMode = 0;
+    uid_t m_existingOwner = 0;
+    gid_t m_existingGroup = 0;
+    std::optional<QByteArray> m_existingAcl;   // the old file's access list as stored
+    bool m_partlyWritten = false;   // the file was being written over in place when it failed
+    QString m_keptCopy;             // then the whole new content is here
     mode_t m_targetKind = 0;   // of a name that is not a regular file
     QString m_refusal;         // why the name is Refused
     std::optional<mode_t> m_mode;

@@ -562,7 +562,7 @@ TEST(SafeFile, ReadingRefusesWhatIsNoRegularFileWithoutWaiting)
 
 // A file's access list in the kernel's own form: the owner's, one more user's, the group's,
 // the mask and the others' entries.
-bool grantUser(const QString& FileName, uid_t User, unsigned Perm)
+bool grantUser(const QString& FileName, uid_t User, unsigned Perm, const char* Attribute = "system.posix_acl_access")
 {
     struct [[gnu::packed]] Entry {
         quint16 tag;
@@ -578,7 +578,25 @@ bool grantUser(const QString& FileName, uid_t User, unsigned Perm)
     acl.entries[2] = {0x04, 4, quint32(-1)};
     acl.entries[3] = {0x10, quint16(Perm | 4), quint32(-1)};
     acl.entries[4] = {0x20, 4, quint32(-1)};
-    return ::setxattr(QFile::encodeName(FileName).constData(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+    return ::setxattr(QFile::encodeName(FileName).constData(), Attribute, &acl, sizeof acl, 0) == 0;
+}
+
+std::optional<QByteArray> accessListOf(const QString& FileName)
+{
+    QByteArray list(4096, '\0');
+    const ssize_t size = ::getxattr(QFile::encodeName(FileName).constData(), "system.posix_acl_access", list.data(),
+                                    size_t(list.size()));
+    if (size < 0)
+        return std::nullopt;
+    list.truncate(size);
+    return list;
+}
+
+std::pair<uid_t, gid_t> ownersOf(const QString& FileName)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(FileName).constData(), &st);
+    return {st.st_uid, st.st_gid};
 }
 
 // An ordinary user is judged by the kernel: a file its access list lets the user write is
@@ -599,6 +617,9 @@ TEST(SafeFile, AFileTheAccessListLetsTheUserWriteIsSaved)
     if (!grantUser(granted, kNobody, 6))
         GTEST_SKIP() << "the file system keeps no access lists";
     ASSERT_EQ(mode(granted) & 0002, 0);
+    const auto ownersWere = ownersOf(granted);
+    const int modeWas = mode(granted);
+    const auto listWas = accessListOf(granted);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -623,6 +644,53 @@ TEST(SafeFile, AFileTheAccessListLetsTheUserWriteIsSaved)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: granted not saved, 2: granted refused, 4: denied saved, 8: reason";
     EXPECT_EQ(readBytes(granted), QByteArray("nowe"));
     EXPECT_EQ(readBytes(denied), QByteArray("stare"));
+    // Written over, the file is still root's, of its group and mode, with its access list;
+    // nothing is left beside it.
+    EXPECT_EQ(ownersOf(granted), ownersWere);
+    EXPECT_EQ(mode(granted), modeWas);
+    EXPECT_EQ(accessListOf(granted), listWas);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// Written over by its owner or the superuser, a file keeps its owner, group, mode and
+// access list through the copy that takes its place; a file without a list gets none of
+// the list its folder hands new files. Nobody gains a right by the save.
+TEST(SafeFile, AFileWrittenOverKeepsWhoMayUseIt)
+{
+    QTemporaryDir dir;
+    const QString listed = dir.filePath(u"z_lista.txt"_s);
+    const QString plain = dir.filePath(u"bez_listy.txt"_s);
+    ASSERT_TRUE(writeOld(listed, "stare"));
+    ASSERT_TRUE(writeOld(plain, "stare"));
+    ASSERT_EQ(::chmod(QFile::encodeName(listed).constData(), 0640), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0640), 0);
+    if (!grantUser(listed, ::geteuid() + 4321, 4))
+        GTEST_SKIP() << "the file system keeps no access lists";
+    // The folder hands its new files a list that lets one more user write.
+    if (!grantUser(dir.path(), ::geteuid() + 1234, 6, "system.posix_acl_default"))
+        GTEST_SKIP() << "the file system keeps no default access lists";
+    // The superuser gives the files to another user and group first.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(listed).constData(), 4321, 5432), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(plain).constData(), 4322, 5433), 0);
+    }
+    for (const QString& file : {listed, plain}) {
+        SCOPED_TRACE(file.toStdString());
+        const auto ownersWere = ownersOf(file);
+        const int modeWas = mode(file);
+        const auto listWas = accessListOf(file);
+        const auto inodeWas = nodeOf(file);
+        QString failure;
+        ASSERT_TRUE(SaveBytesToFile(file, "nowe", FileAccess::OwnerOnly, &failure)) << failure.toStdString();
+        EXPECT_EQ(readBytes(file), QByteArray("nowe"));
+        EXPECT_EQ(ownersOf(file), ownersWere);
+        EXPECT_EQ(mode(file), modeWas);
+        EXPECT_EQ(accessListOf(file), listWas);
+        // A copy took the name: the file was not written in place.
+        EXPECT_NE(nodeOf(file), inodeWas);
+    }
+    EXPECT_EQ(accessListOf(plain), std::nullopt);
 }
 
 // A folder only the program uses, left open to others by an older run, is the owner's alone

@@ -89,6 +89,9 @@ TEST(ImportDriver, LastYearsJointReturnIntoAnExistingSetIsOneUndoStep)
     const QStringList report = Raport()->Lines().Text().split(u"\r\n"_s);
     EXPECT_TRUE(report.contains(u"Przeniesiono dane identyfikacyjne:"_s)) << report.join(u'|').toStdString();
     EXPECT_TRUE(report.contains(u"Kowalski"_s));
+    // A date is reported as a date, not as the day number it travels as.
+    EXPECT_TRUE(report.contains(u"14-03-1972"_s));
+    EXPECT_FALSE(report.contains(u"26372"_s));
     EXPECT_FALSE(report.contains(u"Kowalska"_s));   // the spouse's line has no place in a return filed alone
     EXPECT_TRUE(report.contains(u"Przeniesiono kwoty ze wspólnego rozliczenia małżonków do PIT/D do poz. 39 i 48."_s));
     EXPECT_EQ(window.UndoLabel(), u"Import Z Zefo 2006"_s);
@@ -291,6 +294,20 @@ struct ImportWindow : ::testing::Test {
         QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
         return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
     }
+    // "Edycja", then the undo item, which names the step, chosen with the mouse.
+    bool clickUndoItem(TForm_PITWindow* W, const QString& Expected)
+    {
+        auto* bar = W->Frame().findChild<QMenuBar*>(u"tb_Menu"_s);
+        auto* edit = W->Frame().findChild<QMenu*>(u"menu_Edit"_s);
+        QAction* item = W->Frame().findChild<QAction*>(u"menu_UndoData"_s);
+        if (!bar || !edit || !item)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+        if (!QTest::qWaitFor([&] { return edit->isVisible(); }) || item->text() != Expected || !item->isEnabled())
+            return false;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item).center());
+        return QTest::qWaitFor([&] { return !edit->isVisible(); });
+    }
 };
 
 } // namespace
@@ -378,6 +395,7 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     EXPECT_TRUE(IsSetChanged(frame()));
     EXPECT_TRUE(Pit37Set::text(byAlias(frame().Controller(), u"PIT37_12"_s), 9).isEmpty());
 
+    const QString statusBefore = frame().StatusBarText();
     answers->enqueue(Questions::Button::No);
     whenModal<TForm_Import2006>([](TForm_Import2006* d) {
         EXPECT_TRUE(d->c_NewFormul->isChecked());
@@ -402,11 +420,13 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     EXPECT_EQ(reportLines(),
               QStringList({u"Przeniesiono dane identyfikacyjne:"_s, u"1234563218"_s, u"Kowalski"_s, u"Jan"_s,
                            u"Przeniesiono kwoty ze wspólnego rozliczenia małżonków do PIT/D do poz. 39 i 48."_s}));
-    c.Undo();
+    ASSERT_TRUE(clickUndoItem(window, u"Cofnij Import Z Zefo 2006"_s));
     r = byAlias(c, u"PIT37_12"_s);
     d = byAlias(c, u"PITD"_s);
     EXPECT_TRUE(Pit37Set::text(r, 9).isEmpty());
     EXPECT_EQ(Pit37Set::amount(d, 39), Currency());
+    // The status line shows the document as it is again, not as the import left it.
+    EXPECT_EQ(frame().StatusBarText(), statusBefore);
 }
 
 // With a set open and a new set asked for, the new set gets its own window, which from

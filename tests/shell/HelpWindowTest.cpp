@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -715,6 +716,37 @@ TEST_F(HelpTest, AFilesHelpPageIsPaidForWhatTheViewerBuildsOfIt)
             << frame.LoadErrors().join(u'|').toStdString();
         // A style sheet past the budget is left out: the page shows without it.
         EXPECT_EQ(frame.Viewer1->document()->toPlainText().contains(u"koniec"_s), c.fits || !c.css.isEmpty());
+    }
+}
+
+// A page written in UTF-16 or UTF-32 is read by its byte order mark (or by a first '<'
+// written wide), shown as its text and paid for as what it decodes to.
+TEST_F(HelpTest, AHelpPageInAWideEncodingIsReadByItsMark)
+{
+    const QString page = u"<html><body><p>Zażółć <b>gęślą</b> jaźń</p></body></html>"_s;
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        bool mark;
+    } cases[] = {
+        {"UTF-16LE", QStringConverter::Utf16LE, true}, {"UTF-16BE", QStringConverter::Utf16BE, true},
+        {"UTF-32LE", QStringConverter::Utf32LE, true}, {"UTF-32BE", QStringConverter::Utf32BE, true},
+        {"UTF-8", QStringConverter::Utf8, true},       {"UTF-16LE bez znacznika", QStringConverter::Utf16LE, false},
+    };
+    const QString path = QDir(root.path()).filePath(u"szeroka.ZEFO2007NG"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringEncoder encoder(c.encoding, c.mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        const QByteArray bytes = encoder.encode(page);
+        ASSERT_TRUE(writeDocumentWithHelp(path, QList<QByteArray>{".HTM_V_1.0.0#N=hlp_1.htm#D=2007-01-15#S=HLP_1##\r\n"
+                                                                  + bytes}));
+        TFormulWindowController w;
+        ASSERT_TRUE(w.LoadDataFile(path, false, nullptr, true, false, false));
+        TFrame_HTML frame;
+        frame.OpenPage(nullptr, u"hlp_1.htm"_s, QString(), QString());
+        EXPECT_TRUE(frame.LoadErrors().isEmpty()) << frame.LoadErrors().join(u'|').toStdString();
+        EXPECT_EQ(frame.Viewer1->toPlainText(), u"Zażółć gęślą jaźń"_s);
+        EXPECT_EQ(frame.Viewer1->PageTags, 4);
     }
 }
 

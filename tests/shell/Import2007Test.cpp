@@ -158,6 +158,98 @@ TEST(Import2006, UnreadableAmountAndAliasesBeyondTheRangesAreNotedNotFatal)
     EXPECT_TRUE(docByAlias(*imp.FDocs, u"PITO_Z20"_s));
 }
 
+// A date of birth that cannot be read leaves the field empty and is named in the notes with
+// its text; the rest of the return still comes over.
+TEST(Import2006, ADateThatCannotBeReadIsNamedWithItsText)
+{
+    const struct {
+        QString line, note;
+    } cases[] = {
+        {u"11=abc"_s, u"Pominięto nieczytelną datę w poz. 11: \"abc\"."_s},
+        {u"11=31-02-1972"_s, u"Pominięto nieczytelną datę w poz. 11: \"31-02-1972\"."_s},
+        {u"11=14-03-72"_s, u"Pominięto nieczytelną datę w poz. 11: \"14-03-72\"."_s},
+        {u"11=9999999"_s, u"Pominięto nieczytelną datę w poz. 11: \"9999999\"."_s},
+        {u"11=2005"_s, u"Pominięto nieczytelną datę w poz. 11: \"2005\"."_s},
+        {u"11="_s, u"Nie przeniesiono daty z poz. 11: pole jest puste."_s},
+        {u"11=\"  \""_s, u"Nie przeniesiono daty z poz. 11: pole jest puste."_s},
+        // Read dates and a field the file does not hold say nothing.
+        {u"11=20070514"_s, QString()},
+        {u"12=MAZOWIECKIE"_s, QString()},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QString path = writeSet(dir, {record(u"PIT37_10"_s, u"PIT37_10"_s, {u"6=01"_s, u"9=Kowalski"_s, c.line})});
+        TForm_Import2006 imp;
+        imp.FFileName = path;
+        ASSERT_TRUE(imp.ReadSource()) << imp.FError.toStdString();
+        EXPECT_EQ(imp.FNotes, c.note.isEmpty() ? QStringList() : QStringList{c.note});
+        EXPECT_TRUE(imp.FPayerData.contains(u"1_nazwisko=Kowalski"_s));
+        const bool read = c.line == u"11=20070514"_s;
+        EXPECT_EQ(imp.FPayerData.contains(u"1_data_ur="_s + daySerial(2007, 5, 14)), read);
+        EXPECT_EQ(imp.FPayerData.filter(u"data_ur"_s).size(), read ? 1 : 0);
+    }
+}
+
+// A file that holds no return of last year's program (one of another year, this year's set
+// under last year's name, a file of nothing but its information) is refused with a word,
+// naming what was skipped; a record of a form the import does not take is named and the
+// rest comes over.
+TEST(Import2006, AFileWithoutLastYearsReturnIsToldAndSkippedFormsAreNamed)
+{
+    auto form = [](const QString& Kind, const QString& Symbol, const QString& Alias, const QStringList& Fields) {
+        return QStringList{u"[Files]"_s, u"ProjectSymbol="_s + Symbol, u"DedicationId="_s + Kind, u"[PARAM]"_s,
+                           u"alias="_s + Alias, u"[FormulData]"_s}
+            + Fields;
+    };
+    const QString ours = u"ZEFO2006NG_1_1"_s;
+    const struct {
+        const char* name;
+        QList<QStringList> records;
+        QStringList notes;   // of a file refused, the lines after its first
+        bool read;
+    } cases[] = {
+        {"rok 2005",
+         {form(u"ZEFO2005NG_1_1"_s, u"PIT37_9"_s, u"PIT37_9"_s, {u"9=Kowalski"_s}),
+          form(u"ZEFO2005NG_1_1"_s, u"PITO_14"_s, u"PITO_Z1"_s, {})},
+         {u"Pominięto formularz PIT37_9: zapisał go inny program lub program z innego roku (ZEFO2005NG_1_1)."_s,
+          u"Pominięto formularz PITO_14: zapisał go inny program lub program z innego roku (ZEFO2005NG_1_1)."_s},
+         false},
+        {"zestaw 2007",
+         {form(ours, u"PIT37_12"_s, u"PIT37_12"_s, {u"9=Kowalski"_s}), form(ours, u"PITO_15"_s, u"PITO_Z1"_s, {})},
+         {u"Pominięto formularz PIT37_12: to nie jest formularz z Zefo 2006, który program potrafi przenieść."_s,
+          u"Pominięto formularz PITO_15: to nie jest formularz z Zefo 2006, który program potrafi przenieść."_s},
+         false},
+        {"same informacje", {}, {}, false},
+        {"sam zalacznik", {form(ours, u"PITO_14"_s, u"PITO_Z1"_s, {})}, {}, false},
+        {"zeznanie i obcy formularz",
+         {form(ours, u"PIT37_10"_s, u"PIT37_10"_s, {u"6=01"_s, u"9=Kowalski"_s}), form(ours, u"NIP3_5"_s, u"NIP3_5"_s, {})},
+         {u"Pominięto formularz NIP3_5: to nie jest formularz z Zefo 2006, który program potrafi przenieść."_s},
+         true},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeSet(dir, c.records);
+        TForm_Import2006 imp;
+        imp.c_NewFormul->setChecked(true);
+        imp.FFileName = path;
+        EXPECT_EQ(imp.ReadSource(), c.read);
+        EXPECT_EQ(imp.FNotes, c.notes);
+        if (c.read) {
+            EXPECT_EQ(imp.FPayerData, QStringList{u"1_nazwisko=Kowalski"_s});
+            ASSERT_TRUE(imp.FDocs);
+            EXPECT_EQ(imp.FDocs->Count(), 1);
+        } else {
+            EXPECT_EQ(imp.FError, (QStringList{NoReturnText(path)} + c.notes).join(u'\n'));
+            EXPECT_TRUE(imp.FPayerData.isEmpty());
+            EXPECT_TRUE(!imp.FDocs || imp.FDocs->Count() == 0);
+        }
+    }
+    EXPECT_EQ(NoReturnText(u"/a/b.ZEFO2006NG"_s),
+              u"Plik \"/a/b.ZEFO2006NG\" nie zawiera zeznania za 2006 r., które program potrafi przenieść."_s);
+}
+
 TEST(Import2006, BusinessRowsFollowTheBlocksOfEachPerson)
 {
     QTemporaryDir dir;
