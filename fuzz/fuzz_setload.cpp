@@ -201,7 +201,8 @@ bool load(TFormulWindowController& W, int Source, const QByteArray& Bytes, bool 
             TStringList source;
             source.LoadFromBytes(Bytes);
             TStringList blocks;
-            if (FormSetsToDataBlocks(&source, &blocks, true, true) != 1)
+            TLoadBudget budget(QStringLiteral("zestaw.PIT"), Bytes.size());
+            if (FormSetsToDataBlocks(&source, &blocks, true, true, budget) != 1)
                 return false;
             return W.LoadDataFile(QString(), Add, &blocks, false, false, Calc);
         }

@@ -9,6 +9,7 @@
 #include "formengine/UDataTransfer.h"
 #include "formengine/USetTransferIni.h"
 #include "foundation/TStringList.h"
+#include "foundation/ULoadBudget.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,10 +81,18 @@ void readBeginDataBlocks(const TStringList& source)
 }
 
 // The blocks made from a transfer text are whole, and every field value is one quoted item.
-void readSetTransfer(const TStringList& source)
+// A file whose blocks cost more than its load is refused, leaving the blocks as they were.
+void readSetTransfer(const TStringList& source, qint64 sizeOnDisk)
 {
     TStringList blocks;
-    const int result = FormSetsToDataBlocks(&source, &blocks, true, true);
+    TLoadBudget load(QStringLiteral("zestaw.PIT"), sizeOnDisk);
+    int result = 0;
+    try {
+        result = FormSetsToDataBlocks(&source, &blocks, true, true, load);
+    } catch (const ELoadTooCostly&) {
+        require(blocks.Count() == 0);
+        return;
+    }
     require(result == 1 || result == -1);
     require(result == 1 || blocks.Count() == 0);
     int open = 0;
@@ -116,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TStringList source;
     source.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    readSetTransfer(source);
+    readSetTransfer(source, qint64(size));
     readBeginDataBlocks(source);
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "docwindow/FormulWindow_Frame.h"
-#include "foundation/UCommand.h"
 #include "docwindow/FormulWindow_Shared.h"
 
 #include <QApplication>
@@ -188,14 +187,14 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
     m_FieldBoxText = m_Fields->currentText();
     // Reached with the keyboard the choice is made there too: the list opens.
     if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
-        QTimer::singleShot(0, m_Fields, GuardCommand([box = QPointer<QComboBox>(m_Fields)] {
+        QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
             if (box && box->isAncestorOf(box->window()->focusWidget())) {
                 box->showPopup();
                 // The list takes the focus from the box's text, which forgets its selection:
                 // the number typed next must replace the position shown, not add to it.
                 box->lineEdit()->selectAll();
             }
-        }));
+        });
 }
 
 void TFrame_FormulWindow::l_FieldsChange()
@@ -212,7 +211,7 @@ void TFrame_FormulWindow::l_FieldsChange()
         m_FieldsTyping->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_FieldsTyping->setModel(m_Fields->model());
         m_FieldsTyping->setModelColumn(m_Fields->modelColumn());
-        connectCommand(m_FieldsTyping, &QListView::clicked, this, [this](const QModelIndex& Index) {
+        connect(m_FieldsTyping, &QListView::clicked, this, [this](const QModelIndex& Index) {
             m_FieldsTyping->hide();
             m_Fields->setEditText(Index.data().toString());
             m_FieldBoxText = m_Fields->currentText();
