@@ -105,6 +105,11 @@ void TFrame_FormulWindow::buildMenus()
         QMenu* menu = m_Menu->addMenu(CommandText(layout.Title));
         menu->setObjectName(CommandText(layout.Name));
         fillMenu(menu, layout.Entries);
+        // A menu opened at once after a step shows the commands as that step left them.
+        connectCommand(menu, &QMenu::aboutToShow, this, [this] {
+            if (m_TimerMenuUpdate->isActive())
+                UpdateCommands();
+        });
     }
     Command(TCommandId::Options)->setEnabled(bool(OptionsDialogHook()));
     connectFileCommands();

@@ -72,6 +72,8 @@ void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
             --m_UndoIndex;
         }
     }
+    // Every step taken is offered at once by the undo command, whoever took it.
+    ScheduleMenuUpdate();
 }
 
 void TFormulWindowController::ClearUndo()

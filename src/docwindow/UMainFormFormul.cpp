@@ -483,6 +483,12 @@ QString PositionOf(const TFormulField& F)
     return InputPositionName(F);
 }
 
+// What a value the field could not read was read as.
+QString NotReadAs(const TFormulField& F)
+{
+    return F.Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba");
+}
+
 // What the check before printing marks wrong, one line a fault, each named once by its
 // source: a value that could not be read is named with what was given (ValueErrors), a
 // value given below zero, which the calculation took for none, with what was typed.
@@ -515,9 +521,14 @@ public:
         // text given into its own shape (a letter into its box, an account number in full).
         m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
             for (TFormulData* doc : Loaded)
-                for (TFormulField* f : doc->Fields())
-                    if (numeric(*f) && !f->GetValueText().isEmpty() && !f->HasUnreadableValue())
+                for (TFormulField* f : doc->Fields()) {
+                    if (f->GetValueText().isEmpty())
+                        continue;
+                    if (f->HasUnreadableValue())
+                        m_unread.push_back({doc, f, f->GetValueText()});
+                    else if (numeric(*f))
                         m_given.push_back({doc, f, held(*f)});
+                }
         };
     }
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
@@ -525,7 +536,10 @@ public:
     {
         m_replaced.clear();
         m_checked = Calc;
-        const auto forget = qScopeGuard([this] { m_given.clear(); });
+        const auto forget = qScopeGuard([this] {
+            m_given.clear();
+            m_unread.clear();
+        });
         const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
         m_cycles.clear();
         for (const QList<TMainLink>& links : m_controller.DataList().MainCycles()) {
@@ -544,6 +558,14 @@ public:
             m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
                               .arg(PositionOf(*given.Field), InputDocumentName(*given.Document), given.Value, now);
         }
+        // One the calculation wrote over is named here; one still unread, by ValueErrors.
+        for (const TGiven& given : m_unread)
+            if (!given.Field->HasUnreadableValue())
+                m_replaced << QStringLiteral("W poz. %1 %2 wartość \"%3\" nie została odczytana jako %4, a obliczono "
+                                             "i zapisano %5.")
+                                  .arg(PositionOf(*given.Field), BatchDocumentName(given.Document),
+                                       ReadablePart(given.Value), NotReadAs(*given.Field),
+                                       numeric(*given.Field) ? held(*given.Field) : given.Field->GetValueText());
         return loaded;
     }
     void LoadDefinition(const QString& FileName, bool Add, bool Calc, bool Show) override
@@ -570,8 +592,7 @@ public:
                 if (!f->HasUnreadableValue())
                     continue;
                 errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" nie została odczytana jako %4.")
-                              .arg(PositionOf(*f), BatchDocumentName(doc), ReadablePart(f->GetValueText()),
-                                   f->Kind() == fkDate ? QStringLiteral("data") : QStringLiteral("liczba"));
+                              .arg(PositionOf(*f), BatchDocumentName(doc), ReadablePart(f->GetValueText()), NotReadAs(*f));
             }
             if (m_checked)
                 errors << CheckMessages(doc);
@@ -633,8 +654,10 @@ private:
 
     TFormulWindowController m_controller;
     bool m_saving = false;
-    // The values the last load was given, while it calculates them.
+    // The values the last load was given, while it calculates them: those it read, and those
+    // it could not read (as given).
     std::vector<TGiven> m_given;
+    std::vector<TGiven> m_unread;
     QStringList m_replaced;
     QStringList m_cycles;
     // Whether the last load calculated, and so checked, what it read.

@@ -43,28 +43,10 @@ QString officeText(const TTaxOfficeRec& rec)
     return parts.join(u' ');
 }
 
-// The entries after the title; a table always has its title.
-std::span<const TTabWyboruItem> entriesOf(const TTabWyboruDyn& table)
+void index(QHash<QString, QString>& Table, const QString& Key, const QString& Value)
 {
-    return std::span<const TTabWyboruItem>(table).subspan(table.empty() ? 0 : 1);
-}
-
-QString descriptionByCode(const TTabWyboruDyn& table, const QString& code)
-{
-    if (code.isEmpty())
-        return {};
-    for (const TTabWyboruItem& item : entriesOf(table))
-        if (item.Code == code)
-            return item.Description;
-    return {};
-}
-
-QString codeByDescription(const TTabWyboruDyn& table, const QString& description)
-{
-    for (const TTabWyboruItem& item : entriesOf(table))
-        if (item.Description.compare(description, Qt::CaseInsensitive) == 0)
-            return item.Code;
-    return {};
+    if (!Key.isEmpty() && !Table.contains(Key))
+        Table.insert(Key, Value);
 }
 
 TTaxOfficeDirectory& programDirectory()
@@ -131,9 +113,13 @@ TTaxOfficeTables BuildTaxOfficeTables(const QStringList& Lines)
         const QString office = officeText(rec);
         t.Offices.push_back(entry(office, office));
         t.AccountsToOffices.push_back(entry(rec.rach_doch, office));
+        index(t.OfficeOfAccount, rec.rach_doch, office);
+        index(t.AccountOfOffice, office.toCaseFolded(), rec.rach_doch);
         if (!rec.zakres.isEmpty()) {
             t.Heads.push_back(entry(rec.zakres, rec.zakres));
             t.AccountsToHeads.push_back(entry(rec.rach_doch, rec.zakres));
+            index(t.HeadOfAccount, rec.rach_doch, rec.zakres);
+            index(t.AccountOfHead, rec.zakres.toCaseFolded(), rec.rach_doch);
         }
     }
     return t;
@@ -202,22 +188,22 @@ const TTaxOfficeTables& TTaxOfficeDirectory::Tables()
 
 QString TTaxOfficeDirectory::TaxOfficeByAccount(const QString& Account)
 {
-    return descriptionByCode(Tables().AccountsToOffices, Account);
+    return Tables().OfficeOfAccount.value(Account);
 }
 
 QString TTaxOfficeDirectory::TaxOfficeHeadByAccount(const QString& Account)
 {
-    return descriptionByCode(Tables().AccountsToHeads, Account);
+    return Tables().HeadOfAccount.value(Account);
 }
 
 QString TTaxOfficeDirectory::AccountByTaxOffice(const QString& OfficeText)
 {
-    return codeByDescription(Tables().AccountsToOffices, OfficeText);
+    return Tables().AccountOfOffice.value(OfficeText.toCaseFolded());
 }
 
 QString TTaxOfficeDirectory::AccountByTaxOfficeHead(const QString& Addressee)
 {
-    return codeByDescription(Tables().AccountsToHeads, Addressee);
+    return Tables().AccountOfHead.value(Addressee.toCaseFolded());
 }
 
 TTaxOfficeLoading::~TTaxOfficeLoading()

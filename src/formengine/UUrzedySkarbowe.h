@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,9 @@ struct TTaxOfficeTables {
     TTabWyboruDyn AccountsToOffices;   // account -> office text
     TTabWyboruDyn AccountsToHeads;     // account -> addressee
     QString Error;                     // why loading failed; empty when it did not
+    // The two account tables looked up either way, each return checking its office: the
+    // first entry wins, as in the tables; names are matched case folded.
+    QHash<QString, QString> OfficeOfAccount, HeadOfAccount, AccountOfOffice, AccountOfHead;
 };
 
 // The tables of the directory lines (the first line, the header, is skipped).

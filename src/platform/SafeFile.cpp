@@ -52,6 +52,24 @@ SaveFailure failureOf(int Errno)
     return Errno == ENOSPC || Errno == EDQUOT ? SaveFailure::DiskFull : SaveFailure::WriteError;
 }
 
+// Every byte written, from the file's position or (Offset >= 0) from Offset on: 0, or the
+// error that stopped it (a write that takes nothing is a full disk).
+int writeWhole(int Fd, const char* Data, qsizetype Size, off_t Offset = -1)
+{
+    while (Size > 0) {
+        const ssize_t done = Offset < 0 ? ::write(Fd, Data, size_t(Size)) : ::pwrite(Fd, Data, size_t(Size), Offset);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return done < 0 ? errno : ENOSPC;
+        Data += done;
+        Size -= done;
+        if (Offset >= 0)
+            Offset += done;
+    }
+    return 0;
+}
+
 // Name cut to at most Bytes bytes of UTF-8, at a whole character.
 QString cutToBytes(const QString& Name, qsizetype Bytes)
 {
@@ -415,18 +433,9 @@ bool SafeFile::setPermissions(QFileDevice::Permissions Permissions)
 
 bool SafeFile::flushBuffer()
 {
-    const char* data = m_buffer.constData();
-    qsizetype left = m_buffer.size();
-    while (left > 0) {
-        const ssize_t done = ::write(m_fd, data, size_t(left));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            fail(failureOf(done < 0 ? errno : ENOSPC), done < 0 ? errno : ENOSPC);
-            return false;
-        }
-        data += done;
-        left -= done;
+    if (const int error = writeWhole(m_fd, m_buffer.constData(), m_buffer.size())) {
+        fail(failureOf(error), error);
+        return false;
     }
     m_buffer.clear();
     return true;
@@ -554,15 +563,9 @@ bool SafeFile::writeOverInPlace()
             fail(SaveFailure::WriteError, got < 0 ? errno : EIO);
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(out, chunk.constData() + done, size_t(got - done), at + done);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                fail(failureOf(put < 0 ? errno : ENOSPC), put < 0 ? errno : ENOSPC);
-                return false;
-            }
-            done += put;
+        if (const int error = writeWhole(out, chunk.constData(), got, at)) {
+            fail(failureOf(error), error);
+            return false;
         }
         at += got;
     }

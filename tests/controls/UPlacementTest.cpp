@@ -257,15 +257,23 @@ TEST_F(PlacementTest, RestoredWindowIsFittedInsideTheScreen)
 // Once the window manager's frame is known, a window placed without it (the first of a
 // session) is fitted again so that its frame too lies inside the screen; a maximised
 // window is left to the window manager.
-TEST_F(PlacementTest, AWindowIsFittedInsideTheScreenWithItsFrame)
+TEST_F(PlacementTest, AShownWindowIsFittedAgainWithItsFrame)
 {
     const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
     const QMargins frame(1, 20, 1, 1);
+    {
+        PlacedWindow w(u"MainForm"_s);
+        w.form.setGeometry(a.left() + 10, a.top() + 10, a.width() + 600, a.height() + 400);
+        w.placement->SaveFormPlacement();
+    }
     PlacedWindow w(u"MainForm"_s);
     w.form.show();
-    w.form.setGeometry(a.left() - 10, a.top() - 10, a.width() + 600, a.height() + 400);
-    FitFormOnScreen(w.form, frame);
-    EXPECT_TRUE(a.contains(w.form.geometry().marginsAdded(frame)));
+    // The frame becomes known once the window is up: then it too is inside the screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !w.form.windowHandle()->frameMargins().isNull() && a.contains(w.form.frameGeometry());
+    })) << w.form.frameGeometry().x() << "," << w.form.frameGeometry().y() << " "
+        << w.form.frameGeometry().width() << "x" << w.form.frameGeometry().height();
+    EXPECT_EQ(w.form.frameGeometry().size(), a.size());
 
     // One that fits stays where it is.
     const QRect inside(a.left() + 30, a.top() + 40, a.width() / 2, a.height() / 2);

@@ -294,6 +294,20 @@ struct ImportWindow : ::testing::Test {
         QTest::mouseClick(imports, Qt::LeftButton, {}, imports->actionGeometry(item).center());
         return QTest::qWaitFor([&] { return !files->isVisible() && !imports->isVisible(); });
     }
+    // "Edycja", then the undo item, which names the step, chosen with the mouse.
+    bool clickUndoItem(TForm_PITWindow* W, const QString& Expected)
+    {
+        auto* bar = W->Frame().findChild<QMenuBar*>(u"tb_Menu"_s);
+        auto* edit = W->Frame().findChild<QMenu*>(u"menu_Edit"_s);
+        QAction* item = W->Frame().findChild<QAction*>(u"menu_UndoData"_s);
+        if (!bar || !edit || !item)
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit->menuAction()).center());
+        if (!QTest::qWaitFor([&] { return edit->isVisible(); }) || item->text() != Expected || !item->isEnabled())
+            return false;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item).center());
+        return QTest::qWaitFor([&] { return !edit->isVisible(); });
+    }
 };
 
 } // namespace
@@ -406,7 +420,7 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     EXPECT_EQ(reportLines(),
               QStringList({u"Przeniesiono dane identyfikacyjne:"_s, u"1234563218"_s, u"Kowalski"_s, u"Jan"_s,
                            u"Przeniesiono kwoty ze wspólnego rozliczenia małżonków do PIT/D do poz. 39 i 48."_s}));
-    c.Undo();
+    ASSERT_TRUE(clickUndoItem(window, u"Cofnij Import Z Zefo 2006"_s));
     r = byAlias(c, u"PIT37_12"_s);
     d = byAlias(c, u"PITD"_s);
     EXPECT_TRUE(Pit37Set::text(r, 9).isEmpty());

@@ -169,6 +169,12 @@ TEST(Pit37Batch, AGivenValueTheCalculationReplacesIsNamed)
         // To pay: 4 311 - 4 150 = 161,00 (the fixture's hand-worked result).
         {{}, {u"114=500.00"_s}, u"Poz. 114 "_s + named + u"500,00, a obliczono i zapisano 161,00."_s},
         {{}, {u"114=161"_s}, {}},
+        // Nor is a value the position cannot read lost in silence when the calculation
+        // writes over it (100 is in whole złoty; the fixture's 100 is 43 862).
+        {{}, {u"100=43862.50"_s}, u"W poz. 100 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"43862.50\" nie została "
+                                  "odczytana jako liczba, a obliczono i zapisano 43 862,00."_s},
+        {{}, {u"114=16x"_s}, u"W poz. 114 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"16x\" nie została "
+                             "odczytana jako liczba, a obliczono i zapisano 161,00."_s},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -373,8 +373,11 @@ TEST_F(WindowViewTest, ZoomStepsKeepTheFieldBeingTypedInSight)
         QApplication::processEvents();
         EXPECT_EQ(view->Scale(), scale);
         ASSERT_TRUE(manager->IsEditorVisible());
-        EXPECT_TRUE(view->viewport()->rect().contains(manager->Editor()->Control()->geometry()))
-            << name.toStdString() << " " << manager->Editor()->Control()->geometry().right();
+        // A field wider or taller than the view shows its top left corner.
+        const QRect box = manager->Editor()->Control()->geometry();
+        const QRect view_ = view->viewport()->rect();
+        const QRect wanted(box.topLeft(), box.size().boundedTo(view_.size()));
+        EXPECT_TRUE(view_.contains(wanted)) << name.toStdString() << " " << box.left() << ".." << box.right();
     }
 }
 

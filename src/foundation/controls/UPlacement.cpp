@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QEvent>
 #include <QLineEdit>
@@ -383,6 +384,24 @@ void FitFormOnScreen(QWidget& Form, const QMargins& Frame)
         Form.setGeometry(fitted);
 }
 
+void TFormPlacement::WatchFrame()
+{
+    // The window manager frames and places a new window within moments; a window it never
+    // frames (none running, or a test's screen) is left as placed.
+    m_frameChecks = 20;
+    QTimer::singleShot(0, this, [this] { FrameCheck(); });
+}
+
+void TFormPlacement::FrameCheck()
+{
+    if (m_frameChecks <= 0 || !m_form || !m_form->isVisible() || !m_form->windowHandle())
+        return;
+    if (const QMargins frame = m_form->windowHandle()->frameMargins(); !frame.isNull())
+        FitFormOnScreen(*m_form, frame);
+    if (--m_frameChecks > 0)
+        QTimer::singleShot(50, this, [this] { FrameCheck(); });
+}
+
 void TFormPlacement::SaveFormPlacement()
 {
     TPlacementStorage* storage = Storage();
@@ -458,6 +477,7 @@ bool TFormPlacement::eventFilter(QObject* Watched, QEvent* Event)
         case QEvent::Show:
             if (!m_restored) {
                 RestoreFormPlacement();
+                WatchFrame();
             }
             m_saved = false;
             break;

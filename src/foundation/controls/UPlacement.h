@@ -145,6 +145,10 @@ protected:
 private:
     void ApplyPath();
     void FreeOwnStorages();
+    // The first window of a session is placed before the window manager has framed any, and
+    // the manager may place a window itself: once its frame is known, it is fitted with it.
+    void WatchFrame();
+    void FrameCheck();
 
     QPointer<QWidget> m_form;
     QString m_iniFileName;
@@ -158,6 +162,7 @@ private:
     bool m_loading = false;
     bool m_restored = false;
     bool m_saved = false;
+    int m_frameChecks = 0;
 };
 
 // A placement that also keeps chosen properties: StoredProps lists "Control.Property"
