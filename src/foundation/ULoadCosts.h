@@ -58,6 +58,9 @@ inline constexpr qint64 HelpListItemPair = 2;
 // Each rule of a page's style, or of a style sheet it reads, is tried on each of its tags
 // (50 000 rules on 10 000 paragraphs took 28 s): a rule and a tag cost this together.
 inline constexpr qint64 HelpStyleRuleTag = 4;
+// Each picture of a paragraph is laid out again for every other in it (2 500 in one took
+// 2.1 s, the same in paragraphs of ten 0.05 s): a pair of them costs this.
+inline constexpr qint64 HelpPicturePair = 24;
 // A word is broken into lines in time growing with its length squared (100 000 letters took
 // 1.2 s): every so many pairs of its letters cost a byte.
 inline constexpr qint64 HelpWordLetterPairs = 128;

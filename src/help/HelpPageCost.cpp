@@ -199,7 +199,21 @@ qint64 ShownPageCost(QByteArrayView Page, qint64& Tags, qint64& Lines)
                 return true;
         return false;
     };
+    // Tags that begin a paragraph of the viewer's (a line break stays in one).
+    auto paragraph = [&named](qsizetype At) {
+        for (const char* tag : {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "ul", "ol", "dl", "dt", "dd",
+                                "table", "tr", "td", "th", "thead", "tbody", "tfoot", "caption", "pre", "blockquote",
+                                "hr", "center", "address", "body", "html"})
+            if (named(At, tag))
+                return true;
+        return false;
+    };
     qint64 cost = Page.size() * LoadCost::HelpPageByte;
+    qint64 pictures = 0;
+    auto endParagraph = [&] {
+        cost = cappedSum(cost, cappedProduct(pictures, pictures, LoadCost::HelpPicturePair));
+        pictures = 0;
+    };
     qint64 items = 0;
     int tables = 0;
     qint64 words = 0;
@@ -227,6 +241,8 @@ qint64 ShownPageCost(QByteArrayView Page, qint64& Tags, qint64& Lines)
         }
         if (!withinWord(name))
             endWord();
+        if (paragraph(name))
+            endParagraph();
         if (closing) {
             if (named(name, "table"))
                 tables = std::max(tables - 1, 0);
@@ -240,6 +256,8 @@ qint64 ShownPageCost(QByteArrayView Page, qint64& Tags, qint64& Lines)
             cost = cappedSum(cost, LoadCost::HelpPageTag);
         if (named(name, "li"))
             ++items;
+        else if (named(name, "img"))
+            ++pictures;
         i = tagEnd(Page, name, [&own](QByteArrayView Attribute, QByteArrayView Value) {
             auto is = [&Attribute](const char* Name) { return qstrnicmp(Attribute.data(), Attribute.size(), Name) == 0; };
             if (is("style"))
@@ -263,6 +281,7 @@ qint64 ShownPageCost(QByteArrayView Page, qint64& Tags, qint64& Lines)
             return kPastAnyBudget;
     }
     endWord();
+    endParagraph();
     Lines = cappedSum(words, Tags);
     TPageHeights ruled;
     for (const QByteArrayView style : styles) {

@@ -38,6 +38,11 @@ TEST(HelpPageCost, SmallPagesArePaidForWhatTheViewerBuildsOfThem)
         {"<table>x</table><table>y</table>", 2, 4, 2 * HelpPageTag},
         // The items of a list in pairs.
         {"<ul><li>a<li>b<li>c</ul>", 4, 7, 4 * HelpPageTag + 9 * HelpListItemPair},
+        // The pictures of a paragraph in pairs; a line break keeps them in one, a paragraph
+        // or a cell begins another.
+        {"<img src=a><img src=b><br><img src=c>", 4, 4, 4 * HelpPageTag + 9 * HelpPicturePair},
+        {"<p><img src=a><img src=b></p><img src=c>", 4, 4, 4 * HelpPageTag + 4 * HelpPicturePair + HelpPicturePair},
+        {"<table><tr><td><img src=a><td><img src=b></table>", 6, 6, 6 * HelpPageTag + 2 * HelpPicturePair},
         // A box's lengths stand above and below what it boxes; attributes count as pixels.
         {"<p style=\"margin:10px\">x</p>", 1, 2, HelpPageTag + pixels(2 * 10)},
         {"<table border=3 cellpadding=2>x</table>", 1, 2, HelpPageTag + pixels(2 * 5)},
