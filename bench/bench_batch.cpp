@@ -176,6 +176,9 @@ long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
 // 1 when the blocks carry their optional "ProjectFileName=" line (0: only the symbol),
 // 1 when the returns are filled in whole (0: the check names what each lacks, and the
 // run fails, as it should).
+// Release, 1 000 complete returns (medians of 7): computed and checked 375 ms, not computed
+// 182 ms (2.1x); with the check left out the computed run took 378 ms, so what is left is the
+// calculation of whole returns. Before the tax offices were looked up by index: 413 ms (2.3x).
 void BM_BatchPit37(benchmark::State& state)
 {
     Sandbox box;

@@ -37,6 +37,11 @@
 //     339 MB; now refused naming the file, 72 / 51 / 49 MB, under 1.4 s; a record with a
 //     second stream, an end marker counting 99 999 999 (BM_OpenCrafted/9-10): read, now
 //     refused as damaged, 29 MB.
+//   help of a definition (BM_OpenCraftedDefinition/35-36): an archive of 30 000 members whose
+//     page names 20 000 pictures it lacks, 189 KB, took 66 s to show; with its directory
+//     indexed still 34 s, the viewer laying each picture of a paragraph out again for every
+//     other; now refused, 41 MB, 0.09 s. A page in UTF-16, shown as raw markup after 16 s,
+//     is now read by its mark and shown, 38 MB, 0.03 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
