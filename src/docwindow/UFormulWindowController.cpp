@@ -1116,7 +1116,9 @@ int TFormulWindowController::ImportFormSetsFile(const QString& FileName, bool Sh
     if (result <= 0)
         return result;
     // The blocks are many times the file when its sets share forms: the load is the file's.
-    LoadDataFile(QString(), false, &blocks, false, Show, Calc, false, &load);
+    // A load that stops has said why, or was stopped by the user: no import to announce.
+    if (!LoadDataFile(QString(), false, &blocks, false, Show, Calc, false, &load))
+        Abort();
     return result;
 }
 

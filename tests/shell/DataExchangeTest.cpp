@@ -403,6 +403,35 @@ TEST_F(DataExchangeTest, ATransferFileOfNoKnownFormatOrUnreadableIsReportedAlone
     }
 }
 
+// A set too large for its file's load, which the user declines to read at the question, is
+// not announced as imported.
+TEST_F(DataExchangeTest, AnImportDeclinedAtTheQuestionOfItsSizeIsNotAnnouncedDone)
+{
+    const TScopedLoadFloor floor(1 << 20);
+    const QString file = root.filePath(u"duzy.PIT"_s);
+    QByteArray text = "[Zestawy]\r\nCount=300\r\n";
+    for (int k = 1; k <= 300; ++k)
+        text += "[Zest_" + QByteArray::number(k) + "]\r\nFormCount=1\r\nform_1=F" + QByteArray::number(k) + "\r\n";
+    for (int k = 1; k <= 300; ++k)
+        text += "[F" + QByteArray::number(k) + "]\r\nSymbol=PITO_15\r\np1=x\r\n";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return file; };
+    for (const Questions::Button answer : {Questions::Button::No, Questions::Button::Yes}) {
+        const size_t asked = answers->asked().size();
+        answers->enqueue(answer);
+        frame().Command(u"menu_ImpFormulQOR"_s)->trigger();
+        ASSERT_GT(answers->asked().size(), asked);
+        EXPECT_TRUE(answers->asked()[asked].question.text.startsWith(u"Dokumenty z pliku"_s))
+            << answers->asked()[asked].question.text.toStdString();
+        EXPECT_EQ(wasAsked(*answers, u"Import został zakończony !"_s), answer == Questions::Button::Yes);
+        EXPECT_EQ(frame().TabCount() > 0, answer == Questions::Button::Yes);
+        frame().SetSetChanged(false);
+    }
+}
+
 // --- Opening ----------------------------------------------------------------------------------
 
 TEST_F(DataExchangeTest, SavedSetOpensThroughTheDialogAndThroughTheRecentFiles)
