@@ -59,8 +59,13 @@ void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
     }
     QStringList lines;
     snapshotLines(Kind, lines);
-    const QString entry = (Kind.isNull() ? QString() : QString(Kind)) + Label + u'=' + lines.join(u"\r\n"_s);
+    const QString data = lines.join(u"\r\n"_s);
+    const QString entry = (Kind.isNull() ? QString() : QString(Kind)) + Label + u'=' + data;
     if (!m_UndoList.isEmpty() && m_UndoList.last() == entry)
+        return;
+    // A snapshot of data that has not changed since the last step is no step of its own.
+    if (Kind.isNull() && Label.isEmpty() && !m_UndoList.isEmpty() && !isStructural(m_UndoList.last())
+        && m_UndoList.last().section(u'=', 1) == data)
         return;
     m_UndoList << entry;
     m_UndoIndex = int(m_UndoList.size()) - 1;

@@ -79,12 +79,13 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
 {
     TImportOutcome out;
     const QString label = u"Import "_s + ItemCaption;
-    // The state before the import is an undo step of its own, so that one undo takes the
-    // whole import away; taken only when something is written.
+    // The state before the import is kept (what was typed just before is a step of its
+    // own), so that one undo takes the whole import away; taken only when something is
+    // written.
     bool before = false;
     auto beforeWriting = [&] {
         if (!before)
-            C.AddUndo(label);
+            C.AddUndo(QString());
         before = true;
     };
     const int current = ImportFilingMode(C);
@@ -159,6 +160,8 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
     if (out.Written) {
         calcs.RecalcAll(nullptr, false, false, nullptr, true, false);
         C.AddUndo(label);
+        // Captions and the status line show the data the import brought.
+        C.RefreshDocuments(true);
     }
     return out;
 }

@@ -420,6 +420,9 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     EXPECT_EQ(reportLines(),
               QStringList({u"Przeniesiono dane identyfikacyjne:"_s, u"1234563218"_s, u"Kowalski"_s, u"Jan"_s,
                            u"Przeniesiono kwoty ze wspólnego rozliczenia małżonków do PIT/D do poz. 39 i 48."_s}));
+    // The status line shows the names the import brought.
+    EXPECT_TRUE(frame().StatusBarText().contains(u"Kowalski"_s, Qt::CaseInsensitive))
+        << frame().StatusBarText().toStdString();
     ASSERT_TRUE(clickUndoItem(window, u"Cofnij Import Z Zefo 2006"_s));
     r = byAlias(c, u"PIT37_12"_s);
     d = byAlias(c, u"PITD"_s);
@@ -427,6 +430,11 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     EXPECT_EQ(Pit37Set::amount(d, 39), Currency());
     // The status line shows the document as it is again, not as the import left it.
     EXPECT_EQ(frame().StatusBarText(), statusBefore);
+    // The import was one step: undone once, it is not offered again, and one redo brings it back.
+    EXPECT_NE(c.UndoLabel(), u"Import Z Zefo 2006"_s);
+    c.Redo();
+    r = byAlias(c, u"PIT37_12"_s);
+    EXPECT_EQ(Pit37Set::text(r, 9), u"Kowalski"_s);
 }
 
 // With a set open and a new set asked for, the new set gets its own window, which from
