@@ -23,10 +23,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "formengine/UFormulData.h"
@@ -529,6 +531,10 @@ void TFrame_FormulPrint::buildEasyPanel()
     foot->setContentsMargins(form->contentsMargins());
     panel->addLayout(foot);
     addEasyButtons(foot);
+    // 256 pixels hold the settings in the type they were drawn for; a larger type widens the
+    // panel so that none is cut at its edge, with room for the bar they scroll by.
+    const int bar = settings->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, settings);
+    EasyPanel->setFixedWidth(std::max(256, rows->minimumSizeHint().width() + bar));
     connectEasyPrinterAndRange(printerParam);
     connectEasyScaleAndContent();
 }

@@ -967,4 +967,15 @@ TEST_F(PrintWindowTest, TheSimplifiedViewFitsASmallScreenWithItsButtons)
         const QRect inWindow(button->mapTo(Window(), QPoint(0, 0)), button->size());
         EXPECT_TRUE(Window()->rect().contains(inWindow)) << button->objectName().toStdString();
     }
+    // No setting is cut at the panel's right edge, whatever the type: the settings only scroll
+    // up and down.
+    auto* settings = f->findChild<QScrollArea*>(u"EasySettings"_s);
+    ASSERT_NE(settings, nullptr);
+    const QRect seen = settings->viewport()->rect();
+    for (QWidget* w : settings->widget()->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        const QRect at(w->mapTo(settings->viewport(), QPoint(0, 0)), w->size());
+        EXPECT_LE(at.right(), seen.right()) << w->objectName().toStdString() << " " << w->metaObject()->className();
+    }
 }
