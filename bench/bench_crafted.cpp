@@ -815,6 +815,8 @@ void BM_ImportCraftedFormSets(benchmark::State& state)
             w.ImportFormSetsFile(path, false, false);
         } catch (const EQORError& e) {
             refusal = e.text();
+        } catch (const EAbort&) {
+            refusal = QStringLiteral("declined at the question of its size");
         }
         state.counters["documents"] = w.DocumentCount();
     }
