@@ -35,13 +35,11 @@ bool TZefoApplication::notify(QObject* Receiver, QEvent* Event)
 {
     try {
         return QApplication::notify(Receiver, Event);
-    } catch (const EAbort&) {
-        ++escapedErrors;
-        logEscapedError(EAbort(), Receiver, Event);
     } catch (const std::exception& e) {
         ++escapedErrors;
         logEscapedError(e, Receiver, Event);
-        Command::ShowError(e);
+        if (!dynamic_cast<const EAbort*>(&e))
+            Command::ShowError(e);
     }
     return false;
 }

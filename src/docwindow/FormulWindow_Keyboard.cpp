@@ -153,7 +153,7 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             if (const TFormulField* f = entryEnd(*m_ActiveDocument, back)) {
-                m_ActiveManager->GoToField(f->Symbol(), f->SubSymbol());
+                Command::Run([&] { m_ActiveManager->GoToField(f->Symbol(), f->SubSymbol()); });
                 return true;
             }
     }

@@ -106,10 +106,7 @@ void TFrame_FormulWindow::buildMenus()
         menu->setObjectName(CommandText(layout.Name));
         fillMenu(menu, layout.Entries);
         // A menu opened at once after a step shows the commands as that step left them.
-        connectCommand(menu, &QMenu::aboutToShow, this, [this] {
-            if (m_TimerMenuUpdate->isActive())
-                UpdateCommands();
-        });
+        connectCommand(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
     }
     Command(TCommandId::Options)->setEnabled(bool(OptionsDialogHook()));
     connectFileCommands();
@@ -211,10 +208,7 @@ void TFrame_FormulWindow::connectViewCommands()
         m_StatusBar->setVisible(!On);
         ApliParams()->SetParam(u"StatBarHide"_s, On);
     });
-    connectCommand(findChild<QMenu*>(u"m_View"_s), &QMenu::aboutToShow, this, [this] {
-        ScheduleMenuUpdate(false);
-        FillWindowMenu();
-    });
+    connectCommand(findChild<QMenu*>(u"m_View"_s), &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
 }
 
 void TFrame_FormulWindow::connectDocumentCommands()

@@ -1,5 +1,6 @@
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/FormulWindow_Shared.h"
+#include "foundation/UCommand.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -211,7 +212,7 @@ void TFrame_FormulWindow::l_FieldsChange()
         m_FieldsTyping->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_FieldsTyping->setModel(m_Fields->model());
         m_FieldsTyping->setModelColumn(m_Fields->modelColumn());
-        connect(m_FieldsTyping, &QListView::clicked, this, [this](const QModelIndex& Index) {
+        connectCommand(m_FieldsTyping, &QListView::clicked, this, [this](const QModelIndex& Index) {
             m_FieldsTyping->hide();
             m_Fields->setEditText(Index.data().toString());
             m_FieldBoxText = m_Fields->currentText();

@@ -65,7 +65,7 @@ void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
         return;
     // A snapshot of data that has not changed since the last step is no step of its own.
     if (Kind.isNull() && Label.isEmpty() && !m_UndoList.isEmpty() && !isStructural(m_UndoList.last())
-        && m_UndoList.last().section(u'=', 1) == data)
+        && QStringView(m_UndoList.last()).sliced(m_UndoList.last().indexOf(u'=') + 1) == data)
         return;
     m_UndoList << entry;
     m_UndoIndex = int(m_UndoList.size()) - 1;
@@ -197,5 +197,4 @@ void TFormulWindowController::UndoTimerFired()
 {
     m_UndoTimer->stop();
     AddUndo(QString());
-    ScheduleMenuUpdate();
 }

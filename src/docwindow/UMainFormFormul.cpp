@@ -5,7 +5,6 @@
 #include <QScopeGuard>
 
 #include <exception>
-#include <new>
 #include <sys/stat.h>
 
 #include "foundation/TStringList.h"

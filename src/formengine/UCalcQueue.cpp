@@ -272,9 +272,10 @@ void PushLinkedValues(const TFieldLinkList& Own, TFormulData& Data, const QList<
 
 QString RankedLinkText(const QList<TRankedText>& Texts)
 {
+    // A blank never outranks a value, but one just typed is the user's clearing the field.
     const TRankedText* best = nullptr;
     for (const TRankedText& t : Texts)
-        if (!t.Text.isEmpty() && (!best || t.Rank < best->Rank))
+        if ((!t.Text.isEmpty() || t.Rank == TLinkRank::Typed) && (!best || t.Rank < best->Rank))
             best = &t;
     return best ? best->Text : QString();
 }

@@ -442,7 +442,7 @@ void TErrListBox::DblClick()
 void TErrListBox::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     TWWListBox::mouseDoubleClickEvent(Event);
-    DblClick();
+    Command::Run([this] { DblClick(); });
 }
 
 void TErrListBox::keyPressEvent(QKeyEvent* Event)
@@ -451,7 +451,7 @@ void TErrListBox::keyPressEvent(QKeyEvent* Event)
         && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         Event->accept();
         Q_EMIT doubleClicked(currentIndex());
-        DblClick();
+        Command::Run([this] { DblClick(); });
         return;
     }
     TWWListBox::keyPressEvent(Event);
@@ -498,13 +498,13 @@ TErrPanel::TErrPanel(QWidget* Parent) : QFrame(Parent)
     SetListColor(Qt::white);
 
     m_menu = new QMenu(this);
-    m_menuHide = m_menu->addAction(ErrPanelGlyph(u"DELETE_GLYPH1"_s), u"Ukryj tekst"_s, this, [this] { HideClick(); });
+    m_menuHide = m_menu->addAction(ErrPanelGlyph(u"DELETE_GLYPH1"_s), u"Ukryj tekst"_s, this, GuardCommand([this] { HideClick(); }));
     m_menuGoTo = m_menu->addAction(ErrPanelGlyph(u"GOTO_GLYPH1"_s), u"Przejdź do miejsca błędu"_s, this,
-                                   [this] { GoToClick(); });
+                                   GuardCommand([this] { GoToClick(); }));
     m_menuInfo = m_menu->addAction(ErrPanelGlyph(u"INFO_GLYPH"_s), u"Wyświetlanie dodatkowych informacji"_s, this,
-                                   [this] { ShowInfoClick(true); });
+                                   GuardCommand([this] { ShowInfoClick(true); }));
     m_menuHidden = m_menu->addAction(ErrPanelGlyph(u"VISIBLE_GLYPH1"_s), u"Wyświetlanie ukrytych tekstów o błędach"_s,
-                                     this, [this] { ShowHiddenClick(true); });
+                                     this, GuardCommand([this] { ShowHiddenClick(true); }));
     m_menuInfo->setCheckable(true);
     m_menuHidden->setCheckable(true);
     connectCommand(m_menu, &QMenu::aboutToShow, this, [this] {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QList>
+#include <QScopeGuard>
 #include <QVarLengthArray>
 #include <QtEndian>
 
@@ -247,10 +248,18 @@ qint64 jpegDecoderCost(const QByteArray& Bytes)
 
 QImage DecodeChargedPicture(const QByteArray& Bytes, TLoadBudget& Budget)
 {
-    // A picture without its text is a second copy, never longer than the first.
-    std::optional<QByteArray> withoutText = pngWithoutText(Bytes);
-    if (!withoutText)
-        withoutText = iconWithoutPngText(Bytes, Budget.FileName());
+    // A picture without its text is a second copy, never longer than the first; an icon's is
+    // put together from its images without their text, so twice that while it is made. Paid
+    // before it is made; then only the copy kept stays paid.
+    const qint64 making = LoadCost::CappedProduct(Bytes.size(), 2, 1);
+    Budget.Charge(making);
+    std::optional<QByteArray> withoutText;
+    {
+        const auto made = qScopeGuard([&] { Budget.Release(making); });
+        withoutText = pngWithoutText(Bytes);
+        if (!withoutText)
+            withoutText = iconWithoutPngText(Bytes, Budget.FileName());
+    }
     const QByteArray readable = withoutText ? *withoutText : Bytes;
     const qint64 copyCost = withoutText ? readable.size() : 0;
     Budget.Charge(copyCost);

@@ -29,8 +29,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -983,15 +981,26 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
             if (Type == QTextDocument::ImageResource)
                 image = decodedImage(bytes, budget);
             else if (Type == QTextDocument::HtmlResource || Type == QTextDocument::StyleSheetResource) {
-                text = DecodeHTMLBytes(bytes);
-                // Markup in a wide encoding is scanned as what it decodes to.
-                const QByteArray wide = IsWideHTMLText(bytes) ? text.toUtf8() : QByteArray();
-                const QByteArrayView scanned = wide.isNull() ? QByteArrayView(bytes) : QByteArrayView(wide);
+                // Markup in a wide encoding is scanned as the UTF-8 of what it decodes to: the
+                // two copies (under three times its bytes) are paid before they are made. Other
+                // markup is scanned as it is, and paid before it is decoded.
+                const bool wide = IsWideHTMLText(bytes);
+                const qint64 scanCopy = wide ? LoadCost::CappedProduct(bytes.size(), 3, 1) : 0;
+                if (budget)
+                    budget->Charge(scanCopy);
+                if (wide)
+                    text = DecodeHTMLBytes(bytes);
+                const QByteArray utf8 = wide ? text.toUtf8() : QByteArray();
+                const QByteArrayView scanned = wide ? QByteArrayView(utf8) : QByteArrayView(bytes);
                 const qint64 cost = Type == QTextDocument::HtmlResource
                     ? ShownPageCost(scanned, Viewer->PageTags, Viewer->PageLines)
                     : StyleSheetCost(scanned, Viewer->PageTags, Viewer->PageLines);
-                if (budget)
+                if (budget) {
                     budget->Charge(cost);
+                    budget->Release(scanCopy);
+                }
+                if (!wide)
+                    text = DecodeHTMLBytes(bytes);
             }
         } catch (const EQORError& e) {
             m_loadErrors.append(e.text());

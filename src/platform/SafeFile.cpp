@@ -26,22 +26,29 @@ constexpr char kAccessList[] = "system.posix_acl_access";
 
 bool noSuchAttribute(int Errno) { return Errno == ENODATA || Errno == ENOTSUP || Errno == EOPNOTSUPP; }
 
-// The access list of Path as stored; none when it has none beyond its mode bits.
-std::optional<QByteArray> accessListOf(const QByteArray& Path)
+// The access list of Path as stored; none when it has none beyond its mode bits. Known is
+// false when the system would not say which.
+std::optional<QByteArray> accessListOf(const QByteArray& Path, bool& Known)
 {
+    Known = true;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const ssize_t size = ::getxattr(Path.constData(), kAccessList, nullptr, 0);
-        if (size <= 0)
+        if (size <= 0) {
+            Known = size == 0 || noSuchAttribute(errno);
             return std::nullopt;
+        }
         QByteArray list(size, '\0');
         const ssize_t got = ::getxattr(Path.constData(), kAccessList, list.data(), size_t(list.size()));
         if (got >= 0) {
             list.truncate(got);
             return list;
         }
-        if (errno != ERANGE)   // grown meanwhile: asked again
+        if (errno != ERANGE) {   // grown meanwhile: asked again
+            Known = noSuchAttribute(errno);
             return std::nullopt;
+        }
     }
+    Known = false;
     return std::nullopt;
 }
 
@@ -232,6 +239,7 @@ struct Examined {
     uid_t owner = 0;
     gid_t group = 0;
     std::optional<QByteArray> accessList;
+    bool accessListKnown = true;
 };
 
 Examined examine(const QString& Name)
@@ -276,7 +284,7 @@ Examined examine(const QString& Name)
             e.mode = st.st_mode & 07777;
             e.owner = st.st_uid;
             e.group = st.st_gid;
-            e.accessList = accessListOf(path);
+            e.accessList = accessListOf(path, e.accessListKnown);
             if (!mayWrite(path, st))
                 e.refusal = u"Plik \"%1\" jest zabezpieczony przed zapisem: program go nie zastępuje."_s.arg(
                     QDir::toNativeSeparators(e.target));
@@ -359,6 +367,7 @@ bool SafeFile::open()
     m_existingOwner = examined.owner;
     m_existingGroup = examined.group;
     m_existingAcl = examined.accessList;
+    m_existingAclKnown = examined.accessListKnown;
     if (examined.error) {
         // The name itself is wrong: no copy made beside it would ever take its place.
         fail(SaveFailure::CannotCreate, examined.error);
@@ -524,7 +533,10 @@ bool SafeFile::takeOldFilesOwners()
     if ((st.st_uid != m_existingOwner || st.st_gid != m_existingGroup)
         && ::fchown(m_fd, m_existingOwner, m_existingGroup) != 0)
         return false;
-    // The old file's list, and no other: not one the folder hands its new files.
+    // The old file's list, and no other: not one the folder hands its new files. A list the
+    // system would not tell is kept by writing the old file over in place.
+    if (!m_existingAclKnown)
+        return false;
     if (m_existingAcl)
         return ::fsetxattr(m_fd, kAccessList, m_existingAcl->constData(), size_t(m_existingAcl->size()), 0) == 0;
     return ::fremovexattr(m_fd, kAccessList) == 0 || noSuchAttribute(errno);

@@ -84,6 +84,7 @@ private:
     uid_t m_existingOwner = 0;
     gid_t m_existingGroup = 0;
     std::optional<QByteArray> m_existingAcl;   // the old file's access list as stored
+    bool m_existingAclKnown = true;            // whether the system told it
     bool m_partlyWritten = false;   // the file was being written over in place when it failed
     QString m_keptCopy;             // then the whole new content is here
     mode_t m_targetKind = 0;   // of a name that is not a regular file

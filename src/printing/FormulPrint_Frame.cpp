@@ -507,7 +507,6 @@ void TFrame_FormulPrint::buildEasyPanel()
 {
     EasyPanel = new QWidget(this);
     EasyPanel->setObjectName(u"EasyPanel"_s);
-    EasyPanel->setFixedWidth(256);
     EasyPanel->hide();
     // On a screen too low for all the settings they scroll; the buttons at the foot, and so
     // the window, fit any screen.

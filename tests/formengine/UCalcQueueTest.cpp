@@ -191,6 +191,8 @@ TEST_F(LinkedPair, PullTakesTheNearestValueInAnyOrder)
     } rows[] = {
         {u"KOWALSKI"_s, u"NOWAK"_s, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"ZIELIŃSKI"_s, true},
         {u"KOWALSKI"_s, u"NOWAK"_s, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"KOWALSKI"_s},
+        // A name the user has just cleared is cleared here too.
+        {u"KOWALSKI"_s, u"NOWAK"_s, u"WIŚNIEWSKI"_s, {}, {}, true},
         {u"KOWALSKI"_s, {}, {}, {}, u"KOWALSKI"_s},
         {{}, u"NOWAK"_s, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"NOWAK"_s},
         {{}, {}, u"WIŚNIEWSKI"_s, u"ZIELIŃSKI"_s, u"WIŚNIEWSKI"_s},

@@ -166,8 +166,8 @@ TFrmAutoC::TFrmAutoC(TAutoComplement* Owner)
     resize(120, 8 * 13 + 4);
 
     PopupMenu = new QMenu(this);
-    PopupMenu->addAction(u"Edytuj"_s, this, [this] { m_owner->EditClick(); });
-    PopupMenu->addAction(u"Usuń"_s, this, [this] { m_owner->DeleteClick(); });
+    PopupMenu->addAction(u"Edytuj"_s, this, GuardCommand([this] { m_owner->EditClick(); }));
+    PopupMenu->addAction(u"Usuń"_s, this, GuardCommand([this] { m_owner->DeleteClick(); }));
     connectCommand(Lista, &QWidget::customContextMenuRequested, this,
                    [this](const QPoint& p) { PopupMenu->popup(Lista->viewport()->mapToGlobal(p)); });
 
