@@ -520,17 +520,28 @@ void employmentCosts(int K, TRek36& R, const TX& X)
                        + X.A(R.Limit) + u" zł."_s,
                 0);
     R.Total = Currency();
+    unsigned filled = 0;
+    QStringList labels;
     for (int i = 0; i < 5; ++i) {
         const Currency c = X.F(first + i);
         R.Total += c;
         if (c > kTol) {
             ++R.FilledColumns;
-            applyEmploymentCostLimit(i, R, X);
+            if (i < 4) {
+                filled |= 1u << i;
+                labels << X.L(first + i);
+            }
         }
         const Currency z = zgAmount(440 + i);
         R.Total += z;
         if (z > kTol)
             applyEmploymentCostLimit(i, R, X);
+    }
+    if (const int kind = EmploymentCostKindOf(filled)) {
+        applyEmploymentCostLimit(kind - 1, R, X);
+        if (labels.size() > 1)
+            X.Msg(1, SeveralEmploymentCostKindsMessage(labels, R.LimitText,
+                                                        R.LimitCopy > Currency() ? X.A(R.LimitCopy) : QString()));
     }
     if (R.ForeignCosts > kTol) {
         R.Limit = R.Limit - R.ForeignCosts;

@@ -48,19 +48,24 @@ void employmentCosts(int N, int Focused, const TFields& X)
     const int year = X.Year();
     Currency sum;
     int count = 0;
-    Currency limit = -Currency::zloty();
-    QString description;
+    unsigned filled = 0;
+    QStringList labels;
     for (int k = 0; k <= 4; ++k) {
         const Currency a = X.F(N + 400 + k);
         sum += a;
         if (a > Currency()) {
             ++count;
             if (k < 4) {
-                limit = Pit37CostLimitCurrency(k + 1, year);
-                description = QString::fromUtf16(kinds[k]);
+                filled |= 1u << k;
+                labels << X.L(N + 400 + k);
             }
         }
     }
+    const int kind = EmploymentCostKindOf(filled);
+    const Currency limit = kind ? Pit37CostLimitCurrency(kind, year) : -Currency::zloty();
+    const QString description = kind ? QString::fromUtf16(kinds[kind - 1]) : QString();
+    if (labels.size() > 1)
+        X.Msg(1, SeveralEmploymentCostKindsMessage(labels, description, limit > Currency() ? X.A(limit) : QString()));
     if (count > 1 && AbsOf(X.S({N + 400, N + 401, N + 402, N + 403})) > kTol && AbsOf(X.F(N + 404)) > kTol)
         X.Msg(1, u"Nie można jednocześnie zastosować kosztów biletów imiennych i kosztów zryczałtowanych!"_s);
     if (count == 0 && X.F(N + 405).isZero() && !within(Focused, N + 400, N + 405))

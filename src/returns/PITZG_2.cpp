@@ -107,8 +107,8 @@ void employment(const TCtx& X)
     Currency total;
     int positive = 0;
     bool counted = false;
-    Currency maxLimit = -Currency::zloty();
-    int maxKind = 0;
+    unsigned filled = 0;
+    QStringList labels;
     for (int i = 0; i < 5; ++i) {
         total += items[i];
         if (items[i] <= Currency())
@@ -116,13 +116,16 @@ void employment(const TCtx& X)
         ++positive;
         counted = true;
         if (i < 4) {
-            const Currency limit = GetEmploymentCostLimit(i + 1, year);
-            if (limit > maxLimit) {
-                maxLimit = limit;
-                maxKind = i;
-            }
+            filled |= 1u << i;
+            labels << X.L(first + i);
         }
     }
+    const int kind = EmploymentCostKindOf(filled);
+    const Currency maxLimit = kind ? GetEmploymentCostLimit(kind, year) : -Currency::zloty();
+    const int maxKind = kind ? kind - 1 : 0;
+    if (labels.size() > 1)
+        X.Msg(1, SeveralEmploymentCostKindsMessage(labels, QString::fromUtf16(kLimitWords[maxKind]),
+                                                    maxLimit > Currency() ? X.Amount(maxLimit) : QString()));
     if (items[5] > Currency())
         counted = true;
     if (positive > 1 && !(items[0] + items[1] + items[2] + items[3]).isZero() && !items[4].isZero())

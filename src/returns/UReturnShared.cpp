@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QUrl>
 
+#include <bit>
 #include <cstdlib>
 #include <memory>
 
@@ -113,6 +114,30 @@ Currency GetEmploymentCostLimit(int Kind, int Year)
         if (R.Year == Year)
             return Currency::grosz() * R.Grosze[Kind - 1];
     return {};
+}
+
+int EmploymentCostKindOf(unsigned Kinds)
+{
+    Kinds &= 0xFu;
+    if (Kinds == 0)
+        return 0;
+    if (std::has_single_bit(Kinds))
+        return std::countr_zero(Kinds) + 1;
+    return (Kinds & 0xCu) ? 4 : 2;
+}
+
+QString SeveralEmploymentCostKindsMessage(const QStringList& Labels, const QString& Limit, const QString& Amount)
+{
+    QString names = Labels.mid(0, Labels.size() - 1).join(u", "_s);
+    if (!names.isEmpty())
+        names += u" i "_s;
+    names += Labels.isEmpty() ? QString() : Labels.last();
+    QString text = u"Wypełniono poz."_s + names
+                   + u". Koszty uzyskania przychodu z więcej niż jednego stosunku pracy należy wpisać w jednym "_s
+                   + u"podpolu - zastosowano limit kosztów "_s + Limit;
+    if (!Amount.isEmpty())
+        text += u" w wysokości "_s + Amount + u" zł"_s;
+    return text + u"."_s;
 }
 
 Currency RoundDownToTenGrosze(Currency Amount)

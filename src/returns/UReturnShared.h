@@ -4,6 +4,7 @@
 // section, the joined contact text and the "PytanieOPP" field procedure.
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -48,6 +49,13 @@ QString AmountText(TPITFormulCalc* Calc, Currency Value);
 // Kind 1 one employment, 2 several at once, 3 one with the workplace outside
 // the place of residence, 4 several such; zero for any other kind or year.
 Currency GetEmploymentCostLimit(int Kind, int Year);
+// The kind whose limit holds for the costs of the kinds in Kinds (bit K-1 for kind K):
+// one kind its own; more kinds are several employments, with commuting when any is.
+// Zero for none.
+int EmploymentCostKindOf(unsigned Kinds);
+// Costs of one person filed under more than one kind: names the positions by Labels
+// and the limit applied (its description and amount, the amount left out when empty).
+QString SeveralEmploymentCostKindsMessage(const QStringList& Labels, const QString& Limit, const QString& Amount);
 // Written with three decimals (rounded half away from zero), then cut after the
 // first one: 12.3456 gives 12.3, 12.3996 gives 12.4.
 Currency RoundDownToTenGrosze(Currency Amount);

@@ -42,8 +42,8 @@ struct PitZG : Pit36Set {
 const QString kCapped = u" kwotę kosztów uzyskania przychodu ograniczono do przysługującego "_s;
 
 // Each kind of employment costs, alone or together, against a revenue of
-// 10 000,00 in 9a: the largest limit of the kinds filled caps a-e, f is added
-// uncapped. By hand: 10 000 - 1 302,00 = 8 698,00; 10 000 - 1 627,56 = 8 372,44;
+// 10 000,00 in 9a: the limit of the kind filled caps a-e, of several employments
+// when more kinds are filled; f is added uncapped. By hand: 10 000 - 1 302,00 = 8 698,00; 10 000 - 1 627,56 = 8 372,44;
 // 10 000 - 1 953,23 = 8 046,77; 10 000 - 2 441,54 = 7 558,46; 10 000 - (900 + 250) = 8 850.
 TEST_F(PitZG, EmploymentCostsTakeThe2007LimitOfTheirKind)
 {
@@ -56,8 +56,8 @@ TEST_F(PitZG, EmploymentCostsTakeThe2007LimitOfTheirKind)
         {{{430, u"1500"}}, u"8698.00", u"limitu kosztów z jednego stosunku pracy w wysokości 1 302,00 zł."},
         {{{430, u"1000"}}, u"9000.00", u""},
         {{{431, u"2000"}}, u"8046.77", u"limitu kosztów z wielu stosunków pracy w wysokości 1 953,23 zł."},
-        {{{430, u"1000"}, {432, u"1000"}}, u"8372.44",
-         u"limitu kosztów z jednego stosunku pracy z dojazdem w wysokości 1 627,56 zł."},
+        {{{430, u"1500"}, {432, u"1500"}}, u"7558.46",
+         u"limitu kosztów z wielu stosunków pracy z dojazdem w wysokości 2 441,54 zł."},
         {{{433, u"3000"}}, u"7558.46", u"limitu kosztów z wielu stosunków pracy z dojazdem w wysokości 2 441,54 zł."},
         {{{434, u"900"}, {435, u"250"}}, u"8850.00", u""},
         {{{430, u"1302"}, {435, u"500"}}, u"8198.00", u""},
