@@ -442,7 +442,9 @@ QString DataFileMissingText(const QString& FileName) { return u"Nie znalazłem p
 
 QString DataFileUnreadableText(const QString& FileName)
 {
-    return u"Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony"_s.arg(FileName);
+    const QString note = InterruptedWriteNote(FileName);
+    return u"Plik %1 jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony"_s.arg(FileName)
+        + (note.isEmpty() ? QString() : u"\n\n"_s + note);
 }
 
 QString DataFileForeignText(const QString& FileName, const QString& DedicationName)
@@ -548,6 +550,8 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
             return TOpenResult::Failed;
         }
     }
+    if (const QString note = InterruptedWriteNote(FFileName); !note.isEmpty())
+        Questions::message(note, kCaption, Questions::Kind::Warning);
     FFirstPending = true;
     return TOpenResult::Data;
 }

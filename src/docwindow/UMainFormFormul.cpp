@@ -297,6 +297,13 @@ void TForm_MainFormFormul::ProcessCommandLine()
 
     DefaultDataFileName = ParamExists(QStringLiteral("DN")) ? GetParamValue(QStringLiteral("DN")) : QString();
 
+    // What an earlier write over the output, cut short, left of its old content is named first.
+    if (const QString note = ParamExists(QStringLiteral("DTXOUT"))
+            ? InterruptedWriteNote(InProgramFolder(GetParamValue(QStringLiteral("DTXOUT"))))
+            : QString();
+        !note.isEmpty())
+        Questions::message(note, QStringLiteral("Uwaga !"), Questions::Kind::Warning);
+
     // A batch run that only converts a transfer text need not hold more than one set.
     if (hide && !m_failed && ParamExists(QStringLiteral("DTX")) && ParamExists(QStringLiteral("DTXOUT")) && !dataLoaded
         && !definitionLoaded && m_windows.size() == 1 && W->SavesSetBySet()) {

@@ -77,6 +77,24 @@ int writeWhole(int Fd, const char* Data, qsizetype Size, off_t Offset = -1)
     return 0;
 }
 
+// From's whole content written into To at the same places: 0, or the error that stopped it
+// (Reading says whether it came from reading From).
+int copyContent(int From, int To, bool& Reading)
+{
+    QByteArray chunk(kBufferSize, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(From, chunk.data(), size_t(chunk.size()), at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        Reading = got < 0;
+        if (got <= 0)
+            return got < 0 ? errno : 0;
+        if (const int error = writeWhole(To, chunk.constData(), got, at))
+            return error;
+        at += got;
+    }
+}
+
 // Name cut to at most Bytes bytes of UTF-8, at a whole character.
 QString cutToBytes(const QString& Name, qsizetype Bytes)
 {
@@ -137,6 +155,30 @@ void removeStrays(const QString& Target)
             ::unlinkat(dir, entry->d_name, 0);
     }
     ::closedir(list);
+}
+
+// The whole old content of a file written in place is kept beside it under these names
+// (the first free one) until the new content is on disk, named as the window's save names
+// its backup, after the file's whole name so that neither takes the other's.
+constexpr int kMaxOldCopies = 99;
+
+QString oldCopyName(const QString& Target, int Number)
+{
+    const QFileInfo info(Target);
+    const QString suffix = u".~"_s + cutToBytes(info.suffix(), 40) + (Number > 1 ? u'.' + QString::number(Number) : QString());
+    return info.absolutePath() + u'/' + cutToBytes(info.fileName(), 255 - encoded(suffix).size()) + suffix;
+}
+
+QStringList oldCopiesOf(const QString& Target)
+{
+    QStringList copies;
+    for (int number = 1; number <= kMaxOldCopies; ++number) {
+        const QString name = oldCopyName(Target, number);
+        struct stat st = {};
+        if (::lstat(encoded(name).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            copies << name;
+    }
+    return copies;
 }
 
 // The rename is in the folder's own data: until that reaches the disk, a power loss can
@@ -349,12 +391,16 @@ void SafeFile::discard()
         ::close(m_fd);
     m_fd = -1;
     m_buffer.clear();
-    // A file left written in part keeps the whole new content named beside it.
+    // A file left written in part keeps the whole new content named beside it, and the old.
     if (m_partlyWritten)
         m_keptCopy = m_tempName;
     else if (!m_tempName.isEmpty())
         ::unlink(encoded(m_tempName).constData());
     m_tempName.clear();
+    if (!m_partlyWritten && !m_oldCopy.isEmpty()) {
+        ::unlink(encoded(m_oldCopy).constData());
+        m_oldCopy.clear();
+    }
 }
 
 bool SafeFile::open()
@@ -547,8 +593,9 @@ bool SafeFile::writeOverInPlace()
     const int copy = m_fd;
     m_fd = -1;
     const auto closeCopy = qScopeGuard([copy] { ::close(copy); });
-    // Never through a link put in the file's place since it was examined.
-    const int out = ::open(encoded(m_target).constData(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Never through a link put in the file's place since it was examined. Read too: its old
+    // content is kept before a byte of it is written over.
+    const int out = ::open(encoded(m_target).constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (out < 0) {
         fail(SaveFailure::WriteError, errno);
         return false;
@@ -560,34 +607,86 @@ bool SafeFile::writeOverInPlace()
         fail(SaveFailure::WriteError, size < 0 ? errno : EIO);
         return false;
     }
+    if (!keepOldContent(out))
+        return false;
     // Room for the whole content first: a full disk leaves the old content as it was.
     if (const int error = ::posix_fallocate(out, 0, std::max<off_t>(size, 1)); error != 0 && error != EOPNOTSUPP) {
         fail(failureOf(error), error);
         return false;
     }
     m_partlyWritten = true;
-    QByteArray chunk(kBufferSize, Qt::Uninitialized);
-    for (off_t at = 0; at < size;) {
-        const ssize_t got = ::pread(copy, chunk.data(), size_t(chunk.size()), at);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            fail(SaveFailure::WriteError, got < 0 ? errno : EIO);
-            return false;
-        }
-        if (const int error = writeWhole(out, chunk.constData(), got, at)) {
-            fail(failureOf(error), error);
-            return false;
-        }
-        at += got;
+    bool reading = false;
+    if (const int error = copyContent(copy, out, reading)) {
+        fail(reading ? SaveFailure::WriteError : failureOf(error), error);
+        return false;
     }
     if (::ftruncate(out, size) != 0 || (::fsync(out) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)) {
         fail(failureOf(errno), errno);
         return false;
     }
+    // Only now that the new content is on disk is the old one let go.
     m_partlyWritten = false;
     ::unlink(encoded(m_tempName).constData());
     m_tempName.clear();
+    ::unlink(encoded(m_oldCopy).constData());
+    m_oldCopy.clear();
+    return true;
+}
+
+bool SafeFile::keepOldContent(int File)
+{
+    int copy = -1;
+    QString temp;
+    int openError = 0;
+    for (int attempt = 0; attempt < 100 && copy < 0; ++attempt) {
+        temp = tempNameBeside(m_target);
+        copy = ::open(encoded(temp).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        openError = errno;
+        if (copy < 0 && openError != EEXIST)
+            break;
+    }
+    if (copy < 0) {
+        m_errorInFolder = true;
+        fail(SaveFailure::CannotCreate, openError);
+        return false;
+    }
+    // Under its own name only once whole: a copy named beside the file is always all of it.
+    bool named = false;
+    const auto cleanUp = qScopeGuard([&] {
+        ::close(copy);
+        if (!named)
+            ::unlink(encoded(temp).constData());
+    });
+    bool reading = false;
+    if (const int error = copyContent(File, copy, reading)) {
+        fail(reading ? SaveFailure::WriteError : failureOf(error), error);
+        return false;
+    }
+    if (::fsync(copy) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+        fail(failureOf(errno), errno);
+        return false;
+    }
+    const QByteArray from = encoded(temp);
+    for (int number = 1; number <= kMaxOldCopies && !named; ++number) {
+        // An earlier copy a write cut short left is never taken over: it may be the only whole one.
+        const QString name = oldCopyName(m_target, number);
+        const QByteArray to = encoded(name);
+        int result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS) && (result = ::link(from.constData(), to.constData())) == 0)
+            ::unlink(from.constData());
+        if (result == 0) {
+            named = true;
+            m_oldCopy = name;
+        } else if (errno != EEXIST) {
+            fail(SaveFailure::WriteError, errno);
+            return false;
+        }
+    }
+    if (!named) {
+        fail(SaveFailure::WriteError, EEXIST);
+        return false;
+    }
+    syncFolder(QFileInfo(m_target).absolutePath());
     return true;
 }
 
@@ -609,8 +708,8 @@ QString SafeFile::failureText() const
         text = u"Zapis na dysk nie powiódł się. "_s;
     if (m_partlyWritten)
         return text + reason
-            + u" Plik mógł zostać zapisany tylko w części; cała nowa zawartość jest w pliku \"%1\"."_s.arg(
-                   QDir::toNativeSeparators(m_keptCopy));
+            + u" Plik mógł zostać zapisany tylko w części; cała nowa zawartość jest w pliku \"%1\", a poprzednia "
+              u"w pliku \"%2\"."_s.arg(QDir::toNativeSeparators(m_keptCopy), QDir::toNativeSeparators(m_oldCopy));
     return text + reason + u' ' + keptText(m_existed);
 }
 
@@ -680,6 +779,23 @@ QString NotAFileReason(const QString& Name)
 }
 
 QString RefusedNameReason(const QString& Name) { return examine(Name).refusal; }
+
+QString InterruptedWriteNote(const QString& FileName)
+{
+    const QString target = examine(FileName).target;
+    const QStringList copies = oldCopiesOf(target);
+    if (copies.isEmpty())
+        return QString();
+    QStringList named;
+    for (const QString& copy : copies)
+        named << u'"' + QDir::toNativeSeparators(copy) + u'"';
+    const QString text = copies.size() == 1
+        ? u"Zapis pliku \"%1\" został przerwany przed końcem: plik mógł zostać zapisany tylko w części. Cała "
+          u"jego poprzednia zawartość jest w pliku %2."_s
+        : u"Zapisy pliku \"%1\" zostały przerwane przed końcem: plik mógł zostać zapisany tylko w części. Cała "
+          u"jego poprzednia zawartość sprzed tych zapisów jest w plikach %2."_s;
+    return text.arg(QDir::toNativeSeparators(target), named.join(u", "_s));
+}
 
 std::optional<QByteArray> ReadRegularFile(const QString& Name, QString* NotAFile, qint64 MaxBytes)
 {

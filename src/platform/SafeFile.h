@@ -31,7 +31,8 @@ enum class SaveFailure {
 // from its first byte, and is renamed into place. A file written over keeps its owner,
 // group, mode and access list: the copy takes them before it takes the name, and where it
 // cannot (the file is another user's, written through its access list) the whole new
-// content, once on disk beside it, is written over the file in place. A symbolic link is written through to
+// content, once on disk beside it, is written over the file in place; a whole copy of the old
+// content waits beside it, on disk first, until the new content is. A symbolic link is written through to
 // the file it names and stays a link, unless the system would not let an open follow it
 // (one another user planted in a folder everyone may write to) or it names no file.
 class SafeFile {
@@ -69,6 +70,9 @@ private:
     bool takeOldFilesOwners();
     // Writes the whole copy over the old file, which keeps its inode and all it has.
     bool writeOverInPlace();
+    // A whole copy of File's content, on disk beside it under a name of its own, before it is
+    // written over; false (failed) where it cannot be made.
+    bool keepOldContent(int File);
 
     QString m_name;
     QString m_target;   // m_name with its links followed
@@ -87,6 +91,7 @@ private:
     bool m_existingAclKnown = true;            // whether the system told it
     bool m_partlyWritten = false;   // the file was being written over in place when it failed
     QString m_keptCopy;             // then the whole new content is here
+    QString m_oldCopy;              // and the whole old content here
     mode_t m_targetKind = 0;   // of a name that is not a regular file
     QString m_refusal;         // why the name is Refused
     std::optional<mode_t> m_mode;
@@ -122,6 +127,10 @@ bool MayFollowLink(uid_t LinkOwner, mode_t FolderMode, uid_t FolderOwner, uid_t 
 // Polish: why the writer refuses Name outright as a file the user may not write or a link
 // it does not follow ("" when it does not).
 QString RefusedNameReason(const QString& Name);
+
+// Polish: where the whole old content of FileName is, when a write over it in place was cut
+// short (killed, the power gone) and left a copy of it beside the file ("" when none was).
+QString InterruptedWriteNote(const QString& FileName);
 
 // The content of Name (its first MaxBytes bytes when MaxBytes >= 0) when it is a regular file
 // that can be read. A folder, a FIFO, a socket or a device is never read nor waited on:

@@ -121,6 +121,28 @@ TEST(LoadBudget, APicturesTextIsNeverRead)
     }
 }
 
+// A picture's copy without its text, alone or put together from an icon's images, is paid
+// before it is made: twice the picture's bytes while it is made. A budget a byte short of
+// that refuses the picture and keeps what it had.
+TEST(LoadBudget, APicturesCopyWithoutItsTextIsPaidBeforeItIsMade)
+{
+    const QByteArray png = PngWithChunks(CraftedPng(QSize(1, 1)), {PngTextChunk("tEXt", 100000)});
+    for (const QByteArray& bytes : {png, CraftedIconOf(QSize(1, 1), png)}) {
+        for (const qint64 lacking : {0, 1}) {
+            SCOPED_TRACE(lacking);
+            TLoadBudget budget(u"obraz"_s, 0);
+            budget.Charge(budget.Limit() - (2 * bytes.size() - lacking));
+            const qint64 spent = budget.Spent();
+            if (lacking) {
+                EXPECT_THROW(DecodeChargedPicture(bytes, budget), ELoadTooCostly);
+                EXPECT_EQ(budget.Spent(), spent);
+            } else {
+                EXPECT_EQ(DecodeChargedPicture(bytes, budget).size(), QSize(1, 1));
+            }
+        }
+    }
+}
+
 // A JPEG of many scans keeps all its coefficients while it decodes (more here than the frame
 // it gives): it is paid for them before it is decoded; the same picture of one scan keeps a
 // strip of them and fits.

@@ -56,6 +56,26 @@ extern "C" int fsync(int Fd)
 }
 
 namespace {
+// A file whose access list the system will not tell while a test names it.
+QByteArray& untoldAccessList()
+{
+    static QByteArray path;
+    return path;
+}
+}   // namespace
+
+extern "C" ssize_t getxattr(const char* Path, const char* Name, void* Value, size_t Size)
+{
+    static const auto real = reinterpret_cast<ssize_t (*)(const char*, const char*, void*, size_t)>(
+        ::dlsym(RTLD_NEXT, "getxattr"));
+    if (!untoldAccessList().isEmpty() && untoldAccessList() == Path) {
+        errno = EIO;
+        return -1;
+    }
+    return real(Path, Name, Value, Size);
+}
+
+namespace {
 
 QByteArray readBytes(const QString& FileName)
 {
@@ -599,6 +619,150 @@ std::pair<uid_t, gid_t> ownersOf(const QString& FileName)
     return {st.st_uid, st.st_gid};
 }
 
+// The writer as a process of its own. Between fork and exec the child makes system calls
+// only: nothing the test process held (Qt's locks, the allocator's) is touched there.
+struct WriterRun {
+    bool killed = false;   // it stopped itself where it was told and was killed there
+    int exitCode = -1;
+    QByteArray output;
+};
+
+WriterRun runWriter(const QString& File, const QByteArray& Text, long StopAt, bool Untold, uid_t As = uid_t(-1))
+{
+    QByteArray file = QFile::encodeName(File);
+    QByteArray text = Text;
+    QByteArray stop = QByteArray::number(qlonglong(StopAt));
+    QByteArray untold(Untold ? "1" : "0");
+    QByteArray program(ZEFO_SAFEFILE_WRITER);
+    char* const argv[] = {program.data(), file.data(), text.data(), stop.data(), untold.data(), nullptr};
+    WriterRun run;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (As != uid_t(-1) && (::setgid(As) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(As) != 0))
+            ::_exit(100);
+        if (::dup2(out[1], STDOUT_FILENO) < 0)
+            ::_exit(101);
+        ::execve(argv[0], argv, environ);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    if (child > 0) {
+        int status = 0;
+        ::waitpid(child, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            run.killed = true;
+        } else if (WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+        }
+        char chunk[4096];
+        for (ssize_t got; (got = ::read(out[0], chunk, sizeof chunk)) > 0;)
+            run.output.append(chunk, got);
+    }
+    ::close(out[0]);
+    return run;
+}
+
+// A file whose access list the system will not tell is written over in place, so that it
+// keeps the list it has; nothing is left beside it.
+TEST(SafeFile, AFileWhoseAccessListTheSystemWillNotTellIsWrittenInPlace)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"zestaw.ZEFO2007NG"_s);
+    ASSERT_TRUE(writeOld(file, "stare dane"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    grantUser(file, ::geteuid() + 4321, 4);
+    const auto listWas = accessListOf(file);
+    const auto inodeWas = nodeOf(file);
+    const int modeWas = mode(file);
+    untoldAccessList() = QFile::encodeName(file);
+    const auto tell = qScopeGuard([] { untoldAccessList().clear(); });
+    QString failure;
+    ASSERT_TRUE(SaveBytesToFile(file, "nowe", FileAccess::OwnerOnly, &failure)) << failure.toStdString();
+    untoldAccessList().clear();
+    EXPECT_EQ(readBytes(file), QByteArray("nowe"));
+    EXPECT_EQ(nodeOf(file), inodeWas);
+    EXPECT_EQ(accessListOf(file), listWas);
+    EXPECT_EQ(mode(file), modeWas);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zestaw.ZEFO2007NG"_s});
+}
+
+// Killed (SIGKILL) at any moment of a write in place, the writer leaves the file whole, old or
+// new, or a whole copy of its old content beside it, which a later run names; only a write
+// that ends takes the copy away. A copy an earlier write left is never taken over.
+TEST(SafeFile, AWriteInPlaceKilledAtAnyMomentLeavesTheOldContentWholeBesideIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"zestaw.ZEFO2007NG"_s);
+    const QString copy = dir.filePath(u"zestaw.ZEFO2007NG.~ZEFO2007NG"_s);
+    QByteArray old;
+    for (int i = 0; old.size() < 20000; ++i)
+        old += "stara linia " + QByteArray::number(i) + '\n';
+    const QByteArray fresh(30000, 'n');
+    const QString note = u"Zapis pliku \"%1\" został przerwany przed końcem: plik mógł zostać zapisany tylko w części. "
+                         u"Cała jego poprzednia zawartość jest w pliku \"%2\"."_s.arg(file, copy);
+    int torn = 0;
+    bool ended = false;
+    for (long moment = 1; moment < 1000 && !ended; ++moment) {
+        SCOPED_TRACE(moment);
+        ASSERT_TRUE(writeOld(file, old));
+        const WriterRun run = runWriter(file, fresh, moment, true);
+        ASSERT_TRUE(run.killed || run.exitCode == 0) << run.output.toStdString();
+        ended = !run.killed;
+        const QByteArray now = readBytes(file);
+        const bool kept = QFile::exists(copy);
+        if (now != old && now != fresh) {
+            ++torn;
+            EXPECT_TRUE(kept);
+        }
+        if (kept) {
+            EXPECT_EQ(readBytes(copy), old);
+        }
+        EXPECT_EQ(InterruptedWriteNote(file), kept ? note : QString());
+        QDir folder(dir.path());
+        QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(u"zestaw.ZEFO2007NG"_s);
+        left.removeOne(u"zestaw.ZEFO2007NG.~ZEFO2007NG"_s);
+        if (ended) {
+            EXPECT_FALSE(kept);
+        }
+        for (const QString& name : left + QStringList{u"zestaw.ZEFO2007NG.~ZEFO2007NG"_s})
+            folder.remove(name);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_GT(torn, 0);   // the kills reached the write over the file itself
+    EXPECT_EQ(readBytes(file), fresh);
+
+    ASSERT_TRUE(writeOld(file, old));
+    ASSERT_TRUE(writeOld(copy, "starsza"));
+    EXPECT_EQ(runWriter(file, fresh, 0, true).exitCode, 0);
+    EXPECT_EQ(readBytes(file), fresh);
+    EXPECT_EQ(readBytes(copy), QByteArray("starsza"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// With no room on the disk for the copy of the old content, the file is not written over.
+TEST(SafeFile, AWriteInPlaceWithNoRoomForTheOldCopyKeepsTheOldContent)
+{
+    SmallTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString file = disk.filePath(u"zestaw.ZEFO2007NG"_s);
+    const QByteArray old(400 << 10, 'o');
+    ASSERT_TRUE(writeOld(file, old));
+    untoldAccessList() = QFile::encodeName(file);
+    const auto tell = qScopeGuard([] { untoldAccessList().clear(); });
+    QString failure;
+    EXPECT_FALSE(SaveBytesToFile(file, QByteArray(400 << 10, 'n'), FileAccess::OwnerOnly, &failure));
+    EXPECT_EQ(failure, u"Na dysku zabrakło miejsca. Poprzednia zawartość pliku została zachowana."_s);
+    EXPECT_EQ(readBytes(file), old);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zestaw.ZEFO2007NG"_s});
+}
+
 // An ordinary user is judged by the kernel: a file its access list lets the user write is
 // saved, one the mode bits alone deny is refused with the reason, and neither is judged by
 // the owner's bits alone.
@@ -621,27 +785,12 @@ TEST(SafeFile, AFileTheAccessListLetsTheUserWriteIsSaved)
     const int modeWas = mode(granted);
     const auto listWas = accessListOf(granted);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int result = 0;
-        if (::setgid(kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(100);
-        if (!SaveBytesToFile(granted, "nowe", FileAccess::OwnerOnly))
-            result |= 1;
-        if (!RefusedNameReason(granted).isEmpty())
-            result |= 2;
-        QString failure;
-        if (SaveBytesToFile(denied, "nowe", FileAccess::OwnerOnly, &failure))
-            result |= 4;
-        if (!failure.startsWith(u"Plik \"%1\" jest zabezpieczony przed zapisem"_s.arg(denied)))
-            result |= 8;
-        ::_exit(result);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: granted not saved, 2: granted refused, 4: denied saved, 8: reason";
+    const WriterRun grantedRun = runWriter(granted, "nowe", 0, false, kNobody);
+    EXPECT_EQ(grantedRun.exitCode, 0) << grantedRun.output.toStdString();
+    const WriterRun deniedRun = runWriter(denied, "nowe", 0, false, kNobody);
+    EXPECT_EQ(deniedRun.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(deniedRun.output).startsWith(u"Plik \"%1\" jest zabezpieczony przed zapisem"_s.arg(denied)))
+        << deniedRun.output.toStdString();
     EXPECT_EQ(readBytes(granted), QByteArray("nowe"));
     EXPECT_EQ(readBytes(denied), QByteArray("stare"));
     // Written over, the file is still root's, of its group and mode, with its access list;

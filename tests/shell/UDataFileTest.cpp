@@ -25,6 +25,7 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "docwindow/UDataFile.h"
+#include "platform/SafeFile.h"
 #include "../FailingDisk.h"
 
 using namespace Qt::StringLiterals;
@@ -447,6 +448,42 @@ TEST_F(DataFileTest, FileLevelChecksGiveTheirMessages)
         EXPECT_EQ(q.text, c.message);
         EXPECT_EQ(q.caption, u"UWAGA !"_s);
         EXPECT_EQ(q.kind, Questions::Kind::Error);
+    }
+}
+
+// A whole copy of the old content that a write over the file cut short left beside it is named
+// when the file is opened: a damaged file's message points to it, an open that succeeds warns.
+TEST_F(DataFileTest, AnOpenNamesTheOldContentAWriteCutShortLeftBesideTheFile)
+{
+    QFile torn(path(u"przerwany.ZEFO2007NG"_s));
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write("[Files]\r\nProjectSymbol=PIT37_12\r\n");
+    torn.close();
+    const QString whole = container(u"caly.ZEFO2007NG"_s, {u"[Files]\nProjectSymbol=A\nDedicationId=zefo2005ng"_s});
+    const struct {
+        QString file;
+        TDataFileReader::TOpenResult result;
+        QString message;   // before the note
+        Questions::Kind kind;
+    } cases[] = {
+        {torn.fileName(), TDataFileReader::TOpenResult::Failed,
+         u"Plik "_s + torn.fileName() + u" jest uzywany przez inną aplikację, ma nieznany format lub jest uszkodzony\n\n"_s,
+         Questions::Kind::Error},
+        {whole, TDataFileReader::TOpenResult::Data, QString(), Questions::Kind::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QFile copy(c.file + u".~ZEFO2007NG"_s);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.close();
+        const QString note = InterruptedWriteNote(c.file);
+        ASSERT_TRUE(note.contains(copy.fileName()));
+        const size_t before = answers->asked().size();
+        TDataFileReader reader(c.file);
+        EXPECT_EQ(reader.Open(), c.result);
+        ASSERT_EQ(answers->asked().size(), before + 1);
+        EXPECT_EQ(answers->asked().back().question.text, c.message + note);
+        EXPECT_EQ(answers->asked().back().question.kind, c.kind);
     }
 }
 

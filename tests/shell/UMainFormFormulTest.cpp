@@ -8,6 +8,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "docwindow/UMainFormFormul.h"
 
 using namespace Qt::StringLiterals;
@@ -200,6 +201,26 @@ TEST_F(MainFormTest, FailedTransferWriteIsReportedAndTheRunGoesOn)
     EXPECT_EQ(q.caption, u"Uwaga !"_s);
     EXPECT_EQ(q.kind, Questions::Kind::Error);
     EXPECT_TRUE(form->Terminated());
+}
+
+// A whole copy of the old content that a write over the output cut short left beside it is
+// named before the run writes; the run does its work.
+TEST_F(MainFormTest, ACopyAWriteCutShortLeftBesideTheOutputIsNamed)
+{
+    for (const char* name : {"out.txt", "out.txt.~txt"}) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stare");
+    }
+    auto answerer = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scoped(answerer);
+    run({u"-DTXOUT=out.txt"_s, u"-HIDE="_s});
+    ASSERT_EQ(answerer->asked().size(), 1u);
+    const Questions::Question& q = answerer->asked()[0].question;
+    EXPECT_EQ(q.text, InterruptedWriteNote(path("out.txt")));
+    EXPECT_TRUE(q.text.contains(path("out.txt.~txt")));
+    EXPECT_EQ(q.kind, Questions::Kind::Warning);
+    EXPECT_FALSE(form->Failed());
 }
 
 TEST_F(MainFormTest, NoWindowClassEndsTheProgram)
