@@ -126,7 +126,12 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
     m_Frame->OnChangeFormuls = [this](TFrame_FormulWindow*) { RefreshCaption(); };
     // No file is named over the empty page while a message about the file being read is shown.
     m_Frame->Controller().OnSetClosedForFile = [this](TFormulWindowController*) {
+        m_TitleOfClosedSet = m_Frame->FormulData1().Title();
         m_Frame->FormulData1().SetTitle(QString());
+        RefreshCaption();
+    };
+    m_Frame->Controller().OnSetGivenBack = [this](TFormulWindowController*) {
+        m_Frame->FormulData1().SetTitle(m_TitleOfClosedSet);
         RefreshCaption();
     };
     // The status bar has a grip of its own in the same corner: the window's stands in

@@ -45,6 +45,7 @@ private:
 
     TFrame_FormulWindow* m_Frame = nullptr;
     QString m_DesignedCaption;
+    QString m_TitleOfClosedSet;
     bool m_ReadOnly = false;
     bool m_Shown = false;
     bool m_Destroying = false;

@@ -68,7 +68,7 @@ void TFrame_FormulWindow::menu_ExportClipboardClick()
 
 void TFrame_FormulWindow::menu_ImportClipboardClick()
 {
-    if (QuerySaveChanges(*this) == 2)
+    if (QuerySaveBeforeReplacing(*this) == 2)
         return;
     TStringList lines;
     const TClipboardSet check = ClipboardTextToSet(QGuiApplication::clipboard()->text(), lines);
@@ -77,13 +77,16 @@ void TFrame_FormulWindow::menu_ImportClipboardClick()
         return;
     }
     const TWaitCursor wait;
-    m_Controller->LoadDataFile(QString(), false, &lines, false, true, true);
+    if (!m_Controller->LoadDataFile(QString(), false, &lines, false, true, true) && m_Controller->SetGivenBack())
+        return;
     afterSetReplaced();
 }
 
 void TFrame_FormulWindow::afterSetReplaced()
 {
     m_FormulData1->SetTitle(u"Nowy dokument"_s);
+    // What the question before the import gave up is gone with the set it replaced.
+    m_Controller->SetSetChanged(false);
     m_Controller->StructureChanged();
     // The history belongs to the set that went: its steps would bring back documents
     // this set does not have.
@@ -167,7 +170,7 @@ void TFrame_FormulWindow::menu_PasteDataClick()
 
 void TFrame_FormulWindow::menu_ImpFormulQORClick()
 {
-    if (QuerySaveChanges(*this) == 2)
+    if (QuerySaveBeforeReplacing(*this) == 2)
         return;
     TFrameFileRequest request;
     request.Title = u"Import formularzy z Formularzy QOR."_s;

@@ -53,7 +53,7 @@ bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoQuestion)
 
 bool TFrame_FormulWindow::OpenDataFileByDialog()
 {
-    if (!EditorsCanClose() || QuerySaveChanges(*this) == 2)
+    if (!EditorsCanClose() || QuerySaveBeforeReplacing(*this) == 2)
         return false;
     TFrameFileRequest request;
     request.Title = u"Wybierz dane do wczytania"_s;
@@ -64,7 +64,7 @@ bool TFrame_FormulWindow::OpenDataFileByDialog()
     if (!file || file->isEmpty())
         return false;
     m_Controller->SetCalcAllErrors(false);
-    return OpenDataFile(*file, false);
+    return OpenDataFile(*file, true);
 }
 
 void TFrame_FormulWindow::RefreshRecentFiles()
@@ -82,11 +82,11 @@ void TFrame_FormulWindow::MenuHistory1HistClick(const QString& Entry)
 
 void TFrame_FormulWindow::MenuHistory1AllHistClick()
 {
-    if (!EditorsCanClose() || QuerySaveChanges(*this) == 2)
+    if (!EditorsCanClose() || QuerySaveBeforeReplacing(*this) == 2)
         return;
     QString entry;
     if (m_MenuHistory->ShowAllHistory(entry) && !entry.isEmpty())
-        OpenDataFile(entry, false);
+        OpenDataFile(entry, true);
 }
 
 QWidget* TFrame_FormulWindow::OpenNewWindow()

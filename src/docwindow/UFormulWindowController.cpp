@@ -353,14 +353,25 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
+    m_SetGivenBack = false;
     m_KeptInLoad.clear();
     const TDocumentsBatch batch(*this);
     const FlagScope showScope(m_LoadShow, Show);
     const FlagScope readingScope(m_ReadingSet, true);
     const QString rememberedName = m_FileName;
+    const TDataFileStamp rememberedStamp = m_FileStamp;
+    // Nothing the user sees is lost to a file they then decline to read in whole: the set
+    // closed for it is kept as text until the file has been read.
+    QStringList closedSet;
+    const QString definitionsDir = GetDefinitionsDir(false);
     // The set closed takes its name along: a file that then fails to load leaves the
     // window empty, not named after the set it held.
     if (!Add) {
+        if (Show && !m_Restoring && !m_Documents.empty()) {
+            TStringList set;
+            SaveAllToLines(set);
+            closedSet = set.ToStringList();
+        }
         CloseAllDocuments();
         m_FileName.clear();
         if (!Lines && OnSetClosedForFile)
@@ -411,8 +422,21 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         }
         // A set this large may still be the user's own: asked between loads, outside
         // any charge.
-        if (!mayReadPastLimit(loadName, limit))
+        if (!mayReadPastLimit(loadName, limit)) {
+            if (!closedSet.isEmpty()) {
+                // Its definitions are found where they were found before the file moved the folder.
+                SetDefinitionsDir(definitionsDir);
+                ReloadSet(closedSet);
+                m_FileName = rememberedName;
+                m_FileStamp = rememberedStamp;
+                // Its changes were given up only for the file that was not read.
+                m_SetChanged = true;
+                m_SetGivenBack = true;
+                if (!Lines && OnSetGivenBack)
+                    OnSetGivenBack(this);
+            }
             return false;
+        }
         if (Lines) {
             Lines->Clear();
             Lines->AddStrings(text);
@@ -1066,6 +1090,9 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
     if (!NoQuestion && OnQuerySaveChanges && !OnQuerySaveChanges())
         return false;
     const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
+    // The set that was open is open again, with its history and its changes unsaved.
+    if (!ok && m_SetGivenBack)
+        return false;
     if (ok && QFileInfo::exists(FileName))
         ApliParams()->AddHistory(FileName);
     if (!ok && OnLoadFileError)

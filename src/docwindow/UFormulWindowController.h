@@ -78,6 +78,9 @@ public:
     // Lines: a data-transfer text (consumed), else FileName is read as a data file.
     // Within: the load the text is part of (the input file it was read from); none:
     // the file or text is a load of its own.
+    // The last LoadDataFile gave back the set it had closed: the user declined to read the
+    // file past its size question, and the set is open as it was, its changes unsaved.
+    bool SetGivenBack() const { return m_SetGivenBack; }
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
                       bool EntryOnly = false, TLoadBudget* Within = nullptr);
     // The number of lines the document used; 0: nothing loaded. What the document
@@ -189,6 +192,9 @@ public:
     // A data file about to be read has closed the set it replaces, before the reading can
     // tell the user anything.
     std::function<void(TFormulWindowController*)> OnSetClosedForFile;
+    // The set closed for a file (OnSetClosedForFile) came back: the user declined to read
+    // the file in whole.
+    std::function<void(TFormulWindowController*)> OnSetGivenBack;
     // A data file of a kind this program does not accept.
     TDataFileDedicationHandler OnDedication;
     // The definitions dialog: the chosen file, empty when cancelled.
@@ -279,5 +285,6 @@ private:
     QStringList m_UndoList;
     int m_UndoIndex = -1;
     bool m_Restoring = false;
+    bool m_SetGivenBack = false;
     QTimer* m_UndoTimer = nullptr;
 };

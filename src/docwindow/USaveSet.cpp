@@ -306,6 +306,15 @@ int QuerySaveChanges(TSaveSetHost& Host)
     return answer;
 }
 
+int QuerySaveBeforeReplacing(TSaveSetHost& Host)
+{
+    const bool changed = IsSetChanged(Host);
+    const int answer = QuerySaveChanges(Host);
+    if (answer == 7 && changed)
+        Host.SetSetChanged(true);
+    return answer;
+}
+
 bool CanCloseWindow(TSaveSetHost& Host)
 {
     bool result = Host.ReadOnly();

@@ -96,6 +96,11 @@ void SaveClick(TSaveSetHost& Host);
 void SaveAsClick(TSaveSetHost& Host);
 // The question before documents are closed or replaced: 2 Cancel, 6 Yes, 7 No.
 int QuerySaveChanges(TSaveSetHost& Host);
+// The same before an action that replaces the set with what it brings: "Nie" means "not
+// now". The set stays marked as changed until something replaces it, so that an action
+// ending with the set still open (a file not chosen, refused, or not read in whole)
+// leaves it unsaved and the next closing asks again.
+int QuerySaveBeforeReplacing(TSaveSetHost& Host);
 // The close query of the window.
 bool CanCloseWindow(TSaveSetHost& Host);
 // Whether the set or any of its documents has changed.

@@ -119,6 +119,16 @@ int integerRead(const TCustomFormulCalc& Calc, const TFormulField* Field)
         [](const TComputed& C) { return int(C.Number); });
 }
 
+// The field whose change started the pass, left empty: typing nothing over a computed
+// amount, number or date gives it back to the calculation. Texts keep what they were
+// left with, since an emptied name also empties the names linked to it.
+bool emptiedByTyping(const TCustomFormulCalc& Calc, const TFormulField& Field)
+{
+    const std::uint8_t kind = Field.Kind();
+    return &Field == Calc.ChangedField() && kind != fkText && kind != fkSwitch && kind != fkSwitchGroup
+        && Field.GetValueText().isEmpty();
+}
+
 QString leftTrimmed(const QString& Text)
 {
     qsizetype i = 0;
@@ -488,9 +498,9 @@ TFormulField* TCustomFormulCalc::ResultTarget(bool& Write)
     m_CurrentField->SetCalcAssigned(true);
     // An amount, number or date the person typed keeps the text typed as its formula: it is
     // theirs over the computed value until they empty it, whatever pass runs, and the
-    // difference is shown.
-    Write = !IsCheckMode() && !m_CurrentField->Calculating() && !m_CurrentField->CalcBlocked()
-        && m_CurrentField->GetFormula().isEmpty();
+    // difference is shown. Emptied, it is computed again in the pass its emptying starts.
+    Write = !IsCheckMode() && (!m_CurrentField->Calculating() || emptiedByTyping(*this, *m_CurrentField))
+        && !m_CurrentField->CalcBlocked() && m_CurrentField->GetFormula().isEmpty();
     return m_CurrentField;
 }
 

@@ -492,13 +492,8 @@ bool TForm_PITWindow::NewReturnSet()
     TFrame_FormulWindow& frame = Frame();
     if (!frame.EditorsCanClose())
         return false;
-    // "Nie" means "not now": a cancelled wizard leaves the set unsaved, as it was.
-    const bool changed = IsSetChanged(frame);
-    const int answer = QuerySaveChanges(frame);
-    if (answer == 2)
+    if (QuerySaveBeforeReplacing(frame) == 2)
         return false;
-    if (answer == 7 && changed)
-        frame.SetSetChanged(true);
     TStringList payer;
     TDocumentList documents;
     bool alone = false, jointly = false, jointly6a = false, singleParent = false, separately = false,
@@ -526,12 +521,8 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
     TFormulWindowController& c = frame.Controller();
     if (c.DocumentCount() == 0 || !frame.EditorsCanClose())
         return false;
-    const bool changed = IsSetChanged(frame);
-    const int answer = QuerySaveChanges(frame);
-    if (answer == 2)
+    if (QuerySaveBeforeReplacing(frame) == 2)
         return false;
-    if (answer == 7 && changed)
-        frame.SetSetChanged(true);
 
     // A document kept unopened, its form being unknown, is not the wizard's to show.
     TDocumentList documents;

@@ -188,14 +188,8 @@ TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006*
     TFrame_FormulWindow& frame = Window->Frame();
     if (!frame.EditorsCanClose())
         return nullptr;
-    // "No" to the save question means "not now": the set stays marked as changed, or a
-    // cancelled import would let the window close on unsaved data without asking.
-    const bool changed = IsSetChanged(frame);
-    const int answer = QuerySaveChanges(frame);
-    if (answer == 2)
+    if (QuerySaveBeforeReplacing(frame) == 2)
         return nullptr;
-    if (answer == 7 && changed)
-        frame.SetSetChanged(true);
     const bool hasDocs = frame.Controller().DocumentCount() > 0;
     ClearReport();
     BeginReport();

@@ -595,6 +595,51 @@ TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
     EXPECT_TRUE(field(u"115"_s)->GetAmount().isZero());
 }
 
+// 37 typed over and then emptied goes back to what is computed at once, its dependants
+// with it, and is saved so. By hand: 35 = 52 340,00, costs 1 302,00: 37 = 51 038,00;
+// advances 39 = 6 000.
+TEST_F(Pit37Window, AComputedPositionTypedOverThenEmptiedIsComputedAgainAndSavedSo)
+{
+    const QString file = root.filePath(u"zeznanie.ZEFO2007NG"_s);
+    SetSaveFileChooser([&](const TSaveFileRequest&) { return std::optional<QString>(file); });
+    const struct TChooserReset {
+        ~TChooserReset() { SetSaveFileChooser({}); }
+    } reset;
+    openWindow(kStart + kKowalski);
+    typeIncomeAndCosts(u"52340"_s, u"1302"_s);
+    typeHere(u"6000"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"39"_s; }));
+    const char* const shown[] = {"37", "60", "100", "101", "112", "114", "115"};
+    std::vector<QString> computed;
+    for (const char* n : shown)
+        computed.push_back(field(QString::fromLatin1(n))->GetValueText());
+    ASSERT_EQ(field(u"37"_s)->GetAmount(), Currency::fromDouble(51038));
+
+    goTo(u"37"_s);
+    ASSERT_EQ(edited(), u"37"_s);
+    typeHere(u"1000"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field(u"37"_s)->GetAmount() == Currency::fromDouble(1000); }));
+    goTo(u"37"_s);
+    ASSERT_EQ(edited(), u"37"_s);
+    QTest::keyClick(focus(), Qt::Key_End);
+    QTest::keyClick(focus(), Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(focus(), Qt::Key_Delete);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !field(u"37"_s)->GetValueText().isEmpty(); }));
+    for (size_t i = 0; i < std::size(shown); ++i)
+        EXPECT_EQ(field(QString::fromLatin1(shown[i]))->GetValueText(), computed[i]) << shown[i];
+    EXPECT_EQ(panelRow(frame(), u"Zawartość pola jest niezgodna z obliczoną kwotą !"_s), -1);
+
+    answers->enqueue(Questions::Button::Yes);
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }));
+    openWindow({}, file);
+    for (size_t i = 0; i < std::size(shown); ++i)
+        EXPECT_EQ(field(QString::fromLatin1(shown[i]))->GetValueText(), computed[i]) << shown[i];
+}
+
 // The editor with the markers under it (its tool bar), in the view's viewport.
 QRect editorArea(TFormulEditor& Editor)
 {

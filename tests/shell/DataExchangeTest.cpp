@@ -72,6 +72,18 @@ QStringList valuesOf(TFrame_FormulWindow& Frame)
     return all;
 }
 
+// A set exchange file of 300 sets, each with a form of its own: past a load of 1 MiB once read.
+bool writeSetsPastTheLoad(const QString& File)
+{
+    QByteArray text = "[Zestawy]\r\nCount=300\r\n";
+    for (int k = 1; k <= 300; ++k)
+        text += "[Zest_" + QByteArray::number(k) + "]\r\nFormCount=1\r\nform_1=F" + QByteArray::number(k) + "\r\n";
+    for (int k = 1; k <= 300; ++k)
+        text += "[F" + QByteArray::number(k) + "]\r\nSymbol=PITO_15\r\np1=x\r\n";
+    QFile f(File);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
 bool wasAsked(const Questions::ScriptedAnswerer& Answers, const QString& Text)
 {
     for (const auto& a : Answers.asked())
@@ -409,15 +421,7 @@ TEST_F(DataExchangeTest, AnImportDeclinedAtTheQuestionOfItsSizeIsNotAnnouncedDon
 {
     const TScopedLoadFloor floor(1 << 20);
     const QString file = root.filePath(u"duzy.PIT"_s);
-    QByteArray text = "[Zestawy]\r\nCount=300\r\n";
-    for (int k = 1; k <= 300; ++k)
-        text += "[Zest_" + QByteArray::number(k) + "]\r\nFormCount=1\r\nform_1=F" + QByteArray::number(k) + "\r\n";
-    for (int k = 1; k <= 300; ++k)
-        text += "[F" + QByteArray::number(k) + "]\r\nSymbol=PITO_15\r\np1=x\r\n";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    f.close();
+    ASSERT_TRUE(writeSetsPastTheLoad(file));
     frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return file; };
     for (const Questions::Button answer : {Questions::Button::No, Questions::Button::Yes}) {
         const size_t asked = answers->asked().size();
@@ -430,6 +434,62 @@ TEST_F(DataExchangeTest, AnImportDeclinedAtTheQuestionOfItsSizeIsNotAnnouncedDon
         EXPECT_EQ(frame().TabCount() > 0, answer == Questions::Button::Yes);
         frame().SetSetChanged(false);
     }
+}
+
+// A changed set that the user let go at the save question ("Nie") but that an import or an
+// open then keeps (a file refused as damaged, one declined at the question of its size, a
+// dialog cancelled) is still unsaved: the next one asks again, and the set comes through
+// whole, with its history.
+TEST_F(DataExchangeTest, AChangedSetIsNeverClosedWithoutTheSaveQuestion)
+{
+    fillSet();
+    frame().Controller().AddUndo(u"Wpisanie"_s);
+    ASSERT_TRUE(IsSetChanged(frame()));
+    const QStringList before = valuesOf(frame());
+    const int steps = frame().Controller().UndoCount();
+
+    const QString damaged = root.filePath(u"inny.PIT"_s);
+    QFile d(damaged);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("[Cos]\r\nA=1\r\n");
+    d.close();
+    const TScopedLoadFloor floor(1 << 20);
+    const QString large = root.filePath(u"duzy.PIT"_s);
+    ASSERT_TRUE(writeSetsPastTheLoad(large));
+
+    const QString saveQuestion = u"Czy zapisać zmienione dane w formularzach ?"_s;
+    const struct {
+        const char* Name;
+        const char* Command;
+        std::optional<QString> Chosen;
+        QString Then;   // the start of what is asked or told after the save question
+    } steps_[] = {
+        {"damaged import", "menu_ImpFormulQOR", damaged, u"Plik "_s},
+        {"import declined at its size", "menu_ImpFormulQOR", large, u"Dokumenty z pliku"_s},
+        {"import declined again", "menu_ImpFormulQOR", large, u"Dokumenty z pliku"_s},
+        {"open cancelled", "menu_Open", std::nullopt, QString()},
+    };
+    for (const auto& step : steps_) {
+        SCOPED_TRACE(step.Name);
+        frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return step.Chosen; };
+        const size_t asked = answers->asked().size();
+        answers->enqueue(Questions::Button::No);   // not saved now
+        if (!step.Then.isEmpty())
+            answers->enqueue(Questions::Button::No);   // nor read whole
+        frame().Command(QString::fromLatin1(step.Command))->trigger();
+        ASSERT_GT(answers->asked().size(), asked);
+        EXPECT_EQ(answers->asked()[asked].question.text, saveQuestion);
+        if (!step.Then.isEmpty()) {
+            ASSERT_GT(answers->asked().size(), asked + 1);
+            EXPECT_TRUE(answers->asked()[asked + 1].question.text.startsWith(step.Then))
+                << answers->asked()[asked + 1].question.text.toStdString();
+        }
+        EXPECT_EQ(answers->pending(), 0);
+        EXPECT_EQ(valuesOf(frame()), before);
+        EXPECT_TRUE(IsSetChanged(frame()));
+        EXPECT_EQ(frame().Controller().UndoCount(), steps);
+    }
+    EXPECT_FALSE(wasAsked(*answers, u"Import został zakończony !"_s));
 }
 
 // --- Opening ----------------------------------------------------------------------------------
