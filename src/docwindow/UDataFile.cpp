@@ -84,6 +84,31 @@ bool hasLine(const QStringList& Lines, const QString& Name)
 
 void showError(const QString& Text) { Questions::message(Text, kCaption, Questions::Kind::Error); }
 
+const QString kLinksAsGiven = u"LinksAsGiven"_s;
+
+// The "ID=" line and the "MDID" lines after it, from the [PARAM] line at or after From, as
+// the input gave them: the IDs it named (whether they were linked or not), then those of
+// the main documents linked otherwise.
+void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
+{
+    int at = From;
+    while (at < Lines.Count() && Lines[at] != u"[PARAM]"_s)
+        ++at;
+    if (++at >= Lines.Count() || !Lines[at].startsWith(u"ID="_s))
+        return;
+    Lines.Put(at++, u"ID="_s + InputDocumentID(Data));
+    while (at < Lines.Count() && Lines[at].startsWith(u"MDID"_s))
+        Lines.Delete(at);
+    QStringList mains;
+    for (int i = 0; i < Data.MainDataIDCount(); ++i)
+        mains << Data.GetMainDataID(i);
+    for (int i = 0; i < Data.MainDataCount(); ++i)
+        if (const TFormulData* main = Data.GetMainData(i); main && !mains.contains(InputDocumentID(*main), Qt::CaseInsensitive))
+            mains << InputDocumentID(*main);
+    for (qsizetype i = 0; i < mains.size(); ++i)
+        Lines.Insert(at++, u"MDID%1=%2"_s.arg(i + 1).arg(mains[i]));
+}
+
 // The message the user knows, then what the system says stands in the way.
 void showWriteProtected(const QString& FileName)
 {
@@ -191,7 +216,10 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
     Lines.Add(u"ProjectFileName="_s + Data.GetVariable(u"ProjectFileName"_s).toString());
     Lines.Add(u"DedicationId="_s + DataFileDedicationId());
     Lines.Add(u"DedicationName="_s + productCaption());
+    const int params = Lines.Count();
     SaveAllDataToStrings(Data, &Lines, WithEmpty, SysValues, ExtSymbols, true);
+    if (Data.GetVariable(kLinksAsGiven).toBool())
+        putLinksAsGiven(Data, Lines, params);
 }
 
 void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& Strings, bool WithEmpty, bool SysValues,
@@ -290,6 +318,14 @@ bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
     if (Failure)
         *Failure = unread + file.failureText();
     return false;
+}
+
+void WriteLinksAsGiven(TFormulData& Data) { Data.SetVariable(kLinksAsGiven, true); }
+
+QString InputDocumentID(const TFormulData& Data)
+{
+    const QString given = Data.GetVariable(u"InputID"_s).toString();
+    return given.isEmpty() ? Data.ID() : given;
 }
 
 void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys)

@@ -100,6 +100,12 @@ QString DataFileChangedOnDiskText(const QString& FileName);
 // file), the ID its block gave, empty when it gave none, and whether its fields were keyed
 // by their numbers.
 void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys);
+// The records of the document then carry its "ID=" and "MDID" lines as its input gave
+// them, whatever the reading linked: IDs given twice or naming no document, and main
+// documents left unlinked in a circle, stay the user's to see and mend.
+void WriteLinksAsGiven(TFormulData& Data);
+// The ID the document's block gave it, else (none given, or not read from an input) its own.
+QString InputDocumentID(const TFormulData& Data);
 // The document as the person who wrote its input knows it, for the messages of a batch run:
 // "PIT37_12 (blok 2, ID kowalski)", "(blok 2, bez ID)" for a block that gave no ID (never the
 // ID made when it was read); by its symbol and ID alone when it was not read from an input.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 
 #include <exception>
@@ -27,6 +28,7 @@
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
+#include "docwindow/UDataExchange.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/USaveSet.h"
@@ -121,6 +123,13 @@ bool IsBlockLine(const QString& Line, QLatin1StringView Name)
     return Line.startsWith(u'[') && Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
 }
 
+// Whether the text opens with the line the window's export to the clipboard puts before
+// its documents.
+bool OpensWithClipboardMarker(const TStringList& Lines)
+{
+    return Lines.Count() > 0 && Lines[0] == QLatin1StringView(ClipboardSetMarker);
+}
+
 // Why a batch's input text cannot be read whole, documents and values as they were
 // written; empty when it can. Read in part, it would lose them without a word.
 QString TransferTextFault(const TStringList& Lines, const QString& File)
@@ -156,8 +165,9 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
     // A block ends with [ENDDATA] before the next begins: one cut short would take the
     // next one's lines as its own, or end the text half read.
     int open = -1;
+    bool openHasSection = false;
     bool anyDocument = false;
-    for (int i = 0; i < Lines.Count(); ++i) {
+    for (int i = OpensWithClipboardMarker(Lines) ? 1 : 0; i < Lines.Count(); ++i) {
         const QString& line = Lines[i];
         if (line.trimmed().isEmpty())
             continue;
@@ -168,10 +178,21 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
         const bool begin = IsBlockLine(line, QLatin1StringView("[BEGINDATA]"));
         if (begin && open >= 0)
             break;
-        if (open < 0)
+        if (open < 0) {
             open = i;
+            openHasSection = false;
+        }
+        openHasSection = openHasSection || line.startsWith(u'[');
         anyDocument = anyDocument || !begin;
     }
+    // Lines of no section before a block's beginning belong to no document.
+    if (open >= 0 && !openHasSection)
+        return QStringLiteral("Wiersz %1 pliku \"%2\" (\"%3\") nie należy do żadnego dokumentu: nie jest ani "
+                              "wierszem [BEGINDATA], ani wierszem \"%4\", który eksport do schowka stawia przed "
+                              "danymi.")
+                   .arg(open + 1)
+                   .arg(File, ReadablePart(Lines[open]), QLatin1StringView(ClipboardSetMarker))
+            + notRead;
     if (open >= 0)
         return QStringLiteral("Dokument zaczynający się w wierszu %1 pliku \"%2\" nie kończy się wierszem "
                               "[ENDDATA]: plik jest niekompletny.")
@@ -186,7 +207,7 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
 // What a batch run did not do as its input asked, one message each.
 QStringList BatchErrors(const TCommandLineWindow& W)
 {
-    return W.MainCycles() + W.ValueErrors() + W.ReplacedValues() + W.UnopenedDocuments();
+    return W.IDFaults() + W.MainCycles() + W.ValueErrors() + W.ReplacedValues() + W.UnopenedDocuments();
 }
 }
 
@@ -356,14 +377,16 @@ bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Li
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(File));
         return false;
     }
-    if (!Hide)
-        return true;
-    const QString fault = TransferTextFault(Lines, File);
-    if (fault.isEmpty())
-        return true;
-    ShowError(fault);
-    m_failed = true;
-    return false;
+    const QString fault = Hide ? TransferTextFault(Lines, File) : QString();
+    if (!fault.isEmpty()) {
+        ShowError(fault);
+        m_failed = true;
+        return false;
+    }
+    // The window's export is read as the set it holds.
+    if (OpensWithClipboardMarker(Lines))
+        Lines.Delete(0);
+    return true;
 }
 
 void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc)
@@ -547,6 +570,7 @@ public:
             m_unread.clear();
         });
         const bool loaded = m_controller.LoadDataFile(FileName, Add, Lines, FromFile, Show, Calc, false, Within);
+        noteIDFaults();
         m_cycles.clear();
         for (const QList<TMainLink>& links : m_controller.DataList().MainCycles()) {
             QStringList steps;
@@ -607,6 +631,7 @@ public:
     }
     QStringList ReplacedValues() const override { return m_replaced; }
     QStringList MainCycles() const override { return m_cycles; }
+    QStringList IDFaults() const override { return m_idFaults; }
     QStringList UnopenedDocuments() const override
     {
         QStringList notes;
@@ -634,6 +659,53 @@ private:
     bool SetChanged() const override { return m_controller.IsSetChanged(); }
     void SetSetChanged(bool Value) override { m_controller.SetSetChanged(Value); }
     void DoChangeFormuls() override { m_controller.DoChangeFormuls(); }
+
+    // What the input said of IDs that the set cannot hold as it was said; every document
+    // is written with the IDs it was given, so the output says it again when read.
+    void noteIDFaults()
+    {
+        m_idFaults.clear();
+        const std::vector<TFormulData*> docs = DocumentList();
+        QHash<QString, QList<const TFormulData*>> byID;
+        QStringList order;
+        for (TFormulData* doc : docs) {
+            WriteLinksAsGiven(*doc);
+            const QString key = InputDocumentID(*doc).toCaseFolded();
+            if (!byID.contains(key))
+                order << key;
+            byID[key] << doc;
+        }
+        const auto names = [](const QList<const TFormulData*>& Docs) {
+            QStringList named;
+            for (const TFormulData* doc : Docs)
+                named << InputDocumentName(*doc);
+            const QString last = named.takeLast();
+            return named.isEmpty() ? last : named.join(QStringLiteral(", ")) + QStringLiteral(" i ") + last;
+        };
+        for (const QString& key : std::as_const(order))
+            if (const QList<const TFormulData*>& holders = byID[key]; holders.size() > 1)
+                m_idFaults << QStringLiteral("Dokumenty %1 mają to samo ID %2. Nie wiadomo, który z nich wskazują "
+                                             "inne dokumenty, więc nie powiązano z nimi żadnego dokumentu; "
+                                             "zapisano je z ID takim, jak podano.")
+                                  .arg(names(holders), ReadablePart(InputDocumentID(*holders.first())));
+        QHash<QString, QList<const TFormulData*>> namedBy;
+        QStringList missing;
+        for (const TFormulData* doc : docs)
+            for (int k = 0; k < doc->MainDataIDCount(); ++k) {
+                const QString id = doc->GetMainDataID(k);
+                const QString key = id.toCaseFolded();
+                if (byID.contains(key))
+                    continue;
+                if (!namedBy.contains(key))
+                    missing << id;
+                if (!namedBy[key].contains(doc))
+                    namedBy[key] << doc;
+            }
+        for (const QString& id : std::as_const(missing))
+            m_idFaults << QStringLiteral("Żaden dokument nie ma ID %1, podanego jako dokument główny (MDID) "
+                                         "dokumentu %2.")
+                              .arg(ReadablePart(id), names(namedBy[id.toCaseFolded()]));
+    }
 
     struct TGiven {
         TFormulData* Document;
@@ -666,6 +738,7 @@ private:
     std::vector<TGiven> m_unread;
     QStringList m_replaced;
     QStringList m_cycles;
+    QStringList m_idFaults;
     // Whether the last load calculated, and so checked, what it read.
     bool m_checked = false;
 };

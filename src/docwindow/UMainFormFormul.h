@@ -34,6 +34,9 @@ public:
     virtual QStringList UnopenedDocuments() const { return {}; }
     // One message for every circle of main documents the last load left unlinked.
     virtual QStringList MainCycles() const { return {}; }
+    // One message for every ID the last load found given to more than one document, and
+    // for every ID named as a main document's that no document has.
+    virtual QStringList IDFaults() const { return {}; }
     // The window's documents in saving order.
     virtual std::vector<class TFormulData*> Documents() const { return {}; }
     // Whether the window can add its documents to a text written set by set; a batch

@@ -161,7 +161,7 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
         tag(u"nt="_s + flag(F.NoTabStop()));
     // A value that could not be read goes out as it came; in storage form it might read as
     // something else ("2005" as a date's day number), so it is marked to be read as typed.
-    if (SysValues && F.StoredAsGiven())
+    if (SysValues && (F.StoredAsGiven() || F.ValueNotReadWhole()))
         tag(u"sv=0"_s);
     if (F.HasShownText())
         tag(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
@@ -237,6 +237,8 @@ void readId(TFormulData& Data, const QString& Value, TReadState& State)
     const TFormulDataList* set = Data.DataList();
     const TFormulData* holder = set ? set->FindByID(Value) : nullptr;
     if (holder && holder != &Data) {
+        // The ID the text gave is kept: the set then knows the ID names two documents.
+        Data.SetVariable(TakenIDVariable(), Value);
         const QString fresh = MakeUniqueName();
         State.NewIds.insert(Value, fresh);
         Data.SetID(fresh);
@@ -435,6 +437,22 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
     return inkTrimmed((emptyFirst ? u"\"\" "_s : QString()) + pieces.join(u' '));
 }
 
+// A storage text of an amount with more decimals than the position holds ("46726.50" in a
+// position of whole złoty, "56400.005"): rounded, it would come back as a value nobody gave.
+bool finerThanField(const TFormulField& F, const QString& Text)
+{
+    if (F.Kind() != fkAmount || F.Decimals() == 10)
+        return false;
+    const QString text = Text.trimmed();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        return false;
+    qsizetype end = text.size();
+    while (end > point + 1 && text[end - 1] == u'0')
+        --end;
+    return end - point - 1 > F.Decimals();
+}
+
 void clearExtras(TFormulField& F)
 {
     F.SetAdderData(QString());
@@ -519,7 +537,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         f->SetValueNotReadWhole(cut);
     else if (f->Kind() == fkText)
         f->SetValue(UnescapeLineBreaks(value));
-    else if (storageForm)
+    else if (storageForm && !finerThanField(*f, value))
         f->SetStoredValueText(value);
     else {
         f->SetValue(value);

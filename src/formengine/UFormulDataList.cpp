@@ -248,8 +248,17 @@ QList<QList<TMainLink>> mainCircles(const QList<TFormulData*>& From, const QHash
 }
 }   // namespace
 
+QString TakenIDVariable() { return QStringLiteral("TakenID"); }
+
 void TFormulDataList::ResolveDataIDs()
 {
+    QSet<QString> taken;
+    for (int i = 0; i < Count(); ++i)
+        if (const QString id = GetData(i)->GetVariable(TakenIDVariable()).toString(); !id.isEmpty())
+            taken.insert(id.toCaseFolded());
+    const auto findUnique = [&](const QString& ID) {
+        return taken.contains(ID.toCaseFolded()) ? nullptr : FindByID(ID);
+    };
     // Each circle found, with the place in the set of the document it starts from.
     std::vector<std::pair<int, QList<TMainLink>>> circles;
     QList<TFormulData*> linked;
@@ -259,7 +268,7 @@ void TFormulDataList::ResolveDataIDs()
         order.insert(d, i);
         if (d->MainDataCount() == 0) {
             for (int k = 0; k < d->MainDataIDCount(); ++k) {
-                TFormulData* main = FindByID(d->GetMainDataID(k));
+                TFormulData* main = findUnique(d->GetMainDataID(k));
                 if (main == d)
                     circles.push_back({i, {TMainLink{d, d}}});
                 else
@@ -269,7 +278,7 @@ void TFormulDataList::ResolveDataIDs()
                 linked << d;
         }
         for (int k = 0; k < d->LinkedDataIDCount(); ++k)
-            d->AddLinkedData(FindByID(d->GetLinkedDataID(k)));
+            d->AddLinkedData(findUnique(d->GetLinkedDataID(k)));
     }
     // A circle needs a link made now: one of them starts from a document just linked.
     for (const QList<TMainLink>& links : mainCircles(linked, order)) {

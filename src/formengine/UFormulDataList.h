@@ -72,7 +72,9 @@ public:
     // After a whole set is loaded: every document without main documents gets the
     // main documents named by its saved IDs; every document its linked ones. Main
     // documents that lead round back to the document that named them are not linked
-    // (MainCycles tells which), so each document of such a circle stands alone.
+    // (MainCycles tells which), so each document of such a circle stands alone. An ID
+    // that more than one document was read with (TakenIDVariable) names none of them:
+    // which one was meant cannot be told, so nothing is linked through it.
     void ResolveDataIDs();
     // The circles the last ResolveDataIDs left unlinked, in the order of the set, each as
     // its links in the order they go round (a document naming itself is a circle of one
@@ -92,6 +94,10 @@ private:
     int m_FrozenTopLevel = -1;
     int m_FreezeDepth = 0;
 };
+
+// The variable of a document read with an ID that another document of its set already
+// held, so that it was given another: the ID it was read with.
+QString TakenIDVariable();
 
 // Document has at least one alias name in its definition.
 bool HasAliases(const TFormulData* Document);

@@ -647,6 +647,34 @@ TEST_F(DataTextTest, AValueNotReadStaysNotReadThroughStorageForm)
     }
 }
 
+// A storage text finer than its position (a grosz part where it holds two decimals of
+// it, "56400.005") is refused as that text typed is, never rounded, and goes out as it came,
+// marked to be read as typed; so does a value cut by a comma. Zeros past the position's
+// decimals change nothing and read.
+TEST_F(DataTextTest, AStorageTextFinerThanItsPositionIsRefusedNotRounded)
+{
+    const struct {
+        QString value;
+        bool refused;
+        QString written;
+    } cases[] = {
+        {u"56400.005"_s, true, u"20=56400.005,sv=0"_s},
+        {u"56400,00"_s, true, u"20=56400,00,sv=0"_s},
+        {u"56400.500"_s, false, u"20=56400.50"_s},
+        {u"56400.5"_s, false, u"20=56400.50"_s},
+    };
+    for (const auto& c : cases) {
+        auto doc = newDocument();
+        TStringList in;
+        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\nSysValues=1\r\n[FormulData]\r\n20="_s + c.value),
+                            false, false, false);
+        EXPECT_EQ(doc->FindField(u"20"_s)->HasUnreadableValue(), c.refused) << qPrintable(c.value);
+        TStringList out;
+        SaveAllDataToStrings(*doc, &out, false, true, false, true);
+        EXPECT_GE(out.IndexOf(c.written), 0) << qPrintable(out.Text());
+    }
+}
+
 // An empty value, bare, quoted or before tags, stays an empty value that was read.
 TEST_F(DataTextTest, AnEmptyValueIsReadAsEmpty)
 {

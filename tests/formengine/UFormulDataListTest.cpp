@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "formengine/UDataText.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulDataList.h"
 #include "formengine/UFormulField.h"
@@ -291,6 +292,28 @@ TEST_F(FormSet, WritesTheSetTransferText)
     EXPECT_GE(text.IndexOf(u"Alias_1=PIT37_M"_s), 0);
     EXPECT_GE(text.IndexOf(u"p100=1234.50"_s), 0);
     EXPECT_GE(text.IndexOf(u"Symbol=PITO"_s), 0);
+}
+
+// Two returns read with one ID: an attachment naming it cannot be told which one it means,
+// and is linked to neither.
+TEST(FormulDataList, AnIDReadTwiceLinksNothing)
+{
+    TFormulDataList set;
+    const QString texts[] = {u"[PARAM]\nID=k01\n[FormulData]\n100=1\n"_s, u"[PARAM]\nID=k01\n[FormulData]\n100=2\n"_s,
+                             u"[PARAM]\nID=k01_o\nMDID1=k01\n[FormulData]\n5=1\n"_s};
+    std::unique_ptr<TFormulData> docs[3];
+    for (int i = 0; i < 3; ++i) {
+        docs[i] = std::make_unique<TFormulData>();
+        load(*docs[i], i < 2 ? kReturn : u"[OPIS]\nSYMBOL=PITO\nOPISK=PIT/O\n[POLE]\nNRP=5\n"_s);
+        docs[i]->SetDataList(&set);
+        TStringList lines;
+        lines.SetText(texts[i]);
+        LoadDataFromStrings(*docs[i], &lines, false, false, false);
+    }
+    set.ResolveDataIDs();
+    EXPECT_EQ(docs[0]->ID(), u"k01"_s);
+    EXPECT_EQ(docs[1]->GetVariable(TakenIDVariable()).toString(), u"k01"_s);
+    EXPECT_EQ(docs[2]->MainDataCount(), 0);
 }
 
 TEST(FormulDataList, TemporaryListHoldsEachDocumentOnce)

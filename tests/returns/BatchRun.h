@@ -62,7 +62,8 @@ struct TRun {
     QByteArray output;
 };
 
-inline TRun runProgram(const QString& Input)
+// Calc false leaves -CALC= out: the set is read and written without being computed.
+inline TRun runProgram(const QString& Input, bool Calc = true)
 {
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
@@ -70,7 +71,10 @@ inline TRun runProgram(const QString& Input)
     const QString out = dir.filePath(u"out.txt"_s);
     QProcess app;
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(ZEFO_APP_BINARY), {u"-DTX="_s + Input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    QStringList args{u"-DTX="_s + Input, u"-DTXOUT="_s + out, u"-HIDE="_s};
+    if (Calc)
+        args.insert(1, u"-CALC="_s);
+    app.start(QStringLiteral(ZEFO_APP_BINARY), args);
     EXPECT_TRUE(app.waitForFinished(120000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     TRun run{app.exitCode(), QString::fromLocal8Bit(app.readAllStandardError()), {}};

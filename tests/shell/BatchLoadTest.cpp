@@ -132,19 +132,20 @@ TEST(BatchLoad, UnopenableBlockIsWrittenBackUntouchedAndTheRestComputed)
     EXPECT_EQ(valueIn(blocks[1], u"[FormulData]"_s, u"114"_s), u"161.00"_s);
 }
 
-// Two documents of one text with the same ID: both are loaded, computed and written,
-// the second under an ID of its own.
-TEST(BatchLoad, ClashingIdsGetNewOnesAndEveryDocumentIsWritten)
+// Two documents of one text with the same ID: both are loaded, computed and written with
+// the ID as given, and the run names them.
+TEST(BatchLoad, ClashingIdsAreNamedAndEveryDocumentIsWritten)
 {
     const TBatchResult r = runBatch(kowalski(u"kowalski"_s, u"PIT37_12.AFDef"_s)
                                     + kowalski(u"kowalski"_s, u"PIT37_12.AFDef"_s));
-    ASSERT_EQ(r.ExitCode, 0) << r.Errors.toStdString();
+    ASSERT_EQ(r.ExitCode, 1) << r.Errors.toStdString();
+    EXPECT_TRUE(r.Errors.contains(u"Dokumenty PIT37_12 (blok 1, ID kowalski) i PIT37_12 (blok 2, ID kowalski) mają "
+                                  u"to samo ID kowalski."_s))
+        << r.Errors.toStdString();
     const QList<QStringList> blocks = blocksOf(r.Output);
     ASSERT_EQ(blocks.size(), 2) << r.Errors.toStdString();
-    EXPECT_EQ(valueIn(blocks[0], u"[PARAM]"_s, u"ID"_s), u"kowalski"_s);
-    const QString second = valueIn(blocks[1], u"[PARAM]"_s, u"ID"_s);
-    EXPECT_FALSE(second.isEmpty());
-    EXPECT_NE(second, u"kowalski"_s);
+    for (const QStringList& block : blocks)
+        EXPECT_EQ(valueIn(block, u"[PARAM]"_s, u"ID"_s), u"kowalski"_s);
     for (const QStringList& block : blocks)
         EXPECT_EQ(valueIn(block, u"[FormulData]"_s, u"114"_s), u"161.00"_s);
 }

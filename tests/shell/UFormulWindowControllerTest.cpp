@@ -673,7 +673,8 @@ TEST_F(ControllerTest, AKeptBlockReadsBackWithTheLinesThatDecidedItsForm)
     }
 }
 
-// IDs that clash inside one text or file are replaced; nothing is refused.
+// IDs that clash inside one text or file are replaced; nothing is refused. A document naming
+// the ID as its main one cannot be told which of the two it means and is linked to neither.
 TEST_F(ControllerTest, ClashingIdsWithinOneLoadGetNewOnes)
 {
     auto check = [&](const char* How) {
@@ -685,8 +686,7 @@ TEST_F(ControllerTest, ClashingIdsWithinOneLoadGetNewOnes)
         EXPECT_FALSE(twin->ID().isEmpty()) << How;
         EXPECT_EQ(w.FindByID(twin->ID()), twin) << How;
         EXPECT_EQ(twin->GetFieldValue(u"1"_s, QString()).toString(), u"y"_s) << How;
-        ASSERT_EQ(w.GetDocument(2)->MainDataCount(), 1) << How;
-        EXPECT_EQ(w.GetDocument(2)->GetMainData(0), a) << How;
+        EXPECT_EQ(w.GetDocument(2)->MainDataCount(), 0) << How;
         EXPECT_TRUE(answers->asked().empty()) << How;
     };
     ASSERT_TRUE(LoadText(w, Block(u"A-1"_s, u"x"_s) + Block(u"A-1"_s, u"y"_s) + Block(u"C-1"_s, u"z"_s, {u"MDID1=A-1"_s})));

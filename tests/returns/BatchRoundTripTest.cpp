@@ -1,0 +1,234 @@
+// What the batch reads comes back in what it writes: every ID and MDID line, and every value
+// of a position nothing computes, as it was given; or the run names what it changed.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "BatchRun.h"
+#include "platform/Codec1250.h"
+
+using namespace Qt::StringLiterals;
+using namespace batchrun;
+
+namespace {
+
+QStringList textLines(const QByteArray& Bytes)
+{
+    QStringList lines = Codec1250::toUnicode(Bytes).remove(u'\r').split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString written(const QTemporaryDir& Dir, const QString& Name, const QStringList& Lines)
+{
+    QFile f(Dir.filePath(Name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Codec1250::fromUnicode(Lines.join(u"\r\n"_s) + u"\r\n"_s));
+    return f.fileName();
+}
+
+// One block of a transfer text as the comparison sees it.
+struct TBlock {
+    QString ID;
+    QStringList MainIDs;
+    QList<std::pair<QString, QString>> Fields;   // key, the rest of its line
+};
+
+QList<TBlock> blocksOf(const QStringList& Lines)
+{
+    QList<TBlock> blocks;
+    QString section;
+    for (const QString& line : Lines) {
+        if (line.startsWith(u'[')) {
+            section = line.toUpper();
+            if (section == u"[BEGINDATA]"_s)
+                blocks.append(TBlock());
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || blocks.isEmpty())
+            continue;
+        const QString key = line.left(eq);
+        if (section == u"[PARAM]"_s && key == u"ID"_s)
+            blocks.last().ID = line.mid(eq + 1);
+        else if (section == u"[PARAM]"_s && key.startsWith(u"MDID"_s))
+            blocks.last().MainIDs << line.mid(eq + 1);
+        else if (section == u"[FORMULDATA]"_s)
+            blocks.last().Fields.append({key, line.mid(eq + 1)});
+    }
+    return blocks;
+}
+
+// Every block of the input comes back with its ID and MDID lines, and each value given
+// comes back as it was (marked, where it could not be read, to be read as typed), unless
+// the run names its position in that block.
+void expectGivenOrNamed(const QStringList& Input, const TRun& Run)
+{
+    const QList<TBlock> given = blocksOf(Input);
+    const QList<TBlock> got = blocksOf(textLines(Run.output));
+    ASSERT_EQ(got.size(), given.size()) << Run.errors.toStdString();
+    for (qsizetype b = 0; b < given.size(); ++b) {
+        SCOPED_TRACE(b + 1);
+        EXPECT_EQ(got[b].ID, given[b].ID);
+        EXPECT_EQ(got[b].MainIDs, given[b].MainIDs);
+        QHash<QString, QString> out;
+        for (const auto& [key, rest] : got[b].Fields)
+            out.insert(key, rest.endsWith(u",sv=0"_s) ? rest.chopped(5) : rest);
+        for (const auto& [key, rest] : given[b].Fields) {
+            if (out.value(key) == rest)
+                continue;
+            const QRegularExpression named(u"[Pp]oz\\. (\\S+ \\()?"_s + QRegularExpression::escape(key)
+                                           + u"\\)? dokumentu \\S+ \\(blok %1,"_s.arg(b + 1));
+            EXPECT_TRUE(named.match(Run.errors).hasMatch())
+                << qPrintable(key) << ": given " << qPrintable(rest) << ", written " << qPrintable(out.value(key));
+        }
+    }
+}
+
+// A main return of each form, alone, with the positions of whole złoty the calculation
+// writes.
+struct TForm {
+    QString fixture, id;
+    QStringList whole;
+};
+const TForm kForms[] = {
+    {u"pit37/batch_returns.txt"_s, u"kowalski"_s, {u"100"_s, u"112"_s}},
+    {u"batch/pit36_calc_40pct.txt"_s, u"dab"_s, {u"161"_s, u"177"_s, u"181"_s}},
+    {u"batch/pit36l_sets.txt"_s, u"nowak"_s, {u"43"_s, u"51"_s, u"52"_s}},
+    {u"batch/pit38_sets.txt"_s, u"zysk"_s, {u"29"_s, u"34"_s, u"43"_s}},
+    {u"batch/pit28_sets.txt"_s, u"handlarz"_s, {u"81"_s, u"83"_s, u"85"_s, u"104"_s, u"108"_s, u"109"_s}},
+};
+
+// The block of the fixture whose ID is Id.
+QStringList fixtureBlock(const QString& Fixture, const QString& Id)
+{
+    const QStringList all = readLines(QStringLiteral(ZEFO_FIXTURES "/") + Fixture);
+    qsizetype begin = all.indexOf(u"ID="_s + Id), end = begin;
+    EXPECT_GE(begin, 0) << qPrintable(Id);
+    while (begin > 0 && all[begin] != u"[BEGINDATA]"_s)
+        --begin;
+    while (end < all.size() && all[end] != u"[ENDDATA]"_s)
+        ++end;
+    return all.mid(begin, end - begin) << u"[ENDDATA]"_s;
+}
+
+// The return as the batch writes it without computing: values in storage form, no file
+// info, the ID given anew.
+QStringList storedBlock(const QTemporaryDir& Dir, const TForm& Form, const QString& Id)
+{
+    const TRun run = runProgram(written(Dir, u"base.txt"_s, fixtureBlock(Form.fixture, Form.id)), false);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QStringList block;
+    bool fileInfo = false;
+    for (const QString& line : textLines(run.output)) {
+        if (line.startsWith(u'['))
+            fileInfo = line == u"[FileInfo]"_s;
+        if (!fileInfo)
+            block << (line.startsWith(u"ID="_s) ? u"ID="_s + Id : line);
+    }
+    return block;
+}
+
+// The first line of Lines that starts with Start, -1 for none.
+qsizetype lineOf(const QStringList& Lines, const QString& Start)
+{
+    for (qsizetype i = 0; i < Lines.size(); ++i)
+        if (Lines[i].startsWith(Start))
+            return i;
+    return -1;
+}
+
+// Block's line of Key given Value instead (added when it has none).
+QStringList with(QStringList Block, const QString& Key, const QString& Value)
+{
+    const qsizetype at = lineOf(Block, Key + u'=');
+    if (at >= 0)
+        Block[at] = Key + u'=' + Value;
+    else
+        Block.insert(Block.indexOf(u"[FormulData]"_s) + 1, Key + u'=' + Value);
+    return Block;
+}
+
+QStringList withMains(QStringList Block, const QStringList& Mains)
+{
+    qsizetype at = lineOf(Block, u"ID="_s) + 1;
+    for (qsizetype i = 0; i < Mains.size(); ++i)
+        Block.insert(at++, u"MDID%1=%2"_s.arg(i + 1).arg(Mains[i]));
+    return Block;
+}
+
+// The first position given an amount with grosze: one the form reads to the grosz.
+QString amountKey(const QStringList& Block, const QStringList& Whole)
+{
+    static const QRegularExpression amount(u"^(\\d+)=\\d+\\.\\d\\d$"_s);
+    for (const QString& line : Block)
+        if (const auto m = amount.match(line); m.hasMatch() && !Whole.contains(m.captured(1)))
+            return m.captured(1);
+    return QString();
+}
+
+// Each shape of input through each form, with and without -CALC=: what comes back is what
+// was given, or the run names it and ends with status 1.
+TEST(BatchRoundTrip, WhatWasGivenComesBackOrIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const TForm& form : kForms) {
+        SCOPED_TRACE(qPrintable(form.id));
+        const QStringList a = storedBlock(dir, form, u"k01"_s);
+        const QString symbol = a[lineOf(a, u"ProjectSymbol="_s)].mid(14);
+        const auto name = [&](int Block, const QString& Id) {
+            return u"%1 (blok %2, ID %3)"_s.arg(symbol).arg(Block).arg(Id);
+        };
+        QStringList grosze = a;
+        for (const QString& key : form.whole)
+            grosze = with(grosze, key, key + u"26.50"_s);
+        const QString amount = amountKey(a, form.whole);
+        ASSERT_FALSE(amount.isEmpty());
+        const struct {
+            const char* shape;
+            QStringList input;
+            QStringList told;   // lines the run must say, without -CALC= and with it
+        } shapes[] = {
+            {"the same ID twice",
+             a + a,
+             {u"Dokumenty %1 i %2 mają to samo ID k01."_s.arg(name(1, u"k01"_s), name(2, u"k01"_s))}},
+            {"main returns in a circle, one naming no document",
+             withMains(a, {u"k02"_s, u"k0l"_s}) + withMains(with(a, u"ID"_s, u"k02"_s), {u"k01"_s}),
+             {u"Dokumenty główne (MDID) zataczają koło"_s,
+              u"Żaden dokument nie ma ID k0l, podanego jako dokument główny (MDID) dokumentu %1."_s.arg(
+                  name(1, u"k01"_s))}},
+            {"grosze in positions of whole złoty", grosze,
+             {u"W poz. %1 dokumentu %2 wartość \"%1"_s.arg(form.whole.first(), name(1, u"k01"_s))
+              + u"26.50\" nie została odczytana jako liczba"_s}},
+            {"less than a grosz", with(a, amount, u"56400.005"_s),
+             {u"W poz. %1 dokumentu %2 wartość \"56400.005\" nie została odczytana jako liczba"_s.arg(
+                 amount, name(1, u"k01"_s))}},
+            {"a comma outside quotes", with(a, amount, u"56400,00"_s), {}},
+        };
+        for (const auto& shape : shapes)
+            for (const bool calc : {false, true}) {
+                SCOPED_TRACE(shape.shape);
+                SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
+                const QString in = written(dir, u"in.txt"_s, shape.input);
+                const TRun run = runProgram(in, calc);
+                EXPECT_EQ(run.exitCode, 1);
+                for (const QString& told : shape.told)
+                    EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
+                // One input, one output.
+                EXPECT_EQ(runProgram(in, calc).output, run.output);
+                if (calc)
+                    continue;
+                expectGivenOrNamed(shape.input, run);
+                // Read again, the output is refused again.
+                const TRun again = runProgram(written(dir, u"again.txt"_s, textLines(run.output)), calc);
+                EXPECT_EQ(again.exitCode, 1);
+                for (const QString& told : shape.told)
+                    EXPECT_EQ(again.errors.count(told), 1) << again.errors.toStdString();
+            }
+    }
+}
+
+}   // namespace
