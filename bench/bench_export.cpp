@@ -114,7 +114,10 @@ int main(int argc, char** argv)
     g_dir = &dir;
     SettingsStore::setRootFolder(dir.filePath(u"reg"_s));
     FreeApliParams();
-    Questions::ScopedAnswerer answers(std::make_shared<Questions::ScriptedAnswerer>());
+    // A set this large is read whole when asked.
+    auto answerer = std::make_shared<Questions::ScriptedAnswerer>();
+    answerer->setFallback(Questions::Button::Yes);
+    Questions::ScopedAnswerer answers(answerer);
     RegisterReturnModules();
     RegisterAttachmentModules();
     benchmark::Initialize(&argc, argv);

@@ -24,8 +24,6 @@ public:
     bool Step(int Page);
     bool Stopped() const { return FStopped; }
 
-    QDialog* Window() const { return FWindow.get(); }
-
 private:
     int FPages;
     bool FStopped = false;
