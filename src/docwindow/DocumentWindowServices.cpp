@@ -1,5 +1,7 @@
 #include "docwindow/DocumentWindowServices.h"
 
+#include <algorithm>
+
 #include "formview/DocumentWindowHooks.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/USaveSet.h"
@@ -25,5 +27,13 @@ void InstallDocumentWindows()
             if (!CanCloseWindow(**it))
                 return false;
         return true;
+    };
+    windows.ProposedFile = [](const TFormulData* Data, const QString& Extension) {
+        for (TFrame_FormulWindow* frame : FormulWindowList()) {
+            const std::vector<TFormulData*> documents = frame->DocumentList();
+            if (std::find(documents.begin(), documents.end(), Data) != documents.end())
+                return frame->ProposedExportFile(Extension);
+        }
+        return QString();
     };
 }

@@ -51,5 +51,8 @@ struct TDocumentWindows {
     // Asks every window, the last made first, whether it may close, as when the program
     // ends; false at the first that refuses.
     std::function<bool()> AllMayClose;
+    // The file an export of Data's set is proposed as (the documents folder and the set's
+    // name, as its save proposes, with Extension); empty when no window holds Data.
+    std::function<QString(const TFormulData* Data, const QString& Extension)> ProposedFile;
 };
 TDocumentWindows& DocumentWindows();

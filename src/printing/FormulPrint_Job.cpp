@@ -5,12 +5,13 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <exception>
 
+#include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
+#include "formview/DocumentWindowHooks.h"
 #include "foundation/UApliParams.h"
 #include "platform/Printers.h"
 #include "platform/Questions.h"
@@ -40,6 +41,17 @@ QString FileNameOf(const QString& Title)
     while (name.startsWith(u'.'))
         name.remove(0, 1);
     return name.isEmpty() ? u"Wydruk"_s : name;
+}
+
+// Where a print to a file starts: the documents folder and the set's name, as its save
+// proposes; without a window holding the document, its short title.
+QString ProposedPrintFile(const TFormulData* Doc)
+{
+    const auto& proposed = DocumentWindows().ProposedFile;
+    const QString file = proposed ? proposed(Doc, u"pdf"_s) : QString();
+    if (!file.isEmpty())
+        return file;
+    return QDir(GetDocumentsDir(true)).filePath(FileNameOf(Doc->ShortTitle()) + u".pdf"_s);
 }
 
 // A printer of the job's own, with exactly the current printer's settings.
@@ -140,10 +152,7 @@ bool TFrame_FormulPrint::BeginJobPrinter(TFormulData* Doc, const QString& Title,
         Printer = jobPrinter();
         Measuring = jobPrinter();
         if (auto* file = dynamic_cast<TFilePrinter*>(Printer.get())) {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            const QString name =
-                PrintFileQuery() ? PrintFileQuery()(window(), QDir(folder).filePath(FileNameOf(Doc->Title()) + u".pdf"_s))
-                                 : QString();
+            const QString name = PrintFileQuery() ? PrintFileQuery()(window(), ProposedPrintFile(Doc)) : QString();
             if (name.isEmpty()) {
                 PrintInfo->AddLine(u"<b>Tworzenie wydruku zostało przerwane !</b>"_s);
                 FJobGivenUp = true;

@@ -11,8 +11,57 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// The parts of the file at hand, read where they lie; what falls outside them reads as nothing.
+class TBytes {
+public:
+    explicit TBytes(const TPdfParts& P) : P(P) {}
+    qsizetype size() const { return P.Size; }
+    QByteArray mid(qsizetype Pos, qsizetype Len) const
+    {
+        const TPdfParts::TPart* part = partAt(Pos);
+        return part ? part->Bytes.mid(Pos - part->At, Len) : QByteArray();
+    }
+    char at(qsizetype Pos) const
+    {
+        const TPdfParts::TPart* part = partAt(Pos);
+        return part ? part->Bytes.at(Pos - part->At) : '\0';
+    }
+    // Within the part holding From only: an object is never read across a gap.
+    qsizetype indexOf(const char* Needle, qsizetype From) const
+    {
+        const TPdfParts::TPart* part = partAt(From);
+        const qsizetype i = part ? part->Bytes.indexOf(Needle, From - part->At) : -1;
+        return i < 0 ? -1 : part->At + i;
+    }
+    qsizetype indexOf(char Needle, qsizetype From) const
+    {
+        const char needle[2] = {Needle, '\0'};
+        return indexOf(needle, From);
+    }
+    // In the file's last part.
+    qsizetype lastIndexOf(const char* Needle) const
+    {
+        if (P.Parts.isEmpty())
+            return -1;
+        const TPdfParts::TPart& part = P.Parts.constLast();
+        const qsizetype i = part.Bytes.lastIndexOf(Needle);
+        return i < 0 ? -1 : part.At + i;
+    }
+    bool endsWith(char C) const { return size() > 0 && at(size() - 1) == C; }
+
+private:
+    const TPdfParts::TPart* partAt(qsizetype Pos) const
+    {
+        for (const TPdfParts::TPart& part : P.Parts)
+            if (Pos >= part.At && Pos < part.At + part.Bytes.size())
+                return &part;
+        return nullptr;
+    }
+    const TPdfParts& P;
+};
+
 struct TPdfFile {
-    const QByteArray& Bytes;
+    TBytes Bytes;
     QHash<int, qsizetype> Offsets;   // object number -> offset of "n g obj"
     QByteArray Trailer;              // the newest trailer's dictionary text
     qsizetype StartXref = -1;
@@ -23,16 +72,16 @@ bool IsSpace(char C)
     return C == ' ' || C == '\n' || C == '\r' || C == '\t' || C == '\f' || C == '\0';
 }
 
-std::optional<qsizetype> LastStartXref(const QByteArray& B)
+std::optional<qsizetype> LastStartXref(const TBytes& B)
 {
     const qsizetype at = B.lastIndexOf("startxref");
     if (at < 0)
         return std::nullopt;
     qsizetype p = at + 9;
-    while (p < B.size() && IsSpace(B[p]))
+    while (p < B.size() && IsSpace(B.at(p)))
         ++p;
     qsizetype e = p;
-    while (e < B.size() && B[e] >= '0' && B[e] <= '9')
+    while (e < B.size() && B.at(e) >= '0' && B.at(e) <= '9')
         ++e;
     bool ok = false;
     const qsizetype v = B.mid(p, e - p).toLongLong(&ok);
@@ -45,7 +94,7 @@ std::optional<qsizetype> LastStartXref(const QByteArray& B)
 // in objects the newer ones do not list. Bounded by the file's size.
 bool ReadXref(TPdfFile& F)
 {
-    const QByteArray& B = F.Bytes;
+    const TBytes& B = F.Bytes;
     const auto start = LastStartXref(B);
     if (!start)
         return false;
@@ -126,16 +175,27 @@ bool CollectPages(const TPdfFile& F, int Node, QList<int>& Pages, int Depth)
         Pages << Node;
         return true;
     }
-    const qsizetype kids = body->indexOf("/Kids");
-    const qsizetype open = kids < 0 ? -1 : body->indexOf('[', kids);
+    const qsizetype kidsAt = body->indexOf("/Kids");
+    const qsizetype open = kidsAt < 0 ? -1 : body->indexOf('[', kidsAt);
     const qsizetype close = open < 0 ? -1 : body->indexOf(']', open);
     if (close < 0)
         return false;
     static const QRegularExpression ref(u"(\\d+)\\s+(\\d+)\\s+R"_s);
+    QList<int> kids;
     auto it = ref.globalMatch(QString::fromLatin1(body->mid(open + 1, close - open - 1)));
     while (it.hasNext())
-        if (!CollectPages(F, it.next().captured(1).toInt(), Pages, Depth + 1))
+        kids << it.next().captured(1).toInt();
+    // A node counting as many pages as it has kids has pages for kids: those the file
+    // wrote as it went, and no longer at hand, need not be read.
+    static const QRegularExpression countRe(u"/Count\\s+(\\d+)"_s);
+    const auto count = countRe.match(QString::fromLatin1(*body));
+    const bool flat = count.hasMatch() && count.captured(1).toLongLong() == kids.size();
+    for (int kid : kids) {
+        if (flat && F.Offsets.contains(kid) && !ObjectBody(F, kid))
+            Pages << kid;
+        else if (!CollectPages(F, kid, Pages, Depth + 1))
             return false;
+    }
     return true;
 }
 
@@ -157,40 +217,40 @@ QByteArray Ref(int N)
 
 }   // namespace
 
-bool AddPdfOutline(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)
+std::optional<QByteArray> PdfOutlineUpdate(const TPdfParts& Pdf, const QList<TPdfOutlineEntry>& Entries)
 {
     if (Entries.isEmpty())
-        return true;
-    TPdfFile F{Pdf, {}, {}, -1};
+        return QByteArray();
+    TPdfFile F{TBytes(Pdf), {}, {}, -1};
     if (!ReadXref(F))
-        return false;
+        return std::nullopt;
     const auto root = RefOf(F.Trailer, u"Root"_s);
     static const QRegularExpression sizeRe(u"/Size\\s+(\\d+)"_s);
     const auto sizeMatch = sizeRe.match(QString::fromLatin1(F.Trailer));
     if (!root || !sizeMatch.hasMatch())
-        return false;
+        return std::nullopt;
     const int size = sizeMatch.captured(1).toInt();
     const auto catalog = ObjectBody(F, *root);
     if (!catalog || !catalog->startsWith("<<") || !catalog->endsWith(">>") || catalog->contains("/Outlines"))
-        return false;
+        return std::nullopt;
     const auto pagesRoot = RefOf(*catalog, u"Pages"_s);
     QList<int> pages;
     if (!pagesRoot || !CollectPages(F, *pagesRoot, pages, 0))
-        return false;
+        return std::nullopt;
     for (const TPdfOutlineEntry& e : Entries)
         if (e.PageIndex < 0 || e.PageIndex >= pages.size())
-            return false;
+            return std::nullopt;
 
     // New objects: the outline root at Size, its items after it.
     const int outlines = size;
     const int first = size + 1;
     const int count = int(Entries.size());
-    QByteArray out = Pdf;
-    if (!out.endsWith('\n'))
+    QByteArray out;
+    if (!F.Bytes.endsWith('\n'))
         out += '\n';
     QList<QPair<int, qsizetype>> written;
     auto object = [&](int N, const QByteArray& Body) {
-        written.append({N, out.size()});
+        written.append({N, Pdf.Size + out.size()});
         out += QByteArray::number(N) + " 0 obj\n" + Body + "\nendobj\n";
     };
     object(outlines, "<<\n/Type /Outlines\n/First " + Ref(first) + "\n/Last " + Ref(first + count - 1)
@@ -206,7 +266,7 @@ bool AddPdfOutline(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)
     }
     object(*root, catalog->left(catalog->size() - 2).trimmed() + "\n/Outlines " + Ref(outlines) + "\n>>");
 
-    const qsizetype xrefAt = out.size();
+    const qsizetype xrefAt = Pdf.Size + out.size();
     out += "xref\n";
     std::sort(written.begin(), written.end());
     for (qsizetype i = 0; i < written.size();) {
@@ -223,6 +283,14 @@ bool AddPdfOutline(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)
     trailer = trailer.left(trailer.lastIndexOf(">>")).trimmed();
     trailer += "\n/Size " + QByteArray::number(first + count) + "\n/Prev " + QByteArray::number(F.StartXref) + "\n>>";
     out += "trailer\n" + trailer + "\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
-    Pdf = out;
+    return out;
+}
+
+bool AddPdfOutline(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)
+{
+    const std::optional<QByteArray> update = PdfOutlineUpdate({{{0, Pdf}}, Pdf.size()}, Entries);
+    if (!update)
+        return false;
+    Pdf += *update;
     return true;
 }

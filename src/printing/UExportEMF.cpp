@@ -2,6 +2,7 @@
 #include "foundation/UCommand.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -31,6 +32,7 @@
 #include "platform/Questions.h"
 #include "printing/UEmfWriter.h"
 #include "printing/UExportPDF.h"
+#include "printing/UExportProgress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,7 +70,9 @@ bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
 // The pages of the documents laid out on one panel and painted into EMF pictures.
 class TEmfPages {
 public:
-    TEmfPages(int Scale, bool AAFont, bool UsePrinter) : Scale(Scale), Gap(RoundToInt(Scale * 50 / 100.0))
+    // Step is asked before each page is painted; false stops the export there.
+    TEmfPages(int Scale, bool AAFont, bool UsePrinter, std::function<bool()> Step)
+        : Scale(Scale), Gap(RoundToInt(Scale * 50 / 100.0)), Step(std::move(Step))
     {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             Resolution = std::max(1, qRound(screen->logicalDotsPerInchX()));
@@ -93,6 +97,8 @@ public:
         int y = 0;
         for (TFormulData* d : Documents)
             for (int k = 1; k <= d->GetPageCount(); ++k) {
+                if (!Step())
+                    return false;
                 const QSize s = showPage(d, k);
                 paintAt(y);
                 y += Gap + s.height();
@@ -112,6 +118,8 @@ public:
                 return false;
             int y = 0;
             for (int k = 1; k <= d->GetPageCount(); ++k) {
+                if (!Step())
+                    return false;
                 const QSize s = showPage(d, k);
                 paintAt(y);
                 y += Gap + s.height();
@@ -130,6 +138,8 @@ public:
         int pc = 0;
         for (TFormulData* d : Documents)
             for (int k = 1; k <= d->GetPageCount(); ++k) {
+                if (!Step())
+                    return false;
                 ++pc;
                 const QSize s = showPage(d, k);
                 MaxW = s.width();
@@ -169,6 +179,8 @@ private:
 
     bool open()
     {
+        if (Painter.isActive())
+            Painter.end();
         Device = std::make_unique<TEmfPaintDevice>(QSize(MaxW, TotalH), Resolution);
         return Painter.begin(Device.get());
     }
@@ -184,6 +196,7 @@ private:
 
     const int Scale;
     const int Gap;
+    const std::function<bool()> Step;
     int Resolution = 96;
     int MaxW = 0;
     int TotalH = 0;
@@ -206,19 +219,31 @@ QString EMFNumberedFileName(const QString& FileName, bool Page, int N)
 bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               int Scale, int What, bool AAFont, int Where, bool UsePrinter)
 {
+    const TExportRun run;
+    if (!run.Started())
+        return false;
     if (Parent)
         Parent->update();
     const std::vector<TFormulData*> documents = ExportDocuments(Data, Set, What);
-    TEmfPages pages(Scale, AAFont, UsePrinter);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TCursorGuard {
-        ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-    } cursorGuard;
-    if (Where == 1)
-        return pages.WriteAllInOne(documents, FileName);
-    if (Where == 2)
-        return pages.WriteEachDocument(documents, FileName, What != 0);
-    return pages.WriteEachPage(documents, FileName);
+    int pageCount = 0;
+    for (TFormulData* d : documents)
+        pageCount += d->GetPageCount();
+    // A file is saved only once its pages are all made: a stop or a failure leaves the
+    // file being made as it was before, and the files finished before it whole.
+    try {
+        TExportProgress progress(Parent, u"Eksport do metapliku (EMF)"_s, pageCount);
+        int page = 0;
+        TEmfPages pages(Scale, AAFont, UsePrinter, [&] { return progress.Step(++page); });
+        if (Where == 1)
+            return pages.WriteAllInOne(documents, FileName);
+        if (Where == 2)
+            return pages.WriteEachDocument(documents, FileName, What != 0);
+        return pages.WriteEachPage(documents, FileName);
+    } catch (const std::exception& E) {
+        Questions::message(u"Nie można zapisać pliku \""_s + FileName + u"\".\n"_s + ExceptionMessageText(E),
+                           u"UWAGA !"_s, Questions::Kind::Error);
+        return false;
+    }
 }
 
 // --- The dialog -------------------------------------------------------------------------------

@@ -2,13 +2,13 @@
 #include "foundation/UCommand.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIODevice>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "formengine/UFormulData.h"
 #include "formengine/UScaler.h"
 #include "formengine/USourceElements.h"
@@ -30,9 +32,11 @@
 #include "foundation/UQORUtils.h"
 #include "foundation/UVersionInfo.h"
 #include "platform/Printers.h"
+#include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
 #include "printing/PdfOutline.h"
+#include "printing/UExportProgress.h"
 #include "printing/UFormulPrinterSheet.h"
 
 using namespace Qt::StringLiterals;
@@ -97,30 +101,102 @@ bool IsValidExportFileName(const QString& FileName)
 
 // --- Writing -----------------------------------------------------------------------------------
 
-std::function<bool(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)>& PdfOutlineStep()
+TPdfOutlineStep& PdfOutlineStep()
 {
-    static std::function<bool(QByteArray&, const QList<TPdfOutlineEntry>&)> step = AddPdfOutline;
+    static TPdfOutlineStep step = PdfOutlineUpdate;
     return step;
 }
+
+namespace {
+
+void TellExportFileFailed(const QString& FileName, const SafeFile& File)
+{
+    const QString text = File.failure() == SaveFailure::CannotCreate
+        ? u"Nie można zapisać pliku \""_s + FileName + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s
+        : u"Nie można zapisać pliku \""_s + FileName + u"\".\n"_s + File.failureText();
+    Questions::message(text, kWarning, Questions::Kind::Error);
+}
+
+// Hands what the PDF writer makes straight to the safe writer, page by page; only the
+// file's beginning and, from the finish on, its end are kept, for the outline.
+class TPdfStream : public QIODevice {
+public:
+    explicit TPdfStream(SafeFile& File) : File(File) { open(QIODevice::WriteOnly); }
+
+    // What is written from now on is kept whole.
+    void KeepFromNow()
+    {
+        Keeping = true;
+        TailInHead = Head.size() == Written;
+        Tail.At = Written;
+    }
+    // What is written from now on is dropped: the file will not be committed.
+    void Drop() { Dropping = true; }
+    bool Failed() const { return FailedWrite; }
+    TPdfParts Parts() const
+    {
+        TPdfParts parts{{{0, Head}}, Written};
+        if (Keeping && !TailInHead)
+            parts.Parts.append(Tail);
+        return parts;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* Data, qint64 Size) override
+    {
+        if (Dropping)
+            return Size;
+        if (FailedWrite || !File.write(QByteArrayView(Data, Size))) {
+            FailedWrite = true;
+            return -1;
+        }
+        if (Keeping)
+            (TailInHead ? Head : Tail.Bytes).append(Data, Size);
+        else if (Written < kHeadSize)
+            Head.append(Data, std::min<qint64>(Size, kHeadSize - Written));
+        Written += Size;
+        return Size;
+    }
+
+private:
+    // The catalog comes first, after the document's information.
+    static constexpr qint64 kHeadSize = 64 * 1024;
+    SafeFile& File;
+    QByteArray Head;
+    TPdfParts::TPart Tail;
+    qint64 Written = 0;
+    bool Keeping = false;
+    bool TailInHead = false;
+    bool Dropping = false;
+    bool FailedWrite = false;
+};
+
+}   // namespace
 
 bool SaveExportFile(const QString& FileName, const QByteArray& Bytes)
 {
     SafeFile file(FileName, FileAccess::OwnerOnly);
     if (file.open() && file.write(Bytes) && file.commit())
         return true;
-    const QString text = file.failure() == SaveFailure::CannotCreate
-        ? u"Nie można zapisać pliku \""_s + FileName + u"\". Sprawdź, czy folder istnieje i czy można w nim zapisywać."_s
-        : u"Nie można zapisać pliku \""_s + FileName + u"\".\n"_s + file.failureText();
-    Questions::message(text, kWarning, Questions::Kind::Error);
+    TellExportFileFailed(FileName, file);
     return false;
 }
 
 bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               bool AutoLaunch, bool UsePrinter, int What)
 {
+    const TExportRun run;
+    if (!run.Started())
+        return false;
     if (Parent)
         Parent->update();
     const std::vector<TFormulData*> documents = ExportDocuments(Data, Set, What);
+    int pageCount = 0;
+    for (TFormulData* d : documents)
+        pageCount += d->GetPageCount();
+    if (pageCount == 0)
+        return false;   // nothing to write
 
     // Pixels per inch of the reference: the printer's, or the screen's. The page
     // is drawn on a finer grid than a screen's: glyphs placed on whole screen
@@ -132,13 +208,19 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
         resolution = std::max(1, qRound(screen->logicalDotsPerInchX()));
     resolution = std::max(resolution, kMinPdfResolution);
 
-    // The whole file is made in memory, the outline added, and only then written:
-    // a failure leaves no partial file behind.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    // Pages go to the disk as they are made, into a copy that takes the file's place only
+    // once whole: a stop or a failure leaves the earlier file, or none.
+    SafeFile file(FileName, FileAccess::OwnerOnly);
+    if (!file.open()) {
+        TellExportFileFailed(FileName, file);
+        return false;
+    }
+    TPdfStream stream(file);
     QList<TPdfOutlineEntry> outline;
-    {
-        QPdfWriter writer(&buffer);
+    bool stopped = false;
+    try {
+        TExportProgress progress(Parent, u"Eksport do *.PDF"_s, pageCount);
+        QPdfWriter writer(&stream);
         writer.setResolution(resolution);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
         TVersionInfo& version = GetVersionInfo();
@@ -153,15 +235,15 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
         panel.BevelOuter = TPanelBevel::bvNone;
         panel.DoubleBuffered = false;
         int pageIndex = 0;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct TCursorGuard {
-            ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-        } cursorGuard;
         for (TFormulData* d : documents) {
             panel.SetActivePage(0);
             panel.SetFormulData(d);
             const int pages = d->GetPageCount();
-            for (int k = 1; k <= pages; ++k) {
+            for (int k = 1; k <= pages && !stopped && !stream.Failed(); ++k) {
+                if (!progress.Step(pageIndex + 1)) {
+                    stopped = true;
+                    break;
+                }
                 panel.SetActivePage(k);
                 const TSourceSheet* sheet = panel.GetSheet();
                 QSizeF mm(210, 297);
@@ -174,7 +256,7 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
                                                  QMarginsF(), QPageLayout::Millimeter));
                 if (pageIndex == 0) {
                     if (!painter.begin(&writer))
-                        break;
+                        throw EQORError(u"Nie można rozpocząć zapisu pliku PDF."_s);
                 } else {
                     writer.newPage();
                 }
@@ -195,17 +277,37 @@ bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*
                 panel.Paint(painter);
                 painter.restore();
             }
+            if (stopped || stream.Failed())
+                break;
         }
+        if (stopped)
+            stream.Drop();
+        else
+            stream.KeepFromNow();
         if (painter.isActive())
             painter.end();
-    }
-    if (outline.isEmpty())
-        return false;   // nothing to write
-    QByteArray pdf = buffer.data();
-    const bool outlined = PdfOutlineStep()(pdf, outline);
-
-    if (!SaveExportFile(FileName, pdf))
+    } catch (const std::exception& E) {
+        stream.Drop();
+        file.cancel();
+        Questions::message(u"Nie można zapisać pliku \""_s + FileName + u"\".\n"_s + ExceptionMessageText(E) + u'\n'
+                               + SaveFailureText(SaveFailure::None, QFileInfo::exists(FileName)),
+                           kWarning, Questions::Kind::Error);
         return false;
+    }
+    if (stopped) {
+        file.cancel();
+        return false;
+    }
+    bool outlined = false;
+    if (!stream.Failed())
+        if (const std::optional<QByteArray> update = PdfOutlineStep()(stream.Parts(), outline)) {
+            file.write(*update);
+            outlined = true;
+        }
+    if (!file.commit()) {
+        TellExportFileFailed(FileName, file);
+        return false;
+    }
     if (!outlined)
         Questions::message(
             u"Plik PDF został zapisany bez zakładek (spisu dokumentów i stron), ponieważ nie udało się ich dodać."_s,

@@ -35,14 +35,19 @@ bool SaveExportFile(const QString& FileName, const QByteArray& Bytes);
 
 // Writes the documents as one PDF, each page on a PDF page of its sheet's size,
 // with the fonts embedded and an outline: the document's short caption, then
-// " Strona:" and the page number for each of its pages. The file appears whole
-// or not at all; False, after a message, when it cannot be written. A file the
-// outline could not be added to is written without it, and the user is told.
+// " Strona:" and the page number for each of its pages. Pages reach the disk as they
+// are made, under a progress window whose "Przerwij" stops the export. The file
+// appears whole or not at all; False when stopped, and after a message when it
+// cannot be written. A file the outline could not be added to is written without
+// it, and the user is told. False at once while another export runs.
 bool WritePDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               bool AutoLaunch, bool UsePrinter, int What);
 
-// How the outline goes into a finished PDF (AddPdfOutline); false leaves the PDF as it was.
-std::function<bool(QByteArray& Pdf, const QList<TPdfOutlineEntry>& Entries)>& PdfOutlineStep();
+// How the outline of a finished PDF is made (PdfOutlineUpdate): the bytes appended to the
+// file; nothing leaves the PDF without one.
+using TPdfOutlineStep =
+    std::function<std::optional<QByteArray>(const TPdfParts& Pdf, const QList<TPdfOutlineEntry>& Entries)>;
+TPdfOutlineStep& PdfOutlineStep();
 
 class TForm_ExportPDF0 : public TExportDialog {
 public:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "../FailingDisk.h"
 #include "printing/UEmfWriter.h"
 #include "printing/UExportEMF.h"
+#include "printing/UExportProgress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -243,6 +245,55 @@ TEST_F(ExportEMFTest, ExportIsTheOwnersAloneAndAFullDiskKeepsTheEarlierOne)
     EXPECT_EQ(answers->asked()[0].question.text,
               u"Nie można zapisać pliku \"%1\".\nNa dysku zabrakło miejsca. Poprzednia zawartość pliku została "
               u"zachowana."_s.arg(full));
+}
+
+// The progress counts the pages of the whole; "Przerwij" leaves the file being made as it
+// was (or none), and the files finished before it whole.
+TEST_F(ExportEMFTest, PrzerwijKeepsTheFileBeingMadeAsItWas)
+{
+    const std::vector<TFormulData*> set = Two();
+    const int pages = set[0]->GetPageCount() + set[1]->GetPageCount();
+    const QString file = root.filePath(u"zestaw.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, file, 50, 2, false, 1, false));
+    const QByteArray earlier = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(earlier.isEmpty());
+    struct TCase {
+        int Where;
+        int StopAt;
+        QStringList Files;   // in the folder afterwards
+    };
+    const TCase cases[] = {
+        {1, 1, {u"zestaw.emf"_s}},
+        {1, pages, {u"zestaw.emf"_s}},
+        {0, 3, {u"strona_s001.emf"_s, u"strona_s002.emf"_s, u"zestaw.emf"_s}},
+        {2, set[0]->GetPageCount() + 1, {u"dokument_d001.emf"_s, u"zestaw.emf"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Where * 100 + c.StopAt);
+        for (const QString& name : QDir(root.path()).entryList(QDir::Files))
+            if (name != u"zestaw.emf"_s)
+                QFile::remove(root.filePath(name));
+        QList<QPair<int, int>> steps;
+        const ScopedHook progress(ExportProgressHook(), [&](int Page, int Pages) {
+            steps.append({Page, Pages});
+            if (Page == c.StopAt)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == u"Form_ExportProgress"_s && w->isVisible())
+                        QTest::mouseClick(w->findChild<QPushButton*>(u"b_Break"_s), Qt::LeftButton);
+            return true;
+        });
+        const QString target = c.Where == 1 ? file : root.filePath(c.Where == 0 ? u"strona.emf"_s : u"dokument.emf"_s);
+        EXPECT_FALSE(WriteEMF(doc, nullptr, set, target, 50, 2, false, c.Where, false));
+        ASSERT_EQ(steps.size(), c.StopAt);
+        EXPECT_EQ(steps.back(), qMakePair(c.StopAt, pages));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), c.Files);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), earlier);
+    }
 }
 
 // --- The dialog -------------------------------------------------------------------------------

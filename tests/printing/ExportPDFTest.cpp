@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,9 +18,11 @@
 #include <unistd.h>
 
 #include "PrintFixture.h"
+#include "../FailingDisk.h"
 #include "../ScopedHook.h"
 #include "printing/PdfOutline.h"
 #include "printing/UExportPDF.h"
+#include "printing/UExportProgress.h"
 
 using namespace Qt::StringLiterals;
 
@@ -330,7 +333,9 @@ TEST_F(ExportPDFTest, AnOutlineThatCannotBeAddedIsToldAndThePdfStillWritten)
 {
     const QString file = File(u"bez-zakladek.pdf"_s);
     const bool written = [&] {
-        const ScopedHook failing(PdfOutlineStep(), [](QByteArray&, const QList<TPdfOutlineEntry>&) { return false; });
+        const ScopedHook failing(PdfOutlineStep(), [](const TPdfParts&, const QList<TPdfOutlineEntry>&) {
+            return std::optional<QByteArray>();
+        });
         return WritePDF(doc, nullptr, {doc}, file, false, false, 0);
     }();
     EXPECT_TRUE(written);
@@ -342,4 +347,162 @@ TEST_F(ExportPDFTest, AnOutlineThatCannotBeAddedIsToldAndThePdfStillWritten)
     EXPECT_EQ(answers->asked()[0].question.text,
               u"Plik PDF został zapisany bez zakładek (spisu dokumentów i stron), ponieważ nie udało się ich dodać."_s);
     EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Warning);
+}
+
+// --- Progress, stop and failure -----------------------------------------------------------------
+
+namespace {
+
+QByteArray Bytes(const QString& Name)
+{
+    QFile f(Name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The progress window standing while an export runs.
+QWidget* ProgressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"Form_ExportProgress"_s && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+}   // namespace
+
+TEST_F(ExportPDFTest, TheProgressWindowCountsEveryPageOfTheWhole)
+{
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    const int pages = doc->GetPageCount() + second->GetPageCount();
+    QList<QPair<int, int>> steps;
+    QStringList shown;
+    const ScopedHook progress(ExportProgressHook(), [&](int Page, int Pages) {
+        steps.append({Page, Pages});
+        QWidget* w = ProgressWindow();
+        shown << (w ? w->findChild<QLabel*>(u"l_Page"_s)->text() : QString());
+        return true;
+    });
+    ASSERT_TRUE(WritePDF(doc, nullptr, {doc, second}, File(u"zestaw.pdf"_s), false, false, 2));
+    ASSERT_EQ(steps.size(), pages);
+    for (int n = 1; n <= pages; ++n) {
+        EXPECT_EQ(steps[n - 1], qMakePair(n, pages));
+        EXPECT_EQ(shown[n - 1], u"Strona %1 z %2"_s.arg(n).arg(pages));
+    }
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// "Przerwij" at any page: the file written before stays byte for byte, or no file appears.
+TEST_F(ExportPDFTest, PrzerwijLeavesTheEarlierFileOrNone)
+{
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    const int pages = doc->GetPageCount() + second->GetPageCount();
+    const QString earlierFile = File(u"wczesniejszy.pdf"_s);
+    ASSERT_TRUE(WritePDF(doc, nullptr, {doc}, earlierFile, false, false, 0));
+    const QByteArray earlier = Bytes(earlierFile);
+    ASSERT_TRUE(earlier.startsWith("%PDF-"));
+    doc->SetFieldValue(u"9"_s, QString(), u"Inna"_s);
+    struct TCase {
+        int StopAt;
+        bool Existing;
+    };
+    for (const TCase& c : {TCase{1, true}, TCase{3, true}, TCase{pages, true}, TCase{1, false}, TCase{pages, false}}) {
+        SCOPED_TRACE(c.StopAt);
+        const QString file = c.Existing ? earlierFile : File(u"nowy.pdf"_s);
+        int reached = 0;
+        const ScopedHook progress(ExportProgressHook(), [&](int Page, int) {
+            reached = Page;
+            if (Page == c.StopAt)
+                QTest::mouseClick(ProgressWindow()->findChild<QPushButton*>(u"b_Break"_s), Qt::LeftButton);
+            return true;
+        });
+        EXPECT_FALSE(WritePDF(doc, nullptr, {doc, second}, file, false, false, 2));
+        EXPECT_EQ(reached, c.StopAt);
+        if (c.Existing)
+            EXPECT_EQ(Bytes(file), earlier);
+        else
+            EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"wczesniejszy.pdf"_s});
+    }
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+// A failure while pages are written stops the export there and keeps the earlier file or none.
+TEST_F(ExportPDFTest, AFailureMidExportLeavesTheEarlierFileOrNone)
+{
+    TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
+    const int pages = doc->GetPageCount() + second->GetPageCount();
+    const QString earlierFile = File(u"wczesniejszy.pdf"_s);
+    ASSERT_TRUE(WritePDF(doc, nullptr, {doc}, earlierFile, false, false, 0));
+    const QByteArray earlier = Bytes(earlierFile);
+    struct TCase {
+        QString Name;
+        bool DiskRefuses;   // else the memory runs out at the third page
+    };
+    for (const TCase& c : {TCase{u"wczesniejszy.pdf"_s, true}, TCase{u"nowy.pdf"_s, true},
+                           TCase{u"wczesniejszy.pdf"_s, false}, TCase{u"nowy.pdf"_s, false}}) {
+        SCOPED_TRACE(c.Name.toStdString() + (c.DiskRefuses ? " disk" : " memory"));
+        const size_t asked = answers->asked().size();
+        const QString file = File(c.Name);
+        int reached = 0;
+        const ScopedHook progress(ExportProgressHook(), [&](int Page, int) {
+            reached = Page;
+            if (!c.DiskRefuses && Page == 3)
+                throw std::bad_alloc();
+            return true;
+        });
+        {
+            // No file grows past what a page or two takes.
+            std::optional<ScopedFileSizeLimit> limit;
+            if (c.DiskRefuses)
+                limit.emplace(std::min<qsizetype>(earlier.size() / 2, 128 * 1024));
+            EXPECT_FALSE(WritePDF(doc, nullptr, {doc, second}, file, false, false, 2));
+        }
+        EXPECT_LT(reached, pages);
+        if (c.Name == u"wczesniejszy.pdf"_s)
+            EXPECT_EQ(Bytes(file), earlier);
+        else
+            EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"wczesniejszy.pdf"_s});
+        ASSERT_EQ(answers->asked().size(), asked + 1);
+        const QString text = answers->asked().back().question.text;
+        EXPECT_TRUE(text.startsWith(u"Nie można zapisać pliku \""_s + file + u"\"."_s)) << text.toStdString();
+        if (!c.DiskRefuses) {
+            EXPECT_TRUE(text.contains(u"Za mało pamięci"_s)) << text.toStdString();
+        }
+    }
+}
+
+// The outline is made from the file's beginning and end alone, as a streamed file keeps them.
+TEST(PdfOutline, MadeFromTheBeginningAndTheEndOfTheFile)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets(6);
+    auto object = [&](int N, const QByteArray& Body) {
+        offsets[N] = pdf.size();
+        pdf += QByteArray::number(N) + " 0 obj\n" + Body + "\nendobj\n";
+    };
+    object(1, "<<\n/Type /Catalog\n/Pages 2 0 R\n>>");
+    const qsizetype headEnd = pdf.size();
+    object(3, "<<\n/Type /Page\n/Parent 2 0 R\n>>");
+    object(4, "<<\n/Type /Page\n/Parent 2 0 R\n>>");
+    const qsizetype tailAt = pdf.size();
+    object(2, "<<\n/Type /Pages\n/Kids [3 0 R 4 0 R]\n/Count 2\n>>");
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (int n = 1; n <= 4; ++n)
+        pdf += QByteArray::number(offsets[n]).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<<\n/Size 5\n/Root 1 0 R\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+
+    const QList<TPdfOutlineEntry> entries{{u"PIT-37"_s, 0}, {u" Strona:2"_s, 1}};
+    QByteArray whole = pdf;
+    ASSERT_TRUE(AddPdfOutline(whole, entries));
+    const TPdfParts parts{{{0, pdf.left(headEnd)}, {tailAt, pdf.mid(tailAt)}}, pdf.size()};
+    const std::optional<QByteArray> update = PdfOutlineUpdate(parts, entries);
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ(pdf + *update, whole);
+    EXPECT_TRUE(update->contains("/Dest [4 0 R"));
+    // A tree whose kids may be trees of their own is not guessed at.
+    QByteArray nested = pdf;
+    nested.replace("/Count 2", "/Count 3");
+    EXPECT_FALSE(PdfOutlineUpdate({{{0, nested.left(headEnd)}, {tailAt, nested.mid(tailAt)}}, nested.size()}, entries));
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UScaler.h"
 #include "foundation/UApliParams.h"
@@ -811,6 +812,11 @@ TEST_F(PrintWindowTest, TheSimplifiedViewChoosesLayersAndPlacesThePage)
 TEST_F(PrintWindowTest, WithNoSystemPrinterDrukujWritesAPdfFile)
 {
     Printers::SetProvider(Printers::WithFilePrinter({[] { return QStringList{}; }, {}}));
+    const QString documents = root.filePath(u"Dokumenty"_s);
+    SetDocumentsDir(documents);
+    const struct TDocumentsBack {
+        ~TDocumentsBack() { SetDocumentsDir({}); }
+    } documentsBack;
     QString asked;
     const QString file = root.filePath(u"zeznanie.pdf"_s);
     const ScopedHook fileQuery(TFrame_FormulPrint::PrintFileQuery(), [&](QWidget*, const QString& Proposed) {
@@ -834,12 +840,19 @@ TEST_F(PrintWindowTest, WithNoSystemPrinterDrukujWritesAPdfFile)
     };
     QTest::mouseClick(f->b_Print2, Qt::LeftButton);
     EXPECT_FALSE(Window()->isVisible());
-    EXPECT_TRUE(asked.endsWith(u"Zeznanie Nowaka.pdf"_s)) << asked.toStdString();
+    // The chooser starts where a save of the set does: the documents folder, the set's name.
+    EXPECT_EQ(asked, QDir(documents).filePath(u"Zeznanie Nowaka.pdf"_s));
     QFile pdf(file);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
     EXPECT_GT(pdf.size(), 10000);
     EXPECT_TRUE(shown->IsPrinted());
+
+    form->Frame().SetDataFileName(root.filePath(u"Nowak 2007.pit"_s));
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_TRUE(Window()->isVisible());
+    QTest::mouseClick(Window()->FormulPrint->b_Print2, Qt::LeftButton);
+    EXPECT_EQ(asked, QDir(documents).filePath(u"Nowak 2007.pdf"_s));
 }
 
 TEST_F(PrintWindowTest, PrinterParametersOfferWhatThePrinterHas)

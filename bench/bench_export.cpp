@@ -1,0 +1,127 @@
+// The PDF and EMF exports of a whole set of returns, page by page: time, the file's size
+// and the process's peak memory while the export runs (the set itself already loaded).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+#include "docwindow/UFormulWindowController.h"
+#include "formengine/UFormulData.h"
+#include "foundation/TStringList.h"
+#include "foundation/UApliParams.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+#include "printing/UExportEMF.h"
+#include "printing/UExportPDF.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnModule.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+// One PIT-37 of a taxpayer with wages, costs and advances.
+QStringList pit37Block(int I)
+{
+    return {u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
+            u"[PARAM]"_s, u"ID=R%1"_s.arg(I), u"[FormulData]"_s, u"6=01"_s, u"8=01"_s,
+            u"9=\"KOWALSKI%1\""_s.arg(I), u"10=\"JAN\""_s, u"35=52340.00"_s, u"436=1302.00"_s, u"39=4150"_s,
+            u"[ENDDATA]"_s};
+}
+
+void resetPeakMemory()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+double statusMB(const QByteArray& Key)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(Key))
+            return line.mid(Key.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+struct TSet {
+    std::unique_ptr<TFormulWindowController> Controller = std::make_unique<TFormulWindowController>();
+    std::vector<TFormulData*> Documents;
+
+    explicit TSet(int Count)
+    {
+        TStringList lines;
+        for (int i = 0; i < Count; ++i)
+            lines.AddStrings(pit37Block(i));
+        Controller->LoadDataFile(QString(), false, &lines, false, false, true);
+        for (int i = 0; i < Controller->DocumentCount(); ++i)
+            Documents.push_back(Controller->GetDocument(i));
+    }
+};
+
+// Arg: how many returns; Kind 0 the PDF, 1 the EMF (all pages in one file).
+void exportSet(benchmark::State& State, int Kind)
+{
+    TSet set(int(State.range(0)));
+    if (set.Documents.empty()) {
+        State.SkipWithError("the set did not load");
+        return;
+    }
+    int pages = 0;
+    for (TFormulData* d : set.Documents)
+        pages += d->GetPageCount();
+    const QString file = g_dir->filePath(Kind == 0 ? u"zestaw.pdf"_s : u"zestaw.emf"_s);
+    const double held = statusMB("VmRSS:");
+    resetPeakMemory();
+    for (auto _ : State) {
+        const bool written = Kind == 0
+            ? WritePDF(set.Documents.front(), nullptr, set.Documents, file, false, false, 2)
+            : WriteEMF(set.Documents.front(), nullptr, set.Documents, file, 50, 2, false, 1, false);
+        if (!written)
+            State.SkipWithError("the export failed");
+    }
+    State.counters["pages"] = pages;
+    State.counters["file_MB"] = double(QFileInfo(file).size()) / (1024 * 1024);
+    State.counters["set_MB"] = held;
+    State.counters["peak_MB"] = statusMB("VmHWM:");
+    State.counters["export_MB"] = statusMB("VmHWM:") - held;
+    QFile::remove(file);
+}
+
+void BM_ExportPDF(benchmark::State& State) { exportSet(State, 0); }
+void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
+
+}   // namespace
+
+BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    SettingsStore::setRootFolder(dir.filePath(u"reg"_s));
+    FreeApliParams();
+    // A set this large is read whole when asked.
+    auto answerer = std::make_shared<Questions::ScriptedAnswerer>();
+    answerer->setFallback(Questions::Button::Yes);
+    Questions::ScopedAnswerer answers(answerer);
+    RegisterReturnModules();
+    RegisterAttachmentModules();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
