@@ -179,6 +179,11 @@ long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
 // Release, 1 000 complete returns (medians of 7): computed and checked 375 ms, not computed
 // 182 ms (2.1x); with the check left out the computed run took 378 ms, so what is left is the
 // calculation of whole returns. Before the tax offices were looked up by index: 413 ms (2.3x).
+// 10 000 incomplete returns, the program's own run, CPU seconds (medians of 3, a machine
+// loaded 20 deep, so wall time told nothing): computed and checked 8.6 s against 2.4 s not
+// computed (3.6x) while the check's messages were kept one string each until the end, which
+// scattered the heap every later set was built in; kept as one text, each document named once
+// for its messages and a read's sign check made without its text: 6.9 s (2.8x).
 void BM_BatchPit37(benchmark::State& state)
 {
     Sandbox box;
@@ -207,7 +212,7 @@ void BM_BatchPit37(benchmark::State& state)
 BENCHMARK(BM_BatchPit37)
     ->ArgsProduct({{100, 1000, 10000}, {1, 0}, {1}, {1}})
     ->ArgsProduct({{100, 1000, 10000}, {1}, {0}, {1}})
-    ->ArgsProduct({{1000}, {1}, {1}, {0}})
+    ->ArgsProduct({{1000, 10000}, {1, 0}, {1}, {0}})
     ->ArgNames({"returns", "calc", "filename", "complete"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -413,7 +413,10 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
         writer = std::make_unique<TSetTextWriter>();
         return true;
     });
-    QStringList valueErrors;
+    // Held as one text until the end: thousands of small strings kept across the sets
+    // would scatter the heap that each set's documents are built in, and slow every set.
+    QString valueErrors;
+    std::vector<qsizetype> errorEnds;
     for (const int count : std::as_const(sets)) {
         TStringList set;
         for (int i = 0; i < count; ++i) {
@@ -426,13 +429,19 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
             return;
         }
-        valueErrors << BatchErrors(*W);
+        for (const QString& text : BatchErrors(*W)) {
+            valueErrors += text;
+            errorEnds.push_back(valueErrors.size());
+        }
         // Saving that fails writes nothing; the rest is still read for its messages.
         saving = saving && Attempt([&] { return W->SaveAllTo(*writer, true, true, false, false); });
     }
-    for (const QString& text : std::as_const(valueErrors))
-        ShowError(text);
-    if (!valueErrors.isEmpty())
+    qsizetype from = 0;
+    for (const qsizetype end : errorEnds) {
+        ShowError(valueErrors.sliced(from, end - from));
+        from = end;
+    }
+    if (!errorEnds.empty())
         m_failed = true;
     if (!saving)
         return;
@@ -521,20 +530,21 @@ QString NotReadAs(const TFormulField& F)
 // What the check before printing marks wrong, one line a fault, each named once by its
 // source: a value that could not be read is named with what was given (ValueErrors), a
 // value given below zero, which the calculation took for none, with what was typed.
-QStringList CheckMessages(const TFormulData* Doc)
+// Name: the document's name in the messages, made when the first one needs it.
+void AddCheckMessages(const TFormulData* Doc, QString& Name, QStringList& Lines)
 {
-    QStringList lines;
     for (const TFieldFault& fault : FieldFaults(*Doc)) {
         const TFormulField& f = *fault.Field;
         if (fault.Source == FieldStateSource && f.HasUnreadableValue())
             continue;
+        if (Name.isEmpty())
+            Name = BatchDocumentName(Doc);
         if (fault.Source == TypedSignSource)
-            lines << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
-                         .arg(PositionOf(f), BatchDocumentName(Doc), ReadablePart(TypedBelowZeroText(f)), fault.Text);
+            Lines << QStringLiteral("W poz. %1 %2 wartość \"%3\" pominięto w obliczeniach: %4")
+                         .arg(PositionOf(f), Name, ReadablePart(TypedBelowZeroText(f)), fault.Text);
         else
-            lines << QStringLiteral("W poz. %1 %2: %3").arg(PositionOf(f), BatchDocumentName(Doc), fault.Text);
+            Lines << QStringLiteral("W poz. %1 %2: %3").arg(PositionOf(f), Name, fault.Text);
     }
-    return lines;
 }
 
 // The document set of one window saved and closed through the set-saving rules.
@@ -618,14 +628,18 @@ public:
         QStringList errors;
         for (int i = 0; i < m_controller.DocumentCount(); ++i) {
             TFormulData* doc = m_controller.GetDocument(i);
+            // Made once for all the document's messages, and only when it has any.
+            QString name;
             for (const TFormulField* f : doc->Fields()) {
                 if (!f->HasUnreadableValue())
                     continue;
+                if (name.isEmpty())
+                    name = BatchDocumentName(doc);
                 errors << QStringLiteral("W poz. %1 %2 wartość \"%3\" nie została odczytana jako %4.")
-                              .arg(PositionOf(*f), BatchDocumentName(doc), ReadablePart(f->GetValueText()), NotReadAs(*f));
+                              .arg(PositionOf(*f), name, ReadablePart(f->GetValueText()), NotReadAs(*f));
             }
             if (m_checked)
-                errors << CheckMessages(doc);
+                AddCheckMessages(doc, name, errors);
         }
         return errors;
     }

@@ -47,22 +47,28 @@ bool textBelowZero(const QString& Text)
     return false;
 }
 
+// A computed position keeps what was typed over it as its formula; one without is the
+// calculation's own.
+bool mayBeTyped(const TFormulField& Field)
+{
+    return numeric(Field) && !Field.Hidden() && !Field.ReadOnly()
+        && !(Field.CalcAssigned() && Field.GetFormula().isEmpty());
+}
 }   // namespace
 
 QString TypedBelowZeroText(const TFormulField& Field)
 {
-    // A computed position keeps what was typed over it as its formula; one without is the
-    // calculation's own.
-    if (!numeric(Field) || Field.Hidden() || Field.ReadOnly() || (Field.CalcAssigned() && Field.GetFormula().isEmpty()))
+    if (!mayBeTyped(Field))
         return QString();
     if (textBelowZero(Field.GetFormula()))
         return Field.GetFormula();
     return valueBelowZero(Field) ? Field.GetStoredValueText() : QString();
 }
 
+// Asked at every read of a position: told without making the text.
 bool TypedBelowZero(const TFormulField& Field)
 {
-    return !TypedBelowZeroText(Field).isEmpty();
+    return mayBeTyped(Field) && (textBelowZero(Field.GetFormula()) || valueBelowZero(Field));
 }
 
 void TComputedUnderTyped::Keep(const TFormulField& Field, Currency Amount, long double Number)
