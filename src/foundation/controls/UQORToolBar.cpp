@@ -75,6 +75,12 @@ const char kGivenWidth[] = "zefoGivenWidth";
 const char kFittedWidth[] = "zefoFittedWidth";
 }
 
+int TControlBar::GivenWidth(const QWidget* Band)
+{
+    const QVariant given = Band->property(kGivenWidth);
+    return given.isValid() ? given.toInt() : Band->width();
+}
+
 void TControlBar::FitBandsToWidth()
 {
     if (m_fitting)

@@ -33,6 +33,8 @@ public:
     // A tool bar never reaches past the bar's right edge: narrower, it shows its chevron with
     // what it cannot show; it widens again to the width it was given as room comes back.
     void FitBandsToWidth();
+    // The width a band was given (laid out, dragged, loaded), before a narrow bar cut it.
+    static int GivenWidth(const QWidget* Band);
 
 protected:
     void childEvent(QChildEvent* Event) override;
