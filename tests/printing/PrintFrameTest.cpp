@@ -981,7 +981,8 @@ TEST_F(PrintWindowTest, TheSimplifiedViewFitsASmallScreenWithItsButtons)
 }
 
 // Options changed, the window narrowed and opened again, a few times over: every tool band is
-// stored and shown with the width its controls need, none of them behind its chevron.
+// stored and shown with the width its controls need (also one whose list is filled after the
+// bands are laid out), none of them behind its chevron.
 TEST_F(PrintWindowTest, ToolBandsStayWholeAcrossRestarts)
 {
     for (int run = 0; run < 4; ++run) {
@@ -992,12 +993,14 @@ TEST_F(PrintWindowTest, ToolBandsStayWholeAcrossRestarts)
         Window()->resize(QSize(800, 600) - QSize(2, 30));
         QCoreApplication::processEvents();
         for (QWidget* band : f->ControlBar->Bands()) {
-            if (run == 0 || !qobject_cast<QToolBar*>(band) || band->isHidden())
+            if (!qobject_cast<QToolBar*>(band) || band->isHidden())
                 continue;
             const std::string name = band->objectName().toStdString();
             const int needed = band->sizeHint().width();
-            const int stored = ApliParams()->ReadSectionValue(u"PrintParam"_s, band->objectName() + u"_W"_s).toInt();
-            EXPECT_GE(stored, needed) << name << " run " << run;
+            if (run > 0) {
+                const int stored = ApliParams()->ReadSectionValue(u"PrintParam"_s, band->objectName() + u"_W"_s).toInt();
+                EXPECT_GE(stored, needed) << name << " run " << run;
+            }
             // Where the window leaves it room, the band shows it all.
             if (band->x() + needed > f->ControlBar->contentsRect().right() + 1)
                 continue;

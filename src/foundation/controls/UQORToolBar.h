@@ -81,6 +81,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void actionEvent(QActionEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     bool Sizable() const;
@@ -96,6 +97,7 @@ private:
     QPoint m_dragStart;
     int m_dragWidth = 0;
     int m_dragHeight = 0;
+    int m_needed = 0;
 };
 
 // The greatest bottom edge among Band's child controls that end above its
