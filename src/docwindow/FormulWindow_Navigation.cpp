@@ -347,8 +347,11 @@ void TFrame_FormulWindow::SyncScaleCombo()
         for (int i = 2; i < m_Scale->count() && item < 0; ++i)
             if (m_Scale->itemText(i) == scaleText(s))
                 item = i;
-        if (item < 0 && s == m_CustomScale)
+        // A scale the list does not hold (a document opened at the options' own) is the free one.
+        if (item < 0) {
+            SetCustomScale(s);
             item = 1;
+        }
     }
     // Chosen, the free scale shows its value.
     if (item == 1)

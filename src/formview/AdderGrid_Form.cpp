@@ -63,6 +63,16 @@ protected:
             QCoreApplication::sendEvent(m_grid, &esc);
             return true;
         }
+        // Enter ends the cell's edit at once: keys typed straight after it start the cell afresh
+        // instead of going on in an editor that is only about to close.
+        if (const int key = Event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(Event)->key() : 0;
+            key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* editor = qobject_cast<QWidget*>(Watched); editor && editor == m_editor) {
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
         return QStyledItemDelegate::eventFilter(Watched, Event);
     }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -84,12 +85,24 @@ bool ParamsInputQuery(const QString& Caption, const QString& Prompt, QString& Va
 {
     if (ParamsPagesDialogs().InputQuery)
         return ParamsPagesDialogs().InputQuery(Caption, Prompt, Value);
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), Caption, Prompt, QLineEdit::Normal, Value, &ok);
-    if (ok)
-        Value = text;
-    return ok;
+    QInputDialog box(QApplication::activeWindow());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(Caption);
+    box.setLabelText(Prompt);
+    box.setTextValue(Value);
+    // Sized to its prompt alone, the box would cut its title (the title bar also carries
+    // the icon and the buttons) and the text being edited.
+    const QFontMetrics metrics(box.font());
+    const int titled = metrics.horizontalAdvance(Caption) * 3 / 2 + 10 * metrics.height();
+    const int typed = std::max(metrics.horizontalAdvance(Value), 40 * metrics.averageCharWidth()) + 6 * metrics.height();
+    int width = std::max({box.sizeHint().width(), titled, typed});
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    box.resize(width, box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    Value = box.textValue();
+    return true;
 }
 
 bool ParamsAskNewScale(double& Scale, QAbstractButton* Button)

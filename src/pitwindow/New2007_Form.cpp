@@ -22,6 +22,7 @@
 #include "formengine/UFormUtils.h"
 #include "foundation/TStringList.h"
 #include "foundation/UQORClasses2.h"
+#include "foundation/controls/UPlacement.h"
 #include "imports/BRDataSelect_Frame.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
@@ -337,26 +338,18 @@ void Tform_New2007::showEvent(QShowEvent* Event)
     if (m_Shown)
         return;
     m_Shown = true;
-    if (QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        QRect frame = geometry();
-        bool scrolled = false;
-        if (area.width() < frame.width()) {
-            frame.setLeft(area.left());
-            frame.setWidth(area.width());
-            scrolled = true;
-        }
-        if (area.height() < frame.height()) {
-            frame.setTop(area.top());
-            frame.setHeight(area.height());
-            scrolled = true;
-        }
-        if (scrolled) {
-            setGeometry(frame);
-            postMessage1025(100);
-        }
-    }
+    if (QScreen* screen = this->screen())
+        FitOnScreen(screen->availableGeometry(), KnownWindowFrame(*this));
     ButtonClicked(nullptr);
+}
+
+void Tform_New2007::FitOnScreen(const QRect& Available, const QMargins& Frame)
+{
+    const QRect fitted = FitInsideScreen(geometry(), Available, Frame);
+    if (fitted == geometry())
+        return;
+    setGeometry(fitted);
+    postMessage1025(100);
 }
 
 void Tform_New2007::postMessage1025(int Parameter)

@@ -1,6 +1,8 @@
 #pragma once
 #include <QLabel>
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -83,6 +85,9 @@ public:
     void UpdatePageState(QAbstractButton* Button);
     void PageControl1Change();
     void b_OKClick();
+    // Moved, then shrunk, so that the window and its Frame lie inside Available; the
+    // pages scroll in what is left.
+    void FitOnScreen(const QRect& Available, const QMargins& Frame);
 
     // TWizardHost
     void ButtonClicked(QAbstractButton* Button) override;

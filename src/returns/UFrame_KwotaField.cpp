@@ -13,6 +13,7 @@
 #include "formview/UFormulEditor.h"
 #include "foundation/UApliParams.h"
 #include "returns/BPW_KOD.h"
+#include "returns/USPW0_2.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,22 +47,27 @@ TFrame_KwotaField::TFrame_KwotaField(QWidget* AOwner) : TFrame_FormulField(AOwne
     c_rodz2->setGeometry(30, 90, 210, 21);
     b_Dalej = new QPushButton(u"Dalej >"_s, this);
     b_Dalej->setGeometry(160, 118, 80, 25);
-    connectCommand(c_Przelew, &QCheckBox::clicked, this, [this] { pairClick(c_Przelew, c_Wplata, false); });
-    connectCommand(c_Wplata, &QCheckBox::clicked, this, [this] { pairClick(c_Wplata, c_Przelew, false); });
-    connectCommand(c_rodz1, &QCheckBox::clicked, this, [this] { pairClick(c_rodz1, c_rodz2, true); });
-    connectCommand(c_rodz2, &QCheckBox::clicked, this, [this] { pairClick(c_rodz2, c_rodz1, true); });
+    connectCommand(c_Przelew, &QCheckBox::clicked, this, [this] { pairClick(c_Przelew, c_Wplata); });
+    connectCommand(c_Wplata, &QCheckBox::clicked, this, [this] { pairClick(c_Wplata, c_Przelew); });
+    connectCommand(c_rodz1, &QCheckBox::clicked, this, [this] { pairClick(c_rodz1, c_rodz2); });
+    connectCommand(c_rodz2, &QCheckBox::clicked, this, [this] { pairClick(c_rodz2, c_rodz1); });
     connectCommand(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
 }
 
-void TFrame_KwotaField::pairClick(QCheckBox* Clicked, QCheckBox* Other, bool Words)
+void TFrame_KwotaField::pairClick(QCheckBox* Clicked, QCheckBox* Other)
 {
     if (Clicked->isChecked()) {
         const QSignalBlocker block(Other);
         Other->setChecked(false);
     }
     CheckBoxClick(Clicked);
-    if (Words)
-        AfterWordsClick();
+    // The words follow the way of paying and their form at once, not when the amount is next typed.
+    auto* calc = dynamic_cast<TPITFormulCalc*>(Calc);
+    if (!calc)
+        return;
+    BeginFieldUpdate(calc);
+    calc->Calculate(TCalcSender(), false, false, true, false);
+    EndFieldUpdate(calc);
 }
 
 void TFrame_KwotaField::DalejClick()
@@ -169,16 +175,6 @@ void TFrame_KwotaBPWField::WriteWordsMode(int Mode)
         slip->FullWords = Mode == 1;
 }
 
-void TFrame_KwotaBPWField::AfterWordsClick()
-{
-    auto* calc = dynamic_cast<TPITFormulCalc*>(Calc);
-    if (!calc)
-        return;
-    BeginFieldUpdate(calc);
-    calc->Calculate(TCalcSender(), false, false, true, false);
-    EndFieldUpdate(calc);
-}
-
 // --- the order to the tax office ---------------------------------------------------------
 
 bool TFrame_KwotaUSPField::Transfer()
@@ -200,11 +196,15 @@ int TFrame_KwotaUSPField::WordsMode()
 void TFrame_KwotaUSPField::WriteTransfer(bool IsCash)
 {
     Calc->SetText(900, IsCash ? u"2"_s : u"1"_s);
+    if (auto* order = dynamic_cast<TPolaformulUSPW_2*>(Calc))
+        order->Mode = IsCash ? 2 : 1;
 }
 
 void TFrame_KwotaUSPField::WriteWordsMode(int Mode)
 {
     Calc->SetText(901, Mode == 1 ? u"1"_s : u"0"_s);
+    if (auto* order = dynamic_cast<TPolaformulUSPW_2*>(Calc))
+        order->FullWords = Mode == 1;
 }
 
 // --- field-frame procedures ----------------------------------------------------------------

@@ -39,10 +39,9 @@ protected:
     virtual int WordsMode() = 0;
     virtual void WriteTransfer(bool Cash) = 0;
     virtual void WriteWordsMode(int Mode) = 0;
-    virtual void AfterWordsClick() {}
 
 private:
-    void pairClick(QCheckBox* Clicked, QCheckBox* Other, bool Words);
+    void pairClick(QCheckBox* Clicked, QCheckBox* Other);
     bool Storing = false;
 };
 
@@ -58,7 +57,6 @@ protected:
     int WordsMode() override;
     void WriteTransfer(bool Cash) override;
     void WriteWordsMode(int Mode) override;
-    void AfterWordsClick() override;
 };
 
 class TFrame_KwotaUSPField : public TFrame_KwotaField {

@@ -287,3 +287,25 @@ TEST_F(PlacementTest, AShownWindowIsFittedAgainWithItsFrame)
     EXPECT_EQ(w.form.geometry(), maximised);
     w.form.hide();
 }
+
+// A window left maximised comes back maximised, also where only its place is kept, and
+// goes back to its own size when restored.
+TEST_F(PlacementTest, AWindowLeftMaximisedComesBackMaximised)
+{
+    for (const TPlacementOptions options : {TPlacementOptions(fpPosition), fpState | fpPosition}) {
+        {
+            PlacedWindow w(u"MainForm\\"_s, options);
+            w.form.show();
+            w.form.setGeometry(60, 70, 320, 240);
+            w.form.showMaximized();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.form.isMaximized(); }));
+            w.form.close();
+        }
+        PlacedWindow w(u"MainForm\\"_s, options);
+        w.form.show();
+        EXPECT_TRUE(w.form.windowState() & Qt::WindowMaximized) << options;
+        w.form.showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.form.geometry() == QRect(60, 70, 320, 240); })) << options;
+        w.form.close();
+    }
+}

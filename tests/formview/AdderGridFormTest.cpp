@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -328,4 +329,35 @@ TEST_F(AdderTest, FilledAndStoredWithTheKeyboardAlone)
     EXPECT_EQ(adder->result(), QDialog::Accepted);
     EXPECT_FALSE(adder->isVisible());
     EXPECT_EQ(field->AdderData(), u"100=Alfa,2*3=Beta,4=Gamma"_s);
+}
+
+// Enter commits the amount; what is typed next replaces it, as in a fresh cell, also when it
+// comes before the window has had a moment to itself.
+TEST_F(AdderTest, TypingAfterEnterReplacesTheAmount)
+{
+    adder->SetField(field);
+    adder->show();
+    QTest::mouseClick(adder->Grid()->viewport(), Qt::LeftButton, {},
+                      adder->Grid()->visualRect(adder->Grid()->model()->index(0, 2)).center());
+    adder->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
+    // Straight to the widget with the focus, one key after another, as a quick hand types.
+    const auto key = [](Qt::Key Key, char Text = 0) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier, Text ? QString(QLatin1Char(Text)) : QString());
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier, Text ? QString(QLatin1Char(Text)) : QString());
+        QApplication::sendEvent(focus, &release);
+    };
+    for (const char c : {'1', '0', '0'})
+        key(Qt::Key(c), c);
+    key(Qt::Key_Return);
+    EXPECT_EQ(adder->AmountText(1), u"100"_s);
+    for (const char c : {'7', '7'})
+        key(Qt::Key(c), c);
+    key(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(adder->AmountText(1), u"77"_s);
+    EXPECT_EQ(adder->SumLabel()->text(), u"77,00"_s);
 }

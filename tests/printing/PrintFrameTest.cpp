@@ -992,3 +992,42 @@ TEST_F(PrintWindowTest, TheSimplifiedViewFitsASmallScreenWithItsButtons)
         EXPECT_LE(at.right(), seen.right()) << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
 }
+
+// Options changed, the window narrowed and opened again, a few times over: every tool band is
+// stored and shown with the width its controls need (also one whose list is filled after the
+// bands are laid out), none of them behind its chevron.
+TEST_F(PrintWindowTest, ToolBandsStayWholeAcrossRestarts)
+{
+    for (int run = 0; run < 4; ++run) {
+        form->Frame().Command(u"menu_Print"_s)->trigger();
+        ASSERT_NE(Window(), nullptr);
+        TFrame_FormulPrint* f = Window()->FormulPrint;
+        f->SetSimpleView(false);
+        Window()->resize(QSize(800, 600) - QSize(2, 30));
+        QCoreApplication::processEvents();
+        for (QWidget* band : f->ControlBar->Bands()) {
+            if (!qobject_cast<QToolBar*>(band) || band->isHidden())
+                continue;
+            const std::string name = band->objectName().toStdString();
+            const int needed = band->sizeHint().width();
+            if (run > 0) {
+                const int stored = ApliParams()->ReadSectionValue(u"PrintParam"_s, band->objectName() + u"_W"_s).toInt();
+                EXPECT_GE(stored, needed) << name << " run " << run;
+            }
+            // Where the window leaves it room, the band shows it all.
+            if (band->x() + needed > f->ControlBar->contentsRect().right() + 1)
+                continue;
+            EXPECT_GE(band->width(), needed) << name << " run " << run;
+            const auto* chevron = band->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+            EXPECT_FALSE(chevron && chevron->isVisible()) << name << " run " << run;
+        }
+        QTest::mouseClick(run % 2 ? f->b_ToWidth : f->b_ToHeight, Qt::LeftButton);
+        QTest::mouseClick(run % 2 ? f->b_Portrait : f->b_Landscape, Qt::LeftButton);
+        Window()->resize(560, 500);
+        QCoreApplication::processEvents();
+        Window()->close();
+        for (TForm_FormulPrint* w : PrintWindows())
+            delete w;
+        FreeApliParams();
+    }
+}

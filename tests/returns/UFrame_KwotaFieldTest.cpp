@@ -141,6 +141,20 @@ TEST_F(KwotaFrame, OrderKeepsItsChoicesInItsOwnFields)
     EXPECT_EQ(amount(doc, 5), zl(99.10));
 }
 
+TEST_F(KwotaFrame, OrderRewritesTheWordsAtOnceWhenCashOrTheirFormIsTicked)
+{
+    auto* f = frame<TFrame_KwotaUSPField>(u"USP1_2"_s, 5);
+    click(f->c_Przelew);
+    set(doc, 5, u"12,5"_s);
+    recalc(doc);
+    click(f->c_Wplata);
+    EXPECT_EQ(text(doc, 6), USPWAmountText(2, false, 12.5L));
+    click(f->c_rodz2);
+    EXPECT_EQ(text(doc, 6), USPWAmountText(2, true, 12.5L));
+    click(f->c_rodz1);
+    EXPECT_EQ(text(doc, 6), USPWAmountText(2, false, 12.5L));
+}
+
 TEST_F(KwotaFrame, FramesOfferedOnTheWordsFieldOnlyForCash)
 {
     TFormulData* slip = open(u"BPW2_1"_s);

@@ -1,16 +1,19 @@
 // The options dialog "Właściwości programu" and its pages: each page loads its settings,
 // takes changes by clicks, stores them and the open document windows take them.
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include "WindowTestFixture.h"
@@ -394,6 +397,42 @@ TEST_F(OptionsDialog, DictionaryTextsSwitchesAndLocks)
     EXPECT_TRUE(IsAutoComplementKeyLocked(u"pesel"_s));
     EXPECT_FALSE(AutoComplementFillSwitch());
     EXPECT_EQ(param(u"AutoFill"_s), u"false"_s);
+}
+
+// The box that adds a text shows its whole title (beside the window's icon and buttons) and
+// room for a text of a few words.
+TEST_F(OptionsDialog, TheAddBoxShowsItsWholeTitleAndRoomForTheText)
+{
+    TForm_ApliParams* d = open();
+    auto* p = page<TFrame_DictParams>(d);
+    int longest = 0;
+    for (int i = 0; i < p->cbSymbole->count(); ++i)
+        if (p->cbSymbole->itemText(i).size() > p->cbSymbole->itemText(longest).size())
+            longest = i;
+    p->cbSymbole->setCurrentIndex(longest);
+    const QString caption = u"Dodawanie tekstu dla \""_s + p->cbSymbole->currentText() + u'"';
+    const ScopedHook dialogs(ParamsPagesDialogs());
+    ParamsPagesDialogs().InputQuery = {};
+    const int before = p->lb_Texts->count();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "the box is not open";
+            return;
+        }
+        seen = true;
+        EXPECT_EQ(box->windowTitle(), caption);
+        const QFontMetrics m(box->font());
+        EXPECT_GE(box->width(), m.horizontalAdvance(caption) + 4 * m.height());
+        const auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_GE(edit->width(), 40 * m.averageCharWidth());
+        box->reject();
+    });
+    click(p->bAdd);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(p->lb_Texts->count(), before);
 }
 
 TEST_F(OptionsDialog, ADictionaryTextEditedToNothingIsTakenOff)

@@ -668,6 +668,17 @@ TEST_F(WindowTest, ScaleListChoosesFixedAndFreeScales)
     EXPECT_EQ(scale->itemText(1), u"40,0 %"_s);
 }
 
+// Opened at a scale of the options that the list does not hold, the box shows it as the free one.
+TEST_F(WindowTest, ADocumentOpenedAtAnotherScaleShowsItInTheScaleBox)
+{
+    ApliParams()->SetParam(u"BeginDocScaleId"_s, 1);
+    ApliParams()->SetParam(u"BeginDocScale"_s, 120);
+    load(u"MAIN_1"_s, false);
+    ASSERT_EQ(frame().ActiveView()->Scale(), 120);
+    EXPECT_EQ(frame().ScaleBox()->currentIndex(), 1);
+    EXPECT_EQ(frame().ScaleBox()->currentText(), u"120,0 %"_s);
+}
+
 TEST_F(WindowTest, NewViewStartsAtTheLowestScaleWhenEverySettingGivesZero)
 {
     ApliParams()->SetParam(u"BeginDocScaleId"_s, 2);

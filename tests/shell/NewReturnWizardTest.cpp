@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +152,20 @@ TEST_F(NewReturnWizard, ANewRunStartsOnTheFirstTabAndRefusesUntilAReturnIsChosen
     EXPECT_EQ(documents.GetLink(1, 0), 0);
     EXPECT_TRUE(flags.Alone);
     EXPECT_FALSE(flags.Jointly || flags.Jointly6a || flags.SingleParent || flags.Separately || flags.Separation);
+}
+
+// On an 800x600 screen the window with its frame stays inside what the screen offers;
+// the pages scroll in what is left.
+TEST_F(NewReturnWizard, TheWindowAndItsFrameFitASmallScreen)
+{
+    run(false, [](Tform_New2007* w) {
+        const QRect screen(0, 0, 800, 600);
+        const QMargins frame(4, 23, 4, 4);
+        w->FitOnScreen(screen, frame);
+        EXPECT_TRUE(screen.contains(w->geometry().marginsAdded(frame)))
+            << w->geometry().width() << "x" << w->geometry().height();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return w->ScrollBox->verticalScrollBar()->maximum() > 0; }));
+    });
 }
 
 TEST_F(NewReturnWizard, ModeLinksOpenTheirTabs)

@@ -357,7 +357,10 @@ void TControlBarManager::SaveLayout()
         const QString n = band->objectName();
         Write(n + u"_L"_s, band->x());
         Write(n + u"_T"_s, band->y());
-        Write(n + u"_W"_s, band->width());
+        // A band cut short by a narrow window, or measured before its controls were filled,
+        // is stored whole: the next start would otherwise hide its controls behind the chevron.
+        const bool toolBar = qobject_cast<QToolBar*>(band);
+        Write(n + u"_W"_s, toolBar ? std::max(TControlBar::GivenWidth(band), band->sizeHint().width()) : band->width());
         Write(n + u"_H"_s, band->height());
         Write(n + u"_V"_s, !band->isHidden());
     }

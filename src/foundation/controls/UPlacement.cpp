@@ -311,6 +311,8 @@ const QString kTop = u"Top"_s;
 const QString kWidth = u"Width"_s;
 const QString kHeight = u"Height"_s;
 const QString kState = u"State"_s;
+const QString kMaximized = u"Maximized"_s;
+constexpr int kWholePlacement = jfpSize | jfpLocation;
 const QString kActiveControl = u"ActiveControl"_s;
 
 int readInt(const TPlacementStorage& s, const QString& name, bool& ok)
@@ -351,10 +353,9 @@ const QScreen* screenOf(const QWidget& Form, const QRect& At)
         return screen;
     return Form.screen() ? Form.screen() : QGuiApplication::primaryScreen();
 }
+}
 
-// The frame the window manager puts around Form: its own once shown; before its first
-// showing, that of a window already up.
-QMargins knownFrame(const QWidget& Form)
+QMargins KnownWindowFrame(const QWidget& Form)
 {
     if (const QWindow* own = Form.windowHandle(); own && own->isVisible())
         return own->frameMargins();
@@ -363,12 +364,11 @@ QMargins knownFrame(const QWidget& Form)
             return w->frameMargins();
     return {};
 }
-}
 
 QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted)
 {
     const QScreen* screen = screenOf(Form, Wanted);
-    return screen ? FitInsideScreen(Wanted, screen->availableGeometry(), knownFrame(Form)) : Wanted;
+    return screen ? FitInsideScreen(Wanted, screen->availableGeometry(), KnownWindowFrame(Form)) : Wanted;
 }
 
 void FitFormOnScreen(QWidget& Form, const QMargins& Frame)
@@ -420,6 +420,9 @@ void TFormPlacement::SaveFormPlacement()
     }
     if (m_options & jfpState)
         storage->WriteString(path, kState, QString::number(m_form->isMaximized() ? 2 : 0));
+    // A window left maximised is placed so again: that belongs to its place, not to its state.
+    if ((m_options & kWholePlacement) == kWholePlacement)
+        storage->WriteString(path, kMaximized, QString::number(m_form->isMaximized() ? 1 : 0));
     if (m_options & jfpActiveControl) {
         const QWidget* focus = m_form->focusWidget();
         storage->WriteString(path, kActiveControl, focus && focus != m_form ? focus->objectName() : QString());
@@ -457,11 +460,17 @@ void TFormPlacement::RestoreFormPlacement()
     }
     if (place)
         m_form->setGeometry(FitInsideScreen(*m_form, r));
+    bool maximise = false;
     if (m_options & jfpState) {
         bool ok = false;
-        if (readInt(*storage, kState, ok) == 2 && ok)
-            m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
+        maximise = readInt(*storage, kState, ok) == 2 && ok;
     }
+    if ((m_options & kWholePlacement) == kWholePlacement) {
+        bool ok = false;
+        maximise = maximise || (readInt(*storage, kMaximized, ok) == 1 && ok);
+    }
+    if (maximise)
+        m_form->setWindowState(m_form->windowState() | Qt::WindowMaximized);
     if (m_options & jfpActiveControl) {
         const QString name = storage->ReadString(storage->Path(), kActiveControl, QString());
         if (!name.isEmpty())

@@ -95,6 +95,9 @@ TPlacementOptions TranslateJvOptions(TJvPlacementOptions Options);
 QRect FitInsideScreen(const QRect& Wanted, const QRect& Available, const QMargins& Frame = {});
 // The same for Form at Wanted, inside the available area of the screen it opens on.
 QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted);
+// The frame the window manager puts around Form: its own once shown; before its first
+// showing, that of a window already up; none when no window is framed.
+QMargins KnownWindowFrame(const QWidget& Form);
 // Form (a window shown) moved and shrunk so that it and Frame around it lie inside the
 // available area of its screen; a maximised or full-screen window is the window manager's.
 void FitFormOnScreen(QWidget& Form, const QMargins& Frame);

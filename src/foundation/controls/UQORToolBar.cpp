@@ -75,6 +75,12 @@ const char kGivenWidth[] = "zefoGivenWidth";
 const char kFittedWidth[] = "zefoFittedWidth";
 }
 
+int TControlBar::GivenWidth(const QWidget* Band)
+{
+    const QVariant given = Band->property(kGivenWidth);
+    return given.isValid() ? given.toInt() : Band->width();
+}
+
 void TControlBar::FitBandsToWidth()
 {
     if (m_fitting)
@@ -231,6 +237,22 @@ void TQORToolBar::actionEvent(QActionEvent* Event)
             if (const int needed = sizeHint().width(); width() < needed)
                 resize(needed, height());
         }), Qt::QueuedConnection);
+}
+
+bool TQORToolBar::event(QEvent* Event)
+{
+    const bool result = QToolBar::event(Event);
+    // A control that grew after the band was laid out (a list filled later) would slip behind
+    // the chevron: the band widens with it. Only growth counts (until first heard of, over the
+    // width given), so a band dragged narrower stays.
+    if (Event->type() == QEvent::LayoutRequest && qobject_cast<TControlBar*>(parentWidget())) {
+        const int needed = sizeHint().width();
+        const int given = TControlBar::GivenWidth(this);
+        if (needed > (m_needed > 0 ? m_needed : given) && given < needed)
+            resize(needed, height());
+        m_needed = needed;
+    }
+    return result;
 }
 
 // --- Routines ----------------------------------------------------------------------------

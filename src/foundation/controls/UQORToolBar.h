@@ -33,6 +33,8 @@ public:
     // A tool bar never reaches past the bar's right edge: narrower, it shows its chevron with
     // what it cannot show; it widens again to the width it was given as room comes back.
     void FitBandsToWidth();
+    // The width a band was given (laid out, dragged, loaded), before a narrow bar cut it.
+    static int GivenWidth(const QWidget* Band);
 
 protected:
     void childEvent(QChildEvent* Event) override;
@@ -79,6 +81,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void actionEvent(QActionEvent* Event) override;
+    bool event(QEvent* Event) override;
 
 private:
     bool Sizable() const;
@@ -94,6 +97,7 @@ private:
     QPoint m_dragStart;
     int m_dragWidth = 0;
     int m_dragHeight = 0;
+    int m_needed = 0;
 };
 
 // The greatest bottom edge among Band's child controls that end above its
