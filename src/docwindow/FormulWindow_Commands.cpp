@@ -83,6 +83,8 @@ constexpr std::array kCommands{
     TCommandInfo{ToWindow, u"m_ToWindow", u"W osobnym oknie", u"", u"", kCheck},
     TCommandInfo{Scale, u"m_Scale", u"Skala"},
     TCommandInfo{GotoPage, u"m_GotoPage", u"Pokaż stronę"},
+    TCommandInfo{GoToErr, u"m_GoToErr", u"Okienko &błędów", u"Przenosi kursor do okienka błędów", u"Ctrl+B",
+                 0, docs},
     TCommandInfo{HiddenErr, u"m_HiddenErr", u"Wyświetlanie błędów ukrytych",
                  u"Ustawia wyświetlanie w okienku błędów wszystkich tekstów, także tych , które zostały ukryte.", u"",
                  kCheck},
@@ -146,7 +148,7 @@ const E kEdit[]{cmd(UndoData), cmd(RedoData), sep, cmd(Undo), sep, cmd(Cut), cmd
 const E kView[]{cmd(ZoomIn), cmd(ZoomOut), cmd(AdjustW), cmd(TwoCols),
                 E{E::Submenu, TCommandId::Count, u"Miniaturki"}, cmd(Icons), cmd(IconLeft), cmd(IconTop),
                 cmd(IconRight), cmd(IconBottom), cmd(ToWindow), end,
-                cmd(Scale), cmd(GotoPage), sep, cmd(HiddenErr), cmd(InfoErr), cmd(HideStatusbar)};
+                cmd(Scale), cmd(GotoPage), sep, cmd(GoToErr), cmd(HiddenErr), cmd(InfoErr), cmd(HideStatusbar)};
 const E kDocument[]{cmd(ConnectToMainForm), cmd(DisconnectSubForm), cmd(DocDelete), sep, cmd(CalcDoc),
                     cmd(UpperCase), cmd(FontDoc), sep, cmd(StopEdit), cmd(GoToField), cmd(OpenAdder),
                     cmd(SetNoCalc), cmd(Notes), cmd(Calendar), cmd(HelpToDoc1), cmd(ScriptEdit),

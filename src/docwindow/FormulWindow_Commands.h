@@ -19,7 +19,7 @@ enum class TCommandId {
     UndoData, RedoData, Undo, Cut, Copy, Paste, Del, SelectAll, CopyData, PasteData,
     // Widok
     ZoomIn, ZoomOut, AdjustW, TwoCols, Icons, IconLeft, IconTop, IconRight, IconBottom, ToWindow,
-    Scale, GotoPage, HiddenErr, InfoErr, HideStatusbar,
+    Scale, GotoPage, GoToErr, HiddenErr, InfoErr, HideStatusbar,
     // Dokument
     ConnectToMainForm, DisconnectSubForm, DocDelete, CalcDoc, UpperCase, FontDoc, StopEdit, GoToField,
     OpenAdder, SetNoCalc, Notes, Calendar, HelpToDoc1, ScriptEdit, ZapiszTabZal, AddPage,

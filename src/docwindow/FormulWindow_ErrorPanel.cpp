@@ -60,29 +60,43 @@ void TFrame_FormulWindow::UpdateErrorPanel()
 {
     m_Timer1->stop();
     QPointer<QWidget> focus = QApplication::focusWidget();
-    if (m_ErrPanel->ListBox()->count() > 0) {
-        if (m_ErrPanel->isHidden()) {
-            // A hidden splitter child comes back at its size hint, which for the
-            // panel is nothing: it gets the room it had, out of the view's share.
-            m_ErrPanel->show();
-            QList<int> sizes = m_Splitter1->sizes();
-            const int total = sizes.value(0) + sizes.value(1);
-            if (total > 0) {
-                const int h = std::clamp(m_ErrPanelHeight, kMinErrPanelHeight, std::max(kMinErrPanelHeight, total / 2));
-                m_Splitter1->setSizes({total - h, h});
-            } else {
-                m_ErrPanel->resize(m_ErrPanel->width(), m_ErrPanelHeight);
-            }
-        }
-    } else {
+    if (m_ErrPanel->ListBox()->count() > 0)
+        showErrorPanel();
+    else
         m_ErrPanel->hide();
-    }
     KeepErrorPanelOnScreen();
     if (focus)
         focus->setFocus();
     if (m_ErrPanel->ErrorsChanged())
         m_ErrPanel->Blink();
     m_ErrPanel->SaveErrors();
+}
+
+void TFrame_FormulWindow::showErrorPanel()
+{
+    if (!m_ErrPanel->isHidden())
+        return;
+    // A hidden splitter child comes back at its size hint, which for the panel is
+    // nothing: it gets the room it had, out of the view's share.
+    m_ErrPanel->show();
+    QList<int> sizes = m_Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total > 0) {
+        const int h = std::clamp(m_ErrPanelHeight, kMinErrPanelHeight, std::max(kMinErrPanelHeight, total / 2));
+        m_Splitter1->setSizes({total - h, h});
+    } else {
+        m_ErrPanel->resize(m_ErrPanel->width(), m_ErrPanelHeight);
+    }
+}
+
+void TFrame_FormulWindow::FocusErrorList()
+{
+    showErrorPanel();
+    KeepErrorPanelOnScreen();
+    TErrListBox* list = m_ErrPanel->ListBox();
+    if (list->count() > 0 && !list->currentIndex().isValid())
+        list->setCurrentRow(0);
+    list->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TFrame_FormulWindow::KeepErrorPanelOnScreen()

@@ -60,6 +60,15 @@ void TFrame_FormulWindow::AdderFieldExec(TFormulField* Field, bool& Handled)
 {
     if (!Field || !EditorOpen())
         return;
+    // Asked before the adder stands, so that no window rises over the question; after "Nie"
+    // nothing opens.
+    m_EditPrintedRefused = false;
+    if (m_ActiveManager->GetReadOnly() && m_EditPrintedRefused) {
+        Handled = true;
+        return;
+    }
+    if (!EditorOpen())
+        return;
     TFormulEditor* editor = m_ActiveManager->Editor();
     QPointer<QWidget> focus = QApplication::focusWidget();
     TForm_AdderGrid adder(window());

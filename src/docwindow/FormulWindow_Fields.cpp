@@ -213,6 +213,7 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
     if (!askYes(text)) {
         // The keys typed meanwhile would change nothing: the document is read-only.
         ReadOnly = true;
+        m_EditPrintedRefused = true;
         return;
     }
     typedAhead.HandOn();

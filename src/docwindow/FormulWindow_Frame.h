@@ -214,6 +214,8 @@ public:
     void UpdateErrorPanel();
     // Moves or shortens the window so that a listed panel is not below the screen.
     void KeepErrorPanelOnScreen();
+    // The keyboard into the message list, the panel shown first when it is hidden.
+    void FocusErrorList();
 
     // --- Documents' commands --------------------------------------------------------------
     void menu_ConnectToMainFormClick();
@@ -351,6 +353,7 @@ private:
     void buildComponents();
     void buildViewArea();
     void buildErrorPanel();
+    void showErrorPanel();
     void buildStatusBar();
     // Menus and tool bars, made from the command table (FormulWindow_Menus.cpp).
     QAction* makeCommand(const TCommandInfo& Info, QMenu* Menu);
@@ -443,6 +446,8 @@ private:
         double Printed = 0;
     };
     std::map<QString, TEditAgreed> m_EditPrinted;
+    // The last question about editing a printed document was answered "Nie".
+    bool m_EditPrintedRefused = false;
     QStatusBar* m_StatusBar = nullptr;
     QLabel* m_StatusText = nullptr;
     QComboBox* m_Pages = nullptr;

@@ -196,6 +196,7 @@ void TFrame_FormulWindow::connectViewCommands()
     onToggle(ToWindow, [this](bool On) { iconsToWindowChosen(On); });
     onCommand(Scale, [this] { m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_Scale"_s)); });
     onCommand(GotoPage, [this] { m_ControlBarManager->FloatToolBar(findChild<QWidget*>(u"tb_GoToPage"_s)); });
+    onCommand(GoToErr, [this] { FocusErrorList(); });
     onToggle(HiddenErr, [this](bool On) {
         m_ErrPanel->SetShowHidden(On);
         m_ErrPanel->UpdateButtons();

@@ -137,7 +137,7 @@ void TForm_FormulPrint::keyPressEvent(QKeyEvent* Event)
         return;
     }
     if (Event->key() == Qt::Key_P && (Event->modifiers() & Qt::ControlModifier)) {
-        FormulPrintb_PrintClick();
+        Command::Run([this] { FormulPrintb_PrintClick(); });
         return;
     }
     TQORForm::keyPressEvent(Event);

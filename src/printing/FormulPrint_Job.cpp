@@ -13,6 +13,7 @@
 #include "formengine/UFormulData.h"
 #include "formview/DocumentWindowHooks.h"
 #include "foundation/UApliParams.h"
+#include "foundation/UQORUtils.h"
 #include "platform/Printers.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
@@ -129,9 +130,9 @@ void TFrame_FormulPrint::QueuePrint()
         try {
             PrintJob();
         } catch (const std::exception& E) {
-            PrintInfo->AddLine(u"<b>Błąd wydruku:</b> "_s + QString::fromStdString(E.what()).toHtmlEscaped());
-            Questions::ask(QString::fromStdString(E.what()), kWarning, Questions::Button::Ok, Questions::Button::Ok,
-                           Questions::Kind::Error);
+            const QString text = ExceptionMessageText(E);
+            PrintInfo->AddLine(u"<b>Błąd wydruku:</b> "_s + text.toHtmlEscaped());
+            Questions::ask(text, kWarning, Questions::Button::Ok, Questions::Button::Ok, Questions::Kind::Error);
         }
         if (!FQueue.isEmpty())
             FQueue.removeFirst();

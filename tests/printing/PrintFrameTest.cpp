@@ -65,7 +65,14 @@ public:
     bool Valid = true;
     QList<int> Duplexes, Sources, Dpis;
     std::function<void(const TTestPrinter&)> OnStart;
+    std::function<void()> OnCopies;
     bool IsValid() const override { return Valid; }
+    void SetCopies(int Value) override
+    {
+        if (OnCopies)
+            OnCopies();
+        TImagePrinter::SetCopies(Value);
+    }
     QList<int> DuplexModes() const override { return Duplexes; }
     QList<int> PaperSources() const override { return Sources; }
     QList<int> Resolutions() const override { return Dpis; }
@@ -108,6 +115,8 @@ struct PrintFrameTest : ::testing::Test {
     QList<int> duplexes, sources, dpis;
     QStringList names{u"Drukarka testowa"_s, u"Druga drukarka"_s};
     int jobDuplex = -1, jobSource = -1, jobQuality = -1;
+    // The memory runs out as the copies are set, or as a job begins.
+    bool noMemoryForCopies = false, noMemoryForJob = false;
 
     void SetUp() override
     {
@@ -132,7 +141,13 @@ struct PrintFrameTest : ::testing::Test {
                                        p->Sources = sources;
                                        p->Dpis = dpis;
                                    }
+                                   p->OnCopies = [this] {
+                                       if (noMemoryForCopies)
+                                           throw std::bad_alloc();
+                                   };
                                    p->OnStart = [this](const TTestPrinter& P) {
+                                       if (noMemoryForJob)
+                                           throw std::bad_alloc();
                                        jobDuplex = P.Duplex();
                                        jobSource = P.PaperSource();
                                        jobQuality = P.Quality();
@@ -601,6 +616,29 @@ TEST_F(PrintWindowTest, PrintCommandShowsThePreviewAndItsPrintButtonPrints)
     form->Frame().CloseDocument(shown, false);
     EXPECT_EQ(Window()->GetFormulData(), nullptr);
     EXPECT_FALSE(Window()->isVisible());
+}
+
+// Ctrl+P prints as the button does: an error it meets ends that print alone and is told in
+// the "UWAGA !" box, an error of memory in Polish, wherever it comes.
+TEST_F(PrintWindowTest, CtrlPRunsAsTheButtonAndTellsAnErrorOfMemoryInPolish)
+{
+    form->Frame().Command(u"menu_Print"_s)->trigger();
+    ASSERT_NE(Window(), nullptr);
+    Window()->FormulPrint->SetSimpleView(true);
+    for (bool* noMemory : {&noMemoryForCopies, &noMemoryForJob}) {
+        SCOPED_TRACE(noMemory == &noMemoryForCopies ? "copies" : "job");
+        const size_t askedBefore = answers->asked().size();
+        *noMemory = true;
+        QTest::keyClick(Window(), Qt::Key_P, Qt::ControlModifier);
+        *noMemory = false;
+        ASSERT_EQ(answers->asked().size(), askedBefore + 1);
+        EXPECT_EQ(answers->asked().back().question.text, u"Za mało pamięci, aby wykonać tę operację."_s);
+        EXPECT_EQ(answers->asked().back().question.caption, u"UWAGA !"_s);
+        EXPECT_EQ(Printed().size(), 0);
+        EXPECT_FALSE(shown->IsPrinted());
+    }
+    QTest::keyClick(Window(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(Printed().size(), 4);
 }
 
 TEST_F(PrintWindowTest, DocumentClosedWhilePrintingIsPrintedToTheEnd)

@@ -1235,36 +1235,50 @@ TEST_F(PrintedPit37Window, AClickHeldWhileAskedTakesTheFocusAndTheKeysAfterItGoT
     }
 }
 
-// A command that asks first and then opens its window: what was typed and clicked while asked
-// goes into that window (a click where it lands in it), and none of it reaches the return
-// once the window is closed.
-TEST_F(PrintedPit37Window, InputHeldWhileAskedGoesIntoTheAdderTheCommandOpensAndNoFurther)
-{
-    QStringList joint = kStart;
-    joint.replace(joint.indexOf(u"6=01"_s), u"6=02"_s);
-    openWindow(joint);
-    goTo(u"79"_s);
-    ASSERT_EQ(edited(), u"79"_s);
-    auto* button = frame().findChild<QToolButton*>(u"btn_adder"_s);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }));
-    const auto clickAdderButton = [&] {
+// A joint return typed at 79, a sum the adder takes, with the adder's button; the adder
+// the button opens is watched for.
+struct PrintedJointPit37Window : PrintedPit37Window {
+    QToolButton* button = nullptr;
+    const QStringList positions{u"79"_s, u"80"_s, u"81"_s, u"82"_s, u"83"_s, u"84"_s, u"85"_s,
+                                u"86"_s, u"87"_s, u"88"_s, u"89"_s, u"90"_s, u"91"_s};
+    bool adderSeen = false;
+
+    void SetUp() override
+    {
+        PrintedPit37Window::SetUp();
+        QStringList joint = kStart;
+        joint.replace(joint.indexOf(u"6=01"_s), u"6=02"_s);
+        openWindow(joint);
+        goTo(u"79"_s);
+        ASSERT_EQ(edited(), u"79"_s);
+        button = frame().findChild<QToolButton*>(u"btn_adder"_s);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }));
+    }
+    void clickAdderButton()
+    {
         QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form, button->rect().center()));
-    };
+    }
     // Runs Step on the adder once it stands and nothing is held for it any longer; it closes
-    // with "Anuluj".
-    const auto onAdder = [&](std::function<void(TForm_AdderGrid*)> Step) {
+    // with "Anuluj" unless the input held for it closed it.
+    void onAdder(std::function<void(TForm_AdderGrid*)> Step)
+    {
+        adderSeen = false;
         auto* poll = new QTimer(form);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, Step] {
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, Step] {
             auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
             if (!adder || !adder->isVisible())
                 return;
+            adderSeen = true;
             poll->stop();
             poll->deleteLater();
             ActOnModal<TForm_AdderGrid>(adder, [Step](TForm_AdderGrid* Adder) {
+                const QPointer<TForm_AdderGrid> alive(Adder);
                 ASSERT_TRUE(QTest::qWaitForWindowExposed(Adder));
                 EXPECT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }))
                     << "the input held for the adder waits on";
+                if (!alive || !Adder->isVisible())
+                    return;
                 Step(Adder);
                 QPushButton* cancel = nullptr;
                 for (QPushButton* b : Adder->findChildren<QPushButton*>())
@@ -1276,38 +1290,56 @@ TEST_F(PrintedPit37Window, InputHeldWhileAskedGoesIntoTheAdderTheCommandOpensAnd
             });
         });
         poll->start(5);
-    };
-
-    // Where the adder's first cell comes on the screen, as a user who opened it before knows.
-    QPoint cell;
-    onAdder([&](TForm_AdderGrid* Adder) {
-        TAdderGrid* grid = Adder->Grid();
-        cell = grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(0, 1)).center());
-    });
-    clickAdderButton();
-    ASSERT_FALSE(cell.isNull());
-    ASSERT_EQ(edited(), u"79"_s);
-    const QStringList positions{u"79"_s, u"80"_s, u"81"_s, u"82"_s, u"83"_s, u"84"_s, u"85"_s,
-                                u"86"_s, u"87"_s, u"88"_s, u"89"_s, u"90"_s, u"91"_s};
-    const auto amounts = [&] {
+    }
+    // Where the adder's cell of Row (from 1) and Column comes on the screen, as a user who
+    // opened it before knows.
+    QPoint adderCell(int Row, int Column)
+    {
+        QPoint cell;
+        onAdder([&](TForm_AdderGrid* Adder) {
+            TAdderGrid* grid = Adder->Grid();
+            cell = grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(Row - 1, Column)).center());
+        });
+        clickAdderButton();
+        EXPECT_FALSE(cell.isNull());
+        return cell;
+    }
+    QStringList amounts()
+    {
         QStringList a;
         for (const QString& p : positions)
             a << amount(field(p));
         return a;
-    };
+    }
+    // A click on the window at a point of the screen, then the keys; Tab and Esc as '\t' and
+    // '\x1b'.
+    static void clickAndType(QWindow* Window, QPoint At, const std::string& Keys)
+    {
+        QTest::mouseClick(Window, Qt::LeftButton, {}, Window->mapFromGlobal(At));
+        for (const char c : Keys)
+            if (c == '\t')
+                QTest::keyClick(Window, Qt::Key_Tab);
+            else if (c == '\x1b')
+                QTest::keyClick(Window, Qt::Key_Escape);
+            else
+                QTest::keyClick(Window, c);
+    }
+};
+
+// A command that asks first and then opens its window: what was typed and clicked while asked
+// goes into that window (a click where it lands in it), and none of it reaches the return
+// once the window is closed.
+TEST_F(PrintedJointPit37Window, InputHeldWhileAskedGoesIntoTheAdderTheCommandOpensAndNoFurther)
+{
+    const QPoint cell = adderCell(1, 1);
+    ASSERT_EQ(edited(), u"79"_s);
     const QStringList before = amounts();
 
     doc->SetPrinted(true);
     onBoxes({[&](QMessageBox* Box) {
         asked = Box->text();
         // The adder is not up yet: the click lands on the window under the box.
-        QWindow* window = form->windowHandle();
-        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(cell));
-        for (const char c : std::string("abc\t100\tdef\t200\t"))
-            if (c == '\t')
-                QTest::keyClick(window, Qt::Key_Tab);
-            else
-                QTest::keyClick(window, c);
+        clickAndType(form->windowHandle(), cell, "abc\t100\tdef\t200\t");
         ASSERT_TRUE(Box->isVisible()) << "the input typed on answered the question";
         QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton);
     }});
@@ -1324,6 +1356,52 @@ TEST_F(PrintedPit37Window, InputHeldWhileAskedGoesIntoTheAdderTheCommandOpensAnd
     EXPECT_EQ(edited(), u"79"_s);
     EXPECT_EQ(openFrame(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The adder's question answered while the user goes on: after "Tak" a click held for the
+// adder lands in the row it was aimed at, and what follows the adder's close is dropped;
+// after "Nie" nothing opens and nothing typed goes anywhere.
+TEST_F(PrintedJointPit37Window, HeldInputReachesTheAdderWhereAimedAndNeverPastItsCloseOrANo)
+{
+    const QPoint cell = adderCell(3, 1);
+    const QStringList before = amounts();
+    const struct {
+        QMessageBox::StandardButton Choice;
+        std::string Typed;
+        bool Opens;
+        QStringList Rows;   // 1 and 3 while the adder stands, once nothing is held
+    } runs[] = {{QMessageBox::Yes, "abc\t100\t", true, {u""_s, u""_s, u"abc"_s, u"100"_s}},
+                {QMessageBox::Yes, "abc\x1b\x1b" "500\t", true, {}},
+                {QMessageBox::No, "abc\t100\t", false, {}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.Typed + (r.Choice == QMessageBox::Yes ? " Tak" : " Nie"));
+        doc->SetPrinted(true);
+        asked.clear();
+        onBoxes({[&](QMessageBox* Box) {
+            asked = Box->text();
+            clickAndType(form->windowHandle(), cell, r.Typed);
+            ASSERT_TRUE(Box->isVisible()) << "the input typed on answered the question";
+            QTest::mouseClick(Box->button(r.Choice), Qt::LeftButton);
+        }});
+        QStringList rows;
+        onAdder([&](TForm_AdderGrid* Adder) {
+            rows = QStringList{Adder->Description(1), Adder->AmountText(1), Adder->Description(3),
+                               Adder->AmountText(3)};
+        });
+        clickAdderButton();
+        EXPECT_FALSE(asked.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
+        ASSERT_TRUE(RunQueuedEvents());
+        EXPECT_EQ(adderSeen, r.Opens);
+        EXPECT_EQ(rows, r.Rows);
+        EXPECT_EQ(amounts(), before);
+        EXPECT_EQ(edited(), u"79"_s);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<TForm_AdderGrid*>(w) && w->isVisible()) << "an adder stands";
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
 }
 
 // The field being typed is brought into view when its return comes back with less room

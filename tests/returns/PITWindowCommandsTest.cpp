@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -224,6 +225,11 @@ struct PITWindowCommands : ::testing::Test {
         QTest::keyClicks(editor, u"52340"_s);
         QCoreApplication::processEvents();
         ASSERT_TRUE(frame.EditorOpen());
+        // The pop-up menu copies the commands as they stand: once the update the typing
+        // asked for has run.
+        auto* update = frame.findChild<QTimer*>(u"TimerMenuUpdate"_s);
+        ASSERT_NE(update, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !update->isActive(); }));
         frame.FormulMenuPopup(frame.FormulMenu());
     }
 };

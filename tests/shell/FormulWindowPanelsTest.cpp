@@ -130,6 +130,39 @@ TEST_F(WindowPanelsTest, ErrorPanelComesWithRoomAndTheViewMenuSwitchesIt)
     EXPECT_TRUE(hidden->isChecked());
 }
 
+// Ctrl+B and the View menu's item take the keyboard from the field being typed into the
+// message list, bringing up the panel where it is hidden, with or without a message.
+TEST_F(WindowPanelsTest, TheKeyAndTheViewMenuPutTheKeyboardIntoTheMessages)
+{
+    showActive();
+    load(u"MAIN_1"_s, false);
+    TFormulErrPanel* panel = frame().ErrPanel();
+    TErrListBox* list = panel->ListBox();
+    const struct {
+        bool ByKey;
+        QString Amount;
+        int Messages;
+    } runs[] = {{true, u"50"_s, 0}, {false, u"150"_s, 1}, {true, u"150"_s, 1}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE((r.ByKey ? "Ctrl+B " : "menu ") + r.Amount.toStdString());
+        typeAmount(r.Amount);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == r.Messages && panel->isVisible() == (r.Messages > 0); }));
+        // Hidden, as the wizard leaves it.
+        panel->hide();
+        QWidget* editor = openField(u"10"_s);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        if (r.ByKey)
+            QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+        else
+            command(u"m_GoToErr"_s)->trigger();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_GT(list->height(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->currentRow(), r.Messages > 0 ? 0 : -1);
+    }
+}
+
 TEST_F(WindowPanelsTest, FieldTypedNextStaysInViewWhenThePanelOpensUnderIt)
 {
     // A low window: the panel takes a good part of the view's height.
