@@ -15,6 +15,7 @@
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -537,8 +538,9 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
     Close();
     FFirstPending = false;
     FStop = false;
-    if (FFileName.isEmpty() || !QFileInfo::exists(FFileName)) {
-        showError(DataFileMissingText(FFileName));
+    // A FIFO or a device is named as what it is, never opened; a file that is not there as missing.
+    if (const QString fault = NamedFileFault(FFileName); !fault.isEmpty()) {
+        showError(fault);
         return TOpenResult::Failed;
     }
     try {

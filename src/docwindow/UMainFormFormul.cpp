@@ -1,12 +1,10 @@
 #include "docwindow/UMainFormFormul.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
 
 #include <exception>
-#include <sys/stat.h>
 
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
@@ -25,6 +23,7 @@
 #include "formengine/UTypedSign.h"
 #include "platform/Codec1250.h"
 #include "platform/Currency.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
@@ -42,33 +41,9 @@ bool FileExists(const QString& FileName)
     return !FileName.isEmpty() && QFileInfo(FileName).isFile();
 }
 
-// Why a file named on the command line cannot be read, told from its type before anything
-// opens it (a FIFO would wait for a writer); empty for a regular file.
-QString FileArgumentFault(const QString& FileName)
-{
-    struct stat st = {};
-    if (FileName.isEmpty() || ::stat(QFile::encodeName(FileName).constData(), &st) != 0)
-        return QStringLiteral("Nie znalazłem pliku: %1 !").arg(FileName);
-    QString kind;
-    switch (st.st_mode & S_IFMT) {
-    case S_IFREG:
-        return QString();
-    case S_IFDIR:
-        kind = QStringLiteral("folder");
-        break;
-    case S_IFIFO:
-        kind = QStringLiteral("potok (FIFO)");
-        break;
-    case S_IFCHR:
-    case S_IFBLK:
-        kind = QStringLiteral("urządzenie");
-        break;
-    default:
-        kind = QStringLiteral("plik specjalny");
-        break;
-    }
-    return QStringLiteral("Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie czyta.").arg(FileName, kind);
-}
+// Why a file named on the command line cannot be read, found by opening it for reading (never
+// waiting on a FIFO) before anything else is done; empty when it can.
+QString FileArgumentFault(const QString& FileName) { return NamedFileFault(FileName); }
 
 // A named switch written with a slash (/CALC=), which is no file argument.
 bool IsSlashSwitch(const QString& Arg)
@@ -79,18 +54,6 @@ bool IsSlashSwitch(const QString& Arg)
     const QStringList switches = {QStringLiteral("CALC"), QStringLiteral("DN"),   QStringLiteral("DTX"),
                                   QStringLiteral("DTXOUT"), QStringLiteral("HIDE"), QStringLiteral("NOZIP")};
     return Arg.contains(u'=') && switches.contains(name, Qt::CaseInsensitive);
-}
-
-// A definition named on the command line: a file on disk (made absolute, as a
-// bare name means the built-in copy) or the name of a built-in definition, so a
-// form can be opened before any other way to choose one exists. Empty: neither.
-QString DefinitionArgument(const QString& FileName)
-{
-    if (FileExists(FileName))
-        return QFileInfo(FileName).absoluteFilePath();
-    if (!FileName.isEmpty() && !FileName.contains(u'/') && ResourceExistsForFile(FileName))
-        return FileName;
-    return QString();
 }
 
 bool StartsWith(const QString& Arg, QLatin1String Prefix)
@@ -116,6 +79,19 @@ bool FileArgumentReadable(const QString& FileName, bool Hide, bool& Failed)
         Failed = true;
     }
     return false;
+}
+
+// A definition named on the command line: a file on disk that can be read (made absolute,
+// as a bare name means the built-in copy) or the name of a built-in definition, so a form
+// can be opened before any other way to choose one exists. Empty: neither, and a batch run
+// has named the file and failed.
+QString DefinitionArgument(const QString& FileName, bool Hide, bool& Failed)
+{
+    if (!FileExists(FileName) && !FileName.isEmpty() && !FileName.contains(u'/') && ResourceExistsForFile(FileName))
+        return FileName;
+    if (!FileArgumentReadable(FileName, Hide, Failed))
+        return QString();
+    return QFileInfo(FileName).absoluteFilePath();
 }
 
 bool IsBlockLine(const QString& Line, QLatin1StringView Name)
@@ -264,6 +240,16 @@ void TForm_MainFormFormul::ProcessCommandLine()
     const bool hide = ParamExists(QStringLiteral("HIDE"));
     // A file that fails is reported and the others are still opened: a damaged
     // record must not take the windows of the good ones with it.
+    // What the definition's reading says may not name its file (a memory image of it):
+    // a batch run names it, as it names a data file it could not read.
+    const auto loadDefinition = [&](TCommandLineWindow* Target, const QString& File) {
+        if (!Attempt([&] {
+                Target->LoadDefinition(File, false, false, true);
+                return true;
+            })
+            && hide)
+            ShowError(QStringLiteral("Nie udało się wczytać definicji dokumentu z pliku \"%1\".").arg(File));
+    };
     const TStringList& params = GetParamList();
     for (int i = 0; i < params.Count(); ++i) {
         const QString arg = params[i];
@@ -276,10 +262,7 @@ void TForm_MainFormFormul::ProcessCommandLine()
                 continue;
             }
             // A definition after the data file replaces it; the rest of the line is not read.
-            Attempt([&] {
-                W->LoadDefinition(arg, false, false, true);
-                return true;
-            });
+            loadDefinition(W, arg);
             break;
         }
         if (StartsWith(arg, QLatin1String("-D="))) {
@@ -291,27 +274,17 @@ void TForm_MainFormFormul::ProcessCommandLine()
                 Attempt([&] { return target->LoadDataFile(file, false, nullptr, false, true, calc, nullptr); });
             dataLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-FN="))) {
-            const QString file = DefinitionArgument(arg.mid(4));
-            if (file.isEmpty()) {
-                FileArgumentReadable(arg.mid(4), hide, m_failed);
+            const QString file = DefinitionArgument(arg.mid(4), hide, m_failed);
+            if (file.isEmpty())
                 continue;
-            }
             if (TCommandLineWindow* target = CreateFormWindow())
-                Attempt([&] {
-                    target->LoadDefinition(file, false, false, true);
-                    return true;
-                });
+                loadDefinition(target, file);
             definitionLoaded = true;
         } else if (StartsWith(arg, QLatin1String("-F="))) {
-            const QString file = DefinitionArgument(arg.mid(3));
-            if (file.isEmpty()) {
-                FileArgumentReadable(arg.mid(3), hide, m_failed);
+            const QString file = DefinitionArgument(arg.mid(3), hide, m_failed);
+            if (file.isEmpty())
                 continue;
-            }
-            Attempt([&] {
-                W->LoadDefinition(file, false, false, true);
-                return true;
-            });
+            loadDefinition(W, file);
             definitionLoaded = true;
         }
     }

@@ -1,12 +1,12 @@
 #include "foundation/TStringList.h"
 
-#include <QFile>
 #include <algorithm>
 #include <memory>
 #include <numeric>
 #include <utility>
 
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 
 namespace {
@@ -656,22 +656,19 @@ QByteArray TStringList::SaveToBytes() const
 }
 
 namespace {
-QByteArray readWholeFile(const QString& fileName)
+QByteArray readWholeFile(const QString& fileName, qint64 maxBytes = -1)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EQORError(QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(fileName));
-    // What the file holds when opened, never more: a file that keeps growing
-    // while it is read cannot take all the memory.
-    const qint64 size = file.size();
-    const QByteArray bytes = file.read(size);
-    if (file.error() != QFileDevice::NoError || bytes.size() != size)
-        throw EQORError(QStringLiteral("Błąd odczytu pliku \"%1\".").arg(fileName));
-    return bytes;
+    FileReadResult read = ReadNamedFile(fileName, maxBytes);
+    if (!read.bytes)
+        throw EQORError(read.faultText(fileName));
+    return std::move(*read.bytes);
 }
 }
 
-void TStringList::LoadFromFile(const QString& fileName) { LoadFromBytes(readWholeFile(fileName)); }
+void TStringList::LoadFromFile(const QString& fileName, qint64 maxBytes)
+{
+    LoadFromBytes(readWholeFile(fileName, maxBytes));
+}
 
 void TStringList::LoadTextFromFile(const QString& fileName)
 {

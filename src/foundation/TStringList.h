@@ -196,7 +196,9 @@ public:
     // Windows-1250 text.
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
-    void LoadFromFile(const QString& fileName);
+    // A file that is no regular file, cannot be read or has more than maxBytes bytes (when
+    // maxBytes >= 0) is not read: EQORError names it and why.
+    void LoadFromFile(const QString& fileName, qint64 maxBytes = -1);
     // A text file from another program: Windows-1250 or UTF-8 (Codec1250::textToUnicode),
     // read whole; a NUL character stays in its line.
     void LoadTextFromFile(const QString& fileName);

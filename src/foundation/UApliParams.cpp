@@ -4,12 +4,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include "foundation/UFolders.h"
 #include "foundation/UMemIniFile.h"
 #include "foundation/UQORUtils.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -66,7 +68,7 @@ private:
 
 class IniStore : public TApliParamsStore {
 public:
-    explicit IniStore(const QString& fileName) : m_ini(fileName) {}
+    explicit IniStore(const QString& fileName) : m_ini(fileName) { m_ini.SetPrivate(true); }
     QStringList ReadSection(const QString& Section) const override
     {
         TStringList names;
@@ -112,9 +114,19 @@ std::unique_ptr<TApliParamsStore> openIniStore(const QString& folder, const QStr
 {
     if (folder.isEmpty() || (canCreate && !MakePrivateFolder(folder)))
         return nullptr;
+    const QString file = QDir(folder).filePath(fileName);
     try {
-        return std::make_unique<IniStore>(QDir(folder).filePath(fileName));
-    } catch (const EQORError&) {
+        return std::make_unique<IniStore>(file);
+    } catch (const EQORError& e) {
+        // The program goes on with the defaults and leaves the file as it is; the user
+        // hears of it once a run, though it is opened again for every save.
+        static QSet<QString> told;
+        if (!told.contains(file)) {
+            told.insert(file);
+            Questions::warnLater(e.text() + QStringLiteral(" Ustawienia programu nie zostały z niego wczytane "
+                                                           "i nie zostaną w nim zapisane."),
+                                 QStringLiteral("Uwaga !"));
+        }
         return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 
 QString IniBoolText(bool Value)
@@ -39,6 +40,9 @@ QString IniValueText(const QVariant& Value)
 namespace {
 QString folded(const QString& name) { return name.toCaseFolded(); }
 
+// As much as the settings store reads: a settings file is never near it.
+constexpr qint64 kSaneIniBytes = qint64(1) << 20;
+
 struct Line {
     QString name;    // empty for a line without "="
     QString value;   // the whole line when it has no "="
@@ -70,6 +74,7 @@ struct TMemIniFile::Data {
     QList<Section> sections;
     QHash<QString, int> index;   // folded section name -> position
     bool modified = false;
+    bool isPrivate = false;
 
     void reindex()
     {
@@ -126,7 +131,7 @@ struct TMemIniFile::Data {
     {
         TStringList list;
         if (!fileName.isEmpty() && QFile::exists(fileName))
-            list.LoadFromFile(fileName);
+            list.LoadFromFile(fileName, kSaneIniBytes);
         parse(list);
         modified = false;
     }
@@ -309,6 +314,8 @@ void TMemIniFile::SetStrings(const TStringList& List)
     d->modified = true;
 }
 
+void TMemIniFile::SetPrivate(bool Private) { d->isPrivate = Private; }
+
 bool TMemIniFile::Modified() const { return d->modified; }
 
 void TMemIniFile::UpdateFile()
@@ -317,7 +324,11 @@ void TMemIniFile::UpdateFile()
         return;
     TStringList list;
     GetStrings(list);
-    list.SaveToFile(d->fileName);
+    if (!d->isPrivate) {
+        list.SaveToFile(d->fileName);
+    } else if (QString failure; !SavePrivateFile(d->fileName, list.SaveToBytes(), &failure)) {
+        throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".\n").arg(d->fileName) + failure);
+    }
     d->modified = false;
 }
 

@@ -26,8 +26,8 @@ QString IniValueText(const QVariant& Value);
 // a line without "=" is kept as it is. When a name occurs twice the first one counts.
 class TMemIniFile : public TObject {
 public:
-    // Loads FileName; a missing file (or no name) gives an empty INI. Throws EQORError when
-    // an existing file cannot be read.
+    // Loads FileName; a missing file (or no name) gives an empty INI. Throws EQORError naming
+    // the file when an existing one cannot be read, is no regular file or is past 1 MB.
     explicit TMemIniFile(const QString& FileName = QString());
     ~TMemIniFile() override;
     TMemIniFile(const TMemIniFile&) = delete;
@@ -61,6 +61,10 @@ public:
     // The content as the lines of the file, and the content replaced by such lines.
     void GetStrings(TStringList& List) const;
     void SetStrings(const TStringList& List);
+
+    // The file holds what the user typed: it is written as the owner's alone, as the
+    // settings store's file is.
+    void SetPrivate(bool Private);
 
     // Changes since the content was loaded or last written.
     bool Modified() const;

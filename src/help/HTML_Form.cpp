@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "foundation/UApliParams.h"
 #include "foundation/controls/UPlacement.h"
 #include "platform/HelpService.h"
@@ -160,20 +162,31 @@ TForm_HTML* ShowHelpWindow(QWidget* Owner, const QString& Archive, const QString
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TForm_HTML* window = FindHelpWindow(Archive);
+    std::unique_ptr<TForm_HTML> made;
     if (!window) {
-        window = new TForm_HTML;
+        made = std::make_unique<TForm_HTML>();
+        window = made.get();
         window->HTML->SetNoFrameSet(NoFrameSet);
         window->HTML->SetNoSelect(NoSelect);
         window->HTML->SetNoPrint(NoPrint);
         QWidget* main = QORApplication().MainForm();
         window->SetOwnerControl(main ? main : Owner);
     }
+    bool shown = false;
     try {
-        window->HTML->OpenPage(Owner, Archive, Page, Anchor);
+        shown = window->HTML->OpenPage(Owner, Archive, Page, Anchor);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
+    if (!shown) {
+        // No empty window: the caller tells the user the text is not there. That answers
+        // the key as a page would, so no other help follows.
+        QApplication::restoreOverrideCursor();
+        ++g_opened;
+        throw EQORError(u"Nie ma strony pomocy \"%1\"."_s.arg(Page.isEmpty() ? Archive : Page));
+    }
+    made.release();
     if (window->isMinimized())
         window->showNormal();
     window->show();

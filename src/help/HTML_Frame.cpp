@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
@@ -40,6 +39,7 @@
 #include "foundation/UResourceMan.h"
 #include "help/HelpPageCost.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 
@@ -751,8 +751,28 @@ bool TFrame_HTML::OpenPage(QWidget* /*Owner*/, const QString& Archive, const QSt
         m_sourcesChanged = true;
         page = HelpFileNamePart(Archive);
     }
+    // A page missing from its archive or folder, or a name that is none of theirs, shows
+    // nothing, and the caller says so: an empty window would say nothing at all.
+    // An archive opened without a page shows what it opens with.
+    const bool archiveAlone = m_archive && Page.isEmpty();
+    if (!archiveAlone && !pageThere(pageOfAddress(page))) {
+        clearFrameSet();
+        Viewer1->clear();
+        m_currentPage.clear();
+        Viewer1HistoryChange();
+        return false;
+    }
     LoadPage(Anchor.isEmpty() ? page : page + u'#' + Anchor);
     return true;
+}
+
+bool TFrame_HTML::pageThere(const QString& Page)
+{
+    try {
+        return !GetStream(Page).isEmpty();
+    } catch (const EQORError&) {
+        return false;
+    }
 }
 
 // The frame set a page stands for; empty when it is none or cannot be read (the
@@ -898,10 +918,7 @@ QByteArray TFrame_HTML::plainFile(const QString& Name) const
     const QString folder = m_baseFolder.isEmpty() ? HelpProgramFolder() : m_baseFolder;
     if (folder.isEmpty())
         return {};
-    QFile file(folder + Name);
-    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return ReadNamedFile(folder + Name).bytes.value_or(QByteArray());
 }
 
 QByteArray TFrame_HTML::GetStream(const QString& Name) { return streamOf(Name, nullptr); }

@@ -95,7 +95,8 @@ public:
     ~TFrame_HTML() override;
 
     // Opens Archive (a ".hta" name) or the plain page file Archive and shows Page
-    // at Anchor. Errors of opening the archive are passed on (EQORError).
+    // at Anchor. Errors of opening the archive are passed on (EQORError). False, and
+    // nothing shown, when the page is not there to be read.
     bool OpenPage(QWidget* Owner, const QString& Archive, const QString& Page, const QString& Anchor);
     void LoadPage(const QString& URL);
     // "" closes the archive.
@@ -206,6 +207,7 @@ private:
     void remember(const QString& Address, const QString& Pane, const QString& Before = QString());
     void releaseMemPage();
     QByteArray plainFile(const QString& Name) const;
+    bool pageThere(const QString& Page);
     void stepHistory(int Index);
     // The budget what Name brings in is paid from: the shown archive's, or the one of the
     // file that brought Name outside an archive; none for the program's own help.

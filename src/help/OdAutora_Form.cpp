@@ -13,10 +13,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "formengine/UFormUtils.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UQORClasses2.h"
 #include "help/HTML_Form.h"
 #include "help/HTML_Frame.h"
+#include "platform/QORError.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -205,7 +207,11 @@ void Tform_OdAutora::HotSpotTargetClick(const QString& URL, bool& Handled)
     Handled = true;
     if (URL.toUpper().startsWith(kPage.toUpper()))
         return;
-    ShowHelpWindow(this, GetMemFile(kPartner) ? kPartner : u"teksty.hta"_s, URL, QString());
+    try {
+        ShowHelpWindow(this, GetMemFile(kPartner) ? kPartner : u"teksty.hta"_s, URL, QString());
+    } catch (const EQORError&) {
+        ShowTextNotAvailable();
+    }
 }
 
 Tform_OdAutora* AuthorWindow() { return authorWindow(); }

@@ -1,12 +1,12 @@
 #include "help/UHTAFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 
 #include "foundation/UF3I.h"
 #include "foundation/ULoadBudget.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -129,12 +129,12 @@ void tHTAFile::LoadFromFile(const QString& FileName)
 
 void tHTAFile::LoadFromFile(const QString& FileName, TLoadBudget& Budget)
 {
-    QFile file(FileName);
-    if (!file.exists())
+    FileReadResult read = ReadNamedFile(FileName);
+    if (read.fault == ReadFault::Missing)
         raiseNotFound(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!read.bytes)
         RaiseHelpReadError();
-    LoadFromBytes(file.readAll(), Budget);
+    LoadFromBytes(*read.bytes, Budget);
 }
 
 int tHTAFile::FindEntry(const QString& Name) const

@@ -1,5 +1,7 @@
 #include "platform/Questions.h"
 
+#include <QCoreApplication>
+
 namespace Questions {
 namespace {
 std::shared_ptr<Answerer> makeDefault()
@@ -62,6 +64,15 @@ Button ask(const QString& text, const QString& caption, Buttons buttons, Button 
 void message(const QString& text, const QString& caption, Kind kind)
 {
     ask(text, caption, Button::Ok, Button::Ok, kind);
+}
+
+void warnLater(const QString& text, const QString& caption)
+{
+    qWarning("%s", qPrintable(text));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [text, caption] { message(text, caption, Kind::Warning); }, Qt::QueuedConnection);
+    else
+        message(text, caption, Kind::Warning);
 }
 
 void setAnswerer(std::shared_ptr<Answerer> answerer)

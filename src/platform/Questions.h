@@ -76,6 +76,10 @@ Button ask(const QString& text, const QString& caption, Buttons buttons, Button 
            Kind kind = Kind::Question);
 // A box with the Ok button alone.
 void message(const QString& text, const QString& caption, Kind kind = Kind::Information);
+// A warning found while something is being opened: the text goes to the error output at
+// once, and the box waits for the event loop, as one shown from inside the opening would
+// run events in the middle of it.
+void warnLater(const QString& text, const QString& caption);
 
 // The answerer asked from now on; none restores the default (a scripted answerer with no
 // answers that keeps no record). Used from the main thread.

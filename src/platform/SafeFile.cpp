@@ -1,4 +1,5 @@
 #include "platform/SafeFile.h"
+#include "platform/FileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -231,27 +232,10 @@ mode_t modeOf(QFileDevice::Permissions P)
     return m;
 }
 
-QString kindName(mode_t Kind)
-{
-    switch (Kind) {
-    case S_IFDIR:
-        return u"folder"_s;
-    case S_IFIFO:
-        return u"potok (FIFO)"_s;
-    case S_IFCHR:
-    case S_IFBLK:
-        return u"urządzenie"_s;
-    case S_IFSOCK:
-        return u"gniazdo"_s;
-    default:
-        return u"plik specjalny"_s;
-    }
-}
-
 QString notAFileText(mode_t Kind, const QString& Name)
 {
     return u"Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie zastępuje."_s.arg(
-        QDir::toNativeSeparators(Name), kindName(Kind));
+        QDir::toNativeSeparators(Name), FileKindName(Kind));
 }
 
 QString keptText(bool FileExisted)
@@ -799,45 +783,10 @@ QString InterruptedWriteNote(const QString& FileName)
 
 std::optional<QByteArray> ReadRegularFile(const QString& Name, QString* NotAFile, qint64 MaxBytes)
 {
-    const QByteArray path = encoded(Name);
-    struct stat st = {};
-    if (::stat(path.constData(), &st) != 0)
-        return std::nullopt;
-    // Opening a FIFO waits for a writer, opening a device may act on it: neither is opened.
-    int fd = -1;
-    if (S_ISREG(st.st_mode)) {
-        // Without waiting also when the name has become a FIFO since.
-        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            if (fd >= 0)
-                ::close(fd);
-            return std::nullopt;
-        }
-    }
-    const auto closeFile = qScopeGuard([fd] {
-        if (fd >= 0)
-            ::close(fd);
-    });
-    if (!S_ISREG(st.st_mode)) {
-        if (NotAFile)
-            *NotAFile = notAFileText(st.st_mode & S_IFMT, Name);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    char chunk[1 << 16];
-    for (;;) {
-        const qint64 want = MaxBytes < 0 ? qint64(sizeof chunk) : std::min<qint64>(sizeof chunk, MaxBytes - bytes.size());
-        if (want == 0)
-            return bytes;
-        const ssize_t done = ::read(fd, chunk, size_t(want));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0)
-            return std::nullopt;
-        if (done == 0)
-            return bytes;
-        bytes.append(chunk, done);
-    }
+    FileReadResult read = ReadNamedFile(Name, MaxBytes, PastLimit::Cut);
+    if (read.fault == ReadFault::NotAFile && NotAFile)
+        *NotAFile = notAFileText(read.kind, Name);
+    return std::move(read.bytes);
 }
 
 bool SaveBytesToFile(const QString& FileName, QByteArrayView Bytes, FileAccess Access, QString* Failure)

@@ -136,12 +136,7 @@ const QString kUnsavedName = QStringLiteral("settings.unsaved.txt");
 // opened would run events in the middle of whatever opened it.
 void tellUser(const QString& text)
 {
-    qWarning("%s", qPrintable(text));
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app, [text] { Questions::message(text, kCaption, Questions::Kind::Warning); }, Qt::QueuedConnection);
-    else
-        Questions::message(text, kCaption, Questions::Kind::Warning);
+    Questions::warnLater(text, kCaption);
 }
 
 // A name beside the file that no file has yet: "settings.unreadable.ini", then "-2", "-3"...

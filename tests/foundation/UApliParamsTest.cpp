@@ -8,13 +8,17 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <sys/stat.h>
 
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
 #include "foundation/UMemIniFile.h"
 #include "foundation/UQORUtils.h"
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShellServices.h"
 #include "../ScopedHook.h"
@@ -236,6 +240,13 @@ TEST_F(ApliParamsTest, IniFilesInTheirConfiguredFolders)
     EXPECT_EQ(TMemIniFile(userDir + s("/ZEFO2007NG.user.ini")).ReadString(s("Params"), s("FontName"), {}), s("Arial"));
     EXPECT_FALSE(QFile::exists(userIni()));
     EXPECT_FALSE(QFile::exists(localIni()));
+    // They hold the typed texts and the file history the settings store holds, and are as
+    // private as its file.
+    for (const QString& file : {userDir + s("/ZEFO2007NG.user.ini"), localDir + s("/ZEFO2007NG.local.ini")}) {
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << file.toStdString();
+    }
 }
 
 TEST_P(ApliParamsMediumTest, HistoryIsWrittenAtOnceAndStoredUpTo101)
@@ -383,6 +394,72 @@ TEST_F(ApliParamsTest, SpecialFoldersEndWithASeparatorAndFollowTheRedirection)
 }
 
 // A path typed in another code page once lost the whole history and every setting.
+// A user INI file that is a FIFO, a folder, a device or far past what settings take is
+// neither waited on nor read: the user hears of it by its name, the program goes on with
+// what the settings store holds, and the file stays as it was.
+TEST_F(ApliParamsTest, AUserIniFileThatCannotBeReadIsNamedAndLeftAsItIs)
+{
+    QString userDir;
+    QString file;
+    const QString fifo = root.filePath(s("potok"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray large = "[Params]\nFontName=Courier New\n" + QByteArray(1 << 20, ';') + '\n';
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString fault;   // of the file
+    } cases[] = {
+        {"FIFO", [&] { QFile::link(fifo, file); },
+         s("Pod nazwą \"%1\" jest potok (FIFO), a nie zwykły plik: program go nie czyta.")},
+        {"folder", [&] { QDir().mkdir(file); },
+         s("Pod nazwą \"%1\" jest folder, a nie zwykły plik: program go nie czyta.")},
+        {"device", [&] { QFile::link(s("/dev/zero"), file); },
+         s("Pod nazwą \"%1\" jest urządzenie, a nie zwykły plik: program go nie czyta.")},
+        {"too large",
+         [&] {
+             QFile f(file);
+             if (f.open(QIODevice::WriteOnly))
+                 f.write(large);
+         },
+         s("Plik \"%1\" ma ponad 1 MB, więcej niż program z niego czyta, i nie został wczytany.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A folder of its own each: the user hears of a file once a run.
+        userDir = root.filePath(QString::fromLatin1(c.what));
+        file = userDir + s("/ZEFO2007NG.user.ini");
+        TApliParams* p = restart();
+        p->SetToIniFile(true);
+        p->SetIniFileInUserAppDataFolder(false);
+        p->SetUserIniFileDir(userDir);
+        p->SetParam(s("FontName"), s("Arial"));
+        FreeApliParams();
+        QFile::remove(file);
+        c.make();
+
+        auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+        Questions::ScopedAnswerer scope(answers);
+        p = restart();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p->GetParam(s("FontName")), QVariant(s("Arial")));
+        ASSERT_EQ(answers->asked().size(), 1u);
+        EXPECT_EQ(answers->asked()[0].question.text,
+                  c.fault.arg(file) + s(" Ustawienia programu nie zostały z niego wczytane i nie zostaną w nim zapisane."));
+        p->SetParam(s("FontName"), s("Times New Roman"));
+        FreeApliParams();   // saved: the file is left alone, and not named again
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers->asked().size(), 1u);
+        if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), large);
+        }
+    }
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(ApliParamsTest, AStoreNotReadWholeKeepsWhatCanBeReadAndIsNotWrittenOver)
 {
     const QByteArray damaged = "[Software\\QORVA\\ZEFO2007NG\\History]\n1=/dom/zeznanie.ZEFO2007NG\n"

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include <functional>
 
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
+#include "foundation/UQORClasses2.h"
 #include "help/HTML_Form.h"
 
 using namespace Qt::StringLiterals;
@@ -187,6 +189,9 @@ TEST_F(ChildRelief, MonthsFollowTheNumberOfChildrenTheDocumentGives)
 
 TEST_F(ChildRelief, HelpOpensTheFormsHelpOrSaysThereIsNone)
 {
+    // The page the fixture's form names as its help.
+    PutMemFile(u"pito.htm"_s, QByteArray("<html><body>PIT/O</body></html>"));
+    const auto release = qScopeGuard([] { ReleaseMemFile(u"pito.htm"_s); });
     const int before = HelpWindowsOpened();
     run(34, [](TForm_KalkulatorUlgiNaDzieci& f) {
         QTest::mouseClick(f.b_help1, Qt::LeftButton);

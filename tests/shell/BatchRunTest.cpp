@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -8,9 +9,11 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <grp.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -208,6 +211,95 @@ TEST_F(BatchFailure, EveryFileNamedThatCannotBeReadIsNamed)
             EXPECT_FALSE(QFile::exists(out)) << what;
         }
     }
+}
+
+// A file the user may not read (another user's, mode 600) is named as such however the
+// command line names it, and the run ends with status 1 before anything is written.
+TEST_F(BatchFailure, AFileTheUserMayNotReadIsNamed)
+{
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the program is run as another user";
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString secret = write(u"cudzy.AFDef"_s, "tajne");
+    // Everything here is the other user's but the one file.
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const QString denied = u"Brak uprawnień do odczytu pliku \"%1\"."_s.arg(secret);
+    const QString out = dir.filePath(u"out.txt"_s);
+    const std::pair<QStringList, QString> namings[] = {
+        {{u"-F="_s + secret}, in}, {{u"-FN="_s + secret}, in}, {{u"-D="_s + secret}, in},
+        {{secret}, in},            {{}, secret},
+    };
+    for (const auto& [before, input] : namings) {
+        QProcess app;
+        app.setProcessEnvironment(BatchEnvironment());
+        app.setChildProcessModifier([] {
+            if (::setgid(kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(100);
+        });
+        app.start(QStringLiteral(ZEFO_APP_BINARY),
+                  before + QStringList{u"-DTX="_s + input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+        ASSERT_TRUE(app.waitForFinished(120000));
+        const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
+        const std::string what = (before.join(u' ') + u" -DTX="_s + input).toStdString() + ": " + errors.toStdString();
+        EXPECT_EQ(app.exitCode(), 1) << what;
+        EXPECT_TRUE(errors.contains(denied)) << what;
+        EXPECT_FALSE(QFile::exists(out)) << what;
+    }
+}
+
+// A definition file named by -F= or -FN= that cannot be read as one (empty, or written in
+// UTF-16 or UTF-32) is named, not only told as damaged.
+TEST_F(BatchFailure, ADefinitionFileThatDoesNotLoadIsNamed)
+{
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString out = dir.filePath(u"out.txt"_s);
+    const QByteArray texts[] = {QByteArray(), encoded(u"\uFEFF.INF_V_1.0.0##"_s, QStringConverter::Utf16LE),
+                                encoded(u"\uFEFF.INF_V_1.0.0##"_s, QStringConverter::Utf32LE)};
+    for (const QByteArray& text : texts) {
+        const QString definition = write(u"wzor.AFDef"_s, text);
+        for (const QString& option : {u"-F="_s, u"-FN="_s}) {
+            QFile::remove(out);
+            const Result r = run(in, out, {option + definition});
+            const std::string what = option.toStdString() + " " + text.toHex().toStdString() + ": " + r.errors.toStdString();
+            EXPECT_EQ(r.exitCode, 1) << what;
+            EXPECT_TRUE(r.errors.contains(u"Nie udało się wczytać definicji dokumentu z pliku \"%1\"."_s.arg(definition)))
+                << what;
+            EXPECT_FALSE(QFile::exists(out)) << what;
+        }
+    }
+}
+
+// Settings kept in files of their own, the user's being a FIFO: the run neither waits for a
+// writer nor reads it, names it, and does its work with the rest of the settings.
+TEST_F(BatchFailure, AUserSettingsFileThatIsAFifoIsNamedAndNotWaitedFor)
+{
+    const QString iniDir = dir.filePath(u"ustawienia"_s);
+    TApliParams* p = ApliParams();
+    p->SetToIniFile(true);
+    p->SetIniFileInUserAppDataFolder(false);
+    p->SetUserIniFileDir(iniDir);
+    p->SetSectionStore(u"Folders"_s, 1);
+    p->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, dir.path());
+    ASSERT_TRUE(p->Save(false));
+    FreeApliParams();
+    const QString ini = iniDir + u"/ZEFO2007NG.user.ini"_s;
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+
+    const QString in = write(u"in.txt"_s, block("BATCH_1", "dobry", "", "10=Jan\r\n"));
+    const QString out = dir.filePath(u"out.txt"_s);
+    const Result r = run(in, out);
+    EXPECT_TRUE(r.errors.contains(
+        u"Pod nazwą \"%1\" jest potok (FIFO), a nie zwykły plik: program go nie czyta."_s.arg(ini)))
+        << r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(readAll(out).contains("10=Jan"));
 }
 
 // The example of the README, typed in a folder of the person's own: ./in.txt and ./out.txt

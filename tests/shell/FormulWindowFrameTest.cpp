@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <sys/stat.h>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalcManager.h"
@@ -41,6 +42,7 @@
 #include "platform/Questions.h"
 #include "foundation/UMemIniFile.h"
 #include "foundation/controls/UAutoComplement.h"
+#include "foundation/controls/UMenuHistory.h"
 #include "options/DictParams_Frame.h"
 #include "docwindow/FontDoc_Form.h"
 #include "docwindow/FormWindows_Form.h"
@@ -876,6 +878,30 @@ TEST_F(WindowTest, DeletingTheLastDocumentLeavesAWindowWithoutTitle)
 
 // A damaged file read in place of a set: while its message is shown, the window over the
 // empty page names no file, neither the one read nor the one it held.
+// An entry of the recent-file list that names a FIFO, a folder or a device is told as what
+// it is, never opened (a FIFO would wait for a writer).
+TEST_F(WindowTest, ARecentFileThatIsNoRegularFileIsToldAsSuch)
+{
+    const QString fifo = root.filePath(u"potok.ZEFO2007NG"_s);
+    const QString folder = root.filePath(u"folder.ZEFO2007NG"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const std::pair<QString, QString> cases[] = {
+        {fifo, u"potok (FIFO)"_s}, {folder, u"folder"_s}, {u"/dev/zero"_s, u"urządzenie"_s}};
+    auto* history = frame().findChild<TMenuHistory*>(u"MenuHistory1"_s);
+    ASSERT_NE(history, nullptr);
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        ApliParams()->AddHistory(name);
+        history->UpdateMenu();
+        const size_t before = answers->asked().size();
+        history->Items().value(0)->trigger();
+        ASSERT_EQ(answers->asked().size(), before + 1);
+        EXPECT_EQ(answers->asked().back().question.text,
+                  u"Pod nazwą \"%1\" jest %2, a nie zwykły plik: program go nie czyta."_s.arg(name, kind));
+    }
+}
+
 TEST_F(WindowTest, WhileADamagedFileIsToldTheWindowNamesNoFile)
 {
     struct TitleAtMessage : Questions::Answerer {

@@ -20,6 +20,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 #include "foundation/UF3I.h"
 #include "foundation/ULoadBudget.h"
 #include "foundation/UQORClasses2.h"
@@ -31,6 +33,7 @@
 #include "help/OdAutora_Form.h"
 #include "help/Raport_Form.h"
 #include "help/Tips_Form.h"
+#include "help/UHelpMan.h"
 #include "docwindow/UFormulWindowController.h"
 #include "foundation/UApliParams.h"
 #include "formengine/UDefinitionCache.h"
@@ -247,6 +250,43 @@ TEST_F(HelpTest, PlainPagesNeverReachOutsideTheirFolder)
     frame.OpenPage(nullptr, u"PIT37_12.htm"_s, u"PIT37_12.htm"_s, QString());
     EXPECT_TRUE(text(&frame).startsWith(u"PIT-37 za rok 2007"_s));
     EXPECT_TRUE(frame.MissingNames().isEmpty()) << frame.MissingNames().join(u' ').toStdString();
+}
+
+// F1 on a field whose document names help that is not there (missing, a FIFO, a device, a
+// file outside the program, a page its archive lacks) opens no empty window: the user is
+// told the text is not available.
+TEST_F(HelpTest, HelpThatIsNotThereIsToldNotShownEmpty)
+{
+    writeProgramFile(u"pomoc.hta"_s, archive({{"index.html", "<html><body>Spis</body></html>"}}));
+    QTemporaryDir outside;
+    const QString secret = outside.filePath(u"tajne.htm"_s);
+    ASSERT_TRUE(QFile::copy(program.filePath(u"pomoc.hta"_s), secret));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(program.filePath(u"potok.htm"_s)).constData(), 0600), 0);
+    const struct {
+        QString file;
+        QString page;
+    } cases[] = {
+        {u"brak.htm"_s, QString()},
+        {u"potok.htm"_s, QString()},
+        {u"/dev/zero"_s, QString()},
+        {secret, QString()},
+        {u"pomoc.hta"_s, u"brak.htm"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const size_t before = answers->asked().size();
+        ShowDocumentHelp(nullptr, c.file, c.page, u"poz35"_s);
+        for (const TForm_HTML* window : HelpWindows())
+            EXPECT_FALSE(window->isVisible());
+        ASSERT_EQ(answers->asked().size(), before + 1);
+        EXPECT_TRUE(answers->asked().back().question.text.startsWith(
+            u"W tej wersji programu tekst jest jeszcze niedostępny."_s));
+    }
+    // The page that is there still opens.
+    ShowDocumentHelp(nullptr, u"pomoc.hta"_s, u"index.html"_s, QString());
+    ASSERT_EQ(HelpWindows().size(), 1u);
+    EXPECT_TRUE(HelpWindows()[0]->isVisible());
+    EXPECT_EQ(text(HelpWindows()[0]->HTML), u"Spis"_s);
 }
 
 TEST_F(HelpTest, CopyWithoutSelectionAndSelectAndPrintSwitches)

@@ -324,10 +324,13 @@ TEST_F(NewReturnWizard, TheSeparationRefusalSwitchesToTheAloneTabOnceTheClickIsO
 namespace {
 
 // "HTA01", the members, the directory and its length.
+// The portal's archive: its first page, and the page its link leads to.
 QByteArray portalArchive(const QByteArray& Index)
 {
-    const QByteArray directory = "index.html=5," + QByteArray::number(Index.size()) + "\r\n";
-    return "HTA01" + Index + directory + QByteArray::number(directory.size()).rightJustified(6, '0');
+    const QByteArray other = "<html><body><p>Inne</p></body></html>";
+    const QByteArray directory = "index.html=5," + QByteArray::number(Index.size()) + "\r\ninne.html="
+        + QByteArray::number(5 + Index.size()) + ',' + QByteArray::number(other.size()) + "\r\n";
+    return "HTA01" + Index + other + directory + QByteArray::number(directory.size()).rightJustified(6, '0');
 }
 
 struct NewReturnWizardPortal : HelpSandbox {
