@@ -821,6 +821,30 @@ QRect TFormulPanel::ExposedArea(const QPainter& Painter) const
     return area;
 }
 
+QRegion TFormulPanel::AreaOnScreen(const QPainter& Painter) const
+{
+    const QPaintDevice* device = Painter.device();
+    const QPaintEngine* engine = Painter.paintEngine();
+    if (!device || !engine || device->devType() != QInternal::Widget)
+        return {};
+    // A grab or a render of the widget paints into a surface of its own.
+    const QWidget* window = static_cast<const QWidget*>(device)->window();
+    QBackingStore* store = window ? window->backingStore() : nullptr;
+    if (!store || !engine->paintDevice() || engine->paintDevice() != store->paintDevice())
+        return {};
+    bool invertible = false;
+    const QTransform toPanel = Painter.deviceTransform().inverted(&invertible);
+    if (!invertible)
+        return {};
+    QRegion area(0, 0, FClientWidth, FClientHeight);
+    if (Painter.hasClipping())
+        area &= Painter.clipRegion();
+    // The region the paint event asked for, not its bounds.
+    if (const QRegion system = engine->systemClip(); !system.isEmpty())
+        area &= toPanel.map(system);
+    return area;
+}
+
 void TFormulPanel::Paint(QPainter& Painter)
 {
     DropIfDocumentGone();
@@ -828,7 +852,8 @@ void TFormulPanel::Paint(QPainter& Painter)
         BuildPage();
     TakeFieldValues();
     if (CanPaintFromCache(Painter)) {
-        UpdateCache(Painter.device()->devicePixelRatio(), surfaceFormat(Painter.device()), Painter.renderHints());
+        UpdateCache(Painter.device()->devicePixelRatio(), surfaceFormat(Painter.device()), Painter.renderHints(),
+                    AreaOnScreen(Painter));
         // Only what the painter may touch is copied, pixel for pixel. On an
         // opaque page colour every pixel of the image is opaque (the rest is
         // painted over the background): drawn over the surface it is copied,
@@ -906,13 +931,20 @@ bool TFormulPanel::CanPaintFromCache(const QPainter& Painter)
            isWhole(t.dx()) && isWhole(t.dy());
 }
 
-void TFormulPanel::UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints)
+void TFormulPanel::UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints,
+                               const QRegion& OnScreen)
 {
+    const QRect client(0, 0, FClientWidth, FClientHeight);
+    const auto renewed = [&](const QRegion& R) {
+        for (const QRect& r : R - OnScreen)
+            InvalidateRect(r);
+    };
     const TCacheKey key{QSize(FClientWidth, FClientHeight), PixelRatio, Format, int(Hints.toInt()), GetAALevel(),
                         FormulFieldTextAntiAlias, FColor.rgba(), BevelOuter};
     if (!FCacheValid || !(key == FCacheKey) || FCachedExtents.size() != size_t(FElements->Count())) {
         FCacheKey = key;
         BuildCache(PixelRatio, Format);
+        renewed(client);
         return;
     }
     QList<QRect> areas;
@@ -934,12 +966,16 @@ void TFormulPanel::UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter
     // A turned page is painted again whole.
     if (FAngle != 0) {
         BuildCache(PixelRatio, Format);
+        renewed(client);
         return;
     }
-    const QRect client(0, 0, FClientWidth, FClientHeight);
+    QRegion repainted;
     for (const QRect& r : joinOverlapping(areas))
-        if (const QRect area = r & client; !area.isEmpty())
+        if (const QRect area = r & client; !area.isEmpty()) {
             RepaintCacheArea(area);
+            repainted += area;
+        }
+    renewed(repainted);
 }
 
 void TFormulPanel::BuildCache(qreal PixelRatio, QImage::Format Format)

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 #include <QWidget>
@@ -213,9 +214,14 @@ private:
     bool HasOverlays() const;
     // The part of the panel (panel pixels) the painter's clip lets through.
     QRect ExposedArea(const QPainter& Painter) const;
+    // The part of the panel (panel pixels) a paint puts on the screen: none unless the
+    // painter paints a widget into its window's surface.
+    QRegion AreaOnScreen(const QPainter& Painter) const;
     // False also lets a page image too large to keep go.
     bool CanPaintFromCache(const QPainter& Painter);
-    void UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints);
+    // Whatever of the image is made anew outside OnScreen is asked of the surface, as no
+    // later look finds it changed.
+    void UpdateCache(qreal PixelRatio, QImage::Format Format, QPainter::RenderHints Hints, const QRegion& OnScreen);
     void BuildCache(qreal PixelRatio, QImage::Format Format);
     // The rectangles (panel pixels) of the elements whose look differs from the image's.
     QList<QRect> ChangedAreas() const;

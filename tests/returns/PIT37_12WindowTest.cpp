@@ -1235,6 +1235,80 @@ TEST_F(PrintedPit37Window, AClickHeldWhileAskedTakesTheFocusAndTheKeysAfterItGoT
     }
 }
 
+// The positions committed by a click held while asked change computed cells across the page:
+// each cell whose figure changed is painted again once it has the new one, not only those
+// the paint under the editor happened to reach.
+TEST_F(PrintedPit37Window, AClickHeldWhileAskedPaintsEveryCellOfItsPageThatItChanged)
+{
+    TFormulScrollBox* view = frame().ActiveView();
+    TFormulPanel* panel = view->FindPanelByPage(field(u"57"_s)->SourceElement()->Page);
+    // What each paint of the view shows of the page (in the page's pixels) and the figures
+    // the page had then.
+    struct TPagePaints : QObject {
+        TFormulPanel* Panel = nullptr;
+        TFormulData* Doc = nullptr;
+        std::vector<std::pair<QRegion, QStringList>> Paints;
+        bool eventFilter(QObject*, QEvent* Event) override
+        {
+            if (Event->type() == QEvent::Paint) {
+                const QRegion& region = static_cast<QPaintEvent*>(Event)->region();
+                Paints.emplace_back(region.translated(-Panel->Left(), -Panel->Top()), shownValues(*Doc));
+            }
+            return false;
+        }
+    } paints;
+    paints.Panel = panel;
+    paints.Doc = doc;
+    // The page and the box the Tab opens on the next one in sight together: nothing scrolls.
+    view->SetScale(30);
+    doc->SetPrinted(true);
+    goTo(u"53"_s);
+    ASSERT_EQ(edited(), u"53"_s);
+    const QPoint to = view->viewport()->mapTo(form, showField(u"57"_s));
+    const QStringList before = shownValues(*doc);
+    view->viewport()->installEventFilter(&paints);
+    onBoxes({[&](QMessageBox* Box) {
+        QWindow* window = form->windowHandle();
+        QTest::keyClick(window, '1');
+        QTest::mouseClick(window, Qt::LeftButton, {}, to);
+        QTest::keyClick(window, '2');
+        QTest::keyClick(window, '2');
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton);
+    }});
+    typeFromTop('1');
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TTypedAheadScope::Holding(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return amount(field(u"57"_s)) == u"22,00"_s && !frame().Controller().CalcManager().Calculating();
+    }));
+    ASSERT_TRUE(RunQueuedEvents());
+    view->viewport()->removeEventFilter(&paints);
+
+    const QStringList after = shownValues(*doc);
+    QStringList changed;
+    for (int i = 0; i < after.size(); ++i) {
+        const TFormulField* f = doc->Fields().GetField(i);
+        if (before[i] == after[i] || !f->SourceElement() || f->SourceElement()->Page != panel->ActivePage())
+            continue;
+        changed << f->Symbol();
+        // Painted once the figure was the one it has now.
+        QRegion painted;
+        for (const auto& [region, values] : paints.Paints)
+            if (values[i] == after[i])
+                painted += region;
+        for (int k = 0; k < panel->Elements().Count(); ++k) {
+            TFormulElement* e = panel->Elements().GetItem(k);
+            if (e->Source() && e->Source()->Symbol == f->Symbol() && e->Control()) {
+                const QRect cell = e->Control()->BoundsRect();
+                EXPECT_TRUE((QRegion(cell) - painted).isEmpty())
+                    << qPrintable(f->Symbol()) << " shows an old figure at " << cell.x() << "," << cell.y();
+            }
+        }
+    }
+    for (const QString& symbol : {u"55"_s, u"58"_s, u"60"_s})
+        EXPECT_TRUE(changed.contains(symbol)) << qPrintable(symbol) << " in " << qPrintable(changed.join(u' '));
+}
+
 // A joint return typed at 79, a sum the adder takes, with the adder's button; the adder
 // the button opens is watched for.
 struct PrintedJointPit37Window : PrintedPit37Window {
