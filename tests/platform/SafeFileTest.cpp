@@ -21,6 +21,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "../ProgramForOtherUsers.h"
 #include "../FailingDisk.h"
 #include "platform/PrivateFile.h"
 #include "platform/SafeFile.h"
@@ -633,7 +634,9 @@ WriterRun runWriter(const QString& File, const QByteArray& Text, long StopAt, bo
     QByteArray text = Text;
     QByteArray stop = QByteArray::number(qlonglong(StopAt));
     QByteArray untold(Untold ? "1" : "0");
-    QByteArray program(ZEFO_SAFEFILE_WRITER);
+    // Reachable by the user it runs as, wherever the build lies.
+    static const TProgramForOtherUsers writer(QStringLiteral(ZEFO_SAFEFILE_WRITER));
+    QByteArray program = QFile::encodeName(writer.Path.isEmpty() ? QStringLiteral(ZEFO_SAFEFILE_WRITER) : writer.Path);
     char* const argv[] = {program.data(), file.data(), text.data(), stop.data(), untold.data(), nullptr};
     WriterRun run;
     int out[2];

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "../ProgramForOtherUsers.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
@@ -229,6 +230,8 @@ TEST_F(BatchFailure, AFileTheUserMayNotReadIsNamed)
     ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(QFile::encodeName(secret).constData(), 0, 0), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    const TProgramForOtherUsers program(QStringLiteral(ZEFO_APP_BINARY));
+    ASSERT_FALSE(program.Path.isEmpty());
     const QString denied = u"Brak uprawnień do odczytu pliku \"%1\"."_s.arg(secret);
     const QString out = dir.filePath(u"out.txt"_s);
     const std::pair<QStringList, QString> namings[] = {
@@ -242,7 +245,7 @@ TEST_F(BatchFailure, AFileTheUserMayNotReadIsNamed)
             if (::setgid(kNobody) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(kNobody) != 0)
                 ::_exit(100);
         });
-        app.start(QStringLiteral(ZEFO_APP_BINARY),
+        app.start(program.Path,
                   before + QStringList{u"-DTX="_s + input, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
         ASSERT_TRUE(app.waitForFinished(120000));
         const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
