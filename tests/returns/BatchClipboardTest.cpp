@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "ReturnsSandbox.h"
 #include "BatchRun.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
@@ -22,23 +23,7 @@ using namespace batchrun;
 
 namespace {
 
-struct BatchClipboard : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-
-    void SetUp() override
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        RegisterAttachmentModules();
-    }
-    void TearDown() override
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
+struct BatchClipboard : TReturnsSandbox {
 
     QString written(const QString& Name, const QString& Text)
     {

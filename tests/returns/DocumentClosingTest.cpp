@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "ReturnsSandbox.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
@@ -38,23 +39,7 @@ void readPit37WithAttachments(TStringList& Lines)
         Lines.SetText(Codec1250::toUnicode(f.readAll()));
 }
 
-struct ClosingDocuments : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-
-    void SetUp() override
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        RegisterAttachmentModules();
-    }
-    void TearDown() override
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
+struct ClosingDocuments : TReturnsSandbox {
 
     static void load(TFormulWindowController& Set, bool Show = false)
     {

@@ -2,20 +2,12 @@
 // every return: the set is the one the calculation gives, as if it had never been typed.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <memory>
-
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
-#include "foundation/UApliParams.h"
-#include "platform/Questions.h"
-#include "platform/SettingsStore.h"
-#include "returns/UAttachmentModule.h"
-#include "returns/UReturnModule.h"
 #include "docwindow/UFormulWindowController.h"
+#include "ReturnsSandbox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,23 +60,7 @@ bool computedNumber(const TFormulField& F)
         && F.CalcAssigned() && !F.CalcBlocked() && !F.GetValueText().isEmpty() && F.GetFormula().isEmpty();
 }
 
-struct EmptiedComputed : ::testing::Test {
-    QTemporaryDir root;
-    Questions::ScopedAnswerer scope{std::make_shared<Questions::ScriptedAnswerer>()};
-
-    void SetUp() override
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        RegisterAttachmentModules();
-    }
-    void TearDown() override
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
-};
+using EmptiedComputed = TReturnsSandbox;
 
 TEST_F(EmptiedComputed, EveryComputedPositionTypedOverAndEmptiedIsComputedAgain)
 {

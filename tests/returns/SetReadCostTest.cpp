@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "ReturnsSandbox.h"
 #include "formengine/UDefinitionCache.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
@@ -57,27 +58,11 @@ QString letters(int Count, QRandomGenerator& Random)
 // Every run writes the same letters, so a failure can be repeated.
 constexpr quint32 kLettersSeed = 20070430;
 
-struct SetReadCost : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
+struct SetReadCost : TReturnsSandbox {
     // Twenty near-empty returns cost more than this, ten less.
     TScopedLoadFloor floor{2 * 1024 * 1024};
     QRandomGenerator random{kLettersSeed};
     ::testing::ScopedTrace seed{__FILE__, __LINE__, ::testing::Message() << "letters seed " << kLettersSeed};
-
-    void SetUp() override
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        RegisterAttachmentModules();
-    }
-    void TearDown() override
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
 
     QString writeSet(int Count, int NoteLength, const QStringList& More = {})
     {
