@@ -64,6 +64,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ProcessMemory.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
 #include "foundation/UQORUtils.h"
@@ -86,28 +87,6 @@ QTemporaryDir* g_dir = nullptr;
 const QByteArray kSetHeader = "[FileInfo]\r\nUseSymbols=PIT37_12\r\n[Files]\r\nProjectSymbol=PIT37_12\r\n"
                               "ProjectFileName=PIT37_12.AFDef\r\nDedicationId=ZEFO2006NG_1_1\r\n"
                               "DedicationName=Zefo 2007 wersja 1.1\r\n";
-
-// The process's peak memory from here on: the kernel's mark is set back to what is held now.
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-// A line of the process's status in MB: "VmHWM:" its peak, "VmRSS:" what it holds now.
-double statusMB(const QByteArray& Key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(Key))
-            return line.mid(Key.size()).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
-double peakMemoryMB() { return statusMB("VmHWM:"); }
 
 QString write(const QString& Name, const std::function<void(TF3IFile&)>& Records)
 {

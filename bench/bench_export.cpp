@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "docwindow/UFormulWindowController.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
@@ -34,24 +35,6 @@ QStringList pit37Block(int I)
             u"[PARAM]"_s, u"ID=R%1"_s.arg(I), u"[FormulData]"_s, u"6=01"_s, u"8=01"_s,
             u"9=\"KOWALSKI%1\""_s.arg(I), u"10=\"JAN\""_s, u"35=52340.00"_s, u"436=1302.00"_s, u"39=4150"_s,
             u"[ENDDATA]"_s};
-}
-
-void resetPeakMemory()
-{
-    QFile refs(u"/proc/self/clear_refs"_s);
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double statusMB(const QByteArray& Key)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(Key))
-            return line.mid(Key.size()).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
 }
 
 struct TSet {
