@@ -164,7 +164,7 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
     if (SysValues && (F.StoredAsGiven() || F.ValueNotReadWhole()))
         tag(u"sv=0"_s);
     if (F.HasShownText())
-        tag(u"vv="_s + EscapeLineBreaks(F.RFF().ShownText));
+        tag(u"vv="_s + EscapeLineBreaks(F.OwnShownText()));
     // On a computed field the text typed marks the value as the person's, so it goes out
     // also when it reads as the value does.
     if (!F.GetFormula().isEmpty() && (F.GetFormula() != F.GetValueText() || F.CalcAssigned()))
@@ -182,7 +182,7 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
 // rows or a calculation block must survive a save that leaves empty fields out.
 bool hasNothingToKeep(const TFormulField& F)
 {
-    return F.GetValueText().isEmpty() && F.GetFormula().isEmpty() && F.RFF().ShownText.isEmpty()
+    return F.GetValueText().isEmpty() && F.GetFormula().isEmpty() && F.OwnShownText().isEmpty()
         && F.Note().isEmpty() && F.AdderData().isEmpty() && !F.CalcBlocked();
 }
 
@@ -332,7 +332,7 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     // No fixed number of decimals: a saved amount (a "dt" tag makes it one) keeps the
     // decimals it was saved with, as the value fields the calculation makes do.
     f->SetDecimals(10);
-    f->SetOnChange([&Data](TFormulField* Sender) { Data.FieldChanged(Sender); });
+    f->SetTellsDocument(true);
     if (const TParamsFields* form = DefFields().FindForm(Data.FormSymbol()))
         ApplyFieldParams(f, form->FindParams(symbol, subSymbol));
     State.Made.append(owned.release());

@@ -216,7 +216,7 @@ std::unique_ptr<TFormulField> makeField(TFormulData* Data, const TSourceElement*
     f->SetPositionNumber(E->PositionNumber);
     f->SetSwitchNumber(E->SwitchNumber);
     f->SetPage(E->Page);
-    f->SetOnChange([Data](TFormulField* Sender) { Data->FieldChanged(Sender); });
+    f->SetTellsDocument(true);
     f->SetSourceElement(E);
     f->SetKind(E->DataType);
     f->SetExclusive(E->Exclusive != 0);
@@ -338,7 +338,7 @@ bool buildFromPrototype(TFormulData* Data, TFormulFieldList* List, const TFieldB
     });
     if (!built)
         return false;
-    if (!List->AdoptPrototype(*Plan.Prototype, made))
+    if (!List->AdoptPrototype(Plan.Prototype, made))
         return false;
     for (auto& f : owned)
         f.release();
@@ -629,7 +629,7 @@ std::unique_ptr<TFormulField> makeCopy(TFormulData* Data, TFormulField* Master, 
     f->ShareDefinition(Master->SharedDefinition());
     f->AssignDefinition(*Master);
     f->SetFormulData(Data);
-    f->SetOnChange([Data](TFormulField* Sender) { Data->FieldChanged(Sender); });
+    f->SetTellsDocument(true);
     ApplyFieldParams(f, Row.Params);
     f->ShareDefinition(Row.CopyDef);
     f->SetReadOnly(false);
@@ -658,7 +658,7 @@ void replayCopyStep(TFormulData* Data, const TCopyStep& Step, std::span<const TR
             Data->LinkCopy(at(row.Result), master, Table[i].NumberText, Table[i].LinkName);
         }
     }
-    if (!list.ExtendToPrototype(*Step.To, added)) {
+    if (!list.ExtendToPrototype(Step.To, added)) {
         for (TFormulField* f : std::as_const(added))
             list.Add(f);
     }

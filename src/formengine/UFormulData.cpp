@@ -498,7 +498,7 @@ TFormulField* TFormulData::newField(const QString& Symbol, const QString& SubSym
     f->SetSymbol(Symbol);
     f->SetSubSymbol(SubSymbol);
     f->SetPositionNumber(PositionNumber);
-    f->SetOnChange([this](TFormulField* Sender) { FieldChanged(Sender); });
+    f->SetTellsDocument(true);
     if (Prepare)
         Prepare(f);
     if (const TParamsFields* form = DefFields().FindForm(m_FormSymbol))

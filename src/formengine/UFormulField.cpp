@@ -167,6 +167,32 @@ void TFormulField::SetNote(const QString& V)
         ownExtras().Note = V;
 }
 
+void TFormulField::SetFormula(const QString& Text)
+{
+    if (m_Extras || !Text.isEmpty())
+        ownExtras().Formula = Text;
+}
+
+void TFormulField::SetOnChange(TChangeEvent V)
+{
+    m_TellsDocument = false;
+    if (m_Extras || V)
+        ownExtras().OnChange = std::move(V);
+}
+
+void TFormulField::SetTellsDocument(bool V)
+{
+    m_TellsDocument = V;
+    if (V && m_Extras)
+        m_Extras->OnChange = nullptr;
+}
+
+const TSwitchSet& TSwitchBits::get() const
+{
+    static const TSwitchSet none;
+    return m_set ? *m_set : none;
+}
+
 TErrorList& TFormulField::Errors()
 {
     if (!m_Errors)
@@ -362,8 +388,8 @@ void TFormulField::SetValue(const QVariant& Value)
             break;
         }
         if (changed) {
-            m_RFF.Formula.clear();
-            m_RFF.ShownText.clear();
+            clearExtra(&TExtras::Formula);
+            clearExtra(&TExtras::ShownText);
             m_HasShownText = false;
         }
         m_Modified = true;
@@ -442,8 +468,8 @@ void TFormulField::SetStoredValueText(const QString& Text)
             break;
         }
         if (changed) {
-            m_RFF.Formula.clear();
-            m_RFF.ShownText.clear();
+            clearExtra(&TExtras::Formula);
+            clearExtra(&TExtras::ShownText);
             m_HasShownText = false;
             if (!m_SnapshotSet || !sameValue(formatTyped(), m_Snapshot))
                 m_Modified = true;
@@ -466,7 +492,7 @@ void TFormulField::SetAmount(Currency X)
 {
     if (typedSetSkipped(X == m_RFF.Amount, X.isZero()))
         return;
-    m_RFF.Formula.clear();
+    clearExtra(&TExtras::Formula);
     Currency r;
     if (!RoundAmount(X, r))
         return;
@@ -477,7 +503,7 @@ void TFormulField::SetNumber(long double X)
 {
     if (typedSetSkipped(X == m_RFF.Number, X == 0))
         return;
-    m_RFF.Formula.clear();
+    clearExtra(&TExtras::Formula);
     long double r = 0;
     if (!RoundNumber(X, r))
         return;
@@ -488,7 +514,7 @@ void TFormulField::SetInteger(int N)
 {
     if (typedSetSkipped(N == m_RFF.IntValue, N == 0))
         return;
-    m_RFF.Formula.clear();
+    clearExtra(&TExtras::Formula);
     SetValue(N == 0 && !m_ShowZeroInteger ? QString() : FormatInteger(N));
 }
 
@@ -496,7 +522,7 @@ void TFormulField::SetDate(double D)
 {
     if (typedSetSkipped(D == m_RFF.DateValue, D == 0))
         return;
-    m_RFF.Formula.clear();
+    clearExtra(&TExtras::Formula);
     SetValue(D == 0 && !m_ShowZero ? QString() : FormatDate(D));
 }
 
@@ -544,8 +570,8 @@ void TFormulField::ClearValue()
     if (m_Extras)
         m_Extras->AdderData.clear();
     m_LockCount = 0;
-    m_RFF.Formula.clear();
-    m_RFF.ShownText.clear();
+    clearExtra(&TExtras::Formula);
+    clearExtra(&TExtras::ShownText);
     m_HasShownText = false;
     m_RFF.ClearTyped();
     m_ErrorKind = ekNone;
@@ -573,12 +599,12 @@ QDate TFormulField::GetQDate() const
 
 QString TFormulField::GetEditText() const
 {
-    return m_RFF.Formula.isEmpty() ? GetValueText() : m_RFF.Formula;
+    return GetFormula().isEmpty() ? GetValueText() : GetFormula();
 }
 
 QString TFormulField::GetShownText() const
 {
-    return m_HasShownText ? m_RFF.ShownText : GetValueText();
+    return m_HasShownText ? OwnShownText() : GetValueText();
 }
 
 QString TFormulField::GetStoredValueText() const
@@ -684,10 +710,13 @@ void TFormulField::SetFullSymbol(const QString& Text)
 
 void TFormulField::SetShownText(const QString& Text)
 {
-    const QString old = m_RFF.ShownText;
+    const QString old = OwnShownText();
     m_HasShownText = Text != GetValueText();
-    m_RFF.ShownText = m_HasShownText ? Text : QString();
-    if (m_RFF.ShownText != old)
+    if (m_HasShownText)
+        ownExtras().ShownText = Text;
+    else
+        clearExtra(&TExtras::ShownText);
+    if (OwnShownText() != old)
         Changed();
 }
 
@@ -986,7 +1015,7 @@ void TFormulField::SetChecked(bool Checked)
     const std::uint8_t state = Checked ? ssOn : ssOff;
     if (m_RFF.SwitchState == state)
         return;
-    m_RFF.Formula.clear();
+    clearExtra(&TExtras::Formula);
     m_RFF.SwitchState = state;
     SetValue(Checked);
     if (m_GroupField && m_SwitchNumber >= 0 && m_SwitchNumber < int(TSwitchSet().size())) {
@@ -1035,14 +1064,14 @@ TSwitchSet TFormulField::GetSetValue() const
 
 TSwitchSet TFormulField::GetShownSetValue() const
 {
-    return m_HasShownText ? quietBits(m_RFF.ShownText) : TSwitchSet();
+    return m_HasShownText ? quietBits(OwnShownText()) : TSwitchSet();
 }
 
 void TFormulField::SetSetValue(const TSwitchSet& Set)
 {
     if (Set == m_RFF.SetValue && Set.any())
         return;
-    m_RFF.Formula.clear();
+    clearExtra(&TExtras::Formula);
     SetValue(SetToBitText(Set));
 }
 
@@ -1124,8 +1153,12 @@ TFormulField* TFormulField::GetLinkedField(int I) const
 void TFormulField::Changed()
 {
     m_ChangedFlag = true;
-    if (m_OnChange)
-        m_OnChange(this);
+    if (m_TellsDocument) {
+        if (m_FormulData)
+            m_FormulData->FieldChanged(this);
+    } else if (m_Extras && m_Extras->OnChange) {
+        m_Extras->OnChange(this);
+    }
     if (m_LinkedTo && m_LinkedTo != this)
         m_LinkedTo->Changed();
 }
@@ -1152,7 +1185,9 @@ void TFormulField::AssignDefinition(const TFormulField& Other)
     m_ReadOnly = Other.m_ReadOnly;
     SetDateLayout(Other.DateLayout());
     m_SourceElement = Other.m_SourceElement;
-    m_OnChange = Other.m_OnChange;
+    m_TellsDocument = Other.m_TellsDocument;
+    if (Other.extras().OnChange || extras().OnChange)
+        ownExtras().OnChange = Other.extras().OnChange;
     m_FormulData = Other.m_FormulData;
     m_Exclusive = Other.m_Exclusive;
     m_PositionNumber = Other.m_PositionNumber;

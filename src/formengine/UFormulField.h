@@ -54,18 +54,50 @@ constexpr int TwoDigitYearCenturyWindow = 95;
 // Switch numbers of a group: bit i stands for the switch numbered i.
 using TSwitchSet = std::bitset<256>;
 
+// The switch numbers set in a group: most fields are no group and hold none, so the
+// set takes room only once a switch is on.
+class TSwitchBits {
+public:
+    TSwitchBits() = default;
+    TSwitchBits(const TSwitchBits& O) { *this = O.get(); }
+    TSwitchBits& operator=(const TSwitchBits& O)
+    {
+        if (this != &O)
+            *this = O.get();
+        return *this;
+    }
+    TSwitchBits& operator=(const TSwitchSet& S)
+    {
+        if (S.none())
+            m_set.reset();
+        else if (m_set)
+            *m_set = S;
+        else
+            m_set = std::make_unique<TSwitchSet>(S);
+        return *this;
+    }
+    const TSwitchSet& get() const;
+    operator const TSwitchSet&() const { return get(); }
+    void reset() { m_set.reset(); }
+    bool none() const { return !m_set; }
+    bool any() const { return bool(m_set); }
+    bool test(std::size_t I) const { return m_set && m_set->test(I); }
+    static constexpr std::size_t size() { return TSwitchSet().size(); }
+
+private:
+    std::unique_ptr<TSwitchSet> m_set;
+};
+
 // The value record of a field. The typed block is derived from Value by the
 // field's kind and is cleared as a whole whenever the value is set.
-class TRFF : public TObject {
+class TRFF {
 public:
     // Ordered by size: a document holds one a field.
     long double Number = 0;
     QVariant Value;
-    QString Formula;     // what the user typed when it was an expression
-    QString ShownText;   // text shown instead of the value
     Currency Amount;
     double DateValue = 0;   // day serial, 0 = none
-    TSwitchSet SetValue;
+    TSwitchBits SetValue;
     int Page = 0;
     int IntValue = 0;
     std::uint8_t SwitchState = ssUnknown;
@@ -141,7 +173,7 @@ public:
     int GetInteger() const;
     double GetDate() const { return m_RFF.DateValue; }
     QDate GetQDate() const;
-    const QString& GetFormula() const { return m_RFF.Formula; }
+    const QString& GetFormula() const { return extras().Formula; }
     QString GetEditText() const;
     QString GetShownText() const;
     QString GetStoredValueText() const;
@@ -164,9 +196,11 @@ public:
     int GetPage() const { return m_RFF.Page; }
     void SetPage(int Page) { m_RFF.Page = Page; }
 
-    void SetFormula(const QString& Text) { m_RFF.Formula = Text; }
+    void SetFormula(const QString& Text);
     void SetShownText(const QString& Text);
     bool HasShownText() const { return m_HasShownText; }
+    // The text set to be shown, "" when none.
+    const QString& OwnShownText() const { return extras().ShownText; }
 
     const TRFF& RFF() const { return m_RFF; }
 
@@ -283,8 +317,12 @@ public:
     // An element of the document's definition, shared with other documents.
     const TSourceElement* SourceElement() const { return m_SourceElement; }
     void SetSourceElement(const TSourceElement* V) { m_SourceElement = V; }
-    const TChangeEvent& OnChange() const { return m_OnChange; }
-    void SetOnChange(TChangeEvent V) { m_OnChange = std::move(V); }
+    // What a change calls; replaces telling the document.
+    const TChangeEvent& OnChange() const { return extras().OnChange; }
+    void SetOnChange(TChangeEvent V);
+    // A change calls the document's FieldChanged; replaces OnChange.
+    bool TellsDocument() const { return m_TellsDocument; }
+    void SetTellsDocument(bool V);
     TFormulData* FormulData() const { return m_FormulData; }
     void SetFormulData(TFormulData* V) { m_FormulData = V; }
     bool Exclusive() const { return m_Exclusive; }
@@ -407,14 +445,22 @@ private:
         QString ErrorText;
         QString AdderData;
         QString Note;
+        QString Formula;
+        QString ShownText;
+        TChangeEvent OnChange;
     };
+    // Clears a text of the extras without making them.
+    void clearExtra(QString TExtras::*Member)
+    {
+        if (m_Extras)
+            (m_Extras.get()->*Member).clear();
+    }
     const TExtras& extras() const;
     TExtras& ownExtras();
 
     // Ordered by size: a document holds one a field.
     TRFF m_RFF;
     QVariant m_Snapshot;
-    TChangeEvent m_OnChange;
     QList<TFormulField*> m_LinkedFields;
     TFieldDefinitionPtr m_Def;
     std::unique_ptr<TExtras> m_Extras;
@@ -436,27 +482,30 @@ private:
     std::uint8_t m_ErrorKind = ekNone;
     std::uint8_t m_StrikeOutType = 0;
     std::uint8_t m_StrikeOut = 0;
-    bool m_Truncate = false;
-    bool m_ReadOnly = false;
-    bool m_ChangedFlag = false;
-    bool m_Exclusive = false;
-    bool m_ShowZero = false;
-    bool m_ShowZeroInteger = false;
-    bool m_NoTabStop = false;
+    // Taken by reference or by pointer to member.
     bool m_CalcDone = false;
-    bool m_Destroying = false;
-    bool m_CalcAssigned = false;
-    bool m_InGroup = false;
-    bool m_Hidden = false;
-    bool m_SnapshotSet = false;
     bool m_InSetValue = false;
     bool m_Calculating = false;
-    bool m_CalcBlocked = false;
     bool m_EntryCalcDone = false;
-    bool m_IgnoreFormatErrors = false;
-    bool m_Modified = false;
-    bool m_SaveAllAttributes = false;
     bool m_Force = false;
-    bool m_HasShownText = false;
     bool m_NotReadWhole = false;
+    // One bit each: a document holds one a field.
+    bool m_Truncate : 1 = false;
+    bool m_ReadOnly : 1 = false;
+    bool m_ChangedFlag : 1 = false;
+    bool m_Exclusive : 1 = false;
+    bool m_ShowZero : 1 = false;
+    bool m_ShowZeroInteger : 1 = false;
+    bool m_NoTabStop : 1 = false;
+    bool m_Destroying : 1 = false;
+    bool m_CalcAssigned : 1 = false;
+    bool m_InGroup : 1 = false;
+    bool m_Hidden : 1 = false;
+    bool m_SnapshotSet : 1 = false;
+    bool m_CalcBlocked : 1 = false;
+    bool m_IgnoreFormatErrors : 1 = false;
+    bool m_Modified : 1 = false;
+    bool m_SaveAllAttributes : 1 = false;
+    bool m_HasShownText : 1 = false;
+    bool m_TellsDocument : 1 = false;
 };

@@ -17,19 +17,6 @@ void makeSortedIndex(TStringList& List)
     List.SetDuplicates(TDuplicates::dupAccept);
 }
 
-TFormulField* fieldAt(const TStringList& List, int I) { return static_cast<TFormulField*>(List.Objects(I)); }
-
-// The entry of Key whose object is Field, -1 when there is none.
-int indexOfEntry(const TStringList& List, const QString& Key, const TFormulField* Field)
-{
-    int i = 0;
-    if (!List.Find(Key, i))
-        return -1;
-    for (; i < List.Count() && List.CompareStrings(List[i], Key) == 0; ++i)
-        if (List.Objects(i) == Field)
-            return i;
-    return -1;
-}
 
 // The value of a symbol written as a plain decimal number ("0" or no leading zero),
 // -1 for any other symbol: only such a symbol is the text a number look-up makes.
@@ -52,6 +39,13 @@ bool hasOrder(const TFormulField* F) { return F->PositionNumber() > 0 || F->Swit
 
 }   // namespace
 
+TFieldListPrototype::TFieldListPrototype()
+{
+    makeSortedIndex(Symbols);
+    makeSortedIndex(Numbers);
+    makeSortedIndex(Order);
+}
+
 TFormulFieldList::TFormulFieldList()
 {
     makeSortedIndex(m_symbols);
@@ -61,11 +55,41 @@ TFormulFieldList::TFormulFieldList()
 
 TFormulFieldList::~TFormulFieldList() = default;
 
+TFormulField* TFormulFieldList::entry(const TStringList& Index, int I) const
+{
+    TObject* o = Index.Objects(I);
+    return m_shared ? m_items[qsizetype(reinterpret_cast<quintptr>(o)) - 1] : static_cast<TFormulField*>(o);
+}
+
+// The entry of Key whose field is Field, -1 when there is none.
+int TFormulFieldList::indexOfEntry(const TStringList& Index, const QString& Key, const TFormulField* Field) const
+{
+    int i = 0;
+    if (!Index.Find(Key, i))
+        return -1;
+    for (; i < Index.Count() && Index.CompareStrings(Index[i], Key) == 0; ++i)
+        if (entry(Index, i) == Field)
+            return i;
+    return -1;
+}
+
+const QSet<const TFormulField*>& TFormulFieldList::members() const
+{
+    if (m_members.size() != m_items.size()) {
+        m_members.clear();
+        m_members.reserve(m_items.size());
+        for (const TFormulField* f : m_items)
+            m_members.insert(f);
+    }
+    return m_members;
+}
+
 int TFormulFieldList::Add(TFormulField* Field)
 {
     // The same object twice would be freed twice.
-    if (!Field || m_members.contains(Field))
+    if (!Field || members().contains(Field))
         return -1;
+    ownIndexes();
     m_items.append(Field);
     m_members.insert(Field);
     ++m_structureStamp;
@@ -89,6 +113,10 @@ void TFormulFieldList::AddMany(const QList<TFormulField*>& Fields)
 {
     QList<std::pair<QString, TObject*>> symbols, numbers, order, pairs;
     QList<TFormulField*> added;
+    if (Fields.isEmpty())
+        return;
+    members();
+    ownIndexes();
     for (TFormulField* f : Fields) {
         if (!f || m_members.contains(f))
             continue;
@@ -121,25 +149,33 @@ void TFormulFieldList::AddMany(const QList<TFormulField*>& Fields)
 
 namespace {
 
-TFieldListPrototype::TIndex indexByPosition(const TStringList& List, const QHash<const TObject*, int>& Positions)
-{
-    TFieldListPrototype::TIndex index;
-    index.Keys.reserve(List.Count());
-    index.Items.reserve(List.Count());
-    for (int i = 0; i < List.Count(); ++i) {
-        index.Keys.append(List[i]);
-        index.Items.append(Positions.value(List.Objects(i), -1));
-    }
-    return index;
-}
-
-void takeIndex(TStringList& List, const TFieldListPrototype::TIndex& Index, const QList<TFormulField*>& Fields)
+// Index with each entry's object the list position of its field, plus one.
+void indexByPosition(TStringList& Target, const TStringList& List, const QHash<const TObject*, int>& Positions)
 {
     QList<TObject*> objects;
-    objects.reserve(Index.Items.size());
-    for (const int i : Index.Items)
-        objects.append(Fields[i]);
-    List.SetItems(Index.Keys, objects);
+    objects.reserve(List.Count());
+    for (int i = 0; i < List.Count(); ++i)
+        objects.append(reinterpret_cast<TObject*>(quintptr(Positions.value(List.Objects(i), -1) + 1)));
+    Target.SetItems(List.ToStringList(), objects);
+}
+
+void copyIndex(TStringList& Target, const TStringList& Index)
+{
+    QList<TObject*> objects;
+    objects.reserve(Index.Count());
+    for (int i = 0; i < Index.Count(); ++i)
+        objects.append(Index.Objects(i));
+    Target.SetItems(Index.ToStringList(), objects);
+}
+
+// The prototype's index over the list's own fields.
+void takeIndex(TStringList& List, const TStringList& Index, const QList<TFormulField*>& Fields)
+{
+    QList<TObject*> objects;
+    objects.reserve(Index.Count());
+    for (int i = 0; i < Index.Count(); ++i)
+        objects.append(Fields[qsizetype(reinterpret_cast<quintptr>(Index.Objects(i))) - 1]);
+    List.SetItems(Index.ToStringList(), objects);
 }
 
 }   // namespace
@@ -151,57 +187,74 @@ std::shared_ptr<const TFieldListPrototype> TFormulFieldList::MakePrototype() con
     for (int i = 0; i < m_items.size(); ++i)
         positions.insert(m_items[i], i);
     auto made = std::make_shared<TFieldListPrototype>();
-    made->Symbols = indexByPosition(m_symbols, positions);
-    made->Numbers = indexByPosition(m_numbers, positions);
-    made->Order = indexByPosition(m_order, positions);
-    made->Pairs = indexByPosition(m_pairs, positions);
-    made->Numbered = m_numbered;
-    made->NumberedOff = m_numberedOff;
+    if (m_shared) {
+        // The same fields in the same order: the same indexes.
+        copyIndex(made->Symbols, m_shared->Symbols);
+        copyIndex(made->Numbers, m_shared->Numbers);
+        copyIndex(made->Order, m_shared->Order);
+        copyIndex(made->Pairs, m_shared->Pairs);
+    } else {
+        indexByPosition(made->Symbols, m_symbols, positions);
+        indexByPosition(made->Numbers, m_numbers, positions);
+        indexByPosition(made->Order, m_order, positions);
+        indexByPosition(made->Pairs, m_pairs, positions);
+    }
+    made->Numbered = numbered();
+    made->NumberedOff = numberedOff();
     made->Count = int(m_items.size());
     return made;
 }
 
-void TFormulFieldList::takePrototypeIndexes(const TFieldListPrototype& Prototype)
+void TFormulFieldList::sharePrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype)
 {
     ++m_structureStamp;
-    takeIndex(m_symbols, Prototype.Symbols, m_items);
-    takeIndex(m_numbers, Prototype.Numbers, m_items);
-    takeIndex(m_order, Prototype.Order, m_items);
-    takeIndex(m_pairs, Prototype.Pairs, m_items);
-    m_numbered = Prototype.Numbered;
-    m_numberedOff = Prototype.NumberedOff;
+    m_shared = Prototype;
+    m_symbols.Clear();
+    m_numbers.Clear();
+    m_order.Clear();
+    m_pairs.Clear();
+    forgetNumbered();
 }
 
-bool TFormulFieldList::AdoptPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Fields)
+void TFormulFieldList::ownIndexes()
 {
-    if (!m_items.isEmpty() || Fields.size() != Prototype.Count)
+    if (!m_shared)
+        return;
+    const std::shared_ptr<const TFieldListPrototype> shared = std::exchange(m_shared, nullptr);
+    takeIndex(m_symbols, shared->Symbols, m_items);
+    takeIndex(m_numbers, shared->Numbers, m_items);
+    takeIndex(m_order, shared->Order, m_items);
+    takeIndex(m_pairs, shared->Pairs, m_items);
+    m_numbered = shared->Numbered;
+    m_numberedOff = shared->NumberedOff;
+}
+
+bool TFormulFieldList::AdoptPrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype,
+                                      const QList<TFormulField*>& Fields)
+{
+    if (!Prototype || !m_items.isEmpty() || Fields.size() != Prototype->Count)
         return false;
     m_items = Fields;
-    m_members.reserve(Fields.size());
-    for (TFormulField* f : Fields)
-        m_members.insert(f);
-    takePrototypeIndexes(Prototype);
+    m_members.clear();
+    sharePrototype(Prototype);
     return true;
 }
 
-bool TFormulFieldList::ExtendToPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Added)
+bool TFormulFieldList::ExtendToPrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype,
+                                         const QList<TFormulField*>& Added)
 {
-    if (m_items.size() + Added.size() != Prototype.Count)
+    if (!Prototype || m_items.size() + Added.size() != Prototype->Count)
         return false;
+    QSet<const TFormulField*> added;
+    added.reserve(Added.size());
     for (const TFormulField* f : Added)
-        if (!f || m_members.contains(f))
+        if (!f || Contains(f) || added.contains(f))
             return false;
+        else
+            added.insert(f);
     m_items.append(Added);
-    for (TFormulField* f : Added)
-        m_members.insert(f);
-    if (m_members.size() != m_items.size()) {
-        // The same field twice in Added.
-        m_items.resize(m_items.size() - Added.size());
-        for (TFormulField* f : Added)
-            m_members.remove(f);
-        return false;
-    }
-    takePrototypeIndexes(Prototype);
+    m_members.clear();
+    sharePrototype(Prototype);
     return true;
 }
 
@@ -218,38 +271,38 @@ TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& 
     TFormulField* found = nullptr;
     int i = 0;
     if (!SubSymbol.isEmpty() || ByPair) {
-        if (!m_pairs.FindSymbol(Symbol, SubSymbol, i))
+        if (!pairs().FindSymbol(Symbol, SubSymbol, i))
             return nullptr;
-        found = fieldAt(m_pairs, i);
+        found = entry(pairs(), i);
     } else {
-        if (!m_symbols.Find(Symbol, i))
+        if (!symbols().Find(Symbol, i))
             return nullptr;
-        found = fieldAt(m_symbols, i);
+        found = entry(symbols(), i);
         if (LowestSwitch && !found->SubSymbol().isEmpty()) {
             int j = 0;
-            m_pairs.FindSymbol(found->Symbol(), found->SubSymbol(), j);
-            while (j > 0 && m_pairs.GetSymbol(j - 1).compare(Symbol, Qt::CaseInsensitive) == 0)
+            pairs().FindSymbol(found->Symbol(), found->SubSymbol(), j);
+            while (j > 0 && pairs().GetSymbol(j - 1).compare(Symbol, Qt::CaseInsensitive) == 0)
                 --j;
-            if (j < m_pairs.Count())
-                found = fieldAt(m_pairs, j);
+            if (j < pairs().Count())
+                found = entry(pairs(), j);
         }
     }
     if (!PreferEditable || !(found->ReadOnly() || found->Hidden()))
         return found;
 
-    const int own = indexOfEntry(m_symbols, found->Symbol(), found);
+    const int own = indexOfEntry(symbols(), found->Symbol(), found);
     if (own < 0)
         return found;
-    auto sameSymbol = [&](int k) { return m_symbols.CompareStrings(m_symbols[k], found->Symbol()) == 0; };
+    auto sameSymbol = [&](int k) { return symbols().CompareStrings(symbols()[k], found->Symbol()) == 0; };
     auto editable = [](const TFormulField* f) { return !f->ReadOnly() && !f->Hidden(); };
     TFormulField* examined = found;
     for (int k = own - 1; k >= 0 && sameSymbol(k); --k) {
-        examined = fieldAt(m_symbols, k);
+        examined = entry(symbols(), k);
         if (editable(examined))
             return examined;
     }
-    for (int k = own + 1; k < m_symbols.Count() && sameSymbol(k); ++k) {
-        examined = fieldAt(m_symbols, k);
+    for (int k = own + 1; k < symbols().Count() && sameSymbol(k); ++k) {
+        examined = entry(symbols(), k);
         if (editable(examined))
             return examined;
     }
@@ -293,10 +346,11 @@ void TFormulFieldList::noteNumbered(TFormulField* Field, int Index)
 
 TFormulField* TFormulFieldList::FindNumbered(int Number) const
 {
-    if (m_numberedOff || Number < 0 || Number >= kNumberedSlots)
+    if (numberedOff() || Number < 0 || Number >= kNumberedSlots)
         return findNumberedUncached(Number);
     const std::size_t slot = std::size_t(Number);
-    const std::uint16_t at = slot < m_numbered.size() ? m_numbered[slot] : 0;
+    const std::vector<std::uint16_t>& table = numbered();
+    const std::uint16_t at = slot < table.size() ? table[slot] : 0;
     return at ? m_items[at - 1] : nullptr;
 }
 
@@ -317,13 +371,13 @@ TFormulField* TFormulFieldList::FindByFullSymbol(const QString& Key) const
 TFormulField* TFormulFieldList::FindByNumberText(const QString& Text) const
 {
     int i = 0;
-    if (!m_numbers.Find(Text, i))
+    if (!numbers().Find(Text, i))
         return nullptr;
     // The boxes of a switch group share its printed number; the group holds the value.
-    TFormulField* first = fieldAt(m_numbers, i);
-    for (int j = i; j < m_numbers.Count() && m_numbers.CompareStrings(m_numbers[j], Text) == 0; ++j)
-        if (!fieldAt(m_numbers, j)->InGroup())
-            return fieldAt(m_numbers, j);
+    TFormulField* first = entry(numbers(), i);
+    for (int j = i; j < numbers().Count() && numbers().CompareStrings(numbers()[j], Text) == 0; ++j)
+        if (!entry(numbers(), j)->InGroup())
+            return entry(numbers(), j);
     return first;
 }
 
@@ -332,10 +386,10 @@ bool TFormulFieldList::CollectFields(const QString& Symbol, const QString& SubSy
     if (!Target)
         return false;
     int i = 0;
-    m_symbols.Find(Symbol, i);
+    symbols().Find(Symbol, i);
     bool any = false;
-    for (; i < m_symbols.Count() && m_symbols.CompareStrings(m_symbols[i], Symbol) == 0; ++i) {
-        TFormulField* f = fieldAt(m_symbols, i);
+    for (; i < symbols().Count() && symbols().CompareStrings(symbols()[i], Symbol) == 0; ++i) {
+        TFormulField* f = entry(symbols(), i);
         if (f->Symbol() != Symbol || (!SubSymbol.isEmpty() && f->SubSymbol() != SubSymbol))
             continue;
         Target->Add(f);
@@ -348,29 +402,29 @@ int TFormulFieldList::orderIndexOf(const TFormulField* Field) const
 {
     if (!hasOrder(Field))
         return -1;
-    return indexOfEntry(m_order, MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber()), Field);
+    return indexOfEntry(order(), MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber()), Field);
 }
 
 TFormulField* TFormulFieldList::NextField(const TFormulField* Field) const
 {
     if (!Field) {
-        if (m_order.Count() > 0)
-            return fieldAt(m_order, 0);
+        if (order().Count() > 0)
+            return entry(order(), 0);
         return m_items.isEmpty() ? nullptr : m_items.first();
     }
     const int i = orderIndexOf(Field);
-    return i >= 0 && i + 1 < m_order.Count() ? fieldAt(m_order, i + 1) : nullptr;
+    return i >= 0 && i + 1 < order().Count() ? entry(order(), i + 1) : nullptr;
 }
 
 TFormulField* TFormulFieldList::PriorField(const TFormulField* Field) const
 {
     if (!Field) {
-        if (m_order.Count() > 0)
-            return fieldAt(m_order, m_order.Count() - 1);
+        if (order().Count() > 0)
+            return entry(order(), order().Count() - 1);
         return m_items.isEmpty() ? nullptr : m_items.last();
     }
     const int i = orderIndexOf(Field);
-    return i > 0 ? fieldAt(m_order, i - 1) : nullptr;
+    return i > 0 ? entry(order(), i - 1) : nullptr;
 }
 
 QString TFormulFieldList::MakeOrderKey(int PositionNumber, int SwitchNumber)
@@ -387,6 +441,7 @@ QString TFormulFieldList::MakeOrderKey(int PositionNumber, int SwitchNumber)
 void TFormulFieldList::Clear()
 {
     ++m_structureStamp;
+    m_shared.reset();
     forgetNumbered();
     m_items.clear();
     m_members.clear();
@@ -399,6 +454,7 @@ void TFormulFieldList::Clear()
 void TFormulFieldList::FreeFields()
 {
     ++m_structureStamp;
+    m_shared.reset();
     forgetNumbered();
     m_symbols.Clear();
     m_numbers.Clear();
@@ -427,8 +483,9 @@ void TFormulFieldList::ResetChangeFlags()
 
 void TFormulFieldList::NumberTextChanged(TFormulField* Field, const QString& OldKey)
 {
-    if (!Field || !m_members.contains(Field))
+    if (!Field || !Contains(Field))
         return;
+    ownIndexes();
     ++m_structureStamp;
     const int i = indexOfEntry(m_numbers, OldKey, Field);
     if (i >= 0)

@@ -13,13 +13,13 @@
 class TFormulField;
 
 // The indexes of a field list by list position: a list built from the same fields in
-// the same order takes them as they are, without sorting again.
+// the same order looks its fields up in them, without sorting again or holding indexes of
+// its own (a set holds thousands of documents of one form). An entry's object is one more
+// than the list position of its field.
 struct TFieldListPrototype {
-    struct TIndex {
-        QStringList Keys;
-        QList<int> Items;
-    };
-    TIndex Symbols, Numbers, Order, Pairs;
+    TFieldListPrototype();
+    TStringList Symbols, Numbers, Order;
+    TSubSymbolList Pairs;
     std::vector<std::uint16_t> Numbered;
     bool NumberedOff = false;
     int Count = 0;
@@ -47,11 +47,13 @@ public:
     // An empty list takes Fields, which are what the prototype's list held in that order
     // (their keys included), with the prototype's indexes. False, and nothing taken,
     // when the list is not empty or the count differs.
-    bool AdoptPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Fields);
+    bool AdoptPrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype,
+                        const QList<TFormulField*>& Fields);
     // The list, holding the first fields of the prototype's list, takes Added, the rest
     // of them in order, with the prototype's indexes. False, and nothing taken, when the
     // counts differ or one of Added is in the list already.
-    bool ExtendToPrototype(const TFieldListPrototype& Prototype, const QList<TFormulField*>& Added);
+    bool ExtendToPrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype,
+                           const QList<TFormulField*>& Added);
     // The prototype the list stands as: set when the list was made from it or it from the
     // list, and forgotten at the first change of the structure after. Documents that stand
     // as the same prototype have fields alike in all the entry order and links are made of.
@@ -63,7 +65,7 @@ public:
     }
     TFormulField* GetField(int I) const;
     TFormulField* operator[](int I) const { return GetField(I); }
-    bool Contains(const TFormulField* Field) const { return m_members.contains(Field); }
+    bool Contains(const TFormulField* Field) const { return members().contains(Field); }
 
     // A sub-symbol or ByPair looks the pair up; otherwise the symbol. LowestSwitch
     // goes back to the first pair of the symbol; PreferEditable passes over
@@ -102,14 +104,28 @@ public:
 
 private:
     int orderIndexOf(const TFormulField* Field) const;
-    // The prototype's indexes over the list's fields, which are the prototype's.
-    void takePrototypeIndexes(const TFieldListPrototype& Prototype);
+    // Looks up through the prototype's indexes from now on.
+    void sharePrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype);
+    // Indexes of the list's own, made from the prototype's, before the list changes.
+    void ownIndexes();
+    const TStringList& symbols() const { return m_shared ? m_shared->Symbols : m_symbols; }
+    const TStringList& numbers() const { return m_shared ? m_shared->Numbers : m_numbers; }
+    const TStringList& order() const { return m_shared ? m_shared->Order : m_order; }
+    const TSubSymbolList& pairs() const { return m_shared ? m_shared->Pairs : m_pairs; }
+    const std::vector<std::uint16_t>& numbered() const { return m_shared ? m_shared->Numbered : m_numbered; }
+    bool numberedOff() const { return m_shared ? m_shared->NumberedOff : m_numberedOff; }
+    // The field of entry I of one of the indexes above.
+    TFormulField* entry(const TStringList& Index, int I) const;
+    int indexOfEntry(const TStringList& Index, const QString& Key, const TFormulField* Field) const;
+    // Made again when a list that took a prototype's indexes is first asked.
+    const QSet<const TFormulField*>& members() const;
     TFormulField* findNumberedUncached(int Number) const;
     void noteNumbered(TFormulField* Field, int Index);
     void forgetNumbered();
 
     QList<TFormulField*> m_items;
-    QSet<const TFormulField*> m_members;
+    mutable QSet<const TFormulField*> m_members;   // complete when as large as m_items
+    std::shared_ptr<const TFieldListPrototype> m_shared;
     TStringList m_symbols;
     TStringList m_numbers;
     TStringList m_order;

@@ -164,6 +164,7 @@ TEST(FieldBuilder, FieldsSwitchGroupsAndTheirDefinitions)
     EXPECT_TRUE(group->NoTabStop());
     EXPECT_EQ(group->NumberText(), u"30a"_s);
     EXPECT_FALSE(group->OnChange());
+    EXPECT_FALSE(group->TellsDocument());
     ASSERT_EQ(group->SwitchCount(), 3);
     for (int i = 0; i < 3; ++i) {
         TFormulField* s = group->GetSwitch(i);
@@ -387,4 +388,22 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
         EXPECT_EQ(docs[i]->FindField(u"40"_s)->GetValueText(), QString()) << i;
         EXPECT_EQ(describe(*docs[i], *calcs[i]), expected) << i;
     }
+    // The changed document finds its fields by what they are now.
+    EXPECT_EQ(first.Fields().FindByNumberText(u"10d"_s), first.FindField(u"42"_s));
+    EXPECT_EQ(first.Fields().FindByNumberText(u"10c"_s), nullptr);
+
+    // A field joining one document is found there alone, and the others find what
+    // they found.
+    TFormulData& grown = *docs[2];
+    TFormulField* added = grown.FindOrCreateFieldEx(u"77"_s, QString(), nullptr, true, 77);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(grown.Fields().FindField(u"77"_s), added);
+    EXPECT_EQ(grown.Fields().FindNumbered(77), added);
+    EXPECT_TRUE(grown.Fields().Contains(added));
+    EXPECT_EQ(grown.Fields().FindField(u"10"_s), grown.FindField(u"10"_s));
+    for (const int i : {0, 3}) {
+        EXPECT_EQ(docs[i]->Fields().FindField(u"77"_s), nullptr) << i;
+        EXPECT_FALSE(docs[i]->Fields().Contains(added)) << i;
+    }
+    EXPECT_EQ(describe(*docs[3], *calcs[3]), expected);
 }
