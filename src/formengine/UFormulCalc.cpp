@@ -64,9 +64,11 @@ struct TValueBlock {
     double DateValue = 0;
     int IntValue = 0;
     std::uint8_t SwitchState = ssUnknown;
+    QVariant Value;
 
     void take(const TRFF& R)
     {
+        Value = R.Value;
         Amount = R.Amount;
         Number = R.Number;
         SetValue = R.SetValue;
@@ -78,7 +80,7 @@ struct TValueBlock {
     {
         const TRFF& R = Field.RFF();
         return Amount == R.Amount && Number == R.Number && IntValue == R.IntValue && DateValue == R.DateValue
-            && SetValue == R.SetValue && SwitchState == R.SwitchState && Field.Snapshot() == R.Value;
+            && SetValue == R.SetValue && SwitchState == R.SwitchState && Value == R.Value;
     }
 };
 
@@ -842,7 +844,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         m_NumberFormat->Truncate = Field->Truncate();
         fieldCalculating = Field->Calculating();
         before.take(Field->RFF());
-        Field->SetCalcSnapshot(true);
+        Field->SetCalcSnapshot(&before.Value);
         if (!m_EntryMode && m_ChangedField
             && (Field == m_ChangedField || Field == m_ChangedField->GroupField()))
             Field->SetCalculating(true);
@@ -861,6 +863,7 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
         ZeroAsEmptyAmounts = savedZeroAmounts;
         ZeroAsEmptyIntegers = savedZeroIntegers;
         if (Field) {
+            Field->SetCalcSnapshot(nullptr);
             savedFormat.giveBack(*m_NumberFormat);
             if (Field->Modified() && !m_RepeatRequested)
                 m_RepeatRequested = !before.sameAs(*Field);
@@ -869,7 +872,6 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
                 Field->SetEntryCalcDone(true);
             else
                 Field->SetCalcDone(true);
-            Field->SetCalcSnapshot(false);
         }
     };
     const auto run = [&] {

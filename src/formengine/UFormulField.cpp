@@ -195,15 +195,16 @@ const TSwitchSet& TSwitchBits::get() const
 
 TErrorList& TFormulField::Errors()
 {
-    if (!m_Errors)
-        m_Errors = std::make_unique<TErrorList>();
-    return *m_Errors;
+    TExtras& extras = ownExtras();
+    if (!extras.Errors)
+        extras.Errors = std::make_unique<TErrorList>();
+    return *extras.Errors;
 }
 
 const TErrorList& TFormulField::Errors() const
 {
     static const TErrorList none;
-    return m_Errors ? *m_Errors : none;
+    return m_Extras && m_Extras->Errors ? *m_Extras->Errors : none;
 }
 
 TFormulField::~TFormulField()
@@ -213,21 +214,24 @@ TFormulField::~TFormulField()
     if (m_GroupField)
         m_GroupField->RemoveSwitch(this);
     m_GroupField = nullptr;
-    if (m_Switches) {
-        while (m_Switches->Count() > 0) {
-            auto* s = static_cast<TFormulField*>(m_Switches->Objects(m_Switches->Count() - 1));
-            m_Switches->Delete(m_Switches->Count() - 1);
+    if (m_Extras && m_Extras->Switches) {
+        TStringList& switches = *m_Extras->Switches;
+        while (switches.Count() > 0) {
+            auto* s = static_cast<TFormulField*>(switches.Objects(switches.Count() - 1));
+            switches.Delete(switches.Count() - 1);
             if (s && s->m_GroupField == this)
                 s->m_GroupField = nullptr;
         }
-        m_Switches.reset();
+        m_Extras->Switches.reset();
     }
     if (m_LinkedTo)
         m_LinkedTo->RemoveLinkedField(this);
     m_LinkedTo = nullptr;
-    for (qsizetype i = m_LinkedFields.size() - 1; i >= 0; --i)
-        m_LinkedFields[i]->Unlink();
-    m_LinkedFields.clear();
+    if (m_LinkedFields) {
+        for (qsizetype i = m_LinkedFields->size() - 1; i >= 0; --i)
+            (*m_LinkedFields)[i]->Unlink();
+        m_LinkedFields.reset();
+    }
 }
 
 // --- Formats ------------------------------------------------------------------------
@@ -471,7 +475,7 @@ void TFormulField::SetStoredValueText(const QString& Text)
             clearExtra(&TExtras::Formula);
             clearExtra(&TExtras::ShownText);
             m_HasShownText = false;
-            if (!m_SnapshotSet || !sameValue(formatTyped(), m_Snapshot))
+            if (!m_SnapshotSet || !sameValue(formatTyped(), Snapshot()))
                 m_Modified = true;
         }
     }
@@ -1088,31 +1092,32 @@ void TFormulField::AddSwitch(TFormulField* Switch)
 {
     if (!Switch)
         return;
-    if (!m_Switches) {
-        m_Switches = std::make_unique<TStringList>();
-        m_Switches->SetSorted(true);
-        m_Switches->SetDuplicates(TDuplicates::dupAccept);
+    std::unique_ptr<TStringList>& switches = ownExtras().Switches;
+    if (!switches) {
+        switches = std::make_unique<TStringList>();
+        switches->SetSorted(true);
+        switches->SetDuplicates(TDuplicates::dupAccept);
     }
-    m_Switches->AddObject(QString::number(Switch->SwitchNumber()).rightJustified(3, u'0'), Switch);
+    switches->AddObject(QString::number(Switch->SwitchNumber()).rightJustified(3, u'0'), Switch);
     structureChanged();
 }
 
 void TFormulField::RemoveSwitch(TFormulField* Switch)
 {
-    if (!m_Switches)
+    if (!m_Extras || !m_Extras->Switches)
         return;
-    const int i = m_Switches->IndexOfObject(Switch);
+    const int i = m_Extras->Switches->IndexOfObject(Switch);
     if (i >= 0) {
-        m_Switches->Delete(i);
+        m_Extras->Switches->Delete(i);
         structureChanged();
     }
 }
 
-int TFormulField::SwitchCount() const { return m_Switches ? m_Switches->Count() : 0; }
+int TFormulField::SwitchCount() const { return m_Extras && m_Extras->Switches ? m_Extras->Switches->Count() : 0; }
 
 TFormulField* TFormulField::GetSwitch(int I) const
 {
-    return m_Switches ? static_cast<TFormulField*>(m_Switches->Objects(I)) : nullptr;
+    return m_Extras && m_Extras->Switches ? static_cast<TFormulField*>(m_Extras->Switches->Objects(I)) : nullptr;
 }
 
 // --- Links ------------------------------------------------------------------------------
@@ -1130,8 +1135,10 @@ void TFormulField::AddLinkedField(TFormulField* Field)
 {
     if (!Field)
         return;
-    m_LinkedFields.removeAll(Field);
-    m_LinkedFields.append(Field);
+    if (!m_LinkedFields)
+        m_LinkedFields = std::make_unique<QList<TFormulField*>>();
+    m_LinkedFields->removeAll(Field);
+    m_LinkedFields->append(Field);
     structureChanged();
 }
 
@@ -1139,15 +1146,17 @@ void TFormulField::RemoveLinkedField(TFormulField* Field)
 {
     if (m_Destroying)
         return;
-    if (m_LinkedFields.removeAll(Field) > 0)
+    if (!m_LinkedFields)
+        return;
+    if (m_LinkedFields->removeAll(Field) > 0)
         structureChanged();
-    if (m_LinkedFields.isEmpty())
-        m_LinkedFields.squeeze();
+    if (m_LinkedFields->isEmpty())
+        m_LinkedFields.reset();
 }
 
 TFormulField* TFormulField::GetLinkedField(int I) const
 {
-    return I >= 0 && I < m_LinkedFields.size() ? m_LinkedFields[I] : nullptr;
+    return I >= 0 && I < LinkedFieldCount() ? (*m_LinkedFields)[I] : nullptr;
 }
 
 void TFormulField::Changed()
@@ -1170,8 +1179,8 @@ void TFormulField::SetHelpTopic(const QString& Topic)
     // would hand it back and forth for ever).
     if (Topic.isEmpty())
         return;
-    for (TFormulField* f : std::as_const(m_LinkedFields))
-        if (f->HelpTopic().isEmpty())
+    for (int i = 0; i < LinkedFieldCount(); ++i)
+        if (TFormulField* f = (*m_LinkedFields)[i]; f->HelpTopic().isEmpty())
             f->SetHelpTopic(Topic);
 }
 
@@ -1256,22 +1265,16 @@ void TFormulField::SetCalcDone(bool V) { setSwitchFlag(&TFormulField::m_CalcDone
 void TFormulField::SetEntryCalcDone(bool V) { setSwitchFlag(&TFormulField::m_EntryCalcDone, V); }
 void TFormulField::SetCalculating(bool V) { setSwitchFlag(&TFormulField::m_Calculating, V); }
 
-void TFormulField::SetCalcSnapshot(bool On)
+const QVariant& TFormulField::Snapshot() const
 {
-    if (On == m_SnapshotSet)
-        return;
-    m_SnapshotSet = On;
-    // Read only while set: the last one stays until the next calculation, and is
-    // taken again only when the value is another text (most values stay as they were).
-    if (!On)
-        return;
-    if (m_Snapshot.typeId() == QMetaType::QString && m_RFF.Value.typeId() == QMetaType::QString) {
-        const auto* was = static_cast<const QString*>(m_Snapshot.constData());
-        const auto* now = static_cast<const QString*>(m_RFF.Value.constData());
-        if (was->constData() == now->constData() && was->size() == now->size())
-            return;
-    }
-    m_Snapshot = m_RFF.Value;
+    static const QVariant none;
+    return m_Snapshot ? *m_Snapshot : none;
+}
+
+void TFormulField::SetCalcSnapshot(const QVariant* Value)
+{
+    m_Snapshot = Value;
+    m_SnapshotSet = Value != nullptr;
 }
 
 void TFormulField::SetAdderData(const QString& V)

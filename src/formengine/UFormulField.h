@@ -246,9 +246,12 @@ public:
     void Unlink() { SetLinkedTo(nullptr); }
     void AddLinkedField(TFormulField* Field);
     void RemoveLinkedField(TFormulField* Field);
-    int LinkedFieldCount() const { return int(m_LinkedFields.size()); }
+    int LinkedFieldCount() const { return m_LinkedFields ? int(m_LinkedFields->size()) : 0; }
     TFormulField* GetLinkedField(int I) const;
-    int IndexOfLinkedField(const TFormulField* Field) const { return int(m_LinkedFields.indexOf(Field)); }
+    int IndexOfLinkedField(const TFormulField* Field) const
+    {
+        return m_LinkedFields ? int(m_LinkedFields->indexOf(Field)) : -1;
+    }
 
     virtual void Changed();
     // Kind, rounding, flags, formats, owner, events and page of Other.
@@ -366,8 +369,10 @@ public:
     bool Hidden() const { return m_Hidden; }
     void SetHidden(bool V) { m_Hidden = V; }
     bool SnapshotSet() const { return m_SnapshotSet; }
-    const QVariant& Snapshot() const { return m_Snapshot; }
-    void SetCalcSnapshot(bool On);
+    // The value as it was when the field's calculation began, while it runs.
+    const QVariant& Snapshot() const;
+    // Value, kept by the calculation until it ends, or nullptr when it has ended.
+    void SetCalcSnapshot(const QVariant* Value);
     bool InSetValue() const { return m_InSetValue; }
     const QString& HelpTopic() const { return def().HelpTopic; }
     void SetHelpTopic(const QString& Topic);
@@ -448,6 +453,8 @@ private:
         QString Formula;
         QString ShownText;
         TChangeEvent OnChange;
+        std::unique_ptr<TStringList> Switches;   // key: SwitchNumber as 3 digits
+        std::unique_ptr<TErrorList> Errors;      // nullptr until a message comes
     };
     // Clears a text of the extras without making them.
     void clearExtra(QString TExtras::*Member)
@@ -458,14 +465,12 @@ private:
     const TExtras& extras() const;
     TExtras& ownExtras();
 
-    // Ordered by size: a document holds one a field.
-    TRFF m_RFF;
-    QVariant m_Snapshot;
-    QList<TFormulField*> m_LinkedFields;
+    // Ordered by size, the value record last so that nothing fills its alignment: a
+    // document holds one a field.
+    const QVariant* m_Snapshot = nullptr;
+    std::unique_ptr<QList<TFormulField*>> m_LinkedFields;   // nullptr while none
     TFieldDefinitionPtr m_Def;
     std::unique_ptr<TExtras> m_Extras;
-    std::unique_ptr<TStringList> m_Switches;   // key: SwitchNumber as 3 digits
-    std::unique_ptr<TErrorList> m_Errors;   // nullptr until a message comes
     const TSourceElement* m_SourceElement = nullptr;
     TFormulData* m_FormulData = nullptr;
     const TObject* m_ErrorSender = nullptr;
@@ -508,4 +513,5 @@ private:
     bool m_SaveAllAttributes : 1 = false;
     bool m_HasShownText : 1 = false;
     bool m_TellsDocument : 1 = false;
+    TRFF m_RFF;
 };

@@ -747,7 +747,12 @@ TEST(FormulField, CalculationMarksOfASwitchReachItsGroup)
 
     auto f = makeField(fkAmount);
     f->SetValue(u"1"_s);
-    f->SetCalcSnapshot(true);
+    const QVariant before = f->GetValue();
+    f->SetCalcSnapshot(&before);
     f->SetValue(u"2"_s);
+    EXPECT_TRUE(f->SnapshotSet());
     EXPECT_EQ(f->Snapshot(), QVariant(u"1"_s));
+    f->SetCalcSnapshot(nullptr);
+    EXPECT_FALSE(f->SnapshotSet());
+    EXPECT_FALSE(f->Snapshot().isValid());
 }
