@@ -87,7 +87,7 @@ void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 }   // namespace
 
 BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 #include "printing/UEmfWriter.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEngine>
@@ -9,7 +10,16 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <unistd.h>
+
+#include "platform/QORError.h"
+#include "platform/SafeFile.h"
+#include "platform/TempDir.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,6 +46,10 @@ constexpr quint32 kTransparent = 1;
 constexpr quint32 kTaBaseline = 24;
 constexpr quint32 kGmCompatible = 1;
 constexpr quint32 kSrcCopy = 0x00CC0020;
+// Records on disk go there, and are read back, this much at a time.
+constexpr qsizetype kPiece = 1 << 20;
+// The header counts the file's bytes, its own 108 among them, in 32 bits.
+constexpr qint64 kMostRecordBytes = 0xFFFFFFFFLL - 108;
 
 // One record being built: little-endian fields, padded to four bytes.
 class TRecord {
@@ -95,17 +109,50 @@ quint32 ColorRef(const QColor& C)
 
 class TEmfPaintEngine : public QPaintEngine {
 public:
-    TEmfPaintEngine(QSize Size, int Resolution)
+    TEmfPaintEngine(QSize Size, int Resolution, TEmfRecords Records)
         : QPaintEngine(QPaintEngine::AllFeatures), FSize(Size), FResolution(Resolution)
     {
+        if (Records == TEmfRecords::InMemory)
+            return;
+        const int fd = PrivateTempDir::openUnnamedFile();
+        FSpool = std::make_unique<QFile>();
+        // Unbuffered: a write the disk refuses fails at once, with the system's reason at hand.
+        if (!FSpool->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw EQORError(u"Nie można utworzyć pliku tymczasowego w folderze:\n%1"_s.arg(PrivateTempDir::path()));
+        }
     }
 
-    QByteArray Data() const { return FFile; }
     int RecordCount() const { return FRecords; }
+    QString Failure() const { return FFailure; }
+
+    bool WriteTo(const std::function<bool(QByteArrayView)>& Write)
+    {
+        if (FHeader.isEmpty() || !FFailure.isEmpty() || !Write(FHeader))
+            return false;
+        if (!FSpool)
+            return Write(FBody);
+        if (!FSpool->seek(0))
+            return Unreadable();
+        for (qint64 copied = 0; copied < FBodySize;) {
+            const QByteArray piece = FSpool->read(std::min<qint64>(kPiece, FBodySize - copied));
+            if (piece.isEmpty())
+                return Unreadable();
+            if (!Write(piece))
+                return false;
+            copied += piece.size();
+        }
+        return true;
+    }
 
     bool begin(QPaintDevice*) override
     {
         FBody.clear();
+        FBodySize = 0;
+        FHeader.clear();
+        FFailure.clear();
+        if (FSpool && !(FSpool->seek(0) && FSpool->resize(0)))
+            Unwritable();
         FRecords = 0;
         FBounds = QRect();
         FNextHandle = 1;
@@ -119,6 +166,8 @@ public:
     {
         FlushText();
         Add(TRecord(EMR_EOF).U32(0).U32(16).U32(20));
+        if (FSpool)
+            Spill();
         // The header goes first but counts the whole file.
         const int w = FSize.width(), h = FSize.height();
         const auto hundredthsMm = [this](int Pixels) { return int(std::lround(Pixels * 2540.0 / FResolution)); };
@@ -128,14 +177,14 @@ public:
         header.Rect(QRect(QPoint(0, 0), QPoint(hundredthsMm(w) - 1, hundredthsMm(h) - 1)));
         header.U32(0x464D4520).U32(0x10000);
         const int headerSize = 108;
-        header.U32(quint32(headerSize + FBody.size())).U32(quint32(FRecords + 1));
+        header.U32(quint32(headerSize + FBodySize)).U32(quint32(FRecords + 1));
         header.U16(quint16(FNextHandle)).U16(0);
         header.U32(0).U32(0).U32(0);
         // Reference device: its size in pixels and in millimetres.
         header.I32(w).I32(h).I32(int(std::lround(w * 25.4 / FResolution))).I32(int(std::lround(h * 25.4 / FResolution)));
         header.U32(0).U32(0).U32(0);
         header.U32(quint32(std::lround(w * 25400.0 / FResolution))).U32(quint32(std::lround(h * 25400.0 / FResolution)));
-        FFile = header.Finish() + FBody;
+        FHeader = header.Finish();
         ++FRecords;
         return true;
     }
@@ -330,8 +379,36 @@ private:
 
     void Add(TRecord R)
     {
-        FBody += R.Finish();
+        const QByteArray bytes = R.Finish();
+        FBody += bytes;
+        FBodySize += bytes.size();
         ++FRecords;
+        if (FBodySize > kMostRecordBytes && FFailure.isEmpty())
+            FFailure = u"Metaplik byłby większy niż 4 GB, a tyle jego format nie mieści."_s;
+        if (FSpool && FBody.size() >= kPiece)
+            Spill();
+    }
+
+    // The records made so far go to disk; once one could not, the rest are dropped.
+    void Spill()
+    {
+        errno = 0;
+        if (FFailure.isEmpty() && FSpool->write(FBody) != FBody.size())
+            Unwritable();
+        FBody.resize(0);
+    }
+    void Unwritable()
+    {
+        const int error = errno;
+        const QString folder = PrivateTempDir::path();
+        FFailure = u"Błąd zapisu pliku tymczasowego w folderze \"%1\"."_s.arg(folder);
+        if (error != 0)
+            FFailure += u'\n' + WriteErrorReason(error, folder + u"/"_s, false);
+    }
+    bool Unreadable()
+    {
+        FFailure = u"Błąd odczytu pliku tymczasowego w folderze \"%1\"."_s.arg(PrivateTempDir::path());
+        return false;
     }
     void Touch(const QRect& R) { FBounds = FBounds.isValid() ? FBounds.united(R.normalized()) : R.normalized(); }
 
@@ -435,8 +512,11 @@ private:
 
     QSize FSize;
     int FResolution;
-    QByteArray FBody;
-    QByteArray FFile;
+    QByteArray FHeader;
+    QByteArray FBody;   // every record, or those not yet on disk
+    qint64 FBodySize = 0;
+    std::unique_ptr<QFile> FSpool;
+    QString FFailure;
     int FRecords = 0;
     QRect FBounds;
     quint32 FNextHandle = 1;
@@ -455,9 +535,9 @@ private:
     TTextRun FRun;
 };
 
-TEmfPaintDevice::TEmfPaintDevice(QSize Size, int Resolution)
+TEmfPaintDevice::TEmfPaintDevice(QSize Size, int Resolution, TEmfRecords Records)
     : FSize(Size.expandedTo(QSize(1, 1))), FResolution(Resolution > 0 ? Resolution : 96),
-      FEngine(std::make_unique<TEmfPaintEngine>(FSize, FResolution))
+      FEngine(std::make_unique<TEmfPaintEngine>(FSize, FResolution, Records))
 {
 }
 
@@ -470,7 +550,22 @@ QPaintEngine* TEmfPaintDevice::paintEngine() const
 
 QByteArray TEmfPaintDevice::Data() const
 {
-    return FEngine->Data();
+    QByteArray file;
+    FEngine->WriteTo([&file](QByteArrayView Piece) {
+        file += Piece;
+        return true;
+    });
+    return file;
+}
+
+bool TEmfPaintDevice::WriteTo(const std::function<bool(QByteArrayView)>& Write) const
+{
+    return FEngine->WriteTo(Write);
+}
+
+QString TEmfPaintDevice::Failure() const
+{
+    return FEngine->Failure();
 }
 
 int TEmfPaintDevice::RecordCount() const

@@ -30,6 +30,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Printers.h"
 #include "platform/Questions.h"
+#include "platform/SafeFile.h"
 #include "printing/UEmfWriter.h"
 #include "printing/UExportPDF.h"
 #include "printing/UExportProgress.h"
@@ -62,11 +63,6 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
-bool SaveEMF(const TEmfPaintDevice& Device, const QString& FileName)
-{
-    return SaveExportFile(FileName, Device.Data());
-}
-
 // The pages of the documents laid out on one panel and painted into EMF pictures.
 class TEmfPages {
 public:
@@ -92,19 +88,13 @@ public:
         MaxW = TotalH = 0;
         for (TFormulData* d : Documents)
             sizeDocument(d);
-        if (!open())
+        if (!open(FileName))
             return false;
         int y = 0;
         for (TFormulData* d : Documents)
-            for (int k = 1; k <= d->GetPageCount(); ++k) {
-                if (!Step())
-                    return false;
-                const QSize s = showPage(d, k);
-                paintAt(y);
-                y += Gap + s.height();
-            }
-        Painter.end();
-        return SaveEMF(*Device, FileName);
+            if (!paintPages(d, y))
+                return false;
+        return save();
     }
 
     // A file for each document, numbered unless only the current document is written.
@@ -114,19 +104,11 @@ public:
         for (TFormulData* d : Documents) {
             MaxW = TotalH = 0;
             sizeDocument(d);
-            if (!open())
+            ++dc;
+            if (!open(Numbered ? EMFNumberedFileName(FileName, false, dc) : FileName))
                 return false;
             int y = 0;
-            for (int k = 1; k <= d->GetPageCount(); ++k) {
-                if (!Step())
-                    return false;
-                const QSize s = showPage(d, k);
-                paintAt(y);
-                y += Gap + s.height();
-            }
-            Painter.end();
-            ++dc;
-            if (!SaveEMF(*Device, Numbered ? EMFNumberedFileName(FileName, false, dc) : FileName))
+            if (!paintPages(d, y) || !save())
                 return false;
         }
         return true;
@@ -144,11 +126,10 @@ public:
                 const QSize s = showPage(d, k);
                 MaxW = s.width();
                 TotalH = s.height();
-                if (!open())
+                if (!open(EMFNumberedFileName(FileName, true, pc)))
                     return false;
                 paintAt(0);
-                Painter.end();
-                if (!SaveEMF(*Device, EMFNumberedFileName(FileName, true, pc)))
+                if (!save())
                     return false;
             }
         return true;
@@ -177,12 +158,51 @@ private:
         TotalH += 50;
     }
 
-    bool open()
+    // The file FileName, MaxW by TotalH, begun; it takes the file's place only in save().
+    // False, after a message when the file cannot be written.
+    bool open(const QString& FileName)
     {
         if (Painter.isActive())
             Painter.end();
-        Device = std::make_unique<TEmfPaintDevice>(QSize(MaxW, TotalH), Resolution);
+        Device.reset();
+        File = std::make_unique<SafeFile>(FileName, FileAccess::OwnerOnly);
+        if (!File->open()) {
+            TellExportFileFailed(FileName, *File);
+            return false;
+        }
+        Device = std::make_unique<TEmfPaintDevice>(QSize(MaxW, TotalH), Resolution, EMFExportRecords());
         return Painter.begin(Device.get());
+    }
+
+    // D's pages one under another from Y on; False when stopped. Once the records can no
+    // longer be kept the rest is not painted: save() tells why.
+    bool paintPages(TFormulData* D, int& Y)
+    {
+        for (int k = 1; k <= D->GetPageCount() && Device->Failure().isEmpty(); ++k) {
+            if (!Step())
+                return false;
+            const QSize s = showPage(D, k);
+            paintAt(Y);
+            Y += Gap + s.height();
+        }
+        return true;
+    }
+
+    // The file begun by open() whole in its place; False, after a message, when it cannot be.
+    bool save()
+    {
+        Painter.end();
+        if (Device->WriteTo([this](QByteArrayView Piece) { return File->write(Piece); }) && File->commit())
+            return true;
+        if (File->failure() != SaveFailure::None) {
+            TellExportFileFailed(File->fileName(), *File);
+            return false;
+        }
+        File->cancel();
+        Questions::message(u"Nie można zapisać pliku \""_s + File->fileName() + u"\".\n"_s + Device->Failure() + u' '
+                               + File->failureText(),
+                           u"UWAGA !"_s, Questions::Kind::Error);
+        return false;
     }
 
     void paintAt(int Y)
@@ -201,6 +221,7 @@ private:
     int MaxW = 0;
     int TotalH = 0;
     TFormulPanel Panel;
+    std::unique_ptr<SafeFile> File;
     std::unique_ptr<TEmfPaintDevice> Device;
     QPainter Painter;
 };
@@ -214,6 +235,12 @@ QString EMFNumberedFileName(const QString& FileName, bool Page, int N)
     const QString ext = dot >= 0 ? name.mid(dot) : QString();
     const QString base = FileName.left(FileName.size() - ext.size());
     return base + (Page ? u"_s"_s : u"_d"_s) + QString::number(N).rightJustified(3, u'0') + ext;
+}
+
+TEmfRecords& EMFExportRecords()
+{
+    static TEmfRecords records = TEmfRecords::OnDisk;
+    return records;
 }
 
 bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,

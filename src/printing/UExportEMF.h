@@ -16,6 +16,7 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 class TFormulData;
+enum class TEmfRecords;
 
 // The file of page N (Page) or of document N: the name's base, "_s" or "_d", N
 // with at least three digits, the name's extension.
@@ -27,6 +28,10 @@ QString EMFNumberedFileName(const QString& FileName, bool Page, int N);
 // message, when one cannot be written.
 bool WriteEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, const QString& FileName,
               int Scale, int What, bool AAFont, int Where, bool UsePrinter);
+
+// Where the export's metafiles keep their records while painted: on disk, so that a file of
+// many pages takes no more memory than a page of it (a test makes them in memory to compare).
+TEmfRecords& EMFExportRecords();
 
 class TForm_ExportEMF0 : public TExportDialog {
 public:

@@ -107,8 +107,6 @@ TPdfOutlineStep& PdfOutlineStep()
     return step;
 }
 
-namespace {
-
 void TellExportFileFailed(const QString& FileName, const SafeFile& File)
 {
     const QString text = File.failure() == SaveFailure::CannotCreate
@@ -116,6 +114,8 @@ void TellExportFileFailed(const QString& FileName, const SafeFile& File)
         : u"Nie można zapisać pliku \""_s + FileName + u"\".\n"_s + File.failureText();
     Questions::message(text, kWarning, Questions::Kind::Error);
 }
+
+namespace {
 
 // Hands what the PDF writer makes straight to the safe writer, page by page; only the
 // file's beginning and, from the finish on, its end are kept, for the outline.

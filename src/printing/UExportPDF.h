@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class SafeFile;
 class TFormulData;
 
 // What an export takes: 0 the visible document, 1 the set it belongs to,
@@ -32,6 +33,8 @@ bool IsValidExportFileName(const QString& FileName);
 // Writes an export file whole or not at all, readable by its owner only when new; False,
 // after a message saying why, when it cannot be written.
 bool SaveExportFile(const QString& FileName, const QByteArray& Bytes);
+// Tells the user why File, an export to FileName, was not saved.
+void TellExportFileFailed(const QString& FileName, const SafeFile& File);
 
 // Writes the documents as one PDF, each page on a PDF page of its sheet's size,
 // with the fonts embedded and an outline: the document's short caption, then

@@ -13,12 +13,16 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "PrintFixture.h"
 #include "../ScopedHook.h"
 #include "../FailingDisk.h"
+#include "platform/SafeFile.h"
+#include "platform/TempDir.h"
 #include "printing/UEmfWriter.h"
 #include "printing/UExportEMF.h"
 #include "printing/UExportProgress.h"
@@ -81,11 +85,38 @@ TEmfContents ReadEmf(const QString& File)
     return c;
 }
 
+QByteArray ReadAll(const QString& File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What of the process could hold a temporary file: its open descriptors and the names in
+// its temporary folder.
+std::string TemporaryTraces()
+{
+    QStringList traces = QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name :
+         QDir(PrivateTempDir::path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        traces << u"tmp/"_s + name;
+    return traces.join(u' ').toStdString();
+}
+
 struct ExportEMFTest : PrintFixture {
     std::vector<TFormulData*> Two()
     {
         TFormulData* second = window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false);
         return {doc, second};
+    }
+    // The open return and Count - 1 more, each with a name of its own.
+    std::vector<TFormulData*> Returns(int Count)
+    {
+        std::vector<TFormulData*> set{doc};
+        while (int(set.size()) < Count)
+            set.push_back(window->LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, true, false, false));
+        for (size_t i = 0; i < set.size(); ++i)
+            set[i]->SetFieldValue(u"9"_s, QString(), u"Zażółć-%1"_s.arg(i + 1));
+        return set;
     }
 };
 
@@ -293,6 +324,79 @@ TEST_F(ExportEMFTest, PrzerwijKeepsTheFileBeingMadeAsItWas)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), earlier);
+    }
+}
+
+// All pages of many returns in one file: their records go to disk as they are painted and
+// come back whole, the very bytes the same pages make in memory.
+TEST_F(ExportEMFTest, AllPagesOfManyReturnsAreTheMetafileMadeInMemory)
+{
+    const std::vector<TFormulData*> set = Returns(12);
+    const QString file = root.filePath(u"wszystkie.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, file, 100, 2, false, 1, false));
+    const QString inMemory = root.filePath(u"pamiec.emf"_s);
+    {
+        const ScopedHook records(EMFExportRecords(), TEmfRecords::InMemory);
+        ASSERT_TRUE(WriteEMF(doc, nullptr, set, inMemory, 100, 2, false, 1, false));
+    }
+    const QByteArray bytes = ReadAll(file);
+    ASSERT_GT(bytes.size(), 2 << 20);   // several pieces went to disk and came back
+    EXPECT_TRUE(bytes == ReadAll(inMemory));
+    const TEmfContents c = ReadEmf(file);
+    ASSERT_TRUE(c.Valid);
+    EXPECT_EQ(int(c.Records), c.Walked);
+    for (size_t i = 0; i < set.size(); ++i)
+        EXPECT_EQ(c.Texts.count(u"Zażółć-%1"_s.arg(i + 1)), 1) << i;
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+// A file of all pages stopped in the middle, or whose records the temporary folder stops
+// taking, leaves the earlier file as it was and nothing temporary behind; the failure is told.
+TEST_F(ExportEMFTest, AStopOrARefusedTemporaryFileKeepsTheEarlierFileAndLeavesNothingBehind)
+{
+    const std::vector<TFormulData*> set = Returns(8);
+    const QString file = root.filePath(u"zestaw.emf"_s);
+    ASSERT_TRUE(WriteEMF(doc, nullptr, set, file, 30, 2, false, 1, false));
+    const QByteArray earlier = ReadAll(file);
+    ASSERT_FALSE(earlier.isEmpty());
+    int pages = 0;
+    for (TFormulData* d : set)
+        pages += d->GetPageCount();
+    // The copy the file is made in has a name beside it, to be seen there.
+    const ScopedHook named(safeFileTestHooks().RefuseUnnamedTemp, true);
+    const std::string traces = TemporaryTraces();
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "Przerwij" : "the temporary file cannot grow");
+        int steps = 0;
+        const ScopedHook progress(ExportProgressHook(), [&](int Page, int) {
+            ++steps;
+            if (stop && Page == pages / 2)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == u"Form_ExportProgress"_s && w->isVisible())
+                        QTest::mouseClick(w->findChild<QPushButton*>(u"b_Break"_s), Qt::LeftButton);
+            return true;
+        });
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (!stop)
+                limit.emplace(256 * 1024);
+            EXPECT_FALSE(WriteEMF(doc, nullptr, set, file, 100, 2, false, 1, false));
+        }
+        EXPECT_EQ(ReadAll(file), earlier);
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zestaw.emf"_s});
+        EXPECT_EQ(TemporaryTraces(), traces);
+        if (stop) {
+            EXPECT_EQ(steps, pages / 2);
+            EXPECT_TRUE(answers->asked().empty());
+            continue;
+        }
+        // Told as what it is, and the pages after it were not painted for nothing.
+        EXPECT_LT(steps, pages);
+        ASSERT_EQ(answers->asked().size(), 1u);
+        const QString text = answers->asked()[0].question.text;
+        EXPECT_TRUE(text.startsWith(u"Nie można zapisać pliku \"%1\".\n"_s.arg(file))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(PrivateTempDir::path())) << qPrintable(text);
+        EXPECT_TRUE(text.endsWith(u"Poprzednia zawartość pliku została zachowana."_s)) << qPrintable(text);
     }
 }
 
