@@ -100,7 +100,9 @@ bool TFormulWindowController::CanRedo() const
 
 QString TFormulWindowController::UndoLabelOf(const QString& Entry)
 {
-    QString label = Entry.section(u'=', 0, 0);
+    // The entry holds the whole set after its label: nothing of that is copied.
+    const qsizetype end = Entry.indexOf(u'=');
+    QString label = end < 0 ? Entry : Entry.left(end);
     if (label.startsWith(kBefore) || label.startsWith(kAfter))
         label.remove(0, 1);
     return label;

@@ -151,6 +151,25 @@ void TFormulScrollBox::CreatePanels(bool KeepExisting)
 {
     if (!FFormulData)
         return;
+    if (!isVisible() && (FPanels.empty() || !KeepExisting)) {
+        ClearPanels();
+        FPanelsWanted = true;
+        return;
+    }
+    makePanels(KeepExisting);
+}
+
+void TFormulScrollBox::showEvent(QShowEvent* Event)
+{
+    QAbstractScrollArea::showEvent(Event);
+    ensurePanels();
+}
+
+void TFormulScrollBox::makePanels(bool KeepExisting)
+{
+    FPanelsWanted = false;
+    if (!FFormulData)
+        return;
     TWaitCursor wait;
     if (!KeepExisting)
         ClearPanels();
@@ -211,6 +230,7 @@ void TFormulScrollBox::CreatePanels(bool KeepExisting)
 
 void TFormulScrollBox::ClearPanels()
 {
+    FPanelsWanted = false;
     while (!FPanels.empty())
         FPanels.pop_back();
     for (const QPointer<QLabel>& label : std::as_const(FLabels))
@@ -230,11 +250,13 @@ void TFormulScrollBox::BuildPanel(TFormulPanel* Panel)
 
 TFormulPanel* TFormulScrollBox::GetPanel(int Index) const
 {
+    ensurePanels();
     return Index >= 0 && Index < PanelCount() ? FPanels[size_t(Index)].get() : nullptr;
 }
 
 TFormulPanel* TFormulScrollBox::FindPanelByPage(int Page) const
 {
+    ensurePanels();
     for (const auto& p : FPanels)
         if (p->ActivePage() == Page)
             return p.get();
@@ -243,6 +265,7 @@ TFormulPanel* TFormulScrollBox::FindPanelByPage(int Page) const
 
 QLabel* TFormulScrollBox::PageLabel(int Index) const
 {
+    ensurePanels();
     return Index >= 0 && Index < FLabels.size() ? FLabels[Index].data() : nullptr;
 }
 
@@ -749,6 +772,7 @@ bool TFormulScrollBox::IsFieldHighlighted(const TFormulField* Field) const
 
 void TFormulScrollBox::paintEvent(QPaintEvent* Event)
 {
+    ensurePanels();
     QPainter painter(viewport());
     const QRegion& exposed = Event->region();
     // Around the pages; a page paints every pixel of its bounds itself.

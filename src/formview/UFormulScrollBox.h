@@ -53,10 +53,16 @@ public:
     // --- Document and pages ---------------------------------------------------
     TFormulData* FormulData() const { return FFormulData; }
     void SetFormulData(TFormulData* Value);
+    // Out of sight a view without pages makes them when it comes into sight or when they
+    // are asked for: a set of thousands of documents holds a view of each.
     void CreatePanels(bool KeepExisting);
     void ClearPanels();
     void BuildPanel(TFormulPanel* Panel);
-    int PanelCount() const { return int(FPanels.size()); }
+    int PanelCount() const
+    {
+        ensurePanels();
+        return int(FPanels.size());
+    }
     TFormulPanel* GetPanel(int Index) const;
     TFormulPanel* FindPanelByPage(int Page) const;
     // The label above the panel at Index, nullptr without one.
@@ -149,8 +155,15 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void hideEvent(QHideEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
+    void makePanels(bool KeepExisting);
+    void ensurePanels() const
+    {
+        if (FPanelsWanted)
+            const_cast<TFormulScrollBox*>(this)->makePanels(false);
+    }
     // Page images are kept for the pages on screen and those a screen away.
     void ReleaseFarPageImages();
     void DataActivated();
@@ -165,6 +178,7 @@ private:
     QPointer<TFormulData> FFormulData;
     std::unique_ptr<TDataLink> FDataLink;
     std::vector<std::unique_ptr<TFormulPanel>> FPanels;
+    bool FPanelsWanted = false;   // made when the view is shown or they are asked for
     QList<QPointer<QLabel>> FLabels;   // one per panel, may be null
     QList<TFormulField*> FHighlighted;
     double FScale = 100;
