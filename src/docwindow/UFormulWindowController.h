@@ -240,7 +240,8 @@ private:
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     // The boxes for the documents the load kept unopened that are still in the set.
     void tellKeptDocuments();
-    void snapshotLines(QChar Kind, QStringList& Lines);
+    // The set's lines, joined by line breaks, after what Text holds.
+    void snapshotLines(QChar Kind, QString& Text);
     void applyDisplaySettings(TFormulData* Data);
     // The steps of LoadDefinition: each record of the container, a document's
     // definition block and a help block attached to documents (the block being read

@@ -25,19 +25,29 @@ bool isStructural(const QString& Entry)
 
 // --- Undo of data ----------------------------------------------------------------------------
 
-void TFormulWindowController::snapshotLines(QChar Kind, QStringList& Lines)
+// Written straight after the entry's label: a set of thousands of documents would
+// otherwise be held three times over while its snapshot is made.
+void TFormulWindowController::snapshotLines(QChar Kind, QString& Text)
 {
+    bool first = true;
+    const auto line = [&](const QString& Line) {
+        if (!first)
+            Text += u"\r\n"_s;
+        first = false;
+        Text += Line;
+    };
     if (Kind.isNull()) {
         for (const auto& d : m_Documents) {
             TStringList text;
             SaveAllDataToStrings(*d, &text, true, false, false, true);
-            Lines << text.CommaText();
+            line(text.CommaText());
         }
         return;
     }
     TStringList set;
     SaveAllToLines(set);
-    Lines = set.ToStringList();
+    for (int i = 0; i < set.Count(); ++i)
+        line(set[i]);
 }
 
 void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
@@ -57,16 +67,16 @@ void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
         while (m_UndoList.size() > m_UndoIndex + 1)
             m_UndoList.removeLast();
     }
-    QStringList lines;
-    snapshotLines(Kind, lines);
-    const QString data = lines.join(u"\r\n"_s);
-    const QString entry = (Kind.isNull() ? QString() : QString(Kind)) + Label + u'=' + data;
+    QString entry = (Kind.isNull() ? QString() : QString(Kind)) + Label + u'=';
+    const qsizetype dataAt = entry.size();
+    snapshotLines(Kind, entry);
     if (!m_UndoList.isEmpty() && m_UndoList.last() == entry)
         return;
     // A snapshot of data that has not changed since the last step is no step of its own.
     if (Kind.isNull() && Label.isEmpty() && !m_UndoList.isEmpty() && !isStructural(m_UndoList.last())
-        && QStringView(m_UndoList.last()).sliced(m_UndoList.last().indexOf(u'=') + 1) == data)
+        && QStringView(m_UndoList.last()).sliced(m_UndoList.last().indexOf(u'=') + 1) == QStringView(entry).sliced(dataAt))
         return;
+    entry.squeeze();
     m_UndoList << entry;
     m_UndoIndex = int(m_UndoList.size()) - 1;
     while (m_UndoList.size() > MaxUndoEntries) {

@@ -88,6 +88,64 @@ QString CalcQueueKey(const TFormulField& Field, int Width)
     return Field.Symbol().rightJustified(Width, u' ') + Field.SubSymbol();
 }
 
+TFormulField* TCalcQueue::Field(int I) const
+{
+    TObject* o = Objects(I);
+    if (!m_stageFields)
+        return static_cast<TFormulField*>(o);
+    const qsizetype at = qsizetype(reinterpret_cast<quintptr>(o));
+    return at > 0 && at <= m_stageFields->Count() ? (*m_stageFields)[int(at - 1)] : nullptr;
+}
+
+void TCalcQueue::TakeStage(const TStringList& Stage, const TFormulFieldList& Fields)
+{
+    m_stageFields = nullptr;
+    ShareItemsOf(Stage);
+    m_stageFields = &Fields;
+}
+
+void TCalcQueue::ownFields()
+{
+    if (!m_stageFields)
+        return;
+    QList<TObject*> fields;
+    fields.reserve(Count());
+    for (int i = 0; i < Count(); ++i)
+        fields.append(Field(i));
+    m_stageFields = nullptr;
+    SetItems(ToStringList(), fields);
+}
+
+int TCalcQueue::AddObject(const QString& S, TObject* Object)
+{
+    ownFields();
+    return TStringList::AddObject(S, Object);
+}
+
+void TCalcQueue::InsertObject(int Index, const QString& S, TObject* Object)
+{
+    ownFields();
+    TStringList::InsertObject(Index, S, Object);
+}
+
+void TCalcQueue::PutObject(int Index, TObject* Object)
+{
+    ownFields();
+    TStringList::PutObject(Index, Object);
+}
+
+void TCalcQueue::Delete(int Index)
+{
+    ownFields();
+    TStringList::Delete(Index);
+}
+
+void TCalcQueue::Clear()
+{
+    m_stageFields = nullptr;
+    TStringList::Clear();
+}
+
 void BuildDefaultCalcQueue(TCalcQueue& Queue, const TFormulFieldList& Fields)
 {
     Queue.Clear();

@@ -15,7 +15,25 @@ class TFormulFieldList;
 
 // Calculation order of a document: strings are sort keys, objects the fields
 // (nullptr for the placeholder entry).
-class TCalcQueue : public TStringList {};
+class TCalcQueue : public TStringList {
+public:
+    // The field of entry I (nullptr for none).
+    TFormulField* Field(int I) const;
+    // Stage's entries, whose objects are one more than the list position of their field in
+    // Fields (0 for none): shared with every queue taken from Stage until this one changes.
+    void TakeStage(const TStringList& Stage, const TFormulFieldList& Fields);
+
+    int AddObject(const QString& S, TObject* Object) override;
+    void InsertObject(int Index, const QString& S, TObject* Object) override;
+    void PutObject(int Index, TObject* Object) override;
+    void Delete(int Index) override;
+    void Clear() override;
+
+private:
+    // Entries holding their fields again, before the queue changes.
+    void ownFields();
+    const TFormulFieldList* m_stageFields = nullptr;   // while entries hold positions
+};
 
 // Symbol right-aligned to Width with blanks, then SubSymbol: sorting such keys
 // puts numeric symbols in numeric order.

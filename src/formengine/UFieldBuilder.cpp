@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "formengine/UAliases.h"
+#include "formengine/UCalcQueue.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
@@ -364,6 +365,9 @@ void applyDefaultParams(TFormulData* Data, TFormulFieldList* List)
     }
 }
 
+// The states of the plan's first follower, taken by the others that made the same.
+void shareElementStates(TFormulData* Data);
+
 }   // namespace
 
 void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
@@ -377,8 +381,10 @@ void BuildFormulFields(TFormulData* Data, TFormulFieldList* List)
     const TFieldBuildPlan* planned = shared ? shared->BuildPlan() : nullptr;
     if (planned && planned->Prototype && buildFromPrototype(Data, List, *planned)) {
         applyDefaultParams(Data, List);
-        if (planned->ParamsGeneration == DefFields().Generation())
+        if (planned->ParamsGeneration == DefFields().Generation()) {
             List->SetStage(planned->Prototype.get());
+            shareElementStates(Data);
+        }
         return;
     }
     TPlanCursor plan(planned, List);
@@ -537,8 +543,8 @@ struct TTabStep {
 struct TCalcOrderStep {
     const TFieldListPrototype* From = nullptr;
     std::vector<TFieldRange> Ranges;
-    QStringList Keys;
-    QList<int> Items;   // list positions, -1 for none
+    // Objects are list positions plus one, 0 for none: every queue taken shares it.
+    std::shared_ptr<TStringList> Queue;
 };
 
 struct TLinkStep {
@@ -556,6 +562,8 @@ struct TPlanSteps {
     std::vector<TTabStep> Tabs;
     std::vector<TCalcOrderStep> CalcOrders;
     std::vector<TLinkStep> Links;
+    // The element states of the first document that took the plan's fields, for the others.
+    std::optional<TFormulData::TElementStates> ElementStates;
 };
 
 namespace {
@@ -570,6 +578,18 @@ TPlanSteps* stepsOf(const TFormulData* Data, const TFieldListPrototype*& Stage)
     if (!plan->Steps)
         plan->Steps = std::make_shared<TPlanSteps>();
     return plan->Steps.get();
+}
+
+void shareElementStates(TFormulData* Data)
+{
+    const TFieldListPrototype* stage = nullptr;
+    TPlanSteps* steps = stepsOf(Data, stage);
+    if (!steps)
+        return;
+    if (steps->ElementStates)
+        Data->ShareElementStates(*steps->ElementStates);
+    else
+        steps->ElementStates = Data->ElementStates();
 }
 
 QHash<const TObject*, int> positionsOf(const TFormulFieldList& List)
@@ -772,7 +792,7 @@ void KeepStageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> 
     steps->Tabs.push_back({stage, ExpandLinkedFields, {FieldNos.begin(), FieldNos.end()}, Data->TabsQueue()});
 }
 
-bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, TStringList& Queue)
+bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, TCalcQueue& Queue)
 {
     const TFieldListPrototype* stage = nullptr;
     const TPlanSteps* steps = stepsOf(Data, stage);
@@ -781,18 +801,13 @@ bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ra
     for (const TCalcOrderStep& step : steps->CalcOrders) {
         if (step.From != stage || !sameRanges(Ranges, step.Ranges))
             continue;
-        const TFormulFieldList& list = Data->Fields();
-        QList<TObject*> fields;
-        fields.reserve(step.Items.size());
-        for (const int i : step.Items)
-            fields.append(i >= 0 ? list[i] : nullptr);
-        Queue.SetItems(step.Keys, fields);
+        Queue.TakeStage(*step.Queue, Data->Fields());
         return true;
     }
     return false;
 }
 
-void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, const TStringList& Queue)
+void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, const TCalcQueue& Queue)
 {
     const TFieldListPrototype* stage = nullptr;
     TPlanSteps* steps = stepsOf(Data, stage);
@@ -803,15 +818,18 @@ void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ra
     TCalcOrderStep step;
     step.From = stage;
     step.Ranges.assign(Ranges.begin(), Ranges.end());
+    QList<TObject*> items;
+    items.reserve(Queue.Count());
     for (int i = 0; i < Queue.Count(); ++i) {
-        const TObject* f = Queue.Objects(i);
+        const TObject* f = Queue.Field(i);
         const int at = f ? positions.value(f, -1) : -1;
         // A field of another list cannot be kept by position.
         if (f && at < 0)
             return;
-        step.Keys.append(Queue[i]);
-        step.Items.append(at);
+        items.append(reinterpret_cast<TObject*>(quintptr(at + 1)));
     }
+    step.Queue = std::make_shared<TStringList>();
+    step.Queue->SetItems(Queue.ToStringList(), items);
     steps->CalcOrders.push_back(std::move(step));
 }
 

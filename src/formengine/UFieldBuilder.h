@@ -12,6 +12,7 @@
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
 
+class TCalcQueue;
 class TFormulData;
 class TFormulField;
 class TFormulFieldList;
@@ -125,9 +126,9 @@ void KeepStageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> 
 
 // Queue becomes the calculation order a document standing as the same prototype got
 // from the same ranges; false, and Queue as it was, when there is none kept.
-bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, TStringList& Queue);
+bool TakeStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, TCalcQueue& Queue);
 // Keeps Queue, just made from Ranges for the document, for the others.
-void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, const TStringList& Queue);
+void KeepStageCalcOrder(const TFormulData* Data, std::span<const TFieldRange> Ranges, const TCalcQueue& Queue);
 
 // The link lines (full symbol, links) a document standing as the same prototype
 // registered for the same field numbers and group, when the fields it read then

@@ -126,7 +126,7 @@ TRPITUnitManager* FindModule(const QString& FormSymbol)
 
 TCustomFormulCalc::TCustomFormulCalc(QObject* Owner)
     : QObject(Owner), m_DataLink(std::make_unique<TDataLink>()), m_CalcQueue(std::make_unique<TCalcQueue>()),
-      m_FieldLinks(std::make_unique<TFieldLinkList>())
+      m_FieldLinks(std::make_shared<TFieldLinkList>())
 {
 }
 
@@ -428,7 +428,7 @@ void TCustomFormulCalc::RecalcAll(bool ResetErrors)
         Prepare(ResetErrors);
     // The first entry of the default order is a placeholder.
     for (int i = 1; i < m_CalcQueue->Count() && m_FormulData; ++i)
-        CalcField(static_cast<TFormulField*>(m_CalcQueue->Objects(i)), false);
+        CalcField(m_CalcQueue->Field(i), false);
     if (m_FormulData)
         m_FormulData->Fields().ResetChangeFlags();
 }
@@ -581,32 +581,65 @@ void TCustomFormulCalc::PushLinkedField(const QString& Symbol, const QString& Su
         PushLinkedValues(field);
 }
 
+TFieldLinkList& TCustomFormulCalc::ownLinks()
+{
+    if (m_FieldLinks.use_count() > 1) {
+        auto own = std::make_shared<TFieldLinkList>();
+        for (int i = 0; i < m_FieldLinks->Count(); ++i)
+            own->AddLinks(m_FieldLinks->GetFieldAt(i), m_FieldLinks->GetLinksAt(i));
+        m_FieldLinks = std::move(own);
+    }
+    m_LinksMade = true;
+    return *m_FieldLinks;
+}
+
+const TFieldLinkList& TCustomFormulCalc::links()
+{
+    if (m_LinksMade) {
+        m_LinksMade = false;
+        static QHash<QString, std::weak_ptr<TFieldLinkList>> known;
+        const QString text = m_FieldLinks->Text();
+        if (const std::shared_ptr<TFieldLinkList> same = known.value(text).lock()) {
+            m_FieldLinks = same;
+        } else {
+            if (known.size() > 256)
+                known.removeIf([](const auto& Entry) { return Entry.value().expired(); });
+            known.insert(text, m_FieldLinks);
+        }
+    }
+    return *m_FieldLinks;
+}
+
 void TCustomFormulCalc::SetupFieldLinks()
 {
-    if (m_FieldLinks->Count() == 0)
+    if (links().Count() == 0)
         BuildFieldLinks();
 }
 
 void TCustomFormulCalc::BuildFieldLinks()
 {
     if (m_FormulData)
-        ::BuildFieldLinks(*m_FieldLinks, *m_FormulData);
+        ::BuildFieldLinks(ownLinks(), *m_FormulData);
 }
 
 void TCustomFormulCalc::AddFieldLink(const QString& FieldSymbol, const QString& Links)
 {
-    m_FieldLinks->AddLinks(FieldSymbol, Links);
+    ownLinks().AddLinks(FieldSymbol, Links);
 }
 
 void TCustomFormulCalc::AddFieldLinksBySymbols(const QStringList& Symbols, const QString& Group)
 {
     if (m_FormulData)
-        ::AddFieldLinksBySymbols(*m_FieldLinks, *m_FormulData, Symbols, Group);
+        ::AddFieldLinksBySymbols(ownLinks(), *m_FormulData, Symbols, Group);
 }
 
 void TCustomFormulCalc::ClearFieldLinks()
 {
-    m_FieldLinks->Clear();
+    if (m_FieldLinks.use_count() > 1)
+        m_FieldLinks = std::make_shared<TFieldLinkList>();
+    else
+        m_FieldLinks->Clear();
+    m_LinksMade = true;
 }
 
 QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
@@ -619,7 +652,7 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
             return;
         TLinkPeer peer;
         peer.Data = Calc->m_FormulData;
-        peer.Links = Calc->m_FieldLinks.get();
+        peer.Links = &Calc->links();
         peer.FieldText = [Calc](const QString& Symbol, const QString& SubSymbol) {
             QString text;
             Calc->GetFieldText(Symbol, SubSymbol, text, false);
@@ -645,32 +678,40 @@ void TCustomFormulCalc::PushLinkedValues(TFormulField* Field)
     if (!m_FormulData)
         return;
     const QList<TLinkPeer> peers = LinkPeers(true);
+    // Held while values move: what they start may give this calculation other links.
+    links();
+    const std::shared_ptr<const TFieldLinkList> own = m_FieldLinks;
     if (Field)
-        PushLinkedValue(*m_FieldLinks, *Field, peers);
+        PushLinkedValue(*own, *Field, peers);
     else
-        ::PushLinkedValues(*m_FieldLinks, *m_FormulData, peers);
+        ::PushLinkedValues(*own, *m_FormulData, peers);
 }
 
 void TCustomFormulCalc::PullLinkedValue(TFormulField* Field)
 {
-    if (m_SkipLinkedValues || m_FieldLinks->Count() == 0 || !m_FormulData || !Field || IsCheckMode()
+    if (m_SkipLinkedValues || links().Count() == 0 || !m_FormulData || !Field || IsCheckMode()
         || Field->Calculating() || !m_CalcManager)
         return;
     if (m_CalcManager->IsPropagated(Field))
         return;
-    if (::PullLinkedValue(*m_FieldLinks, *Field, LinkPeers(false), m_ChangedField) && m_CalcManager)
+    const std::shared_ptr<const TFieldLinkList> own = m_FieldLinks;
+    if (::PullLinkedValue(*own, *Field, LinkPeers(false), m_ChangedField) && m_CalcManager)
         m_CalcManager->AddPropagated(Field);
 }
 
 void TCustomFormulCalc::GetLinkedValues(TStringList& List, bool IncludeEmpty)
 {
     if (m_FormulData)
-        ::GetLinkedValues(*m_FieldLinks, *m_FormulData, List, IncludeEmpty);
+        ::GetLinkedValues(links(), *m_FormulData, List, IncludeEmpty);
 }
 
 bool TCustomFormulCalc::SetLinkedValues(const TStringList& List)
 {
-    return m_FormulData && ::SetLinkedValues(*m_FieldLinks, *m_FormulData, List);
+    if (!m_FormulData)
+        return false;
+    links();
+    const std::shared_ptr<const TFieldLinkList> own = m_FieldLinks;
+    return ::SetLinkedValues(*own, *m_FormulData, List);
 }
 
 void TCustomFormulCalc::GetCaption(QString& Caption)
@@ -811,7 +852,7 @@ void TPITFormulCalc::RecalcAll(bool ResetErrors)
     m_StopRequested = false;
     CalcField(nullptr, false);
     for (int i = 0; i < m_CalcQueue->Count() && m_FormulData; ++i) {
-        CalcField(static_cast<TFormulField*>(m_CalcQueue->Objects(i)), false);
+        CalcField(m_CalcQueue->Field(i), false);
         if (m_StopRequested)
             break;
     }
@@ -1031,7 +1072,7 @@ bool TPITFormulCalc::FillChoiceList(const QString& Symbol, const QString&, TSele
 void TPITFormulCalc::AddFieldLinks(const QList<int>& FieldNos, const QString& Group)
 {
     if (m_FormulData)
-        AddFieldLinksByNumbers(*m_FieldLinks, *m_FormulData, FieldNos, Group);
+        AddFieldLinksByNumbers(ownLinks(), *m_FormulData, FieldNos, Group);
 }
 
 void CreateTwinCalc(TPITFormulCalc*& Calc, TCustomFormulCalc* Source)

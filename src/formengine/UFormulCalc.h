@@ -77,7 +77,8 @@ public:
     void SetOnAfterCalc(TNotifyEvent Value) { m_OnAfterCalc = std::move(Value); }
 
     TCalcQueue& CalcQueue() { return *m_CalcQueue; }
-    TFieldLinkList& FieldLinks() { return *m_FieldLinks; }
+    // The calculation's own links, taken apart from any other calculation's first.
+    TFieldLinkList& FieldLinks() { return ownLinks(); }
     TDataLink& DataLink() { return *m_DataLink; }
 
     // --- Calculation ----------------------------------------------------------------
@@ -250,7 +251,12 @@ protected:
     TFormulField* m_ChangedField = nullptr;
     bool m_Detaching = false;
     bool m_Prepared = false;
-    std::unique_ptr<TFieldLinkList> m_FieldLinks;
+    // Calculations whose links read alike share one list (a set holds thousands of
+    // documents of a form): a change takes a copy of its own first.
+    std::shared_ptr<TFieldLinkList> m_FieldLinks;
+    bool m_LinksMade = false;   // changed since last shared
+    TFieldLinkList& ownLinks();
+    const TFieldLinkList& links();
     QMetaObject::Connection m_DataGone;
     QMetaObject::Connection m_ManagerGone;
 };

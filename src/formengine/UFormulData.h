@@ -415,6 +415,25 @@ public:
     QString GetMainDataID(int I) const;
     QString GetLinkedDataID(int I) const;
 
+    // --- What the document changed of its definition's elements ---------------------
+
+    struct TElementState {
+        std::optional<std::uint8_t> DataType;
+        std::optional<std::uint8_t> Decimals;
+        std::optional<double> RoundUnit;
+        bool operator==(const TElementState&) const = default;
+    };
+    // By the element's index.
+    using TElementStates = QHash<int, TElementState>;
+    const TElementStates& ElementStates() const { return m_ElementStates; }
+    // Takes States in place of its own when they hold the same: documents of a form
+    // change the same elements alike.
+    void ShareElementStates(const TElementStates& States)
+    {
+        if (States == m_ElementStates)
+            m_ElementStates = States;
+    }
+
     // --- Printed state -----------------------------------------------------------
 
     double FirstPrintDate() const { return m_FirstPrintDate; }
@@ -507,13 +526,7 @@ private:
     TFormDefinitionPtr m_Definition;
     // Set while the definition is the document's own and being made.
     std::shared_ptr<TFormDefinition> m_OwnDefinition;
-    // What the document changed of an element, by the element's index.
-    struct TElementState {
-        std::optional<std::uint8_t> DataType;
-        std::optional<std::uint8_t> Decimals;
-        std::optional<double> RoundUnit;
-    };
-    QHash<int, TElementState> m_ElementStates;
+    TElementStates m_ElementStates;
     TElementState* elementState(const TSourceElement& E);
     TFormulFieldList m_Fields;
     QList<TDataLink*> m_DataLinks;

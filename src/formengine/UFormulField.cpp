@@ -300,7 +300,7 @@ QString TFormulField::GetValueText() const { return valueText(m_RFF.Value); }
 void TFormulField::failInput(std::uint8_t Kind)
 {
     SetErrorKind(Kind);
-    m_ErrorSender = this;
+    SetErrorSender(this);
 }
 
 void TFormulField::checkDigitsOnly(const QString& Text)

@@ -351,8 +351,12 @@ public:
     bool NoTabStop() const { return m_NoTabStop; }
     void SetNoTabStop(bool V) { m_NoTabStop = V; }
     // Who reported the current input error; compared, never dereferenced.
-    const TObject* ErrorSender() const { return m_ErrorSender; }
-    void SetErrorSender(const TObject* V) { m_ErrorSender = V; }
+    const TObject* ErrorSender() const { return extras().ErrorSender; }
+    void SetErrorSender(const TObject* V)
+    {
+        if (m_Extras || V)
+            ownExtras().ErrorSender = V;
+    }
     bool CalcDone() const { return m_CalcDone; }
     void SetCalcDone(bool V);
     bool EntryCalcDone() const { return m_EntryCalcDone; }
@@ -455,6 +459,7 @@ private:
         TChangeEvent OnChange;
         std::unique_ptr<TStringList> Switches;   // key: SwitchNumber as 3 digits
         std::unique_ptr<TErrorList> Errors;      // nullptr until a message comes
+        const TObject* ErrorSender = nullptr;
     };
     // Clears a text of the extras without making them.
     void clearExtra(QString TExtras::*Member)
@@ -473,7 +478,6 @@ private:
     std::unique_ptr<TExtras> m_Extras;
     const TSourceElement* m_SourceElement = nullptr;
     TFormulData* m_FormulData = nullptr;
-    const TObject* m_ErrorSender = nullptr;
     TFormulField* m_LinkedTo = nullptr;
     TFormulField* m_GroupField = nullptr;
     double m_RoundUnit = 0;

@@ -252,6 +252,8 @@ bool TFormulFieldList::ExtendToPrototype(const std::shared_ptr<const TFieldListP
             return false;
         else
             added.insert(f);
+    // Exactly as long as the prototype's: a set holds thousands of these lists.
+    m_items.reserve(Prototype->Count);
     m_items.append(Added);
     m_members.clear();
     sharePrototype(Prototype);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/Codec1250.h"
@@ -280,7 +281,33 @@ void TStringList::Assign(const TStringList& other)
         return;
     UpdateGuard guard(*this);
     Clear();
+    // Two plain lists of one order share the lines until either changes: documents of a
+    // form copy the same lines by the thousand.
+    if (typeid(*this) == typeid(TStringList) && typeid(other) == typeid(TStringList) && !m_ownsObjects
+        && !other.m_ownsObjects
+        && (!m_sorted
+            || (other.m_sorted && other.m_caseSensitive == m_caseSensitive && other.m_duplicates == m_duplicates))) {
+        if (other.m_items.isEmpty())
+            return;
+        Changing();
+        m_items = other.m_items;
+        Changed();
+        return;
+    }
     AddStrings(other);
+}
+
+void TStringList::ShareItemsOf(const TStringList& Other)
+{
+    if (&Other == this)
+        return;
+    UpdateGuard guard(*this);
+    Clear();
+    if (Other.m_items.isEmpty())
+        return;
+    Changing();
+    m_items = Other.m_items;
+    Changed();
 }
 
 void TStringList::Insert(int index, const QString& s)

@@ -215,6 +215,9 @@ public:
     virtual int CompareStrings(const QString& s1, const QString& s2) const;
 
 protected:
+    // Every entry replaced by Other's, shared until either list changes: for a list
+    // whose own kind knows Other's order and objects to be its own.
+    void ShareItemsOf(const TStringList& Other);
     // Called around every change; Changed fires OnChange outside updates.
     virtual void Changing() {}
     virtual void Changed();

@@ -31,7 +31,7 @@ QStringList queueFields(const TCalcQueue& q)
 {
     QStringList out;
     for (int i = 0; i < q.Count(); ++i) {
-        const auto* f = static_cast<const TFormulField*>(q.Objects(i));
+        const TFormulField* f = q.Field(i);
         out << (f ? f->Symbol() + u'/' + f->SubSymbol() : u"-"_s);
     }
     return out;

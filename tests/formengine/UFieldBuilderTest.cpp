@@ -324,7 +324,7 @@ QStringList describe(TFormulData& Doc, TPITFormulCalc& Calc)
     for (const TTabsQueueItem& item : Doc.TabsQueue())
         lines << u"tab "_s + item.Symbol + u'/' + item.SubSymbol;
     for (int i = 0; i < Calc.CalcQueue().Count(); ++i)
-        lines << u"calc %1 %2"_s.arg(Calc.CalcQueue()[i]).arg(at(Calc.CalcQueue().Objects(i)));
+        lines << u"calc %1 %2"_s.arg(Calc.CalcQueue()[i]).arg(at(Calc.CalcQueue().Field(i)));
     const TFieldLinkList& links = Calc.FieldLinks();
     for (int i = 0; i < links.Count(); ++i)
         lines << u"link "_s + links[i] + u' ' + links.GetLinksOfField(links.GetFieldAt(i)) + u' '
@@ -406,4 +406,45 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
         EXPECT_FALSE(docs[i]->Fields().Contains(added)) << i;
     }
     EXPECT_EQ(describe(*docs[3], *calcs[3]), expected);
+
+    // Links that read alike are one list until a calculation changes its own.
+    const auto linkText = [](TPITFormulCalc& Calc) {
+        TStringList values;
+        Calc.GetLinkedValues(values, true);
+        return values.Text();
+    };
+    const QString linked = linkText(*calcs[0]);
+    ASSERT_FALSE(linked.isEmpty());
+    for (const int i : {2, 3})
+        EXPECT_EQ(linkText(*calcs[i]), linked) << i;
+    calcs[2]->ClearFieldLinks();
+    calcs[2]->AddFieldLink(u"10"_s, u"9@X"_s);
+    calcs[3]->AddFieldLink(u"11"_s, u"9@Y"_s);
+    EXPECT_EQ(linkText(*calcs[0]), linked);
+    EXPECT_EQ(calcs[2]->FieldLinks().Count(), 1);
+    EXPECT_EQ(calcs[3]->FieldLinks().GetLinksOfField(u"11"_s), u"9@Y"_s);
+    EXPECT_EQ(calcs[3]->FieldLinks().Count(), calcs[0]->FieldLinks().Count() + 1);
+    EXPECT_EQ(describe(*docs[0], *calcs[0]), expected);
+
+    // A calculation order taken from the first document's is each one's own too.
+    TCalcQueue& queue = calcs[3]->CalcQueue();
+    const int entries = queue.Count();
+    ASSERT_GT(entries, 2);
+    TFormulField* second = queue.Field(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->FormulData(), docs[3].get());
+    queue.AddObject(u"zz"_s, nullptr);
+    queue.Delete(1);
+    EXPECT_EQ(queue.Count(), entries);
+    EXPECT_EQ(queue.Field(1), second);
+    EXPECT_EQ(calcs[0]->CalcQueue().Count(), entries);
+    EXPECT_EQ(describe(*docs[0], *calcs[0]), expected);
+
+    // So are the element states of every document.
+    const TSourceElement* element = docs[2]->FindField(u"10"_s)->SourceElement();
+    ASSERT_NE(element, nullptr);
+    const std::uint8_t decimals = docs[3]->ElementDecimals(*element);
+    docs[2]->SetElementDecimals(*element, std::uint8_t(decimals + 1));
+    EXPECT_EQ(docs[2]->ElementDecimals(*element), decimals + 1);
+    EXPECT_EQ(docs[3]->ElementDecimals(*element), decimals);
 }

@@ -413,6 +413,46 @@ TEST(TStringList, ChangeEventWaitsForEndUpdate)
     EXPECT_EQ(list.ToStringList(), (QStringList{u"z"_s, u"y"_s}));
 }
 
+// A copy holds the lines and objects of its source, sorted and filtered as its own
+// settings say, and each list changes apart from the other afterwards.
+TEST(TStringList, AnAssignedListIsACopyOfItsOwn)
+{
+    TObject x, y;
+    struct Case {
+        bool Sorted;
+        TDuplicates Duplicates;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {false, TDuplicates::dupIgnore, {u"b"_s, u"a"_s, u"a"_s}},
+        {true, TDuplicates::dupAccept, {u"a"_s, u"a"_s, u"b"_s}},
+        {true, TDuplicates::dupIgnore, {u"a"_s, u"b"_s}},
+    };
+    for (const Case& c : cases) {
+        TStringList source;
+        source.AddObject(u"b"_s, &x);
+        source.AddObject(u"a"_s, &y);
+        source.AddObject(u"a"_s, &y);
+        TStringList copy;
+        copy.SetSorted(c.Sorted);
+        copy.SetDuplicates(c.Duplicates);
+        int changes = 0;
+        copy.OnChange = [&changes](TStringList&) { ++changes; };
+        copy.Assign(source);
+        EXPECT_EQ(copy.ToStringList(), c.Expected) << c.Sorted;
+        EXPECT_EQ(copy.Objects(copy.IndexOf(u"b"_s)), &x);
+        EXPECT_EQ(changes, 1);
+
+        copy.Add(u"c"_s);
+        copy.Delete(copy.IndexOf(u"b"_s));
+        source.Put(source.IndexOf(u"a"_s), u"z"_s);
+        EXPECT_EQ(source.ToStringList(), (QStringList{u"b"_s, u"z"_s, u"a"_s}));
+        EXPECT_EQ(copy.IndexOf(u"z"_s), -1);
+        EXPECT_EQ(copy.IndexOf(u"c"_s) >= 0, true);
+        EXPECT_EQ(copy.Count(), int(c.Expected.size()));
+    }
+}
+
 TEST(TStringList, SortingAndMovingKeepObjectsWithStrings)
 {
     TStringList list;

@@ -1316,9 +1316,23 @@ struct PrintedJointPit37Window : PrintedPit37Window {
     const QStringList positions{u"79"_s, u"80"_s, u"81"_s, u"82"_s, u"83"_s, u"84"_s, u"85"_s,
                                 u"86"_s, u"87"_s, u"88"_s, u"89"_s, u"90"_s, u"91"_s};
     bool adderSeen = false;
+    // Sees every adder shown, also one that the input held for it closes at once, before
+    // a poll could find it.
+    struct TAdderWatch : QObject {
+        bool* Seen = nullptr;
+        bool eventFilter(QObject* Object, QEvent* Event) override
+        {
+            if (Event->type() == QEvent::Show && qobject_cast<TForm_AdderGrid*>(Object))
+                *Seen = true;
+            return false;
+        }
+    };
+    TAdderWatch adderWatch;
 
     void SetUp() override
     {
+        adderWatch.Seen = &adderSeen;
+        qApp->installEventFilter(&adderWatch);
         PrintedPit37Window::SetUp();
         QStringList joint = kStart;
         joint.replace(joint.indexOf(u"6=01"_s), u"6=02"_s);
