@@ -46,11 +46,9 @@ void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
         return;
     }
     try {
-        for (auto it = m_Managers.rbegin(); it != m_Managers.rend(); ++it) {
-            TFormulEditManager* m = it->second.get();
-            if (m->FormulData() == data && ActivateView(m->FormulScrollBox()))
-                m->GoToField(Field->Symbol(), Field->SubSymbol());
-        }
+        TFormulScrollBox* view = ViewOfDocument(data);
+        if (TFormulEditManager* m = EditManagerOf(view); m && ActivateView(view))
+            m->GoToField(Field->Symbol(), Field->SubSymbol());
     } catch (...) {
         // A jump that fails leaves the user where the click was.
     }

@@ -60,10 +60,17 @@ QString valuesOf(const TFormulData& Data)
 TFormulEditManager* TFrame_FormulWindow::EditManagerOf(const TFormulScrollBox* View) const
 {
     const auto it = m_Managers.find(View);
-    return it == m_Managers.end() ? nullptr : it->second.get();
+    if (it != m_Managers.end())
+        return it->second.get();
+    // Made at the first need: a set of thousands of documents has a view of each, and
+    // most are never edited.
+    TFormulData* data = View ? View->FormulData() : nullptr;
+    if (!data || ViewOfDocument(data) != View)
+        return nullptr;
+    return const_cast<TFrame_FormulWindow*>(this)->createEditManager(const_cast<TFormulScrollBox*>(View), data);
 }
 
-void TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData* Data)
+TFormulEditManager* TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData* Data)
 {
     auto manager = std::make_unique<TFormulEditManager>(this);
     TFormulEditManager* m = manager.get();
@@ -110,6 +117,7 @@ void TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData*
             ShowDocumentHelp(this, F->FormulData()->HelpFileName(), F->FormulData()->HelpIndexPage(), F->HelpTopic());
     };
     m_Managers[View] = std::move(manager);
+    return m;
 }
 
 bool TFrame_FormulWindow::EditorOpen() const

@@ -466,7 +466,6 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
             m_FormulMenu->popup(view->mapToGlobal(P));
     });
     m_Views->addWidget(view);
-    createEditManager(view, Data);
     m_AllViews.emplace_back(view);
     m_DocumentViews[Data] = view;
     if (m_TabBatch > 0 && m_TabControl->count() > 0 && m_TabControl->isHidden())

@@ -385,7 +385,7 @@ private:
     void documentClosing(TFormulData* Data);
     void releaseDocument(TFormulData* Data);
     TFormulScrollBox* createView(TFormulData* Data);
-    void createEditManager(TFormulScrollBox* View, TFormulData* Data);
+    TFormulEditManager* createEditManager(TFormulScrollBox* View, TFormulData* Data);
     void removeViewsOf(TFormulData* Data);
     // A visible bar lays all its tabs out again for each tab added, removed or renamed;
     // inside a batch the bar stays hidden and does it once, when it shows at the end.
