@@ -107,17 +107,32 @@ bool ReadXref(TPdfFile& F)
         const qsizetype trailerAt = B.indexOf("trailer", p);
         if (trailerAt < 0)
             return false;
-        const QList<QByteArray> words = B.mid(p, trailerAt - p).simplified().split(' ');
-        for (qsizetype i = 0; i + 1 < words.size();) {
+        // Read word by word where it lies: a file of thousands of pages lists hundreds of
+        // thousands of objects, and a list of its words would take many times its size.
+        const QByteArray section = B.mid(p, trailerAt - p);
+        qsizetype at = 0;
+        const auto word = [&]() -> QByteArrayView {
+            while (at < section.size() && IsSpace(section.at(at)))
+                ++at;
+            const qsizetype from = at;
+            while (at < section.size() && !IsSpace(section.at(at)))
+                ++at;
+            return QByteArrayView(section).sliced(from, at - from);
+        };
+        for (QByteArrayView head = word(); !head.isEmpty(); head = word()) {
             bool ok1 = false, ok2 = false;
-            const int first = words[i].toInt(&ok1);
-            const int count = words[i + 1].toInt(&ok2);
-            if (!ok1 || !ok2 || first < 0 || count < 0 || i + 2 + qsizetype(count) * 3 > words.size())
+            const int first = head.toInt(&ok1);
+            const int count = word().toInt(&ok2);
+            if (!ok1 || !ok2 || first < 0 || count < 0)
                 return false;
-            i += 2;
-            for (int k = 0; k < count; ++k, i += 3) {
-                if (words[i + 2] == "n" && !F.Offsets.contains(first + k)) {
-                    const qsizetype off = words[i].toLongLong();
+            for (int k = 0; k < count; ++k) {
+                const QByteArrayView offset = word();
+                word();   // generation
+                const QByteArrayView kind = word();
+                if (kind.isEmpty())
+                    return false;
+                if (kind == "n" && !F.Offsets.contains(first + k)) {
+                    const qsizetype off = offset.toLongLong();
                     if (off <= 0 || off >= B.size())
                         return false;
                     F.Offsets.insert(first + k, off);
