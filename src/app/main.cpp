@@ -6,6 +6,10 @@
 #include <exception>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "formengine/UFormUtils.h"
 #include "formengine/UUrzedySkarbowe.h"
 #include "app/UZefoApplication.h"
@@ -78,6 +82,11 @@ int main(int argc, char** argv)
     // Past a file-size limit a write then fails and its reason is told; by default the
     // signal would end the program without a word, in the middle of a save.
     std::signal(SIGXFSZ, SIG_IGN);
+#ifdef __GLIBC__
+    // Large buffers (a set's text, a page of a PDF) go back to the system once freed,
+    // instead of the threshold rising after the first and keeping them in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     // A batch run must work without a display, so the switch is decided before the
     // application object exists.
     SetParamList(ArgumentsOf(argc, argv));
