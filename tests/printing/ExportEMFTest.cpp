@@ -10,10 +10,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QtEndian>
 
 #include <optional>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,13 +96,35 @@ QByteArray ReadAll(const QString& File)
 
 // What of the process could hold a temporary file: its open descriptors and the names in
 // its temporary folder.
-std::string TemporaryTraces()
+// Descriptors open on files in Folder or the private temporary folder (a deleted one
+// included), and what that temporary folder holds. Others (fonts the toolkit opens as it
+// first needs them) are no trace of an export.
+QStringList TemporaryTraces(const QString& Folder)
 {
-    QStringList traces = QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList traces;
+    const QStringList places{PrivateTempDir::path(), QFileInfo(PrivateTempDir::path()).canonicalFilePath(), Folder,
+                             QFileInfo(Folder).canonicalFilePath()};
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (std::any_of(places.begin(), places.end(),
+                        [&](const QString& Place) { return !Place.isEmpty() && target.startsWith(Place); }))
+            traces << fd + u' ' + target;
+    }
     for (const QString& name :
          QDir(PrivateTempDir::path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         traces << u"tmp/"_s + name;
-    return traces.join(u' ').toStdString();
+    return traces;
+}
+
+// What Now holds that Before did not.
+std::string NewTraces(const QStringList& Before, const QStringList& Now)
+{
+    QStringList added;
+    for (const QString& t : Now)
+        if (!Before.contains(t))
+            added << t;
+    return added.join(u' ').toStdString();
 }
 
 struct ExportEMFTest : PrintFixture {
@@ -364,7 +389,7 @@ TEST_F(ExportEMFTest, AStopOrARefusedTemporaryFileKeepsTheEarlierFileAndLeavesNo
         pages += d->GetPageCount();
     // The copy the file is made in has a name beside it, to be seen there.
     const ScopedHook named(safeFileTestHooks().RefuseUnnamedTemp, true);
-    const std::string traces = TemporaryTraces();
+    const QStringList traces = TemporaryTraces(root.path());
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "Przerwij" : "the temporary file cannot grow");
         int steps = 0;
@@ -384,7 +409,7 @@ TEST_F(ExportEMFTest, AStopOrARefusedTemporaryFileKeepsTheEarlierFileAndLeavesNo
         }
         EXPECT_EQ(ReadAll(file), earlier);
         EXPECT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zestaw.emf"_s});
-        EXPECT_EQ(TemporaryTraces(), traces);
+        EXPECT_EQ(NewTraces(traces, TemporaryTraces(root.path())), "");
         if (stop) {
             EXPECT_EQ(steps, pages / 2);
             EXPECT_TRUE(answers->asked().empty());
