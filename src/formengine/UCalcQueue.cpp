@@ -235,6 +235,28 @@ void TFieldLinkList::Clear()
     TStringList::Clear();
 }
 
+std::unique_ptr<TFieldLinkList> CopyFieldLinks(const TFieldLinkList& Links)
+{
+    auto copy = std::make_unique<TFieldLinkList>();
+    for (int i = 0; i < Links.Count(); ++i)
+        copy->AddLinks(Links.GetFieldAt(i), Links.GetLinksAt(i));
+    return copy;
+}
+
+std::shared_ptr<const TFieldLinkList> TFieldLinkFiling::File(std::shared_ptr<const TFieldLinkList> List)
+{
+    const QString text = List->Text();
+    if (std::shared_ptr<const TFieldLinkList> same = m_Lists.value(text).lock())
+        return same;
+    // Lists no calculation holds any more go once the filing has doubled since.
+    if (m_Lists.size() >= m_PruneAt) {
+        m_Lists.removeIf([](const auto& Entry) { return Entry.value().expired(); });
+        m_PruneAt = std::max<qsizetype>(64, 2 * m_Lists.size());
+    }
+    m_Lists.insert(text, List);
+    return List;
+}
+
 // --- Registering links -----------------------------------------------------------
 
 QStringList FieldLinkEntries(const TFormulField* Field, const QString& Group, bool BareWithoutGroup)

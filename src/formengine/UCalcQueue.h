@@ -1,10 +1,12 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
@@ -71,6 +73,22 @@ private:
     TStringList m_ByField;
 };
 
+// A list of its own that reads as Links.
+std::unique_ptr<TFieldLinkList> CopyFieldLinks(const TFieldLinkList& Links);
+
+// Link lists that read alike, one of each text, for the calculations of one window to
+// share (a set holds thousands of documents of a form). What is filed here is never
+// changed: a calculation that changes its links makes a list of its own first.
+class TFieldLinkFiling {
+public:
+    // The filed list that reads as List, else List, filed now.
+    std::shared_ptr<const TFieldLinkList> File(std::shared_ptr<const TFieldLinkList> List);
+
+private:
+    QHash<QString, std::weak_ptr<const TFieldLinkList>> m_Lists;
+    qsizetype m_PruneAt = 64;
+};
+
 // The link entries of Field for Group: its SymbolList's non-empty entries,
 // each as Group + "@" + entry; without Group the entries stay bare when
 // BareWithoutGroup, else the field gets none.
@@ -99,7 +117,8 @@ enum class TLinkRank : std::uint8_t {
 // Another document of the set as the link routines see it.
 struct TLinkPeer {
     TFormulData* Data = nullptr;
-    const TFieldLinkList* Links = nullptr;
+    // Held: what a moved value starts may give that document other links meanwhile.
+    std::shared_ptr<const TFieldLinkList> Links;
     // The text of a field of that document, calculated there on demand; when
     // unset the field's stored value text is read.
     std::function<QString(const QString& Symbol, const QString& SubSymbol)> FieldText;

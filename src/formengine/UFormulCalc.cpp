@@ -126,7 +126,7 @@ TRPITUnitManager* FindModule(const QString& FormSymbol)
 
 TCustomFormulCalc::TCustomFormulCalc(QObject* Owner)
     : QObject(Owner), m_DataLink(std::make_unique<TDataLink>()), m_CalcQueue(std::make_unique<TCalcQueue>()),
-      m_FieldLinks(std::make_shared<TFieldLinkList>())
+      m_FieldLinks(std::make_shared<const TFieldLinkList>())
 {
 }
 
@@ -583,36 +583,26 @@ void TCustomFormulCalc::PushLinkedField(const QString& Symbol, const QString& Su
 
 TFieldLinkList& TCustomFormulCalc::ownLinks()
 {
-    if (m_FieldLinks.use_count() > 1) {
-        auto own = std::make_shared<TFieldLinkList>();
-        for (int i = 0; i < m_FieldLinks->Count(); ++i)
-            own->AddLinks(m_FieldLinks->GetFieldAt(i), m_FieldLinks->GetLinksAt(i));
-        m_FieldLinks = std::move(own);
+    if (!m_MadeLinks) {
+        m_MadeLinks = CopyFieldLinks(*m_FieldLinks);
+        m_FieldLinks.reset();
     }
-    m_LinksMade = true;
-    return *m_FieldLinks;
+    return *m_MadeLinks;
 }
 
-const TFieldLinkList& TCustomFormulCalc::links()
+// What it gives is the member: a caller holds a copy across anything that may change the links.
+const std::shared_ptr<const TFieldLinkList>& TCustomFormulCalc::links()
 {
-    if (m_LinksMade) {
-        m_LinksMade = false;
-        static QHash<QString, std::weak_ptr<TFieldLinkList>> known;
-        const QString text = m_FieldLinks->Text();
-        if (const std::shared_ptr<TFieldLinkList> same = known.value(text).lock()) {
-            m_FieldLinks = same;
-        } else {
-            if (known.size() > 256)
-                known.removeIf([](const auto& Entry) { return Entry.value().expired(); });
-            known.insert(text, m_FieldLinks);
-        }
+    if (m_MadeLinks) {
+        std::shared_ptr<const TFieldLinkList> made(std::move(m_MadeLinks));
+        m_FieldLinks = m_CalcManager ? m_CalcManager->LinkFiling().File(std::move(made)) : std::move(made);
     }
-    return *m_FieldLinks;
+    return m_FieldLinks;
 }
 
 void TCustomFormulCalc::SetupFieldLinks()
 {
-    if (links().Count() == 0)
+    if (links()->Count() == 0)
         BuildFieldLinks();
 }
 
@@ -635,11 +625,12 @@ void TCustomFormulCalc::AddFieldLinksBySymbols(const QStringList& Symbols, const
 
 void TCustomFormulCalc::ClearFieldLinks()
 {
-    if (m_FieldLinks.use_count() > 1)
-        m_FieldLinks = std::make_shared<TFieldLinkList>();
-    else
-        m_FieldLinks->Clear();
-    m_LinksMade = true;
+    if (m_MadeLinks) {
+        m_MadeLinks->Clear();
+        return;
+    }
+    m_MadeLinks = std::make_unique<TFieldLinkList>();
+    m_FieldLinks.reset();
 }
 
 QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
@@ -652,7 +643,7 @@ QList<TLinkPeer> TCustomFormulCalc::LinkPeers(bool IncludeSelf)
             return;
         TLinkPeer peer;
         peer.Data = Calc->m_FormulData;
-        peer.Links = &Calc->links();
+        peer.Links = Calc->links();
         peer.FieldText = [Calc](const QString& Symbol, const QString& SubSymbol) {
             QString text;
             Calc->GetFieldText(Symbol, SubSymbol, text, false);
@@ -679,8 +670,7 @@ void TCustomFormulCalc::PushLinkedValues(TFormulField* Field)
         return;
     const QList<TLinkPeer> peers = LinkPeers(true);
     // Held while values move: what they start may give this calculation other links.
-    links();
-    const std::shared_ptr<const TFieldLinkList> own = m_FieldLinks;
+    const std::shared_ptr<const TFieldLinkList> own = links();
     if (Field)
         PushLinkedValue(*own, *Field, peers);
     else
@@ -689,28 +679,29 @@ void TCustomFormulCalc::PushLinkedValues(TFormulField* Field)
 
 void TCustomFormulCalc::PullLinkedValue(TFormulField* Field)
 {
-    if (m_SkipLinkedValues || links().Count() == 0 || !m_FormulData || !Field || IsCheckMode()
+    if (m_SkipLinkedValues || links()->Count() == 0 || !m_FormulData || !Field || IsCheckMode()
         || Field->Calculating() || !m_CalcManager)
         return;
     if (m_CalcManager->IsPropagated(Field))
         return;
-    const std::shared_ptr<const TFieldLinkList> own = m_FieldLinks;
+    const std::shared_ptr<const TFieldLinkList> own = links();
     if (::PullLinkedValue(*own, *Field, LinkPeers(false), m_ChangedField) && m_CalcManager)
         m_CalcManager->AddPropagated(Field);
 }
 
 void TCustomFormulCalc::GetLinkedValues(TStringList& List, bool IncludeEmpty)
 {
-    if (m_FormulData)
-        ::GetLinkedValues(links(), *m_FormulData, List, IncludeEmpty);
+    if (!m_FormulData)
+        return;
+    const std::shared_ptr<const TFieldLinkList> own = links();
+    ::GetLinkedValues(*own, *m_FormulData, List, IncludeEmpty);
 }
 
 bool TCustomFormulCalc::SetLinkedValues(const TStringList& List)
 {
     if (!m_FormulData)
         return false;
-    links();
-    const std::shared_ptr<const TFieldLinkList> own = m_FieldLinks;
+    const std::shared_ptr<const TFieldLinkList> own = links();
     return ::SetLinkedValues(*own, *m_FormulData, List);
 }
 

@@ -77,8 +77,9 @@ public:
     void SetOnAfterCalc(TNotifyEvent Value) { m_OnAfterCalc = std::move(Value); }
 
     TCalcQueue& CalcQueue() { return *m_CalcQueue; }
-    // The calculation's own links, taken apart from any other calculation's first.
-    TFieldLinkList& FieldLinks() { return ownLinks(); }
+    // The calculation's links as they stand, held for the caller: a later change of the
+    // links makes another list and leaves this one as it is.
+    std::shared_ptr<const TFieldLinkList> FieldLinks() { return links(); }
     TDataLink& DataLink() { return *m_DataLink; }
 
     // --- Calculation ----------------------------------------------------------------
@@ -251,12 +252,13 @@ protected:
     TFormulField* m_ChangedField = nullptr;
     bool m_Detaching = false;
     bool m_Prepared = false;
-    // Calculations whose links read alike share one list (a set holds thousands of
-    // documents of a form): a change takes a copy of its own first.
-    std::shared_ptr<TFieldLinkList> m_FieldLinks;
-    bool m_LinksMade = false;   // changed since last shared
+    // The links as last read: filed with the manager, where calculations whose links read
+    // alike share one list, and never changed again.
+    std::shared_ptr<const TFieldLinkList> m_FieldLinks;
+    // The links while they change, this calculation's alone until they are read.
+    std::unique_ptr<TFieldLinkList> m_MadeLinks;
     TFieldLinkList& ownLinks();
-    const TFieldLinkList& links();
+    const std::shared_ptr<const TFieldLinkList>& links();
     QMetaObject::Connection m_DataGone;
     QMetaObject::Connection m_ManagerGone;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "formengine/UCalcQueue.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -43,7 +44,10 @@ CalcGuards guarded(const QList<TCustomFormulCalc*>& Calcs)
 
 } // namespace
 
-TFormulCalcManager::TFormulCalcManager(QObject* Owner) : QObject(Owner) {}
+TFormulCalcManager::TFormulCalcManager(QObject* Owner)
+    : QObject(Owner), m_LinkFiling(std::make_unique<TFieldLinkFiling>())
+{
+}
 
 TFormulCalcManager::~TFormulCalcManager()
 {

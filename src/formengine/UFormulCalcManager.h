@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "formengine/UTypedSign.h"
 
 class TCustomFormulCalc;
+class TFieldLinkFiling;
 class TPITFormulCalc;
 class TFormulCalcManager;
 class TFormulData;
@@ -108,6 +110,8 @@ public:
     bool FindCachedAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc*& Calc) const;
     void CacheAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc* Calc);
     QList<TFormulData*>& TempForms() { return m_TempForms; }
+    // The link lists the objects of this window share.
+    TFieldLinkFiling& LinkFiling() { return *m_LinkFiling; }
     // What the calculation gave positions holding a value typed below zero; emptied when a
     // recalculation begins, kept after it for what reads the results.
     TComputedUnderTyped& ComputedUnderTyped() { return m_ComputedUnderTyped; }
@@ -166,4 +170,5 @@ private:
     TPITFormulCalc* m_ActiveCalc = nullptr;
     int m_Nesting = 0;
     QHash<QPair<const TCustomFormulCalc*, QString>, TCustomFormulCalc*> m_AliasCache;   // alias upper-cased
+    std::unique_ptr<TFieldLinkFiling> m_LinkFiling;
 };

@@ -130,7 +130,7 @@ void SexFromLetter(TPITFormulCalc* Calc, int LetterField)
 
 void LinkApplicantFields(TPITFormulCalc* Calc, bool Taxpayer, bool Spouse)
 {
-    if (Calc->FieldLinks().Count() != 0)
+    if (Calc->FieldLinks()->Count() != 0)
         return;
     if (Taxpayer)
         Calc->AddFieldLinks({1, 8, 9, 10, 14}, u"1"_s);

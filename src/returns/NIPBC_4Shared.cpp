@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 void TNip1AttachmentCalc::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     if (TFormulField* f = FieldByNumber(3))
         f->SetSymbolList(u"Pesel"_s);

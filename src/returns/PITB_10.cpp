@@ -208,7 +208,7 @@ QString TPolaFormulPITb_10::PersonsAttachment(int K) const
 
 void TPolaFormulPITb_10::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     const QString G = LinkGroupTaxpayer ? u"1"_s : u"2"_s;
     AddFieldLinks({1, 2, 4, 5, 6, 7}, G);

@@ -53,7 +53,7 @@ Currency half(Currency V)
 
 void TPolaFormulPITM_4::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     AddFieldLinks({1, 2, 3, 4, 5, 6}, IsTaxpayers ? u"1"_s : u"2"_s);
 }

@@ -131,7 +131,7 @@ void TPolaFormulPITO_15::ResetState()
 
 void TPolaFormulPITO_15::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0 && Joint == LinkedJoint)
+    if (FieldLinks()->Count() != 0 && Joint == LinkedJoint)
         return;
     ClearFieldLinks();
     const bool first = AttNo == 1;

@@ -265,7 +265,7 @@ QWidget* makeFrame(QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
 
 void TPolaFormulPITZG_2::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     AddFieldLinks({1, 3, 4, 5, 6}, TaxpayerKind ? u"1"_s : u"2"_s);
 }

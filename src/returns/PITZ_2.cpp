@@ -126,7 +126,7 @@ void sectionTwo(const TCtx& X)
 
 void TPolaFormulPITZ_2::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     AddFieldLinks({1, 2, 3, 4, 5, 6}, IsTaxpayerZ ? u"1"_s : u"2"_s);
 }

@@ -143,7 +143,7 @@ QString SseFieldLabel(TPITFormulCalc* Calc, int FieldNo)
 
 void TPolaFormulSseAttachment::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     AddFieldLinks({1}, IsTaxpayers ? u"1"_s : u"2"_s);
 }

@@ -303,7 +303,7 @@ const TSubFieldRow kSubFields[] = {
 
 void TPolaFormulSser_2::SetupFieldLinks()
 {
-    if (FieldLinks().Count() != 0)
+    if (FieldLinks()->Count() != 0)
         return;
     AddFieldLinks({1}, IsTaxpayers ? u"1"_s : u"2"_s);
 }

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 void THousingStatementCalc::SetupFieldLinks()
 {
-    if (LinkingGuard || (FieldLinks().Count() != 0 && Swapped == LinkedSwapped))
+    if (LinkingGuard || (FieldLinks()->Count() != 0 && Swapped == LinkedSwapped))
         return;
     LinkingGuard = true;
     ClearFieldLinks();

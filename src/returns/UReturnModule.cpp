@@ -402,7 +402,7 @@ bool TReturnFormulCalc::PartnerFilesOwnReturn()
 void TReturnFormulCalc::SetupFieldLinks()
 {
     const TReturnModuleDef* d = Def();
-    if (!d || !FormulData() || FieldLinks().Count() != 0)
+    if (!d || !FormulData() || FieldLinks()->Count() != 0)
         return;
     if (d->SetupFieldLinks) {
         d->SetupFieldLinks(this);

@@ -37,6 +37,12 @@ QStringList queueFields(const TCalcQueue& q)
     return out;
 }
 
+// A peer's links the test keeps itself.
+std::shared_ptr<const TFieldLinkList> held(const TFieldLinkList& Links)
+{
+    return {std::shared_ptr<void>(), &Links};
+}
+
 // A return and an attachment whose name fields share the names imie1 and nazwisko.
 struct LinkedPair : ::testing::Test {
     TFormulData ret;
@@ -53,8 +59,8 @@ struct LinkedPair : ::testing::Test {
         AddFieldLinksByNumbers(retLinks, ret, {7, 8}, u"1"_s);
         AddFieldLinksBySymbols(attLinks, att, {u"3"_s}, u"1"_s);
     }
-    QList<TLinkPeer> peersOfReturn() { return {{&ret, &retLinks, {}, TLinkRank::Main}}; }
-    QList<TLinkPeer> peersOfAttachment() { return {{&att, &attLinks, {}, TLinkRank::Sub}}; }
+    QList<TLinkPeer> peersOfReturn() { return {{&ret, held(retLinks), {}, TLinkRank::Main}}; }
+    QList<TLinkPeer> peersOfAttachment() { return {{&att, held(attLinks), {}, TLinkRank::Sub}}; }
 };
 
 }   // namespace
@@ -146,7 +152,7 @@ TEST_F(LinkedPair, PushReachesTheLinkedFieldOfTheOtherDocument)
 {
     retName->SetValue(u"KOWALSKI"_s);
     retOther->SetValue(u"JAN"_s);
-    PushLinkedValues(retLinks, ret, {{&ret, &retLinks, {}}, {&att, &attLinks, {}}});
+    PushLinkedValues(retLinks, ret, {{&ret, held(retLinks), {}}, {&att, held(attLinks), {}}});
     EXPECT_EQ(attName->GetValueText(), u"KOWALSKI"_s);
     EXPECT_EQ(attOther->GetValueText(), QString());
     EXPECT_EQ(retName->GetValueText(), u"KOWALSKI"_s);
@@ -212,7 +218,7 @@ TEST_F(LinkedPair, PullTakesTheNearestValueInAnyOrder)
             attName->SetValue(row.own);
             QList<TLinkPeer> peers;
             for (const int i : order)
-                peers.append({&ranked[i].first->doc, &ranked[i].first->links, {}, ranked[i].second});
+                peers.append({&ranked[i].first->doc, held(ranked[i].first->links), {}, ranked[i].second});
             EXPECT_EQ(PullLinkedValue(attLinks, *attName, peers, row.typed ? sibling.name : nullptr),
                       row.taken != row.own);
             EXPECT_EQ(attName->GetValueText(), row.taken);
@@ -225,7 +231,7 @@ TEST_F(LinkedPair, PullPassesOverASourceThatCannotBeRead)
     attName->SetValue(u"NOWAK"_s);
     retName->SetValue(u"KOWALSKI"_s);
     auto failing = [](const QString&, const QString&) -> QString { throw EQORError(u"błąd"_s); };
-    EXPECT_FALSE(PullLinkedValue(attLinks, *attName, {{&ret, &retLinks, failing, TLinkRank::Main}}, nullptr));
+    EXPECT_FALSE(PullLinkedValue(attLinks, *attName, {{&ret, held(retLinks), failing, TLinkRank::Main}}, nullptr));
     EXPECT_EQ(attName->GetValueText(), u"NOWAK"_s);
 }
 

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "formengine/UAliases.h"
 #include "formengine/UDIG.h"
 #include "formengine/UCalcQueue.h"
 #include "formengine/UFieldBuilder.h"
 #include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulModule.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
@@ -243,6 +249,9 @@ namespace {
 // one of a field the form does not have), a switch group and hints.
 const QString kCopiesForm = uR"([OPIS]
 SYMBOL=KOPIE_1
+[ZESTAW]
+A_ZAL=PITO
+opis_ZAL=Załącznik
 [HELPINDEX]
 41=kopia.htm
 [POLE]
@@ -325,7 +334,8 @@ QStringList describe(TFormulData& Doc, TPITFormulCalc& Calc)
         lines << u"tab "_s + item.Symbol + u'/' + item.SubSymbol;
     for (int i = 0; i < Calc.CalcQueue().Count(); ++i)
         lines << u"calc %1 %2"_s.arg(Calc.CalcQueue()[i]).arg(at(Calc.CalcQueue().Field(i)));
-    const TFieldLinkList& links = Calc.FieldLinks();
+    const std::shared_ptr<const TFieldLinkList> held = Calc.FieldLinks();
+    const TFieldLinkList& links = *held;
     for (int i = 0; i < links.Count(); ++i)
         lines << u"link "_s + links[i] + u' ' + links.GetLinksOfField(links.GetFieldAt(i)) + u' '
                      + links.FindFieldByLinks(links.GetLinksAt(i));
@@ -372,7 +382,7 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
     setUp(changedOwn, changedOwnCalc);
     setUp(changed, changedCalc);
     EXPECT_EQ(changed.FindField(u"40"_s)->HelpTopic(), u"inna.htm"_s);
-    EXPECT_EQ(changedCalc.FieldLinks().GetLinksOfField(u"10"_s), u"1@IMIE"_s);
+    EXPECT_EQ(changedCalc.FieldLinks()->GetLinksOfField(u"10"_s), u"1@IMIE"_s);
     EXPECT_EQ(describe(changed, changedCalc), describe(changedOwn, changedOwnCalc));
 
     // What one document changes stays its own.
@@ -383,7 +393,7 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
     first.FindField(u"42"_s)->SetNumberText(u"10d"_s);
     first.SetTabsQueue({{u"10"_s, QString()}});
     calcs[1]->CalcQueue().Clear();
-    calcs[1]->FieldLinks().Clear();
+    calcs[1]->ClearFieldLinks();
     for (const int i : {0, 2, 3}) {
         EXPECT_EQ(docs[i]->FindField(u"40"_s)->GetValueText(), QString()) << i;
         EXPECT_EQ(describe(*docs[i], *calcs[i]), expected) << i;
@@ -421,9 +431,9 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
     calcs[2]->AddFieldLink(u"10"_s, u"9@X"_s);
     calcs[3]->AddFieldLink(u"11"_s, u"9@Y"_s);
     EXPECT_EQ(linkText(*calcs[0]), linked);
-    EXPECT_EQ(calcs[2]->FieldLinks().Count(), 1);
-    EXPECT_EQ(calcs[3]->FieldLinks().GetLinksOfField(u"11"_s), u"9@Y"_s);
-    EXPECT_EQ(calcs[3]->FieldLinks().Count(), calcs[0]->FieldLinks().Count() + 1);
+    EXPECT_EQ(calcs[2]->FieldLinks()->Count(), 1);
+    EXPECT_EQ(calcs[3]->FieldLinks()->GetLinksOfField(u"11"_s), u"9@Y"_s);
+    EXPECT_EQ(calcs[3]->FieldLinks()->Count(), calcs[0]->FieldLinks()->Count() + 1);
     EXPECT_EQ(describe(*docs[0], *calcs[0]), expected);
 
     // A calculation order taken from the first document's is each one's own too.
@@ -433,10 +443,12 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
     TFormulField* second = queue.Field(2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->FormulData(), docs[3].get());
-    queue.AddObject(u"zz"_s, nullptr);
+    TFormulField* joining = docs[3]->FindField(u"11"_s);
+    queue.AddObject(u"zz"_s, joining);
     queue.Delete(1);
     EXPECT_EQ(queue.Count(), entries);
     EXPECT_EQ(queue.Field(1), second);
+    EXPECT_EQ(queue.Field(queue.IndexOf(u"zz"_s)), joining);
     EXPECT_EQ(calcs[0]->CalcQueue().Count(), entries);
     EXPECT_EQ(describe(*docs[0], *calcs[0]), expected);
 
@@ -447,4 +459,124 @@ TEST(FieldBuilder, LaterDocumentsTakeTheFirstOnesSetupAsTheirOwn)
     docs[2]->SetElementDecimals(*element, std::uint8_t(decimals + 1));
     EXPECT_EQ(docs[2]->ElementDecimals(*element), decimals + 1);
     EXPECT_EQ(docs[3]->ElementDecimals(*element), decimals);
+}
+
+namespace {
+
+// Everything a document shares with the others of its definition, as describe gives it,
+// with its values, element states and aliases.
+QStringList describeShared(TFormulData& Doc, TPITFormulCalc& Calc)
+{
+    QStringList lines = describe(Doc, Calc);
+    for (const TFormulField* f : Doc.Fields()) {
+        lines << u"value "_s + f->GetFullSymbol() + u' ' + f->GetValueText();
+        if (const TSourceElement* e = f->SourceElement())
+            lines << u"element %1 %2 %3 %4"_s.arg(f->GetFullSymbol())
+                         .arg(Doc.ElementDataType(*e))
+                         .arg(Doc.ElementDecimals(*e))
+                         .arg(Doc.ElementRoundUnit(*e));
+    }
+    if (const TAliases* aliases = Doc.Aliases())
+        lines << aliases->Lines().ToStringList();
+    return lines;
+}
+
+// Documents of one definition in two windows, each with its calculation.
+struct TTwoWindows {
+    TFormDefinitionPtr Definition;
+    TFormulCalcManager Windows[2];
+    std::vector<std::pair<std::unique_ptr<TFormulData>, std::unique_ptr<TPITFormulCalc>>> Docs;
+
+    explicit TTwoWindows(const QString& Form)
+    {
+        TStringList lines;
+        lines.SetText(Form);
+        Definition = ParseFormDefinition(&lines, 1);
+    }
+    int Make(int Window)
+    {
+        auto doc = std::make_unique<TFormulData>();
+        auto calc = std::make_unique<TPITFormulCalc>(nullptr);
+        calc->SetCalcManager(&Windows[Window]);
+        doc->LoadDefinition(Definition);
+        setUp(*doc, *calc);
+        Docs.emplace_back(std::move(doc), std::move(calc));
+        return int(Docs.size()) - 1;
+    }
+    QStringList Describe(int I) { return describeShared(*Docs[I].first, *Docs[I].second); }
+};
+
+}   // namespace
+
+// Whatever the window changes in one document of a form changes that document as it
+// would one built alone, and no other document of the form: neither one in the same
+// window or in another, nor one made after.
+TEST(FieldBuilder, AChangeToOneDocumentLeavesEveryOtherDocumentOfItsFormAsItWas)
+{
+    using TChange = std::function<void(TFormulData&, TPITFormulCalc&)>;
+    // A form symbol of this test alone, whose parameters give its documents element states.
+    const QString form = QString(kCopiesForm).replace(u"KOPIE_1"_s, u"KOPIE_2"_s);
+    DefFields().AddFieldParams(u"KOPIE_2"_s, u"10"_s, QString(), {{u"DECIMAL"_s, 1}, {u"ROUND"_s, 0.1}});
+    const auto element = [](TFormulData& D) { return D.FindField(u"10"_s)->SourceElement(); };
+    const struct {
+        const char* Name;
+        TChange Apply;
+    } changes[] = {
+        {"a value typed", [](TFormulData& D, TPITFormulCalc&) { D.FindField(u"40"_s)->SetValue(u"12"_s); }},
+        {"a number text", [](TFormulData& D, TPITFormulCalc&) { D.FindField(u"42"_s)->SetNumberText(u"10d"_s); }},
+        {"a field made read-only", [](TFormulData& D, TPITFormulCalc&) { D.FindField(u"10"_s)->SetReadOnly(true); }},
+        {"a field added",
+         [](TFormulData& D, TPITFormulCalc&) { D.FindOrCreateFieldEx(u"77"_s, QString(), nullptr, true, 77); }},
+        {"the entry order", [](TFormulData& D, TPITFormulCalc&) { D.SetTabsQueue({{u"10"_s, QString()}}); }},
+        {"a field joins the calculation order",
+         [](TFormulData& D, TPITFormulCalc& C) { C.CalcQueue().InsertObject(1, u"zz"_s, D.FindField(u"11"_s)); }},
+        {"an entry leaves the calculation order", [](TFormulData&, TPITFormulCalc& C) { C.CalcQueue().Delete(1); }},
+        {"the links made anew for the spouse",
+         [](TFormulData&, TPITFormulCalc& C) {
+             C.ClearFieldLinks();
+             C.AddFieldLinks({10, 11}, u"2"_s);
+         }},
+        {"a link added", [](TFormulData&, TPITFormulCalc& C) { C.AddFieldLink(u"11"_s, u"9@Y"_s); }},
+        {"links cleared, read while empty and filled again",
+         [](TFormulData&, TPITFormulCalc& C) {
+             C.ClearFieldLinks();
+             C.FieldLinks();
+             C.AddFieldLink(u"10"_s, u"9@X"_s);
+         }},
+        {"an element's decimals",
+         [&](TFormulData& D, TPITFormulCalc&) {
+             D.SetElementDecimals(*element(D), std::uint8_t(D.ElementDecimals(*element(D)) + 1));
+         }},
+        {"an element's rounding", [&](TFormulData& D, TPITFormulCalc&) { D.SetElementRoundUnit(*element(D), 100); }},
+        {"an alias", [](TFormulData& D, TPITFormulCalc&) { D.GetAliases().AddLine(u"A_INNY=PITB"_s); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.Name);
+        TFormulData alone;
+        load(alone, form);
+        TPITFormulCalc aloneCalc(nullptr);
+        setUp(alone, aloneCalc);
+        const QStringList expected = describeShared(alone, aloneCalc);
+
+        TTwoWindows set(form);
+        for (const int window : {0, 0, 0, 1})
+            set.Make(window);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_EQ(set.Describe(i), expected) << i;
+
+        change.Apply(alone, aloneCalc);
+        change.Apply(*set.Docs[1].first, *set.Docs[1].second);
+        const QStringList changed = describeShared(alone, aloneCalc);
+        ASSERT_NE(changed, expected);
+        EXPECT_EQ(set.Describe(1), changed);
+        for (const int i : {0, 2, 3})
+            EXPECT_EQ(set.Describe(i), expected) << i;
+        for (const int window : {0, 1}) {
+            const int made = set.Make(window);
+            EXPECT_EQ(set.Describe(made), expected) << "made after, window " << window;
+            TPITFormulCalc& calc = *set.Docs[made].second;
+            calc.ClearFieldLinks();
+            EXPECT_EQ(calc.FieldLinks()->Count(), 0) << "cleared after, window " << window;
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "formengine/UCalcQueue.h"
 #include "formengine/UDIG.h"
 #include "formengine/UDataText.h"
 #include "formengine/UErrorList.h"
@@ -420,6 +422,48 @@ TEST_F(CalcTest, AModuleErrorReachesTheCallerAfterTheFlagsAreRestored)
     Run(doc, false);
     EXPECT_EQ(after, 2);
     EXPECT_EQ(Field(doc, 30)->GetAmount(), Currency::fromInteger(5));
+}
+
+// Calculations of one window whose links read alike share them; a later one takes them as
+// they read when they were shared, whatever another calculation made of its own since.
+TEST(FieldLinkFiling, ALaterCalculationTakesTheLinksAsTheyReadWhenShared)
+{
+    const auto text = [](TCustomFormulCalc& Calc) { return Calc.FieldLinks()->Text(); };
+    const struct {
+        const char* Change;
+        std::function<void(TCustomFormulCalc&)> Apply;
+    } rows[] = {
+        {"a link added", [](TCustomFormulCalc& C) { C.AddFieldLink(u"11"_s, u"2@imie"_s); }},
+        {"cleared and filled again",
+         [](TCustomFormulCalc& C) {
+             C.ClearFieldLinks();
+             C.AddFieldLink(u"22"_s, u"2@nazwisko"_s);
+         }},
+        {"cleared, read while empty and filled again",
+         [&](TCustomFormulCalc& C) {
+             C.ClearFieldLinks();
+             EXPECT_EQ(text(C), QString());
+             C.AddFieldLink(u"22"_s, u"2@nazwisko"_s);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Change);
+        TFormulCalcManager window;
+        TPITFormulCalc changed(nullptr), later(nullptr), cleared(nullptr);
+        for (TPITFormulCalc* c : {&changed, &later, &cleared})
+            c->SetCalcManager(&window);
+        changed.AddFieldLink(u"10"_s, u"1@nazwisko"_s);
+        const QString before = text(changed);
+        row.Apply(changed);
+        const QString after = text(changed);
+        ASSERT_NE(after, before);
+
+        later.AddFieldLink(u"10"_s, u"1@nazwisko"_s);
+        EXPECT_EQ(text(later), before);
+        cleared.ClearFieldLinks();
+        EXPECT_EQ(text(cleared), QString());
+        EXPECT_EQ(text(changed), after);
+    }
 }
 
 } // namespace

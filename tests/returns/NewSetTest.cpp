@@ -13,7 +13,10 @@
 
 #include <vector>
 
+#include "formengine/UCalcQueue.h"
 #include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulCalc.h"
+#include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
@@ -370,6 +373,39 @@ TEST_F(NewSetWindow, APitDOfTwoReturnsIsLoadedOnceAndAttachedToBoth)
     QStringList captions = tabs();
     captions.sort();
     EXPECT_EQ(captions, QStringList({u"PIT-28"_s, u"PIT-37"_s, u"PIT/D do: PIT-37, PIT-28"_s, u"PIT/O do: PIT-37"_s}));
+}
+
+// A single return made in a second window, beside a return changed to joint in the first,
+// has nothing of the spouse: neither the spouse's links the joint return was given nor the
+// spouse's data the wizard brings.
+TEST_F(NewSetWindow, ASingleReturnBesideOneChangedToJointHasNoSpouse)
+{
+    const auto spouseLinks = [this] {
+        const auto links = set().CalcManager().CalcOfData(doc(u"PIT37_12"_s))->FieldLinks();
+        QStringList spouse;
+        for (int i = 0; i < links->Count(); ++i)
+            if (links->GetLinksAt(i).startsWith(u"2@"_s))
+                spouse << links->Strings(i);
+        return spouse;
+    };
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}));
+    ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}, Flags{false, true}));
+    ASSERT_EQ(text(doc(u"PIT37_12"_s), u"6"_s), u"001"_s);
+    ASSERT_FALSE(spouseLinks().isEmpty());
+
+    window = new TForm_PITWindow;
+    window->resize(1000, 760);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    payer = {u"1_nazwisko=KOWALSKI"_s, u"1_imie1=JAN"_s, u"2_nazwisko=KOWALSKA"_s, u"2_imie1=EWA"_s};
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}));
+    TFormulData* single = doc(u"PIT37_12"_s);
+    EXPECT_EQ(text(single, u"9"_s), u"KOWALSKI"_s);
+    EXPECT_EQ(text(single, u"10"_s), u"JAN"_s);
+    EXPECT_EQ(text(single, u"22"_s), QString());
+    EXPECT_EQ(text(single, u"23"_s), QString());
+    EXPECT_EQ(spouseLinks(), QStringList());
 }
 
 // A main form whose definition cannot be read: reported, and the window holds the set it

@@ -260,9 +260,9 @@ TEST_F(ReturnModules, Pit28BGroupsOfTheSecondTaxpayerCopy)
     TFormulData* doc = load(&window, definition(u"P28B_10"_s, {u"8=udzial"_s, u"51=nip"_s, u"64=kwota"_s}));
     TPITFormulCalc* calc = open(doc, u"PIT28B_Z2"_s);
     calc->SetupFieldLinks();
-    EXPECT_EQ(calc->FieldLinks().GetLinksOfField(u"8"_s), u"1_SPDG03@udzial"_s);
-    EXPECT_EQ(calc->FieldLinks().GetLinksOfField(u"51"_s), u"1_WSP16@nip"_s);
-    EXPECT_EQ(calc->FieldLinks().GetLinksOfField(u"64"_s), u"1_SPDG04@kwota"_s);
+    EXPECT_EQ(calc->FieldLinks()->GetLinksOfField(u"8"_s), u"1_SPDG03@udzial"_s);
+    EXPECT_EQ(calc->FieldLinks()->GetLinksOfField(u"51"_s), u"1_WSP16@nip"_s);
+    EXPECT_EQ(calc->FieldLinks()->GetLinksOfField(u"64"_s), u"1_SPDG04@kwota"_s);
 
     int k = -1;
     QString g;
