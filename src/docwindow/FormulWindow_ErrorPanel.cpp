@@ -47,7 +47,7 @@ void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
     }
     try {
         TFormulScrollBox* view = ViewOfDocument(data);
-        if (TFormulEditManager* m = EditManagerOf(view); m && ActivateView(view))
+        if (TFormulEditManager* m = EditManagerFor(view); m && ActivateView(view))
             m->GoToField(Field->Symbol(), Field->SubSymbol());
     } catch (...) {
         // A jump that fails leaves the user where the click was.

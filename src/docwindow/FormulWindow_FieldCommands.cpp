@@ -63,7 +63,7 @@ void TFrame_FormulWindow::AdderFieldExec(TFormulField* Field, bool& Handled)
     // Asked before the adder stands, so that no window rises over the question; after "Nie"
     // nothing opens.
     m_EditPrintedRefused = false;
-    if (m_ActiveManager->GetReadOnly() && m_EditPrintedRefused) {
+    if (!m_ActiveManager->MayEdit() && m_EditPrintedRefused) {
         Handled = true;
         return;
     }

@@ -57,17 +57,15 @@ QString valuesOf(const TFormulData& Data)
 
 // --- Field editing ------------------------------------------------------------------------------------------------
 
-TFormulEditManager* TFrame_FormulWindow::EditManagerOf(const TFormulScrollBox* View) const
+TFormulEditManager* TFrame_FormulWindow::EditManagerFor(TFormulScrollBox* View)
 {
     const auto it = m_Managers.find(View);
     if (it != m_Managers.end())
         return it->second.get();
-    // Made at the first need: a set of thousands of documents has a view of each, and
-    // most are never edited.
     TFormulData* data = View ? View->FormulData() : nullptr;
     if (!data || ViewOfDocument(data) != View)
         return nullptr;
-    return const_cast<TFrame_FormulWindow*>(this)->createEditManager(const_cast<TFormulScrollBox*>(View), data);
+    return createEditManager(View, data);
 }
 
 TFormulEditManager* TFrame_FormulWindow::createEditManager(TFormulScrollBox* View, TFormulData* Data)
@@ -83,7 +81,8 @@ TFormulEditManager* TFrame_FormulWindow::createEditManager(TFormulScrollBox* Vie
                                    QWidget*& Control) { BeforeOpenEditor(S, F, R, Control); };
     m->OnAdderFieldExec = [this](TFormulEditManager*, TFormulField* F, bool& Handled) { AdderFieldExec(F, Handled); };
     m->OnNoteFieldExec = [this](TFormulEditManager*, TFormulField* F, bool& Handled) { NoteFieldExec(F, Handled); };
-    m->OnReadOnlyQuery = [this](TFormulEditManager* S, bool& RO) { EditorReadOnlyQuery(S, RO); };
+    m->OnReadOnlyQuery = [this](const TFormulEditManager* S, bool& RO) { EditorReadOnlyQuery(S, RO); };
+    m->OnEditQuery = [this](TFormulEditManager* S, bool& RO) { AskToEditPrinted(S, RO); };
     m->OnFieldReadOnlyQuery = [this](TFormulEditManager* S, TFormulField* F, bool& RO, bool Silent) {
         FieldReadOnlyQuery(S, F, RO, Silent);
     };
@@ -196,13 +195,22 @@ void TFrame_FormulWindow::BeforeOpenEditor(TFormulEditManager* Sender, TFormulFi
     }
 }
 
-void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly)
+void TFrame_FormulWindow::EditorReadOnlyQuery(const TFormulEditManager* Sender, bool& ReadOnly)
+{
+    TFormulData* doc = Sender ? Sender->FormulData() : nullptr;
+    if (ReadOnly || !doc)
+        return;
+    ReadOnly = m_ReadOnly || doc->ReadOnly()
+        || ((doc->IsPrintedDeep(false) || doc->IsPrinted()) && !AgreedToEditPrinted(doc));
+}
+
+void TFrame_FormulWindow::AskToEditPrinted(TFormulEditManager* Sender, bool& ReadOnly)
 {
     TFormulData* doc = Sender ? Sender->FormulData() : nullptr;
     if (ReadOnly || !doc)
         return;
     ReadOnly = m_ReadOnly || doc->ReadOnly();
-    if (ReadOnly || AgreedToEditPrinted(doc))
+    if (ReadOnly || KeepAgreementToEditPrinted(doc))
         return;
     bool ask = false;
     QString text;
@@ -231,21 +239,30 @@ void TFrame_FormulWindow::EditorReadOnlyQuery(TFormulEditManager* Sender, bool& 
         m_EditPrinted[d->ID()] = {valuesOf(*d), d->LastPrintDate()};
 }
 
-bool TFrame_FormulWindow::AgreedToEditPrinted(TFormulData* Doc)
+bool TFrame_FormulWindow::AgreedToEditPrinted(TFormulData* Doc) const
 {
     if (!m_EditPrinted.count(Doc->ID()))
         return false;
     // A print since the agreement asks again.
     std::set<TFormulData*> set;
     collectSet(Doc, set);
-    const bool reprinted = std::any_of(set.begin(), set.end(), [this](TFormulData* D) {
+    return std::none_of(set.begin(), set.end(), [this](TFormulData* D) {
         const auto it = m_EditPrinted.find(D->ID());
         return it != m_EditPrinted.end() && it->second.Printed != D->LastPrintDate();
     });
-    if (reprinted)
-        for (TFormulData* d : set)
-            m_EditPrinted.erase(d->ID());
-    return !reprinted;
+}
+
+bool TFrame_FormulWindow::KeepAgreementToEditPrinted(TFormulData* Doc)
+{
+    if (!m_EditPrinted.count(Doc->ID()))
+        return false;
+    if (AgreedToEditPrinted(Doc))
+        return true;
+    std::set<TFormulData*> set;
+    collectSet(Doc, set);
+    for (TFormulData* d : set)
+        m_EditPrinted.erase(d->ID());
+    return false;
 }
 
 void TFrame_FormulWindow::FieldReadOnlyQuery(TFormulEditManager*, TFormulField* Field, bool& ReadOnly, bool Silent)

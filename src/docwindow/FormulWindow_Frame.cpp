@@ -753,7 +753,7 @@ void TFrame_FormulWindow::TabControlChange()
     } else {
         m_ActiveView = view;
         m_ActiveDocument = view->FormulData();
-        m_ActiveManager = EditManagerOf(view);
+        m_ActiveManager = EditManagerFor(view);
         m_Controller->SetActiveDocument(m_ActiveDocument);
         QWidget* focus = QApplication::focusWidget();
         if ((!focus || !view->isAncestorOf(focus)) && focus != view && m_FocusHold == 0 && window()->isVisible()

@@ -98,7 +98,9 @@ public:
     TFormulScrollBox* ActiveView() const { return m_ActiveView; }
     TFormulData* ActiveDocument() const { return m_ActiveDocument; }
     TFormulEditManager* ActiveEditManager() const { return m_ActiveManager; }
-    TFormulEditManager* EditManagerOf(const TFormulScrollBox* View) const;
+    // The view's field editing, made at its first need: a set of thousands of documents
+    // has a view of each, and most are never edited.
+    TFormulEditManager* EditManagerFor(TFormulScrollBox* View);
     TFormulScrollBox* TemplateView() const { return m_FormulWindow1; }
 
     // --- Command state ----------------------------------------------------------------------
@@ -180,10 +182,15 @@ public:
     // Locks the current field's calculation (Checked) or unlocks it and recalculates.
     void menu_SetNoCalcClick(bool Checked);
     void btn_lockClick();
-    void EditorReadOnlyQuery(TFormulEditManager* Sender, bool& ReadOnly);
+    // Closed to editing: the window or document read-only, or a printed return not agreed to.
+    void EditorReadOnlyQuery(const TFormulEditManager* Sender, bool& ReadOnly);
+    // Before a change: a printed return is edited only when the user agrees.
+    void AskToEditPrinted(TFormulEditManager* Sender, bool& ReadOnly);
     void FieldReadOnlyQuery(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent);
     // The user agreed to edit the printed set of Doc and none of it has been printed since.
-    bool AgreedToEditPrinted(TFormulData* Doc);
+    bool AgreedToEditPrinted(TFormulData* Doc) const;
+    // The same, forgetting an agreement a print since has ended.
+    bool KeepAgreementToEditPrinted(TFormulData* Doc);
     void GetFieldSelectList(TFormulEditManager* Sender, TFormulField* Field, class TSelectList*& List);
     std::uint16_t GetToolbarButtons(TFormulEditManager* Sender, TFormulField* Field);
     void FieldLockExec(TFormulEditManager* Sender, TFormulField* Field, bool& Handled);

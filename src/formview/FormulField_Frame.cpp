@@ -630,7 +630,7 @@ bool TFrame_FormulField::ChildKeyDown(QKeyEvent* Key)
         && K != Qt::Key_Escape;
     if (!Character && K != Qt::Key_Delete)
         return false;
-    return Manager->GetReadOnly() || Manager->FieldReadOnly(Manager->GetCurrentField(), false);
+    return !Manager->MayEdit() || Manager->FieldReadOnly(Manager->GetCurrentField(), false);
 }
 
 void TFrame_FormulField::RepostPending(QObject* Receiver)
@@ -759,7 +759,7 @@ void TFrame_FormulField::CheckBoxClick(QAbstractButton* Sender)
 {
     if (Reverting || !Manager)
         return;
-    if (Busy || !Manager->GetReadOnly()) {
+    if (Busy || Manager->MayEdit()) {
         ModifiedFlag = true;
         if (!Busy) {
             {
@@ -779,7 +779,7 @@ void TFrame_FormulField::RadioButtonClick(QAbstractButton* Sender)
 {
     if (!Manager)
         return;
-    if (Busy || !Manager->GetReadOnly()) {
+    if (Busy || Manager->MayEdit()) {
         ModifiedFlag = true;
         if (!Busy) {
             {

@@ -36,7 +36,8 @@ public:
     virtual void SetTabs(bool Value) = 0;
     virtual bool TabResult() = 0;
     virtual bool EnterTab() = 0;
-    virtual bool GetReadOnly() = 0;
+    // Asked before a change: false when the document may not be changed now.
+    virtual bool MayEdit() = 0;
     virtual bool FieldReadOnly(TFormulField* Field, bool Silent) = 0;
     virtual void SetStoringFrameValues(bool Value) = 0;
     virtual void DoChange() = 0;

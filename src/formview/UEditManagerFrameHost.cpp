@@ -28,9 +28,9 @@ bool TEditManagerFrameHost::EnterTab()
     return FManager && FManager->EnterTab();
 }
 
-bool TEditManagerFrameHost::GetReadOnly()
+bool TEditManagerFrameHost::MayEdit()
 {
-    return FManager && FManager->GetReadOnly();
+    return !FManager || FManager->MayEdit();
 }
 
 bool TEditManagerFrameHost::FieldReadOnly(TFormulField* Field, bool Silent)

@@ -17,7 +17,7 @@ public:
     void SetTabs(bool Value) override;
     bool TabResult() override;
     bool EnterTab() override;
-    bool GetReadOnly() override;
+    bool MayEdit() override;
     bool FieldReadOnly(TFormulField* Field, bool Silent) override;
     void SetStoringFrameValues(bool Value) override;
     void DoChange() override;

@@ -248,12 +248,20 @@ void TFormulEditManager::FreeAllEditors()
 
 // --- Questions ---------------------------------------------------------------------------------
 
-bool TFormulEditManager::GetReadOnly()
+bool TFormulEditManager::GetReadOnly() const
 {
     bool readOnly = FReadOnly;
     if (OnReadOnlyQuery)
         OnReadOnlyQuery(this, readOnly);
     return readOnly;
+}
+
+bool TFormulEditManager::MayEdit()
+{
+    bool readOnly = FReadOnly;
+    if (OnEditQuery)
+        OnEditQuery(this, readOnly);
+    return !readOnly;
 }
 
 bool TFormulEditManager::FieldReadOnly(TFormulField* Field, bool Silent)
@@ -811,7 +819,7 @@ void TFormulEditManager::KeyChar(QObject* Receiver, QKeyEvent* Event, bool& Hand
         return;
     if (!IsEditorControl(Receiver)) {
         TFormulField* f = GetCurrentField();
-        if (GetReadOnly() || FieldReadOnly(f, false))
+        if (!MayEdit() || FieldReadOnly(f, false))
             Handled = true;
         return;
     }

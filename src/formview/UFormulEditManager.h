@@ -38,7 +38,8 @@ using TStopEditEvent = std::function<void(TFormulEditManager* Sender, QWidget*& 
 // R in panel pixels; the handler may put its own control (a pop-up frame) in place.
 using TOpenEditorEvent = std::function<void(TFormulEditManager* Sender, TFormulPanel* Panel, TFormulField* Field,
                                             const QRect& R, QWidget*& Control)>;
-using TReadOnlyQueryEvent = std::function<void(TFormulEditManager* Sender, bool& ReadOnly)>;
+using TReadOnlyQueryEvent = std::function<void(const TFormulEditManager* Sender, bool& ReadOnly)>;
+using TEditQueryEvent = std::function<void(TFormulEditManager* Sender, bool& ReadOnly)>;
 // Silent: no message may be shown.
 using TFieldReadOnlyQueryEvent =
     std::function<void(TFormulEditManager* Sender, TFormulField* Field, bool& ReadOnly, bool Silent)>;
@@ -72,7 +73,7 @@ public:
     void SetTabs(bool Value) { FTabs = Value; }
     bool TabResult() const { return FTabResult; }
     void SetTabResult(bool Value) { FTabResult = Value; }
-    // The stored value; see GetReadOnly.
+    // The stored value; see GetReadOnly and MayEdit.
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool StoringFrameValues() const { return FStoringFrameValues; }
@@ -86,7 +87,10 @@ public:
     TStopEditEvent OnBeforeStopEdit;
     TOpenEditorEvent OnBeforeOpenEditor;
     TEditNotifyEvent OnChangeValue;
+    // Answers GetReadOnly and asks nothing.
     TReadOnlyQueryEvent OnReadOnlyQuery;
+    // Answers MayEdit and may ask the user first.
+    TEditQueryEvent OnEditQuery;
     TGetFieldFunctionEvent OnGetFieldFunction;
     TFieldExecEvent OnFieldFunctionExec;
     TGetToolbarButtonsEvent OnGetToolbarbuttons;
@@ -99,7 +103,11 @@ public:
     TFieldExecEvent OnFieldSelectListExec;
 
     // --- Operations -------------------------------------------------------------------
-    bool GetReadOnly();
+    // Whether the document is closed to editing now; asks nothing.
+    bool GetReadOnly() const;
+    // A command about to change the document asks this first: false when it may not,
+    // after whatever the window asks the user (editing a printed return).
+    bool MayEdit();
     bool FieldReadOnly(TFormulField* Field, bool Silent);
     TFormulField* GetEditedField() const;
     TFormulField* GetCurrentField() const;

@@ -653,7 +653,7 @@ bool TFormulEditor::EditReadOnly()
 {
     if (!FManager)
         return FReadOnly;
-    return FManager->GetReadOnly() || FManager->FieldReadOnly(FField, false);
+    return !FManager->MayEdit() || FManager->FieldReadOnly(FField, false);
 }
 
 void TFormulEditor::MemoKeyPress(QKeyEvent* Event, bool& Accepted)

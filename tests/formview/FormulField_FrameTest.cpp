@@ -30,7 +30,7 @@ public:
     void SetTabs(bool V) override { TabsValue = V; }
     bool TabResult() override { return TabResultValue; }
     bool EnterTab() override { return false; }
-    bool GetReadOnly() override { return ReadOnlyValue; }
+    bool MayEdit() override { return !ReadOnlyValue; }
     bool FieldReadOnly(TFormulField* F, bool) override { return F && F->ReadOnly(); }
     void SetStoringFrameValues(bool V) override { Storing = V; }
     void DoChange() override { ++Changes; }

@@ -26,7 +26,7 @@ public:
     void SetTabs(bool) override {}
     bool TabResult() override { return false; }
     bool EnterTab() override { return false; }
-    bool GetReadOnly() override { return false; }
+    bool MayEdit() override { return true; }
     bool FieldReadOnly(TFormulField* F, bool) override { return F && F->ReadOnly(); }
     void SetStoringFrameValues(bool) override {}
     void DoChange() override {}

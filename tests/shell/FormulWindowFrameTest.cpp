@@ -397,6 +397,28 @@ TEST_F(WindowTest, PrintDatesGoOnlyWhenAnAgreedEditChangesAValue)
     EXPECT_FALSE(doc->IsPrinted());
 }
 
+// Whether a printed document is open to editing is read without a question; the question
+// comes with the command that would change it, and an agreement opens it.
+TEST_F(WindowTest, ReadingWhetherAPrintedDocumentIsEditableAsksNothing)
+{
+    showActive();
+    TFormulData* doc = load(u"MAIN_1"_s, false);
+    doc->SetPrinted(true);
+    const TFormulEditManager* manager = frame().ActiveEditManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->FormulData(), doc);
+    EXPECT_TRUE(manager->GetReadOnly());
+    EXPECT_TRUE(answers->asked().empty());
+
+    answers->enqueue(Button::No);
+    EXPECT_FALSE(frame().ActiveEditManager()->MayEdit());
+    EXPECT_TRUE(manager->GetReadOnly());
+    answers->enqueue(Button::Yes);
+    EXPECT_TRUE(frame().ActiveEditManager()->MayEdit());
+    EXPECT_FALSE(manager->GetReadOnly());
+    EXPECT_EQ(answers->asked().size(), 2u);
+}
+
 // An agreement to edit a printed document holds until it is printed again.
 TEST_F(WindowTest, EveryPrintAsksAgainAtTheNextEdit)
 {
