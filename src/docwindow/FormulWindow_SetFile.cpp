@@ -44,12 +44,14 @@ void TFrame_FormulWindow::menu_ConnectToMainFormClick()
         && !askYes(u"Niektóre dokumenty w zestawie zostały już wydrukowane.\n\nCzy załączyć ten załącznik co może "
                    u"zmienić ich zawartość ?"_s))
         return;
-    m_Controller->CalcManager().AttachForm(doc, alias, true, main);
-    doc->SetPrintedDeep(true, false);
-    m_Controller->RefreshDocuments(true);
+    m_Controller->StructuralStep(Command(TCommandId::ConnectToMainForm)->text(), [&] {
+        m_Controller->CalcManager().AttachForm(doc, alias, true, main);
+        doc->SetPrintedDeep(true, false);
+        m_Controller->RefreshDocuments(true);
+        return true;
+    });
     RefreshTabCaptions();
     OrderTabs();
-    m_Controller->AddUndo(Command(TCommandId::ConnectToMainForm)->text());
     ScheduleMenuUpdate(false);
 }
 
@@ -68,11 +70,13 @@ void TFrame_FormulWindow::menu_DisconnectSubFormClick()
             && !askYes(u"Niektóre dokumenty w zestawie zostały już wydrukowane.\n\nCzy odłączyć ten załącznik co "
                        u"może zmienić ich zawartość ?"_s))
             return;
-    doc->SetPrintedDeep(true, false);
-    m_Controller->CalcManager().DetachForm(doc, nullptr);
-    m_Controller->RefreshDocuments(true);
+    m_Controller->StructuralStep(Command(TCommandId::DisconnectSubForm)->text(), [&] {
+        doc->SetPrintedDeep(true, false);
+        m_Controller->CalcManager().DetachForm(doc, nullptr);
+        m_Controller->RefreshDocuments(true);
+        return true;
+    });
     RefreshTabCaptions();
-    m_Controller->AddUndo(Command(TCommandId::DisconnectSubForm)->text());
     ScheduleMenuUpdate(false);
 }
 
@@ -90,9 +94,13 @@ void TFrame_FormulWindow::menu_DocDeleteClick()
                        Button::No, Questions::Kind::Question)
         == Button::No)
         return;
-    CloseDocument(doc, false);
-    m_Controller->SetSetChanged(true);
-    m_Controller->RefreshDocuments(true);
+    // Deleting the last document empties the window: there is nothing left to undo it in.
+    m_Controller->StructuralStep(Command(TCommandId::DocDelete)->text(), [&] {
+        CloseDocument(doc, false);
+        m_Controller->SetSetChanged(true);
+        m_Controller->RefreshDocuments(true);
+        return m_Controller->DocumentCount() > 0;
+    });
     RefreshTabCaptions();
     ScheduleMenuUpdate(false);
     if (TabCount() < 2)

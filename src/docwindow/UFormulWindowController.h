@@ -160,6 +160,10 @@ public:
     };
     TUndoState UndoState() const { return {m_UndoList, m_UndoIndex}; }
     void RestoreUndoState(const TUndoState& State);
+    // Change adds, removes, attaches or detaches documents: the whole set before and after
+    // it is one step, so that undo and redo put the links back with the values. A Change
+    // that answers false leaves the history as it was.
+    bool StructuralStep(const QString& Label, const std::function<bool()>& Change);
     void ClearUndo();
     void Undo();
     void Redo();

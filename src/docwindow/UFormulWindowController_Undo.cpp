@@ -205,6 +205,18 @@ void TFormulWindowController::RestoreUndoState(const TUndoState& State)
     ScheduleMenuUpdate();
 }
 
+bool TFormulWindowController::StructuralStep(const QString& Label, const std::function<bool()>& Change)
+{
+    const TUndoState history = UndoState();
+    AddUndo(Label, QChar(UndoBefore));
+    const bool done = Change();
+    if (done)
+        AddUndo(Label, QChar(UndoAfter));
+    else
+        RestoreUndoState(history);
+    return done;
+}
+
 void TFormulWindowController::UndoTimerFired()
 {
     m_UndoTimer->stop();

@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +100,14 @@ QString NoReturnText(const QString& FileName)
 {
     return u"Plik \"%1\" nie zawiera zeznania za 2006 r., które program potrafi przenieść."_s.arg(
         QDir::toNativeSeparators(FileName));
+}
+
+QString NotCarriedOverText(const QString& Symbol, const QString& Alias)
+{
+    const QString why = u": program nie przenosi go do nowego zestawu."_s;
+    if (Alias.isEmpty() || Alias == Symbol)
+        return u"Pominięto formularz %1 bez oznaczenia w zestawie"_s.arg(Symbol) + why;
+    return u"Pominięto formularz %1 (%2)"_s.arg(Symbol, Alias) + why;
 }
 
 QString& LastImportFolder()
@@ -379,6 +388,7 @@ bool TForm_Import2006::ReadSource()
     FHousing.fill(Currency());
     FHousingTotal = Currency();
     FPIT36LCount = {0, 0};
+    FAttachmentRecords.clear();
     int returns = 0;
     try {
         TF3IFile file(FFileName);
@@ -421,6 +431,7 @@ bool TForm_Import2006::ReadSource()
                 alias = symbol;
             MapDocument(fields, symbol, alias);
         }
+        MapAttachments();
     } catch (const EQORError& e) {
         FError = QString::fromUtf8(e.what());
         return false;
@@ -468,6 +479,23 @@ void TForm_Import2006::AddHousingAmount(const QStringList& Fields, int FieldNo, 
 }
 
 void TForm_Import2006::MapDocument(const QStringList& Fields, const QString& S, const QString& A)
+{
+    // An attachment waits for every return of the file, wherever its record stands: it is
+    // attached to them and takes the set's filing mode, and its business rows follow theirs.
+    if (!IsLastYearsReturn(S))
+        FAttachmentRecords.push_back({Fields, S, A});
+    else
+        MapRecord(Fields, S, A);
+}
+
+void TForm_Import2006::MapAttachments()
+{
+    const std::vector<TRecord> records = std::exchange(FAttachmentRecords, {});
+    for (const TRecord& r : records)
+        MapRecord(r.Fields, r.Symbol, r.Alias);
+}
+
+void TForm_Import2006::MapRecord(const QStringList& Fields, const QString& S, const QString& A)
 {
     MapBusinessRows(Fields, A);
     MapIdentification(Fields, A);
@@ -662,8 +690,12 @@ const QString kOutOfRange = u"Pominięto formularz %1: numer poza zakresem formu
 
 void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QString& A)
 {
+    const int made = FDocs ? FDocs->Count() : 0;
+    const qsizetype noted = FNotes.size();
     if (!MapNewReturn(S, A))
         MapNewAttachment(S, A);
+    if ((FDocs ? FDocs->Count() : 0) == made && FNotes.size() == noted)
+        Note(NotCarriedOverText(S, A));
 }
 
 // The filing boxes of a new PIT-36 or PIT-37 as the old set's mode says.

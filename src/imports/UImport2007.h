@@ -34,6 +34,9 @@ bool IsLastYearsReturn(const QString& Symbol);
 QString SkippedRecordText(const QString& Symbol, const QString& Kind);
 // Polish: the file holds nothing of last year's returns to bring over.
 QString NoReturnText(const QString& FileName);
+// Polish: the record of form Symbol under Alias (the symbol itself when it had none) has no
+// place in the new set, so no document was made of it.
+QString NotCarriedOverText(const QString& Symbol, const QString& Alias);
 
 // The folder of the last file imported in this run of the program.
 QString& LastImportFolder();
@@ -114,6 +117,9 @@ public:
     std::function<void(const QString& FileName)> OnShowSource;
 
 protected:
+    // Maps the attachments MapDocument put aside; a reader calls it once it has read every
+    // record.
+    void MapAttachments();
     void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -137,5 +143,11 @@ private:
         if (!FNotes.contains(Text))
             FNotes.append(Text);
     }
+    void MapRecord(const QStringList& Fields, const QString& S, const QString& A);
+    struct TRecord {
+        QStringList Fields;
+        QString Symbol, Alias;
+    };
+    std::vector<TRecord> FAttachmentRecords;
     bool FAutoBrowseDone = false;
 };

@@ -216,5 +216,6 @@ bool TForm_Import2006BR::ReadSource()
                                               symbol + u".FRI"_s, id));
         MapDocument(fields, symbol, alias);
     }
+    MapAttachments();
     return true;
 }

@@ -545,16 +545,10 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
         return false;
     QAction* item = frame.Command(u"menu_Add"_s);
     const QString label = item ? item->text() : u"Zmień zeznanie i załączniki"_s;
-    const TFormulWindowController::TUndoState history = c.UndoState();
-    c.AddUndo(label, QChar(TFormulWindowController::UndoBefore));
-    c.SetCalcAllErrors(false);
-    const bool ok = OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation,
-                                     &payer);
-    // A change that did not happen is no step to undo.
-    if (ok)
-        c.AddUndo(label, QChar(TFormulWindowController::UndoAfter));
-    else
-        c.RestoreUndoState(history);
+    const bool ok = c.StructuralStep(label, [&] {
+        c.SetCalcAllErrors(false);
+        return OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation, &payer);
+    });
     frame.ScheduleMenuUpdate(false);
     return ok;
 }

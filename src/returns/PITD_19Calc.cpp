@@ -356,6 +356,14 @@ void deductions(const TCtx& X)
             X.Msg(1, u"Kwota odliczeń z poz."_s + X.L(338) + u" przekracza limit "_s + X.Money(X.A(238))
                          + u" zł wykazany w poz."_s + X.L(238) + u"."_s);
         break;
+    case 230:
+        // Without the loan the interest cannot be held to the part of a loan within the limit.
+        if (std::abs(X.A(230)) <= kTol && X.A(330) > kTol)
+            X.Msg(0, u"Podano kwotę zapłaconych odsetek od kredytu (pożyczki) w poz."_s + X.L(330)
+                         + u" bez kwoty kredytu (pożyczki) w poz."_s + X.L(230) + u". Aby program mógł zastosować "_s
+                         + u"limit "_s + X.Money(kLoanLimit) + u" zł, należy podać kwotę zaciągniętego kredytu (pożyczki) w poz."_s + X.L(230)
+                         + u"."_s);
+        break;
     case 430:
         if (X.A(430) != 0 && X.A(530) != 0 && X.A(430) > X.A(530) + kTol)
             X.Msg(0, u"Kwota przeznaczona na wydatki niepodlegające odliczeniu sfinansowana częścią kredytu (pożyczki) w poz."_s

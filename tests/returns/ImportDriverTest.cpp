@@ -162,24 +162,35 @@ TEST(ImportDriver, AmountsWithoutAPitDAreReportedAndNothingElseMoves)
 
 namespace {
 
-// Last year's joint PIT-37 with one PIT/O and a PIT/D, as last year's program saved them.
-QString writeLastYearsSet(const QString& Folder)
+QStringList lastYearsRecord(const QString& Symbol, const QString& Alias, const QStringList& Fields)
 {
-    auto record = [](const QString& Symbol, const QString& Alias, const QStringList& Fields) {
-        return QStringList{u"[Files]"_s, u"ProjectSymbol="_s + Symbol, u"ProjectFileName="_s + Symbol + u".AFDef"_s,
-                           u"[PARAM]"_s, u"ID=2006-"_s + Alias, u"alias="_s + Alias, u"[FormulData]"_s}
-               + Fields;
-    };
-    const QString path = QDir(Folder).filePath(u"Kowalscy 2006.ZEFO2006NG"_s);
+    return QStringList{u"[Files]"_s, u"ProjectSymbol="_s + Symbol, u"ProjectFileName="_s + Symbol + u".AFDef"_s,
+                       u"[PARAM]"_s, u"ID=2006-"_s + Alias, u"alias="_s + Alias, u"[FormulData]"_s}
+           + Fields;
+}
+
+const QStringList kLastYearsPit37 = lastYearsRecord(
+    u"PIT37_10"_s, u"PIT37_10"_s,
+    {u"1=1234563218"_s, u"2=9876543210"_s, u"6=001"_s, u"9=Kowalski"_s, u"10=Jan"_s, u"21=Kowalska"_s, u"22=Anna"_s,
+     u"96=\"1 200,50\""_s, u"109=300"_s});
+
+// Last year's set of Records in Folder under Name.
+QString writeLastYearsSet(const QString& Folder, const QString& Name, const QList<QStringList>& Records)
+{
+    const QString path = QDir(Folder).filePath(Name);
     TF3IFile file(path, true);
-    for (const QStringList& r :
-         {record(u"PIT37_10"_s, u"PIT37_10"_s,
-                 {u"1=1234563218"_s, u"2=9876543210"_s, u"6=001"_s, u"9=Kowalski"_s, u"10=Jan"_s,
-                  u"21=Kowalska"_s, u"22=Anna"_s, u"96=\"1 200,50\""_s, u"109=300"_s}),
-          record(u"PITO_14"_s, u"PITO_Z1"_s, {u"20=100"_s}), record(u"PITD_18"_s, u"PITD"_s, {u"39=50"_s})})
+    for (const QStringList& r : Records)
         file.WriteStrings(r, true, QString(), false);
     EXPECT_TRUE(file.SaveToDisk());
     return path;
+}
+
+// Last year's joint PIT-37 with one PIT/O and a PIT/D, as last year's program saved them.
+QString writeLastYearsSet(const QString& Folder)
+{
+    return writeLastYearsSet(Folder, u"Kowalscy 2006.ZEFO2006NG"_s,
+                             {kLastYearsPit37, lastYearsRecord(u"PITO_14"_s, u"PITO_Z1"_s, {u"20=100"_s}),
+                              lastYearsRecord(u"PITD_18"_s, u"PITD"_s, {u"39=50"_s})});
 }
 
 QStringList dataBlock(const QString& Symbol, const QString& Alias, const QStringList& Values)
@@ -372,6 +383,38 @@ TEST_F(ImportWindow, LastYearsSetIntoAnEmptyWindowFromTheMenu)
     EXPECT_TRUE(Pit37Set::text(r, 22).isEmpty());
     EXPECT_EQ(Pit37Set::amount(d, 39), Currency());
     EXPECT_EQ(Pit37Set::text(r, 1005), u"3"_s);   // the set itself stays
+}
+
+// Attachments whose records stand before their return's are attached to it in the new set,
+// and take the set's filing mode; a PIT/D of an alias the new set has no place for is
+// named in the report.
+TEST_F(ImportWindow, AttachmentsBeforeTheirReturnAreAttachedAndOneWithoutAPlaceIsReported)
+{
+    lastYear = writeLastYearsSet(docs.path(), u"Kowalscy odwrotnie.ZEFO2006NG"_s,
+                                 {lastYearsRecord(u"PITD_18"_s, u"PITD"_s, {u"39=50"_s}),
+                                  lastYearsRecord(u"PITO_14"_s, u"PITO_Z1"_s, {u"20=100"_s}),
+                                  lastYearsRecord(u"PITD_18"_s, u"PITD_P"_s, {}), kLastYearsPit37});
+    whenModal<TForm_Import2006>([](TForm_Import2006* d) {
+        d->e_FileName->setFocus();
+        QTest::keyClick(d->e_FileName, Qt::Key_Return);
+    });
+    ASSERT_TRUE(clickImportItem(window));
+
+    TFormulWindowController& c = frame().Controller();
+    ASSERT_EQ(c.DocumentCount(), 3);
+    TFormulData* r = byAlias(c, u"PIT37_12"_s);
+    ASSERT_TRUE(r);
+    for (const QString& alias : {u"PITD"_s, u"PITO_Z1"_s}) {
+        TFormulData* a = byAlias(c, alias);
+        ASSERT_TRUE(a) << qPrintable(alias);
+        ASSERT_EQ(a->MainDataCount(), 1) << qPrintable(alias);
+        EXPECT_EQ(a->GetMainData(0), r) << qPrintable(alias);
+        EXPECT_EQ(Pit37Set::text(a, 1005), u"3"_s) << qPrintable(alias);
+    }
+    EXPECT_EQ(Pit37Set::amount(byAlias(c, u"PITD"_s), 39), Currency::parse(u"1200.50").value());
+    EXPECT_TRUE(reportLines().contains(
+        u"Pominięto formularz PITD_18 (PITD_P): program nie przenosi go do nowego zestawu."_s))
+        << qPrintable(reportLines().join(u'\n'));
 }
 
 // A set in the window: the save question comes first ("Anuluj" stops everything, "Nie"

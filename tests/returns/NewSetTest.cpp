@@ -304,6 +304,96 @@ TEST_F(NewSetWindow, ModifyDropsOnePitOAndTheRestKeepTheirData)
     EXPECT_EQ(doc(u"PITO_Z3"_s)->GetMainData(0), doc(u"PIT37_12"_s));
 }
 
+// Detaching a document, attaching it, adding one through the change of the set and deleting
+// one are steps of the set's structure: each undone and redone puts back the documents with
+// their links, and the set saved then reads back so.
+TEST_F(NewSetWindow, StructuralStepsUndoneAndRedoneKeepTheLinksThroughTheSavedSet)
+{
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}}));
+    set().AddUndo(QString());
+    frame().OnSelectMainData = [this](const std::vector<TFormulData*>&, QString& Alias) {
+        Alias = u"PITO_Z1"_s;
+        return doc(u"PIT37_12"_s);
+    };
+    // Each document as its form and the forms it is attached to, in form order.
+    const auto linksOf = [](const std::vector<TFormulData*>& Docs) {
+        QStringList list;
+        for (TFormulData* d : Docs) {
+            QString line = d->FormSymbol() + u" do:"_s;
+            for (int i = 0; i < d->MainDataCount(); ++i)
+                line += u' ' + d->GetMainData(i)->FormSymbol();
+            list << line;
+        }
+        list.sort();
+        return list;
+    };
+    const auto links = [&] { return linksOf(frame().DocumentList()); };
+    const QString file = root.filePath(u"zestaw.ZEFO2007NG"_s);
+    const auto savedLinks = [&] {
+        set().SetDataFileName(file);
+        QAction* save = frame().Command(u"menu_Save"_s);
+        if (!QTest::qWaitFor([&] { return save->isEnabled(); }))
+            return QStringList{u"<no save>"_s};
+        save->trigger();
+        TFormulWindowController reopened;
+        if (!reopened.LoadDataFile(file, false, nullptr, true, false, true))
+            return QStringList{u"<not read>"_s};
+        std::vector<TFormulData*> docs;
+        for (int i = 0; i < reopened.DocumentCount(); ++i)
+            docs.push_back(reopened.GetDocument(i));
+        return linksOf(docs);
+    };
+    const auto onPitO = [&](const QString& Command, bool Confirmed = false) {
+        return [&, Command, Confirmed] {
+            for (TFormulData* d : frame().DocumentList())
+                if (d->FormSymbol() == u"PITO_15"_s)
+                    frame().ShowDocument(d);
+            if (Confirmed)
+                answers->enqueue(Questions::Button::Yes);
+            frame().Command(Command)->trigger();
+        };
+    };
+    const struct {
+        QString label;
+        std::function<void()> run;
+        QStringList after;
+    } steps[] = {
+        {u"Odłącz od głównego"_s, onPitO(u"menu_DisconnectSubForm"_s), {u"PIT37_12 do:"_s, u"PITO_15 do:"_s}},
+        {u"Załącz do głównego"_s, onPitO(u"menu_ConnectToMainForm"_s), {u"PIT37_12 do:"_s, u"PITO_15 do: PIT37_12"_s}},
+        {u"Zmień zeznanie i załączniki"_s,
+         [&] {
+             ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
+                                 {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
+                                 {u"PITD"_s, u"PITD_19"_s, {0}}}));
+         },
+         {u"PIT37_12 do:"_s, u"PITD_19 do: PIT37_12"_s, u"PITO_15 do: PIT37_12"_s}},
+        {u"Odłącz od głównego"_s, onPitO(u"menu_DisconnectSubForm"_s),
+         {u"PIT37_12 do:"_s, u"PITD_19 do: PIT37_12"_s, u"PITO_15 do:"_s}},
+        {u"Usuń"_s, onPitO(u"menu_DocDelete"_s, true), {u"PIT37_12 do:"_s, u"PITD_19 do: PIT37_12"_s}},
+    };
+    QString lastLabel;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(qPrintable(step.label));
+        const QStringList before = links();
+        step.run();
+        EXPECT_EQ(links(), step.after);
+        EXPECT_EQ(set().UndoLabel(), step.label);
+        EXPECT_EQ(savedLinks(), step.after);
+
+        set().Undo();
+        EXPECT_EQ(links(), before);
+        EXPECT_EQ(set().UndoLabel(), lastLabel);
+        EXPECT_TRUE(set().CanRedo());
+        EXPECT_EQ(savedLinks(), before);
+
+        set().Redo();
+        EXPECT_EQ(links(), step.after);
+        EXPECT_EQ(set().UndoLabel(), step.label);
+        EXPECT_EQ(savedLinks(), step.after);
+        lastLabel = step.label;
+    }
+}
+
 // A PIT/D added to the open return is attached to it and takes its identification.
 TEST_F(NewSetWindow, ModifyAddsAnAttachmentAndKeepsWhatWasTyped)
 {

@@ -173,6 +173,11 @@ TEST(PitD, AmountMessages)
          u"Podano kwotę wydatków niepodlegających odliczeniu sfinansowaną częścią kredytu (pożyczki) w poz.30c. Aby "
          u"program mógł poprawnie obliczyć kwotę odsetek od kredytu (pożyczki) przypadającą do odliczenia w 2007 r., "
          u"należy podać łączną kwotę wydatków w poz.30d."_s},
+        {{{330, u"10000"_s}},
+         230,
+         u"Podano kwotę zapłaconych odsetek od kredytu (pożyczki) w poz.30b bez kwoty kredytu (pożyczki) w poz.30a. "
+         u"Aby program mógł zastosować limit 189 000,00 zł, należy podać kwotę zaciągniętego kredytu (pożyczki) w "
+         u"poz.30a."_s},
         {{{37, u"BUDOWA"_s}},
          438,
          u"Nie wpisano wydatków mieszkaniowych poniesionych w 2007 r. w poz.38c pomimo wpisania rodzaju wydatków."_s},
@@ -225,6 +230,14 @@ TEST(PitD, AmountMessages)
         host.Recalc();
         EXPECT_TRUE(host.Messages(c.field).contains(c.message))
             << c.field << ": " << host.Messages(c.field).join(u'|').toStdString();
+    }
+    // The loan given, or no interest: nothing to say of 30a.
+    for (const QString& loan : {u"100000"_s, u""_s}) {
+        TAttachmentHost host(u"PITD_19"_s, u"PITD"_s);
+        host.Set(230, loan);
+        host.Set(330, loan.isEmpty() ? QString() : u"5000"_s);
+        host.Recalc();
+        EXPECT_TRUE(host.Messages(230).isEmpty()) << host.Messages(230).join(u'|').toStdString();
     }
 }
 

@@ -71,8 +71,10 @@ TEST(Import2006, JointPit37WithPitOAndPitDGivesPayerDataHousingAndAnAnalogousSet
 {
     QTemporaryDir dir;
     const QString path = writeSet(dir, {record(u"PITO_14"_s, u"PITO_Z1"_s, {u"20=100"_s}),
+                                        record(u"PITD_18"_s, u"PITD_P"_s, {u"39=70"_s}),
                                         record(u"PIT37_10"_s, u"PIT37_10"_s, kJointPit37),
                                         record(u"PITD_18"_s, u"PITD"_s, {u"39=50"_s}),
+                                        record(u"PITO_14"_s, QString(), {}),
                                         record(u"PITO_14"_s, u"PITO_Z2"_s, {})});
     TForm_Import2006 imp;
     imp.c_NewFormul->setChecked(true);
@@ -89,7 +91,11 @@ TEST(Import2006, JointPit37WithPitOAndPitDGivesPayerDataHousingAndAnAnalogousSet
     EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T39], Currency::parse(u"1200.50").value());
     EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T48], Currency::fromInteger(300));
     EXPECT_EQ(imp.FHousingTotal, Currency::parse(u"1500.50").value());
-    EXPECT_TRUE(imp.FNotes.isEmpty());
+    // Records the new set has no place for are named, with the alias they had.
+    EXPECT_EQ(imp.FNotes, QStringList({u"Pominięto formularz PITD_18 (PITD_P): program nie przenosi go do nowego "
+                                       u"zestawu."_s,
+                                       u"Pominięto formularz PITO_14 bez oznaczenia w zestawie: program nie przenosi "
+                                       u"go do nowego zestawu."_s}));
 
     ASSERT_TRUE(imp.FDocs);
     ASSERT_EQ(imp.FDocs->Count(), 4);
@@ -102,14 +108,14 @@ TEST(Import2006, JointPit37WithPitOAndPitDGivesPayerDataHousingAndAnAnalogousSet
     EXPECT_EQ(pitd->ProjectSymbol, u"PITD_19"_s);
     EXPECT_EQ(pito2->ProjectSymbol, u"PITO_15"_s);
     EXPECT_EQ(pit37->Year, 2007);
-    // Made before its return was read: no link, and the mode known then.
-    EXPECT_TRUE(pito1->MainIds.isEmpty());
-    EXPECT_EQ(ReadDocText(*pito1, 1005), u"1"_s);
+    // Its record stood before its return's: attached all the same, in the set's mode.
+    EXPECT_EQ(pito1->MainIds, QStringList{pit37->Id});
+    EXPECT_EQ(ReadDocText(*pito1, 1005), u"3"_s);
     EXPECT_EQ(ReadDocText(*pit37, 1005), u"3"_s);
     EXPECT_EQ(ReadDocText(*pit37, 6), u"001"_s);   // box 2: jointly
     EXPECT_EQ(pitd->MainIds, QStringList{pit37->Id});
     EXPECT_EQ(pito2->MainIds, QStringList{pit37->Id});
-    EXPECT_EQ(pit37->LinkedIds, QStringList({pitd->Id, pito2->Id}));
+    EXPECT_EQ(pit37->LinkedIds, QStringList({pito1->Id, pitd->Id, pito2->Id}));
     // Last year's amounts are not this year's: nothing but the mode is carried into the forms.
     EXPECT_TRUE(ReadDocText(*pitd, 39).isEmpty());
 }
@@ -250,19 +256,23 @@ TEST(Import2006, AFileWithoutLastYearsReturnIsToldAndSkippedFormsAreNamed)
               u"Plik \"/a/b.ZEFO2006NG\" nie zawiera zeznania za 2006 r., które program potrafi przenieść."_s);
 }
 
+// The PIT/B's rows follow those of the PIT-36L wherever its record stands.
 TEST(Import2006, BusinessRowsFollowTheBlocksOfEachPerson)
 {
+    const QStringList pit36l = record(u"PIT36L_3"_s, u"PIT36L_3"_s, {u"53=handel"_s, u"91=Kraków"_s});
+    const QStringList pitb = record(u"PITB_9"_s, u"PITB_A"_s, {u"7=usługi"_s, u"41=Spółka"_s});
+    const QStringList pit28b = record(u"P28B_9B"_s, u"PIT28B_2_MAL"_s, {u"7=SC"_s, u"16=Ziel"_s, u"59=Ola"_s});
     QTemporaryDir dir;
-    const QString path = writeSet(dir, {record(u"PIT36L_3"_s, u"PIT36L_3"_s, {u"53=handel"_s, u"91=Kraków"_s}),
-                                        record(u"PITB_9"_s, u"PITB_A"_s, {u"7=usługi"_s, u"41=Spółka"_s}),
-                                        record(u"P28B_9B"_s, u"PIT28B_2_MAL"_s, {u"7=SC"_s, u"16=Ziel"_s, u"59=Ola"_s})});
-    TForm_Import2006 imp;
-    imp.FFileName = path;
-    ASSERT_TRUE(imp.ReadSource());
-    EXPECT_EQ(imp.FPayerData,
-              QStringList({u"1_DG01_rodz_dzial=handel"_s, u"1_SPDG03_miejsce_prow=Kraków"_s,
-                           u"1_DG03_rodz_dzial=usługi"_s, u"1_SPDG06_nazwa=Spółka"_s, u"2_SPDG03_nazwa=SC"_s,
-                           u"2_WSP15_nazwisko=Ziel"_s, u"2_WSP20_imie1=Ola"_s}));
+    for (const QList<QStringList>& records : {QList<QStringList>{pit36l, pitb, pit28b}, {pitb, pit28b, pit36l}}) {
+        SCOPED_TRACE(records.first()[1].toStdString());
+        TForm_Import2006 imp;
+        imp.FFileName = writeSet(dir, records);
+        ASSERT_TRUE(imp.ReadSource());
+        EXPECT_EQ(imp.FPayerData,
+                  QStringList({u"1_DG01_rodz_dzial=handel"_s, u"1_SPDG03_miejsce_prow=Kraków"_s,
+                               u"1_DG03_rodz_dzial=usługi"_s, u"1_SPDG06_nazwa=Spółka"_s, u"2_SPDG03_nazwa=SC"_s,
+                               u"2_WSP15_nazwisko=Ziel"_s, u"2_WSP20_imie1=Ola"_s}));
+    }
 }
 
 TEST(Import2006, AmountsAndCommaValues)
