@@ -1,16 +1,25 @@
 // The PDF and EMF exports of a whole set of returns, page by page: time, the file's size
 // and the process's peak memory while the export runs (the set itself already loaded).
+// The PDF once more from the window, after every tab of the set was shown in turn.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <memory>
 #include <vector>
 
 #include "ProcessMemory.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 #include "formengine/UFormulData.h"
 #include "foundation/TStringList.h"
@@ -81,16 +90,67 @@ void exportSet(benchmark::State& State, int Kind)
     QFile::remove(file);
 }
 
+// Arg: how many returns, open in the document window. Every tab is shown and painted in
+// turn, then all of them go into one PDF: memory after the walk and at the peak of both.
+void BM_ExportPDFAfterEveryTab(benchmark::State& State)
+{
+    QPointer<TForm_FormWindow> form = new TForm_FormWindow;
+    form->resize(1000, 760);
+    form->show();
+    (void)QTest::qWaitForWindowExposed(form);
+    TFrame_FormulWindow& frame = form->Frame();
+    {
+        TStringList lines;
+        for (int i = 0; i < State.range(0); ++i)
+            lines.AddStrings(pit37Block(i));
+        frame.Controller().LoadDataFile(QString(), false, &lines, false, true, true);
+    }
+    QCoreApplication::processEvents();
+    if (frame.TabCount() < 2) {
+        State.SkipWithError("the set did not load");
+        delete form.data();
+        return;
+    }
+    const QString file = g_dir->filePath(u"okno.pdf"_s);
+    const double loaded = statusMB("VmRSS:");
+    const double loadPeak = statusMB("VmHWM:");
+    resetPeakMemory();
+    double walked = 0;
+    for (auto _ : State) {
+        for (int i = 0; i < frame.TabCount(); ++i) {
+            frame.SelectNextTab(true);
+            QCoreApplication::processEvents();
+        }
+        walked = statusMB("VmRSS:");
+        if (!WritePDF(frame.ActiveDocument(), nullptr, frame.TabDocuments(), file, false, false, 2))
+            State.SkipWithError("the export failed");
+    }
+    State.counters["tabs"] = frame.TabCount();
+    State.counters["set_MB"] = loaded;
+    // Of the whole process so far: run alone, the load of the set.
+    State.counters["load_peak_MB"] = loadPeak;
+    State.counters["after_tabs_MB"] = walked;
+    State.counters["tabs_MB"] = walked - loaded;
+    State.counters["peak_MB"] = statusMB("VmHWM:");
+    QFile::remove(file);
+    delete form.data();
+}
+
 void BM_ExportPDF(benchmark::State& State) { exportSet(State, 0); }
 void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 
 }   // namespace
 
 BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExportPDFAfterEveryTab)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // As the program sets it at its start.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;

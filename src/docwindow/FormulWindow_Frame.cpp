@@ -746,8 +746,11 @@ void TFrame_FormulWindow::TabControlChange()
         m_ActiveManager->CommitIfModified();
     const int sel = TabIndex();
     TFormulScrollBox* view = TabView(sel);
+    const QPointer<TFormulScrollBox> left = m_ActiveView;
     if (view)
         m_Views->setCurrentWidget(view);
+    if (left && left != view)
+        releaseUnseenView(left);
     if (!view) {
         setActiveNone();
     } else {
@@ -779,6 +782,17 @@ void TFrame_FormulWindow::TabControlChange()
     m_StatusText->setText(m_Controller->StatusText());
     m_FieldBalloon->hide();
     ScheduleMenuUpdate(false);
+}
+
+// A set of thousands of documents is walked through tab by tab: what a view made to be seen
+// goes when it is no longer, unless an editor stands on its pages.
+void TFrame_FormulWindow::releaseUnseenView(TFormulScrollBox* View)
+{
+    if (View->isVisible())
+        return;
+    if (const auto found = m_Managers.find(View); found != m_Managers.end() && found->second->Editor())
+        return;
+    View->ReleasePanels();
 }
 
 void TFrame_FormulWindow::RefreshTabCaptions()

@@ -394,6 +394,7 @@ private:
     TFormulScrollBox* createView(TFormulData* Data);
     TFormulEditManager* createEditManager(TFormulScrollBox* View, TFormulData* Data);
     void removeViewsOf(TFormulData* Data);
+    void releaseUnseenView(TFormulScrollBox* View);
     // A visible bar lays all its tabs out again for each tab added, removed or renamed;
     // inside a batch the bar stays hidden and does it once, when it shows at the end.
     void beginTabBatch();

@@ -501,9 +501,9 @@ void TFrame_FormulWindow::updateUndoCaptions()
 {
     const int n = m_Controller->UndoCount();
     const int i = m_Controller->UndoIndex();
-    const QString undoLabel = i >= 0 ? TFormulWindowController::UndoLabelOf(m_Controller->UndoEntry(i)) : QString();
+    const QString undoLabel = m_Controller->UndoLabelAt(i);
     Command(TCommandId::UndoData)->setText(undoLabel.isEmpty() ? m_UndoCaption : u"Cofnij "_s + undoLabel);
-    const QString redoLabel = i + 1 < n ? TFormulWindowController::UndoLabelOf(m_Controller->UndoEntry(i + 1)) : QString();
+    const QString redoLabel = i + 1 < n ? m_Controller->UndoLabelAt(i + 1) : QString();
     Command(TCommandId::RedoData)->setText(redoLabel.isEmpty() ? m_RedoCaption : u"Przywróć "_s + redoLabel);
 }
 

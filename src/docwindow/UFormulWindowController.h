@@ -152,10 +152,17 @@ public:
     static constexpr char16_t UndoBefore = 1;
     static constexpr char16_t UndoAfter = 2;
     void AddUndo(const QString& Label, QChar Kind = QChar());
+    // One step: its kind mark and label, and the set as it then was in pieces (a document's
+    // data, or a block of the set's lines). A piece that reads as in an earlier step is that
+    // step's, shared: a step of a large set holds what changed, not the whole set again.
+    struct TUndoEntry {
+        QString Head;
+        QStringList Pieces;
+    };
     // The history as it stands; a command that added to it and then failed puts it back,
     // leaving no step that would undo nothing.
     struct TUndoState {
-        QStringList List;
+        QList<TUndoEntry> List;
         int Index = -1;
     };
     TUndoState UndoState() const { return {m_UndoList, m_UndoIndex}; }
@@ -173,7 +180,10 @@ public:
     QString UndoLabel() const;
     int UndoIndex() const { return m_UndoIndex; }
     int UndoCount() const { return int(m_UndoList.size()); }
-    QString UndoEntry(int I) const { return m_UndoList.value(I); }
+    // The step as one text: its head, "=" and its pieces joined by line breaks.
+    QString UndoEntry(int I) const;
+    // The label of step I, without copying the set it holds.
+    QString UndoLabelAt(int I) const;
     bool Restoring() const { return m_Restoring; }
     void RestoreUndoEntry();
     // Lines of the whole set (as SaveAllToLines gives them) loaded in place of the open
@@ -184,6 +194,12 @@ public:
     void UndoTimerFired();
     static QString UndoLabelOf(const QString& Entry);
     static constexpr int MaxUndoEntries = 26;
+    // Besides their number, the steps are bounded by what they hold: the oldest go first,
+    // the current one stays.
+    static constexpr qsizetype DefaultUndoBytesLimit = qsizetype(64) << 20;
+    void SetUndoBytesLimit(qsizetype Bytes) { m_UndoBytesLimit = Bytes; }
+    // What the history holds: every piece once, however many steps share it.
+    qsizetype UndoBytes() const;
 
     // --- Events of the view ------------------------------------------------------------
 
@@ -244,8 +260,8 @@ private:
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     // The boxes for the documents the load kept unopened that are still in the set.
     void tellKeptDocuments();
-    // The set's lines, joined by line breaks, after what Text holds.
-    void snapshotLines(QChar Kind, QString& Text);
+    // The set in the pieces of a step of Kind.
+    QStringList snapshotLines(QChar Kind);
     void applyDisplaySettings(TFormulData* Data);
     // The steps of LoadDefinition: each record of the container, a document's
     // definition block and a help block attached to documents (the block being read
@@ -287,8 +303,9 @@ private:
     int m_BatchDepth = 0;   // batches of documents open inside each other
     QList<TDeferredCommand> m_Deferred;
     bool m_DeferredPosted = false;
-    QStringList m_UndoList;
+    QList<TUndoEntry> m_UndoList;
     int m_UndoIndex = -1;
+    qsizetype m_UndoBytesLimit = DefaultUndoBytesLimit;
     bool m_Restoring = false;
     bool m_SetGivenBack = false;
     QTimer* m_UndoTimer = nullptr;

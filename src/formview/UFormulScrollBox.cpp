@@ -159,6 +159,16 @@ void TFormulScrollBox::CreatePanels(bool KeepExisting)
     makePanels(KeepExisting);
 }
 
+void TFormulScrollBox::ReleasePanels()
+{
+    if (!FFormulData || isVisible() || FPanels.empty())
+        return;
+    // Highlights live in the pages' elements.
+    FHighlighted.clear();
+    ClearPanels();
+    FPanelsWanted = true;
+}
+
 void TFormulScrollBox::showEvent(QShowEvent* Event)
 {
     QAbstractScrollArea::showEvent(Event);
@@ -555,7 +565,8 @@ void TFormulScrollBox::RescalePanels(double Delta)
 
 void TFormulScrollBox::UpdateScrollRanges()
 {
-    if (FUpdatingRanges)
+    // Pages that wait to be made keep the place the view was scrolled to.
+    if (FUpdatingRanges || FPanelsWanted)
         return;
     FUpdatingRanges = true;
     int right = 0;

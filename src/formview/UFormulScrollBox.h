@@ -57,6 +57,11 @@ public:
     // are asked for: a set of thousands of documents holds a view of each.
     void CreatePanels(bool KeepExisting);
     void ClearPanels();
+    // Out of sight, the view gives back its pages: they are made again, where they stood,
+    // when it comes into sight or they are asked for.
+    void ReleasePanels();
+    // The pages are made, not waiting to be.
+    bool HoldsPanels() const { return !FPanelsWanted && !FPanels.empty(); }
     void BuildPanel(TFormulPanel* Panel);
     int PanelCount() const
     {

@@ -127,16 +127,6 @@ struct DataExchangeTest : WindowTest {
         ASSERT_EQ(zal->MainDataCount(), 1);
     }
 
-    // The field opened from the field box, as the user does.
-    TFormulEditManager* openField(const QString& Symbol)
-    {
-        QComboBox* fields = frame().FieldBox();
-        fields->setFocus();
-        fields->lineEdit()->setText(Symbol);
-        QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
-        return frame().ActiveEditManager();
-    }
-
     TForm_FormWindow* newWindow()
     {
         frame().Command(u"menu_NewWindow"_s)->trigger();

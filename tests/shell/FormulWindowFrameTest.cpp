@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -294,11 +295,7 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     ASSERT_FALSE(command(u"menu_UndoData"_s)->isEnabled());
     EXPECT_TRUE(frame().ErrPanel()->isHidden());
 
-    QComboBox* fields = frame().FieldBox();
-    fields->setFocus();
-    fields->lineEdit()->setText(u"10"_s);
-    QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
-    TFormulEditManager* manager = frame().ActiveEditManager();
+    TFormulEditManager* manager = openField(u"10"_s);
     ASSERT_TRUE(manager->IsEditorVisible());
     QWidget* control = manager->Editor()->Control();
     ASSERT_NE(control, nullptr);
@@ -310,6 +307,58 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().ErrPanel()->isHidden(); }));
     EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
+}
+
+// A document's view out of sight gives its pages back. Back in sight it shows them as it left
+// them, where it was scrolled to, and a value typed there goes in and is undone. A view with
+// an editor open on its pages keeps them, and the editor stays.
+TEST_F(WindowTest, AViewOutOfSightGivesItsPagesBackAndMakesThemAgainAsTheyWere)
+{
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    TFormulData* att = load(u"ZAL_1"_s);
+    frame().ShowDocument(main);
+    frame().Controller().ClearUndo();
+    TFormulScrollBox* view = frame().ViewOfDocument(main);
+    ASSERT_NE(view, nullptr);
+    view->SetVertPosition(view->verticalScrollBar()->maximum() / 2);
+    const int scrolled = view->VertPosition();
+    ASSERT_GT(scrolled, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->HoldsPanels());
+    const QImage shown = view->viewport()->grab().toImage();
+    const auto ctrlTabTo = [&](TFormulData* Expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        return frame().ActiveDocument() == Expected;
+    };
+
+    ASSERT_TRUE(ctrlTabTo(att));
+    EXPECT_FALSE(view->HoldsPanels());
+    ASSERT_TRUE(ctrlTabTo(main));
+    EXPECT_TRUE(view->HoldsPanels());
+    EXPECT_EQ(view->VertPosition(), scrolled);
+    EXPECT_EQ(view->viewport()->grab().toImage(), shown);
+
+    TFormulEditManager* manager = openField(u"10"_s);
+    ASSERT_TRUE(manager->IsEditorVisible());
+    QWidget* control = manager->Editor()->Control();
+    QTest::keyClicks(control, u"150"_s);
+    QTest::keyClick(control, Qt::Key_Return);
+    EXPECT_EQ(main->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
+
+    // The editor is open on the next field: the pages stay while the view is out of sight.
+    ASSERT_NE(manager->Editor(), nullptr);
+    TFormulField* edited = manager->GetEditedField();
+    ASSERT_TRUE(ctrlTabTo(att));
+    EXPECT_TRUE(view->HoldsPanels());
+    ASSERT_TRUE(ctrlTabTo(main));
+    ASSERT_TRUE(manager->IsEditorVisible());
+    EXPECT_EQ(manager->GetEditedField(), edited);
+
+    command(u"menu_UndoData"_s)->trigger();
+    EXPECT_EQ(main->FindField(u"10"_s)->GetValueText(), QString());
 }
 
 // The field box follows what it lists: a field the calculation locks leaves it

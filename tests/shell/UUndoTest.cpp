@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
@@ -111,6 +113,63 @@ TEST_F(UndoTest, TrimmingDropsAnAfterEntryLeftAtTheFront)
     EXPECT_EQ(w.UndoCount(), 25);
     EXPECT_FALSE(w.UndoEntry(0).startsWith(QChar(TFormulWindowController::UndoAfter)));
     EXPECT_EQ(w.UndoIndex(), w.UndoCount() - 1);
+}
+
+// A set of many documents in which each step changes one, with a document added on the way.
+// A step holds what it changed, so a bound of a few whole sets keeps every step the count
+// allows; a tighter bound drops the oldest, and each step kept, undone and redone, brings
+// back the set as it was then.
+TEST_F(UndoTest, TheStepsOfALargeSetHoldWhatChangedAndEveryStepKeptRestoresItsSet)
+{
+    const auto id = [](int I) { return u"D-%1"_s.arg(I); };
+    using TState = std::map<QString, QString>;
+    const auto state = [&] {
+        TState s;
+        for (int i = 0; i < w.DocumentCount(); ++i)
+            s[w.GetDocument(i)->ID()] = w.GetDocument(i)->GetFieldValue(u"1"_s, QString()).toString();
+        return s;
+    };
+    for (const int wholeSets : {8, 3}) {
+        SCOPED_TRACE(wholeSets);
+        QStringList text;
+        for (int i = 0; i < 40; ++i)
+            text << Block(id(i), u"p%1-"_s.arg(i) + QString(300, u'x'));
+        ASSERT_TRUE(LoadText(w, text));
+        w.SetUndoBytesLimit(TFormulWindowController::DefaultUndoBytesLimit);
+        w.ClearUndo();
+        const qsizetype limit = wholeSets * w.UndoBytes();
+        w.SetUndoBytesLimit(limit);
+        std::vector<TState> states{state()};
+        for (int step = 0; step < 30; ++step) {
+            if (step == 12) {
+                w.AddUndo(u"Dołącz"_s, u'1');
+                ASSERT_TRUE(LoadText(w, Block(u"B-1"_s, u"nowy"_s), true));
+                w.AddUndo(u"Dołącz"_s, u'2');
+            } else {
+                w.FindByID(id(step))->SetFieldValue(u"1"_s, QString(), u"zmiana%1"_s.arg(step));
+                w.UndoTimerFired();
+            }
+            states.push_back(state());
+        }
+        EXPECT_LE(w.UndoBytes(), limit);
+        if (wholeSets == 8)
+            EXPECT_EQ(w.UndoCount(), TFormulWindowController::MaxUndoEntries);
+        else
+            EXPECT_LT(w.UndoCount(), TFormulWindowController::MaxUndoEntries);
+        int undone = 0;
+        while (w.CanUndo()) {
+            w.Undo();
+            ++undone;
+            ASSERT_LT(undone, int(states.size()));
+            EXPECT_EQ(state(), states[states.size() - 1 - undone]) << undone;
+        }
+        EXPECT_GT(undone, 5);
+        for (; w.CanRedo(); --undone) {
+            w.Redo();
+            EXPECT_EQ(state(), states[states.size() - undone]) << undone;
+        }
+        EXPECT_EQ(undone, 0);
+    }
 }
 
 TEST_F(UndoTest, RefusedStepLeavesTheIndex)

@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +88,15 @@ struct WindowTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     }
     QAction* command(const QString& Name) { return frame().Command(Name); }
+    // The field opened from the field box, as the user does.
+    TFormulEditManager* openField(const QString& Symbol)
+    {
+        QComboBox* fields = frame().FieldBox();
+        fields->setFocus();
+        fields->lineEdit()->setText(Symbol);
+        QTest::keyClick(fields->lineEdit(), Qt::Key_Return);
+        return frame().ActiveEditManager();
+    }
 };
 
 } // namespace
