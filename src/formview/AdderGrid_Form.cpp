@@ -63,13 +63,14 @@ protected:
             QCoreApplication::sendEvent(m_grid, &esc);
             return true;
         }
-        // Enter ends the cell's edit at once: keys typed straight after it start the cell afresh
+        // Enter ends the cell's edit at once: keys typed straight after it start a cell afresh
         // instead of going on in an editor that is only about to close.
         if (const int key = Event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(Event)->key() : 0;
             key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto* editor = qobject_cast<QWidget*>(Watched); editor && editor == m_editor) {
                 Q_EMIT commitData(editor);
                 Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_grid->EnterDone();
                 return true;
             }
         }
@@ -157,6 +158,23 @@ void TAdderGrid::EndEdit()
     }
 }
 
+void TAdderGrid::MoveTo(int Row, int Column, QItemSelectionModel::SelectionFlags Selection)
+{
+    // The cell's editor opens with the first key typed, not on the way in.
+    const EditTriggers triggers = editTriggers();
+    setEditTriggers(triggers & ~CurrentChanged);
+    selectionModel()->setCurrentIndex(model()->index(Row, Column), Selection);
+    setEditTriggers(triggers);
+}
+
+void TAdderGrid::EnterDone()
+{
+    // Amounts are typed down the column, one Enter after another.
+    const QModelIndex current = currentIndex();
+    if (current.column() == 2 && current.row() + 1 < rowCount())
+        MoveTo(current.row() + 1, 2, QItemSelectionModel::ClearAndSelect);
+}
+
 void TAdderGrid::keyPressEvent(QKeyEvent* Event)
 {
     if (Event->key() == Qt::Key_Escape) {
@@ -169,20 +187,22 @@ void TAdderGrid::keyPressEvent(QKeyEvent* Event)
         Event->accept();
         return;
     }
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && state() != EditingState
+        && currentIndex().column() == 2) {
+        EnterDone();
+        Event->accept();
+        return;
+    }
     QTableWidget::keyPressEvent(Event);
 }
 
 void TAdderGrid::focusInEvent(QFocusEvent* Event)
 {
     // The row numbers take no focus, so the view would find no cell of its own to start in:
-    // the keyboard starts in the first description. A click makes its own cell the current.
-    if (!currentIndex().isValid() && Event->reason() != Qt::MouseFocusReason) {
-        // Its editor opens with the first key typed, not on the way in.
-        const EditTriggers triggers = editTriggers();
-        setEditTriggers(triggers & ~CurrentChanged);
-        selectionModel()->setCurrentIndex(model()->index(0, 1), QItemSelectionModel::NoUpdate);
-        setEditTriggers(triggers);
-    }
+    // the keyboard starts in the first amount, where a number typed at once belongs. A click
+    // makes its own cell the current.
+    if (!currentIndex().isValid() && Event->reason() != Qt::MouseFocusReason)
+        MoveTo(0, 2, QItemSelectionModel::NoUpdate);
     QTableWidget::focusInEvent(Event);
 }
 
@@ -382,9 +402,25 @@ QString TForm_AdderGrid::AmountText(int Row) const
     return item ? item->text() : QString();
 }
 
+bool TForm_AdderGrid::HoldsAmount(const QString& Text)
+{
+    return !Text.trimmed().isEmpty();
+}
+
+bool TForm_AdderGrid::GivesValue() const
+{
+    if (m_loadedAmount)
+        return true;
+    for (int r = 1; r <= kEntryRows; ++r)
+        if (HoldsAmount(AmountText(r)))
+            return true;
+    return false;
+}
+
 void TForm_AdderGrid::LoadRows(const QString& Text)
 {
     m_loadedText.clear();
+    m_loadedAmount = false;
     if (Text.isEmpty())
         return;
     TStringList entries;
@@ -400,6 +436,7 @@ void TForm_AdderGrid::LoadRows(const QString& Text)
         const QString amount = eq < 0 ? entry : entry.left(eq);
         ensureItem(m_grid, k - 1, 1)->setText(eq < 0 ? QString() : entry.mid(eq + 1));
         ensureItem(m_grid, k - 1, 2)->setText(amount);
+        m_loadedAmount = m_loadedAmount || HoldsAmount(amount);
         bool error = false;
         m_values[size_t(k)] = ParseAmount(amount, error);
     }
@@ -443,8 +480,9 @@ void TForm_AdderGrid::OKBtnClick()
         return;
     }
     const QString text = GetRowsText();
-    if (text == m_loadedText || m_readOnly) {
+    if (text == m_loadedText || m_readOnly || !GivesValue()) {
         // Nothing of a read-only document is stored; a changed list there cannot be typed.
+        // Descriptions alone have no total to give the field.
         m_done = true;
         done(QDialog::Rejected);
         return;
@@ -485,7 +523,10 @@ void TForm_AdderGrid::ClearBtnClick()
 
 void TForm_AdderGrid::closeEvent(QCloseEvent* Event)
 {
-    if (m_done || GetRowsText() == m_loadedText) {
+    // What is being typed in a cell counts as typed.
+    if (!m_done)
+        m_grid->EndEdit();
+    if (m_done || GetRowsText() == m_loadedText || !GivesValue()) {
         m_done = true;
         TQORForm::closeEvent(Event);
         return;

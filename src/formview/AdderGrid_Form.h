@@ -31,6 +31,8 @@ public:
     // Commits and closes an open cell editor.
     void EndEdit();
     QWidget* CellEditor() const;
+    // Enter ended the cell's edit.
+    void EnterDone();
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
@@ -38,6 +40,9 @@ protected:
     void focusInEvent(QFocusEvent* Event) override;
 
 private:
+    // Makes the cell current without opening its editor.
+    void MoveTo(int Row, int Column, QItemSelectionModel::SelectionFlags Selection);
+
     TForm_AdderGrid* m_form;
 };
 
@@ -69,6 +74,9 @@ public:
     void LoadRows(const QString& Text);
     QString GetRowsText() const;
     const QString& LoadedText() const { return m_loadedText; }
+    // Whether the list can give the field its value: it holds an amount, or the list it replaces
+    // held one. Descriptions alone are not stored, so the value stays as it was.
+    bool GivesValue() const;
     // The value of entry row Row (1 to 99); none when the row has no value.
     std::optional<Currency> RowValue(int Row) const;
     // The text a value is shown with: thousands grouped, the field's decimals.
@@ -100,6 +108,7 @@ protected:
 
 private:
     void CurrentCellChanged(int Row, int Column, int PreviousRow, int PreviousColumn);
+    static bool HoldsAmount(const QString& Text);
     int Decimals() const;
     QString DocumentName() const;
     void LayoutSum();
@@ -119,6 +128,7 @@ private:
     bool m_done = false;
     bool m_reverting = false;
     QString m_loadedText;
+    bool m_loadedAmount = false;
     Currency m_sum;
     // Index 0 unused: rows are numbered from 1 as the user sees them.
     std::array<std::optional<Currency>, kEntryRows + 1> m_values;

@@ -357,9 +357,8 @@ void TForm_PITWindow::DoMakeFileName(QString& Name)
 {
     TFrame_FormulWindow& frame = Frame();
     TFormulCalcManager& calcs = frame.Controller().CalcManager();
-    TStringList values;
-    for (int i = 0; i < calcs.CalcCount(); ++i)
-        calcs.GetCalc(i)->GetLinkedValues(values, false);
+    // Each return is named with its own people, so that a set of several returns names everyone
+    // in it and never pairs one return's caption with another's names.
     QString name;
     for (TFormulData* doc : frame.DocumentList()) {
         if (doc->MainDataCount() != 0)
@@ -367,19 +366,22 @@ void TForm_PITWindow::DoMakeFileName(QString& Name)
         if (!name.isEmpty())
             name += u"; "_s;
         name += doc->GetCaption(true);
+        TStringList values;
+        if (TCustomFormulCalc* calc = calcs.CalcOfData(doc))
+            calc->GetLinkedValues(values, false);
+        const auto append = [&](const QString& Separator, const QString& Key) {
+            const QString value = values.Values(Key);
+            if (value.isEmpty())
+                return;
+            if (!name.isEmpty())
+                name += Separator;
+            name += value;
+        };
+        append(u", "_s, u"1@imie1"_s);
+        append(u" "_s, u"1@nazwisko"_s);
+        append(u", "_s, u"2@imie1"_s);
+        append(u" "_s, u"2@nazwisko"_s);
     }
-    const auto append = [&](const QString& Separator, const QString& Key) {
-        const QString value = values.Values(Key);
-        if (value.isEmpty())
-            return;
-        if (!name.isEmpty())
-            name += Separator;
-        name += value;
-    };
-    append(u", "_s, u"1@imie1"_s);
-    append(u" "_s, u"1@nazwisko"_s);
-    append(u", "_s, u"2@imie1"_s);
-    append(u" "_s, u"2@nazwisko"_s);
     Name = name;
 }
 

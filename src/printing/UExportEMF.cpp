@@ -365,8 +365,9 @@ int TForm_ExportEMF0::Where() const
 void TForm_ExportEMF0::showEvent(QShowEvent* Event)
 {
     QDialog::showEvent(Event);
+    // Asked for once the dialog stands on the screen, unless an earlier export named the file.
     QTimer::singleShot(0, this, GuardCommand([this] {
-        if (isVisible())
+        if (isVisible() && FilenameEdit->text().isEmpty())
             OpenFileChooser();
     }));
 }
@@ -414,7 +415,6 @@ bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont,
     TForm_ExportEMF0& d = ExportEMFDialog();
     d.ProposedFileName = ProposedFileName;
     FileName.clear();
-    d.FilenameEdit->clear();
     if (d.exec() != QDialog::Accepted)
         return false;
     FileName = d.FilenameEdit->text();

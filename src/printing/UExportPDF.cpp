@@ -503,7 +503,14 @@ bool ExportToPDF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulDa
     bool usePrinter = false;
     if (!ShowExportPDFDialog(fileName, what, usePrinter, ProposedFileName))
         return false;
-    return WritePDF(Data, Parent, Set, fileName, ::AutoLaunch, usePrinter, what);
+    const bool launch = ::AutoLaunch;
+    if (!WritePDF(Data, Parent, Set, fileName, launch, usePrinter, what))
+        return false;
+    // A file opened in its viewer tells of itself; one only written is reported.
+    if (!launch)
+        Questions::message(u"Eksport do: \"%1\" został wykonany!"_s.arg(fileName), u"Informacja"_s,
+                           Questions::Kind::Information);
+    return true;
 }
 
 bool ExportToPDFForMail(TFormulData* Data, QWidget* Parent, const std::vector<TFormulData*>& Set, QString& FileName)

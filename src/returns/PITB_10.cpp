@@ -86,7 +86,8 @@ QString caption(TPITFormulCalc* Calc)
 void identifiers(const TCtx& X)
 {
     const int F = X.F;
-    if (F == 1 && (!X.Parent() || X.C->IsFirst) && (X.T(1).isEmpty() || !CheckNIP(X.T(1))))
+    // An empty NIP is not a wrong one: the final check asks for it on its own.
+    if (F == 1 && (!X.Parent() || X.C->IsFirst) && X.Filled(1) && !CheckNIP(X.T(1)))
         X.Msg(0, u"Numer NIP w poz."_s + X.L(1) + u" jest błędny."_s);
     if (F == 7)
         X.C->CheckPesel(7, 6, true, QString());

@@ -66,16 +66,23 @@ TFrame_KosztySPField::TFrame_KosztySPField(QWidget* AOwner) : TFrame_FormulField
     SpeedButton3->setGeometry(10, 256, 25, 25);
     b_Dalej = new QPushButton(u"Dalej >"_s, this);
     b_Dalej->setGeometry(240, 256, 80, 25);
-    setTabOrder(e_KosztySP, c_WieleSP);
-    setTabOrder(c_WieleSP, c_Dojazd);
-    setTabOrder(c_Dojazd, c_Dodatek);
-    setTabOrder(c_Dodatek, e_KosztBiletow);
-    setTabOrder(e_KosztBiletow, e_KosztyBezLim);
+    OrderEntries(e_KosztySP);
     connectCommand(c_WieleSP, &QCheckBox::clicked, this, [this] { CheckBoxClick(c_WieleSP); });
     connectCommand(c_Dojazd, &QCheckBox::clicked, this, [this] { DojazdClick(c_Dojazd); });
     connectCommand(c_Dodatek, &QCheckBox::clicked, this, [this] { DodatekClick(c_Dodatek); });
     connectCommand(b_Dalej, &QPushButton::clicked, this, [this] { DalejClick(); });
     connectCommand(SpeedButton3, &QToolButton::clicked, this, [this] { HelpClick(); });
+}
+
+void TFrame_KosztySPField::OrderEntries(QWidget* First)
+{
+    QWidget* previous = First;
+    for (QWidget* W : std::initializer_list<QWidget*>{e_KosztySP, c_WieleSP, c_Dojazd, c_Dodatek, e_KosztBiletow,
+                                                      e_KosztyBezLim}) {
+        if (W != previous)
+            setTabOrder(previous, W);
+        previous = W;
+    }
 }
 
 void TFrame_KosztySPField::ShiftBelowCosts(int Shift)

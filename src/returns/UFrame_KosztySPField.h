@@ -59,6 +59,8 @@ protected:
 
     TFormulField* CostField(int K) const;
     bool StoreText(TFormulField* Field, const QString& Text, QWidget* Control);
+    // Tab goes from First through the costs and their switches; the frame opens in First.
+    void OrderEntries(QWidget* First);
     // The controls below the costs edit move down by Shift pixels.
     void ShiftBelowCosts(int Shift);
 

@@ -26,7 +26,8 @@ TFrame_KosztySPFieldZG::TFrame_KosztySPFieldZG(QWidget* AOwner, int FieldBase)
     e_KosztySP->move(e_KosztySP->x(), e_KosztySP->y() + kRow);
     ShiftBelowCosts(kRow);
     SpeedButton3->hide();
-    setTabOrder(e_PrzychodSP, e_KosztySP);
+    // The revenue comes first, where a person types the row's amount.
+    OrderEntries(e_PrzychodSP);
 }
 
 void TFrame_KosztySPFieldZG::SetUpPerson()

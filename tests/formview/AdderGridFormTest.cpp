@@ -287,9 +287,9 @@ TEST_F(AdderTest, TabFromAnAmountGoesOnToTheNextRowsDescription)
     EXPECT_EQ(adder->SumLabel()->text(), u"300,50"_s);
 }
 
-// Without a mouse: the window opens with the keyboard in the table's first description,
-// typing fills it, Tab goes along the rows, and Esc with "Tak" stores the list. From the buttons
-// Tab comes back into the table where it was left.
+// Without a mouse: the window opens with the keyboard in the table's first amount, typing
+// fills it, Tab goes along the rows, and Esc with "Tak" stores the list. From the buttons Tab
+// comes back into the table where it was left.
 TEST_F(AdderTest, FilledAndStoredWithTheKeyboardAlone)
 {
     adder->SetField(field);
@@ -301,11 +301,13 @@ TEST_F(AdderTest, FilledAndStoredWithTheKeyboardAlone)
         for (const QChar c : Text)
             QTest::keyClick(top, c.toLatin1());
     };
-    for (const QString& typed : {u"Alfa"_s, u"100"_s, u"Beta"_s, u"2*3"_s}) {
+    for (const QString& typed : {u"100"_s, u"Beta"_s, u"2*3"_s}) {
         type(typed);
         QTest::keyClick(top, Qt::Key_Tab);
     }
-    EXPECT_EQ(adder->Description(1), u"Alfa"_s);
+    EXPECT_EQ(adder->AmountText(1), u"100"_s);
+    EXPECT_EQ(adder->Description(1), QString());
+    EXPECT_EQ(adder->Description(2), u"Beta"_s);
     EXPECT_EQ(adder->AmountText(2), u"2*3"_s);
     EXPECT_EQ(adder->SumLabel()->text(), u"106,00"_s);
 
@@ -328,20 +330,18 @@ TEST_F(AdderTest, FilledAndStoredWithTheKeyboardAlone)
     QTest::keyClick(top, Qt::Key_Escape);
     EXPECT_EQ(adder->result(), QDialog::Accepted);
     EXPECT_FALSE(adder->isVisible());
-    EXPECT_EQ(field->AdderData(), u"100=Alfa,2*3=Beta,4=Gamma"_s);
+    EXPECT_EQ(field->AdderData(), u"100=,2*3=Beta,4=Gamma"_s);
 }
 
-// Enter commits the amount; what is typed next replaces it, as in a fresh cell, also when it
-// comes before the window has had a moment to itself.
-TEST_F(AdderTest, TypingAfterEnterReplacesTheAmount)
+// Amounts typed down the column, each ended with Enter, one key straight after another as a
+// quick hand types, also when it comes before the window has had a moment to itself: each
+// Enter goes on to the next row's amount, a second Enter on an amount not typed into too.
+TEST_F(AdderTest, EnterAfterAnAmountGoesOnToTheNextRowsAmount)
 {
     adder->SetField(field);
     adder->show();
-    QTest::mouseClick(adder->Grid()->viewport(), Qt::LeftButton, {},
-                      adder->Grid()->visualRect(adder->Grid()->model()->index(0, 2)).center());
     adder->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
-    // Straight to the widget with the focus, one key after another, as a quick hand types.
     const auto key = [](Qt::Key Key, char Text = 0) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -350,14 +350,49 @@ TEST_F(AdderTest, TypingAfterEnterReplacesTheAmount)
         QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier, Text ? QString(QLatin1Char(Text)) : QString());
         QApplication::sendEvent(focus, &release);
     };
-    for (const char c : {'1', '0', '0'})
-        key(Qt::Key(c), c);
-    key(Qt::Key_Return);
-    EXPECT_EQ(adder->AmountText(1), u"100"_s);
-    for (const char c : {'7', '7'})
-        key(Qt::Key(c), c);
-    key(Qt::Key_Tab);
+    for (const char* typed : {"100", "77", "5", "", "1,5"}) {
+        for (const char* c = typed; *c; ++c)
+            key(Qt::Key(*c), *c);
+        key(Qt::Key_Return, '\r');
+    }
     QCoreApplication::processEvents();
-    EXPECT_EQ(adder->AmountText(1), u"77"_s);
-    EXPECT_EQ(adder->SumLabel()->text(), u"77,00"_s);
+    EXPECT_EQ(adder->AmountText(1), u"100"_s);
+    EXPECT_EQ(adder->AmountText(2), u"77"_s);
+    EXPECT_EQ(adder->AmountText(3), u"5"_s);
+    EXPECT_EQ(adder->AmountText(4), QString());
+    EXPECT_EQ(adder->AmountText(5), u"1,5"_s);
+    EXPECT_EQ(adder->Description(1), QString());
+    EXPECT_EQ(adder->SumLabel()->text(), u"183,50"_s);
+    EXPECT_EQ(adder->Grid()->currentRow(), 5);
+    EXPECT_EQ(adder->Grid()->currentColumn(), 2);
+}
+
+// What has no amount gives the field no value: descriptions alone are neither stored nor
+// asked about, by Esc or by "Zapamiętaj"; a list that had amounts still stores its clearing.
+TEST_F(AdderTest, DescriptionsAloneAreNotStoredAndEscAsksNothing)
+{
+    for (const bool byEsc : {true, false}) {
+        TForm_AdderGrid typed;
+        typed.SetField(field);
+        typed.show();
+        typed.SetRow(1, u"123"_s, QString());
+        typed.SetRow(2, u"czynsz"_s, u"  "_s);
+        if (byEsc)
+            QTest::keyClick(typed.Grid(), Qt::Key_Escape);
+        else
+            typed.OKBtnClick();
+        EXPECT_FALSE(typed.isVisible()) << byEsc;
+        EXPECT_EQ(typed.result(), QDialog::Rejected) << byEsc;
+        EXPECT_EQ(field->AdderData(), QString()) << byEsc;
+    }
+    EXPECT_TRUE(answers->asked().empty());
+
+    field->SetAdderData(u"10=a"_s);
+    TForm_AdderGrid cleared;
+    cleared.SetField(field);
+    cleared.show();
+    cleared.SetRow(1, u"a"_s, QString());
+    cleared.OKBtnClick();
+    EXPECT_EQ(cleared.result(), QDialog::Accepted);
+    EXPECT_EQ(field->AdderData(), u"=a"_s);
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -518,4 +519,48 @@ TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
             ExportEMFDialog().reject();
     });
     EXPECT_FALSE(ExportToEMF(doc, nullptr, set));
+}
+
+// The next export finds the dialog as the last one left it, as the PDF export's does: the file,
+// what goes and where, and the scale; the save dialog does not open again over them.
+TEST_F(ExportEMFDialogTest, TheNextExportKeepsTheChoicesOfTheLast)
+{
+    const std::vector<TFormulData*> set = Two();
+    const QString file = root.filePath(u"zestaw.emf"_s);
+    int chooserOpened = 0;
+    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString&) {
+        ++chooserOpened;
+        return file;
+    };
+    QStringList shown;
+    const auto exportOnce = [&](bool Choose) {
+        QTimer::singleShot(0, [&, Choose] {
+            if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000)) {
+                ADD_FAILURE() << "the export dialog did not open";
+                return;
+            }
+            TForm_ExportEMF0& d = ExportEMFDialog();
+            (void)QTest::qWaitFor([&] { return !d.FilenameEdit->text().isEmpty(); }, 5000);
+            // Whatever the chooser would do waits its turn.
+            QTest::qWait(50);
+            shown << u"%1|%2|%3|%4|%5"_s.arg(d.FilenameEdit->text())
+                         .arg(d.What())
+                         .arg(d.Where())
+                         .arg(d.Scale())
+                         .arg(d.c_AAFont->isChecked());
+            if (Choose) {
+                d.rg_Items->button(1)->setChecked(true);
+                d.rg_ToItems->button(1)->setChecked(true);
+                d.l_Scale->setCurrentIndex(2);
+            }
+            d.Button1->click();
+        });
+        return ExportToEMF(doc, nullptr, set);
+    };
+    EXPECT_TRUE(exportOnce(true));
+    EXPECT_TRUE(exportOnce(false));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], u"%1|2|1|100|0"_s.arg(file));
+    EXPECT_EQ(chooserOpened, 1);
+    EXPECT_TRUE(ReadEmf(file).Valid);
 }

@@ -280,6 +280,10 @@ TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
     EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}, proposed));
     EXPECT_TRUE(exportShown);
     EXPECT_EQ(startedAt, proposed);
+    // The export written says so, as the copy to the clipboard does; the send said nothing.
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text, u"Eksport do: \"%1\" został wykonany!"_s.arg(exported));
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Information);
     QFile out(exported);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray pdf = out.readAll();

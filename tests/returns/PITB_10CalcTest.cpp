@@ -183,7 +183,7 @@ TEST(PitB, MessagesOfTheCheck)
         int field;
         QStringList texts;
     } expected[] = {
-        {1, {u"Numer NIP w poz.1 jest błędny."_s, u"W poz.1 nie wpisano numeru NIP."_s}},
+        {1, {u"W poz.1 nie wpisano numeru NIP."_s}},
         {2, {u"W poz.2 nie wpisano roku."_s}},
         {4, {u"W poz.4 nie wpisano nazwiska."_s}},
         {5, {u"W poz.5 nie wpisano imienia."_s}},
@@ -205,6 +205,11 @@ TEST(PitB, MessagesOfTheCheck)
     for (const auto& e : expected)
         EXPECT_EQ(host.Messages(e.field), e.texts) << e.field << ": " << host.Messages(e.field).join(u'|').toStdString();
     EXPECT_TRUE(host.HasMessage(7, u"Numer PESEL w poz.7 jest nieprawidłowy."_s));
+
+    host.Set(1, u"1111111112"_s);
+    host.Recalc();
+    host.FinalCheck();
+    EXPECT_EQ(host.Messages(1), QStringList{u"Numer NIP w poz.1 jest błędny."_s});
 
     host.Set(43, u"-5"_s);
     host.Set(54, u"1"_s);

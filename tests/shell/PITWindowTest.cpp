@@ -446,6 +446,26 @@ TEST_F(PITWindowTest, ANewSetIsSavedUnderTheProposedNameAndThenWithoutAsking)
     EXPECT_TRUE(w->windowTitle().contains(u"Jan_ Kowalski"_s)) << qPrintable(w->windowTitle());
 }
 
+// A set of several returns is proposed with every return's own people after its caption.
+TEST_F(PITWindowTest, TheNameProposedForASetOfSeveralReturnsNamesEachReturnsPeople)
+{
+    TForm_PITWindow* w = newWindow();
+    TStringList lines;
+    lines.SetText((block(u"PITW_1"_s, u"A-1"_s, {u"20=Jan"_s, u"21=Kowalski"_s, u"22=Anna"_s, u"23=Kowalska"_s})
+                   + block(u"PITW_1"_s, u"B-1"_s, {u"20=Piotr"_s, u"21=Kowalski"_s}))
+                      .join(u"\r\n"_s));
+    ASSERT_TRUE(w->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+    w->Frame().DoChangeFormuls();
+    ASSERT_EQ(w->Frame().Controller().DocumentCount(), 2);
+    const QString first = w->Frame().Controller().GetDocument(0)->GetCaption(true);
+    const QString second = w->Frame().Controller().GetDocument(1)->GetCaption(true);
+
+    nameAnswers << QString();   // the dialog cancelled
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_EQ(proposals[0], first + u", Jan Kowalski, Anna Kowalska; "_s + second + u", Piotr Kowalski"_s);
+}
+
 TEST_F(PITWindowTest, LastYearsFileOpensForReadingOnlyAndThisYearsInAnyCaseForEditing)
 {
     const QString old = QDir(docs.path()).filePath(u"Stary.ZEFO2006NG"_s);
