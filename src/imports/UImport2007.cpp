@@ -691,10 +691,10 @@ const QString kOutOfRange = u"Pominięto formularz %1: numer poza zakresem formu
 void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QString& A)
 {
     const int made = FDocs ? FDocs->Count() : 0;
-    const qsizetype noted = FNotes.size();
     if (!MapNewReturn(S, A))
         MapNewAttachment(S, A);
-    if ((FDocs ? FDocs->Count() : 0) == made && FNotes.size() == noted)
+    // A number out of range has been named already, by this step or by the business rows.
+    if ((FDocs ? FDocs->Count() : 0) == made && !FNotes.contains(kOutOfRange.arg(A)))
         Note(NotCarriedOverText(S, A));
 }
 
