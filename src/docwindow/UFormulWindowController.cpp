@@ -1129,14 +1129,16 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
         return false;
     const bool found = QFileInfo::exists(FileName);
     const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
-    // The set that was open is open still (no file to read) or again, with its history and
-    // its changes unsaved.
-    if (!ok && (!found || m_SetGivenBack))
+    // The set that was open is open again, with its history and its changes unsaved.
+    if (!ok && m_SetGivenBack)
         return false;
     if (ok && QFileInfo::exists(FileName))
         ApliParams()->AddHistory(FileName);
     if (!ok && OnLoadFileError)
         OnLoadFileError(this, FileName);
+    // No file to read: the set is open still, as it was.
+    if (!ok && !found)
+        return false;
     StructureChanged();
     if (TFormulData* active = ActiveDocument())
         m_CalcManager->CheckForm(active, false);
