@@ -23,10 +23,7 @@ void InstallDocumentWindows()
     };
     windows.AllMayClose = [] {
         const std::vector<TFrame_FormulWindow*> frames = FormulWindowList();
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
-            if (!CanCloseWindow(**it))
-                return false;
-        return true;
+        return CanCloseWindows(std::vector<TSaveSetHost*>(frames.rbegin(), frames.rend()));
     };
     windows.ProposedFile = [](const TFormulData* Data, const QString& Extension) {
         for (TFrame_FormulWindow* frame : FormulWindowList()) {

@@ -49,9 +49,12 @@ std::function<void()>& LastFormWindowGoneHook()
 bool CloseProgramWindows()
 {
     std::vector<QPointer<TForm_FormWindow>> windows(FormWindowList().begin(), FormWindowList().end());
+    std::vector<TSaveSetHost*> asked;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (*it && !CanCloseWindow((*it)->Frame()))
-            return false;
+        if (*it)
+            asked.push_back(&(*it)->Frame());
+    if (!CanCloseWindows(asked))
+        return false;
     // Each answered already: its own close asks no second time.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it)

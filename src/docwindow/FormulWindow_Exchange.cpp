@@ -71,7 +71,10 @@ void TFrame_FormulWindow::menu_ImportClipboardClick()
     if (QuerySaveBeforeReplacing(*this) == 2)
         return;
     TStringList lines;
-    const TClipboardSet check = ClipboardTextToSet(QGuiApplication::clipboard()->text(), lines);
+    TClipboardSet check = ClipboardTextToSet(QGuiApplication::clipboard()->text(), lines);
+    // A text of forms this program does not know gives no document to replace the set with.
+    if (check == TClipboardSet::Ok && !m_Controller->TextNamesKnownForm(lines))
+        check = TClipboardSet::Foreign;
     if (check != TClipboardSet::Ok) {
         Questions::message(ClipboardSetMessage(check), kCaption, Questions::Kind::Information);
         return;

@@ -263,7 +263,7 @@ void TFrame_FormulWindow::connectController()
         UpdateErrorPanel();
     };
     m_Controller->OnEditorsCanClose = [this] { return EditorsCanClose(); };
-    m_Controller->OnQuerySaveChanges = [this] { return QuerySaveChanges(*this) != 2; };
+    m_Controller->OnQuerySaveChanges = [this] { return QuerySaveBeforeReplacing(*this) != 2; };
     m_Controller->OnViewCommand = [this](int Code) { viewCommand(Code); };
     m_Controller->OnLoadFileError = [this](TFormulWindowController*, const QString& F) {
         // A load that closed the set and then failed leaves nothing to name.

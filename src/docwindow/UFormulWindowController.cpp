@@ -349,12 +349,12 @@ qint64 textSize(const TStringList& Lines)
 bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool /*FromFile*/,
                                            bool Show, bool Calc, bool EntryOnly, TLoadBudget* Within)
 {
+    m_SetGivenBack = false;
     if (!Lines && !QFileInfo::exists(FileName)) {
         showError(DataFileMissingText(FileName));
         return false;
     }
     const bool hadTabs = !m_Documents.empty();
-    m_SetGivenBack = false;
     m_KeptInLoad.clear();
     const TDocumentsBatch batch(*this);
     const FlagScope showScope(m_LoadShow, Show);
@@ -375,6 +375,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         }
         CloseAllDocuments();
         m_FileName.clear();
+        // Its changes went with it: a file that then fails leaves nothing unsaved.
+        m_SetChanged = false;
         if (!Lines && OnSetClosedForFile)
             OnSetClosedForFile(this);
     }
@@ -451,6 +453,24 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
     return finishLoad(true);
 }
+
+namespace {
+// The form the block at the front of Lines names: its symbol and its definition's file
+// name, both in capitals. A definition named by a path is looked up by its file name alone.
+std::pair<QString, QString> blockForm(const TStringList& Lines)
+{
+    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s).toUpper();
+    QString projectFile = DefinitionFileNamePart(DataBlockValue(Lines, u"ProjectFileName"_s)).toUpper();
+    if (projectFile.isEmpty())
+        projectFile = symbol + kDefinitionExt;
+    return {symbol, projectFile};
+}
+
+bool namesNoForm(const QString& Symbol, const QString& ProjectFile)
+{
+    return Symbol.isEmpty() && ProjectFile.compare(kDefinitionExt, Qt::CaseInsensitive) == 0;
+}
+}   // namespace
 
 bool TFormulWindowController::mayReadPastLimit(const QString& LoadName, qint64 Limit)
 {
@@ -635,6 +655,15 @@ bool builtInDefinitionExists(const QString& Name)
 
 QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol)
 {
+    const QString found = lookUpDefinitionFile(ProjectFileName, ProjectSymbol);
+    if (!found.isEmpty() || !OnSelectDefinitionFile)
+        return found;
+    const QString bare = ProjectSymbol.isEmpty() ? ProjectFileName : ProjectSymbol + kDefinitionExt;
+    return OnSelectDefinitionFile(u"Wybierz plik z definicją dokumentu o symbolu %1 ."_s.arg(ProjectSymbol), bare);
+}
+
+QString TFormulWindowController::lookUpDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol)
+{
     // Names from outside pick a definition only by its bare symbol: the user's
     // definitions folder, then the built-in copy; never a path they carry.
     const QString bare = ProjectSymbol.isEmpty() ? ProjectFileName : ProjectSymbol + kDefinitionExt;
@@ -648,11 +677,24 @@ QString TFormulWindowController::findDefinitionFile(const QString& ProjectFileNa
             if (f.compare(bare, Qt::CaseInsensitive) == 0)
                 return QDir(dir).filePath(f);
     }
-    if (builtInDefinitionExists(bare))
-        return bare;
-    if (!OnSelectDefinitionFile)
-        return QString();
-    return OnSelectDefinitionFile(u"Wybierz plik z definicją dokumentu o symbolu %1 ."_s.arg(ProjectSymbol), bare);
+    return builtInDefinitionExists(bare) ? bare : QString();
+}
+
+bool TFormulWindowController::TextNamesKnownForm(const TStringList& Lines)
+{
+    TStringList block;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        block.Add(Lines[i]);
+        if (i + 1 < Lines.Count() && Lines[i].trimmed().compare(u"[ENDDATA]"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!DataBlockIsBlank(block, block.Count()) && CheckDataBlockNames(block).isEmpty()) {
+            const auto [symbol, projectFile] = blockForm(block);
+            if (!namesNoForm(symbol, projectFile) && !lookUpDefinitionFile(projectFile, symbol).isEmpty())
+                return true;
+        }
+        block.Clear();
+    }
+    return false;
 }
 
 int TFormulWindowController::keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason)
@@ -726,11 +768,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     const QString refusal = CheckDataBlockNames(Lines);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);
-    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s).toUpper();
-    // A definition named by a path is looked up by its file name alone.
-    QString projectFile = DefinitionFileNamePart(DataBlockValue(Lines, u"ProjectFileName"_s)).toUpper();
-    if (projectFile.isEmpty())
-        projectFile = symbol + kDefinitionExt;
+    const auto [symbol, projectFile] = blockForm(Lines);
     const QString notFound =
         u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(ReadablePart(symbol.isEmpty() ? projectFile : symbol));
     if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {
@@ -742,7 +780,7 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
         return used;
     }
     Data->SetActive(false);
-    if (symbol.isEmpty() && projectFile.compare(kDefinitionExt, Qt::CaseInsensitive) == 0)
+    if (namesNoForm(symbol, projectFile))
         return keepUnopened(Data, Lines, u"Dane dokumentu nie wskazują definicji formularza."_s);
     const QString definition = findDefinitionFile(projectFile, symbol);
     if (definition.isEmpty())
@@ -1092,6 +1130,7 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
         return false;
     if (!NoQuestion && OnQuerySaveChanges && !OnQuerySaveChanges())
         return false;
+    const bool found = QFileInfo::exists(FileName);
     const bool ok = LoadDataFile(FileName, false, nullptr, true, true, false);
     // The set that was open is open again, with its history and its changes unsaved.
     if (!ok && m_SetGivenBack)
@@ -1100,6 +1139,9 @@ bool TFormulWindowController::OpenDataFile(const QString& FileName, bool NoQuest
         ApliParams()->AddHistory(FileName);
     if (!ok && OnLoadFileError)
         OnLoadFileError(this, FileName);
+    // No file to read: the set is open still, as it was.
+    if (!ok && !found)
+        return false;
     StructureChanged();
     if (TFormulData* active = ActiveDocument())
         m_CalcManager->CheckForm(active, false);
@@ -1121,8 +1163,7 @@ bool TFormulWindowController::NewFromDefinitions(const QStringList& FileNames)
         ApliParams()->AddHistory(FileNames[i]);
     }
     StructureChanged();
-    for (const auto& d : m_Documents)
-        d->SetChanged(false);
+    SetSetChanged(false);
     ClearUndo();
     ScheduleMenuUpdate();
     return any;

@@ -81,6 +81,9 @@ public:
     // The last LoadDataFile gave back the set it had closed: the user declined to read the
     // file past its size question, and the set is open as it was, its changes unsaved.
     bool SetGivenBack() const { return m_SetGivenBack; }
+    // Whether a data-transfer text holds a block of a form this program can open, its
+    // definition found. Nothing is read into the set and nobody is asked.
+    bool TextNamesKnownForm(const TStringList& Lines);
     bool LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool FromFile, bool Show, bool Calc,
                       bool EntryOnly = false, TLoadBudget* Within = nullptr);
     // The number of lines the document used; 0: nothing loaded. What the document
@@ -221,7 +224,7 @@ public:
     std::function<QString(const QString& Title, const QString& ProposedName)> OnSelectDefinitionFile;
     // False when an open editor cannot commit its content.
     std::function<bool()> OnEditorsCanClose;
-    // False: the user cancelled.
+    // The save question before the set is replaced; false: the user cancelled.
     std::function<bool()> OnQuerySaveChanges;
     std::function<void(TFormulData*, bool Show)> OnDocumentCreated;
     // The documents a load read, holding the values as they were given, just before the
@@ -241,6 +244,8 @@ private:
     std::unique_ptr<class QIODevice> openDefinitionContainer(const QString& FileName);
     static struct TDefinitionFileStamp definitionFileStamp(const QString& FileName);
     QString findDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
+    // The same without asking the user.
+    QString lookUpDefinitionFile(const QString& ProjectFileName, const QString& ProjectSymbol);
     bool refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded);
     // The steps of LoadDataFile: the blocks of a text or the records of a file read into
     // new documents (a file holding a definition opens as one: its result is given),

@@ -280,9 +280,14 @@ void SaveAsClick(TSaveSetHost& Host)
     SaveDataAs(Host);
 }
 
-int QuerySaveChanges(TSaveSetHost& Host)
+namespace {
+constexpr int kCancel = 2, kYes = 6, kNo = 7;
+
+// The question, and the print window's own close query after it. GiveUp: a "Nie" gives
+// the changes up at once, the documents going whatever follows; otherwise the set stays
+// marked as changed until something replaces it.
+int askToSave(TSaveSetHost& Host, bool GiveUp)
 {
-    constexpr int kCancel = 2, kYes = 6, kNo = 7;
     if (Host.NoSave())
         return kNo;
     int answer = kNo;
@@ -293,36 +298,44 @@ int QuerySaveChanges(TSaveSetHost& Host)
             Questions::Kind::Question);
         if (button == Questions::Button::Yes)
             answer = SaveAll(Host, nullptr, false, false, false, false) ? kYes : kCancel;
-        else if (button == Questions::Button::No)
-            answer = kNo;
-        else
+        else if (button != Questions::Button::No)
             answer = kCancel;
     }
-    if (answer == kCancel)
+    if (answer == kCancel || !Host.PrintWindowCanClose())
         return kCancel;
-    markSaved(Host, Host.DocumentList());
-    if (!Host.PrintWindowCanClose())
-        answer = kCancel;
+    if (GiveUp)
+        markSaved(Host, Host.DocumentList());
     return answer;
 }
+}   // namespace
 
-int QuerySaveBeforeReplacing(TSaveSetHost& Host)
-{
-    const bool changed = IsSetChanged(Host);
-    const int answer = QuerySaveChanges(Host);
-    if (answer == 7 && changed)
-        Host.SetSetChanged(true);
-    return answer;
-}
+int QuerySaveChanges(TSaveSetHost& Host) { return askToSave(Host, true); }
 
-bool CanCloseWindow(TSaveSetHost& Host)
+int QuerySaveBeforeReplacing(TSaveSetHost& Host) { return askToSave(Host, false); }
+
+namespace {
+bool closeQuery(TSaveSetHost& Host, bool GiveUp)
 {
     bool result = Host.ReadOnly();
     if (!result && Host.EndEditing()) {
-        const int answer = QuerySaveChanges(Host);
-        result = answer == 6 || answer == 7;
+        const int answer = askToSave(Host, GiveUp);
+        result = answer == kYes || answer == kNo;
     }
     if (result)
         Host.StopProgramUpdate();
     return result;
+}
+}   // namespace
+
+bool CanCloseWindow(TSaveSetHost& Host) { return closeQuery(Host, true); }
+
+bool CanCloseWindows(const std::vector<TSaveSetHost*>& Hosts)
+{
+    for (TSaveSetHost* host : Hosts)
+        if (!closeQuery(*host, false))
+            return false;
+    // Every one goes: what a "Nie" let go is given up, and no window asks a second time.
+    for (TSaveSetHost* host : Hosts)
+        markSaved(*host, host->DocumentList());
+    return true;
 }

@@ -103,5 +103,8 @@ int QuerySaveChanges(TSaveSetHost& Host);
 int QuerySaveBeforeReplacing(TSaveSetHost& Host);
 // The close query of the window.
 bool CanCloseWindow(TSaveSetHost& Host);
+// The close query of several windows closing together, in that order: a "Nie" in one gives
+// its changes up only once every one has agreed.
+bool CanCloseWindows(const std::vector<TSaveSetHost*>& Hosts);
 // Whether the set or any of its documents has changed.
 bool IsSetChanged(const TSaveSetHost& Host);

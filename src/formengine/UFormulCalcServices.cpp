@@ -126,7 +126,7 @@ bool emptiedByTyping(const TCustomFormulCalc& Calc, const TFormulField& Field)
 {
     const std::uint8_t kind = Field.Kind();
     return &Field == Calc.ChangedField() && kind != fkText && kind != fkSwitch && kind != fkSwitchGroup
-        && Field.GetValueText().isEmpty();
+        && Field.GetValueText().trimmed().isEmpty();
 }
 
 QString leftTrimmed(const QString& Text)

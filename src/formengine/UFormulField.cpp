@@ -169,8 +169,11 @@ void TFormulField::SetNote(const QString& V)
 
 void TFormulField::SetFormula(const QString& Text)
 {
-    if (m_Extras || !Text.isEmpty())
-        ownExtras().Formula = Text;
+    // Blanks typed or read are no formula: a position left with them is empty and is
+    // computed again, as one left with nothing.
+    const bool blank = Text.trimmed().isEmpty();
+    if (m_Extras || !blank)
+        ownExtras().Formula = blank ? QString() : Text;
 }
 
 void TFormulField::SetOnChange(TChangeEvent V)

@@ -43,7 +43,8 @@ public:
 
     // --- Opening and saving sets ------------------------------------------------------------
     void ChooseAndOpenFile();
-    void OpenFile(const QString& FileName);
+    // Asked: the command has asked the save question already.
+    void OpenFile(const QString& FileName, bool Asked = false);
     void SetReadOnly(bool Value);
     // Makes this window read-only when a document of Window has no module of its own.
     // True when it did.
@@ -136,8 +137,9 @@ TForm_FormWindow* CreatePITWindow();
 // The single tax-return window the entry points below address; null when none.
 TForm_PITWindow* PITWindow();
 // Opens a data file in the single window (made when missing); null when the save
-// question was cancelled or the file could not be loaded.
-TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName);
+// question was cancelled or the file could not be loaded. Asked: the window whose
+// command has asked the save question already.
+TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName, const TForm_PITWindow* Asked = nullptr);
 // Loads "[BEGINDATA]" blocks as a new set of the single window.
 TForm_PITWindow* OpenBeginDataInPITWindow(TStringList& Lines);
 // Null Window: a new tax-return window (not the single one), shown unless NoShow.

@@ -81,14 +81,15 @@ QString defaultAskSaveFormsName(QWidget* Owner, const QString& DefaultName)
     return ok ? name : QString();
 }
 
-// Brings up the single window: the existing one after the save question, else a new
-// one at the corner of the last document window. Null when the question was cancelled.
-TForm_PITWindow* bringUpSingleWindow()
+// Brings up the single window: the existing one after the save question (unless Asked,
+// the window whose command asked it already), else a new one at the corner of the last
+// document window. Null when the question was cancelled.
+TForm_PITWindow* bringUpSingleWindow(const TForm_PITWindow* Asked)
 {
     if (TForm_PITWindow* window = singleWindow()) {
         QPointer<QWidget> active = QApplication::activeWindow();
         ShowPITWindow(window, false);
-        if (QuerySaveChanges(window->Frame()) == 2) {
+        if (window != Asked && QuerySaveBeforeReplacing(window->Frame()) == 2) {
             if (active)
                 active->activateWindow();
             return nullptr;
@@ -130,10 +131,10 @@ TForm_PITWindow* ShowPITWindow(TForm_PITWindow* Window, bool NoShow)
     return Window;
 }
 
-TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
+TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName, const TForm_PITWindow* Asked)
 {
     const bool made = !singleWindow();
-    QPointer<TForm_PITWindow> window = bringUpSingleWindow();
+    QPointer<TForm_PITWindow> window = bringUpSingleWindow(Asked);
     if (!window)
         return nullptr;
     TWaitCursor wait;
@@ -160,7 +161,7 @@ TForm_PITWindow* OpenDataFileInPITWindow(const QString& FileName)
 
 TForm_PITWindow* OpenBeginDataInPITWindow(TStringList& Lines)
 {
-    QPointer<TForm_PITWindow> window = bringUpSingleWindow();
+    QPointer<TForm_PITWindow> window = bringUpSingleWindow(nullptr);
     if (!window)
         return nullptr;
     TWaitCursor wait;
@@ -190,7 +191,7 @@ void TForm_PITWindow::ChooseAndOpenFile()
     QAction* open = Frame().Command(u"menu_Open"_s);
     if (!open || !open->isEnabled() || !open->isVisible())
         return;
-    if (!Frame().EditorsCanClose() || QuerySaveChanges(Frame()) == 2)
+    if (!Frame().EditorsCanClose() || QuerySaveBeforeReplacing(Frame()) == 2)
         return;
     TPITWindowServices& services = PITWindowServices();
     bool useFileDialog = !services.ChooseSavedForms;
@@ -205,14 +206,14 @@ void TForm_PITWindow::ChooseAndOpenFile()
     if (file.isEmpty())
         return;
     Frame().Controller().SetCalcAllErrors(false);
-    OpenFile(file);
+    OpenFile(file, true);
 }
 
-void TForm_PITWindow::OpenFile(const QString& FileName)
+void TForm_PITWindow::OpenFile(const QString& FileName, bool Asked)
 {
     // Only this year's data files are edited; any other kind is shown for reading.
     if (!hasDataExtension(FileName)) {
-        if (TForm_PITWindow* window = OpenDataFileInPITWindow(FileName))
+        if (TForm_PITWindow* window = OpenDataFileInPITWindow(FileName, Asked ? this : nullptr))
             window->SetReadOnly(true);
         return;
     }
@@ -222,7 +223,7 @@ void TForm_PITWindow::OpenFile(const QString& FileName)
     SetReadOnly(false);
     bool ok = false;
     try {
-        ok = Frame().Controller().OpenDataFile(FileName, false);
+        ok = Frame().Controller().OpenDataFile(FileName, Asked);
     } catch (const std::exception& e) {
         showLoadError(e);
     }
@@ -269,12 +270,12 @@ void TForm_PITWindow::FormulWindowFrameMenuHistory1HistClick(const QString& Capt
 
 void TForm_PITWindow::FormulWindowFrameMenuHistory1AllHistClick()
 {
-    if (!Frame().EditorsCanClose() || QuerySaveChanges(Frame()) == 2)
+    if (!Frame().EditorsCanClose() || QuerySaveBeforeReplacing(Frame()) == 2)
         return;
     auto* history = Frame().findChild<TMenuHistory*>();
     QString entry;
     if (history && history->ShowAllHistory(entry) && !entry.isEmpty())
-        OpenFile(entry);
+        OpenFile(entry, true);
 }
 
 // --- Saving ---------------------------------------------------------------------------------------------------

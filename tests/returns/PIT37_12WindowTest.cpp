@@ -595,10 +595,10 @@ TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
     EXPECT_TRUE(field(u"115"_s)->GetAmount().isZero());
 }
 
-// 37 typed over and then emptied goes back to what is computed at once, its dependants
-// with it, and is saved so. By hand: 35 = 52 340,00, costs 1 302,00: 37 = 51 038,00;
-// advances 39 = 6 000.
-TEST_F(Pit37Window, AComputedPositionTypedOverThenEmptiedIsComputedAgainAndSavedSo)
+// 37 emptied, straight over what is computed or over a value typed there, goes back to what
+// is computed at once, its dependants with it, and is saved so, however it was emptied. By
+// hand: 35 = 52 340,00, costs 1 302,00: 37 = 51 038,00; advances 39 = 6 000: 115 = 0.
+TEST_F(Pit37Window, AComputedPositionEmptiedAnyWayIsComputedAgainAndSavedSo)
 {
     const QString file = root.filePath(u"zeznanie.ZEFO2007NG"_s);
     SetSaveFileChooser([&](const TSaveFileRequest&) { return std::optional<QString>(file); });
@@ -615,22 +615,51 @@ TEST_F(Pit37Window, AComputedPositionTypedOverThenEmptiedIsComputedAgainAndSaved
     for (const char* n : shown)
         computed.push_back(field(QString::fromLatin1(n))->GetValueText());
     ASSERT_EQ(field(u"37"_s)->GetAmount(), Currency::fromDouble(51038));
+    ASSERT_TRUE(field(u"115"_s)->GetAmount().isZero());
 
-    goTo(u"37"_s);
-    ASSERT_EQ(edited(), u"37"_s);
-    typeHere(u"1000"_s);
-    tab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field(u"37"_s)->GetAmount() == Currency::fromDouble(1000); }));
-    goTo(u"37"_s);
-    ASSERT_EQ(edited(), u"37"_s);
-    QTest::keyClick(focus(), Qt::Key_End);
-    QTest::keyClick(focus(), Qt::Key_Home, Qt::ShiftModifier);
-    QTest::keyClick(focus(), Qt::Key_Delete);
-    tab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !field(u"37"_s)->GetValueText().isEmpty(); }));
-    for (size_t i = 0; i < std::size(shown); ++i)
-        EXPECT_EQ(field(QString::fromLatin1(shown[i]))->GetValueText(), computed[i]) << shown[i];
-    EXPECT_EQ(panelRow(frame(), u"Zawartość pola jest niezgodna z obliczoną kwotą !"_s), -1);
+    // The editor opens with the value selected.
+    const struct {
+        const char* Name;
+        std::function<void(QWidget*)> Empty;
+    } ways[] = {
+        {"Delete",
+         [](QWidget* W) {
+             QTest::keyClick(W, Qt::Key_End);
+             QTest::keyClick(W, Qt::Key_Home, Qt::ShiftModifier);
+             QTest::keyClick(W, Qt::Key_Delete);
+         }},
+        {"Backspace", [](QWidget* W) { QTest::keyClick(W, Qt::Key_Backspace); }},
+        {"a blank", [](QWidget* W) { QTest::keyClick(W, Qt::Key_Space); }},
+        {"blanks", [](QWidget* W) { QTest::keyClicks(W, u"   "_s); }},
+        {"Ctrl+X", [](QWidget* W) { QTest::keyClick(W, Qt::Key_X, Qt::ControlModifier); }},
+        {"a paste of blanks",
+         [](QWidget* W) {
+             QGuiApplication::clipboard()->setText(u"  "_s);
+             QTest::keyClick(W, Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    for (const auto& way : ways) {
+        for (const bool typedOver : {false, true}) {
+            SCOPED_TRACE(std::string(way.Name) + (typedOver ? " over 1000 typed" : " over the computed value"));
+            if (typedOver) {
+                goTo(u"37"_s);
+                ASSERT_EQ(edited(), u"37"_s);
+                typeHere(u"1000"_s);
+                tab();
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return field(u"37"_s)->GetAmount() == Currency::fromDouble(1000); }));
+            }
+            goTo(u"37"_s);
+            ASSERT_EQ(edited(), u"37"_s);
+            way.Empty(focus());
+            tab();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return edited() != u"37"_s; }));
+            for (size_t i = 0; i < std::size(shown); ++i)
+                EXPECT_EQ(field(QString::fromLatin1(shown[i]))->GetValueText(), computed[i]) << shown[i];
+            EXPECT_TRUE(field(u"37"_s)->GetFormula().isEmpty()) << field(u"37"_s)->GetFormula().toStdString();
+            EXPECT_EQ(panelRow(frame(), u"Zawartość pola jest niezgodna z obliczoną kwotą !"_s), -1);
+        }
+    }
 
     answers->enqueue(Questions::Button::Yes);
     ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
@@ -638,6 +667,7 @@ TEST_F(Pit37Window, AComputedPositionTypedOverThenEmptiedIsComputedAgainAndSaved
     openWindow({}, file);
     for (size_t i = 0; i < std::size(shown); ++i)
         EXPECT_EQ(field(QString::fromLatin1(shown[i]))->GetValueText(), computed[i]) << shown[i];
+    EXPECT_TRUE(field(u"37"_s)->GetFormula().isEmpty());
 }
 
 // The editor with the markers under it (its tool bar), in the view's viewport.

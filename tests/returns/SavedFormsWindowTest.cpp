@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "../ScopedHook.h"
 #include "../shell/WindowSteps.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulData.h"
@@ -26,12 +28,16 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UFolders.h"
+#include "foundation/controls/UMenuHistory.h"
+#include "foundation/controls/UniversalListBox_Form.h"
+#include "formview/DocumentWindowHooks.h"
 #include "platform/Codec1250.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/USaveSet.h"
 #include "pitwindow/PITWindow_Form.h"
 #include "options/UFolderDialog.h"
 #include "docwindow/UFormulWindowController.h"
@@ -199,6 +205,99 @@ TEST_F(SavedFormsWindow, SavedSetsAreFoundByTheTaxpayersName)
     EXPECT_TRUE(index.contains(u"|2006\\kopia.ZEFO2007NG=kopia"_s)) << qPrintable(index);
     EXPECT_FALSE(index.contains(u"|a.ZEFO2007NG"_s)) << qPrintable(index);
     EXPECT_EQ(frame().DataFileName(), folder + u"a korekta.ZEFO2007NG"_s);
+}
+
+// A changed set let go at the save question ("Nie") before an action that is then not carried
+// out stays unsaved: closing the window asks again, and "Nowy" asks before its wizard.
+TEST_F(SavedFormsWindow, ASetLetGoForAnActionNotCarriedOutIsStillAskedAbout)
+{
+    TStringList lines;
+    lines.AddStrings(pit37(u"44051401359"_s, u"KOWALSKI"_s, u"JAN"_s));
+    ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+    frame().SetSetChanged(false);
+    frame().DoChangeFormuls();
+    window->UpdatePanels();
+    // The advances typed into 39.
+    QComboBox* box = frame().FieldBox();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), u"39"_s);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), u"6000"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    TFormulField* advances = frame().Controller().GetDocument(0)->FindField(u"39"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return advances->GetAmount() == Currency::fromDouble(6000); }));
+    ASSERT_TRUE(IsSetChanged(frame()));
+
+    const QString gone = folder + u"Nie ma.ZEFO2007NG"_s;
+    ApliParams()->AddHistory(gone);
+    frame().RefreshRecentFiles();
+    TMenuHistory* history = frame().MenuHistory();
+    QAction* recent = history->Items().value(0);
+    ASSERT_NE(recent, nullptr);
+    QAction* all = history->findChild<QAction*>(history->objectName() + u'W');
+    ASSERT_NE(all, nullptr);
+    bool printCloses = true;
+    const ScopedHook printHook(PrintWindowHook().CanClose, [&](QWidget*) { return printCloses; });
+
+    const QString question = u"Czy zapisać zmienione dane w formularzach ?"_s;
+    const struct {
+        const char* Name;
+        std::function<void()> Act;
+    } paths[] = {
+        {"Otwórz, then Zamknij in its chooser",
+         [&] {
+             whenModal<TForm_WyborFormularza>([](TForm_WyborFormularza* d) { d->BitBtn4->click(); });
+             ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Open"_s));
+         }},
+        {"a recent file that is gone", [&] { recent->trigger(); }},
+        {"the list of all recent files, cancelled",
+         [&] {
+             whenModal<TForm_UniversalListBox>([](TForm_UniversalListBox* d) { d->b_Cancel->click(); });
+             all->trigger();
+         }},
+        {"the print window's own cancel",
+         [&] {
+             printCloses = false;
+             recent->trigger();
+             printCloses = true;
+         }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.Name);
+        const size_t asked = answers->asked().size();
+        answers->enqueue(Questions::Button::No);
+        path.Act();
+        ASSERT_GT(answers->asked().size(), asked);
+        EXPECT_EQ(answers->asked()[asked].question.text, question);
+        EXPECT_EQ(answers->pending(), 0);
+        ASSERT_EQ(frame().Controller().DocumentCount(), 1);
+        EXPECT_EQ(advances->GetAmount(), Currency::fromDouble(6000));
+        EXPECT_TRUE(IsSetChanged(frame()));
+
+        // Closed (Alt+F4), the window asks; "Anuluj" keeps it.
+        const size_t beforeClose = answers->asked().size();
+        answers->enqueue(Questions::Button::Cancel);
+        window->windowHandle()->close();
+        ASSERT_EQ(answers->asked().size(), beforeClose + 1);
+        EXPECT_EQ(answers->asked().back().question.text, question);
+        ASSERT_FALSE(window.isNull());
+    }
+
+    // "Nowy" asks before its wizard; "Anuluj" runs none.
+    int wizards = 0;
+    PITWindowServices().RunNewReturnWizard = [&](TForm_PITWindow*, TDocumentList*, bool, bool&, bool&, bool&,
+                                                 bool&, bool&, bool&, TStringList*) {
+        ++wizards;
+        return false;
+    };
+    const size_t asked = answers->asked().size();
+    answers->enqueue(Questions::Button::Cancel);
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_New"_s));
+    ASSERT_EQ(answers->asked().size(), asked + 1);
+    EXPECT_EQ(answers->asked().back().question.text, question);
+    EXPECT_EQ(wizards, 0);
 }
 
 } // namespace

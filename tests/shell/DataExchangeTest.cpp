@@ -211,6 +211,25 @@ TEST_F(DataExchangeTest, ImportFromAClipboardWithoutASetChangesNothing)
     EXPECT_EQ(valuesOf(frame()), before);
 }
 
+// A set of a form this program does not know gives no document: it is refused as a foreign
+// text is, and the set open stays as it was, its changes unsaved.
+TEST_F(DataExchangeTest, AClipboardSetOfAnUnknownFormIsRefusedAndTheSetStays)
+{
+    fillSet();
+    frame().SetSetChanged(true);
+    const QStringList before = valuesOf(frame());
+    const int tabs = frame().TabCount();
+    QGuiApplication::clipboard()->setText(
+        u"ZEFO2006NG_1_1\r\n[BEGINDATA]\r\n[Files]\r\nProjectSymbol=NIEZNANY_1\r\n"
+        u"ProjectFileName=NIEZNANY_1.AFDef\r\n[PARAM]\r\nID=obcy\r\n[FormulData]\r\n10=5\r\n[ENDDATA]"_s);
+    answers->enqueue(Questions::Button::No);   // the changed set need not be saved
+    frame().Command(u"menu_ImportClipboard"_s)->trigger();
+    EXPECT_TRUE(wasAsked(*answers, u"Dane w schowku nie są przeznaczone dla tego programu !"_s));
+    EXPECT_EQ(valuesOf(frame()), before);
+    EXPECT_EQ(frame().TabCount(), tabs);
+    EXPECT_TRUE(IsSetChanged(frame()));
+}
+
 // --- One document's values ------------------------------------------------------------------
 
 TEST_F(DataExchangeTest, CopiedDataPastedIntoAnotherDocumentOfTheFormCarryEveryValue)

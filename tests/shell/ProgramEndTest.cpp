@@ -101,11 +101,25 @@ TEST_F(ProgramEnd, KoniecAsksEveryWindowAndClosesThemAll)
     EXPECT_TRUE(form && second);
     EXPECT_EQ(programEnds, 0);
 
+    // "Nie" in the window made last, then Cancel in the first: nothing closes, and the one
+    // that said "Nie" is still unsaved: its own close asks again.
+    answers->enqueue(Button::No);
+    answers->enqueue(Button::Cancel);
+    ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
+    ASSERT_EQ(answers->asked().size(), 3u);
+    EXPECT_TRUE(RunQueuedEvents());
+    ASSERT_TRUE(form && second);
+    answers->enqueue(Button::Cancel);
+    second->windowHandle()->close();
+    ASSERT_EQ(answers->asked().size(), 4u);
+    EXPECT_EQ(answers->asked()[3].question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
+    EXPECT_TRUE(second);
+
     // "Nie" in both: every window closes without a second question, and the program ends.
     answers->enqueue(Button::No);
     answers->enqueue(Button::No);
     ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Exit"_s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull() && second.isNull(); }));
-    EXPECT_EQ(answers->asked().size(), 3u);
+    EXPECT_EQ(answers->asked().size(), 6u);
     EXPECT_EQ(programEnds, 1);
 }

@@ -64,6 +64,7 @@ public:
     void DoChangeFormuls() override { ++changeFormuls; }
     void SetSavingAs(bool Value) override { savingAsSeen |= Value; savingAs = Value; }
     void StopProgramUpdate() override { ++updateStops; }
+    bool PrintWindowCanClose() override { return printCloses; }
 
     bool anyChanged() const
     {
@@ -77,7 +78,7 @@ public:
     QString fileName;
     bool saving = false, setChanged = true, noSave = false, readOnly = false, editorsEnd = true;
     int beforeSave = 0, afterSave = 0, updateStops = 0, changeFormuls = 0;
-    bool savingAs = false, savingAsSeen = false;
+    bool savingAs = false, savingAsSeen = false, printCloses = true;
     std::function<void(QString&)> makeFileName;
 };
 
@@ -333,6 +334,35 @@ TEST_F(SaveSetTest, QuestionBeforeClosing)
     window.readOnly = true;
     EXPECT_TRUE(CanCloseWindow(window));
     EXPECT_EQ(answers->asked().size(), 3u);
+}
+
+// "Nie" gives the changes up only when the documents then go: not when the print window
+// keeps them open, and never before an action that may still not replace them.
+TEST_F(SaveSetTest, NoGivesTheChangesUpOnlyWhenTheDocumentsGo)
+{
+    const struct {
+        const char* Name;
+        int (*Query)(TSaveSetHost&);
+        bool PrintCloses;
+        int Answer;
+        bool Changed;
+    } cases[] = {
+        {"closing", QuerySaveChanges, true, 7, false},
+        {"closing, the print window staying", QuerySaveChanges, false, 2, true},
+        {"replacing", QuerySaveBeforeReplacing, true, 7, true},
+        {"replacing, the print window staying", QuerySaveBeforeReplacing, false, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        doc->SetChanged(true);
+        window.setChanged = false;
+        window.printCloses = c.PrintCloses;
+        answers->enqueue(Button::No);
+        EXPECT_EQ(c.Query(window), c.Answer);
+        EXPECT_EQ(answers->pending(), 0);
+        EXPECT_EQ(IsSetChanged(window), c.Changed);
+        EXPECT_EQ(doc->Changed(), c.Changed);
+    }
 }
 
 TEST_F(SaveSetTest, WithNoFolderSetTheSaveDialogStartsInTheDocumentsFolder)
