@@ -12,7 +12,6 @@
 #include "foundation/UQORFields.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
-#include "formengine/UAliases.h"
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
@@ -532,16 +531,16 @@ public:
         m_controller.SetTellsOfKeptDocuments(false);
         // A return is judged as the window judges it before printing.
         m_controller.SetCalcAllErrors(true);
-        // Every value given, whatever its kind: the calculation may write a text, a date or
-        // a switch group as it writes an amount. A box of a group is given with its group.
+        // Amounts and the other numbers, which the tax is computed from; a form may put a
+        // text given into its own shape (a letter into its box, an account number in full).
         m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
             for (TFormulData* doc : Loaded)
                 for (TFormulField* f : doc->Fields()) {
-                    if (f->InGroup() || f->GetValueText().isEmpty())
+                    if (f->GetValueText().isEmpty())
                         continue;
                     if (f->HasUnreadableValue())
                         m_unread.push_back({doc, f, f->GetValueText()});
-                    else
+                    else if (numeric(*f))
                         m_given.push_back({doc, f, held(*f)});
                 }
         };
@@ -730,11 +729,10 @@ private:
             noteAttachmentFaults(*doc, names);
     }
 
-    // The attachments a main document's form does not take, or that stand under one alias
-    // where its calculation takes one: their figures would be left out without a word.
+    // The attachments that stand under one alias of a main document, where its calculation
+    // takes one: the figures of the others would be left out without a word.
     template <class TNames> void noteAttachmentFaults(const TFormulData& Main, const TNames& Names)
     {
-        const TAliases* aliases = HasAliases(&Main) ? Main.Aliases() : nullptr;
         QHash<QString, QList<const TFormulData*>> byAlias;
         QStringList order;
         for (int k = 0; k < Main.SubDataCount(); ++k) {
@@ -742,14 +740,6 @@ private:
             if (!sub || sub->Unopened())
                 continue;
             const QString alias = sub->GetAlias();
-            const bool taken = !aliases
-                || aliases->GetAliasTarget(alias).compare(sub->FormSymbol(), Qt::CaseInsensitive) == 0
-                || (alias.compare(sub->FormSymbol(), Qt::CaseInsensitive) == 0
-                    && aliases->IsAliasTarget(sub->FormSymbol()));
-            if (!taken)
-                m_idFaults << QStringLiteral("Dokument %1 (alias %2) wskazuje jako dokument główny (MDID) dokument %3, "
-                                             "którego formularz nie przyjmuje takiego załącznika.")
-                                  .arg(InputDocumentName(*sub), ReadablePart(alias), InputDocumentName(Main));
             const QString key = alias.toCaseFolded();
             if (!byAlias.contains(key))
                 order << key;

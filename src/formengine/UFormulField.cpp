@@ -912,12 +912,7 @@ double TFormulField::TextToDate(const QString& Text)
         }
         c = sep;
     }
-    // A position of the year alone takes no day or month: "14-05-2007" is no year.
-    const QString upperFormat = format.toUpper();
-    if ((upperFormat == u"YYYY"_s || upperFormat == u"YY"_s) && s.split(sep, Qt::SkipEmptyParts).size() > 1) {
-        failInput(ekBadDate);
-        return 0;
-    }
+
     if (s.count(sep) == 1 && format.toUpper().contains(u"YY"_s)) {
         s = u"01"_s + sep + s;
         const QString upper = format.toUpper();

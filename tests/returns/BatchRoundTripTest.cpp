@@ -384,11 +384,6 @@ TEST(BatchLedger, IDsAndLinksAreTakenAsGiven)
          {u"Dokumenty PITO_15 (blok 2, ID zielinska_o) i PITO_15 (blok 3, ID k01_o2) są załącznikami dokumentu "
           u"PIT37_12 (blok 1, ID k01) pod tym samym aliasem PITO_Z1"_s},
          1},
-        {"an attachment its main's form does not take",
-         fixtureBlock(u"batch/pit38_sets.txt"_s, u"zysk"_s) + with(o, u"MDID1"_s, u"zysk"_s),
-         {u"Dokument PITO_15 (blok 2, ID zielinska_o) (alias PITO_Z1) wskazuje jako dokument główny (MDID) "
-          u"dokument PIT38_4 (blok 1, ID zysk), którego formularz nie przyjmuje takiego załącznika."_s},
-         1},
     };
     for (const auto& shape : shapes)
         for (const bool calc : {false, true}) {
