@@ -391,17 +391,20 @@ TEST(BatchLedger, IDsAndLinksAreTakenAsGiven)
             SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
             const QString in = written(dir, u"in.txt"_s, shape.input);
             const TRun run = runProgram(in, calc);
-            if (!calc)
+            if (!calc) {
                 EXPECT_EQ(run.exitCode, shape.status) << run.errors.toStdString();
+            }
             for (const QString& told : shape.told)
                 EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
             EXPECT_EQ(runProgram(in, calc).output, run.output);
             // The ID and link lines come back as given.
             const QList<TBlock> given = blocksOf(shape.input), got = blocksOf(textLines(run.output));
             ASSERT_EQ(got.size(), given.size());
-            for (qsizetype b = 0; b < given.size(); ++b)
-                if (lineOf(shape.input, u"ID="_s) >= 0)
+            for (qsizetype b = 0; b < given.size(); ++b) {
+                if (lineOf(shape.input, u"ID="_s) >= 0) {
                     EXPECT_EQ(got[b].MainIDs, given[b].MainIDs);
+                }
+            }
             for (const QString& ldid : shape.input.filter(u"LDID"_s))
                 EXPECT_TRUE(textLines(run.output).contains(ldid)) << qPrintable(ldid);
         }
