@@ -1325,7 +1325,6 @@ void InstallPIT36_12Module(TReturnModuleDef& Def)
     Def.SetScan = ScanPit36Set;
     Def.FieldProcFacts = fieldProcFacts;
     Def.MakePopupFrame = CreateKosztySPFrame;
-    Def.MakePopupFields = [](TFormulData* Doc) { MakeKosztySPFields(Doc, 2); };
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres36"_s] = CzyAdres36;
     procs[u"CzyAdres36M"_s] = CzyAdres36M;

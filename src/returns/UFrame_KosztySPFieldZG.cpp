@@ -72,11 +72,6 @@ void TFrame_KosztySPFieldZG::StoreIncome()
     income->SetAdderData(adder);
 }
 
-void MakeKosztySPFieldsZG(TFormulData* Doc)
-{
-    MakeKosztySPFields(Doc, 1);
-}
-
 QWidget* CreateKosztySPFrameZG(QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
                                TFormulEditManager* Manager)
 {
