@@ -1,5 +1,4 @@
 #pragma once
-#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -44,8 +43,5 @@ public:
 
 private:
     const TErrorRec& At(int i) const;
-    void Reindex();
     std::vector<std::unique_ptr<TErrorRec>> m_items;
-    // Where each text stands, for each of its types: a stored set may hold a great many.
-    QMultiHash<QString, int> m_byText;
 };

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
-#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 
@@ -144,14 +143,12 @@ std::shared_ptr<TFastStringList> acquireContent(const QString& fileName)
 
 bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
-// Opened as the reader opens a file; a name that is no regular file is never waited on.
-int openFile(const QString& name, int flags)
+int openFile(const QByteArray& path, int flags)
 {
-    FileReadResult result;
-    const int fd = OpenNamedFile(name, result, flags);
-    if (result.fault == ReadFault::NotAFile)
-        throw EQORError(result.faultText(name));
-    errno = result.error;
+    int fd;
+    do {
+        fd = ::open(path.constData(), flags | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
@@ -264,7 +261,7 @@ bool TFastMemIniFile::LockForRead()
     const QByteArray path = QFile::encodeName(m_fileName);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const int fd = openFile(m_fileName, O_RDONLY);
+        const int fd = openFile(path, O_RDONLY);
         if (fd < 0 && isMissing(errno)) {
             ++LockCount;
             return true;
@@ -285,7 +282,7 @@ bool TFastMemIniFile::LockForWrite()
     const QByteArray path = QFile::encodeName(m_fileName);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        int fd = openFile(m_fileName, O_RDWR);
+        int fd = openFile(path, O_RDWR);
         if (fd < 0 && isMissing(errno)) {
             const QString folder = QFileInfo(m_fileName).absolutePath();
             if (!MakePrivateFolder(folder)) {
@@ -295,7 +292,7 @@ bool TFastMemIniFile::LockForWrite()
             }
             // The date of the new empty file is not recorded: whatever the content
             // held came from a file that is gone, so the sync must reload.
-            fd = openFile(m_fileName, O_RDWR | O_CREAT);
+            fd = openFile(path, O_RDWR | O_CREAT);
         }
         if ((LockStream = lockOpened(fd, path, FileLock::Mode::Exclusive))) {
             ++LockCount;
