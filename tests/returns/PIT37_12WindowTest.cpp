@@ -1664,7 +1664,9 @@ TEST_F(Pit37SlipWindow, TheAmountTypedIntoTheSlipStaysThroughPrintingSavingAndOp
     EXPECT_EQ(at(u"5"_s)->GetValueText(), u"1 234,56"_s);
 
     QPointer<TFormulData> printed;
-    ScopedHook printing{PrintWindowHook(), TPrintWindowHooks{[&](QWidget*, TFormulData* D) { printed = D; }}};
+    TPrintWindowHooks showOnly;
+    showOnly.Show = [&](QWidget*, TFormulData* D) { printed = D; };
+    ScopedHook printing{PrintWindowHook(), showOnly};
     answers->setFallback(Questions::Button::No);   // the errors found: print all the same
     show(doc);
     PressKey(Qt::Key_P, Qt::ControlModifier);
