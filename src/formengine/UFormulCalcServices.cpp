@@ -798,9 +798,7 @@ Currency TPITFormulCalc::ParseAmountText(const QString& Text, int& Code) const
 
 long double TPITFormulCalc::CalcTax(int Year, Currency Income)
 {
-    const long double tax = Tax(Year, Income);
-    m_TaxStatus = LastTaxStatus();
-    return tax;
+    return Tax(Year, Income, m_TaxStatus);
 }
 
 int CompareFloat(long double A, long double B)

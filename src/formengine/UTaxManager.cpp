@@ -27,7 +27,6 @@ const char kScaleText[] =
 constexpr int kMaxBrackets = 20;
 
 TTaxManager* g_taxManager = nullptr;
-int g_lastTaxStatus = 0;
 
 }
 
@@ -97,14 +96,9 @@ TTaxManager& TaxManager()
     return *g_taxManager;
 }
 
-long double Tax(int Year, Currency Income)
+long double Tax(int Year, Currency Income, int& Status)
 {
-    return TaxManager().CalcTax(Year, g_lastTaxStatus, Income);
-}
-
-int LastTaxStatus()
-{
-    return g_lastTaxStatus;
+    return TaxManager().CalcTax(Year, Status, Income);
 }
 
 int CompareCurrency(Currency A, Currency B)

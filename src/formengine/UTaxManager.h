@@ -32,9 +32,8 @@ private:
 // The shared scale, made on first use and freed with the auto-free list.
 TTaxManager& TaxManager();
 
-// Tax by the shared scale; the status of the call is kept for LastTaxStatus().
-long double Tax(int Year, Currency Income);
-int LastTaxStatus();
+// Tax by the shared scale; Status as TTaxManager::CalcTax gives it.
+long double Tax(int Year, Currency Income, int& Status);
 
 // 0 when A and B differ by less than 1e-7 zloty, -1 when A is below B, else 1.
 int CompareCurrency(Currency A, Currency B);

@@ -13,19 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-quint16& BRFormYear()
-{
-    static quint16 year = 0;
-    return year;
-}
-
-QStringList& BRFormSymbols()
-{
-    static QStringList symbols;
-    return symbols;
-}
-
-TForm_PodatFormulList::TForm_PodatFormulList(QWidget* Owner) : TBRTaxpayerChooser(Owner)
+TForm_PodatFormulList::TForm_PodatFormulList(quint16 Year, const QStringList& Symbols, QWidget* Owner)
+    : TBRTaxpayerChooser(Owner), FFormYear(Year), FFormSymbolsOffered(Symbols)
 {
     setObjectName(u"Form_PodatFormulList"_s);
     l_Szukaj->setText(u"Szukaj podatnika"_s);
@@ -55,8 +44,8 @@ void TForm_PodatFormulList::LoadFormsOfTaxpayer()
     FFormLines.clear();
     FFormSymbols.clear();
     if (SelectedTaxpayerIndex() >= 0) {
-        AddYearForms(BRFormYear() - 1);
-        AddYearForms(BRFormYear());
+        AddYearForms(FFormYear - 1);
+        AddYearForms(FFormYear);
     }
     FilterForms();
 }
@@ -67,7 +56,7 @@ void TForm_PodatFormulList::AddYearForms(int Year)
     if (taxpayerDir.isEmpty())
         return;
     const QString yearDir = BRFileName(taxpayerDir, u"ROK"_s + QString::number(Year)) + u'/';
-    for (const QString& symbol : BRFormSymbols())
+    for (const QString& symbol : FFormSymbolsOffered)
         for (const QString& line : ReadBRSection(yearDir, u"DANEFORM.FRI"_s, symbol)) {
             FFormLines.append(QString::number(Year) + line);
             FFormSymbols.append(symbol);

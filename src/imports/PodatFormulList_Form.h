@@ -4,17 +4,13 @@
 
 #include "imports/PodatList_Form.h"
 
-// The year and the form symbols the next form chooser offers; kept from the last call.
-quint16& BRFormYear();
-QStringList& BRFormSymbols();
-
 // "Wybór formularza z Biura Rachunkowego QOR": the taxpayers of the accounting-office data
-// folder above, the forms saved for the one selected below (the year before BRFormYear()
-// first, then that year; only the symbols of BRFormSymbols()).
+// folder above, the forms saved for the one selected below (the year before Year first,
+// then Year; only the sections named in Symbols, in their order).
 class TForm_PodatFormulList : public TBRTaxpayerChooser {
     Q_OBJECT
 public:
-    explicit TForm_PodatFormulList(QWidget* Owner = nullptr);
+    TForm_PodatFormulList(quint16 Year, const QStringList& Symbols, QWidget* Owner = nullptr);
     ~TForm_PodatFormulList() override;
 
     // One line per form offered: the four-digit year, then the line of "DANEFORM.FRI"
@@ -35,4 +31,8 @@ protected:
     void LoadLowerList() override { LoadFormsOfTaxpayer(); }
     void FilterLowerList() override { FilterForms(); }
     void showEvent(QShowEvent* Event) override;
+
+private:
+    const quint16 FFormYear;
+    const QStringList FFormSymbolsOffered;
 };

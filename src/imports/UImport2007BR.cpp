@@ -74,9 +74,7 @@ QStringList formFields(const QStringList& Lines)
 
 bool ChooseBRForm(TResultWyborFormularzaBR& Choice, quint16 Year, const QStringList& Symbols, QWidget* Owner)
 {
-    TForm_PodatFormulList chooser(Owner);
-    BRFormYear() = Year;
-    BRFormSymbols() = Symbols;
+    TForm_PodatFormulList chooser(Year, Symbols, Owner);
     chooser.setWindowTitle(u"Wybór formularza z Biura Rachunkowego QOR"_s);
     chooser.SelectTaxpayer(Choice.TaxpayerIndex);
     TBRTaxpayerChooser::SelectRow(chooser.ListBox2, Choice.FormIndex);

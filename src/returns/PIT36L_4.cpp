@@ -14,8 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-int Pit36LCalcContext = 0;
-
 namespace {
 
 const QString kOwnAlias = u"PIT36L_4"_s;
@@ -271,8 +269,8 @@ void EntryPIT36L(int FieldNo, int, TPITFormulCalc* Calc)
 void CheckHeaderPIT36L(int N, TPolaFormulPIT36l_4* C)
 {
     if (N == 0)
-        Pit36LCalcContext = GetCalcContextFlags(C);
-    if (Pit36LCalcContext == 0) {
+        C->CalcContext = GetCalcContextFlags(C);
+    if (C->CalcContext == 0) {
         if (N == 1)
             nipRule(C);
         else if (N == 5)

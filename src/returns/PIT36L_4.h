@@ -41,10 +41,9 @@ public:
     // The present copies in number order; a gap in the numbering drops none of them.
     QStringList PitBAliases;
     QStringList PitZGAliases;
+    // The calculation context of this return's whole-form pass.
+    int CalcContext = 0;
 };
-
-// The calculation context of the whole-form pass, shared by every PIT-36L.
-extern int Pit36LCalcContext;
 
 void ScanSetPIT36L(TPITFormulCalc* Calc);
 void EntryPIT36L(int FieldNo, int FocusedNo, TPITFormulCalc* Calc);

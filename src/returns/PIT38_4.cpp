@@ -26,10 +26,6 @@ constexpr int kPitZGMax = 10;
 // Amounts closer than a thousandth of a zloty count as equal.
 constexpr Currency kTol = Currency::fromRaw(10);
 
-// Set at the start of every whole-form pass: the manager is attaching a form, so the
-// identification fields are left as they are.
-int AttachingFlag = 0;
-
 TPolaFormulPIT38_4* pit38Of(TPITFormulCalc* Calc)
 {
     return dynamic_cast<TPolaFormulPIT38_4*>(Calc);
@@ -420,8 +416,8 @@ void CalcPIT38(int FieldNo, int FocusedNo, TPITFormulCalc* Calc)
         return;
     const TRek X{C};
     if (FieldNo == 0)
-        AttachingFlag = GetCalcContextFlags(C);
-    if (FieldNo == 5 && AttachingFlag == 0)
+        C->CalcContext = GetCalcContextFlags(C);
+    if (FieldNo == 5 && C->CalcContext == 0)
         officeRule(X);
     checkRules(FieldNo, X);
     calculation(FieldNo, FocusedNo, X);

@@ -32,6 +32,9 @@ public:
     // The numbers of the present PIT/ZG attachments, in order; a gap in the
     // numbering drops none of them.
     QList<int> PitZGNumbers;
+    // The calculation context of this return's whole-form pass: attaching a form leaves
+    // the identification fields as they are.
+    int CalcContext = 0;
 };
 
 void ScanPit38Set(TPITFormulCalc* Calc);

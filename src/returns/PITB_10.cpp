@@ -17,10 +17,6 @@ namespace {
 // Currency units, ten of them.
 constexpr Currency kTol = Currency::fromRaw(10);
 
-// The share amount the user is editing while its percentage is empty; one for
-// every PIT/B, set again at the start of each pass.
-int LastShareEntry = 0;
-
 const QList<int> kRevenues{11, 17, 26, 37, 48};
 const QList<int> kCosts{12, 18, 28, 39, 50};
 
@@ -342,11 +338,11 @@ void CalcPITB(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc)
             const TFormulField* f = C->FieldByNumber(N);
             return f ? f->GetNumber() : 0;
         };
-        LastShareEntry = 0;
+        C->LastShareEntry = 0;
         if ((E == 26 || E == 37 || E == 48) && storedShare(E - 5) == 0)
-            LastShareEntry = E;
+            C->LastShareEntry = E;
         if ((E == 28 || E == 39 || E == 50) && storedShare(E - 7) == 0)
-            LastShareEntry = E;
+            C->LastShareEntry = E;
         return;
     }
     if (F >= 1 && F <= 6 && !X.Parent() && C->FinalCheck() && (X.T(F).trimmed().isEmpty() || X.T(F) == u"0"_s)) {
@@ -382,9 +378,9 @@ void CalcPITB(int FieldNo, int EditedFieldNo, TPITFormulCalc* Calc)
     case 32:
     case 43: {
         long double share = C->GetNumber(F);
-        if (share == 0 && (LastShareEntry == F + 5 || LastShareEntry == F + 7)
-            && !X.A(LastShareEntry - 1).isZero()) {
-            share = X.A(LastShareEntry).toLongDouble() / X.A(LastShareEntry - 1).toLongDouble() * 100;
+        const int entry = C->LastShareEntry;
+        if (share == 0 && (entry == F + 5 || entry == F + 7) && !X.A(entry - 1).isZero()) {
+            share = X.A(entry).toLongDouble() / X.A(entry - 1).toLongDouble() * 100;
             C->SetResultNumber(share);
         }
         if (share > 100)

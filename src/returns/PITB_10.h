@@ -28,6 +28,9 @@ public:
     bool IsTaxpayersFirst = false;
     bool IsSpousesFirst = false;
     int Number = 0;
+    // The share amount typed in this pass while its percentage is empty; set at the
+    // start of each pass.
+    int LastShareEntry = 0;
 
     // The parent return's alias for the current kind; empty without one.
     QString ParentAlias() const;

@@ -37,8 +37,6 @@ const QString kChangeFolderHint = u"Mozna zmienić folder z plikami formularzy."
 const QString kFolderCaption = u"Wybór foldera z plikami danych formularzy"_s;
 const QString kWarning = u"Uwaga !"_s;
 
-bool g_anyFileRequested = false;
-
 QPushButton* makeButton(QWidget* Parent, const QString& Name, const QString& Text, const QString& Hint = QString())
 {
     auto* b = new QPushButton(Text, Parent);
@@ -501,12 +499,10 @@ QString& LastTaxpayerKey()
     return key;
 }
 
-bool SavedFormsAnyFileRequested() { return g_anyFileRequested; }
-
-void ChooseSavedForms(QString& FileName, QWidget* Owner)
+void ChooseSavedForms(QString& FileName, bool& AnyFileRequested, QWidget* Owner)
 {
     FileName.clear();
-    g_anyFileRequested = false;
+    AnyFileRequested = false;
     TForm_WyborFormularza chooser(Owner);
     if (!Owner)
         AttachToMainForm(&chooser);
@@ -517,7 +513,7 @@ void ChooseSavedForms(QString& FileName, QWidget* Owner)
         return;
     LastTaxpayerKey() = chooser.GetSelectedTaxpayerKey();
     FileName = chooser.GetSelectedFileName();
-    g_anyFileRequested = chooser.AnyFileRequested;
+    AnyFileRequested = chooser.AnyFileRequested;
 }
 
 // ---- TForm_ZapisFormularza
@@ -598,8 +594,7 @@ void InstallSavedFormsServices()
     TPITWindowServices& services = PITWindowServices();
     services.ChooseSavedForms = [](QWidget* Owner, bool& UseFileDialog) {
         QString file;
-        ChooseSavedForms(file, Owner);
-        UseFileDialog = SavedFormsAnyFileRequested();
+        ChooseSavedForms(file, UseFileDialog, Owner);
         return file;
     };
     services.AskSaveFormsName = [](QWidget* Owner, const QString& DefaultName) {

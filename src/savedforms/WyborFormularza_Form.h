@@ -99,10 +99,9 @@ private:
     bool m_Shown = false;
 };
 
-// Shows the chooser; FileName is the data file chosen (empty when none). Afterwards
-// SavedFormsAnyFileRequested tells whether the user asked for the file dialog.
-void ChooseSavedForms(QString& FileName, QWidget* Owner = nullptr);
-bool SavedFormsAnyFileRequested();
+// Shows the chooser; FileName is the data file chosen (empty when none), AnyFileRequested
+// whether the user asked for the file dialog.
+void ChooseSavedForms(QString& FileName, bool& AnyFileRequested, QWidget* Owner = nullptr);
 // The key of the taxpayer chosen last; the next chooser starts on it.
 QString& LastTaxpayerKey();
 

@@ -7,8 +7,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 Currency money(const char16_t* text) { return *Currency::parse(QStringView(text)); }
-// The tax to four decimals, the precision of every figure below.
-Currency taxOf(int year, const char16_t* income) { return Currency::fromLongDouble(Tax(year, money(income))); }
+// The tax to four decimals, the precision of every figure below, and the status of the call.
+struct Taxed {
+    Currency tax;
+    int status = -1;
+};
+Taxed taxed(int year, const char16_t* income)
+{
+    Taxed t;
+    t.tax = Currency::fromLongDouble(Tax(year, money(income), t.status));
+    return t;
+}
 }
 
 // Figures of the published scales: 2003-2006 19 % less 530,08 / 6 504,48 + 30 % over
@@ -31,14 +40,16 @@ TEST(TaxManager, ScaleOfTheYear)
     };
     for (const auto& c : cases) {
         const QString what = QString::number(c.year) + u' ' + QString::fromUtf16(c.income);
-        EXPECT_EQ(taxOf(c.year, c.income), money(c.tax)) << what.toStdString();
-        EXPECT_EQ(LastTaxStatus(), 0) << what.toStdString();
+        const Taxed t = taxed(c.year, c.income);
+        EXPECT_EQ(t.tax, money(c.tax)) << what.toStdString();
+        EXPECT_EQ(t.status, 0) << what.toStdString();
     }
 }
 
 TEST(TaxManager, FirstGroszAboveTheTaxFreeAmountIsTaxed)
 {
-    const long double tax = Tax(2007, money(u"3 013,37"));
+    int status = -1;
+    const long double tax = Tax(2007, money(u"3 013,37"), status);
     EXPECT_GT(tax, 0.0L);
     EXPECT_LT(tax, 0.001L);
 }
@@ -51,19 +62,21 @@ TEST(TaxManager, HugeIncomeStaysInTheOpenLastBracket)
         {u"999 999 999", u"399 986 099,71"},
         {u"5 000 000 000", u"1 999 986 100,11"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(taxOf(2007, c.income), money(c.tax)) << QString::fromUtf16(c.income).toStdString();
-    EXPECT_EQ(LastTaxStatus(), 0);
+    for (const auto& c : cases) {
+        const Taxed t = taxed(2007, c.income);
+        EXPECT_EQ(t.tax, money(c.tax)) << QString::fromUtf16(c.income).toStdString();
+        EXPECT_EQ(t.status, 0);
+    }
 }
 
 TEST(TaxManager, YearWithoutScaleGivesStatusOne)
 {
     for (const int year : {2002, 2008}) {
-        EXPECT_EQ(Tax(year, money(u"50 000")), 0.0L) << year;
-        EXPECT_EQ(LastTaxStatus(), 1) << year;
+        const Taxed t = taxed(year, u"50 000");
+        EXPECT_EQ(t.tax, Currency()) << year;
+        EXPECT_EQ(t.status, 1) << year;
     }
-    Tax(2007, money(u"50 000"));
-    EXPECT_EQ(LastTaxStatus(), 0);
+    EXPECT_EQ(taxed(2007, u"50 000").status, 0);
 }
 
 TEST(TaxManager, EmptyScaleGivesStatusTwo)

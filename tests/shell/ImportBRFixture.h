@@ -28,8 +28,6 @@ inline void resetOfficeState()
     BRTaxpayerChoice().Clear();
     BRSpouseChoice().Clear();
     LastBRTaxpayerKey().clear();
-    BRFormYear() = 0;
-    BRFormSymbols().clear();
 }
 
 inline void write(const QString& Path, const QString& Text)

@@ -97,9 +97,7 @@ struct RecordingImport : TForm_Import2006BR {
 // those symbols; the two lists of the chooser always describe the same lines.
 TEST_F(ImportBR, TheChooserOffersTheReturnsOfBothYearsTheEarlierFirst)
 {
-    BRFormYear() = 2007;
-    BRFormSymbols() = kFiveReturns;
-    TForm_PodatFormulList chooser;
+    TForm_PodatFormulList chooser(2007, kFiveReturns);
     chooser.show();
     QApplication::setActiveWindow(&chooser);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
@@ -138,6 +136,23 @@ TEST_F(ImportBR, TheChooserOffersTheReturnsOfBothYearsTheEarlierFirst)
         QTest::keyClicks(chooser.e_Szukaj2, search);
         EXPECT_TRUE(QTest::qWaitFor([&] { return texts(chooser.ListBox2) == found; }, 3000)) << search.toStdString();
     }
+}
+
+// A chooser open in one window keeps offering its own year and forms while another
+// window's chooser, for other forms, comes and goes.
+TEST_F(ImportBR, AChooserKeepsItsFormsWhileAnotherWindowChoosesOthers)
+{
+    TForm_PodatFormulList chooser(2007, kFiveReturns);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    TResultWyborFormularzaBR other;
+    whenModal<TForm_PodatFormulList>([](TForm_PodatFormulList* f) { QTest::mouseClick(f->BitBtn4, Qt::LeftButton); });
+    EXPECT_FALSE(ChooseBRForm(other, 2008, {u"PIT5_15"_s, u"PIT5L_3"_s}));
+
+    QApplication::setActiveWindow(&chooser);
+    clickItem(chooser.ListBox, u"0001. Kowalski Jan"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooser.ListBox2->count() > 0; }, 3000));
+    EXPECT_EQ(chooser.FFormSymbols, (QStringList{u"PIT36_10"_s, u"PIT37_10"_s, u"PIT38_3"_s}));
 }
 
 // "OK" names what is missing and keeps the chooser open; the pick names its taxpayer's

@@ -347,13 +347,14 @@ TEST_F(SavedFormsChooser, ChoosingAnyFileRemembersTheTaxpayer)
 {
     threeSets();
     QString file;
+    bool anyFile = false;
     OnModal<TForm_WyborFormularza>([](TForm_WyborFormularza* w) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->ListBox->count() == 2; }));
         w->SelectTaxpayerByKey(u"80020254321_DAVAREDA_JAN"_s);
         QTest::mouseClick(w->Button2, Qt::LeftButton);
     });
-    ChooseSavedForms(file);
-    EXPECT_TRUE(SavedFormsAnyFileRequested());
+    ChooseSavedForms(file, anyFile);
+    EXPECT_TRUE(anyFile);
     EXPECT_EQ(file, folder + u"dav.ZEFO2007NG"_s);
     EXPECT_EQ(LastTaxpayerKey(), u"80020254321_DAVAREDA_JAN"_s);
 
@@ -362,8 +363,8 @@ TEST_F(SavedFormsChooser, ChoosingAnyFileRemembersTheTaxpayer)
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->ListBox2->count() == 1; }));
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    ChooseSavedForms(file);
-    EXPECT_FALSE(SavedFormsAnyFileRequested());
+    ChooseSavedForms(file, anyFile);
+    EXPECT_FALSE(anyFile);
     EXPECT_TRUE(file.isEmpty());
 }
 
