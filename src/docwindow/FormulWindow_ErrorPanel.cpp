@@ -47,8 +47,10 @@ void TFrame_FormulWindow::GoToErrorField(TFormulField* Field)
     }
     try {
         TFormulScrollBox* view = ViewOfDocument(data);
-        if (TFormulEditManager* m = EditManagerFor(view); m && ActivateView(view))
+        if (TFormulEditManager* m = EditManagerFor(view); m && ActivateView(view)) {
             m->GoToField(Field->Symbol(), Field->SubSymbol());
+            showEditedFieldsPage();
+        }
     } catch (...) {
         // A jump that fails leaves the user where the click was.
     }

@@ -408,6 +408,9 @@ private:
     void storeScale(double Scale);
     void zoomStep(int Direction);
     void viewScrolled();
+    // A jump to a field lands with the field's page as the view's page, so that the
+    // page box names the page the editor is on.
+    void showEditedFieldsPage();
     void viewResized();
     void viewCommand(int Code);
     void sizeIconPanel();

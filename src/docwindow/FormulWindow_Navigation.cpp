@@ -280,6 +280,7 @@ void TFrame_FormulWindow::GoToChosenField()
         m_ActiveView->ScrollToPage(page);
     try {
         m_ActiveManager->GoToField(field->Symbol(), field->SubSymbol());
+        showEditedFieldsPage();
     } catch (...) {
         if (m_ActiveManager && m_ActiveManager->Editor())
             m_ActiveManager->Editor()->SetFocus();
@@ -359,6 +360,17 @@ void TFrame_FormulWindow::SyncScaleCombo()
     m_Scale->setCurrentIndex(item);
     m_AdjustW->setChecked(s < 0);
     m_ScaleBoxUpdating = false;
+}
+
+void TFrame_FormulWindow::showEditedFieldsPage()
+{
+    TFormulEditor* editor = m_ActiveManager ? m_ActiveManager->Editor() : nullptr;
+    TFormulPanel* panel = editor ? editor->Panel() : nullptr;
+    if (!m_ActiveView || !panel || m_ActiveView->GetCurrentPage() == panel->ActivePage())
+        return;
+    m_ActiveView->ScrollToPage(panel->ActivePage());
+    editor->ScrollIntoView();
+    SyncPageCombo();
 }
 
 void TFrame_FormulWindow::viewScrolled()

@@ -1133,11 +1133,15 @@ QString TFormulData::captionAt(bool UseOwn, int Depth)
     }
     if (caption.isEmpty())
         caption = m_ShortTitle;
-    // A short caption given by the set's rules names its main documents already.
+    // A short caption given by the set's rules (or read from a file) may name the main
+    // documents as they were captioned then: they are named as they are now, once.
+    const QString to = u' ' + kCaptionTo + u": "_s;
+    if (MainDataCount() > 0)
+        if (const qsizetype at = caption.indexOf(to); at > 0)
+            caption.truncate(at);
     const QString mains = Depth < kCaptionDepth ? mainCaptionsAt(Depth) : QString();
-    const QString to = u' ' + kCaptionTo + u": "_s + mains;
-    if (!mains.isEmpty() && !caption.endsWith(to))
-        caption += to;
+    if (!mains.isEmpty())
+        caption += to + mains;
     return caption;
 }
 

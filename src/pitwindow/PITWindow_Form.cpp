@@ -969,6 +969,8 @@ void TForm_PITWindow::RecaptionByFilingMode()
         const int value = mode ? mode->GetInteger() : 0;
         PITWindowServices().SetShortCaptionByAlias(doc, value == 3 || value == 6, value == 4 || value == 5);
     }
+    // Returns of one caption keep the numbers that tell them apart.
+    c.RefreshDocuments(true);
     Frame().RefreshTabCaptions();
     m_Recaptioning = false;
 }

@@ -100,9 +100,10 @@ QString longHalf(const QString& First, const QString& Second, int Part)
     return First.size() < 2 * kLine + 1 ? QString() : SplitLineNearMiddle(First, kLine, Part);
 }
 
-QString wordsLine(TPolaFormulBPW_1* C)
+// The amount of field 7 in words after two blanks: part 1 in field 8, part 2 in the stub (24).
+QString wordsPart(TPolaFormulBPW_1* C, int Part)
 {
-    return u"  "_s + BPWAmountText(2, C->FullWords, amountOf7(C));
+    return AmountWordsPart(u"  "_s + BPWAmountText(2, C->FullWords, amountOf7(C)), kAmountWordsCells, Part);
 }
 
 }   // namespace
@@ -282,11 +283,10 @@ void BPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     }
     case 8:
         if (cash(C)) {
-            const QString w = wordsLine(C);
-            result(w.size() < 27 ? w : QString());
+            result(wordsPart(C, 1));
         } else {
             QString d = DigitsOnly(FieldText(C, 8));
-            if (FieldText(C, 8) == BPWAmountText(2, C->FullWords, amountOf7(C)))
+            if (FieldText(C, 8) == wordsPart(C, 1))
                 d.clear();
             result(d.size() < 27 ? d : d.left(10));
         }
@@ -296,11 +296,7 @@ void BPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
         result(!cash(C) && d.size() >= 27 ? d.mid(10) : QString());
         break;
     }
-    case 24: {
-        const QString w = wordsLine(C);
-        result(cash(C) && w.size() >= 27 ? w : QString());
-        break;
-    }
+    case 24: result(cash(C) ? wordsPart(C, 2) : QString()); break;
     case 14:
         if (FieldNo == 214)
             result(FieldText(C, 14));
@@ -373,8 +369,7 @@ void CalcBPW(int N, int E, TPITFormulCalc* Calc)
         break;
     case 8:
         if (cash(C)) {
-            const QString w = wordsLine(C);
-            C->SetResultText(w.size() < 27 ? w : QString());
+            C->SetResultText(wordsPart(C, 1));
         } else if (fin) {
             const QString account = FieldText(C, 8);
             if (C->IsOptionSet(6, {1}) && account.isEmpty())
@@ -383,11 +378,7 @@ void CalcBPW(int N, int E, TPITFormulCalc* Calc)
                 message(C, 1, u"Numer rachunku zleceniodawcy jest niepoprawny!"_s, 8);
         }
         break;
-    case 24: {
-        const QString w = wordsLine(C);
-        C->SetResultText(cash(C) && w.size() >= 27 ? w : QString());
-        break;
-    }
+    case 24: C->SetResultText(cash(C) ? wordsPart(C, 2) : QString()); break;
     case 6:
         if (FieldText(C, 100).isEmpty())
             C->SetText(100, u"1"_s);

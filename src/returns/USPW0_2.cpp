@@ -285,6 +285,26 @@ QString USPWAmountText(int Decimals, bool FullWords, long double Value)
     return PaymentAmountText(Decimals, FullWords, Value, u"pię"_s, QString());
 }
 
+QString AmountWordsPart(const QString& Words, int Cells, int Part)
+{
+    if (Words.size() <= Cells)
+        return Part == 1 ? Words : QString();
+    qsizetype cut = Cells;
+    while (cut > 0 && Words.at(cut) != u'*' && Words.at(cut) != u' ')
+        --cut;
+    qsizetype end = cut;
+    while (end > 0 && Words.at(end - 1) == u' ')
+        --end;
+    if (end == 0)
+        cut = end = Cells;
+    if (Part == 1)
+        return Words.left(end);
+    qsizetype from = cut;
+    while (from < Words.size() && (Words.at(from) == u'*' || Words.at(from) == u' '))
+        ++from;
+    return Words.mid(from);
+}
+
 QString JoinLineBreaks(const QString& Text)
 {
     QString s = Text;
@@ -428,6 +448,12 @@ void ScanUSPWSet(TPITFormulCalc* Calc)
 
 namespace {
 
+// The amount of field 5 in words: part 1 in field 6, part 2 in the stub (26).
+QString amountWordsPart(TPolaformulUSPW_2* C, int Part)
+{
+    return AmountWordsPart(USPWAmountText(2, C->FullWords, C->GetAmount(5)), kAmountWordsCells, Part);
+}
+
 // The name lines of the slip (1, 2, 21, 22 and 7, 8, 27, 28): a text longer than a line
 // goes on in the next one, split near its middle when the second line is empty.
 void nameLineEntry(TPolaformulUSPW_2* C, int n)
@@ -487,7 +513,6 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
         return;
     const bool copy = FieldNo != n;
     const auto result = [C](const QString& T) { C->SetResultText(T); };
-    const auto words = [C] { return USPWAmountText(2, C->FullWords, C->GetAmount(5)); };
     switch (n) {
     case 0: USPWReadModeFlags(C); break;
     case 1:
@@ -515,21 +540,14 @@ void USPWEntryProc(int FieldNo, int, TPITFormulCalc* Calc)
     case 6:
         if (C->Mode == 1) {
             QString d = DigitsOnly(FieldText(C, 6));
-            if (FieldText(C, 6) == words())
+            if (FieldText(C, 6) == amountWordsPart(C, 1))
                 d.clear();
             result(d.size() < 27 ? d : d.left(10));
         } else {
-            const QString w = words();
-            if (!FieldText(C, 26).isEmpty() && w.size() <= 26)
-                break;
-            result(w.size() <= 26 ? w : QString());
+            result(amountWordsPart(C, 1));
         }
         break;
-    case 26: {
-        const QString w = words();
-        result(C->Mode == 2 && w.size() >= 27 ? w : QString());
-        break;
-    }
+    case 26: result(C->Mode == 2 ? amountWordsPart(C, 2) : QString()); break;
     case 36: {
         const QString d = DigitsOnly(FieldText(C, 6));
         result(C->Mode == 1 && d.size() >= 27 ? d.mid(10) : QString());
@@ -665,7 +683,7 @@ void calcAmount(const TSlipStep& S)
         message(C, 1, u"Nie wpisano kwoty."_s, 5);
 }
 
-// Field 6: the payer's account (way 1) or the amount in words, when it fits (way 2).
+// Field 6: the payer's account (way 1) or as much of the amount in words as it holds (way 2).
 void calcPayerAccountOrWords(const TSlipStep& S)
 {
     TPolaformulUSPW_2* C = S.C;
@@ -677,19 +695,16 @@ void calcPayerAccountOrWords(const TSlipStep& S)
         if (S.Fin && !account.isEmpty() && !CheckBankAccount(account))
             message(C, 1, u"Numer rachunku bankowego w poz."_s + FieldLabelOf(C, 6) + u" jest niepoprawny!"_s, 6);
     } else if (C->Mode == 2) {
-        const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
-        C->SetResultText(w.size() <= 26 ? w : QString());
+        C->SetResultText(amountWordsPart(C, 1));
     }
 }
 
-// Field 26: the amount in words too long for field 6.
+// Field 26: the rest of the amount in words that field 6 does not hold.
 void calcLongAmountWords(const TSlipStep& S)
 {
     TPolaformulUSPW_2* C = S.C;
-    if (C->Mode == 2) {
-        const QString w = USPWAmountText(2, C->FullWords, C->GetAmount(5));
-        C->SetResultText(w.size() >= 27 ? w : QString());
-    }
+    if (C->Mode == 2)
+        C->SetResultText(amountWordsPart(C, 2));
 }
 
 // The payer's name and address, from the return's identification.

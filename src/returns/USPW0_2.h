@@ -29,6 +29,11 @@ public:
 QString PaymentAmountText(int Decimals, bool FullWords, long double Value, const QString& Digit5,
                           const QString& GroszeGap);
 QString USPWAmountText(int Decimals, bool FullWords, long double Value);
+// Part 1 of the amount in words is what its line of Cells cells holds, cut after a
+// whole code or word; part 2 the rest, for the stub. A text that fits is part 1 whole.
+QString AmountWordsPart(const QString& Words, int Cells, int Part);
+// The cells of a slip's line of the payer's account or the amount in words.
+constexpr int kAmountWordsCells = 26;
 // Line breaks of a pasted name turned into blanks.
 QString JoinLineBreaks(const QString& Text);
 // Part 1 or 2 of Text split at a blank near its middle; a text shorter than Limit whole.

@@ -107,15 +107,38 @@ TEST_F(BpwSet, StarsAndWordsOfACashPayment)
     EXPECT_EQ(shown(bpw, 25), u"750"_s);
 }
 
-TEST_F(BpwSet, LongWordsGoToField24)
+// Words longer than the slip's line fill it with whole codes or words; the stub
+// carries on with the rest.
+TEST_F(BpwSet, LongWordsFillTheSlipsLineAndGoOnInField24)
 {
-    ApliParams()->SetParam(u"bpw_tks"_s, 1);
-    bpw = open(u"BPW2_1"_s);
-    set(bpw, 7, u"123,45"_s);
+    const struct {
+        bool full;
+        QString amount;
+    } cases[] = {{false, u"1000"_s},    {false, u"1234,56"_s},    {false, u"99999999,99"_s}, {false, u"10"_s},
+                 {true, u"123,45"_s},   {true, u"1000"_s},        {true, u"987654,32"_s}};
+    for (const auto& c : cases) {
+        ApliParams()->SetParam(u"bpw_tks"_s, c.full ? 1 : 0);
+        bpw = open(u"BPW2_1"_s);
+        set(bpw, 7, c.amount);
+        check(bpw, 6, 2);
+        recalc(bpw);
+        const QString whole = u"  "_s + BPWAmountText(2, c.full, Currency::parse(c.amount).value().toLongDouble());
+        const QString line = text(bpw, 8), rest = text(bpw, 24);
+        EXPECT_FALSE(line.trimmed().isEmpty()) << qPrintable(c.amount);
+        EXPECT_LE(line.size(), 26) << qPrintable(c.amount);
+        EXPECT_TRUE(whole.startsWith(line) && whole.endsWith(rest)) << qPrintable(c.amount);
+        EXPECT_TRUE(whole.mid(line.size(), whole.size() - line.size() - rest.size()).remove(u'*').trimmed().isEmpty())
+            << qPrintable(c.amount) << ": nothing but separators left out";
+        EXPECT_EQ(rest.isEmpty(), whole.size() <= 26) << qPrintable(c.amount);
+    }
+    ApliParams()->SetParam(u"bpw_tks"_s, 0);
+    bpw = open(u"BPW5_1"_s);
+    set(bpw, 7, u"1000"_s);
     check(bpw, 6, 2);
     recalc(bpw);
-    EXPECT_EQ(text(bpw, 8), QString());
-    EXPECT_EQ(text(bpw, 24), u"  sto dwadzieścia trzy  45/100"_s);
+    EXPECT_EQ(text(bpw, 8), u"  jed*zer*zer*zer*zł*zer"_s);
+    EXPECT_EQ(text(bpw, 24), u"zer*gr"_s);
+    EXPECT_EQ(shown(bpw, 108), u"  jed*zer*zer*zer*zł*zer"_s) << "the copies show the first part's line";
 }
 
 // The repeated parts are copies of the first part that cannot be typed into;

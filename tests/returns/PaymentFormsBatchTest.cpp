@@ -84,13 +84,14 @@ TEST(PaymentFormsBatch, OrderAndSlipGetAmountWordsAndAccount)
 
     const auto& alone = w.value[u"sam_uspw"_s];
     EXPECT_EQ(amountOf(alone[u"5"_s]), Currency::parse(u"123,45"_s).value());
-    EXPECT_EQ(alone[u"26"_s], u"sto dwadzieścia trzy 45/100"_s);
+    EXPECT_EQ(alone[u"6"_s], u"sto dwadzieścia trzy"_s);
+    EXPECT_EQ(alone[u"26"_s], u"45/100"_s) << "27 characters: the stub carries on";
     EXPECT_EQ(alone[u"3"_s], u"37101010100000123453000000"_s);
 
     const auto& slip = w.value[u"wplata_bpw"_s];
     EXPECT_EQ(slip[u"7"_s], u"123,45"_s);
-    EXPECT_EQ(slip[u"8"_s], QString()) << "27 characters with the two blanks: the second line";
-    EXPECT_EQ(slip[u"24"_s], u"  jed*dwa*trz*zł*czt*pie*gr"_s);
+    EXPECT_EQ(slip[u"8"_s], u"  jed*dwa*trz*zł*czt*pie"_s);
+    EXPECT_EQ(slip[u"24"_s], u"gr"_s) << "27 characters with the two blanks: the stub carries on";
     EXPECT_EQ(slip[u"4"_s], u"61109010140000071219812874"_s);
     EXPECT_EQ(w.shown[u"wplata_bpw"_s][u"25"_s], u"750"_s);
     EXPECT_EQ(w.shown[u"wplata_bpw"_s][u"104"_s], u"61109010140000071219812874"_s);

@@ -126,8 +126,9 @@ TEST_F(UspwSet, AMinusTypedOverTheReturnsAmountLeavesItsWords)
     recalc(uspw);
     const Currency due = amount(ret, 114);
     ASSERT_GT(due, Currency());
-    const QString words = text(uspw, 6) + text(uspw, 26);
-    ASSERT_EQ(words, USPWAmountText(2, calc()->FullWords, due.toLongDouble()));
+    const QString words = text(uspw, 6) + u'|' + text(uspw, 26);
+    const QString whole = USPWAmountText(2, calc()->FullWords, due.toLongDouble());
+    ASSERT_EQ(words, AmountWordsPart(whole, 26, 1) + u'|' + AmountWordsPart(whole, 26, 2));
 
     TFormulField* typedOver = field(uspw, 5);
     typedOver->SetValue(u"-100"_s);
@@ -135,7 +136,7 @@ TEST_F(UspwSet, AMinusTypedOverTheReturnsAmountLeavesItsWords)
     recalc(uspw, 5);
     recalc(uspw);
     EXPECT_EQ(amount(uspw, 5), Currency::fromInteger(-100));
-    EXPECT_EQ(text(uspw, 6) + text(uspw, 26), words);
+    EXPECT_EQ(text(uspw, 6) + u'|' + text(uspw, 26), words);
     finalCheck(uspw);
     EXPECT_TRUE(messages(uspw, 5).contains(u"Kwota nie może być ujemna."_s)) << messages(uspw, 5).join(u'|').toStdString();
 }
@@ -295,6 +296,36 @@ TEST_F(UspwSet, FieldProceduresArePublishedByEveryLayoutAndNamedByNoField)
     EXPECT_TRUE(answers->asked().empty());
 }
 
+// A cash order's words fill the order's own line with whole codes or words; the stub
+// (26) carries on with what the line does not hold.
+TEST_F(UspwSet, CashWordsFillTheOrdersLineAndGoOnInTheStub)
+{
+    const struct {
+        bool full;
+        QString amount, line, rest;
+    } cases[] = {
+        {false, u"1000"_s, u"jed*zer*zer*zer*zł*zer*zer"_s, u"gr"_s},
+        {false, u"1234,56"_s, u"jed*dwa*trz*czt*zł*pię*sze"_s, u"gr"_s},
+        {false, u"99999,99"_s, u"dzi*dzi*dzi*dzi*dzi*zł*dzi"_s, u"dzi*gr"_s},
+        {false, u"12,5"_s, u"jed*dwa*zł*pię*zer*gr"_s, QString()},
+        {true, u"123,45"_s, u"sto dwadzieścia trzy"_s, u"45/100"_s},
+        {true, u"1000"_s, u"jeden tysiąc 00/100"_s, QString()},
+        {true, u"2500"_s, u"dwa tysiące pięćset 00/100"_s, QString()},
+        {true, u"3780,10"_s, u"trzy tysiące siedemset"_s, u"osiemdziesiąt 10/100"_s},
+    };
+    for (const auto& c : cases) {
+        uspw = open(u"USP1_2"_s);
+        set(uspw, 901, c.full ? u"1"_s : u"0"_s);
+        set(uspw, 5, c.amount);
+        check(uspw, 4, 2);
+        recalc(uspw, 4);
+        recalc(uspw);
+        EXPECT_EQ(text(uspw, 6), c.line) << qPrintable(c.amount);
+        EXPECT_EQ(text(uspw, 26), c.rest) << qPrintable(c.amount);
+        EXPECT_EQ(shown(uspw, 106), c.line) << qPrintable(c.amount) << ": the copies show the first part's line";
+    }
+}
+
 TEST_F(UspwSet, FullWordsQuestionSetsTheWordsAndRecalculates)
 {
     uspw = open(u"USP1_2"_s);
@@ -322,9 +353,9 @@ TEST_F(UspwSet, FullWordsQuestionSetsTheWordsAndRecalculates)
     EXPECT_EQ(q.kind, Questions::Kind::Question);
     EXPECT_TRUE(calc()->FullWords);
     EXPECT_EQ(text(uspw, 901), u"1"_s);
-    // 27 characters: the words go to the long line.
-    EXPECT_EQ(text(uspw, 26), u"sto dwadzieścia trzy 45/100"_s) << "recalculated at once";
-    EXPECT_EQ(text(uspw, 6), QString());
+    // 27 characters: the words that the line does not hold go on in the stub.
+    EXPECT_EQ(text(uspw, 6), u"sto dwadzieścia trzy"_s) << "recalculated at once";
+    EXPECT_EQ(text(uspw, 26), u"45/100"_s);
     EXPECT_EQ(ApliParams()->GetParam(u"uspw_tks"_s).toInt(), 1);
     EXPECT_EQ(ApliParams()->GetParam(u"uspw_pw"_s).toInt(), 2);
 

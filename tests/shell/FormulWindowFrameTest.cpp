@@ -535,6 +535,30 @@ TEST_F(WindowTest, ErrorMessageLeadsToItsFieldInItsTab)
     EXPECT_EQ(frame().ActiveEditManager()->GetEditedField(), field);
 }
 
+// A message's field on another page, of the same document or of another, is shown with
+// that page in the page box.
+TEST_F(WindowTest, AJumpFromAMessageToAnotherPageShowsThatPageInThePageBox)
+{
+    showActive();
+    TFormulData* main = load(u"MAIN_1"_s, false);
+    load(u"ZAL_1"_s);
+    QComboBox* pages = frame().PageBox();
+    for (const bool fromAnotherTab : {false, true}) {
+        frame().ShowDocument(fromAnotherTab ? frame().TabDocument(1) : main);
+        if (!fromAnotherTab)
+            frame().ActiveView()->ScrollToPage(1);
+        frame().SyncPageCombo();
+        TFormulField* field = main->FindField(u"20"_s);
+        ASSERT_NE(field, nullptr);
+        FormulErrorHandler(frame().ErrPanel(), QString(), 0, main, field);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame().ActiveDocument(), main);
+        ASSERT_EQ(frame().ActiveView()->GetCurrentPage(), 3) << fromAnotherTab;
+        EXPECT_EQ(pages->currentText(), u"3"_s) << fromAnotherTab;
+        frame().ActiveEditManager()->StopEdit();
+    }
+}
+
 TEST_F(WindowTest, AdderTotalGoesIntoTheFieldWhichThenStaysLocked)
 {
     showActive();

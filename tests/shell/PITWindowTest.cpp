@@ -726,8 +726,10 @@ TEST_F(PITWindowTest, ATransferTextBecomesANewUnchangedSetOfTheSingleWindow)
 // The short captions follow the filing mode in field "1005" whenever the set changes.
 TEST_F(PITWindowTest, ShortCaptionsFollowTheFilingMode)
 {
+    // As the forms' own service: the caption is kept in the document's variable too.
     PITWindowServices().SetShortCaptionByAlias = [](TFormulData* D, bool Joint, bool Separate) {
-        D->SetShortUserCaption(Joint ? u"PIT-W wspólnie"_s : Separate ? u"PIT-W osobno"_s : u"PIT-W"_s);
+        D->SetVariable(u"ShortUserCaption"_s, Joint ? u"PIT-W wspólnie"_s : Separate ? u"PIT-W osobno"_s : u"PIT-W"_s);
+        D->SetShortUserCaption(D->GetVariable(u"ShortUserCaption"_s).toString());
     };
     TForm_PITWindow* w = newWindow();
     TStringList lines;
@@ -739,6 +741,41 @@ TEST_F(PITWindowTest, ShortCaptionsFollowTheFilingMode)
     w->Frame().Controller().GetDocument(0)->SetFieldValue(u"1005"_s, QString(), u"4"_s);
     w->Frame().DoChangeFormuls();
     EXPECT_EQ(w->Frame().TabControl()->tabText(0), u"PIT-W osobno"_s);
+}
+
+// Returns of one caption are told apart by their numbers, and captioning them by the
+// filing mode keeps the numbers.
+TEST_F(PITWindowTest, ReturnsOfOneCaptionKeepTheirNumbersThroughTheFilingModesCaptions)
+{
+    PITWindowServices().SetShortCaptionByAlias = [](TFormulData* D, bool, bool) {
+        D->SetVariable(u"ShortUserCaption"_s, u"PIT-W"_s);
+        D->SetShortUserCaption(D->GetVariable(u"ShortUserCaption"_s).toString());
+    };
+    TForm_PITWindow* w = newWindow();
+    TStringList lines;
+    lines.SetText((block(u"PITW_1"_s, u"A-1"_s, {u"20=Jan"_s}) + block(u"PITW_1"_s, u"B-1"_s, {u"20=Ewa"_s}))
+                      .join(u"\r\n"_s));
+    ASSERT_TRUE(w->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+    w->Frame().DoChangeFormuls();
+    const auto numbered = [w](const char* When) {
+        ASSERT_EQ(w->Frame().TabCount(), 2) << When;
+        EXPECT_EQ(w->Frame().TabControl()->tabText(0), u"[1] PIT-W"_s) << When;
+        EXPECT_EQ(w->Frame().TabControl()->tabText(1), u"[2] PIT-W"_s) << When;
+    };
+    numbered("made");
+    w->Frame().Controller().GetDocument(1)->SetFieldValue(u"20"_s, QString(), u"Anna"_s);
+    w->Frame().DoChangeFormuls();
+    numbered("typed into");
+
+    nameAnswers << u"Rodzina"_s;
+    QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+    const QString file = w->Frame().DataFileName();
+    ASSERT_TRUE(QFile::exists(file));
+    numbered("saved");
+    openAnswers << file;
+    command(w, u"menu_Open"_s)->trigger();
+    ASSERT_EQ(w->Frame().DataFileName(), file);
+    numbered("opened again");
 }
 
 TEST(PITWindowNames, FeaturedOrganisationLines)

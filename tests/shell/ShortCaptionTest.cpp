@@ -101,6 +101,14 @@ TEST_F(ShortCaptionSet, AnAttachmentNamesItsReturnWhenTheSetHasTwo)
     EXPECT_EQ(pitzg.ShortUserCaption(), u"PIT/ZG do: PIT-38 męża"_s);
     // What the tab shows names the return once.
     EXPECT_EQ(pitzg.GetCaption(true), u"PIT/ZG do: PIT-38 męża"_s);
+    // Numbered, or captioned otherwise since, the return is named as it is now, once;
+    // so is a caption read from a file that named it twice.
+    pit38.SetShortUserCaption(u"[1] PIT-38 męża"_s);
+    EXPECT_EQ(pitzg.GetCaption(true), u"PIT/ZG do: [1] PIT-38 męża"_s);
+    pitzg.SetShortUserCaption(u"PIT/ZG do: PIT-38 do: PIT-38 męża"_s);
+    EXPECT_EQ(pitzg.GetCaption(true), u"PIT/ZG do: [1] PIT-38 męża"_s);
+    pit38.SetShortUserCaption(u"PIT-38 męża"_s);
+    SetShortCaptionByAlias(&pitzg, false, true);
 
     // With the PIT-38 alone in the set there is nothing to tell apart.
     pit37.reset();
