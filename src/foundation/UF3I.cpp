@@ -464,8 +464,11 @@ bool TF3IFile::Open(bool forWrite)
         ReadFileHeader();
         return true;
     }
-    if (exists)
-        FReadOnly = !QFileInfo(FFileName).isWritable();
+    // Only a regular file is written over: a folder or a device in its place is write-protected.
+    if (exists) {
+        const QFileInfo info(FFileName);
+        FReadOnly = !info.isFile() || !info.isWritable();
+    }
     Rewrite();
     return true;
 }

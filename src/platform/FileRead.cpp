@@ -187,6 +187,20 @@ FileReadResult ReadNamedFile(const QString& Name, qint64 MaxBytes, PastLimit Pas
     return ReadOpenFile(fd, MaxBytes, Past, SizeKnown);
 }
 
+namespace {
+
+// A file opened from its descriptor keeps the name it was opened by: whoever reads it names it.
+class NamedDescriptorFile : public QFile {
+public:
+    explicit NamedDescriptorFile(const QString& Name) : m_name(Name) {}
+    QString fileName() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+}
+
 std::unique_ptr<QFile> OpenNamedFileDevice(const QString& Name, FileReadResult& Result, qint64 MaxBytes)
 {
     const int fd = OpenNamedFile(Name, Result);
@@ -199,7 +213,7 @@ std::unique_ptr<QFile> OpenNamedFileDevice(const QString& Name, FileReadResult& 
         Result.limit = MaxBytes;
         return nullptr;
     }
-    auto file = std::make_unique<QFile>();
+    auto file = std::make_unique<NamedDescriptorFile>(Name);
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         Result.fault = ReadFault::Failed;

@@ -34,11 +34,13 @@ QJsonObject ReadFile()
     const QString path = FallbackFile();
     const FileReadResult read = ReadNamedFile(path, kMaxFileBytes);
     if (!read.bytes) {
-        // A name that is no regular file, or a file past what it holds, is named once a run.
+        // A name that is no regular file, or a file past what it holds, is named once a run
+        // for what is found there: what takes its place later is named again.
         static QSet<QString> told;
-        if (read.fault != ReadFault::Missing && !told.contains(path)) {
-            told.insert(path);
-            Questions::message(read.faultText(path), kService, Questions::Kind::Warning);
+        const QString fault = read.faultText(path);
+        if (read.fault != ReadFault::Missing && !told.contains(fault)) {
+            told.insert(fault);
+            Questions::message(fault, kService, Questions::Kind::Warning);
         }
         return {};
     }

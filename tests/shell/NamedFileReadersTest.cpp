@@ -178,15 +178,17 @@ TEST_F(NamedFileReaders, NoneWaitsOnAFifoADeviceOrAFolderAndEachReaderNamesIt)
             QDir().rmdir(name);
         }
         // The imported export is archived only when the archive can be read and written whole;
-        // else it stays where it is.
+        // else it stays where it is. The export is one the import offers.
         const QString exported = puzzle + u"1001.DTA"_s;
         {
             QFile f(exported);
-            ASSERT_TRUE(QDir().mkpath(puzzle) && f.open(QIODevice::WriteOnly) && f.write("[Formularze]\r\nCount=0\r\n") > 0);
+            ASSERT_TRUE(QDir().mkpath(puzzle) && f.open(QIODevice::WriteOnly)
+                        && f.write("[Formularze]\r\nCount=1\r\n[Form_1]\r\ndate=01122007\r\n[podatnik]\r\nnazwa=X\r\n") > 0);
         }
         const QString archive = puzzle + u"archiwum.txt"_s;
         ASSERT_TRUE(make(archive, shape));
         TForm_ImportPUZZLE imp;
+        ASSERT_EQ(imp.FPuzzleFiles.size(), 1);
         const std::optional<QString> told = runBounded(archive, [&] { imp.ArchiveAndDelete(exported); });
         ASSERT_TRUE(told.has_value()) << "waited on the archive, " << kind.toStdString();
         EXPECT_TRUE(told->contains(u"jest %1, a nie zwykły plik"_s.arg(kind))) << told->toStdString();
