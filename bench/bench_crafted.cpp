@@ -735,7 +735,8 @@ void BM_OpenCraftedData(benchmark::State& state) { openInWindow(state, craftedDa
 BENCHMARK(BM_OpenCraftedData)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A set of one return holding Range(0) distinct stored check messages (ERR0 .. ERR3 lines),
-// opened as the window opens it: four times the messages take about four times as long.
+// opened as the window opens it: four times the messages take about four times as long. The
+// last is past what a set of its size may take, and is refused by its name.
 void BM_OpenStoredMessages(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -749,7 +750,7 @@ void BM_OpenStoredMessages(benchmark::State& state)
     openInWindow(state, path);
 }
 
-BENCHMARK(BM_OpenStoredMessages)->Arg(62'500)->Arg(250'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenStoredMessages)->Arg(31'250)->Arg(125'000)->Arg(250'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Transfer texts of 10 000 one-field PIT-37 blocks (959 KB) converted by the batch, set by
 // set: 0: every ID its own; 1: the first and the last sharing one, which joins them all;
