@@ -368,10 +368,8 @@ bool BuildSavedFormsIndex(const QString& Folder, const QString& IndexName, const
         // One file that cannot be read keeps none of the others from the list.
         try {
             AddFileToSavedFormsIndex(index, file, IndexName, &seen);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            unread << QString::fromStdString(e.what());
+        } catch (const EQORError& e) {
+            unread << e.text();
         }
     }
     index.UpdateFile();

@@ -22,6 +22,7 @@
 #include "foundation/UF3I.h"
 #include "foundation/UFastMemIniFile.h"
 #include "foundation/UFolders.h"
+#include "foundation/UMemIniFile.h"
 #include "foundation/ULoadBudget.h"
 #include "foundation/UProduct.h"
 #include "imports/UBRData.h"
@@ -150,6 +151,7 @@ TEST_F(NamedFileReaders, NoneWaitsOnAFifoADeviceOrAFolderAndEachReaderNamesIt)
          },
          true},
         {"ini", u"ZESTFORM.DTA"_s, [](const QString& N) { TQORIniFile ini(N, iniNeverWrite); }, true},
+        {"settings", u"ZEFO2007NG.user.ini"_s, [](const QString& N) { TMemIniFile ini(N); }, true},
         {"secrets", SecretStore::FallbackFile(), [](const QString&) { SecretStore::Read(u"Haslo"_s); }, true},
         {"backup", u"kopia.ZEFO2007NG"_s,
          [](const QString& N) {
