@@ -712,9 +712,9 @@ QString craftedDataFile(int Kind)
     });
 }
 
-void BM_OpenCraftedData(benchmark::State& state)
+// Opens Path as the window opens a set, once an iteration, with what it took.
+void openInWindow(benchmark::State& state, const QString& path)
 {
-    const QString path = craftedDataFile(int(state.range(0)));
     bool opened = false;
     resetPeakMemory();
     for (auto _ : state) {
@@ -730,7 +730,27 @@ void BM_OpenCraftedData(benchmark::State& state)
     state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
 }
 
+void BM_OpenCraftedData(benchmark::State& state) { openInWindow(state, craftedDataFile(int(state.range(0)))); }
+
 BENCHMARK(BM_OpenCraftedData)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A set of one return holding Range(0) distinct stored check messages (ERR0 .. ERR3 lines),
+// opened as the window opens it: four times the messages take about four times as long. The
+// last is past what a set of its size may take, and is refused by its name.
+void BM_OpenStoredMessages(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QByteArray messages;
+    for (int i = 0; i < count; ++i)
+        messages += "ERR" + QByteArray::number(i % 4) + "=m" + QByteArray::number(i) + "\r\n";
+    const QString path = write(QStringLiteral("messages%1.ZEFO2007NG").arg(count), [&](TF3IFile& f) {
+        f.WriteRecord(kSetHeader + "[PARAM]\r\nID=d0\r\n" + messages + "[FormulData]\r\n35=1\r\n", true, QString(),
+                      false);
+    });
+    openInWindow(state, path);
+}
+
+BENCHMARK(BM_OpenStoredMessages)->Arg(31'250)->Arg(125'000)->Arg(250'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Transfer texts of 10 000 one-field PIT-37 blocks (959 KB) converted by the batch, set by
 // set: 0: every ID its own; 1: the first and the last sharing one, which joins them all;

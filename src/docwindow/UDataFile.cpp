@@ -139,10 +139,12 @@ QString DataFileBackupName(const QString& FileName)
 QString MakeDataFileBackup(const QString& FileName)
 {
     const QString backup = DataFileBackupName(FileName);
-    if (backup == FileName || !QFileInfo(FileName).isFile())
+    if (backup == FileName)
         return QString();
-    QFile source(FileName);
-    if (!source.open(QIODevice::ReadOnly))
+    // Only a regular file has a backup: the set's name on a FIFO is refused by the save itself.
+    FileReadResult fault;
+    const std::unique_ptr<QFile> source = OpenNamedFileDevice(FileName, fault);
+    if (!source)
         return QString();
     // A link in the backup's place is no backup, and writing through it would reach another file.
     if (QFileInfo(backup).isSymLink())
@@ -156,14 +158,14 @@ QString MakeDataFileBackup(const QString& FileName)
             return u"Kopia zapasowa zestawu nie została utworzona. "_s + NotAFileReason(backup);
         return QString();
     }
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 16);
+    while (!source->atEnd()) {
+        const QByteArray chunk = source->read(1 << 16);
         if (chunk.isEmpty() || !target.write(chunk)) {
             target.cancel();
             break;
         }
     }
-    if (source.error() != QFileDevice::NoError)
+    if (source->error() != QFileDevice::NoError)
         target.cancel();
     target.commit();
     return QString();

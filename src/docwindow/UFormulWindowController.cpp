@@ -36,6 +36,7 @@
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 #include "docwindow/UDataFile.h"
 #include "help/UHelpFiles.h"
@@ -814,14 +815,16 @@ int TFormulWindowController::BindCalcAndLoadValues(TFormulData* Data, const TStr
 std::unique_ptr<QIODevice> TFormulWindowController::openDefinitionContainer(const QString& FileName)
 {
     // A bare name is never looked up in the working folder: it means the built-in copy.
-    const QFileInfo info(FileName);
-    if (FileName.contains(u'/') && info.isFile()) {
-        auto f = std::make_unique<QFile>(FileName);
-        if (f->open(QIODevice::ReadOnly))
+    // A name that is no regular file, or a file past what any definition holds, is named.
+    if (FileName.contains(u'/')) {
+        FileReadResult fault;
+        if (std::unique_ptr<QFile> f = OpenNamedFileDevice(FileName, fault, LoadCost::Floor))
             return f;
+        if (fault.fault == ReadFault::NotAFile || fault.fault == ReadFault::TooLarge)
+            throw EQORError(fault.faultText(FileName));
         return nullptr;
     }
-    if (FileName.contains(u'/') || !ResourceExistsForFile(FileName))
+    if (!ResourceExistsForFile(FileName))
         return nullptr;
     auto buffer = std::make_unique<QBuffer>();
     buffer->open(QIODevice::ReadWrite);

@@ -202,6 +202,13 @@ struct TReadState {
         if (Budget)
             Budget->Release(Cost);
     }
+    // A message kept with the document, paid for before it is copied in: a stored set may hold
+    // a great many.
+    void AddMessage(TFormulData& Data, const QString& Text, std::uint8_t Type) const
+    {
+        Charge(LoadCost::FieldMessage + Text.size() * qint64(sizeof(QChar)));
+        Data.Errors().Add(Text, Type);
+    }
     bool ExtSymbols = false;
     bool SysValues = false;
     QHash<QString, QString> NewIds;   // saved ID -> the ID given instead
@@ -306,7 +313,7 @@ void readParam(TFormulData& Data, const QString& Line, TReadState& State)
     } else if (key == u"SYSVALUES"_s) {
         State.SysValues = value == u"1"_s;
     } else if (key.size() == 4 && key.startsWith(u"ERR"_s) && key[3] >= u'0' && key[3] <= u'3') {
-        Data.Errors().Add(value, std::uint8_t(kStoredMessageType0 + (key[3].unicode() - u'0')));
+        State.AddMessage(Data, value, std::uint8_t(kStoredMessageType0 + (key[3].unicode() - u'0')));
     }
 }
 
@@ -349,9 +356,7 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
     if (Data.AcceptUndefinedField())
         f = makeUndefinedField(Data, Key, State);
     if (!f) {
-        const QString shown = ReadablePart(Key);
-        State.Charge(LoadCost::FieldMessage + shown.size() * qint64(sizeof(QChar)));
-        Data.Errors().Add(u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(shown), kUnknownFieldType);
+        State.AddMessage(Data, u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(ReadablePart(Key)), kUnknownFieldType);
     }
     return f;
 }

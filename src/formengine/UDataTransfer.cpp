@@ -1,7 +1,6 @@
 #include "formengine/UDataTransfer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 
 namespace {
@@ -443,14 +443,19 @@ QList<int> DataSetLineCounts(const TStringList& Lines)
 
 void LoadTransferTextFile(TStringList& Lines, const QString& FileName, TLoadBudget& Budget)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device typed in the chooser is named, never waited on nor read.
+    qint64 size = 0;
+    FileReadResult read = ReadNamedFile(FileName, -1, PastLimit::Refuse, [&](qint64 Size) {
+        Budget.Charge(Size);
+        size = Size;
+    });
+    if (read.fault == ReadFault::NotAFile)
+        throw EQORError(read.faultText(FileName));
+    if (read.fault == ReadFault::Missing || read.fault == ReadFault::Denied)
         throw EQORError(QStringLiteral("Nie można otworzyć pliku \"%1\".").arg(FileName));
-    const qint64 size = file.size();
-    Budget.Charge(size);
-    const QByteArray bytes = file.read(size);
-    if (file.error() != QFileDevice::NoError || bytes.size() != size)
+    if (!read.bytes || read.bytes->size() != size)
         throw EQORError(QStringLiteral("Błąd odczytu pliku \"%1\".").arg(FileName));
+    const QByteArray bytes = *std::move(read.bytes);
     // The whole text, decoded, and its lines: each line is a list item and a string of its own.
     const qint64 textCost = 2 * qint64(sizeof(QChar)) * bytes.size() + (bytes.count('\n') + 1) * LoadCost::TransferLine;
     Budget.Charge(textCost);

@@ -88,13 +88,22 @@ bool SameParams(const TArrayParams& A, const TArrayParams& B)
 
 // ---- the list
 
-int TErrList::IndexOfId(const QString& Id) const
+int TErrList::IndexOfId(const QString& Id) const { return m_byId.value(Id.toUpper(), -1); }
+
+int TErrList::IndexOfText(const QString& Text, std::uint8_t Kind) const
 {
-    const QString id = Id.toUpper();
-    for (int i = 0; i < Count(); ++i)
-        if (m_recs[size_t(i)]->Id == id)
-            return i;
+    for (auto it = m_byText.constFind(Text); it != m_byText.cend() && it.key() == Text; ++it)
+        if (m_recs[size_t(*it)]->Kind == Kind)
+            return *it;
     return -1;
+}
+
+void TErrList::Append(std::unique_ptr<TErrRec> Rec)
+{
+    m_byId.insert(Rec->Id.toUpper(), Count());
+    m_byText.insert(Rec->Text, Count());
+    m_texts.append(Rec->Text);
+    m_recs.push_back(std::move(Rec));
 }
 
 int TErrList::AddErr(const QString& Id, const QString& Text, const TArrayParams& Params, TErrorProc Proc,
@@ -105,6 +114,10 @@ int TErrList::AddErr(const QString& Id, const QString& Text, const TArrayParams&
         TErrRec& rec = *m_recs[size_t(i)];
         if (m_texts[i] == Text && SameParams(rec.Params, Params) && rec.Kind == Kind)
             return -1;
+        if (m_texts[i] != Text) {
+            m_byText.remove(m_texts[i], i);
+            m_byText.insert(Text, i);
+        }
         m_texts[i] = Text;
         rec.Text = Text;
         rec.Kind = Kind;
@@ -112,23 +125,15 @@ int TErrList::AddErr(const QString& Id, const QString& Text, const TArrayParams&
         rec.Params = Params;
         return -1;
     }
-    auto rec = std::make_unique<TErrRec>(id, Params, Proc, Kind, Text);
-    m_texts.append(Text);
-    m_recs.push_back(std::move(rec));
+    Append(std::make_unique<TErrRec>(id, Params, Proc, Kind, Text));
     return Count() - 1;
 }
 
 int TErrList::AddRec(std::unique_ptr<TErrRec> Rec)
 {
-    if (!Rec)
+    if (!Rec || IndexOfId(Rec->Id) >= 0 || IndexOfText(Rec->Text, Rec->Kind) >= 0)
         return -1;
-    for (int i = 0; i < Count(); ++i) {
-        const TErrRec& r = *m_recs[size_t(i)];
-        if (r.Id.compare(Rec->Id, Qt::CaseInsensitive) == 0 || (m_texts[i] == Rec->Text && r.Kind == Rec->Kind))
-            return -1;
-    }
-    m_texts.append(Rec->Text);
-    m_recs.push_back(std::move(Rec));
+    Append(std::move(Rec));
     return Count() - 1;
 }
 
@@ -162,6 +167,8 @@ void TErrList::Clear()
 {
     m_texts.clear();
     m_recs.clear();
+    m_byId.clear();
+    m_byText.clear();
 }
 
 void TErrList::SetVisible(const QString& Id, std::uint8_t Value)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,8 @@ public:
     {
         m_texts.swap(Other.m_texts);
         m_recs.swap(Other.m_recs);
+        m_byId.swap(Other.m_byId);
+        m_byText.swap(Other.m_byText);
     }
     // The same messages in the same order: Ids, texts, kinds, procedures, params, visibility.
     bool SameAs(const TErrList& Other) const;
@@ -105,8 +108,15 @@ public:
     void SetVisible(const QString& Id, std::uint8_t Value);
 
 private:
+    void Append(std::unique_ptr<TErrRec> Rec);
+    // The index of the message of Text and Kind, -1 when none.
+    int IndexOfText(const QString& Text, std::uint8_t Kind) const;
+
     QStringList m_texts;
     std::vector<std::unique_ptr<TErrRec>> m_recs;
+    // Where each Id (upper-cased) and each shown text stands: a set may hold a great many.
+    QHash<QString, int> m_byId;
+    QMultiHash<QString, int> m_byText;
 };
 
 // The Ids the user has hidden: sorted, each once, case ignored.

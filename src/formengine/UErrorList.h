@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -43,5 +44,8 @@ public:
 
 private:
     const TErrorRec& At(int i) const;
+    void Reindex();
     std::vector<std::unique_ptr<TErrorRec>> m_items;
+    // Where each text stands, for each of its types: a stored set may hold a great many.
+    QMultiHash<QString, int> m_byText;
 };

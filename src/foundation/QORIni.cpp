@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <charconv>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 #include "platform/SafeFile.h"
 #include "platform/Questions.h"
@@ -67,18 +69,28 @@ void reportError(const EQORError& e) noexcept
     }
 }
 
-std::optional<QByteArray> tryRead(const QString& fileName)
+// One attempt: the bytes, or none when the file is not there or another program holds it
+// locked (Busy). What no wait mends (not a regular file, too large, not readable) is thrown.
+std::optional<QByteArray> tryRead(const QString& fileName, bool& busy)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    busy = false;
+    FileReadResult opened;
+    const int fd = OpenNamedFile(fileName, opened);
+    if (fd < 0) {
+        if (opened.fault == ReadFault::Missing)
+            return std::nullopt;
+        throw EQORError(opened.faultText(fileName));
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     FileLock lock;
-    if (!lock.tryLock(file.handle(), FileLock::Mode::Shared))
+    if (!lock.tryLock(fd, FileLock::Mode::Shared)) {
+        busy = true;
         return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    }
+    FileReadResult read = ReadOpenFile(fd, MaxIniFileBytes);
+    if (!read.bytes)
+        throw EQORError(read.faultText(fileName));
+    return std::move(read.bytes);
 }
 
 bool tryWrite(const QByteArray& bytes, const QString& fileName)
@@ -206,13 +218,11 @@ QString IniLineValue(const QString& line)
 
 std::optional<QByteArray> OpenIniFileWait(const QString& FileName)
 {
-    // Only a regular file is read: a pipe or a device could block for ever.
-    if (!QFileInfo(FileName).isFile())
-        return std::nullopt;
     std::optional<QByteArray> bytes;
+    bool busy = false;
     const auto attempt = [&] {
-        bytes = tryRead(FileName);
-        return bytes || !QFileInfo(FileName).isFile();   // read, or nothing left to wait for
+        bytes = tryRead(FileName, busy);
+        return !busy;
     };
     if (retryFor(waits().OpenWait, attempt))
         return bytes;

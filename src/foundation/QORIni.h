@@ -46,8 +46,13 @@ QString IniLineValue(const QString& line);
 inline QString NameOfNameValue(const QString& line) { return IniLineName(line); }
 inline QString ValueOfNameValue(const QString& line) { return IniLineValue(line); }
 
+// Far more than any settings or exchange file of another program holds.
+inline constexpr qint64 MaxIniFileBytes = qint64(16) << 20;
+
 // The bytes of the file, or none when it does not exist. Waits while another program holds
 // it locked; after OpenWait asks the user, and throws EQORIniAbort when the user gives up.
+// A name that is no regular file, a file past 16 MB or one that cannot be read is never
+// waited on: EQORError names it.
 std::optional<QByteArray> OpenIniFileWait(const QString& FileName);
 
 // Writes bytes as FileName, retrying for SaveWait. When the file still cannot be written the

@@ -3,12 +3,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/UFolders.h"
 #include "foundation/UMemIniFile.h"
 #include "foundation/UQORUtils.h"
+#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -66,6 +73,41 @@ private:
     bool m_open = false;
 };
 
+// Settings that cannot be kept are named once a run, though their file is opened again for
+// every save; the program goes on with the defaults and leaves the file as it is.
+void tellOnce(const QString& file, const QString& text)
+{
+    static QSet<QString> told;
+    if (told.contains(file))
+        return;
+    told.insert(file);
+    Questions::warnLater(text, QStringLiteral("Uwaga !"));
+}
+
+// Polish: why Folder cannot hold the settings files ("" when it can, or can be made).
+QString settingsFolderFault(const QString& Folder)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(Folder).absoluteFilePath());
+    struct stat st = {};
+    for (QString probe = folder;; probe = QFileInfo(probe).path()) {
+        if (::stat(QFile::encodeName(probe).constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return probe == folder
+                    ? QStringLiteral("jest tam %1, a nie folder.").arg(FileKindName(st.st_mode & S_IFMT))
+                    : QStringLiteral("folder nie istnieje i nie może zostać utworzony.");
+            if (::access(QFile::encodeName(probe).constData(), W_OK | X_OK) != 0)
+                return probe == folder ? QStringLiteral("brak uprawnień do zapisu w tym folderze.")
+                                       : QStringLiteral("folder nie istnieje i nie może zostać utworzony.");
+            return QString();
+        }
+        if (errno != ENOENT)
+            return errno == EACCES ? QStringLiteral("brak uprawnień do tego folderu.")
+                                   : QStringLiteral("folder nie istnieje i nie może zostać utworzony.");
+        if (QFileInfo(probe).path() == probe)
+            return QString();
+    }
+}
+
 class IniStore : public TApliParamsStore {
 public:
     explicit IniStore(const QString& fileName) : m_ini(fileName) { m_ini.SetPrivate(true); }
@@ -95,13 +137,16 @@ public:
                 || sections[i].startsWith(below, Qt::CaseInsensitive))
                 m_ini.EraseSection(sections[i]);
     }
+    qint64 Excess() const override { return m_ini.FileBytes().size() - TMemIniFile::MaxFileBytes; }
+    QString Where() const override { return m_ini.FileName(); }
     bool Close() override
     {
         try {
             if (m_ini.Modified())
                 m_ini.UpdateFile();
             return true;
-        } catch (const EQORError&) {
+        } catch (const EQORError& e) {
+            tellOnce(m_ini.FileName(), e.text() + QStringLiteral(" Ustawienia programu nie zostały w nim zapisane."));
             return false;
         }
     }
@@ -112,21 +157,23 @@ private:
 
 std::unique_ptr<TApliParamsStore> openIniStore(const QString& folder, const QString& fileName, bool canCreate)
 {
-    if (folder.isEmpty() || (canCreate && !MakePrivateFolder(folder)))
+    if (folder.isEmpty())
         return nullptr;
     const QString file = QDir(folder).filePath(fileName);
+    QString fault = settingsFolderFault(folder);
+    if (fault.isEmpty() && canCreate && !MakePrivateFolder(folder))
+        fault = QStringLiteral("folder nie może zostać utworzony.");
+    if (!fault.isEmpty()) {
+        tellOnce(file, QStringLiteral("Ustawień programu nie można przechowywać w folderze \"%1\": %2 Program działa "
+                                      "z ustawieniami domyślnymi, a ich zmiany nie zostaną zapisane.")
+                           .arg(QDir::toNativeSeparators(folder), fault));
+        return nullptr;
+    }
     try {
         return std::make_unique<IniStore>(file);
     } catch (const EQORError& e) {
-        // The program goes on with the defaults and leaves the file as it is; the user
-        // hears of it once a run, though it is opened again for every save.
-        static QSet<QString> told;
-        if (!told.contains(file)) {
-            told.insert(file);
-            Questions::warnLater(e.text() + QStringLiteral(" Ustawienia programu nie zostały z niego wczytane "
-                                                           "i nie zostaną w nim zapisane."),
-                                 QStringLiteral("Uwaga !"));
-        }
+        tellOnce(file, e.text() + QStringLiteral(" Ustawienia programu nie zostały z niego wczytane "
+                                                 "i nie zostaną w nim zapisane."));
         return nullptr;
     }
 }
@@ -326,6 +373,7 @@ int TApliParams::AddHistory(const QString& Text)
     m_history.Insert(0, Text);
     if (auto store = OpenUserStore(true, !m_toIniFile)) {
         WriteHistory(*store);
+        FitHistory(*store);
         store->Close();
     }
     return 0;
@@ -438,11 +486,31 @@ void TApliParams::Load(bool FromIni)
     m_loaded = true;
 }
 
-void TApliParams::WriteHistory(TApliParamsStore& Store) const
+void TApliParams::WriteHistory(TApliParamsStore& Store, int Count) const
 {
     Store.EraseSection(m_historyName);
-    for (int i = 0; i < m_history.Count() && i < kStoredHistory; ++i)
+    const int kept = Count < 0 ? kStoredHistory : Count;
+    for (int i = 0; i < m_history.Count() && i < kept; ++i)
         Store.WriteString(m_historyName, QString::number(i + 1), m_history[i]);
+}
+
+void TApliParams::FitHistory(TApliParamsStore& Store) const
+{
+    const int stored = std::min(m_history.Count(), kStoredHistory);
+    int kept = stored;
+    for (qint64 excess = Store.Excess(); excess > 0 && kept > 0; excess = Store.Excess()) {
+        // Entries enough for the excess at once, each a line "N=name" with its line break.
+        while (excess > 0 && kept > 0)
+            excess -= m_history[--kept].size() + 8;
+        WriteHistory(Store, kept);
+    }
+    if (kept < stored)
+        tellOnce(Store.Where() + QStringLiteral("#history"),
+                 QStringLiteral("Ustawienia programu nie mieściły się w pliku \"%1\" (program czyta z niego najwyżej "
+                                "%2 MB): pominięto w nim %3 najstarszych pozycji listy ostatnio otwieranych plików.")
+                     .arg(QDir::toNativeSeparators(Store.Where()))
+                     .arg(TMemIniFile::MaxFileBytes >> 20)
+                     .arg(stored - kept));
 }
 
 void TApliParams::WriteApplicationInfo(TApliParamsStore& Store) const
@@ -499,6 +567,8 @@ bool TApliParams::Save(bool ToIni)
             if (withSections)
                 WriteSections(*user, 1, false);
         }
+        if (user)
+            FitHistory(*user);
         ok = user && user->Close() && localWritten;
     } catch (const std::exception&) {
         ok = false;

@@ -49,6 +49,10 @@ public:
     virtual void EraseSection(const QString& Section) = 0;
     // Writes what changed; false when that failed.
     virtual bool Close() = 0;
+    // How many bytes of what Close would write lie past what the store is read back from.
+    virtual qint64 Excess() const { return 0; }
+    // Polish: where the store keeps what it holds.
+    virtual QString Where() const { return QString(); }
 };
 
 // The application parameters: plain parameters ("Params"), the most-recent-first history
@@ -144,7 +148,10 @@ public:
 private:
     QString IniBaseName() const;
     void LoadSections(TApliParamsStore& Store, std::uint8_t Kind);
-    void WriteHistory(TApliParamsStore& Store) const;
+    // The newest Count entries (all that are kept when Count < 0).
+    void WriteHistory(TApliParamsStore& Store, int Count = -1) const;
+    // Drops the oldest stored history entries until Store is read back whole; the user hears of it.
+    void FitHistory(TApliParamsStore& Store) const;
     void WriteApplicationInfo(TApliParamsStore& Store) const;
     // The sections of Kind (and of both stores) with their values, listed in "Sections"
     // (emptied first when FreshList).

@@ -18,6 +18,7 @@
 #include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/QORError.h"
 #include "platform/SafeFile.h"
 
@@ -450,21 +451,23 @@ bool TF3IFile::Open(bool forWrite)
     if (!forWrite) {
         if (!exists)
             return false;
-        auto file = std::make_unique<QFile>(FFileName);
-        if (!file->open(QIODevice::ReadWrite)) {
-            FReadOnly = true;
-            if (!file->open(QIODevice::ReadOnly))
-                throw EQORError(u"Nie można otworzyć pliku \"%1\"!"_s.arg(FFileName));
-        }
+        // A reader never writes, so the file is opened for reading alone, and only when it is one.
+        FileReadResult fault;
+        std::unique_ptr<QFile> file = OpenNamedFileDevice(FFileName, fault);
+        if (!file)
+            throw EQORError(fault.fault == ReadFault::NotAFile ? fault.faultText(FFileName)
+                                                               : u"Nie można otworzyć pliku \"%1\"!"_s.arg(FFileName));
+        FReadOnly = !QFileInfo(FFileName).isWritable();
         FFileStream = std::move(file);
         FStream = FFileStream.get();
         ReadEndMarker(FFileName);
         ReadFileHeader();
         return true;
     }
+    // Only a regular file is written over: a folder or a device in its place is write-protected.
     if (exists) {
-        QFile probe(FFileName);
-        FReadOnly = !probe.open(QIODevice::ReadWrite);
+        const QFileInfo info(FFileName);
+        FReadOnly = !info.isFile() || !info.isWritable();
     }
     Rewrite();
     return true;

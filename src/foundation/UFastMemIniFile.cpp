@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
 #include "platform/FileLock.h"
+#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 
@@ -143,12 +144,14 @@ std::shared_ptr<TFastStringList> acquireContent(const QString& fileName)
 
 bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
-int openFile(const QByteArray& path, int flags)
+// Opened as the reader opens a file; a name that is no regular file is never waited on.
+int openFile(const QString& name, int flags)
 {
-    int fd;
-    do {
-        fd = ::open(path.constData(), flags | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    FileReadResult result;
+    const int fd = OpenNamedFile(name, result, flags);
+    if (result.fault == ReadFault::NotAFile)
+        throw EQORError(result.faultText(name));
+    errno = result.error;
     return fd;
 }
 
@@ -261,7 +264,7 @@ bool TFastMemIniFile::LockForRead()
     const QByteArray path = QFile::encodeName(m_fileName);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const int fd = openFile(path, O_RDONLY);
+        const int fd = openFile(m_fileName, O_RDONLY);
         if (fd < 0 && isMissing(errno)) {
             ++LockCount;
             return true;
@@ -282,7 +285,7 @@ bool TFastMemIniFile::LockForWrite()
     const QByteArray path = QFile::encodeName(m_fileName);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        int fd = openFile(path, O_RDWR);
+        int fd = openFile(m_fileName, O_RDWR);
         if (fd < 0 && isMissing(errno)) {
             const QString folder = QFileInfo(m_fileName).absolutePath();
             if (!MakePrivateFolder(folder)) {
@@ -292,7 +295,7 @@ bool TFastMemIniFile::LockForWrite()
             }
             // The date of the new empty file is not recorded: whatever the content
             // held came from a file that is gone, so the sync must reload.
-            fd = openFile(path, O_RDWR | O_CREAT);
+            fd = openFile(m_fileName, O_RDWR | O_CREAT);
         }
         if ((LockStream = lockOpened(fd, path, FileLock::Mode::Exclusive))) {
             ++LockCount;

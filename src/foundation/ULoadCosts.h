@@ -29,9 +29,10 @@ inline constexpr qint64 MadeElement = 1152;
 inline constexpr qint64 HintField = 64;
 
 // Reading a document's text beyond its lines: an item of a field line's comma text in its
-// list, a field made for a saved value the form lacks, the message of a field not found,
-// and each copy of a value's text the reading and the document keep (the line's value
-// part, its item, the value, and the texts the field shows and stores).
+// list, a field made for a saved value the form lacks, a message kept with the document (a
+// field not found, a stored check message), and each copy of a value's text the reading and
+// the document keep (the line's value part, its item, the value, and the texts the field
+// shows and stores).
 inline constexpr qint64 TextItem = 40;
 inline constexpr qint64 MadeField = 1600;
 inline constexpr qint64 FieldMessage = 400;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 
@@ -41,7 +42,7 @@ namespace {
 QString folded(const QString& name) { return name.toCaseFolded(); }
 
 // As much as the settings store reads: a settings file is never near it.
-constexpr qint64 kSaneIniBytes = qint64(1) << 20;
+constexpr qint64 kSaneIniBytes = TMemIniFile::MaxFileBytes;
 
 struct Line {
     QString name;    // empty for a line without "="
@@ -130,8 +131,14 @@ struct TMemIniFile::Data {
     void load()
     {
         TStringList list;
-        if (!fileName.isEmpty() && QFile::exists(fileName))
-            list.LoadFromFile(fileName, kSaneIniBytes);
+        // Only a name that holds nothing reads as empty: a link that leads round in a loop is named.
+        if (!fileName.isEmpty()) {
+            FileReadResult read = ReadNamedFile(fileName, kSaneIniBytes);
+            if (read.bytes)
+                list.LoadFromBytes(*read.bytes);
+            else if (read.fault != ReadFault::Missing)
+                throw EQORError(read.faultText(fileName));
+        }
         parse(list);
         modified = false;
     }
@@ -318,15 +325,29 @@ void TMemIniFile::SetPrivate(bool Private) { d->isPrivate = Private; }
 
 bool TMemIniFile::Modified() const { return d->modified; }
 
+QByteArray TMemIniFile::FileBytes() const
+{
+    TStringList list;
+    GetStrings(list);
+    return list.SaveToBytes();
+}
+
 void TMemIniFile::UpdateFile()
 {
     if (d->fileName.isEmpty())
         return;
-    TStringList list;
-    GetStrings(list);
+    const QByteArray bytes = FileBytes();
+    // A file the program would refuse to read is never written: the one on disk stays readable.
+    if (bytes.size() > kSaneIniBytes)
+        throw EQORError(QStringLiteral("Plik \"%1\" miałby ponad %2 MB, więcej niż program z niego czyta, i nie "
+                                       "został zapisany.")
+                            .arg(d->fileName)
+                            .arg(kSaneIniBytes >> 20));
     if (!d->isPrivate) {
+        TStringList list;
+        GetStrings(list);
         list.SaveToFile(d->fileName);
-    } else if (QString failure; !SavePrivateFile(d->fileName, list.SaveToBytes(), &failure)) {
+    } else if (QString failure; !SavePrivateFile(d->fileName, bytes, &failure)) {
         throw EQORError(QStringLiteral("Błąd zapisu pliku \"%1\".\n").arg(d->fileName) + failure);
     }
     d->modified = false;

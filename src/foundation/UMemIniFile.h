@@ -68,8 +68,13 @@ public:
 
     // Changes since the content was loaded or last written.
     bool Modified() const;
+    // The most a file is read from, and so the most written to one.
+    static constexpr qint64 MaxFileBytes = qint64(1) << 20;
+    // What UpdateFile would write.
+    QByteArray FileBytes() const;
     // Writes the file (nothing without a file name). Throws EQORError naming the file when
-    // that fails; the content stays unsaved.
+    // that fails, or when the content is past MaxFileBytes, which the file would not be read
+    // back from; the content stays unsaved.
     virtual void UpdateFile();
 
 private:

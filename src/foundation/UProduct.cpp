@@ -3,11 +3,15 @@
 #include "foundation/UF3I.h"
 #include "foundation/UQORClasses2.h"
 #include "ZefoVersion.h"
+#include "platform/FileRead.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <exception>
 
@@ -43,10 +47,11 @@ QString sideFile(const QString& programFile, const QString& suffix)
     return info.path() + u'/' + base + suffix;
 }
 
+// Far more than any icon.
+constexpr qint64 kMaxIconBytes = qint64(4) << 20;
+
 void loadPortalArchive(const QString& fileName)
 {
-    if (!QFileInfo(fileName).isFile())
-        return;
     try {
         TF3IFile container(fileName);
         if (container.RecordCount() <= 0 || container.Eof())
@@ -67,7 +72,22 @@ void LoadPortalFiles(const QString& ProgramFile)
     if (program.isEmpty())
         return;
     loadPortalArchive(sideFile(program, QStringLiteral("_portal.f3i")));
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    // Read as every side file is: a FIFO or a device in its place is not waited on.
     const QString icon = sideFile(program, QStringLiteral("_portal.ico"));
-    if (QFileInfo(icon).isFile() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setWindowIcon(QIcon(icon));
+    FileReadResult read = ReadNamedFile(icon, kMaxIconBytes);
+    if (!read.bytes)
+        return;
+    // Every size the file holds, as an icon made from its name would have.
+    QBuffer buffer(&*read.bytes);
+    QImageReader reader(&buffer);
+    QIcon picture;
+    do {
+        const QImage image = reader.read();
+        if (!image.isNull())
+            picture.addPixmap(QPixmap::fromImage(image));
+    } while (reader.jumpToNextImage());
+    if (!picture.isNull())
+        QGuiApplication::setWindowIcon(picture);
 }

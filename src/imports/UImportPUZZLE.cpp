@@ -8,6 +8,7 @@
 #include "foundation/controls/UniversalListBox_Form.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
+#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -985,31 +986,32 @@ void TForm_ImportPUZZLE::ArchiveAndDelete(const QString& Path)
     if (!offered || folder.isEmpty() || !info.isFile() || info.isSymLink()
         || QDir(info.absolutePath()).canonicalPath() != QDir(folder).canonicalPath())
         return;
-    QFile source(Path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        Questions::message(u"Nie mogę odczytać pliku "_s + Path, u"UWAGA !"_s, Questions::Kind::Error);
+    // Read as the import read it; a name that became a FIFO in between is named, never waited on.
+    const FileReadResult source = ReadNamedFile(Path, MaxIniFileBytes);
+    if (!source.bytes) {
+        Questions::message(u"Nie mogę odczytać pliku "_s + Path + u"\n"_s + source.faultText(Path), u"UWAGA !"_s,
+                           Questions::Kind::Error);
         return;
     }
-    const QByteArray text = source.readAll();
-    source.close();
-    QFile archive(BRFileName(folder, u"archiwum.txt"_s));
-    const QFileDevice::Permissions permissions = PrivateFilePermissions(archive.fileName());
-    if (!archive.open(QIODevice::WriteOnly | QIODevice::Append, permissions)) {
-        Questions::message(u"Nie mogę zapisać pliku "_s + archive.fileName(), u"UWAGA !"_s, Questions::Kind::Error);
+    const QString archiveName = BRFileName(folder, u"archiwum.txt"_s);
+    // The archive is written whole through the safe writer: a failure or a crash on the way
+    // leaves it as it was, and the export stays where it is.
+    const FileReadResult archive = ReadNamedFile(archiveName);
+    if (!archive.bytes && archive.fault != ReadFault::Missing) {
+        Questions::message(u"Nie mogę zapisać pliku "_s + archiveName + u"\n"_s + archive.faultText(archiveName),
+                           u"UWAGA !"_s, Questions::Kind::Error);
         return;
     }
-    // The taxpayers' data in it are the owner's alone, also in an archive an older version made.
-    archive.setPermissions(permissions);
     const QString stars(60, u'*');
     const QString head = stars + u"\r\nImportowane do programu Zefo 2007 dnia: "_s
                          + Clock::now().toString(u"dd-MM-yyyy hh:mm:ss"_s) + u"\r\n"_s + stars + u"\r\n"_s;
     // The export is kept byte for byte; deleted only once it is safely in the archive.
-    const bool written = archive.write(Codec1250::fromUnicode(head)) >= 0 && archive.write(text) == text.size()
-                         && archive.write("\r\n") == 2 && archive.flush();
-    archive.close();
-    // An export that did not reach the archive stays where it is.
-    if (!written) {
-        Questions::message(u"Nie mogę zapisać pliku "_s + archive.fileName(), u"UWAGA !"_s, Questions::Kind::Error);
+    // The taxpayers' data in it are the owner's alone, also in an archive an older version made.
+    QString failure;
+    if (!SavePrivateFile(archiveName, archive.bytes.value_or(QByteArray()) + Codec1250::fromUnicode(head) + *source.bytes + "\r\n",
+                         &failure)) {
+        Questions::message(u"Nie mogę zapisać pliku "_s + archiveName + u"\n"_s + failure, u"UWAGA !"_s,
+                           Questions::Kind::Error);
         return;
     }
     QFile::remove(Path);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 
@@ -39,6 +42,19 @@ enum class PastLimit { Refuse, Cut };
 // once it is open, before anything is read, and may throw to stop the read.
 FileReadResult ReadNamedFile(const QString& Name, qint64 MaxBytes = -1, PastLimit Past = PastLimit::Refuse,
                              const std::function<void(qint64 Size)>& SizeKnown = {});
+
+// Name opened as the reader opens it, only when it is a regular file; Flags are open()'s
+// access flags, with O_CREAT making a missing one. The descriptor, which the caller closes, or
+// -1 with Result telling why not. For a reader that must hold the file open (to lock it).
+int OpenNamedFile(const QString& Name, FileReadResult& Result, int Flags = O_RDONLY);
+
+// What is left of Fd, a regular file open for reading, read with ReadNamedFile's limits.
+FileReadResult ReadOpenFile(int Fd, qint64 MaxBytes = -1, PastLimit Past = PastLimit::Refuse,
+                            const std::function<void(qint64 Size)>& SizeKnown = {});
+
+// Name open for reading, as the reader opens it, for a reader that streams it; null with
+// Result telling why not (TooLarge when it holds more than MaxBytes >= 0).
+std::unique_ptr<QFile> OpenNamedFileDevice(const QString& Name, FileReadResult& Result, qint64 MaxBytes = -1);
 
 // Polish: why Name cannot be read, found by opening it as the reader does and reading
 // nothing; "" when it can.

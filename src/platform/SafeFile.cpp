@@ -667,6 +667,7 @@ bool SafeFile::keepOldContent(int File)
         }
     }
     if (!named) {
+        m_oldCopiesFull = true;
         fail(SaveFailure::WriteError, EEXIST);
         return false;
     }
@@ -684,7 +685,11 @@ QString SafeFile::failureText() const
         return m_refusal + u' ' + keptText(m_existed);
     if (m_errno == 0 || m_failure == SaveFailure::None)
         return SaveFailureText(m_failure, m_existed);
-    const QString reason = WriteErrorReason(m_errno, m_target, m_errorInFolder);
+    const QString reason = m_oldCopiesFull
+        ? u"Obok pliku leży już %1 kopii jego poprzedniej zawartości z przerwanych zapisów (\"%2\" i kolejne): "
+          u"program żadnej z nich nie zastępuje, bo każda może być jedyną całą. Należy je przejrzeć i usunąć "
+          u"zbędne."_s.arg(kMaxOldCopies).arg(QDir::toNativeSeparators(oldCopyName(m_target, 1)))
+        : WriteErrorReason(m_errno, m_target, m_errorInFolder);
     QString text;
     if (m_failure == SaveFailure::CannotCreate)
         text = u"Nie można utworzyć pliku. "_s;

@@ -92,6 +92,7 @@ private:
     bool m_partlyWritten = false;   // the file was being written over in place when it failed
     QString m_keptCopy;             // then the whole new content is here
     QString m_oldCopy;              // and the whole old content here
+    bool m_oldCopiesFull = false;   // every name for a copy of the old content was taken
     mode_t m_targetKind = 0;   // of a name that is not a regular file
     QString m_refusal;         // why the name is Refused
     std::optional<mode_t> m_mode;

@@ -2,12 +2,14 @@
 #include "platform/SecretStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
+#include "platform/FileRead.h"
 #include "platform/NetSecretLibrary.h"
+#include "platform/Questions.h"
 #include "platform/SafeFile.h"
 #include "platform/SettingsStore.h"
 
@@ -24,12 +26,25 @@ const NetSecretLibrary::Api* DesktopStore()
     return DesktopStoreAvailable() ? NetSecretLibrary::Get() : nullptr;
 }
 
+// Far more than the few passwords the file keeps.
+constexpr qint64 kMaxFileBytes = qint64(1) << 20;
+
 QJsonObject ReadFile()
 {
-    QFile f(FallbackFile());
-    if (!f.open(QIODevice::ReadOnly))
+    const QString path = FallbackFile();
+    const FileReadResult read = ReadNamedFile(path, kMaxFileBytes);
+    if (!read.bytes) {
+        // A name that is no regular file, or a file past what it holds, is named once a run
+        // for what is found there: what takes its place later is named again.
+        static QSet<QString> told;
+        const QString fault = read.faultText(path);
+        if (read.fault != ReadFault::Missing && !told.contains(fault)) {
+            told.insert(fault);
+            Questions::message(fault, kService, Questions::Kind::Warning);
+        }
         return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    return QJsonDocument::fromJson(*read.bytes).object();
 }
 
 bool WriteFile(const QJsonObject& Object)

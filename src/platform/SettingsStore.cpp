@@ -465,8 +465,13 @@ struct SettingsStore::Content : Tree {
             theirs.sections.clear();
         }
         Tree result = merged(Tree{base, false}, *this, std::move(theirs));
+        const QByteArray bytes = result.serialized();
+        // A file past what is read back would be set aside at the next start: the one on disk stays.
+        if (bytes.size() > kSaneFileBytes)
+            return failed(QStringLiteral("Ustawienia zajęłyby w nim ponad %1 MB, więcej niż program z niego czyta.")
+                              .arg(kSaneFileBytes >> 20));
         QString failure;
-        if (!SavePrivateFile(file, result.serialized(), &failure))
+        if (!SavePrivateFile(file, bytes, &failure))
             return failed(failure);
         sections = std::move(result.sections);
         forgetIndex();

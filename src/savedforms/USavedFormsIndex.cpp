@@ -19,6 +19,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
+#include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -350,6 +351,7 @@ bool BuildSavedFormsIndex(const QString& Folder, const QString& IndexName, const
     seen.SetSorted(true);
     seen.SetDuplicates(TDuplicates::dupIgnore);
     TStringList files;
+    QStringList unread;
     try {
         FindFilesRecursive(u"*"_s + DataExtension, Folder, &files, [&](const QString& Path) {
             return Progress && Progress(Path);
@@ -363,9 +365,18 @@ bool BuildSavedFormsIndex(const QString& Folder, const QString& IndexName, const
             continue;
         if (Progress && Progress(file))
             return false;
-        AddFileToSavedFormsIndex(index, file, IndexName, &seen);
+        // One file that cannot be read keeps none of the others from the list.
+        try {
+            AddFileToSavedFormsIndex(index, file, IndexName, &seen);
+        } catch (const EQORError& e) {
+            unread << e.text();
+        }
     }
     index.UpdateFile();
+    if (!unread.isEmpty())
+        Questions::message(u"Tych plików nie dało się odczytać i nie ma ich na liście zapisanych formularzy:\n\n"_s
+                               + unread.join(u"\n\n"_s),
+                           u"Uwaga !"_s, Questions::Kind::Warning);
     return true;
 }
 

@@ -76,8 +76,8 @@ bool IsInsideFolder(const QString& FileName, const QString& Folder);
 // The index made anew from the data files (names ending with DataExtension) of Folder
 // and its sub-folders, written in one step over the old one. Progress is called with
 // every path visited; true from it stops the rebuild and leaves the old index as it was:
-// false returned then. A data file that is no container ends the rebuild with EQORError,
-// the old index as it was.
+// false returned then. A data file that cannot be read (no container, damaged, a FIFO) is
+// left out, and all such are named in one message once the index is written.
 using TRebuildProgress = std::function<bool(const QString& Path)>;
 bool BuildSavedFormsIndex(const QString& Folder, const QString& IndexName, const QString& DataExtension,
                           const TRebuildProgress& Progress);

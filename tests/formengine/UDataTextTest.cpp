@@ -403,6 +403,12 @@ TEST_F(DataTextTest, WhatALineWouldBuildIsPaidForBeforeItIsBuilt)
                  t += u"Z%1=1\n"_s.arg(i);
              return t;
          }(), false},
+        {"stored messages", [] {
+             QString t = u"[PARAM]\n"_s;
+             for (int i = 0; i < n / 50; ++i)
+                 t += u"ERR%1=m%2\n"_s.arg(i % 4).arg(i);
+             return t;
+         }(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);

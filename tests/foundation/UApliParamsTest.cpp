@@ -460,6 +460,83 @@ TEST_F(ApliParamsTest, AUserIniFileThatCannotBeReadIsNamedAndLeftAsItIs)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// Settings that cannot be kept, where the user's INI file is a link that leads round in a
+// loop or its folder is a device, a FIFO, a folder no file can be made in or one that cannot
+// be made, are named once, whether read or saved, and the program goes on.
+TEST_F(ApliParamsTest, SettingsThatCannotBeKeptAreNamedOnce)
+{
+    const QString fifo = root.filePath(s("potok"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString plain = root.filePath(s("plik"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString loop = root.filePath(s("pętla"));
+    ASSERT_TRUE(QDir().mkpath(loop));
+    ASSERT_TRUE(QFile::link(loop + s("/b.ini"), loop + s("/ZEFO2007NG.user.ini")));
+    ASSERT_TRUE(QFile::link(loop + s("/ZEFO2007NG.user.ini"), loop + s("/b.ini")));
+    const struct {
+        QString folder;
+        QString named;   // in what the user hears
+    } cases[] = {
+        {loop, s("Pod nazwą \"%1/ZEFO2007NG.user.ini\" jest dowiązanie symboliczne, które prowadzi w koło").arg(loop)},
+        {s("/dev/null"), s("w folderze \"/dev/null\": jest tam urządzenie, a nie folder.")},
+        {fifo, s("w folderze \"%1\": jest tam potok (FIFO), a nie folder.").arg(fifo)},
+        {s("/proc/self"), s("/proc/self")},
+        {plain + s("/brak"), s("w folderze \"%1/brak\": folder nie istnieje i nie może zostać utworzony.").arg(plain)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+        Questions::ScopedAnswerer scope(answers);
+        TApliParams* p = restart();
+        p->SetToIniFile(true);
+        p->SetIniFileInUserAppDataFolder(false);
+        p->SetUserIniFileDir(c.folder);
+        p->SetParam(s("FontName"), s("Arial"));
+        p->AddHistory(s("/dom/zeznanie.ZEFO2007NG"));
+        p = restart();   // saved, then read
+        p->SetParam(s("FontName"), s("Times New Roman"));
+        FreeApliParams();   // saved again
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers->asked().size(), 1u);
+        EXPECT_TRUE(answers->asked()[0].question.text.contains(c.named)) << answers->asked()[0].question.text.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(loop + s("/b.ini")).isSymLink());
+}
+
+// The user's INI file is never written past what it is read back from: the oldest entries of
+// the file history stay out of it, the user hears of that once, and the next start reads it.
+TEST_F(ApliParamsTest, TheUserIniFileIsNeverWrittenPastWhatItIsReadBackFrom)
+{
+    const QString userDir = root.filePath(s("ini"));
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    Questions::ScopedAnswerer scope(answers);
+    TApliParams* p = restart();
+    p->SetToIniFile(true);
+    p->SetIniFileInUserAppDataFolder(false);
+    p->SetUserIniFileDir(userDir);
+    const auto path = [](int i) { return s("/dom/") + QString(2000, u'a') + QString::number(i) + s(".ZEFO2007NG"); };
+    for (int i = 0; i < 101; ++i)
+        p->AddHistory(path(i));
+    // Long texts of the word list, which alone take less than the limit.
+    p->SetSectionStore(s("Dict"), 0);
+    for (int i = 0; i < 220; ++i)
+        p->WriteSectionValue(s("Dict"), QString::number(i), QString(4000, u'w'));
+    p = restart();
+    QCoreApplication::processEvents();
+    const QString file = userDir + s("/ZEFO2007NG.user.ini");
+    EXPECT_LE(QFileInfo(file).size(), qint64(1) << 20);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.startsWith(s("Ustawienia programu nie mieściły się w pliku \"%1\"").arg(file)))
+        << answers->asked()[0].question.text.toStdString();
+    EXPECT_GT(p->HistoryCount(), 50);
+    EXPECT_LT(p->HistoryCount(), 101);
+    EXPECT_EQ(p->GetHistory(0), path(100));
+    EXPECT_EQ(p->ReadSectionValue(s("Dict"), s("219")).toString(), QString(4000, u'w'));
+}
+
 TEST_F(ApliParamsTest, AStoreNotReadWholeKeepsWhatCanBeReadAndIsNotWrittenOver)
 {
     const QByteArray damaged = "[Software\\QORVA\\ZEFO2007NG\\History]\n1=/dom/zeznanie.ZEFO2007NG\n"

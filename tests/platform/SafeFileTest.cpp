@@ -748,6 +748,29 @@ TEST(SafeFile, AWriteInPlaceKilledAtAnyMomentLeavesTheOldContentWholeBesideIt)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// With every name for a copy of the old content taken by copies earlier writes left, the file
+// is not written over, and the refusal says why in words.
+TEST(SafeFile, AWriteInPlaceWithEveryOldCopyNameTakenSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"zestaw.ZEFO2007NG"_s);
+    ASSERT_TRUE(writeOld(file, "stare dane"));
+    const QString first = file + u".~ZEFO2007NG"_s;
+    ASSERT_TRUE(writeOld(first, "kopia"));
+    for (int i = 2; i <= 99; ++i)
+        ASSERT_TRUE(writeOld(first + u'.' + QString::number(i), "kopia"));
+    untoldAccessList() = QFile::encodeName(file);
+    const auto tell = qScopeGuard([] { untoldAccessList().clear(); });
+    QString failure;
+    EXPECT_FALSE(SaveBytesToFile(file, "nowe", FileAccess::OwnerOnly, &failure));
+    EXPECT_EQ(failure, u"Zapis na dysk nie powiódł się. Obok pliku leży już 99 kopii jego poprzedniej zawartości z "
+                       u"przerwanych zapisów (\"%1\" i kolejne): program żadnej z nich nie zastępuje, bo każda może być "
+                       u"jedyną całą. Należy je przejrzeć i usunąć zbędne. Poprzednia zawartość pliku została "
+                       u"zachowana."_s.arg(first));
+    EXPECT_EQ(readBytes(file), QByteArray("stare dane"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 100);
+}
+
 // With no room on the disk for the copy of the old content, the file is not written over.
 TEST(SafeFile, AWriteInPlaceWithNoRoomForTheOldCopyKeepsTheOldContent)
 {

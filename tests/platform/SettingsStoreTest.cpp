@@ -251,6 +251,20 @@ TEST_F(SettingsStoreTest, FilePastTheSaneSizeIsNotReadButKeptAside)
     EXPECT_EQ(fileBytes(SettingsStore::Scope::User), "[B]\nx=2\n\n");
 }
 
+// Nor is such a file ever written: the save fails, and the file on disk stays as it was.
+TEST_F(SettingsStoreTest, SettingsPastTheSaneSizeAreNeverWritten)
+{
+    writeFile(SettingsStore::Scope::User, "[A]\nx=1\n\n");
+    {
+        SettingsStore store(SettingsStore::Scope::User);
+        store.writeValue(QStringLiteral("A"), QStringLiteral("y"), QString(1 << 20, u'a'));
+        EXPECT_FALSE(store.flush());
+        store.writeValue(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
+        EXPECT_TRUE(store.flush());
+    }
+    EXPECT_EQ(fileBytes(SettingsStore::Scope::User), "[A]\nx=1\ny=2\n\n");
+}
+
 TEST_F(SettingsStoreTest, FileNotReadWholeThatCannotBeKeptAsideIsNeverWritten)
 {
     if (geteuid() == 0)

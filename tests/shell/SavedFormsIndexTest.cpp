@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "formengine/UFormUtils.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
@@ -15,6 +17,7 @@
 #include "foundation/UFolders.h"
 #include "platform/Codec1250.h"
 #include "platform/QORError.h"
+#include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "savedforms/USavedFormsIndex.h"
 
@@ -290,7 +293,7 @@ TEST_F(SavedFormsIndex, RebuildMakesTheIndexAnewFromTheFolder)
     EXPECT_TRUE(visited.contains(sub));
 }
 
-TEST_F(SavedFormsIndex, AStoppedOrFailedRebuildLeavesTheOldIndexAsItWas)
+TEST_F(SavedFormsIndex, AStoppedRebuildLeavesTheOldIndexAsItWas)
 {
     save(u"a.ZEFO2007NG"_s, {record(u"PIT37_12"_s, {u"12=1"_s, u"9=A"_s, u"10=B"_s})});
     QFile::copy(folder + u"a.ZEFO2007NG"_s, folder + u"b.ZEFO2007NG"_s);
@@ -303,14 +306,34 @@ TEST_F(SavedFormsIndex, AStoppedOrFailedRebuildLeavesTheOldIndexAsItWas)
         return ++calls == 2;
     }));
     EXPECT_EQ(fileBytes(index), before);
+}
 
-    // A data file that is no container.
-    QFile bad(folder + u"zly.ZEFO2007NG"_s);
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("to nie jest plik danych");
-    bad.close();
-    EXPECT_THROW(BuildSavedFormsIndex(folder, u"ZEFO2007NG"_s, u".ZEFO2007NG"_s, {}), EQORError);
-    EXPECT_EQ(fileBytes(index), before);
+// A data file that cannot be read, a FIFO or one that is no container, is left out of the
+// list made anew and named once; every other file is listed.
+TEST_F(SavedFormsIndex, ARebuildListsEveryFileItCanReadAndNamesTheOthersOnce)
+{
+    save(u"a.ZEFO2007NG"_s, {record(u"PIT37_12"_s, {u"12=1"_s, u"9=A"_s, u"10=B"_s})});
+    save(u"z/b.ZEFO2007NG"_s, {record(u"PIT37_12"_s, {u"12=2"_s, u"9=C"_s, u"10=D"_s})});
+    const QString fifo = folder + u"m/potok.ZEFO2007NG"_s;
+    ASSERT_TRUE(QDir().mkpath(folder + u"m"_s));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString bad = folder + u"n/zly.ZEFO2007NG"_s;
+    ASSERT_TRUE(QDir().mkpath(folder + u"n"_s));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("to nie jest plik danych");
+    f.close();
+    QFile::remove(index);
+
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
+    ASSERT_TRUE(BuildSavedFormsIndex(folder, u"ZEFO2007NG"_s, u".ZEFO2007NG"_s, {}));
+    EXPECT_EQ(indexText(index),
+              u"[podatnicy]|1_A_B=A B|2_C_D=C D|[formul_1_A_B]|a.ZEFO2007NG=a|[formul_2_C_D]|z\\b.ZEFO2007NG=b"_s);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    const QString told = answers->asked().front().question.text;
+    EXPECT_TRUE(told.contains(u"Pod nazwą \"%1\" jest potok (FIFO)"_s.arg(fifo))) << told.toStdString();
+    EXPECT_TRUE(told.contains(bad)) << told.toStdString();
 }
 
 } // namespace
