@@ -375,9 +375,12 @@ QString InputPositionName(const TFormulField& Field)
 
 QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs)
 {
+    // A block is known by its ID as written: its own, or the one its input gave or was given.
     QHash<QString, const TFormulData*> written;
     for (const TFormulData* d : Docs)
-        written.insert(d->ID(), d);
+        for (const QString& id : {InputDocumentID(*d), d->ID()})
+            if (!written.contains(id))
+                written.insert(id, d);
     // Each block's name is known only once all its lines are: a line may come before its ID.
     struct TBlock {
         QString Symbol, ID;

@@ -440,7 +440,11 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
         State.ExtSymbols ? Data.Fields().FindByNumberText(Key) : Data.Fields().FindByFullSymbol(Key);
     if (f)
         return f;
-    noteUnread(Data, State, u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(ReadablePart(Key)));
+    // The filing mode of a set, which the tax-return window and the importers keep in each
+    // of its documents beside the form's positions.
+    static const QString filingMode = u"1005"_s;
+    if (Key != filingMode)
+        noteUnread(Data, State, u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(ReadablePart(Key)));
     if (Data.AcceptUndefinedField())
         f = makeUndefinedField(Data, Key, State);
     return f;
@@ -589,10 +593,19 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
 }
 
 // The decimals a number text gives past its point (a comma, else a lone full stop), not
-// counting zeros at its end.
+// counting zeros at its end; a storage text in scientific form ("5.00000000000000E+0001",
+// as the importers write rates) gives them less its exponent.
 int givenDecimals(const QString& Text)
 {
-    const QString text = Text.trimmed();
+    QString text = Text.trimmed();
+    int exponent = 0;
+    if (const qsizetype e = text.indexOf(u'E', 0, Qt::CaseInsensitive); e > 0) {
+        bool ok = false;
+        exponent = std::clamp(text.mid(e + 1).toInt(&ok), -100000, 100000);
+        if (!ok)
+            exponent = 0;
+        text.truncate(e);
+    }
     qsizetype point = text.lastIndexOf(u',');
     if (point < 0 && text.count(u'.') == 1)
         point = text.indexOf(u'.');
@@ -601,7 +614,7 @@ int givenDecimals(const QString& Text)
     qsizetype end = text.size();
     while (end > point + 1 && text[end - 1] == u'0')
         --end;
-    return int(end - point - 1);
+    return std::max(0, int(end - point - 1) - exponent);
 }
 
 bool hasFixedDecimals(const TFormulField& F)
@@ -627,12 +640,38 @@ bool numberFinerThanField(const TFormulField& F, const QString& Text)
 }
 
 // Why a value the line gives whole cannot stand in its position as given; empty when it can.
-QString valueFault(const TFormulField& F, const QString& Value)
+// StorageForm: the value is in storage form (a date as its day number, scientific too).
+QString valueFault(const TFormulField& F, const QString& Value, bool StorageForm)
 {
     if (Value.isEmpty())
         return QString();
     const TSourceElement* e = F.SourceElement();
     switch (F.Kind()) {
+    case fkDate: {
+        // A position of the year alone keeps a whole date as the first day of its year:
+        // another day or month would be lost.
+        const QString format = F.DateFormat().toUpper();
+        if (format != u"YYYY"_s && format != u"YY"_s)
+            return QString();
+        static const QRegularExpression dayNumber(u"^\\s*[-+]?\\d+(\\.\\d*)?([eE][-+]?\\d+)?\\s*$"_s);
+        static const QRegularExpression separators(u"[-./, ]"_s);
+        if (StorageForm && dayNumber.match(Value).hasMatch())
+            return QString();
+        QStringList parts = Value.split(separators, Qt::SkipEmptyParts);
+        // A text that is no date is the date reader's to name.
+        static const QRegularExpression digits(u"^\\d+$"_s);
+        if (parts.size() < 2 || !std::all_of(parts.cbegin(), parts.cend(), [](const QString& Part) {
+                return digits.match(Part).hasMatch();
+            }))
+            return QString();
+        // The year: the part of four digits, else the last.
+        const auto year = std::find_if(parts.cbegin(), parts.cend(), [](const QString& Part) { return Part.size() == 4; });
+        parts.removeAt(year == parts.cend() ? parts.size() - 1 : year - parts.cbegin());
+        if (std::all_of(parts.cbegin(), parts.cend(), [](const QString& Part) { return Part.toInt() == 1; }))
+            return QString();
+        return u"Na tej pozycji podaje się sam rok, a podano datę %1: zapisano tylko jej rok."_s.arg(
+            ReadablePart(Value.trimmed()));
+    }
     case fkText:
         if (e && e->MaxChars > 0 && UnescapeLineBreaks(Value).size() > e->MaxChars)
             return u"Tekst jest zbyt długi. Pole mieści %1 znaków, a podano %2: wydruk i okno pokażą tylko "
@@ -788,7 +827,9 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         if (const auto whole = leadingItemsText(valuePart, firstTag))
             value = *whole;
     }
-    if (const QString fault = cut.isEmpty() ? valueFault(*f, value) : QString(); !fault.isEmpty())
+    // A text with a shown text of its own (a slip's copy of a name and address) shows that.
+    const QString& shown = f->Kind() == fkText && hasShownText ? shownText : value;
+    if (const QString fault = cut.isEmpty() ? valueFault(*f, shown, storageForm) : QString(); !fault.isEmpty())
         noteUnread(Data, State, fault);
     if (!cut.isEmpty())
         f->SetValueNotReadWhole(cut);

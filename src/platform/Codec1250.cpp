@@ -51,13 +51,27 @@ QString toUnicode(QByteArrayView bytes)
     return out;
 }
 
+namespace {
+// Whether a text read in Windows-1250 is Polish text: nothing but ASCII and Polish letters.
+bool readsAsPolish(const QString& Single)
+{
+    static const QString polish = QStringLiteral("ĄĆĘŁŃÓŚŹŻąćęłńóśźż");
+    return std::all_of(Single.cbegin(), Single.cend(), [](QChar c) { return c.unicode() < 0x80 || polish.contains(c); });
+}
+}   // namespace
+
 QString decodeText(QByteArrayView bytes, QString& doubt)
 {
     doubt.clear();
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         const QByteArrayView rest = bytes.sliced(3);
-        if (rest.isValidUtf8())
-            return QString::fromUtf8(rest);
+        // The mark before the program's own Windows-1250 text whose bytes happen to be UTF-8
+        // too ("JÓŹWIAK" would read "JӏWIAK") is named as the mark before any other is.
+        if (rest.isValidUtf8()) {
+            const QString utf8 = QString::fromUtf8(rest);
+            if (unencodable(utf8).isEmpty() || !readsAsPolish(toUnicode(rest)))
+                return utf8;
+        }
         doubt = QStringLiteral("Tekst zaczyna się znacznikiem UTF-8 (BOM), ale nie jest zapisany w UTF-8.");
         return toUnicode(rest);
     }
@@ -79,8 +93,7 @@ QString decodeText(QByteArrayView bytes, QString& doubt)
         return utf8;
     // Read in Windows-1250 as Polish text, it is the program's own; else either reading may
     // be meant.
-    static const QString polish = QStringLiteral("ĄĆĘŁŃÓŚŹŻąćęłńóśźż");
-    if (std::all_of(single.cbegin(), single.cend(), [](QChar c) { return c.unicode() < 0x80 || polish.contains(c); }))
+    if (readsAsPolish(single))
         return single;
     doubt = QStringLiteral("Tekst można odczytać i w Windows-1250, i w UTF-8, a odczytany w UTF-8 miałby znaki "
                            "spoza Windows-1250 (%1). Zapisz go w Windows-1250 albo w UTF-8 ze znacznikiem BOM.")

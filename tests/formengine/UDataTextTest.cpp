@@ -418,6 +418,8 @@ TEST_F(DataTextTest, EveryLineIsTakenOnceOrNamed)
         {u"[BEGINDATA]\n[Files]\nProjectSymbol=DT_1\nWersja=2\n[FileInfo]\nUseSymbols=DT_1\n[FormulData]\n10=x\n[ENDDATA]"_s,
          {4}, u"10"_s, u"x"_s},
         {u"[FormulData]\n10=x\n[BEGINDATA]\n20=5"_s, {3, 4}, u"20"_s, QString()},
+        // The filing mode the program keeps beside the positions.
+        {u"[FormulData]\n1005=3,hi=0,ne=0,nt=0"_s, {}, u"1005"_s, u"3"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -751,25 +753,33 @@ TEST_F(DataTextTest, AValueNotReadStaysNotReadThroughStorageForm)
 // A storage text finer than its position (a grosz part where it holds two decimals of
 // it, "56400.005") is refused as that text typed is, never rounded, and goes out as it came,
 // marked to be read as typed; so does a value cut by a comma. Zeros past the position's
-// decimals change nothing and read.
+// decimals change nothing and read, and a rate in the scientific form the importers write
+// has the decimals its exponent leaves.
 TEST_F(DataTextTest, AStorageTextFinerThanItsPositionIsRefusedNotRounded)
 {
     const struct {
+        QString key;
         QString value;
         bool refused;
         QString written;
     } cases[] = {
-        {u"56400.005"_s, true, u"20=56400.005,sv=0"_s},
-        {u"56400,00"_s, true, u"20=56400,00,sv=0"_s},
-        {u"56400.500"_s, false, u"20=56400.50"_s},
-        {u"56400.5"_s, false, u"20=56400.50"_s},
+        {u"20"_s, u"56400.005"_s, true, u"20=56400.005,sv=0"_s},
+        {u"20"_s, u"56400,00"_s, true, u"20=56400,00,sv=0"_s},
+        {u"20"_s, u"56400.500"_s, false, u"20=56400.50"_s},
+        {u"20"_s, u"56400.5"_s, false, u"20=56400.50"_s},
+        {u"21"_s, u" 5.00000000000000E+0001"_s, false, u"21=50.000"_s},
+        {u"21"_s, u" 1.23450000000000E+0001"_s, false, u"21=12.345"_s},
+        {u"21"_s, u" 1.23456000000000E+0001"_s, true, u"21=1.23456000000000E+0001,sv=0"_s},
+        {u"21"_s, u"-1.50000000000000E-0002"_s, false, u"21=-0.015"_s},
     };
     for (const auto& c : cases) {
         auto doc = newDocument();
         TStringList in;
-        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\nSysValues=1\r\n[FormulData]\r\n20="_s + c.value),
+        LoadDataFromStrings(*doc,
+                            linesOf(in, u"[PARAM]\r\nID=a\r\nSysValues=1\r\n[FormulData]\r\n"_s + c.key + u'='
+                                            + c.value),
                             false, false, false);
-        EXPECT_EQ(doc->FindField(u"20"_s)->HasUnreadableValue(), c.refused) << qPrintable(c.value);
+        EXPECT_EQ(doc->FindField(c.key)->HasUnreadableValue(), c.refused) << qPrintable(c.value);
         TStringList out;
         SaveAllDataToStrings(*doc, &out, false, true, false, true);
         EXPECT_GE(out.IndexOf(c.written), 0) << qPrintable(out.Text());

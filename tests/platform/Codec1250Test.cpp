@@ -65,6 +65,10 @@ TEST(Codec1250, TheProgramsOwnTextReadsBackAndADoubtIsSaid)
         {"UTF-8 beyond the code page", u"MUÑOZ"_s.toUtf8(), Codec1250::toUnicode(u"MUÑOZ"_s.toUtf8()), true},
         {"UTF-8 of another script", u"中文"_s.toUtf8(), Codec1250::toUnicode(u"中文"_s.toUtf8()), true},
         {"the mark before Windows-1250", "\xEF\xBB\xBF" + Codec1250::fromUnicode(u"ŻÓŁW"), u"ŻÓŁW"_s, true},
+        {"the mark before Windows-1250 that is UTF-8 too", "\xEF\xBB\xBF" + Codec1250::fromUnicode(u"JÓŹWIAK"),
+         u"JÓŹWIAK"_s, true},
+        {"the mark before UTF-8 beyond the code page", "\xEF\xBB\xBF" + u"MUÑOZ ЖУК"_s.toUtf8(), u"MUÑOZ ЖУК"_s,
+         false},
     };
     for (const auto& c : cases) {
         QString doubt;

@@ -335,6 +335,8 @@ TEST(BatchLedger, EveryLineIsTakenAsGivenOrNamed)
         {"a section the program does not know", inserted(a, u"314="_s, {u"[Dodatki]"_s, u"315=1.00"_s}),
          {line(u"[Dodatki]"_s), line(u"315=1.00"_s)}},
         {"a parameter key with blanks", inserted(a, u"ID="_s, {u"NOTE =x"_s}), {line(u"NOTE =x"_s)}},
+        {"a whole date where the year alone goes", with(a, u"5"_s, u"14-05-2007"_s),
+         {line(u"5=14-05-2007"_s) + u" tak, jak go podano: Na tej pozycji podaje się sam rok, a podano datę 14-05-2007"_s}},
     };
     for (const auto& shape : shapes)
         for (const bool saved : {false, true})
