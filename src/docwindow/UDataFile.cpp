@@ -98,16 +98,25 @@ void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
     if (++at >= Lines.Count() || !Lines[at].startsWith(u"ID="_s))
         return;
     Lines.Put(at++, u"ID="_s + InputDocumentID(Data));
-    while (at < Lines.Count() && Lines[at].startsWith(u"MDID"_s))
+    const QVariant givenLinked = Data.GetVariable(GivenLinkedIDsVariable());
+    while (at < Lines.Count()
+           && (Lines[at].startsWith(u"MDID"_s) || (givenLinked.isValid() && Lines[at].startsWith(u"LDID"_s))))
         Lines.Delete(at);
+    const QVariant givenMains = Data.GetVariable(GivenMainIDsVariable());
     QStringList mains;
-    for (int i = 0; i < Data.MainDataIDCount(); ++i)
-        mains << Data.GetMainDataID(i);
+    if (givenMains.isValid())
+        mains = givenMains.toStringList();
+    else
+        for (int i = 0; i < Data.MainDataIDCount(); ++i)
+            mains << Data.GetMainDataID(i);
     for (int i = 0; i < Data.MainDataCount(); ++i)
         if (const TFormulData* main = Data.GetMainData(i); main && !mains.contains(InputDocumentID(*main), Qt::CaseInsensitive))
             mains << InputDocumentID(*main);
     for (qsizetype i = 0; i < mains.size(); ++i)
         Lines.Insert(at++, u"MDID%1=%2"_s.arg(i + 1).arg(mains[i]));
+    const QStringList linked = givenLinked.toStringList();
+    for (qsizetype i = 0; i < linked.size(); ++i)
+        Lines.Insert(at++, u"LDID%1=%2"_s.arg(i + 1).arg(linked[i]));
 }
 
 // The message the user knows, then what the system says stands in the way.
@@ -327,14 +336,20 @@ void WriteLinksAsGiven(TFormulData& Data) { Data.SetVariable(kLinksAsGiven, true
 
 QString InputDocumentID(const TFormulData& Data)
 {
-    const QString given = Data.GetVariable(u"InputID"_s).toString();
-    return given.isEmpty() ? Data.ID() : given;
+    if (const QVariant given = Data.GetVariable(GivenIDVariable()); given.isValid())
+        return given.toString();
+    // A block without an ID is named by its place in the input, so that a run writes the
+    // same bytes each time.
+    const int block = Data.GetVariable(u"InputBlock"_s).toInt();
+    return block > 0 ? u"BLOK%1"_s.arg(block) : Data.ID();
 }
 
 void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys)
 {
     Data.SetVariable(u"InputBlock"_s, Block);
-    Data.SetVariable(u"InputID"_s, GivenID);
+    // A document kept unopened was never read: its ID as the block's line gives it.
+    if (!Data.GetVariable(GivenIDVariable()).isValid() && !GivenID.isEmpty())
+        Data.SetVariable(GivenIDVariable(), GivenID);
     Data.SetVariable(u"InputNumberKeys"_s, NumberKeys);
 }
 
@@ -342,9 +357,11 @@ QString InputDocumentName(const TFormulData& Data)
 {
     const QString symbol = ReadablePart(Data.FormSymbol().isEmpty() ? Data.KeptSymbol() : Data.FormSymbol());
     const int block = Data.GetVariable(u"InputBlock"_s).toInt();
-    const QString given = Data.GetVariable(u"InputID"_s).toString();
-    const QString id = block <= 0 || !given.isEmpty() ? u"ID "_s + ReadablePart(block <= 0 ? Data.ID() : given)
-                                                      : u"bez ID"_s;
+    const QVariant given = Data.GetVariable(GivenIDVariable());
+    const QString id = block <= 0        ? u"ID "_s + ReadablePart(Data.ID())
+        : !given.isValid()               ? u"bez ID"_s
+        : given.toString().isEmpty()     ? u"puste ID"_s
+                                         : u"ID "_s + ReadablePart(given.toString());
     const QString where = block <= 0 ? id : u"blok %1, %2"_s.arg(block).arg(id);
     return symbol.isEmpty() ? u'(' + where + u')' : symbol + u" ("_s + where + u')';
 }
@@ -360,9 +377,12 @@ QString InputPositionName(const TFormulField& Field)
 
 QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs)
 {
+    // A block is known by its ID as written: its own, or the one its input gave or was given.
     QHash<QString, const TFormulData*> written;
     for (const TFormulData* d : Docs)
-        written.insert(d->ID(), d);
+        for (const QString& id : {InputDocumentID(*d), d->ID()})
+            if (!written.contains(id))
+                written.insert(id, d);
     // Each block's name is known only once all its lines are: a line may come before its ID.
     struct TBlock {
         QString Symbol, ID;

@@ -97,18 +97,20 @@ bool DataFileChangedOnDisk(const TDataFileStamp& Known);
 QString DataFileChangedOnDiskText(const QString& FileName);
 
 // Where a document was read from: the number of its block in the text (of its record in a
-// file), the ID its block gave, empty when it gave none, and whether its fields were keyed
-// by their numbers.
+// file) and whether its fields were keyed by their numbers. The ID its block gave is the
+// reader's (GivenIDVariable), which tells an empty ID from none; GivenID stands for it where
+// the block was not read (a document kept unopened).
 void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys);
-// The records of the document then carry its "ID=" and "MDID" lines as its input gave
-// them, whatever the reading linked: IDs given twice or naming no document, and main
+// The records of the document then carry its "ID=", "MDID" and "LDID" lines as its input
+// gave them, whatever the reading linked: IDs given twice or naming no document, and main
 // documents left unlinked in a circle, stay the user's to see and mend.
 void WriteLinksAsGiven(TFormulData& Data);
-// The ID the document's block gave it, else (none given, or not read from an input) its own.
+// The ID the document's block gave it (empty too); for a block that gave none, "BLOK" and
+// the block's number, so that the same input is written the same; else its own.
 QString InputDocumentID(const TFormulData& Data);
 // The document as the person who wrote its input knows it, for the messages of a batch run:
 // "PIT37_12 (blok 2, ID kowalski)", "(blok 2, bez ID)" for a block that gave no ID (never the
-// ID made when it was read); by its symbol and ID alone when it was not read from an input.
+// ID made when it was read), "(blok 2, puste ID)" for "ID="; by its symbol and ID alone when it was not read from an input.
 QString InputDocumentName(const TFormulData& Data);
 // A position as the form prints it and, where that differs, by the key its input used:
 // "89a (299)".

@@ -469,9 +469,11 @@ void TForm_MainFormFormul::ReportOutputFailure(const QString& FileName, const QS
 
 void TForm_MainFormFormul::ReportUnencodable(const QStringList& Notes)
 {
-    // The file was written; what changed in it is said, yet the run did its work.
-    if (!Notes.isEmpty())
-        Questions::message(Notes.join(u'\n'), QStringLiteral("Uwaga !"), Questions::Kind::Warning);
+    // The file was written, but not as given: what changed in it is said, and the user is needed.
+    if (Notes.isEmpty())
+        return;
+    Questions::message(Notes.join(u'\n'), QStringLiteral("Uwaga !"), Questions::Kind::Warning);
+    m_failed = true;
 }
 
 bool TForm_MainFormFormul::FormCloseQuery()
@@ -569,7 +571,9 @@ public:
             if (now == given.Value)
                 continue;
             m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
-                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document), given.Value, now);
+                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document),
+                                   ReadablePart(given.Value),
+                                   now.isEmpty() ? QStringLiteral("puste pole") : ReadablePart(now));
         }
         // One the calculation wrote over is named here; one still unread, by ValueErrors.
         for (const TGiven& given : m_unread)
@@ -603,6 +607,14 @@ public:
             TFormulData* doc = m_controller.GetDocument(i);
             // Made once for all the document's messages, and only when it has any.
             QString name;
+            const TErrorList& own = doc->Errors();
+            for (int k = 0; k < own.Count(); ++k) {
+                if (own.GetSource(k) != DataTextReadSource())
+                    continue;
+                if (name.isEmpty())
+                    name = BatchDocumentName(doc);
+                errors << QStringLiteral("W danych %1: %2").arg(name, own.GetText(k));
+            }
             for (const TFormulField* f : doc->Fields()) {
                 if (!f->HasUnreadableValue())
                     continue;
@@ -677,11 +689,32 @@ private:
                                   .arg(names(holders), ReadablePart(InputDocumentID(*holders.first())));
         QHash<QString, QList<const TFormulData*>> namedBy;
         QStringList missing;
+        for (const TFormulData* doc : docs) {
+            const QStringList mains = doc->GetVariable(GivenMainIDsVariable()).toStringList();
+            const QStringList linked = doc->GetVariable(GivenLinkedIDsVariable()).toStringList();
+            // An empty link names no document, though a block may give an empty ID.
+            if (mains.contains(QString()) || linked.contains(QString()))
+                m_idFaults << QStringLiteral("Dokument %1 ma pusty wiersz MDID lub LDID: nie powiązano go przez "
+                                             "ten wiersz z żadnym dokumentem.")
+                                  .arg(InputDocumentName(*doc));
+            for (const QString& id : linked) {
+                if (id.isEmpty())
+                    continue;
+                const QList<const TFormulData*> holders = byID.value(id.toCaseFolded());
+                if (holders.isEmpty() || holders.contains(doc))
+                    m_idFaults << QStringLiteral("Dokument %1 wskazuje jako powiązany (LDID) %2.")
+                                      .arg(InputDocumentName(*doc),
+                                           holders.isEmpty()
+                                               ? QStringLiteral("ID %1, którego nie ma żaden dokument")
+                                                     .arg(ReadablePart(id))
+                                               : QStringLiteral("samego siebie"));
+            }
+        }
         for (const TFormulData* doc : docs)
             for (int k = 0; k < doc->MainDataIDCount(); ++k) {
                 const QString id = doc->GetMainDataID(k);
                 const QString key = id.toCaseFolded();
-                if (byID.contains(key))
+                if (id.isEmpty() || byID.contains(key))
                     continue;
                 if (!namedBy.contains(key))
                     missing << id;
@@ -692,6 +725,31 @@ private:
             m_idFaults << QStringLiteral("Żaden dokument nie ma ID %1, podanego jako dokument główny (MDID) "
                                          "dokumentu %2.")
                               .arg(ReadablePart(id), names(namedBy[id.toCaseFolded()]));
+        for (const TFormulData* doc : docs)
+            noteAttachmentFaults(*doc, names);
+    }
+
+    // The attachments that stand under one alias of a main document, where its calculation
+    // takes one: the figures of the others would be left out without a word.
+    template <class TNames> void noteAttachmentFaults(const TFormulData& Main, const TNames& Names)
+    {
+        QHash<QString, QList<const TFormulData*>> byAlias;
+        QStringList order;
+        for (int k = 0; k < Main.SubDataCount(); ++k) {
+            const TFormulData* sub = Main.GetSubData(k);
+            if (!sub || sub->Unopened())
+                continue;
+            const QString alias = sub->GetAlias();
+            const QString key = alias.toCaseFolded();
+            if (!byAlias.contains(key))
+                order << key;
+            byAlias[key] << sub;
+        }
+        for (const QString& key : std::as_const(order))
+            if (const QList<const TFormulData*>& subs = byAlias[key]; subs.size() > 1)
+                m_idFaults << QStringLiteral("Dokumenty %1 są załącznikami dokumentu %2 pod tym samym aliasem %3, a "
+                                             "jego obliczenie bierze pod jednym aliasem tylko jeden załącznik.")
+                                  .arg(Names(subs), InputDocumentName(Main), ReadablePart(subs.first()->GetAlias()));
     }
 
     struct TGiven {
@@ -704,7 +762,7 @@ private:
         return F.Kind() == fkAmount || F.Kind() == fkNumber || F.Kind() == fkNumber2 || F.Kind() == fkInteger;
     }
     // The value as it is compared and named: an amount to the grosz, a number as the
-    // field shows it, empty or not.
+    // field shows it, empty or not; any other value as its text.
     static QString held(const TFormulField& F)
     {
         switch (F.Kind()) {
@@ -712,8 +770,11 @@ private:
             return F.GetAmount().roundedTo(Currency::grosz()).format();
         case fkInteger:
             return QString::number(F.GetInteger());
-        default:
+        case fkNumber:
+        case fkNumber2:
             return F.FormatNumberText(F.GetNumber());
+        default:
+            return F.GetValueText();
         }
     }
 

@@ -4,14 +4,18 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
+#include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
+#include "formengine/UFieldText.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulDataList.h"
 #include "formengine/UFormulField.h"
@@ -37,6 +41,10 @@ constexpr std::uint8_t kStoredMessageType0 = 6;   // ERR0 .. ERR3 give 6 .. 9
 
 const QString kParamSection = u"[PARAM]"_s;
 const QString kFieldSection = u"[FormulData]"_s;
+
+// Lines of one text named one by one in the document's messages; past them, one message
+// counts the rest, so that a text of any size costs its messages linearly.
+constexpr int kNamedLines = 100;
 
 QString flag(bool Value) { return Value ? u"1"_s : u"0"_s; }
 
@@ -216,7 +224,51 @@ struct TReadState {
     // list together when the reading ends, as one by one each would sort its indexes.
     QList<TFormulField*> Made;
     QHash<QString, TFormulField*> MadeByKey;   // by the key as the list compares it
+
+    // The line being read (counted from 1 at the text's first line) and its text.
+    int Line = 0;
+    const QString* LineText = nullptr;
+    // What the block gave once: the line each field and [PARAM] key was first given in.
+    QHash<const TFormulField*, int> FieldLines;
+    QHash<QString, int> ParamLines;
+    int Unread = 0;   // lines not taken, named or counted
+    // The links as the text gave them, before any ID is replaced.
+    std::optional<QString> GivenID;
+    QStringList GivenMains, GivenLinked;
 };
+
+// A line no rule of the reader takes: named in the document's messages with its number
+// and text, so that what was not read as given never passes unsaid.
+void noteUnread(TFormulData& Data, TReadState& State, const QString& Why)
+{
+    if (++State.Unread > kNamedLines)
+        return;
+    const QString text = UnreadLineText(State.Line, State.LineText ? *State.LineText : QString(), Why);
+    State.Charge(LoadCost::FieldMessage + text.size() * qint64(sizeof(QChar)));
+    Data.Errors().Add(text, kUnknownFieldType, DataTextReadSource());
+}
+
+// A line of a section of keys that has no key.
+void noteKeyless(TFormulData& Data, const QString& Line, TReadState& State)
+{
+    noteUnread(Data, State,
+               Line.contains(u'=') ? u"Wiersz nie ma klucza przed znakiem \"=\"."_s
+                                   : u"Wiersz nie ma postaci klucz=wartość."_s);
+}
+
+// A key given a second time in one block: the first line holds; this one is named.
+bool givenBefore(TFormulData& Data, TReadState& State, QHash<QString, int>& Lines, const QString& Key,
+                 const QString& Shown)
+{
+    const auto it = Lines.constFind(Key);
+    if (it == Lines.cend()) {
+        Lines.insert(Key, State.Line);
+        return false;
+    }
+    noteUnread(Data, State, u"Klucz \"%1\" podano już w wierszu %2; wzięto wartość z tamtego wiersza."_s.arg(
+                                ReadablePart(Shown)).arg(*it));
+    return true;
+}
 
 // The key as the field list compares it.
 QString comparedKey(bool ExtSymbols, const QString& Symbol, const QString& SubSymbol)
@@ -267,21 +319,70 @@ void readPrintDate(TFormulData& Data, const QString& Value, bool First)
         Data.SetLastPrintDate(when);
 }
 
+// ERR0 .. ERR3: a message kept with the document, of the type its digit gives.
+bool isStoredMessageKey(const QString& Key)
+{
+    return Key.size() == 4 && Key.startsWith(u"ERR"_s) && Key[3] >= u'0' && Key[3] <= u'3';
+}
+
+// A key of the [PARAM] block the program writes: a fixed name, or MDID, LDID with the
+// link's number (a set exchange file writes a lone "MDID"), ERR0 .. ERR3.
+bool knownParam(const QString& Key)
+{
+    static const QSet<QString> fixed = {
+        u"ID"_s,        u"ALIAS"_s,    u"UPPERCASE"_s, u"STRIKEOUT"_s, u"STRIKEOUTTYPE"_s, u"FONTNAME"_s,
+        u"FONTSTYLE"_s, u"FONTDEF"_s,  u"FONTCOLOR"_s, u"NOTE"_s,      u"PRINT"_s,         u"PRINT2"_s,
+        u"EXTSYMBOLS"_s, u"SYSVALUES"_s, u"UC"_s,      u"USC"_s};
+    if (fixed.contains(Key))
+        return true;
+    const auto numbered = [&Key](QLatin1StringView Prefix) {
+        return Key.startsWith(Prefix)
+            && std::all_of(Key.cbegin() + Prefix.size(), Key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (numbered(QLatin1StringView("MDID")) || numbered(QLatin1StringView("LDID")))
+        return true;
+    return isStoredMessageKey(Key);
+}
+
+// Whether a [PARAM] line is one the reader takes: a known key, given once, with no blank
+// around it ("ID = kowalski" would give an ID nobody wrote).
+bool paramTaken(TFormulData& Data, const QString& Key, TReadState& State)
+{
+    const QString upper = Key.toUpper();
+    if (!knownParam(upper)) {
+        noteUnread(Data, State, u"Sekcja [PARAM] nie ma klucza \"%1\"."_s.arg(ReadablePart(Key)));
+        return false;
+    }
+    // Stored messages repeat their key, one line for each message.
+    if (isStoredMessageKey(upper))
+        return true;
+    return !givenBefore(Data, State, State.ParamLines, upper, Key);
+}
+
 void readParam(TFormulData& Data, const QString& Line, TReadState& State)
 {
     QString key, value;
     splitPair(Line, key, value);
+    if (key.isEmpty()) {
+        noteKeyless(Data, Line, State);
+        return;
+    }
+    const QString given = key;
     key = key.toUpper();
+    // The caller sees every key first; one it clears is its own.
     if (Data.OnLoadParam)
         Data.OnLoadParam(&Data, key, value);
-    if (key.isEmpty())
+    if (key.isEmpty() || !paramTaken(Data, given, State))
         return;
 
     if (key == u"ID"_s) {
+        State.GivenID = value;
         readId(Data, value, State);
     } else if (key.startsWith(u"MDID"_s)) {
+        State.GivenMains << value;
         Data.AddMainDataID(State.NewIds.value(value, value));
     } else if (key.startsWith(u"LDID"_s)) {
+        State.GivenLinked << value;
         Data.AddLinkedDataID(State.NewIds.value(value, value));
     } else if (key == u"ALIAS"_s) {
         Data.SetAlias(value);
@@ -312,7 +413,7 @@ void readParam(TFormulData& Data, const QString& Line, TReadState& State)
         State.ExtSymbols = value == u"1"_s;
     } else if (key == u"SYSVALUES"_s) {
         State.SysValues = value == u"1"_s;
-    } else if (key.size() == 4 && key.startsWith(u"ERR"_s) && key[3] >= u'0' && key[3] <= u'3') {
+    } else if (isStoredMessageKey(key)) {
         State.AddMessage(Data, value, std::uint8_t(kStoredMessageType0 + (key[3].unicode() - u'0')));
     }
 }
@@ -347,18 +448,83 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     return f;
 }
 
+// The field a line's key names. A key no position of the form has is named; a document
+// that accepts such keys still keeps the value, so that it is written back as it came.
 TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& State)
 {
     TFormulField* f =
         State.ExtSymbols ? Data.Fields().FindByNumberText(Key) : Data.Fields().FindByFullSymbol(Key);
     if (f)
         return f;
+    // The filing mode of a set, which the tax-return window and the importers keep in each
+    // of its documents beside the form's positions.
+    static const QString filingMode = u"1005"_s;
+    if (Key != filingMode)
+        noteUnread(Data, State, u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(ReadablePart(Key)));
     if (Data.AcceptUndefinedField())
         f = makeUndefinedField(Data, Key, State);
-    if (!f) {
-        State.AddMessage(Data, u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(ReadablePart(Key)), kUnknownFieldType);
-    }
     return f;
+}
+
+// How a comma text is built beyond its items: a quote left open (the value went on in a
+// later line), or items that follow one another with no comma between ("KOWALSKI DE
+// VILLE" unquoted, "\"X\" DE"), which the program's writers never give.
+struct TCommaShape {
+    bool OpenQuote = false;
+    bool Adjoined = false;
+};
+
+TCommaShape commaShape(const QString& Text)
+{
+    TCommaShape shape;
+    qsizetype end = Text.indexOf(QChar());
+    if (end < 0)
+        end = Text.size();
+    const auto blank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= 0x20; };
+    qsizetype p = 0;
+    while (p < end && blank(Text[p]))
+        ++p;
+    bool afterItem = false;
+    while (p < end) {
+        if (afterItem)
+            shape.Adjoined = true;
+        if (Text[p] == u'"') {
+            ++p;
+            for (;;) {
+                const qsizetype q = Text.indexOf(u'"', p);
+                if (q < 0 || q >= end) {
+                    shape.OpenQuote = true;
+                    return shape;
+                }
+                p = q + 1;
+                if (p < end && Text[p] == u'"')
+                    ++p;
+                else
+                    break;
+            }
+        } else {
+            while (p < end && Text[p].unicode() > 0x20 && Text[p] != u',')
+                ++p;
+        }
+        while (p < end && blank(Text[p]))
+            ++p;
+        afterItem = true;
+        if (p < end && Text[p] == u',') {
+            afterItem = false;
+            ++p;
+            while (p < end && blank(Text[p]))
+                ++p;
+        }
+    }
+    return shape;
+}
+
+// The tags the program writes after a field's value.
+bool knownTag(const QString& Tag)
+{
+    static const QSet<QString> tags = {u"dt"_s, u"hi"_s, u"ne"_s, u"nt"_s, u"sv"_s,
+                                       u"vv"_s, u"f"_s,  u"as"_s, u"nc"_s, u"no"_s};
+    return tags.contains(Tag);
 }
 
 // Characters above the blanks: what a comma text keeps as an item.
@@ -442,20 +608,123 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
     return inkTrimmed((emptyFirst ? u"\"\" "_s : QString()) + pieces.join(u' '));
 }
 
+// The decimals a number text gives past its point (a comma, else a lone full stop), not
+// counting zeros at its end; a storage text in scientific form ("5.00000000000000E+0001",
+// as the importers write rates) gives them less its exponent.
+int givenDecimals(const QString& Text)
+{
+    QString text = Text.trimmed();
+    int exponent = 0;
+    if (const qsizetype e = text.indexOf(u'E', 0, Qt::CaseInsensitive); e > 0) {
+        bool ok = false;
+        exponent = std::clamp(text.mid(e + 1).toInt(&ok), -100000, 100000);
+        if (!ok)
+            exponent = 0;
+        text.truncate(e);
+    }
+    qsizetype point = text.lastIndexOf(u',');
+    if (point < 0 && text.count(u'.') == 1)
+        point = text.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    qsizetype end = text.size();
+    while (end > point + 1 && text[end - 1] == u'0')
+        --end;
+    return std::max(0, int(end - point - 1) - exponent);
+}
+
+bool hasFixedDecimals(const TFormulField& F)
+{
+    return (F.Kind() == fkAmount || F.Kind() == fkNumber || F.Kind() == fkNumber2) && F.Decimals() != 10;
+}
+
 // A storage text of an amount with more decimals than the position holds ("46726.50" in a
 // position of whole złoty, "56400.005"): rounded, it would come back as a value nobody gave.
 bool finerThanField(const TFormulField& F, const QString& Text)
 {
-    if (F.Kind() != fkAmount || F.Decimals() == 10)
+    if (F.Kind() != fkAmount || F.Decimals() == 10 || !Text.contains(u'.'))
         return false;
-    const QString text = Text.trimmed();
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0)
-        return false;
-    qsizetype end = text.size();
-    while (end > point + 1 && text[end - 1] == u'0')
-        --end;
-    return end - point - 1 > F.Decimals();
+    return givenDecimals(Text) > F.Decimals();
+}
+
+// A number finer than its position, typed ("1234,5" in a position of whole złoty) or, for
+// a rate or share, in storage form ("19.4" for a rate of whole percents): rounded, it would
+// come back as a value nobody gave, so it is kept as given and not read.
+bool numberFinerThanField(const TFormulField& F, const QString& Text)
+{
+    return hasFixedDecimals(F) && givenDecimals(Text) > F.Decimals();
+}
+
+// Why a value the line gives whole cannot stand in its position as given; empty when it can.
+// StorageForm: the value is in storage form (a date as its day number, scientific too).
+QString valueFault(const TFormulField& F, const QString& Value, bool StorageForm)
+{
+    if (Value.isEmpty())
+        return QString();
+    const TSourceElement* e = F.SourceElement();
+    switch (F.Kind()) {
+    case fkDate: {
+        // A position of the year alone keeps a whole date as the first day of its year:
+        // another day or month would be lost.
+        const QString format = F.DateFormat().toUpper();
+        if (format != u"YYYY"_s && format != u"YY"_s)
+            return QString();
+        static const QRegularExpression dayNumber(u"^\\s*[-+]?\\d+(\\.\\d*)?([eE][-+]?\\d+)?\\s*$"_s);
+        static const QRegularExpression separators(u"[-./, ]"_s);
+        if (StorageForm && dayNumber.match(Value).hasMatch())
+            return QString();
+        QStringList parts = Value.split(separators, Qt::SkipEmptyParts);
+        // A text that is no date is the date reader's to name.
+        static const QRegularExpression digits(u"^\\d+$"_s);
+        if (parts.size() < 2 || !std::all_of(parts.cbegin(), parts.cend(), [](const QString& Part) {
+                return digits.match(Part).hasMatch();
+            }))
+            return QString();
+        // The year: the part of four digits, else the last.
+        const auto year = std::find_if(parts.cbegin(), parts.cend(), [](const QString& Part) { return Part.size() == 4; });
+        parts.removeAt(year == parts.cend() ? parts.size() - 1 : year - parts.cbegin());
+        if (std::all_of(parts.cbegin(), parts.cend(), [](const QString& Part) { return Part.toInt() == 1; }))
+            return QString();
+        return u"Na tej pozycji podaje się sam rok, a podano datę %1: zapisano tylko jej rok."_s.arg(
+            ReadablePart(Value.trimmed()));
+    }
+    case fkText:
+        if (e && e->MaxChars > 0 && UnescapeLineBreaks(Value).size() > e->MaxChars)
+            return u"Tekst jest zbyt długi. Pole mieści %1 znaków, a podano %2: wydruk i okno pokażą tylko "
+                   u"początek."_s.arg(e->MaxChars).arg(Value.size());
+        return QString();
+    case fkSwitch: {
+        bool on = false;
+        if (!fieldtext::variantToBool(Value, on))
+            return u"Pole wyboru zaznacza się wartością 1, a odznacza wartością 0."_s;
+        return QString();
+    }
+    case fkSwitchGroup: {
+        if (F.SwitchCount() == 0)
+            return QString();
+        int on = 0;
+        bool exclusive = false;
+        for (qsizetype i = 0; i < Value.size(); ++i) {
+            if (Value[i] == u'0')
+                continue;
+            if (Value[i] != u'1')
+                return u"Pola wyboru podaje się ciągiem cyfr 0 i 1, po jednej na każde pole."_s;
+            const TFormulField* box = nullptr;
+            for (int k = 0; k < F.SwitchCount() && !box; ++k)
+                if (F.GetSwitch(k) && F.GetSwitch(k)->SwitchNumber() == i)
+                    box = F.GetSwitch(k);
+            if (!box)
+                return u"Cyfra 1 na miejscu %1 nie zaznacza żadnego pola wyboru tej pozycji."_s.arg(i + 1);
+            exclusive = exclusive || box->Exclusive();
+            ++on;
+        }
+        if (exclusive && on > 1)
+            return u"Z tych pól wyboru można zaznaczyć tylko jedno."_s;
+        return QString();
+    }
+    default:
+        return QString();
+    }
 }
 
 void clearExtras(TFormulField& F)
@@ -472,11 +741,20 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     QString key, valuePart;
     splitPair(Line, key, valuePart);
     key = upperKey(key);
-    if (key.isEmpty())
+    if (key.isEmpty()) {
+        noteKeyless(Data, Line, State);
         return;
+    }
     TFormulField* f = fieldForKey(Data, key, State);
     if (!f)
         return;
+    // A position given twice keeps the first value: which one was meant cannot be told.
+    if (const auto it = State.FieldLines.constFind(f); it != State.FieldLines.cend()) {
+        noteUnread(Data, State, u"Pole \"%1\" podano już w wierszu %2; wzięto wartość z tamtego wiersza."_s.arg(
+                                    ReadablePart(key)).arg(*it));
+        return;
+    }
+    State.FieldLines.insert(f, State.Line);
     if (ResetExtras)
         clearExtras(*f);
 
@@ -498,10 +776,23 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     bool storageForm = State.SysValues;
     bool hasShownText = false;
     QString shownText;
+    const TCommaShape shape = commaShape(valuePart);
+    if (shape.OpenQuote)
+        noteUnread(Data, State, u"Cudzysłów otwarty w tym wierszu nie został w nim zamknięty."_s);
+    QStringList unknownTags;
+    bool loosePieces = false;
     for (int i = 1; i < items.Count(); ++i) {
         QString tag, value;
         splitPair(items[i], tag, value);
         tag = tag.toLower();
+        if (!items[i].contains(u'=')) {
+            loosePieces = loosePieces || hasInk(items[i]);
+            continue;
+        }
+        if (!knownTag(tag)) {
+            unknownTags << tag;
+            continue;
+        }
         if (tag == u"dt"_s) {
             bool ok = false;
             const uint kind = value.trimmed().toUInt(&ok);
@@ -532,14 +823,34 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         }
     }
 
-    const QString value = items.Count() > 0 ? items[0] : QString();
+    QString value = items.Count() > 0 ? items[0] : QString();
     // Blanks and commas outside quotes end the value: "52 340.00" would read as 52. A
     // number or date followed by such pieces is kept as it came and not read at all.
     const bool numeric = f->Kind() == fkAmount || f->Kind() == fkNumber || f->Kind() == fkNumber2
         || f->Kind() == fkInteger || f->Kind() == fkDate;
     const QString cut = numeric ? cutValueText(valuePart, items) : QString();
+    if (!unknownTags.isEmpty())
+        noteUnread(Data, State, u"Po wartości podano znaczniki, których program nie zna: %1."_s.arg(
+                                    ReadablePart(unknownTags.join(u", "_s))));
+    // A text in pieces is kept whole, as it stands before its tags, and named: the writers
+    // of the program quote every text holding a blank.
+    if (!numeric && !shape.OpenQuote && (shape.Adjoined || loosePieces)) {
+        noteUnread(Data, State, u"Tekst zawierający odstęp, przecinek lub znak sterujący nie jest ujęty w "
+                                u"cudzysłów."_s);
+        int firstTag = 1;
+        while (firstTag < items.Count() && !items[firstTag].contains(u'='))
+            ++firstTag;
+        if (const auto whole = leadingItemsText(valuePart, firstTag))
+            value = *whole;
+    }
+    // A text with a shown text of its own (a slip's copy of a name and address) shows that.
+    const QString& shown = f->Kind() == fkText && hasShownText ? shownText : value;
+    if (const QString fault = cut.isEmpty() ? valueFault(*f, shown, storageForm) : QString(); !fault.isEmpty())
+        noteUnread(Data, State, fault);
     if (!cut.isEmpty())
         f->SetValueNotReadWhole(cut);
+    else if (!(storageForm && f->Kind() == fkAmount) && numberFinerThanField(*f, value))
+        f->SetValueNotReadWhole(value.trimmed());
     else if (f->Kind() == fkText)
         f->SetValue(UnescapeLineBreaks(value));
     else if (storageForm && !finerThanField(*f, value))
@@ -666,27 +977,70 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
         TReadState& S;
         ~TAddMade() { D.Fields().AddMany(S.Made); }
     } addMade{Data, state};
-    enum class TSection { Fields, Param, Other } section = TSection::Fields;
+    enum class TSection { Fields, Param, Files, FileInfo, Other } section = TSection::Fields;
+    QHash<QString, int> fileLines;   // keys of [Files] and [FileInfo] given
+    bool anyLine = false;
     const int count = Strings->Count();
+    const auto finish = [&](int Used) {
+        Data.SetVariable(GivenIDVariable(), state.GivenID ? QVariant(*state.GivenID) : QVariant());
+        Data.SetVariable(GivenMainIDsVariable(), state.GivenMains);
+        Data.SetVariable(GivenLinkedIDsVariable(), state.GivenLinked);
+        if (state.Unread > kNamedLines)
+            Data.Errors().Add(u"Nie odczytano jeszcze %1 innych wierszy danych dokumentu."_s.arg(state.Unread - kNamedLines),
+                              kUnknownFieldType, DataTextReadSource());
+        return Used;
+    };
     for (int i = 0; i < count; ++i) {
         const QString& line = (*Strings)[i];
+        state.Line = i + 1;
+        state.LineText = &line;
         if (line.trimmed().isEmpty())
             continue;
+        const bool first = !std::exchange(anyLine, true);
         if (line.startsWith(u'[')) {
             const QString name = line.trimmed().toUpper();
             if (name == u"[ENDDATA]"_s)
-                return i + 1;
+                return finish(i + 1);
             section = name == u"[FORMULDATA]"_s ? TSection::Fields
                 : name == u"[PARAM]"_s          ? TSection::Param
+                : name == u"[FILES]"_s          ? TSection::Files
+                : name == u"[FILEINFO]"_s       ? TSection::FileInfo
                                                 : TSection::Other;
+            // A block's own beginning, and the mark before a document kept unopened.
+            if (section == TSection::Other
+                && !((first && name == u"[BEGINDATA]"_s) || name == KeptTextMark().toString().toUpper()))
+                noteUnread(Data, state, u"Program nie zna sekcji %1."_s.arg(ReadablePart(line.trimmed())));
             continue;
         }
-        if (section == TSection::Param)
+        switch (section) {
+        case TSection::Param:
             readParam(Data, line, state);
-        else if (section == TSection::Fields)
+            break;
+        case TSection::Fields:
             readFieldLine(Data, line, state, ResetExtras);
+            break;
+        case TSection::Files:
+        case TSection::FileInfo: {
+            // Read by the set's reader before the document is made: here only accounted for.
+            QString key, value;
+            splitPair(line, key, value);
+            const QStringList known = section == TSection::Files
+                ? QStringList{u"ProjectSymbol"_s, u"ProjectFileName"_s, u"DedicationId"_s, u"DedicationName"_s}
+                : QStringList{u"UseSymbols"_s};
+            if (!known.contains(key, Qt::CaseInsensitive))
+                noteUnread(Data, state, u"Sekcja %1 nie ma klucza \"%2\"."_s.arg(
+                                            section == TSection::Files ? u"[Files]"_s : u"[FileInfo]"_s,
+                                            ReadablePart(key.isEmpty() ? line : key)));
+            else
+                givenBefore(Data, state, fileLines, key.toUpper(), key);
+            break;
+        }
+        case TSection::Other:
+            noteUnread(Data, state, u"Wiersz należy do sekcji, której program nie zna."_s);
+            break;
+        }
     }
-    return count;
+    return finish(count);
 }
 }   // namespace
 
@@ -700,6 +1054,18 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
                         bool ResetExtras, TLoadBudget& Budget)
 {
     return readDataText(Data, Strings, KeepSettings, KeepValues, ResetExtras, &Budget);
+}
+
+QString DataTextReadSource() { return u"odczyt"_s; }
+
+QString GivenIDVariable() { return u"GivenID"_s; }
+QString GivenMainIDsVariable() { return u"GivenMDID"_s; }
+QString GivenLinkedIDsVariable() { return u"GivenLDID"_s; }
+
+QString UnreadLineText(int Line, const QString& Text, const QString& Why)
+{
+    return u"Wiersz %1 (\"%2\") nie został odczytany tak, jak go podano: %3"_s.arg(Line).arg(
+        ReadablePart(Text), Why);
 }
 
 // --- Print dates ------------------------------------------------------------------------

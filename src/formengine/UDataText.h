@@ -47,6 +47,22 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
 int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
                         bool ResetExtras);
 
+// Every line of a text is taken by one rule: a key of [Files], [FileInfo] or [PARAM] the
+// program knows, given once; a field line of a position the document has, given once, its
+// value whole (a text holding blanks in quotes, each quote closed in its line) and followed
+// only by tags the program writes. Any other line is named among the document's messages,
+// from this source, by UnreadLineText: its number (from 1 at the text's first line), its
+// text and why. What can still be kept of it is kept, so that it is written back.
+QString DataTextReadSource();
+QString UnreadLineText(int Line, const QString& Text, const QString& Why);
+
+// The document's variables that hold what its last text gave in [PARAM], as given: the ID
+// (no valid variant when the text had no ID line; an empty one is an ID), and the values of
+// its MDID and LDID lines in their order (a QStringList).
+QString GivenIDVariable();
+QString GivenMainIDsVariable();
+QString GivenLinkedIDsVariable();
+
 // The print dates of the [PARAM] block: "dd-MM-yyyy hh:mm:ss", the time left
 // out at midnight. Reading gives False for a text that is no such date.
 QString PrintDateText(double DateTime);

@@ -460,7 +460,12 @@ void LoadTransferTextFile(TStringList& Lines, const QString& FileName, TLoadBudg
     const qint64 textCost = 2 * qint64(sizeof(QChar)) * bytes.size() + (bytes.count('\n') + 1) * LoadCost::TransferLine;
     Budget.Charge(textCost);
     // Another program's NUL stays in its line, for the reader to name, never dropping what follows.
-    Lines.SetWholeText(Codec1250::textToUnicode(bytes));
+    // A text that reads otherwise too is named, never guessed.
+    QString doubt;
+    const QString text = Codec1250::decodeText(bytes, doubt);
+    if (!doubt.isEmpty())
+        throw EQORError(QStringLiteral("Nie wczytano danych z pliku \"%1\". %2").arg(FileName, doubt));
+    Lines.SetWholeText(text);
     // The bytes and the decoded whole are gone once the lines are made.
     Budget.Release(size + qint64(sizeof(QChar)) * bytes.size());
 }

@@ -252,12 +252,14 @@ QString TakenIDVariable() { return QStringLiteral("TakenID"); }
 
 void TFormulDataList::ResolveDataIDs()
 {
+    // An empty ID is one like any other: two documents read with it hold it both.
     QSet<QString> taken;
     for (int i = 0; i < Count(); ++i)
-        if (const QString id = GetData(i)->GetVariable(TakenIDVariable()).toString(); !id.isEmpty())
-            taken.insert(id.toCaseFolded());
+        if (const QVariant id = GetData(i)->GetVariable(TakenIDVariable()); id.isValid())
+            taken.insert(id.toString().toCaseFolded());
+    // An empty link names no document.
     const auto findUnique = [&](const QString& ID) {
-        return taken.contains(ID.toCaseFolded()) ? nullptr : FindByID(ID);
+        return ID.isEmpty() || taken.contains(ID.toCaseFolded()) ? nullptr : FindByID(ID);
     };
     // Each circle found, with the place in the set of the document it starts from.
     std::vector<std::pair<int, QList<TMainLink>>> circles;

@@ -904,9 +904,18 @@ double TFormulField::TextToDate(const QString& Text)
     const QChar sep = dateSeparator();
     QString format = dateFormatOrDefault();
     QString s = Text;
-    for (QChar& c : s)
-        if (!isDigit(c))
-            c = sep;
+    // The parts of a date stand apart by a dash, point, slash, comma or blank; any other
+    // sign ("3=3", a control character) makes no date of what it parts.
+    for (QChar& c : s) {
+        if (isDigit(c))
+            continue;
+        if (c != sep && !QStringView(u"-./, ").contains(c)) {
+            failInput(ekBadDate);
+            return 0;
+        }
+        c = sep;
+    }
+
     if (s.count(sep) == 1 && format.toUpper().contains(u"YY"_s)) {
         s = u"01"_s + sep + s;
         const QString upper = format.toUpper();

@@ -51,14 +51,60 @@ QString toUnicode(QByteArrayView bytes)
     return out;
 }
 
+namespace {
+// Whether a text read in Windows-1250 is Polish text: nothing but ASCII and Polish letters.
+bool readsAsPolish(const QString& Single)
+{
+    static const QString polish = QStringLiteral("ĄĆĘŁŃÓŚŹŻąćęłńóśźż");
+    return std::all_of(Single.cbegin(), Single.cend(), [](QChar c) { return c.unicode() < 0x80 || polish.contains(c); });
+}
+}   // namespace
+
+QString decodeText(QByteArrayView bytes, QString& doubt)
+{
+    doubt.clear();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QByteArrayView rest = bytes.sliced(3);
+        // The mark before the program's own Windows-1250 text whose bytes happen to be UTF-8
+        // too ("JÓŹWIAK" would read "JӏWIAK") is named as the mark before any other is.
+        if (rest.isValidUtf8()) {
+            const QString utf8 = QString::fromUtf8(rest);
+            if (unencodable(utf8).isEmpty() || !readsAsPolish(toUnicode(rest)))
+                return utf8;
+        }
+        doubt = QStringLiteral("Tekst zaczyna się znacznikiem UTF-8 (BOM), ale nie jest zapisany w UTF-8.");
+        return toUnicode(rest);
+    }
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!multiByte || !bytes.isValidUtf8())
+        return toUnicode(bytes);
+    const QString utf8 = QString::fromUtf8(bytes);
+    const QStringList outside = unencodable(utf8);
+    // Windows-1250 text may happen to be valid UTF-8 ("JÓŹWIAK" reads "JӏWIAK"); then the
+    // UTF-8 reading holds characters the code page lacks. UTF-8 that keeps to the code page,
+    // or whose Windows-1250 reading would hold bytes the code page leaves unused, is sure.
+    if (outside.isEmpty())
+        return utf8;
+    const QString single = toUnicode(bytes);
+    const bool unusedBytes = std::any_of(single.cbegin(), single.cend(), [](QChar c) {
+        return c.unicode() >= 0x80 && c.unicode() <= 0x9F;
+    });
+    if (unusedBytes)
+        return utf8;
+    // Read in Windows-1250 as Polish text, it is the program's own; else either reading may
+    // be meant.
+    if (readsAsPolish(single))
+        return single;
+    doubt = QStringLiteral("Tekst można odczytać i w Windows-1250, i w UTF-8, a odczytany w UTF-8 miałby znaki "
+                           "spoza Windows-1250 (%1). Zapisz go w Windows-1250 albo w UTF-8 ze znacznikiem BOM.")
+                .arg(outside.mid(0, 5).join(QStringLiteral(", ")));
+    return single;
+}
+
 QString textToUnicode(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.sliced(3));
-    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-    if (multiByte && bytes.isValidUtf8())
-        return QString::fromUtf8(bytes);
-    return toUnicode(bytes);
+    QString doubt;
+    return decodeText(bytes, doubt);
 }
 
 QByteArray fromUnicode(QStringView text)

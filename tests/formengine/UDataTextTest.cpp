@@ -152,8 +152,11 @@ TEST_F(DataTextTest, EveryFieldKindAndTagIsWrittenBackByteForByte)
     EXPECT_TRUE(doc->FindField(u"30"_s, u"1"_s)->GetChecked());
     EXPECT_TRUE(doc->FindField(u"30"_s, u"2"_s)->GetChecked());
     EXPECT_FALSE(doc->FindField(u"30"_s, u"3"_s)->GetChecked());
+    // A key the form lacks is kept, and named as such: nothing else of the text is.
     EXPECT_EQ(doc->Fields().FindByFullSymbol(u"99"_s)->GetValueText(), u"obcy"_s);
-    EXPECT_EQ(doc->Errors().Count(), 0);
+    ASSERT_EQ(doc->Errors().Count(), 1);
+    EXPECT_EQ(doc->Errors().GetText(0),
+              UnreadLineText(23, u"99=obcy,hi=0,ne=0,nt=0"_s, u"W dokumencie nie odnaleziono pola: \"99\" !"_s));
 
     EXPECT_EQ(written(*doc, true, false, false, true), crlf(kShownText));
 }
@@ -169,7 +172,10 @@ TEST_F(DataTextTest, StorageValuesAndNumberTextKeysReadBackTheSameValues)
         auto copy = newDocument();
         TStringList again;
         LoadDataFromStrings(*copy, linesOf(again, stored), false, false, false);
-        EXPECT_EQ(copy->Errors().Count(), 0) << stored.toStdString();
+        // Only the key the form lacks is named.
+        ASSERT_EQ(copy->Errors().Count(), 1) << stored.toStdString();
+        EXPECT_TRUE(copy->Errors().GetText(0).contains(u"W dokumencie nie odnaleziono pola: \"99"_s))
+            << copy->Errors().GetText(0).toStdString();
         EXPECT_EQ(written(*copy, true, true, extSymbols, true), stored);
         EXPECT_EQ(copy->FindField(u"20"_s)->GetAmount(), Currency::fromRaw(12345600));
         EXPECT_EQ(copy->FindField(u"21"_s)->GetNumber(), 3.142L);
@@ -295,8 +301,8 @@ TEST_F(DataTextTest, ManyFieldsTheFormLacksAreMadeOnceEachAndFoundByTheirKeys)
     const int before = doc->Fields().Count();
     constexpr int kCount = 20000;
     QString text = u"[FormulData]\n"_s;
-    // Keys in an order the sorted indexes do not keep, each read twice, the second
-    // time in small letters and with another value.
+    // Keys in an order the sorted indexes do not keep, some given twice, the second time
+    // in small letters and with another value, which is named and not taken.
     for (int i = 0; i < kCount; ++i)
         text += u"X%1=%2\n"_s.arg((i * 7919) % kCount).arg(i);
     for (int i = 0; i < kCount; i += 1000)
@@ -307,7 +313,7 @@ TEST_F(DataTextTest, ManyFieldsTheFormLacksAreMadeOnceEachAndFoundByTheirKeys)
     EXPECT_EQ(doc->Fields().Count(), before + kCount);
     for (int i = 0; i < kCount; ++i) {
         const QString key = u"X%1"_s.arg((i * 7919) % kCount);
-        const QString expected = (i * 7919) % kCount % 1000 == 0 ? u"nowa%1"_s.arg((i * 7919) % kCount) : QString::number(i);
+        const QString expected = QString::number(i);
         ASSERT_EQ(fieldText(*doc, key), expected) << key.toStdString();
     }
     // Read again into the same document, the fields are the ones made before.
@@ -345,26 +351,39 @@ ID
 )"_s);
     EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
 
+    // Every line no rule takes is named by its number, its text and why.
     const struct {
+        int line;   // 0: a message of the document's own
         QString text;
         int type;
     } expected[] = {
-        {u"W odczytanych danych jest błędna data wydruku."_s, 9},
-        {u"informacja"_s, 6},
-        {u"błąd"_s, 9},
-        {u"W dokumencie nie odnaleziono pola: \"77\" !"_s, 11},
+        {1, u"Tekst zawierający odstęp, przecinek lub znak sterujący nie jest ujęty w cudzysłów."_s, 11},
+        {0, u"W odczytanych danych jest błędna data wydruku."_s, 9},
+        {0, u"informacja"_s, 6},
+        {0, u"błąd"_s, 9},
+        {7, u"Sekcja [PARAM] nie ma klucza \"ERR4\"."_s, 11},
+        {8, u"Sekcja [PARAM] nie ma klucza \"nieznany\"."_s, 11},
+        {9, u"Wiersz nie ma postaci klucz=wartość."_s, 11},
+        {10, u"Program nie zna sekcji [INNE]."_s, 11},
+        {11, u"Wiersz należy do sekcji, której program nie zna."_s, 11},
+        {13, u"W dokumencie nie odnaleziono pola: \"77\" !"_s, 11},
+        {14, u"Wiersz nie ma klucza przed znakiem \"=\"."_s, 11},
+        {15, u"Wiersz nie ma postaci klucz=wartość."_s, 11},
+        {16, u"Po wartości podano znaczniki, których program nie zna: zz."_s, 11},
     };
     const TErrorList& errors = doc->Errors();
     ASSERT_EQ(errors.Count(), int(std::size(expected)));
     for (int i = 0; i < errors.Count(); ++i) {
-        EXPECT_EQ(errors.GetText(i), expected[i].text);
-        EXPECT_EQ(errors.GetErrType(i), expected[i].type);
+        const auto& e = expected[i];
+        EXPECT_EQ(errors.GetText(i), e.line == 0 ? e.text : UnreadLineText(e.line, in[e.line - 1], e.text));
+        EXPECT_EQ(errors.GetErrType(i), e.type);
+        EXPECT_EQ(errors.GetSource(i) == DataTextReadSource(), e.line != 0);
     }
     EXPECT_NE(doc->ID(), QString());
     EXPECT_EQ(doc->FirstPrintDate(), 0);
     EXPECT_EQ(doc->LastPrintDate(), 0);
-    // Unquoted blanks separate items: the rest is an unknown tag.
-    EXPECT_EQ(fieldText(*doc, u"10"_s), u"bez"_s);
+    // A text with unquoted blanks is kept whole.
+    EXPECT_EQ(fieldText(*doc, u"10"_s), u"bez cudzysłowu"_s);
     EXPECT_EQ(doc->Fields().FindByFullSymbol(u"77"_s), nullptr);
 
     const TFormulField* amount = doc->FindField(u"20"_s);
@@ -373,6 +392,83 @@ ID
     EXPECT_EQ(amount->Kind(), fkAmount);
     EXPECT_EQ(doc->FindField(u"23"_s)->ErrorKind(), ekBadDate);
     EXPECT_EQ(doc->FindField(u"22"_s)->GetInteger(), 7);
+}
+
+// Each shape a line may take beyond what the program writes: the line named, and what the
+// line gave kept as given where it can be.
+TEST_F(DataTextTest, EveryLineIsTakenOnceOrNamed)
+{
+    const struct {
+        QString text;
+        QList<int> named;   // line numbers
+        QString field, value;
+    } cases[] = {
+        {u"[FormulData]\n10=KOWALSKI DE VILLE"_s, {2}, u"10"_s, u"KOWALSKI DE VILLE"_s},
+        {u"[FormulData]\n10=A\tB"_s, {2}, u"10"_s, u"A\tB"_s},
+        {u"[FormulData]\n10=\"X\" DE"_s, {2}, u"10"_s, u"X"_s},
+        {u"[FormulData]\n10=X,DE=VILLE"_s, {2}, u"10"_s, u"X"_s},
+        {u"[FormulData]\n10=\"KOWAL\nSKI\""_s, {2, 3}, u"10"_s, u"KOWAL"_s},
+        {u"[FormulData]\n20=100\n20=200"_s, {3}, u"20"_s, u"100,00"_s},
+        {u"[FormulData]\n30=01\n30=001"_s, {3}, u"30"_s, u"01"_s},
+        {u"[PARAM]\nNOTE=a\nNOTE=b\n[FormulData]\n10=x"_s, {3}, u"10"_s, u"x"_s},
+        {u"[PARAM]\nID = k01\n[FormulData]\n10=x"_s, {2}, u"10"_s, u"x"_s},
+        {u"[PARAM]\n10=x"_s, {2}, u"10"_s, QString()},
+        {u" [PARAM]\n[FormulData]\n10=x"_s, {1}, u"10"_s, u"x"_s},
+        {u"[FormulData]\n10=x\n[Dodatki]\n20=5"_s, {3, 4}, u"20"_s, QString()},
+        {u"[BEGINDATA]\n[Files]\nProjectSymbol=DT_1\nWersja=2\n[FileInfo]\nUseSymbols=DT_1\n[FormulData]\n10=x\n[ENDDATA]"_s,
+         {4}, u"10"_s, u"x"_s},
+        {u"[FormulData]\n10=x\n[BEGINDATA]\n20=5"_s, {3, 4}, u"20"_s, QString()},
+        // The filing mode the program keeps beside the positions.
+        {u"[FormulData]\n1005=3,hi=0,ne=0,nt=0"_s, {}, u"1005"_s, u"3"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto doc = newDocument();
+        TStringList in;
+        linesOf(in, c.text);
+        EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
+        QList<int> named;
+        for (int i = 0; i < doc->Errors().Count(); ++i)
+            if (doc->Errors().GetSource(i) == DataTextReadSource())
+                named << doc->Errors().GetText(i).section(u' ', 1, 1).toInt();
+        EXPECT_EQ(named, c.named);
+        EXPECT_EQ(fieldText(*doc, c.field), c.value);
+        if (c.text.contains(u"ID = "_s)) {
+            EXPECT_NE(doc->ID(), u"k01"_s);
+        }
+        if (c.text.contains(u"NOTE"_s)) {
+            EXPECT_EQ(doc->Note(), u"a"_s);
+        }
+    }
+    // What the program writes is read whole and silently, a document's own field lines and
+    // its [PARAM] block alike.
+    auto doc = newDocument();
+    TStringList in;
+    in.AddStrings(QStringList{u"[BEGINDATA]"_s, u"[FileInfo]"_s, u"UseSymbols=DT_1"_s, u"[Files]"_s,
+                              u"ProjectSymbol=DT_1"_s, u"ProjectFileName=DT_1.AFDef"_s, u"DedicationId=x"_s,
+                              u"DedicationName=y"_s});
+    TStringList body;
+    linesOf(body, kShownText.left(kShownText.indexOf(u"99="_s))
+                      .replace(u"ID=doc-1\n"_s, u"ID=doc-1\nMDID1=x\nLDID1=y\nUC=a\nUSC=b\nERR2=z\n"_s));
+    in.AddStrings(body.ToStringList());
+    LoadDataFromStrings(*doc, &in, false, false, false);
+    EXPECT_EQ(doc->Errors().Count(), 1);
+    EXPECT_EQ(doc->Errors().GetText(0), u"z"_s);
+}
+
+// Lines past those named one by one are counted in one message, so that a text of any size
+// names what it holds at a cost that follows its size.
+TEST_F(DataTextTest, LinesPastTheNamedOnesAreCounted)
+{
+    auto doc = newDocument();
+    doc->SetAcceptUndefinedField(false);
+    QString text = u"[FormulData]\n"_s;
+    for (int i = 0; i < 5000; ++i)
+        text += u"X%1=1\n"_s.arg(i);
+    TStringList in;
+    LoadDataFromStrings(*doc, linesOf(in, text), false, false, false);
+    ASSERT_EQ(doc->Errors().Count(), 101);
+    EXPECT_EQ(doc->Errors().GetText(100), u"Nie odczytano jeszcze 4900 innych wierszy danych dokumentu."_s);
 }
 
 TEST_F(DataTextTest, WhatALineWouldBuildIsPaidForBeforeItIsBuilt)
@@ -397,12 +493,6 @@ TEST_F(DataTextTest, WhatALineWouldBuildIsPaidForBeforeItIsBuilt)
                  t += u"Z%1=1\n"_s.arg(i);
              return t;
          }(), true},
-        {"unknown fields named", [] {
-             QString t;
-             for (int i = 0; i < n / 50; ++i)
-                 t += u"Z%1=1\n"_s.arg(i);
-             return t;
-         }(), false},
         {"stored messages", [] {
              QString t = u"[PARAM]\n"_s;
              for (int i = 0; i < n / 50; ++i)
@@ -430,6 +520,17 @@ TEST_F(DataTextTest, WhatALineWouldBuildIsPaidForBeforeItIsBuilt)
     TLoadBudget load(u"zestaw.ZEFO2007NG"_s, 0);
     EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false, load), in.Count());
     EXPECT_EQ(fieldText(*doc, u"10"_s), u"Kowalski"_s);
+    // Keys no field has are named one by one only so far, then counted: a text of any number
+    // of them reads within the budget, and says how many there were.
+    auto named = newDocument();
+    named->SetAcceptUndefinedField(false);
+    TStringList keys;
+    keys.Add(u"[FormulData]"_s);
+    for (int i = 0; i < n / 50; ++i)
+        keys.Add(u"Z%1=1"_s.arg(i));
+    TLoadBudget keysLoad(u"zestaw.ZEFO2007NG"_s, 0);
+    EXPECT_EQ(LoadDataFromStrings(*named, &keys, false, false, false, keysLoad), keys.Count());
+    EXPECT_TRUE(named->Errors().GetText(named->Errors().Count() - 1).contains(QString::number(n / 50 - 100)));
 }
 
 TEST_F(DataTextTest, ATextFromAFileIsChargedToTheLoadItIsReadIn)
@@ -468,7 +569,9 @@ TEST_F(DataTextTest, AnUnknownKeyOfAnyLengthIsNamedByAReadablePart)
     in.Add(QString(100'000, u'Z') + u"=1"_s);
     LoadDataFromStrings(*doc, &in, false, false, false);
     ASSERT_EQ(doc->Errors().Count(), 1);
-    EXPECT_EQ(doc->Errors().GetText(0), u"W dokumencie nie odnaleziono pola: \""_s + QString(200, u'Z') + u"…\" !"_s);
+    EXPECT_EQ(doc->Errors().GetText(0),
+              UnreadLineText(2, in[1], u"W dokumencie nie odnaleziono pola: \""_s + QString(200, u'Z') + u"…\" !"_s));
+    EXPECT_LT(doc->Errors().GetText(0).size(), 600);
 }
 
 TEST_F(DataTextTest, SettingsComeFromTheProgramUnlessKeptAndTheCallerSeesParams)
@@ -656,25 +759,33 @@ TEST_F(DataTextTest, AValueNotReadStaysNotReadThroughStorageForm)
 // A storage text finer than its position (a grosz part where it holds two decimals of
 // it, "56400.005") is refused as that text typed is, never rounded, and goes out as it came,
 // marked to be read as typed; so does a value cut by a comma. Zeros past the position's
-// decimals change nothing and read.
+// decimals change nothing and read, and a rate in the scientific form the importers write
+// has the decimals its exponent leaves.
 TEST_F(DataTextTest, AStorageTextFinerThanItsPositionIsRefusedNotRounded)
 {
     const struct {
+        QString key;
         QString value;
         bool refused;
         QString written;
     } cases[] = {
-        {u"56400.005"_s, true, u"20=56400.005,sv=0"_s},
-        {u"56400,00"_s, true, u"20=56400,00,sv=0"_s},
-        {u"56400.500"_s, false, u"20=56400.50"_s},
-        {u"56400.5"_s, false, u"20=56400.50"_s},
+        {u"20"_s, u"56400.005"_s, true, u"20=56400.005,sv=0"_s},
+        {u"20"_s, u"56400,00"_s, true, u"20=56400,00,sv=0"_s},
+        {u"20"_s, u"56400.500"_s, false, u"20=56400.50"_s},
+        {u"20"_s, u"56400.5"_s, false, u"20=56400.50"_s},
+        {u"21"_s, u" 5.00000000000000E+0001"_s, false, u"21=50.000"_s},
+        {u"21"_s, u" 1.23450000000000E+0001"_s, false, u"21=12.345"_s},
+        {u"21"_s, u" 1.23456000000000E+0001"_s, true, u"21=1.23456000000000E+0001,sv=0"_s},
+        {u"21"_s, u"-1.50000000000000E-0002"_s, false, u"21=-0.015"_s},
     };
     for (const auto& c : cases) {
         auto doc = newDocument();
         TStringList in;
-        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\nSysValues=1\r\n[FormulData]\r\n20="_s + c.value),
+        LoadDataFromStrings(*doc,
+                            linesOf(in, u"[PARAM]\r\nID=a\r\nSysValues=1\r\n[FormulData]\r\n"_s + c.key + u'='
+                                            + c.value),
                             false, false, false);
-        EXPECT_EQ(doc->FindField(u"20"_s)->HasUnreadableValue(), c.refused) << qPrintable(c.value);
+        EXPECT_EQ(doc->FindField(c.key)->HasUnreadableValue(), c.refused) << qPrintable(c.value);
         TStringList out;
         SaveAllDataToStrings(*doc, &out, false, true, false, true);
         EXPECT_GE(out.IndexOf(c.written), 0) << qPrintable(out.Text());
@@ -686,9 +797,10 @@ TEST_F(DataTextTest, AnEmptyValueIsReadAsEmpty)
 {
     for (const QString& line : {u"20="_s, u"20=\"\""_s, u"20=,no=uwaga"_s, u"20=\"\" ,\"no=uwaga\""_s}) {
         auto doc = newDocument();
+        doc->FindField(u"20"_s)->SetValue(u"5"_s);
         TStringList in;
-        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\n[FormulData]\r\n20=5\r\n"_s + line), false,
-                            false, false);
+        LoadDataFromStrings(*doc, linesOf(in, u"[PARAM]\r\nID=a\r\n[FormulData]\r\n"_s + line), false, true,
+                            false);
         const TFormulField* f = doc->FindField(u"20"_s);
         EXPECT_TRUE(f->GetValueText().isEmpty()) << qPrintable(line);
         EXPECT_FALSE(f->HasUnreadableValue()) << qPrintable(line);
@@ -715,6 +827,36 @@ TEST(DataTextPrintDate, WrittenAndReadInTheDocumentsFormat)
         EXPECT_EQ(ReadPrintDate(c.text, when), c.ok) << c.text.toStdString();
         if (c.ok) {
             EXPECT_EQ(PrintDateText(when), c.back);
+        }
+    }
+}
+
+// A control character inside a value is no blank to end it on: the value is read as it was
+// given or named, and what is written of it reads back the same at every pass.
+TEST_F(DataTextTest, AControlCharacterInAValueSurvivesEveryPass)
+{
+    for (const QString& line : {u"23=3=3\u0004232"_s, u"10=3=3\u0004232"_s, u"20=3=3\u0004232"_s,
+                                u"21=\"1\u00042\""_s, u"10=\"a\u0004b\""_s}) {
+        SCOPED_TRACE(line.toStdString());
+        auto doc = newDocument();
+        TStringList in;
+        in.Add(line);
+        LoadDataFromStrings(*doc, &in, false, true, false);
+        const TFormulField* given = doc->Fields().FindByFullSymbol(line.section(u'=', 0, 0));
+        // Unquoted, the character cuts the value: the line is named, or the value not read.
+        if (!line.contains(u'"')) {
+            EXPECT_TRUE(doc->Errors().Count() > 0 || given->HasUnreadableValue());
+        }
+        QString text = written(*doc, true, false, true, true);
+        for (int pass = 0; pass < 3; ++pass) {
+            auto copy = newDocument();
+            TStringList back;
+            LoadDataFromStrings(*copy, linesOf(back, text), false, false, false);
+            EXPECT_EQ(copy->Fields().FindByNumberText(given->GetNumberText())->GetValueText(), given->GetValueText())
+                << pass;
+            const QString again = written(*copy, true, false, true, true);
+            EXPECT_EQ(again, text) << pass;
+            text = again;
         }
     }
 }

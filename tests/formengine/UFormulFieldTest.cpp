@@ -340,6 +340,9 @@ TEST(FormulField, DatesByFormat)
         {u"MM"_s, u"11"_s, QDate(1, 11, 1), u"11"_s},
         {u"dd-MM-yyyy"_s, u"31-02-2007"_s, QDate(), u"31-02-2007"_s},
         {u"dd-MM-yyyy"_s, u"x"_s, QDate(), u"x"_s},
+        // Signs that part no date.
+        {u"dd-MM-yyyy"_s, u"3=3\u0004232"_s, QDate(), u"3=3\u0004232"_s},
+        {u"dd-MM-yyyy"_s, u"14=05=2007"_s, QDate(), u"14=05=2007"_s},
     };
     for (const Case& c : cases) {
         auto f = makeField(fkDate);

@@ -2,6 +2,8 @@
 
 #include "platform/Codec1250.h"
 
+using namespace Qt::StringLiterals;
+
 TEST(Codec1250, EveryByteRoundTrips)
 {
     QByteArray all;
@@ -43,4 +45,34 @@ TEST(Codec1250, TextFromAnotherProgramIsReadAsUtf8WhenItIsSome)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Codec1250::textToUnicode(c.bytes), c.text) << c.what;
+}
+
+// What the program writes reads back as written, though its bytes happen to be UTF-8 too;
+// a text that reads validly both ways and differently, or the mark of UTF-8 before a text
+// that is none, is read as Windows-1250 and the doubt is said.
+TEST(Codec1250, TheProgramsOwnTextReadsBackAndADoubtIsSaid)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+        bool doubt;
+    } cases[] = {
+        {"a name whose letters are UTF-8 too", Codec1250::fromUnicode(u"JÓŹWIAK"), u"JÓŹWIAK"_s, false},
+        {"another", Codec1250::fromUnicode(u"RÓŻA"), u"RÓŻA"_s, false},
+        {"UTF-8 of the code page", u"JÓŹWIAK RÓŻA"_s.toUtf8(), u"JÓŹWIAK RÓŻA"_s, false},
+        {"UTF-8 whose Windows-1250 reading holds unused bytes", u"a😀"_s.toUtf8(), u"a😀"_s, false},
+        {"UTF-8 beyond the code page", u"MUÑOZ"_s.toUtf8(), Codec1250::toUnicode(u"MUÑOZ"_s.toUtf8()), true},
+        {"UTF-8 of another script", u"中文"_s.toUtf8(), Codec1250::toUnicode(u"中文"_s.toUtf8()), true},
+        {"the mark before Windows-1250", "\xEF\xBB\xBF" + Codec1250::fromUnicode(u"ŻÓŁW"), u"ŻÓŁW"_s, true},
+        {"the mark before Windows-1250 that is UTF-8 too", "\xEF\xBB\xBF" + Codec1250::fromUnicode(u"JÓŹWIAK"),
+         u"JÓŹWIAK"_s, true},
+        {"the mark before UTF-8 beyond the code page", "\xEF\xBB\xBF" + u"MUÑOZ ЖУК"_s.toUtf8(), u"MUÑOZ ЖУК"_s,
+         false},
+    };
+    for (const auto& c : cases) {
+        QString doubt;
+        EXPECT_EQ(Codec1250::decodeText(c.bytes, doubt), c.text) << c.what;
+        EXPECT_EQ(!doubt.isEmpty(), c.doubt) << c.what;
+    }
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "BatchRun.h"
+#include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
 
 using namespace Qt::StringLiterals;
@@ -232,3 +233,219 @@ TEST(BatchRoundTrip, WhatWasGivenComesBackOrIsNamed)
 }
 
 }   // namespace
+
+namespace {
+
+// The block with Lines put in after its first line that starts with After.
+QStringList inserted(QStringList Block, const QString& After, const QStringList& Lines)
+{
+    qsizetype at = lineOf(Block, After) + 1;
+    for (const QString& line : Lines)
+        Block.insert(at++, line);
+    return Block;
+}
+
+// The block without its first line that starts with Start.
+QStringList without(QStringList Block, const QString& Start)
+{
+    Block.removeAt(lineOf(Block, Start));
+    return Block;
+}
+
+// The blocks of a transfer text as the records of a saved set (-D=), the first saying
+// whose file it is.
+QString savedSet(const QTemporaryDir& Dir, const QStringList& Text)
+{
+    const QString path = Dir.filePath(u"set.ZEFO2007NG"_s);
+    QFile::remove(path);
+    TF3IFile file(path, true);
+    QStringList record;
+    bool first = true;
+    for (const QString& line : Text) {
+        if (line == u"[BEGINDATA]"_s)
+            continue;
+        if (line != u"[ENDDATA]"_s) {
+            record << line;
+            if (first && line.startsWith(u"ProjectSymbol="_s))
+                record << u"DedicationId=ZEFO2006NG_1_1"_s;
+            continue;
+        }
+        file.WriteStrings(record, true, QString(), false);
+        record.clear();
+        first = false;
+    }
+    EXPECT_TRUE(file.SaveToDisk());
+    return path;
+}
+
+// A run of the program on a saved set (-D=), with or without -CALC=.
+TRun runSavedSet(const QString& File, bool Calc)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"out.txt"_s);
+    QProcess app;
+    app.setProcessEnvironment(BatchEnvironment(dir.path()));
+    QStringList args{u"-D="_s + File, u"-DTXOUT="_s + out, u"-HIDE="_s};
+    if (Calc)
+        args.insert(1, u"-CALC="_s);
+    app.start(QStringLiteral(ZEFO_APP_BINARY), args);
+    EXPECT_TRUE(app.waitForFinished(120000));
+    TRun run{app.exitCode(), QString::fromLocal8Bit(app.readAllStandardError()), {}};
+    QFile f(out);
+    if (f.open(QIODevice::ReadOnly))
+        run.output = f.readAll();
+    return run;
+}
+
+}   // namespace
+
+// Every line of a block is taken by one rule of the reader, or named with its block, ID and
+// text: through the batch's -DTX= with and without -CALC=, and through -D= of a saved set.
+// What was taken comes back as it was given, and one input gives one output.
+TEST(BatchLedger, EveryLineIsTakenAsGivenOrNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList a = with(fixtureBlock(u"pit37/batch_returns.txt"_s, u"kowalski"_s), u"ID"_s, u"k01"_s);
+    const QString doc = u"W danych dokumentu PIT37_12 (blok 1, ID k01): "_s;
+    const auto line = [](const QString& Text) { return u"(\""_s + Text + u"\") nie został odczytany"_s; };
+    const struct {
+        const char* shape;
+        QStringList input;
+        QStringList told;   // what the run says, the same whichever way the set comes
+    } shapes[] = {
+        {"an unquoted name with blanks", with(a, u"9"_s, u"KOWALSKI DE VILLE"_s),
+         {doc + u"Wiersz 11 "_s + line(u"9=KOWALSKI DE VILLE"_s)}},
+        {"an unquoted text with blanks", with(a, u"124"_s, u"FUNDACJA POMOCY DZIECIOM"_s),
+         {line(u"124=FUNDACJA POMOCY DZIECIOM"_s)}},
+        {"a piece after the quotes", with(a, u"9"_s, u"\"X\" DE"_s), {line(u"9=\"X\" DE"_s)}},
+        {"a tag the program does not write", with(a, u"9"_s, u"X,DE=VILLE"_s), {line(u"9=X,DE=VILLE"_s)}},
+        {"a quote closed in a later line", inserted(without(a, u"9="_s), u"[FormulData]"_s, {u"9=\"KOWAL"_s, u"SKI\""_s}),
+         {line(u"9=\"KOWAL"_s), line(u"SKI\""_s)}},
+        {"a position given twice", inserted(a, u"314="_s, {u"314=100.00"_s}),
+         {line(u"314=100.00"_s) + u" tak, jak go podano: Pole \"314\" podano już w wierszu"_s}},
+        {"a note given twice", inserted(a, u"ID="_s, {u"NOTE=a"_s, u"NOTE=b"_s}), {line(u"NOTE=b"_s)}},
+        {"a key no position has", inserted(a, u"[FormulData]"_s, {u"3144=100.00"_s}),
+         {line(u"3144=100.00"_s) + u" tak, jak go podano: W dokumencie nie odnaleziono pola: \"3144\" !"_s}},
+        {"a key with a blank", inserted(a, u"[FormulData]"_s, {u"35 =100.00"_s}), {line(u"35 =100.00"_s)}},
+        {"a key with a zero in front", inserted(a, u"[FormulData]"_s, {u"035=100.00"_s}), {line(u"035=100.00"_s)}},
+        {"the printed name of a sub-field", inserted(without(a, u"299="_s), u"[FormulData]"_s, {u"89a=7175.81"_s}),
+         {line(u"89a=7175.81"_s)}},
+        {"a field line among the parameters", inserted(a, u"ID="_s, {u"35=100.00"_s}), {line(u"35=100.00"_s)}},
+        {"a section the program does not know", inserted(a, u"314="_s, {u"[Dodatki]"_s, u"315=1.00"_s}),
+         {line(u"[Dodatki]"_s), line(u"315=1.00"_s)}},
+        {"a parameter key with blanks", inserted(a, u"ID="_s, {u"NOTE =x"_s}), {line(u"NOTE =x"_s)}},
+        {"a whole date where the year alone goes", with(a, u"5"_s, u"14-05-2007"_s),
+         {line(u"5=14-05-2007"_s) + u" tak, jak go podano: Na tej pozycji podaje się sam rok, a podano datę 14-05-2007"_s}},
+    };
+    for (const auto& shape : shapes)
+        for (const bool saved : {false, true})
+            for (const bool calc : {false, true}) {
+                SCOPED_TRACE(shape.shape);
+                SCOPED_TRACE(saved ? "-D=" : "-DTX=");
+                SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
+                const QString in = saved ? savedSet(dir, shape.input) : written(dir, u"in.txt"_s, shape.input);
+                const TRun run = saved ? runSavedSet(in, calc) : runProgram(in, calc);
+                EXPECT_EQ(run.exitCode, 1);
+                // A saved set's record has no line [BEGINDATA], and one more in [Files]: its lines
+                // are numbered alike.
+                for (const QString& told : shape.told)
+                    EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
+                EXPECT_FALSE(run.output.isEmpty());
+                const TRun again = saved ? runSavedSet(in, calc) : runProgram(in, calc);
+                EXPECT_EQ(again.output, run.output);
+            }
+}
+
+// IDs as the blocks give them: an empty one is an ID like any other, an empty link names
+// nothing, a block without an ID is written the same at every run, and LDID lines come back
+// as given or are named.
+TEST(BatchLedger, IDsAndLinksAreTakenAsGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList a = with(fixtureBlock(u"pit37/batch_returns.txt"_s, u"kowalski"_s), u"ID"_s, u"k01"_s);
+    const QStringList o = with(fixtureBlock(u"batch/pit37_pito_alone.txt"_s, u"zielinska_o"_s), u"MDID1"_s, u"k01"_s);
+    const struct {
+        const char* shape;
+        QStringList input;
+        QStringList told;
+        int status;
+    } shapes[] = {
+        {"two blocks with an empty ID", with(a, u"ID"_s, QString()) + with(a, u"ID"_s, QString()),
+         {u"Dokumenty PIT37_12 (blok 1, puste ID) i PIT37_12 (blok 2, puste ID) mają to samo ID ."_s}, 1},
+        {"an empty main ID", with(a, u"ID"_s, QString()) + with(o, u"MDID1"_s, QString()),
+         {u"Dokument PITO_15 (blok 2, ID zielinska_o) ma pusty wiersz MDID lub LDID"_s}, 1},
+        {"a block without an ID", without(a, u"ID="_s), {}, 0},
+        {"a linked ID no block has", inserted(a, u"ID="_s, {u"LDID1=k09"_s}),
+         {u"Dokument PIT37_12 (blok 1, ID k01) wskazuje jako powiązany (LDID) ID k09, którego nie ma żaden dokument."_s},
+         1},
+        {"a block linked to itself", inserted(a, u"ID="_s, {u"LDID1=k01"_s}),
+         {u"Dokument PIT37_12 (blok 1, ID k01) wskazuje jako powiązany (LDID) samego siebie."_s}, 1},
+        {"two attachments under one alias", a + o + with(o, u"ID"_s, u"k01_o2"_s),
+         {u"Dokumenty PITO_15 (blok 2, ID zielinska_o) i PITO_15 (blok 3, ID k01_o2) są załącznikami dokumentu "
+          u"PIT37_12 (blok 1, ID k01) pod tym samym aliasem PITO_Z1"_s},
+         1},
+    };
+    for (const auto& shape : shapes)
+        for (const bool calc : {false, true}) {
+            SCOPED_TRACE(shape.shape);
+            SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
+            const QString in = written(dir, u"in.txt"_s, shape.input);
+            const TRun run = runProgram(in, calc);
+            if (!calc) {
+                EXPECT_EQ(run.exitCode, shape.status) << run.errors.toStdString();
+            }
+            for (const QString& told : shape.told)
+                EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
+            EXPECT_EQ(runProgram(in, calc).output, run.output);
+            // The ID and link lines come back as given.
+            const QList<TBlock> given = blocksOf(shape.input), got = blocksOf(textLines(run.output));
+            ASSERT_EQ(got.size(), given.size());
+            for (qsizetype b = 0; b < given.size(); ++b) {
+                if (lineOf(shape.input, u"ID="_s) >= 0) {
+                    EXPECT_EQ(got[b].MainIDs, given[b].MainIDs);
+                }
+            }
+            for (const QString& ldid : shape.input.filter(u"LDID"_s))
+                EXPECT_TRUE(textLines(run.output).contains(ldid)) << qPrintable(ldid);
+        }
+}
+
+// What the program writes in Windows-1250 reads back as written, though its bytes happen to
+// be UTF-8 too; a mark of UTF-8 before a Windows-1250 text is named, and a character the code
+// page lacks, written as "?", ends the run with status 1.
+TEST(BatchLedger, TextsReadBackInTheirOwnEncoding)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // No other letter of the block outside ASCII: its bytes are UTF-8 as a whole.
+    const QStringList a = with(with(without(fixtureBlock(u"pit37/batch_returns.txt"_s, u"kowalski"_s), u"7="_s),
+                                    u"9"_s, u"\"JÓŹWIAK\""_s),
+                               u"10"_s, u"\"RÓŻA\""_s);
+    const QString in = written(dir, u"in.txt"_s, a);
+    const TRun run = runProgram(in, false);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QStringList out = textLines(run.output);
+    EXPECT_TRUE(out.contains(u"9=JÓŹWIAK"_s) || out.contains(u"9=\"JÓŹWIAK\""_s)) << run.output.toStdString();
+    EXPECT_TRUE(out.contains(u"10=RÓŻA"_s) || out.contains(u"10=\"RÓŻA\""_s)) << run.output.toStdString();
+    // Read again, the output is the same.
+    EXPECT_EQ(runProgram(written(dir, u"again.txt"_s, out), false).output, run.output);
+
+    const auto bytesFile = [&](const QString& Name, const QByteArray& Bytes) {
+        QFile f(dir.filePath(Name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        return f.fileName();
+    };
+    const QByteArray text = Codec1250::fromUnicode(a.join(u"\r\n"_s) + u"\r\n"_s);
+    const TRun marked = runProgram(bytesFile(u"marked.txt"_s, "\xEF\xBB\xBF" + text), false);
+    EXPECT_EQ(marked.exitCode, 1);
+    EXPECT_TRUE(marked.errors.contains(u"znacznikiem UTF-8"_s)) << marked.errors.toStdString();
+
+    const TRun foreign =
+        runProgram(bytesFile(u"foreign.txt"_s, "\xEF\xBB\xBF" + with(a, u"9"_s, u"\"MUÑOZ\""_s).join(u"\r\n"_s).toUtf8()),
+                   false);
+    EXPECT_EQ(foreign.exitCode, 1);
+    EXPECT_TRUE(foreign.errors.contains(u"(Ñ) zapisano jako \"?\""_s)) << foreign.errors.toStdString();
+}

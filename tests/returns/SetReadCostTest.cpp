@@ -70,8 +70,13 @@ struct SetReadCost : TReturnsSandbox {
         QFile::remove(path);
         TF3IFile file(path, true);
         for (int i = 0; i < Count; ++i) {
-            const QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s}
-                + pit37(i, NoteLength ? letters(NoteLength, random) : QString()) + More;
+            QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s}
+                + pit37(i, NoteLength ? letters(NoteLength, random) : QString());
+            // A line of More stands in for the record's line of its key: a key is given once.
+            for (const QString& line : More)
+                if (const qsizetype eq = line.indexOf(u'='); eq > 0)
+                    record.removeIf([&](const QString& Own) { return Own.startsWith(line.left(eq + 1)); });
+            record += More;
             file.WriteRecord(Codec1250::fromUnicode(record.join(u"\r\n"_s) + u"\r\n"_s), true, QString(), false);
         }
         file.SaveToDisk();

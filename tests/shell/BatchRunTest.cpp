@@ -517,10 +517,12 @@ TEST_F(BatchFailure, OutputOnAFullDiskKeepsTheEarlierFile)
 }
 
 // Characters the output's code page lacks go out as "?"; the run names each position so
-// changed and still ends well, whether it writes set by set or whole.
+// changed and ends with status 1, the output written, whether it writes set by set or whole.
+// (Such characters come in UTF-8 with its mark: without it, the text reads in Windows-1250
+// too, and is named instead.)
 TEST_F(BatchFailure, CharactersTheOutputCannotHoldAreNamed)
 {
-    const QString in = write(u"obce.txt"_s, block("BATCH_1", "pierwszy", "NOTE=Uwaga ЖУК\r\n",
+    const QString in = write(u"obce.txt"_s, "\xEF\xBB\xBF" + block("BATCH_1", "pierwszy", "NOTE=Uwaga ЖУК\r\n",
                                                    "10=\"" + u"MUÑOZ-ЖУК"_s.toUtf8() + "\"\r\n21=7\r\n")
                                                  + block("BATCH_1", "drugi", "", "10=\"" + u"Żółć"_s.toUtf8() + "\"\r\n"));
     const QString out = dir.filePath(u"out.txt"_s);
@@ -528,7 +530,7 @@ TEST_F(BatchFailure, CharactersTheOutputCannotHoldAreNamed)
         QFile::remove(out);
         const Result r = run(in, out, before);
         const std::string what = before.join(u' ').toStdString() + ": " + r.errors.toStdString();
-        EXPECT_EQ(r.exitCode, 0) << what;
+        EXPECT_EQ(r.exitCode, 1) << what;
         EXPECT_TRUE(r.errors.contains(u"W poz. 10 dokumentu BATCH_1 (blok 1, ID pierwszy) znaki spoza strony kodowej "
                                       u"Windows-1250 (Ñ, Ж, У, К) zapisano jako \"?\"."_s))
             << what;
@@ -572,7 +574,7 @@ TEST_F(BatchFailure, EveryMessageNamesTheBlockAsItWasWritten)
             + "[ENDDATA]\r\n";
     };
     const QByteArray foreign = "[Files]\r\nProjectSymbol=PIT99_1\r\n[PARAM]\r\nID=obcy\r\n[FormulData]\r\n1=x\r\n";
-    const QString in = write(u"nazwy.txt"_s, block("BATCH_1", "pierwszy", "", "20=12a\r\n")
+    const QString in = write(u"nazwy.txt"_s, "\xEF\xBB\xBF" + block("BATCH_1", "pierwszy", "", "20=12a\r\n")
                                                  + withoutId("BATCH_1", "21=7x\r\n") + "[BEGINDATA]\r\n[ENDDATA]\r\n"
                                                  + withoutId("PIT99_1", "1=y\r\n") + "[BEGINDATA]\r\n" + foreign
                                                  + "[ENDDATA]\r\n"
