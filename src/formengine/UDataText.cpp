@@ -475,6 +475,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     TFormulField* f = fieldForKey(Data, key, State);
     if (!f)
         return;
+    f->SetMadeAhead(false);
     if (ResetExtras)
         clearExtras(*f);
 
@@ -630,7 +631,7 @@ void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& 
         const QString key = ExtSymbols ? f->GetNumberText() : f->GetFullSymbol();
         if (!Symbols.isEmpty() && !Symbols.contains(key, Qt::CaseInsensitive))
             continue;
-        if (!WithEmpty && hasNothingToKeep(*f))
+        if ((!WithEmpty || f->MadeAhead()) && hasNothingToKeep(*f))
             continue;
         List->Add(fieldLine(*f, key, SysValues, WithParams));
     }

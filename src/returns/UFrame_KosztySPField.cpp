@@ -336,6 +336,9 @@ void MakeKosztySPFields(TFormulData* Doc, int Persons)
     if (!Doc)
         return;
     // As the calculation's text writer makes a field the form does not have.
-    for (int person = 1; person <= Persons; ++person)
-        Doc->FindOrCreateValueField(QString::number(kAllowanceField + person), QString(), true, fkText, 0);
+    for (int person = 1; person <= Persons; ++person) {
+        const QString symbol = QString::number(kAllowanceField + person);
+        if (!Doc->FindOrCreateValueField(symbol, QString(), false, fkText, 0))
+            Doc->FindOrCreateValueField(symbol, QString(), true, fkText, 0)->SetMadeAhead(true);
+    }
 }

@@ -1,6 +1,7 @@
 // The pop-up frames that keep their entries in fields of their own: what was entered in
 // them goes to the clipboard with the window's export, comes back whole with its import,
 // and the frame opened on the imported set goes on from there.
+#include "BatchRun.h"
 #include "ReturnsSandbox.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
 #include "foundation/TStringList.h"
+#include "platform/Codec1250.h"
 #include "returns/RehabilitacyjneField_Frame.h"
 #include "returns/UFrame_KosztySPField.h"
 
@@ -78,8 +80,7 @@ struct FrameFieldsRoundTrip : TReturnsSandbox {
         const auto shown = [manager] {
             return manager->Editor() ? qobject_cast<TFrame*>(manager->Editor()->Control()) : nullptr;
         };
-        QTest::qWaitFor([&] { return shown() != nullptr; });
-        return shown();
+        return QTest::qWaitFor([&] { return shown() != nullptr; }) ? shown() : nullptr;
     }
     // Closes the open frame as the editor closes it when the user moves on.
     void leaveFrame()
@@ -183,6 +184,39 @@ TEST_F(FrameFieldsRoundTrip, SeparationAllowanceTickComesBackAndStays)
         leaveFrame();
         EXPECT_EQ(text(c.Form, u"891"_s), u"1"_s);
         EXPECT_EQ(amount(c.Form, c.Cost), zl(u"1100"));
+    }
+}
+
+// The allowance flags of the costs frame (891, 892), which the PIT-36's form does not
+// have, are there before any frame opens, yet a set is written without them when nothing
+// was given for them, computed or not: the batch writes every field of the forms, and an
+// empty "891=" would be a value no one gave. One given comes back as given, an empty one too.
+TEST(FrameFieldsBatch, OnlyTheFlagsGivenAreWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const bool given : {false, true}) {
+        QStringList set = kSet;
+        if (given) {
+            set.insert(set.indexOf(u"41=52340.00"_s) + 1, u"891=1"_s);
+            set.insert(set.indexOf(u"891=1"_s) + 1, u"892="_s);
+        }
+        QFile in(dir.filePath(u"in.txt"_s));
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        in.write(Codec1250::fromUnicode(set.join(u"\r\n"_s) + u"\r\n"_s));
+        in.close();
+        for (const bool calc : {false, true}) {
+            SCOPED_TRACE(std::string(given ? "given" : "not given") + (calc ? ", -CALC=" : ", no -CALC="));
+            const batchrun::TRun run = batchrun::runProgram(in.fileName(), calc);
+            const batchrun::TValues written =
+                batchrun::transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n'));
+            ASSERT_EQ(written.size(), 3);
+            const QHash<QString, QString>& pit36 = written[u"nowak"_s];
+            EXPECT_EQ(pit36.value(u"891"_s, u"(none)"_s), given ? u"1"_s : u"(none)"_s);
+            EXPECT_EQ(pit36.value(u"892"_s, u"(none)"_s), given ? QString() : u"(none)"_s);
+            // What the form holds is still written whole, empty or not.
+            EXPECT_TRUE(pit36.contains(u"42"_s));
+        }
     }
 }
 
