@@ -108,14 +108,24 @@ QString amountText(TCustomFormulCalc* Calc, Currency Value)
 
 // The field of one spending entry of Position, made with the position's attributes and
 // its own number text ("17 styczeń", "17 inne(1)"), by which sets written by number keep it.
-TFormulField* rehabilitacjaEntryField(TFormulData& Doc, const TFormulField& Position, int Entry, bool Create)
+TFormulField* rehabilitacjaEntryField(TFormulData& Doc, const TFormulField& Position, int Entry, bool Create,
+                                      bool KeepOwnMarks = false)
 {
     const QString Symbol = Position.Symbol();
     const QString EntrySymbol = QString::number(Symbol.toInt() * 20 + 500 + Entry);
-    TFormulField* F = Doc.FindOrCreateField(EntrySymbol, QString(), &Position, Create);
+    TFormulField* Own = Doc.FindField(EntrySymbol, QString());
+    TFormulField* F = Own ? Own : Doc.FindOrCreateField(EntrySymbol, QString(), &Position, Create);
     if (!F || !Create)
         return F;
+    // Made for the reader, an entry the form lays out itself stays as the form says (hidden,
+    // outside the field box) until the panel takes it up.
+    const bool Hidden = Own ? Own->Hidden() : Position.Hidden();
+    const bool ReadOnly = Own ? Own->ReadOnly() : Position.ReadOnly();
     F->AssignDefinition(Position);
+    if (KeepOwnMarks) {
+        F->SetHidden(Hidden);
+        F->SetReadOnly(ReadOnly);
+    }
     F->SetSaveAllAttributes(true);
     F->SetNumberText(Entry < 12 ? Symbol + u' ' + QString::fromUtf8(kMonthNames[Entry])
                                 : Symbol + u" inne("_s + QString::number(Entry - 11) + u')');
@@ -130,7 +140,7 @@ void MakeRehabilitacjaFields(TFormulData* Doc, int Position)
     if (!Main)
         return;
     for (int I = 0; I < TFrame_RehabilitacyjneField_2007::EntryCount; ++I)
-        rehabilitacjaEntryField(*Doc, *Main, I, true);
+        rehabilitacjaEntryField(*Doc, *Main, I, true, true);
 }
 
 TRehabilitacjaLimits RehabilitacjaLimits(int Year)

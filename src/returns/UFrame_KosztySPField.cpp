@@ -339,6 +339,11 @@ void MakeKosztySPFields(TFormulData* Doc, int Persons)
     for (int person = 1; person <= Persons; ++person) {
         const QString symbol = QString::number(kAllowanceField + person);
         if (!Doc->FindOrCreateValueField(symbol, QString(), false, fkText, 0))
-            Doc->FindOrCreateValueField(symbol, QString(), true, fkText, 0)->SetMadeAhead(true);
+        {
+            // The panel's own storage, never a position of the form: kept out of the field box.
+            TFormulField* made = Doc->FindOrCreateValueField(symbol, QString(), true, fkText, 0);
+            made->SetMadeAhead(true);
+            made->SetHidden(true);
+        }
     }
 }
