@@ -22,6 +22,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -441,10 +442,16 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
     }
     const bool compress = DataFileCompressed();
     const QStringList symbols = DataFileSymbols(Docs);
+    QStringList unencodable;
     for (size_t i = 0; i < Docs.size(); ++i) {
         TStringList lines;
         AppendDataRecordLines(*Docs[i], i == 0, symbols, WithEmpty, SysValues, ExtSymbols, lines);
-        file.WriteStrings(lines.ToStringList(), compress, QString(), false);
+        const QStringList record = lines.ToStringList();
+        // Only a record that has such characters is looked at line by line.
+        if (std::any_of(record.cbegin(), record.cend(),
+                        [](const QString& Line) { return !Codec1250::unencodable(Line).isEmpty(); }))
+            unencodable << UnencodableCharacterNotes(record, Docs);
+        file.WriteStrings(record, compress, QString(), false);
     }
     file.SetNoWrite(false);
     bool written = false;
@@ -462,6 +469,9 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
         showWriteProtected(FileName);
         return TDataFileWriteResult::WriteProtected;
     }
+    // The set was saved; what the file could not hold is said, as the batch run says it.
+    if (!unencodable.isEmpty())
+        Questions::message(unencodable.join(u'\n'), kCaption, Questions::Kind::Warning);
     return TDataFileWriteResult::Saved;
 }
 

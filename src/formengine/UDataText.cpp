@@ -33,6 +33,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QChar kLineBreakByte = QChar(char16_t(0x02D9));   // byte 255 of Windows-1250
+// A "˙" of the text itself cannot go out as byte 255, which reads back as a line break: it
+// goes out as byte 0x98, one Windows-1250 leaves unused, and comes back as "˙".
+const QChar kOwnDotAboveByte = QChar(char16_t(0x0098));
 
 // Message types of the document's list.
 constexpr std::uint8_t kBadPrintDateType = 9;
@@ -755,6 +758,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         return;
     }
     State.FieldLines.insert(f, State.Line);
+    f->SetMadeAhead(false);
     if (ResetExtras)
         clearExtras(*f);
 
@@ -873,7 +877,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
 
 QString EscapeLineBreaks(const QString& Text)
 {
-    if (!Text.contains(u'\r') && !Text.contains(u'\n'))
+    if (!Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(kLineBreakByte))
         return Text;
     QString out;
     out.reserve(Text.size());
@@ -885,6 +889,8 @@ QString EscapeLineBreaks(const QString& Text)
             out += kLineBreakByte;
         } else if (c == u'\n') {
             out += kLineBreakByte;
+        } else if (c == kLineBreakByte) {
+            out += kOwnDotAboveByte;
         } else {
             out += c;
         }
@@ -895,7 +901,7 @@ QString EscapeLineBreaks(const QString& Text)
 QString UnescapeLineBreaks(const QString& Text)
 {
     const qsizetype breaks = Text.count(kLineBreakByte);
-    if (breaks == 0)
+    if (breaks == 0 && !Text.contains(kOwnDotAboveByte))
         return Text;
     // Built in one pass: replacing in place moves the rest of the text at every break.
     QString out;
@@ -903,6 +909,8 @@ QString UnescapeLineBreaks(const QString& Text)
     for (const QChar c : Text) {
         if (c == kLineBreakByte)
             out += u"\r\n"_s;
+        else if (c == kOwnDotAboveByte)
+            out += kLineBreakByte;
         else
             out += c;
     }
@@ -939,7 +947,7 @@ void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& 
         const QString key = ExtSymbols ? f->GetNumberText() : f->GetFullSymbol();
         if (!Symbols.isEmpty() && !Symbols.contains(key, Qt::CaseInsensitive))
             continue;
-        if (!WithEmpty && hasNothingToKeep(*f))
+        if ((!WithEmpty || f->MadeAhead()) && hasNothingToKeep(*f))
             continue;
         List->Add(fieldLine(*f, key, SysValues, WithParams));
     }

@@ -13,7 +13,8 @@ class TStringList;
 // "[BEGINDATA]" blocks of transfer texts carry them too.
 
 // Line breaks (CR LF, CR or LF) as the single byte 255 (U+02D9 through our
-// Windows-1250 codec), and back as CR LF: a raw break would split the line.
+// Windows-1250 codec), and back as CR LF: a raw break would split the line. A "˙"
+// of the text itself goes as byte 0x98 (U+0098), which Windows-1250 leaves unused.
 QString EscapeLineBreaks(const QString& Text);
 QString UnescapeLineBreaks(const QString& Text);
 

@@ -399,6 +399,11 @@ public:
     void SetModified(bool V) { m_Modified = V; }
     bool SaveAllAttributes() const { return m_SaveAllAttributes; }
     void SetSaveAllAttributes(bool V) { m_SaveAllAttributes = V; }
+    // Made beside the definition before any value came for it (where a pop-up frame
+    // keeps its entries): a set is written without it while it holds nothing. A line
+    // read for it makes it a field that was given.
+    bool MadeAhead() const { return m_MadeAhead; }
+    void SetMadeAhead(bool V) { m_MadeAhead = V; }
     bool Force() const { return m_Force; }
     // Above 0 SetValue does nothing.
     int LockCount() const { return m_LockCount; }
@@ -515,6 +520,7 @@ private:
     bool m_IgnoreFormatErrors : 1 = false;
     bool m_Modified : 1 = false;
     bool m_SaveAllAttributes : 1 = false;
+    bool m_MadeAhead : 1 = false;
     bool m_HasShownText : 1 = false;
     bool m_TellsDocument : 1 = false;
     TRFF m_RFF;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QPointer>
 
+#include <bit>
 #include <utility>
 
 #include "formengine/UFieldBuilder.h"
@@ -491,6 +492,20 @@ void applyEmploymentCostLimit(int Index, TRek36& R, const TX& X)
     R.LimitText = Index < 4 ? QString::fromUtf16(kLimitTexts[Index]) : QString();
 }
 
+// Cost item N of the person's PIT/ZG named as the first one holding it names it.
+QString pitZGCostLabel(TPolaFormulPIT36_12* C, bool Own, int N)
+{
+    for (const QString& alias : presentAttachments(C, Own ? C->PitZGTemplate : C->PartnerPitZGTemplate, 10)) {
+        if (Currency::fromLongDouble(C->GetAmountOf(alias, N)) <= kTol)
+            continue;
+        QString label = QString::number(N);
+        if (TCustomFormulCalc* zg = C->ReachableCalcOf(alias))
+            zg->GetFieldLabel(N, label);
+        return label + u" załącznika PIT/ZG"_s;
+    }
+    return QString::number(N);
+}
+
 void employmentCosts(int K, TRek36& R, const TX& X)
 {
     TPolaFormulPIT36_12* C = X.C;
@@ -506,13 +521,21 @@ void employmentCosts(int K, TRek36& R, const TX& X)
     R.Limit = R.LimitCopy = -Currency::zloty();
     R.ForeignCosts = Currency();
     R.FilledColumns = 0;
+    // The kinds of the return's own costs and of both cost rows of its PIT/ZG are the
+    // person's employments together: more than one kind is several employments.
+    unsigned filled = 0;
+    QStringList labels, zgLabels;
     for (int i = 0; i < 5; ++i) {
         Currency a = zgAmount(430 + i);
         if (a < Currency())
             a = Currency();
-        if (a > kTol)
-            applyEmploymentCostLimit(i, R, X);
+        if (a > kTol && i < 4) {
+            filled |= 1u << i;
+            zgLabels << pitZGCostLabel(C, own, 430 + i);
+        }
     }
+    if (const int kind = EmploymentCostKindOf(filled))
+        applyEmploymentCostLimit(kind - 1, R, X);
     R.ForeignCosts = zgAmount(109) - zgAmount(9);
     if (R.ForeignCosts > kTol && R.Limit > kTol && R.ForeignCosts > R.Limit)
         X.MsgTo(1, u"Łączna kwota kosztów uzyskania przychodów ze stosunku pracy wykazanych w załącznikach PIT/ZG "
@@ -520,8 +543,6 @@ void employmentCosts(int K, TRek36& R, const TX& X)
                        + X.A(R.Limit) + u" zł."_s,
                 0);
     R.Total = Currency();
-    unsigned filled = 0;
-    QStringList labels;
     for (int i = 0; i < 5; ++i) {
         const Currency c = X.F(first + i);
         R.Total += c;
@@ -534,12 +555,15 @@ void employmentCosts(int K, TRek36& R, const TX& X)
         }
         const Currency z = zgAmount(440 + i);
         R.Total += z;
-        if (z > kTol)
-            applyEmploymentCostLimit(i, R, X);
+        if (z > kTol && i < 4) {
+            filled |= 1u << i;
+            zgLabels << pitZGCostLabel(C, own, 440 + i);
+        }
     }
+    labels += zgLabels;
     if (const int kind = EmploymentCostKindOf(filled)) {
         applyEmploymentCostLimit(kind - 1, R, X);
-        if (labels.size() > 1)
+        if (std::popcount(filled) > 1)
             X.Msg(1, SeveralEmploymentCostKindsMessage(labels, R.LimitText,
                                                         R.LimitCopy > Currency() ? X.A(R.LimitCopy) : QString()));
     }
@@ -1301,6 +1325,7 @@ void InstallPIT36_12Module(TReturnModuleDef& Def)
     Def.SetScan = ScanPit36Set;
     Def.FieldProcFacts = fieldProcFacts;
     Def.MakePopupFrame = CreateKosztySPFrame;
+    Def.MakePopupFields = [](TFormulData* Doc) { MakeKosztySPFields(Doc, 2); };
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres36"_s] = CzyAdres36;
     procs[u"CzyAdres36M"_s] = CzyAdres36M;

@@ -497,6 +497,7 @@ void InstallPIT37_12Module(TReturnModuleDef& Def)
     Def.SetScan = ScanPit37Set;
     Def.FieldProcFacts = fieldProcFacts;
     Def.MakePopupFrame = CreateKosztySPFrame;
+    Def.MakePopupFields = [](TFormulData* Doc) { MakeKosztySPFields(Doc, 2); };
     TFormulFieldProcMap& procs = Def.FieldProcs;
     procs[u"CzyAdres37"_s] = CzyAdres37;
     procs[u"CzyAdres37M"_s] = CzyAdres37M;

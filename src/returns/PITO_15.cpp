@@ -292,6 +292,10 @@ void InstallPITO_15Module(TAttachmentModuleDef& Def)
         return pito && pito->Joint;
     });
     Def.MakeFrame = CreateRehabilitacyjneFrame;
+    Def.MakeFrameFields = [positions = Def.FrameFields](TFormulData* Doc) {
+        for (int position : positions)
+            MakeRehabilitacjaFields(Doc, position);
+    };
     const TFormulFieldProcMap* procs = &Def.FieldProcs;
     Def.FieldProcName = [procs](TPITFormulCalc*, int FieldNo) {
         static const QList<int> childFields{34, 35, 36, 235, 236};

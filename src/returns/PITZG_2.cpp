@@ -399,4 +399,5 @@ void InstallPITZG_2Module(TAttachmentModuleDef& Def)
     Def.CalcClass = FormulCalcClassOf<TPolaFormulPITZG_2>();
     Def.FrameFields = {9, 10};
     Def.MakeFrame = makeFrame;
+    Def.MakeFrameFields = MakeKosztySPFieldsZG;
 }

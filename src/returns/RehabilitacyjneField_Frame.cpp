@@ -106,7 +106,42 @@ QString amountText(TCustomFormulCalc* Calc, Currency Value)
     return Text;
 }
 
+// The field of one spending entry of Position, made with the position's attributes and
+// its own number text ("17 styczeń", "17 inne(1)"), by which sets written by number keep it.
+TFormulField* rehabilitacjaEntryField(TFormulData& Doc, const TFormulField& Position, int Entry, bool Create,
+                                      bool KeepOwnMarks = false)
+{
+    const QString Symbol = Position.Symbol();
+    const QString EntrySymbol = QString::number(Symbol.toInt() * 20 + 500 + Entry);
+    TFormulField* Own = Doc.FindField(EntrySymbol, QString());
+    TFormulField* F = Own ? Own : Doc.FindOrCreateField(EntrySymbol, QString(), &Position, Create);
+    if (!F || !Create)
+        return F;
+    // Made for the reader, an entry the form lays out itself stays as the form says (hidden,
+    // outside the field box) until the panel takes it up.
+    const bool Hidden = Own ? Own->Hidden() : Position.Hidden();
+    const bool ReadOnly = Own ? Own->ReadOnly() : Position.ReadOnly();
+    F->AssignDefinition(Position);
+    if (KeepOwnMarks) {
+        F->SetHidden(Hidden);
+        F->SetReadOnly(ReadOnly);
+    }
+    F->SetSaveAllAttributes(true);
+    F->SetNumberText(Entry < 12 ? Symbol + u' ' + QString::fromUtf8(kMonthNames[Entry])
+                                : Symbol + u" inne("_s + QString::number(Entry - 11) + u')');
+    return F;
+}
+
 }   // namespace
+
+void MakeRehabilitacjaFields(TFormulData* Doc, int Position)
+{
+    TFormulField* Main = Doc ? Doc->FindField(QString::number(Position), QString()) : nullptr;
+    if (!Main)
+        return;
+    for (int I = 0; I < TFrame_RehabilitacyjneField_2007::EntryCount; ++I)
+        rehabilitacjaEntryField(*Doc, *Main, I, true, true);
+}
 
 TRehabilitacjaLimits RehabilitacjaLimits(int Year)
 {
@@ -272,17 +307,7 @@ void TFrame_RehabilitacyjneField_2007::SetUp()
 TFormulField* TFrame_RehabilitacyjneField_2007::EntryField(int Entry, bool Create)
 {
     TFormulData* Doc = GetFormulData();
-    if (!Doc || !MainField)
-        return nullptr;
-    TFormulField* F = Doc->FindOrCreateField(EntrySymbol(Entry), QString(), MainField, Create);
-    if (!F || !Create)
-        return F;
-    F->AssignDefinition(*MainField);
-    F->SetSaveAllAttributes(true);
-    const QString Symbol = MainField->Symbol();
-    F->SetNumberText(Entry < 12 ? Symbol + u' ' + QString::fromUtf8(kMonthNames[Entry])
-                                : Symbol + u" inne("_s + QString::number(Entry - 11) + u')');
-    return F;
+    return Doc && MainField ? rehabilitacjaEntryField(*Doc, *MainField, Entry, Create) : nullptr;
 }
 
 Currency TFrame_RehabilitacyjneField_2007::EntryAmount(int Entry)

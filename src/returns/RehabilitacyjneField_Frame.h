@@ -19,6 +19,7 @@ class QTabWidget;
 class QToolButton;
 class TCustomFormulCalc;
 class TFormulEditManager;
+class TFormulData;
 class TFormulField;
 
 // What the rehabilitation deductions are limited by in a form year.
@@ -109,6 +110,11 @@ private:
     bool FHookActive = false;
     std::unique_ptr<QObject> FHook;
 };
+
+// Makes the sixteen entry fields of the rehabilitation position Position in Doc, as
+// the frame makes them: a set read from a text finds them there before any frame is
+// opened. Nothing for a document without that position.
+void MakeRehabilitacjaFields(TFormulData* Doc, int Position);
 
 // The frame of a PIT/O rehabilitation position, ready for the editor: the kind 1
 // answer of the PIT/O field-frame procedure for fields 17 and 18. Its parent is

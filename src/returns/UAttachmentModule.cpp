@@ -74,6 +74,8 @@ TDescriptorAnswer AttachmentDescriptor(const TAttachmentModuleDef& Def, std::uin
     case 24:
         if (Calc && !Def.SubFields.empty())
             Calc->SetSubFieldTable(Def.SubFields);
+        if (Calc && Def.MakeFrameFields)
+            Def.MakeFrameFields(Calc->FormulData());
         return TA::Nil();
     case 27: {
         if (!Calc || !Def.FieldProcName)

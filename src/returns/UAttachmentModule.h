@@ -67,6 +67,9 @@ struct TAttachmentModuleDef {
     // Info kind 1: the pop-up frame of one of FrameFields; empty or nullptr: none.
     QList<int> FrameFields;
     std::function<QWidget*(QWidget* Owner, TCustomFormulCalc*, TFormulField*, TFormulEditManager*)> MakeFrame;
+    // Code 24 also: makes the fields those frames keep their entries in, which the
+    // form's definition does not hold; empty: none.
+    std::function<void(TFormulData*)> MakeFrameFields;
 
     // Code 22: puts the choice list of FieldNo into the object's table; false when it has none.
     std::function<bool(TPITFormulCalc*, int FieldNo)> ChoiceTable;

@@ -24,6 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The allowance flag of person P (1 the taxpayer, 2 the spouse) is field kAllowanceField + P.
+constexpr int kAllowanceField = 890;
+
 const QString kAllowanceMessage =
     u"Ponieważ był wypłacany dodatek za rozłąkę, nie można zastosować podwyższonych kosztów z tytułu dojazdów !"_s;
 
@@ -157,7 +160,7 @@ void TFrame_KosztySPField::LoadValues()
         c_Dojazd->setChecked(true);
     e_KosztyBezLim->setText(inputText(FBase + 405));
     QString allowance;
-    Calc->GetText(890 + FPerson, allowance);
+    Calc->GetText(kAllowanceField + FPerson, allowance);
     c_Dodatek->setChecked(allowance == u"1"_s);
     for (QLineEdit* e : {e_KosztySP, e_KosztBiletow, e_KosztyBezLim})
         e->setModified(false);
@@ -212,7 +215,7 @@ bool TFrame_KosztySPField::StoreValues()
             if (k <= 403)
                 f->SetAdderData(k == kind ? adder : QString());
         }
-        Calc->SetText(890 + FPerson, c_Dodatek->isChecked() ? u"1"_s : u"0"_s);
+        Calc->SetText(kAllowanceField + FPerson, c_Dodatek->isChecked() ? u"1"_s : u"0"_s);
     } catch (...) {
         finish();
         throw;
@@ -326,4 +329,21 @@ QWidget* CreateKosztySPFrame(QWidget* Owner, TCustomFormulCalc* Calc, TFormulFie
     QWidget* parent = Manager && Manager->FormulScrollBox() ? Manager->FormulScrollBox() : Owner;
     const QRect r = Manager && Manager->Editor() ? Manager->Editor()->FieldRect() : QRect();
     return TFrame_FormulField::Create<TFrame_KosztySPField>(parent, Calc, Field, r, Manager);
+}
+
+void MakeKosztySPFields(TFormulData* Doc, int Persons)
+{
+    if (!Doc)
+        return;
+    // As the calculation's text writer makes a field the form does not have.
+    for (int person = 1; person <= Persons; ++person) {
+        const QString symbol = QString::number(kAllowanceField + person);
+        if (!Doc->FindOrCreateValueField(symbol, QString(), false, fkText, 0))
+        {
+            // The panel's own storage, never a position of the form: kept out of the field box.
+            TFormulField* made = Doc->FindOrCreateValueField(symbol, QString(), true, fkText, 0);
+            made->SetMadeAhead(true);
+            made->SetHidden(true);
+        }
+    }
 }

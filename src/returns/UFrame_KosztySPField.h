@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TFormulData;
 class TFormulEditManager;
 
 class TFrame_KosztySPField : public TFrame_FormulField {
@@ -80,3 +81,7 @@ private:
 // The field-frame procedure of PIT-37 (36, 63) and PIT-36 (42, 85): the frame of the costs position.
 QWidget* CreateKosztySPFrame(QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
                              TFormulEditManager* Manager);
+
+// Makes the allowance flags of persons 1 to Persons (891, 892) in Doc as the frame
+// stores them: a set read from a text finds them there before any frame is opened.
+void MakeKosztySPFields(TFormulData* Doc, int Persons);

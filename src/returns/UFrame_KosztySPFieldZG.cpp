@@ -72,6 +72,11 @@ void TFrame_KosztySPFieldZG::StoreIncome()
     income->SetAdderData(adder);
 }
 
+void MakeKosztySPFieldsZG(TFormulData* Doc)
+{
+    MakeKosztySPFields(Doc, 1);
+}
+
 QWidget* CreateKosztySPFrameZG(QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
                                TFormulEditManager* Manager)
 {

@@ -37,3 +37,6 @@ private:
 // The PIT/ZG field-frame procedure: the frame of position 9 or 10, nullptr for any other.
 QWidget* CreateKosztySPFrameZG(QWidget* Owner, TCustomFormulCalc* Calc, TFormulField* Field,
                                TFormulEditManager* Manager);
+// The fields that frame keeps its entries in beside the form's: the allowance flag of
+// its one person.
+void MakeKosztySPFieldsZG(TFormulData* Doc);

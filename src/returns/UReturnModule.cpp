@@ -260,6 +260,8 @@ TDescriptorAnswer ReturnDescriptor(const TReturnModuleDef& Def, std::uint8_t Cod
                 C->SetTabOrder(returns::TabOrderForVariant(*t, filingVariantBox(C)));
         });
     case 24:
+        if (Calc && Def.MakePopupFields)
+            Def.MakePopupFields(Calc->FormulData());
         return runTable(Def.SubFields, Calc, [&Def](TPITFormulCalc* C) {
             if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
                 C->SetSubFieldTable(t->SubFields);

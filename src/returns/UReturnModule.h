@@ -80,6 +80,9 @@ struct TReturnModuleDef {
     std::function<returns::TFieldProcFacts(TPITFormulCalc*)> FieldProcFacts;
     // Info kind 1 for the PopupFields.
     std::function<QWidget*(QWidget* Owner, TCustomFormulCalc*, TFormulField*, TFormulEditManager*)> MakePopupFrame;
+    // Code 24 also: makes the fields that frame keeps its entries in, which the form's
+    // definition does not hold; empty: none.
+    std::function<void(TFormulData*)> MakePopupFields;
     // Replaces the frame's own field links.
     std::function<void(TPITFormulCalc*)> SetupFieldLinks;
 };

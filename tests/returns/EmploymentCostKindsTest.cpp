@@ -52,6 +52,53 @@ TEST_F(EmploymentCostKinds, TwoKindsTakeTheLimitOfSeveralEmployments)
             }
 }
 
+// The return's own costs of one kind and its PIT/ZG's of another are two employments as
+// well: one limit of several employments on 42 (85 for the spouse) and the message naming
+// both. The costs of the PIT/ZG's column 1 (9) are taken off that limit; one kind in both
+// is one employment.
+TEST_F(EmploymentCostKinds, KindsOfTheReturnAndOfItsPitZGAreOneLimit)
+{
+    const struct {
+        bool spouse;
+        int own, zg;
+        const char16_t* zgCost;
+        const char16_t* zgLabel;   // empty: no message
+        double expected;
+    } cases[] = {
+        {false, 444, 440, u"2000", u"10-koszty a", 2441.54},
+        {true, 485, 441, u"2000", u"10-koszty b", 1953.23},
+        {false, 442, 432, u"500", u"9-koszty c", 2441.54 - 500},
+        {false, 442, 440, u"2000", u"", 1302},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.own * 1000 + c.zg);
+        TFormulData* ret = open(u"PIT36_12"_s);
+        check(ret, 6, 2);
+        setDate(ret, 5, 2007, 12, 31);
+        TFormulData* zg = attach(u"PITZG_2"_s, c.spouse ? u"PITZG_M_Z1"_s : u"PITZG_Z1"_s, ret);
+        set(zg, c.zg < 440 ? 109 : 110, u"10000"_s);
+        set(zg, c.zg, QString::fromUtf16(c.zgCost));
+        set(ret, c.own, u"2000"_s);
+        for (int i = 0; i < 2; ++i) {
+            recalc(zg);
+            recalc(ret);
+        }
+        const int row = c.spouse ? 85 : 42;
+        EXPECT_EQ(amount(ret, row), zl(c.expected));
+        const QStringList shown = messages(ret, row).filter(u"Koszty uzyskania przychodu z więcej niż"_s);
+        if (*c.zgLabel)
+            EXPECT_EQ(shown, QStringList{u"Wypełniono poz."_s + label(ret, c.own) + u" i "_s
+                                         + QString::fromUtf16(c.zgLabel) + u" załącznika PIT/ZG. "_s
+                                         + u"Koszty uzyskania przychodu z więcej niż jednego stosunku pracy należy "_s
+                                         + u"wpisać w jednym podpolu - zastosowano limit kosztów "_s
+                                         + (c.expected == 1953.23 ? u"z wielu stosunków pracy w wysokości 1 953,23 zł."_s
+                                                                  : u"z wielu stosunków pracy z dojazdem z innej "_s
+                                                                    u"miejscowości w wysokości 2 441,54 zł."_s)});
+        else
+            EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'|'));
+    }
+}
+
 // 36a 1 302,00 (one employer) and 36c 1 627,56 (one employer, reached from another town),
 // individually. By hand (2007 scale: 7 674,41 + 30% of the excess over 43 405):
 //   36 = 1 302,00 + 1 627,56 = 2 929,56, cut to the limit of several employments with
@@ -80,6 +127,39 @@ TEST(EmploymentCostKindsBatch, TwoKindsOfOneTaxpayerAreNamedAndComputedWithOneLi
                               {u"112"_s, u"5210"_s},
                               {u"114"_s, u"1060.00"_s},
                               {u"126"_s, u"52.10"_s}}}});
+}
+
+// A PIT-36 with 444 1 627,56 (one employer, reached from another town) and a PIT/ZG with
+// 10-koszty a 1 302,00 (one employer abroad). By hand (2007 scale above 85 528 zł:
+// 20 311,31 + 40% of the excess):
+//   PIT/ZG: 10 = 10 000,00 - 1 302,00 = 8 698,00 = 28; 29 = 11 = 500,00
+//   41 = 100 000,00 + 10 000,00 = 110 000,00
+//   42 = 1 627,56 + 1 302,00 = 2 929,56, cut to the limit of several employments with
+//   commuting 2 441,54; 43 = 82 = 137 = 107 558,46; 161 = 107 558
+//   165 = 20 311,31 + 0,40 x (107 558 - 85 528) = 20 311,31 + 8 812,00 = 29 123,31
+//   the tax falling on the foreign income, 29 123,31 x 8 698,00 / 107 558,46 = 2 355,13,
+//   is more than the 500,00 paid: 167 = 500,00; 169 = 28 623,31
+//   170 = 5 000,00 (370); 177 = 23 623,31, rounded to whole zloty 23 623
+// (With the limit of 444 alone it was 42 = 1 627,56 and 177 = 23 949.)
+TEST(EmploymentCostKindsBatch, KindsOfAPit36AndItsPitZGAreNamedAndComputedWithOneLimit)
+{
+    const TRun run = runProgram(QStringLiteral(ZEFO_FIXTURES "/batch/pit36_zg_two_cost_kinds.txt"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(u"dokumentu PIT36_12 (blok 1, ID kowal): Wypełniono poz.42c i 10-koszty a "_s
+                                    u"załącznika PIT/ZG."_s))
+        << run.errors.toStdString();
+    const TValues written = transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n'));
+    expectWritten(written, {{u"kowal"_s,
+                             {{u"41"_s, u"110000.00"_s},
+                              {u"42"_s, u"2441.54"_s},
+                              {u"43"_s, u"107558.46"_s},
+                              {u"137"_s, u"107558.46"_s},
+                              {u"161"_s, u"107558"_s},
+                              {u"165"_s, u"29123.31"_s},
+                              {u"167"_s, u"500.00"_s},
+                              {u"169"_s, u"28623.31"_s},
+                              {u"177"_s, u"23623"_s}}},
+                            {u"kowal_zg1"_s, {{u"10"_s, u"8698.00"_s}, {u"28"_s, u"8698.00"_s}}}});
 }
 
 }   // namespace

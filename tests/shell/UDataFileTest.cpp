@@ -132,6 +132,53 @@ TEST_F(DataFileTest, OneDocumentRecordIsByteExactCompressedUnlessNozip)
     }
 }
 
+// What the code page cannot hold is written as "?": the save goes on, and the user is told
+// where, once the set is saved; a set that holds none is saved without a word.
+TEST_F(DataFileTest, CharactersTheFileCannotHoldAreToldOnceTheSetIsSaved)
+{
+    auto plain = newDocument(u"PIT37_12"_s, u"Zażółć"_s);
+    auto foreign = newDocument(u"PITO_15"_s, u"\"Ñandú ☺\""_s);
+    const QString file = path(u"set.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(file, {plain.get()}, false, false, false), TDataFileWriteResult::Saved);
+    EXPECT_TRUE(answers->asked().empty());
+
+    ASSERT_EQ(WriteDataFile(file, {plain.get(), foreign.get()}, false, false, false), TDataFileWriteResult::Saved);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(answers->asked()[0].question.text,
+              u"W poz. 10 dokumentu PITO_15 (ID id-PITO_15) znaki spoza strony kodowej Windows-1250 (Ñ, ☺) "
+              u"zapisano jako \"?\"."_s);
+    EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Warning);
+    TF3IFile f(file, false);
+    QByteArray payload;
+    f.ReadRecord(payload);
+    f.ReadRecord(payload);
+    EXPECT_TRUE(payload.contains("10=\"?and\xFA ?\"\r\n")) << payload.constData();
+}
+
+// A "˙" typed into a text is the character of byte 255, which the file uses for a line
+// break: it comes back as the character, beside a line break of the same text.
+TEST_F(DataFileTest, ATypedDotAboveSurvivesSavingAndReadingBesideALineBreak)
+{
+    const QString typed = u"Wiersz˙pierwszy\r\ndrugi ˙"_s;
+    auto doc = newDocument(u"PIT37_12"_s, u"x"_s);
+    doc->FindField(u"10"_s)->SetValue(typed);
+    doc->SetNote(u"Uwaga˙"_s);
+    const QString file = path(u"set.ZEFO2007NG"_s);
+    ASSERT_EQ(WriteDataFile(file, {doc.get()}, false, false, false), TDataFileWriteResult::Saved);
+    EXPECT_TRUE(answers->asked().empty());
+
+    TDataFileReader reader(file);
+    ASSERT_EQ(reader.Open(), TDataFileReader::TOpenResult::Data);
+    QStringList record;
+    ASSERT_TRUE(reader.NextRecord(record));
+    auto reread = newDocument(u"PIT37_12"_s, u"y"_s);
+    TStringList lines;
+    lines.AddStrings(record);
+    LoadDataFromStrings(*reread, &lines, false, false, false);
+    EXPECT_EQ(reread->FindField(u"10"_s)->GetValueText(), typed);
+    EXPECT_EQ(reread->Note(), u"Uwaga˙"_s);
+}
+
 TEST_F(DataFileTest, TransferTextWrapsEachDocumentAndOnlyTheFirstCarriesFileInfo)
 {
     auto a = newDocument(u"PIT37_12"_s, u"a"_s);
