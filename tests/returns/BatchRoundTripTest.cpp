@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <iterator>
+#include <tuple>
+
 #include "BatchRun.h"
 #include "foundation/UF3I.h"
 #include "platform/Codec1250.h"
@@ -172,11 +175,15 @@ QString amountKey(const QStringList& Block, const QStringList& Whole)
 
 // Each shape of input through each form, with and without -CALC=: what comes back is what
 // was given, or the run names it and ends with status 1.
-TEST(BatchRoundTrip, WhatWasGivenComesBackOrIsNamed)
+// One form a test: each runs the program some thirty times.
+class BatchRoundTrip : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(BatchRoundTrip, WhatWasGivenComesBackOrIsNamed)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const TForm& form : kForms) {
+    {
+        const TForm& form = kForms[GetParam()];
         SCOPED_TRACE(qPrintable(form.id));
         const QStringList a = storedBlock(dir, form, u"k01"_s);
         const QString symbol = a[lineOf(a, u"ProjectSymbol="_s)].mid(14);
@@ -231,6 +238,8 @@ TEST(BatchRoundTrip, WhatWasGivenComesBackOrIsNamed)
             }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, BatchRoundTrip, ::testing::Range(std::size_t(0), std::size(kForms)));
 
 }   // namespace
 
@@ -302,8 +311,13 @@ TRun runSavedSet(const QString& File, bool Calc)
 // Every line of a block is taken by one rule of the reader, or named with its block, ID and
 // text: through the batch's -DTX= with and without -CALC=, and through -D= of a saved set.
 // What was taken comes back as it was given, and one input gives one output.
-TEST(BatchLedger, EveryLineIsTakenAsGivenOrNamed)
+// One way of reading a test (-DTX= or -D=, with or without -CALC=): each runs the program
+// some thirty times.
+class BatchLedgerWays : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(BatchLedgerWays, EveryLineIsTakenAsGivenOrNamed)
 {
+    const auto [saved, calc] = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QStringList a = with(fixtureBlock(u"pit37/batch_returns.txt"_s, u"kowalski"_s), u"ID"_s, u"k01"_s);
@@ -338,24 +352,24 @@ TEST(BatchLedger, EveryLineIsTakenAsGivenOrNamed)
         {"a whole date where the year alone goes", with(a, u"5"_s, u"14-05-2007"_s),
          {line(u"5=14-05-2007"_s) + u" tak, jak go podano: Na tej pozycji podaje się sam rok, a podano datę 14-05-2007"_s}},
     };
-    for (const auto& shape : shapes)
-        for (const bool saved : {false, true})
-            for (const bool calc : {false, true}) {
-                SCOPED_TRACE(shape.shape);
-                SCOPED_TRACE(saved ? "-D=" : "-DTX=");
-                SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
-                const QString in = saved ? savedSet(dir, shape.input) : written(dir, u"in.txt"_s, shape.input);
-                const TRun run = saved ? runSavedSet(in, calc) : runProgram(in, calc);
-                EXPECT_EQ(run.exitCode, 1);
-                // A saved set's record has no line [BEGINDATA], and one more in [Files]: its lines
-                // are numbered alike.
-                for (const QString& told : shape.told)
-                    EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
-                EXPECT_FALSE(run.output.isEmpty());
-                const TRun again = saved ? runSavedSet(in, calc) : runProgram(in, calc);
-                EXPECT_EQ(again.output, run.output);
-            }
+    SCOPED_TRACE(saved ? "-D=" : "-DTX=");
+    SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.shape);
+        const QString in = saved ? savedSet(dir, shape.input) : written(dir, u"in.txt"_s, shape.input);
+        const TRun run = saved ? runSavedSet(in, calc) : runProgram(in, calc);
+        EXPECT_EQ(run.exitCode, 1);
+        // A saved set's record has no line [BEGINDATA], and one more in [Files]: its lines
+        // are numbered alike.
+        for (const QString& told : shape.told)
+            EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
+        EXPECT_FALSE(run.output.isEmpty());
+        const TRun again = saved ? runSavedSet(in, calc) : runProgram(in, calc);
+        EXPECT_EQ(again.output, run.output);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchLedger, BatchLedgerWays, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 // IDs as the blocks give them: an empty one is an ID like any other, an empty link names
 // nothing, a block without an ID is written the same at every run, and LDID lines come back
