@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <exception>
 
 #include "foundation/TStringList.h"
@@ -531,16 +532,17 @@ public:
         m_controller.SetTellsOfKeptDocuments(false);
         // A return is judged as the window judges it before printing.
         m_controller.SetCalcAllErrors(true);
-        // Amounts and the other numbers, which the tax is computed from; a form may put a
-        // text given into its own shape (a letter into its box, an account number in full).
+        // Every value given, of every kind: a box is given with its group. A hidden text is
+        // the form's own channel, which the calculation takes up into its place (a letter
+        // into its boxes).
         m_controller.OnLoadedBeforeCalc = [this](const QList<TFormulData*>& Loaded) {
             for (TFormulData* doc : Loaded)
                 for (TFormulField* f : doc->Fields()) {
-                    if (f->GetValueText().isEmpty())
+                    if (f->InGroup() || f->GetValueText().isEmpty())
                         continue;
                     if (f->HasUnreadableValue())
                         m_unread.push_back({doc, f, f->GetValueText()});
-                    else if (numeric(*f))
+                    else if (!(f->Kind() == fkText && f->Hidden()))
                         m_given.push_back({doc, f, held(*f)});
                 }
         };
@@ -567,13 +569,13 @@ public:
                             .arg(steps.join(QStringLiteral(", ")));
         }
         for (const TGiven& given : m_given) {
-            const QString now = held(*given.Field);
-            if (now == given.Value)
+            const TFormulField& f = *given.Field;
+            const QString now = held(f);
+            if (sameHeld(f, given.Value, now))
                 continue;
             m_replaced << QStringLiteral("Poz. %1 dokumentu %2 jest obliczana: podano %3, a obliczono i zapisano %4.")
-                              .arg(PositionOf(*given.Field), InputDocumentName(*given.Document),
-                                   ReadablePart(given.Value),
-                                   now.isEmpty() ? QStringLiteral("puste pole") : ReadablePart(now));
+                              .arg(PositionOf(f), InputDocumentName(*given.Document), readable(f, given.Value),
+                                   readable(f, now));
         }
         // One the calculation wrote over is named here; one still unread, by ValueErrors.
         for (const TGiven& given : m_unread)
@@ -773,9 +775,61 @@ private:
         case fkNumber:
         case fkNumber2:
             return F.FormatNumberText(F.GetNumber());
+        case fkSwitchGroup:
+            // A text that is no string of bits is held, and named, as it came.
+            return bits(F.GetValueText()) ? TFormulField::SetToBitText(F.GetSetValue()) : F.GetValueText();
         default:
             return F.GetValueText();
         }
+    }
+    static bool bits(const QString& Text)
+    {
+        return std::all_of(Text.cbegin(), Text.cend(), [](QChar c) { return c == u'0' || c == u'1'; });
+    }
+    // Letters and digits of a text, in one case: what a form keeps of it when it puts it
+    // into its own shape (blanks, dashes, lines, capitals).
+    static QString textKey(const QString& Text)
+    {
+        QString key;
+        for (const QChar c : Text)
+            if (c.isLetterOrNumber())
+                key += c.toCaseFolded();
+        return key;
+    }
+    static bool digitsOnly(const QString& Text)
+    {
+        return std::all_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.isDigit(); });
+    }
+    // Whether the value held after the calculation is the one given: a text in the form's
+    // own shape is, and so is a number of digits the form made whole (an account number
+    // in full holds the digits given in one run).
+    static bool sameHeld(const TFormulField& F, const QString& Given, const QString& Now)
+    {
+        if (Given == Now)
+            return true;
+        if (F.Kind() != fkText)
+            return false;
+        const QString given = textKey(Given);
+        const QString now = textKey(Now);
+        return given == now || (!given.isEmpty() && digitsOnly(given) && digitsOnly(now) && now.contains(given));
+    }
+    // A held value as the message names it: the boxes of a group by their numbers.
+    static QString readable(const TFormulField& F, const QString& Held)
+    {
+        if (Held.isEmpty())
+            return QStringLiteral("puste pole");
+        if (F.Kind() != fkSwitchGroup || !bits(Held))
+            return ReadablePart(Held);
+        QStringList boxes;
+        for (qsizetype i = 0; i < Held.size(); ++i)
+            if (Held[i] == u'1')
+                boxes << QString::number(i);
+        if (boxes.isEmpty())
+            return QStringLiteral("puste pole");
+        const QString last = boxes.takeLast();
+        return boxes.isEmpty() ? QStringLiteral("kwadrat ") + last
+                               : QStringLiteral("kwadraty ") + boxes.join(QStringLiteral(", ")) + QStringLiteral(" i ")
+                + last;
     }
 
     TFormulWindowController m_controller;

@@ -135,59 +135,155 @@ TEST(Pit37Batch, AnAmountPastTheRangeIsRefused)
     EXPECT_EQ(amountOf(written.value(u"113"_s)), amountOf(u"922337203685477.57"_s));
 }
 
-// The first return of the fixture with the lines Drop left out and Add put before its end.
-QString returnChanged(const QString& Dir, const QStringList& Drop, const QStringList& Add)
+// The set of a fixture with the lines of block Id starting with a key of Set given that
+// value instead (Set's lines with no such key added, a key with nothing after "=" left
+// out), and the blocks More after its last.
+QString setChanged(const QString& Dir, const QString& Fixture, const QString& Id, const QStringList& Set,
+                   const QStringList& More = {})
 {
-    QStringList lines = readLines(QStringLiteral(ZEFO_FIXTURES "/pit37/batch_returns.txt"));
-    lines = lines.mid(0, lines.indexOf(u"[ENDDATA]"_s));
-    for (const QString& key : Drop)
-        lines.removeIf([&](const QString& Line) { return Line.startsWith(key + u'='); });
-    lines << Add << u"[ENDDATA]"_s;
+    QStringList lines = readLines(QStringLiteral(ZEFO_FIXTURES "/") + Fixture);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const qsizetype at = lines.indexOf(u"ID="_s + Id);
+    EXPECT_GE(at, 0) << qPrintable(Id);
+    qsizetype end = at;
+    while (end < lines.size() && lines[end] != u"[ENDDATA]"_s)
+        ++end;
+    qsizetype begin = at;
+    while (begin > 0 && lines[begin] != u"[BEGINDATA]"_s)
+        --begin;
+    for (const QString& line : Set) {
+        const QString key = line.left(line.indexOf(u'=') + 1);
+        for (qsizetype i = end - 1; i > begin; --i)
+            if (lines[i].startsWith(key)) {
+                lines.removeAt(i);
+                --end;
+            }
+        if (line != key)
+            lines.insert(end++, line);
+    }
+    lines << More;
     QFile f(Dir + u"/in.txt"_s);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Codec1250::fromUnicode(lines.join(u"\r\n"_s) + u"\r\n"_s));
+    // The fixture's Windows-1250 bytes, read as Latin-1, go back as they came.
+    f.write((lines.join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
     return f.fileName();
 }
 
+// A block of the spouse's return of Symbol, linked to the taxpayer's return Main.
+QStringList spouseBlock(const QString& Symbol, const QString& Main, const QStringList& Fields)
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
+                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID=spouse"_s,
+                       u"MDID1="_s + Main, u"ALIAS="_s + Symbol + u"_M"_s, u"[FormulData]"_s}
+        + Fields + QStringList{u"[ENDDATA]"_s};
+}
+
 // A value given for a position the return computes and that the calculation writes over
-// with another is named, as given and as computed, and the run fails; a value equal to the
-// computed one, however written, is no fault.
+// with another is named, as given and as computed, and the run fails: an amount, a text,
+// a date or a group of boxes (by the boxes ticked), also one the calculation empties. A
+// value equal to the computed one, however written or put into the form's own shape, is
+// no fault.
 TEST(Pit37Batch, AGivenValueTheCalculationReplacesIsNamed)
 {
+    const QString pit37 = u"pit37/batch_returns.txt"_s;
     const QString named = u"dokumentu PIT37_12 (blok 1, ID kowalski) jest obliczana: podano "_s;
+    const QString pit36 = u"dokumentu PIT36_12 (blok 1, ID dab) jest obliczana: podano "_s;
+    const QString spouse36 = u"dokumentu PIT36_12 (blok 2, ID spouse) jest obliczana: podano "_s;
+    const QString spouse28 = u"dokumentu PIT28_13 (blok 12, ID spouse) jest obliczana: podano "_s;
+    const QString nip3 = u"dokumentu NIP3_4 (blok 2, ID kowal-nip3) jest obliczana: podano "_s;
+    const QString slip = u"dokumentu USP5_2 (blok 2, ID nowak_uspw) jest obliczana: podano "_s;
     const struct {
-        QStringList drop;
-        QStringList add;
-        QString told;   // empty: nothing
+        QString fixture, id;
+        QStringList set, more;
+        int status;
+        QStringList told;   // empty: nothing
     } cases[] = {
         // 89 is the social contributions of 89a (field 299), none when 89a is empty.
-        {{u"299"_s}, {u"89=4113.00"_s}, u"Poz. 89 "_s + named + u"4 113,00, a obliczono i zapisano 0,00."_s},
+        {pit37, u"kowalski"_s, {u"299="_s, u"89=4113.00"_s}, {}, 1,
+         {u"Poz. 89 "_s + named + u"4 113,00, a obliczono i zapisano 0,00."_s}},
         // With 89a = 7 175,81, within the income 51 038,00, 89 is 7 175,81.
-        {{}, {u"89=4113.00"_s}, u"Poz. 89 "_s + named + u"4 113,00, a obliczono i zapisano 7 175,81."_s},
-        {{}, {u"89=7175.81"_s}, {}},
-        {{}, {u"89=\"7 175,81\""_s}, {}},
+        {pit37, u"kowalski"_s, {u"89=4113.00"_s}, {}, 1,
+         {u"Poz. 89 "_s + named + u"4 113,00, a obliczono i zapisano 7 175,81."_s}},
+        {pit37, u"kowalski"_s, {u"89=7175.81"_s}, {}, 0, {}},
+        {pit37, u"kowalski"_s, {u"89=\"7 175,81\""_s}, {}, 0, {}},
         // To pay: 4 311 - 4 150 = 161,00 (the fixture's hand-worked result).
-        {{}, {u"114=500.00"_s}, u"Poz. 114 "_s + named + u"500,00, a obliczono i zapisano 161,00."_s},
-        {{}, {u"114=161"_s}, {}},
+        {pit37, u"kowalski"_s, {u"114=500.00"_s}, {}, 1,
+         {u"Poz. 114 "_s + named + u"500,00, a obliczono i zapisano 161,00."_s}},
+        {pit37, u"kowalski"_s, {u"114=161"_s}, {}, 0, {}},
         // Nor is a value the position cannot read lost in silence when the calculation
         // writes over it (100 is in whole złoty; the fixture's 100 is 43 862).
-        {{}, {u"100=43862.50"_s}, u"W poz. 100 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"43862.50\" nie została "
-                                  "odczytana jako liczba, a obliczono i zapisano 43 862,00."_s},
-        {{}, {u"114=16x"_s}, u"W poz. 114 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"16x\" nie została "
-                             "odczytana jako liczba, a obliczono i zapisano 161,00."_s},
+        {pit37, u"kowalski"_s, {u"100=43862.50"_s}, {}, 1,
+         {u"W poz. 100 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"43862.50\" nie została "
+          "odczytana jako liczba, a obliczono i zapisano 43 862,00."_s}},
+        {pit37, u"kowalski"_s, {u"114=16x"_s}, {}, 1,
+         {u"W poz. 114 dokumentu PIT37_12 (blok 1, ID kowalski) wartość \"16x\" nie została "
+          "odczytana jako liczba, a obliczono i zapisano 161,00."_s}},
+        // With no PIT/D beside another return (308), the spouse's data and the kind of
+        // that return are emptied.
+        {u"batch/pit36_calc_40pct.txt"_s, u"dab"_s,
+         {u"310=1234563218"_s, u"359=\"ANNA DAB\""_s, u"369=\"URZAD SKARBOWY\""_s, u"309=001"_s}, {}, 1,
+         {u"Poz. 310 "_s + pit36 + u"1234563218, a obliczono i zapisano puste pole."_s,
+          u"Poz. 359 "_s + pit36 + u"ANNA DAB, a obliczono i zapisano puste pole."_s,
+          u"Poz. 369 "_s + pit36 + u"URZAD SKARBOWY, a obliczono i zapisano puste pole."_s,
+          u"Poz. 309 "_s + pit36 + u"kwadrat 2, a obliczono i zapisano puste pole."_s}},
+        // The spouse's PIT-36 with the PIT/D beside the taxpayer's return takes the
+        // taxpayer's data, and files alone (box 1 of 6).
+        {u"batch/pit36_calc_40pct.txt"_s, u"dab"_s, {},
+         spouseBlock(u"PIT36_12"_s, u"dab"_s,
+                     {u"6=0001"_s, u"9=\"DAB\""_s, u"10=\"ANNA\""_s, u"308=001"_s, u"310=1111111111"_s,
+                      u"359=\"JAN NOWAK\""_s, u"369=\"US\""_s}),
+         1,
+         {u"Poz. 310 "_s + spouse36 + u"1111111111, a obliczono i zapisano 1234563218."_s,
+          u"Poz. 359 "_s + spouse36 + u"JAN NOWAK, a obliczono i zapisano DAB PIOTR."_s,
+          u"Poz. 369 "_s + spouse36 + u"US, a obliczono i zapisano URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE."_s,
+          u"Poz. 6 "_s + spouse36 + u"kwadrat 3, a obliczono i zapisano kwadrat 1."_s}},
+        // The same data written in another shape (the spouse's return itself is not filled
+        // in whole).
+        {u"batch/pit36_calc_40pct.txt"_s, u"dab"_s, {},
+         spouseBlock(u"PIT36_12"_s, u"dab"_s,
+                     {u"6=01"_s, u"9=\"DAB\""_s, u"10=\"ANNA\""_s, u"308=001"_s, u"310=123-456-32-18"_s,
+                      u"359=\"Dab  Piotr\""_s}),
+         1, {}},
+        {u"batch/pit28_sets.txt"_s, u"handlarz"_s, {},
+         spouseBlock(u"PIT28_13"_s, u"handlarz"_s,
+                     {u"6=01"_s, u"7=\"KUPIEC\""_s, u"8=\"ANNA\""_s, u"131=001"_s, u"133=1111111111"_s,
+                      u"433=\"JAN NOWAK\""_s, u"434=\"US\""_s}),
+         1,
+         {u"Poz. 133 "_s + spouse28 + u"1111111111, a obliczono i zapisano 5261045719."_s,
+          u"Poz. 433 "_s + spouse28 + u"JAN NOWAK, a obliczono i zapisano KUPIEC JAN."_s,
+          u"Poz. 434 "_s + spouse28 + u"US, a obliczono i zapisano URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE."_s}},
+        // 101 and 102 follow the purpose of the form (4).
+        {u"batch/nip3_pit37.txt"_s, u"kowal-nip3"_s, {u"102=01"_s}, {}, 1,
+         {u"Poz. 102 "_s + nip3 + u"kwadrat 1, a obliczono i zapisano puste pole."_s}},
+        {u"batch/nip3_pit37.txt"_s, u"kowal-nip3"_s, {u"4=01"_s, u"101=01"_s}, {}, 1,
+         {u"Poz. 101 "_s + nip3 + u"kwadrat 1, a obliczono i zapisano puste pole."_s}},
+        // The year of the first PIT/O.
+        {u"batch/pit37_pito_alone.txt"_s, u"zielinska_o"_s, {u"3=2006"_s}, {}, 1,
+         {u"Poz. 3 dokumentu PITO_15 (blok 2, ID zielinska_o) jest obliczana: podano 2006, a obliczono i "
+          "zapisano 2007."_s}},
+        // A payment slip copies the office, the payer and the return from its return.
+        {u"batch/pit37_uspw.txt"_s, u"nowak_uspw"_s,
+         {u"1=\"URZAD SKARBOWY W LUBINIE\""_s, u"9=\"5261040805\""_s, u"12=\"PIT-36\""_s}, {}, 1,
+         {u"Poz. 1 "_s + slip + u"URZAD SKARBOWY W LUBINIE, a obliczono i zapisano URZĄD SKARBOWY W BOLESŁAWCU."_s,
+          u"Poz. 9 "_s + slip + u"5261040805, a obliczono i zapisano 1234563218."_s,
+          u"Poz. 12 "_s + slip + u"PIT-36, a obliczono i zapisano PIT-37."_s}},
+        // The form's own shapes: the sex given as a letter goes into its boxes, an old
+        // account number is made whole.
+        {u"batch/nip1_nipb.txt"_s, u"nowak-nip1"_s, {u"316=\"K\""_s}, {}, 0, {}},
+        {u"batch/pit37_uspw.txt"_s, u"sam_uspw"_s, {u"3=\"10101010000012345\""_s}, {}, 0, {}},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const auto& c : cases) {
-        const TRun run = runProgram(returnChanged(dir.path(), c.drop, c.add));
-        const std::string what = c.add.join(u' ').toStdString() + ": " + run.errors.toStdString();
+        const TRun run = runProgram(setChanged(dir.path(), c.fixture, c.id, c.set, c.more));
+        const std::string what = c.set.join(u' ').toStdString() + ": " + run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, c.status) << what;
         if (c.told.isEmpty()) {
-            EXPECT_EQ(run.exitCode, 0) << what;
             EXPECT_FALSE(run.errors.contains(u"jest obliczana"_s)) << what;
-        } else {
-            EXPECT_EQ(run.exitCode, 1) << what;
-            EXPECT_TRUE(run.errors.contains(c.told)) << what;
         }
+        for (const QString& told : c.told)
+            EXPECT_EQ(run.errors.count(told), 1) << qPrintable(told) << "\n" << what;
         EXPECT_FALSE(run.output.isEmpty()) << what;
     }
 }
@@ -201,7 +297,7 @@ TEST(Pit37Batch, WholeZlotyPositionsReadZeroGroszeAsEveryPosition)
     // The fixture's hand-worked 100 and 112, each written in every form an amount takes.
     for (const QStringList& add : {QStringList{u"100=43862.00"_s, u"112=4311.00"_s},
                                    QStringList{u"100=\"43 862,00\""_s, u"112=4311"_s}}) {
-        const TRun run = runProgram(returnChanged(dir.path(), {}, add));
+        const TRun run = runProgram(setChanged(dir.path(), u"pit37/batch_returns.txt"_s, u"kowalski"_s, add));
         const std::string what = add.join(u' ').toStdString() + ": " + run.errors.toStdString();
         EXPECT_EQ(run.exitCode, 0) << what;
         EXPECT_FALSE(run.errors.contains(u"UWAGA"_s, Qt::CaseInsensitive)) << what;
