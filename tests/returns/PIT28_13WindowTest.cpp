@@ -3,26 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "BatchRun.h"
+#include "ReturnsSandbox.h"
 #include "formengine/UFormulData.h"
-#include "formengine/UFormulField.h"
-#include "formview/UFormulEditManager.h"
 #include "foundation/TStringList.h"
-#include "foundation/UApliParams.h"
 #include "platform/Codec1250.h"
-#include "platform/Questions.h"
-#include "platform/SettingsStore.h"
-#include "returns/UReturnModule.h"
-#include "docwindow/FormWindows_Form.h"
-#include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 
@@ -57,23 +47,13 @@ const TTyped kTyped[] = {{u"35"_s, u"15000"_s, u"15000.00"_s},
 const char* const kComputed[] = {"37", "40", "43", "44", "54", "57", "67", "73", "76", "79",
                                  "83", "86", "91", "94", "96", "98", "104", "109", "110"};
 
-struct Pit28Window : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QPointer<TForm_FormWindow> form;
+struct Pit28Window : TDocumentWindowSandbox {
     TFormulData* doc = nullptr;
 
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        form = new TForm_FormWindow;
-        form->resize(1000, 760);
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        TDocumentWindowSandbox::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         TStringList lines;
         lines.AddStrings(kStart);
         ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
@@ -81,31 +61,8 @@ struct Pit28Window : ::testing::Test {
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->FormSymbol(), u"PIT28_13"_s);
     }
-    void TearDown() override
-    {
-        delete form.data();
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
 
-    TFrame_FormulWindow& frame() { return form->Frame(); }
-    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
     TFormulField* field(const QString& Symbol) { return doc->FindField(Symbol); }
-    QString edited()
-    {
-        TFormulField* f = manager() ? manager()->GetEditedField() : nullptr;
-        return f ? f->Symbol() : QString();
-    }
-    // The field box of the tool bar: the number typed, then Enter.
-    void goTo(const QString& Number)
-    {
-        QComboBox* box = frame().FieldBox();
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), Number);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(Pit28Window, TypedReturnComputesAsTheBatchRunDoes)

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "ReturnsSandbox.h"
 #include "../ScopedHook.h"
 #include "../ModalStep.h"
 #include "../PaintedRegion.h"
@@ -112,19 +113,13 @@ const TTyped kTyped[] = {{u"35"_s, u"52340"_s, u"52340.00"_s},
 const char* const kComputed[] = {"36", "37", "60", "89", "91", "99", "100", "101", "103",
                                  "104", "108", "112", "113", "114", "115", "126"};
 
-struct Pit37Window : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QPointer<TForm_FormWindow> form;
+struct Pit37Window : TDocumentWindowSandbox {
     TFormulData* doc = nullptr;
     const int m_FlashTime = QGuiApplication::styleHints()->cursorFlashTime();
 
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
+        TDocumentWindowSandbox::SetUp();
         // A blinking caret would paint in among what the tests count.
         QGuiApplication::styleHints()->setCursorFlashTime(0);
         openWindow(kStart);
@@ -132,12 +127,7 @@ struct Pit37Window : ::testing::Test {
     // A window of its own for a set given as lines, or read from File.
     void openWindow(const QStringList& Lines, const QString& File = {})
     {
-        delete form.data();
-        form = new TForm_FormWindow;
-        form->resize(1000, 760);
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_NO_FATAL_FAILURE(TDocumentWindowSandbox::openWindow());
         if (File.isEmpty()) {
             TStringList lines;
             lines.AddStrings(Lines);
@@ -150,32 +140,14 @@ struct Pit37Window : ::testing::Test {
     }
     void TearDown() override
     {
-        delete form.data();
+        TDocumentWindowSandbox::TearDown();
         QGuiApplication::styleHints()->setCursorFlashTime(m_FlashTime);
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
     }
 
-    TFrame_FormulWindow& frame() { return form->Frame(); }
-    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
     TFormulField* field(const QString& Symbol) { return doc->FindField(Symbol); }
-    QString edited()
-    {
-        TFormulField* f = manager() ? manager()->GetEditedField() : nullptr;
-        return f ? f->Symbol() : QString();
-    }
     static QWidget* focus() { return QApplication::focusWidget(); }
-    TFrame_AutoField* openFrame()
-    {
-        return manager() && manager()->Editor() ? qobject_cast<TFrame_AutoField*>(manager()->Editor()->Control())
-                                                : nullptr;
-    }
-    TFrame_KosztySPField* costsFrame()
-    {
-        return manager() && manager()->Editor()
-                   ? qobject_cast<TFrame_KosztySPField*>(manager()->Editor()->Control())
-                   : nullptr;
-    }
+    TFrame_AutoField* openFrame() { return shownFrame<TFrame_AutoField>(); }
+    TFrame_KosztySPField* costsFrame() { return shownFrame<TFrame_KosztySPField>(); }
     // The income in 35 and its costs in the box that opens, then on to the advances in 39.
     void typeIncomeAndCosts(const QString& Income, const QString& Costs)
     {
@@ -186,17 +158,6 @@ struct Pit37Window : ::testing::Test {
         typeHere(Costs);
         QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
-    }
-    // The field box of the tool bar: the number typed, then Enter.
-    void goTo(const QString& Number)
-    {
-        QComboBox* box = frame().FieldBox();
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), Number);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        // What the box does once the focus has left it.
-        QCoreApplication::processEvents();
     }
     void typeHere(const QString& Text)
     {
