@@ -97,11 +97,7 @@ const QStringList kKowalski{u"1=1234563218"_s, u"7=\"URZĄD SKARBOWY WARSZAWA-Ś
 // Typed in the window: income from two employers, their costs in the row for
 // several employments (2 400,00, above its limit), advances, and the social and
 // health contributions in the sub-fields of 89 and 104.
-struct TTyped {
-    QString Field;
-    QString Text;     // as typed
-    QString Stored;   // as the batch input gives it
-};
+using batchrun::TTyped;
 const TTyped kTyped[] = {{u"35"_s, u"52340"_s, u"52340.00"_s},
                          {u"437"_s, u"2400"_s, u"2400.00"_s},
                          {u"39"_s, u"4150"_s, u"4150"_s},
@@ -250,30 +246,10 @@ TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
     EXPECT_EQ(field(u"104"_s)->GetAmount(), Currency::parse(u"3500.33"_s).value());
 
-    // The same return through the batch run of the program.
-    QTemporaryDir dir;
-    QStringList input = kStart + kKowalski;
-    for (const TTyped& t : kTyped)
-        input += t.Field + u'=' + t.Stored;
-    input += u"[ENDDATA]"_s;
-    const QString inputFile = dir.filePath(u"in.txt"_s);
-    {
-        QFile f(inputFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
-    }
-    const batchrun::TValues written = batchrun::runBatch(inputFile);
-    ASSERT_TRUE(written.contains(u"okno"_s));
     for (const TTyped& t : kTyped)
         EXPECT_EQ(field(t.Field)->GetAmount(), Currency::parse(t.Stored).value()) << qPrintable(t.Field);
-    for (const char* n : kComputed) {
-        const QString number = QString::fromLatin1(n);
-        const QString batch = written[u"okno"_s].value(number);
-        const Currency expected = batch.isEmpty() ? Currency() : Currency::parse(batch).value_or(Currency::min());
-        EXPECT_EQ(field(number)->GetAmount(), expected)
-            << "position " << n << ": window " << qPrintable(field(number)->GetValueText()) << ", batch "
-            << qPrintable(batch);
-    }
+    // The same return through the batch run of the program.
+    ASSERT_NO_FATAL_FAILURE(batchrun::expectComputedAsTheWindow(doc, kStart + kKowalski, kTyped, kComputed));
     // And the return itself: 52 340,00 - 1 953,23 - 7 175,81 = 43 210,96, tax
     // 0,19 x 43 211 - 572,54 = 7 637,55, less 3 500,33 = 4 137,22; 4 150 paid: 13 back.
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(4137));
