@@ -130,8 +130,9 @@ TEST(DefinitionPictures, APictureIsPaidForWhatItDecodesToNotWhatItsHeaderStates)
                                    : QString());
         const QImage* picture = FindPicture(QString::fromLatin1(c.name));
         EXPECT_EQ(picture != nullptr, !c.refused);
-        if (picture)
+        if (picture) {
             EXPECT_EQ(picture->size(), QSize(1, 1));
+        }
     }
 }
 

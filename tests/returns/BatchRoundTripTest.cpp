@@ -33,6 +33,19 @@ QString written(const QTemporaryDir& Dir, const QString& Name, const QStringList
     return f.fileName();
 }
 
+// The run of Input, with or without -CALC=: each line of Told is said once, and the same
+// input run again writes the same output.
+TRun runTelling(const QTemporaryDir& Dir, const QStringList& Input, bool Calc, const QStringList& Told)
+{
+    const QString in = written(Dir, u"in.txt"_s, Input);
+    const TRun run = runProgram(in, Calc);
+    for (const QString& told : Told)
+        EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
+    // One input, one output.
+    EXPECT_EQ(runProgram(in, Calc).output, run.output);
+    return run;
+}
+
 // One block of a transfer text as the comparison sees it.
 struct TBlock {
     QString ID;
@@ -220,13 +233,8 @@ TEST_P(BatchRoundTrip, WhatWasGivenComesBackOrIsNamed)
             for (const bool calc : {false, true}) {
                 SCOPED_TRACE(shape.shape);
                 SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
-                const QString in = written(dir, u"in.txt"_s, shape.input);
-                const TRun run = runProgram(in, calc);
+                const TRun run = runTelling(dir, shape.input, calc, shape.told);
                 EXPECT_EQ(run.exitCode, 1);
-                for (const QString& told : shape.told)
-                    EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
-                // One input, one output.
-                EXPECT_EQ(runProgram(in, calc).output, run.output);
                 if (calc)
                     continue;
                 expectGivenOrNamed(shape.input, run);
@@ -405,14 +413,10 @@ TEST(BatchLedger, IDsAndLinksAreTakenAsGiven)
         for (const bool calc : {false, true}) {
             SCOPED_TRACE(shape.shape);
             SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
-            const QString in = written(dir, u"in.txt"_s, shape.input);
-            const TRun run = runProgram(in, calc);
+            const TRun run = runTelling(dir, shape.input, calc, shape.told);
             if (!calc) {
                 EXPECT_EQ(run.exitCode, shape.status) << run.errors.toStdString();
             }
-            for (const QString& told : shape.told)
-                EXPECT_EQ(run.errors.count(told), 1) << run.errors.toStdString();
-            EXPECT_EQ(runProgram(in, calc).output, run.output);
             // The ID and link lines come back as given.
             const QList<TBlock> given = blocksOf(shape.input), got = blocksOf(textLines(run.output));
             ASSERT_EQ(got.size(), given.size());

@@ -7,7 +7,13 @@
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <span>
+
 #include "../BatchEnvironment.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "platform/Codec1250.h"
 #include "platform/Currency.h"
 
 namespace batchrun {
@@ -172,6 +178,40 @@ inline void expectComputedAsByHandNaming(const QString& Name, const QStringList&
             << run.errors.toStdString();
     expectWritten(transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n')),
                   expectedValues(readLines(base + u"_expected.txt"_s)));
+}
+
+// A position filled in the document window: as typed there, and as a batch input gives it.
+struct TTyped {
+    QString Field;
+    QString Text;     // as typed
+    QString Stored;   // as the batch input gives it
+};
+
+// The block Start (of ID "okno") with the values of Typed, through the batch run: each
+// position of Computed comes out as Doc, the same return typed in the window, holds it.
+inline void expectComputedAsTheWindow(TFormulData* Doc, const QStringList& Start, std::span<const TTyped> Typed,
+                                      std::span<const char* const> Computed)
+{
+    QTemporaryDir dir;
+    QStringList input = Start;
+    for (const TTyped& t : Typed)
+        input += t.Field + u'=' + t.Stored;
+    input += u"[ENDDATA]"_s;
+    const QString inputFile = dir.filePath(u"in.txt"_s);
+    {
+        QFile f(inputFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
+    }
+    const TValues written = runBatch(inputFile);
+    ASSERT_TRUE(written.contains(u"okno"_s));
+    for (const char* n : Computed) {
+        const QString number = QString::fromLatin1(n);
+        const QString batch = written[u"okno"_s].value(number);
+        EXPECT_EQ(Doc->FindField(number)->GetAmount(), amountOf(batch))
+            << "position " << n << ": window " << qPrintable(Doc->FindField(number)->GetValueText()) << ", batch "
+            << qPrintable(batch);
+    }
 }
 
 }   // namespace batchrun

@@ -8,17 +8,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 
-#include "docwindow/FormWindows_Form.h"
-#include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 #include "formengine/UFormulData.h"
-#include "formengine/UFormulField.h"
-#include "formview/UFormulEditManager.h"
-#include "formview/UFormulEditor.h"
 #include "foundation/TStringList.h"
 #include "platform/Codec1250.h"
 #include "returns/RehabilitacyjneField_Frame.h"
@@ -39,24 +33,7 @@ const QStringList kSet{
     u"[PARAM]"_s, u"ID=nowak_zg1"_s, u"MDID1=nowak"_s, u"ALIAS=PITZG_Z1"_s, u"[FormulData]"_s,
     u"7=\"NIEMCY\""_s, u"[ENDDATA]"_s};
 
-struct FrameFieldsRoundTrip : TReturnsSandbox {
-    QPointer<TForm_FormWindow> form;
-
-    void TearDown() override
-    {
-        delete form.data();
-        TReturnsSandbox::TearDown();
-    }
-    void openWindow()
-    {
-        delete form.data();
-        form = new TForm_FormWindow;
-        form->resize(1000, 760);
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    }
-    TFrame_FormulWindow& frame() { return form->Frame(); }
+struct FrameFieldsRoundTrip : TDocumentWindowSandbox {
     TFormulData* document(const QString& Symbol)
     {
         TFormulWindowController& set = frame().Controller();

@@ -119,10 +119,7 @@ struct ImportBRWindow : ::testing::Test {
     void openWindow()
     {
         window = new TForm_PITWindow;
-        window->resize(1000, 760);
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(ShowActive(window));
     }
     TFrame_FormulWindow& frame() { return window->Frame(); }
     bool clickImportItem(const QString& Name) { return ClickImportMenuItem(frame(), Name); }

@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
-#include <QFile>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "BatchRun.h"
+#include "ReturnsSandbox.h"
 #include "formengine/UFormulData.h"
-#include "formengine/UFormulField.h"
-#include "formview/UFormulEditManager.h"
 #include "foundation/TStringList.h"
-#include "foundation/UApliParams.h"
-#include "platform/Codec1250.h"
-#include "platform/Questions.h"
-#include "platform/SettingsStore.h"
-#include "returns/UReturnModule.h"
-#include "docwindow/FormWindows_Form.h"
-#include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 
@@ -41,11 +28,8 @@ const QStringList kStart{u"[BEGINDATA]"_s, u"[Files]"_s,       u"ProjectSymbol=P
                          u"15=\"HOŻA\""_s, u"16=\"5\""_s, u"17=\"2\""_s, u"18=\"WARSZAWA\""_s,
                          u"19=\"00-528\""_s, u"20=\"WARSZAWA\""_s};
 
-struct TTyped {
-    QString Field;
-    QString Text;     // as typed
-    QString Stored;   // as the batch input gives it
-};
+using batchrun::TTyped;
+
 // Rental revenue at 8,5% and at 20%, social insurance, lump sums paid, and the one
 // PIT-28/A the rental revenue comes from (filed on paper, not in the set).
 const TTyped kTyped[] = {{u"35"_s, u"15000"_s, u"15000.00"_s},
@@ -57,23 +41,13 @@ const TTyped kTyped[] = {{u"35"_s, u"15000"_s, u"15000.00"_s},
 const char* const kComputed[] = {"37", "40", "43", "44", "54", "57", "67", "73", "76", "79",
                                  "83", "86", "91", "94", "96", "98", "104", "109", "110"};
 
-struct Pit28Window : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QPointer<TForm_FormWindow> form;
+struct Pit28Window : TDocumentWindowSandbox {
     TFormulData* doc = nullptr;
 
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        form = new TForm_FormWindow;
-        form->resize(1000, 760);
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        TDocumentWindowSandbox::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         TStringList lines;
         lines.AddStrings(kStart);
         ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
@@ -81,31 +55,8 @@ struct Pit28Window : ::testing::Test {
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->FormSymbol(), u"PIT28_13"_s);
     }
-    void TearDown() override
-    {
-        delete form.data();
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
 
-    TFrame_FormulWindow& frame() { return form->Frame(); }
-    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
     TFormulField* field(const QString& Symbol) { return doc->FindField(Symbol); }
-    QString edited()
-    {
-        TFormulField* f = manager() ? manager()->GetEditedField() : nullptr;
-        return f ? f->Symbol() : QString();
-    }
-    // The field box of the tool bar: the number typed, then Enter.
-    void goTo(const QString& Number)
-    {
-        QComboBox* box = frame().FieldBox();
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), Number);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
 };
 
 TEST_F(Pit28Window, TypedReturnComputesAsTheBatchRunDoes)
@@ -121,27 +72,7 @@ TEST_F(Pit28Window, TypedReturnComputesAsTheBatchRunDoes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return field(u"109"_s)->GetAmount() == Currency::fromDouble(576); }))
         << qPrintable(field(u"109"_s)->GetValueText());
 
-    QTemporaryDir dir;
-    QStringList input = kStart;
-    for (const TTyped& t : kTyped)
-        input += t.Field + u'=' + t.Stored;
-    input += u"[ENDDATA]"_s;
-    const QString inputFile = dir.filePath(u"in.txt"_s);
-    {
-        QFile f(inputFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
-    }
-    const batchrun::TValues written = batchrun::runBatch(inputFile);
-    ASSERT_TRUE(written.contains(u"okno"_s));
-    for (const char* n : kComputed) {
-        const QString number = QString::fromLatin1(n);
-        const QString batch = written[u"okno"_s].value(number);
-        const Currency expected = batch.isEmpty() ? Currency() : Currency::parse(batch).value_or(Currency::min());
-        EXPECT_EQ(field(number)->GetAmount(), expected)
-            << "position " << n << ": window " << qPrintable(field(number)->GetValueText()) << ", batch "
-            << qPrintable(batch);
-    }
+    ASSERT_NO_FATAL_FAILURE(batchrun::expectComputedAsTheWindow(doc, kStart, kTyped, kComputed));
     // By hand: 54 = 100 x 15 000 / 17 000 = 88,24; 76 = 1 000 x 88,24% = 882,40;
     // 83 = 15 000 - 882,40 -> 14 118; 91 = 14 118 x 8,5% = 1 200,03; 86 = 2 000 - 117,60
     // -> 1 882; 94 = 376,40; 96 = 1 576,43 -> 104 = 1 576; less 1 000 paid: 576.

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "ReturnsSandbox.h"
 #include "../ScopedHook.h"
 #include "../ModalStep.h"
 #include "../PaintedRegion.h"
@@ -96,11 +97,7 @@ const QStringList kKowalski{u"1=1234563218"_s, u"7=\"URZĄD SKARBOWY WARSZAWA-Ś
 // Typed in the window: income from two employers, their costs in the row for
 // several employments (2 400,00, above its limit), advances, and the social and
 // health contributions in the sub-fields of 89 and 104.
-struct TTyped {
-    QString Field;
-    QString Text;     // as typed
-    QString Stored;   // as the batch input gives it
-};
+using batchrun::TTyped;
 const TTyped kTyped[] = {{u"35"_s, u"52340"_s, u"52340.00"_s},
                          {u"437"_s, u"2400"_s, u"2400.00"_s},
                          {u"39"_s, u"4150"_s, u"4150"_s},
@@ -112,19 +109,13 @@ const TTyped kTyped[] = {{u"35"_s, u"52340"_s, u"52340.00"_s},
 const char* const kComputed[] = {"36", "37", "60", "89", "91", "99", "100", "101", "103",
                                  "104", "108", "112", "113", "114", "115", "126"};
 
-struct Pit37Window : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QPointer<TForm_FormWindow> form;
+struct Pit37Window : TDocumentWindowSandbox {
     TFormulData* doc = nullptr;
     const int m_FlashTime = QGuiApplication::styleHints()->cursorFlashTime();
 
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
+        TDocumentWindowSandbox::SetUp();
         // A blinking caret would paint in among what the tests count.
         QGuiApplication::styleHints()->setCursorFlashTime(0);
         openWindow(kStart);
@@ -132,12 +123,7 @@ struct Pit37Window : ::testing::Test {
     // A window of its own for a set given as lines, or read from File.
     void openWindow(const QStringList& Lines, const QString& File = {})
     {
-        delete form.data();
-        form = new TForm_FormWindow;
-        form->resize(1000, 760);
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_NO_FATAL_FAILURE(TDocumentWindowSandbox::openWindow());
         if (File.isEmpty()) {
             TStringList lines;
             lines.AddStrings(Lines);
@@ -150,32 +136,14 @@ struct Pit37Window : ::testing::Test {
     }
     void TearDown() override
     {
-        delete form.data();
+        TDocumentWindowSandbox::TearDown();
         QGuiApplication::styleHints()->setCursorFlashTime(m_FlashTime);
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
     }
 
-    TFrame_FormulWindow& frame() { return form->Frame(); }
-    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
     TFormulField* field(const QString& Symbol) { return doc->FindField(Symbol); }
-    QString edited()
-    {
-        TFormulField* f = manager() ? manager()->GetEditedField() : nullptr;
-        return f ? f->Symbol() : QString();
-    }
     static QWidget* focus() { return QApplication::focusWidget(); }
-    TFrame_AutoField* openFrame()
-    {
-        return manager() && manager()->Editor() ? qobject_cast<TFrame_AutoField*>(manager()->Editor()->Control())
-                                                : nullptr;
-    }
-    TFrame_KosztySPField* costsFrame()
-    {
-        return manager() && manager()->Editor()
-                   ? qobject_cast<TFrame_KosztySPField*>(manager()->Editor()->Control())
-                   : nullptr;
-    }
+    TFrame_AutoField* openFrame() { return shownFrame<TFrame_AutoField>(); }
+    TFrame_KosztySPField* costsFrame() { return shownFrame<TFrame_KosztySPField>(); }
     // The income in 35 and its costs in the box that opens, then on to the advances in 39.
     void typeIncomeAndCosts(const QString& Income, const QString& Costs)
     {
@@ -186,17 +154,6 @@ struct Pit37Window : ::testing::Test {
         typeHere(Costs);
         QTest::mouseClick(costsFrame()->b_Dalej, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return edited() == u"39"_s; }));
-    }
-    // The field box of the tool bar: the number typed, then Enter.
-    void goTo(const QString& Number)
-    {
-        QComboBox* box = frame().FieldBox();
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), Number);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        // What the box does once the focus has left it.
-        QCoreApplication::processEvents();
     }
     void typeHere(const QString& Text)
     {
@@ -289,30 +246,10 @@ TEST_F(Pit37Window, SubFieldRowsFillTheReturnAsTheBatchRunComputesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return openFrame() == nullptr; }));
     EXPECT_EQ(field(u"104"_s)->GetAmount(), Currency::parse(u"3500.33"_s).value());
 
-    // The same return through the batch run of the program.
-    QTemporaryDir dir;
-    QStringList input = kStart + kKowalski;
-    for (const TTyped& t : kTyped)
-        input += t.Field + u'=' + t.Stored;
-    input += u"[ENDDATA]"_s;
-    const QString inputFile = dir.filePath(u"in.txt"_s);
-    {
-        QFile f(inputFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Codec1250::fromUnicode(input.join(u"\r\n"_s) + u"\r\n"_s));
-    }
-    const batchrun::TValues written = batchrun::runBatch(inputFile);
-    ASSERT_TRUE(written.contains(u"okno"_s));
     for (const TTyped& t : kTyped)
         EXPECT_EQ(field(t.Field)->GetAmount(), Currency::parse(t.Stored).value()) << qPrintable(t.Field);
-    for (const char* n : kComputed) {
-        const QString number = QString::fromLatin1(n);
-        const QString batch = written[u"okno"_s].value(number);
-        const Currency expected = batch.isEmpty() ? Currency() : Currency::parse(batch).value_or(Currency::min());
-        EXPECT_EQ(field(number)->GetAmount(), expected)
-            << "position " << n << ": window " << qPrintable(field(number)->GetValueText()) << ", batch "
-            << qPrintable(batch);
-    }
+    // The same return through the batch run of the program.
+    ASSERT_NO_FATAL_FAILURE(batchrun::expectComputedAsTheWindow(doc, kStart + kKowalski, kTyped, kComputed));
     // And the return itself: 52 340,00 - 1 953,23 - 7 175,81 = 43 210,96, tax
     // 0,19 x 43 211 - 572,54 = 7 637,55, less 3 500,33 = 4 137,22; 4 150 paid: 13 back.
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(4137));

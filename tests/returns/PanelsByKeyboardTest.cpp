@@ -3,26 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "ReturnsSandbox.h"
 #include "formengine/UFormulData.h"
-#include "formengine/UFormulField.h"
 #include "formview/FormulField_Frame.h"
-#include "formview/UFormulEditManager.h"
-#include "formview/UFormulEditor.h"
 #include "foundation/TStringList.h"
-#include "foundation/UApliParams.h"
-#include "platform/Questions.h"
-#include "platform/SettingsStore.h"
-#include "returns/UAttachmentModule.h"
-#include "returns/UReturnModule.h"
-#include "docwindow/FormWindows_Form.h"
-#include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -52,33 +40,13 @@ QStringList pit36Set()
            + document(u"PITZG_2"_s, u"PITZG_Z1"_s, u"p36"_s);
 }
 
-struct PanelsByKeyboard : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    QPointer<TForm_FormWindow> form;
-
+struct PanelsByKeyboard : TDocumentWindowSandbox {
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        RegisterReturnModules();
-        RegisterAttachmentModules();
+        TDocumentWindowSandbox::SetUp();
         answers->setFallback(Questions::Button::No);
-        form = new TForm_FormWindow;
-        form->resize(1000, 760);
-        form->show();
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        openWindow();
     }
-    void TearDown() override
-    {
-        delete form.data();
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
-    TFrame_FormulWindow& frame() { return form->Frame(); }
-    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
     void load(const QStringList& Lines)
     {
         frame().CloseAllDocuments();
@@ -97,21 +65,7 @@ struct PanelsByKeyboard : ::testing::Test {
             return frame().ActiveDocument() && frame().ActiveDocument()->FormSymbol() == Symbol;
         }));
     }
-    // The field box of the tool bar: the number typed, then Enter.
-    void goTo(const QString& Number)
-    {
-        QComboBox* box = frame().FieldBox();
-        box->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), Number);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    TFrame_FormulField* panel()
-    {
-        return manager() && manager()->Editor() ? qobject_cast<TFrame_FormulField*>(manager()->Editor()->Control())
-                                                : nullptr;
-    }
+    TFrame_FormulField* panel() { return shownFrame<TFrame_FormulField>(); }
 };
 
 TEST_F(PanelsByKeyboard, EveryPanelOpensInItsFirstAmount)

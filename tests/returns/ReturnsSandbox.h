@@ -3,10 +3,17 @@
 // from a script, and every return and attachment module registered.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "../shell/WindowSteps.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "formengine/UFormulField.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -30,4 +37,37 @@ struct TReturnsSandbox : ::testing::Test {
         FreeApliParams();
         SettingsStore::setRootFolder({});
     }
+};
+
+// The sandbox with a document window of the test's own, taken down before the settings.
+struct TDocumentWindowSandbox : TReturnsSandbox {
+    QPointer<TForm_FormWindow> form;
+
+    void TearDown() override
+    {
+        delete form.data();
+        TReturnsSandbox::TearDown();
+    }
+    // A new window in place of the one open, shown and active.
+    void openWindow()
+    {
+        delete form.data();
+        form = new TForm_FormWindow;
+        ASSERT_TRUE(ShowActive(form));
+    }
+    TFrame_FormulWindow& frame() { return form->Frame(); }
+    TFormulEditManager* manager() { return frame().ActiveEditManager(); }
+    // The field being edited, by its symbol; empty when none is.
+    QString edited()
+    {
+        TFormulField* f = manager() ? manager()->GetEditedField() : nullptr;
+        return f ? f->Symbol() : QString();
+    }
+    // The frame the editor shows, when it is one of class TFrame.
+    template <class TFrame>
+    TFrame* shownFrame()
+    {
+        return manager() && manager()->Editor() ? qobject_cast<TFrame*>(manager()->Editor()->Control()) : nullptr;
+    }
+    void goTo(const QString& Number) { TypeInFieldBox(frame(), Number); }
 };

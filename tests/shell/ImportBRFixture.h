@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "foundation/UApliParams.h"
+#include "foundation/UFolders.h"
 #include "imports/PodatFormulList_Form.h"
 #include "imports/UBRData.h"
 #include "platform/Codec1250.h"
+#include "platform/SettingsStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -113,5 +117,26 @@ inline void writeOfficeData(const QString& Data)
     write(Data + u"DANE0002.OBS/ROK2006/PITO_14.FRI"_s, u"[5]\nP20=200\n"_s);
     write(Data + u"DANE0003.OBS/rok2006/daneform.fri"_s, u"[PIT37_10]\n4=Nowak Piotr - PIT-37 2006\n"_s);
 }
+
+// Settings and special folders of the test's own; the office data folder a test names is
+// forgotten after it.
+struct TOfficeFolders : ::testing::Test {
+    QTemporaryDir root;
+
+    void SetUp() override
+    {
+        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
+        RedirectSpecialFolders(root.filePath(u"folders"_s));
+        FreeApliParams();
+    }
+    void TearDown() override
+    {
+        BRDataDir().clear();
+        BRSearched() = false;
+        FreeApliParams();
+        RedirectSpecialFolders({});
+        SettingsStore::setRootFolder({});
+    }
+};
 
 }   // namespace brforms

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "ImportBRFixture.h"
 #include "WindowSteps.h"
 #include "formengine/UFormUtils.h"
 #include "foundation/QORIni.h"
@@ -53,13 +54,7 @@ void whenOpen(std::function<void(Form*)> Act)
     });
 }
 
-void write(const QString& Path, const QString& Text)
-{
-    QDir().mkpath(Path.section(u'/', 0, -2));
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(Codec1250::fromUnicode(QString(Text).replace(u"\n"_s, u"\r\n"_s)));
-}
+using brforms::write;
 
 QByteArray bytesOf(const QString& Path)
 {
@@ -102,17 +97,14 @@ const char* const kSpouseExport =
     "[ODSETKI]\nkwota03=12,50\n"
     "[DaneIdent]\nPESEL=75010154321\n";
 
-struct PuzzleFixture : ::testing::Test {
-    QTemporaryDir root;
+struct PuzzleFixture : brforms::TOfficeFolders {
     QString data;
     std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
     Questions::ScopedAnswerer scope{answers};
 
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        RedirectSpecialFolders(root.filePath(u"folders"_s));
-        FreeApliParams();
+        TOfficeFolders::SetUp();
         data = root.filePath(u"DANE"_s) + u'/';
         BRDataDir() = data;
         BRSearched() = true;
@@ -124,14 +116,6 @@ struct PuzzleFixture : ::testing::Test {
         write(data + u"DANE0002.OBS/DANEST.DTA"_s,
               u"[warianty]\n1=Panieńskie\n2=Po ślubie\n[wariant-1]\npesel=11111111111\n"
               "[wariant-2]\npesel=75010154321\n"_s);
-    }
-    void TearDown() override
-    {
-        BRDataDir().clear();
-        BRSearched() = false;
-        FreeApliParams();
-        RedirectSpecialFolders({});
-        SettingsStore::setRootFolder({});
     }
     QString puzzle(const QString& Name) { return data + u"PUZZLE/"_s + Name; }
     static TDoc* doc(const TForm_Import2006& Imp, const QString& Alias)

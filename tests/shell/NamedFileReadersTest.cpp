@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ImportBRFixture.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 #include "formengine/UDataTransfer.h"
@@ -89,22 +90,15 @@ std::optional<QString> runBounded(const QString& Fifo, const std::function<void(
     return told;
 }
 
-struct NamedFileReaders : ::testing::Test {
-    QTemporaryDir root;
+struct NamedFileReaders : brforms::TOfficeFolders {
     void SetUp() override
     {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        RedirectSpecialFolders(root.filePath(u"folders"_s));
-        FreeApliParams();
+        TOfficeFolders::SetUp();
         SecretStore::SetDesktopStoreEnabled(false);
     }
     void TearDown() override
     {
-        BRDataDir().clear();
-        BRSearched() = false;
-        FreeApliParams();
-        RedirectSpecialFolders({});
-        SettingsStore::setRootFolder({});
+        TOfficeFolders::TearDown();
         SecretStore::SetDesktopStoreEnabled(true);
     }
 };

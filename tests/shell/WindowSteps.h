@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -130,7 +132,6 @@ inline bool ClickImportMenuItem(TFrame_FormulWindow& Frame, const QString& Name,
     return ClickFileSubMenuItem(Frame, QStringLiteral("menu_ImportMenu"), Name, Caption);
 }
 
-// A key pressed where a person's key goes: an open list takes it before the window.
 // Every document window a test left open, closed without questions: the list is
 // copied first, as each window takes itself off it.
 inline void DeleteAllFormWindows()
@@ -140,6 +141,29 @@ inline void DeleteAllFormWindows()
         delete w;
 }
 
+// A window at the size the window tests lay out for, shown and made the active one.
+// False when it did not become active.
+[[nodiscard]] inline bool ShowActive(QWidget* Window)
+{
+    Window->resize(1000, 760);
+    Window->show();
+    QApplication::setActiveWindow(Window);
+    return QTest::qWaitForWindowActive(Window);
+}
+
+// The field box of the tool bar: the number typed, then Enter.
+inline void TypeInFieldBox(TFrame_FormulWindow& Frame, const QString& Number)
+{
+    QComboBox* box = Frame.FieldBox();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), Number);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    // What the box does once the focus has left it.
+    QCoreApplication::processEvents();
+}
+
+// A key pressed where a person's key goes: an open list takes it before the window.
 inline void PressKey(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
     QWidget* target = QApplication::activePopupWidget();
