@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -116,11 +117,17 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     const double loadPeak = statusMB("VmHWM:");
     resetPeakMemory();
     double walked = 0;
+    double walkSeconds = 0;
     for (auto _ : State) {
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 0; i < frame.TabCount(); ++i) {
             frame.SelectNextTab(true);
             QCoreApplication::processEvents();
+            // What the window's event loop deletes once control comes back to it.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        walkSeconds = double(clock.nsecsElapsed()) / 1e9;
         walked = statusMB("VmRSS:");
         if (!WritePDF(frame.ActiveDocument(), nullptr, frame.TabDocuments(), file, false, false, 2))
             State.SkipWithError("the export failed");
@@ -131,6 +138,7 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     State.counters["load_peak_MB"] = loadPeak;
     State.counters["after_tabs_MB"] = walked;
     State.counters["tabs_MB"] = walked - loaded;
+    State.counters["walk_s"] = walkSeconds;
     State.counters["peak_MB"] = statusMB("VmHWM:");
     QFile::remove(file);
     delete form.data();

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "formengine/UErrorList.h"
@@ -206,7 +207,8 @@ void TFormulErrPanel::AddDocumentErrors(TFormulData* Data, const QString& Captio
     const TFormulFieldList& all = Data->Fields();
     for (int i = 0; i < all.Count(); ++i) {
         TFormulField* f = all[i];
-        if (f && (f->ErrorKind() != 0 || f->Errors().Count() > 0)) {
+        // Read without making: a field's message list is made only when a message comes.
+        if (f && (f->ErrorKind() != 0 || std::as_const(*f).Errors().Count() > 0)) {
             fields.emplace_back(QString(), f);
             W = std::max(W, int(fieldNumber(f).size()));
         }
@@ -219,7 +221,7 @@ void TFormulErrPanel::AddDocumentErrors(TFormulData* Data, const QString& Captio
     });
     for (const auto& [key, f] : fields) {
         const QString id = docID + u'/' + f->GetFullSymbol() + u'/';
-        const TErrorList& errs = f->Errors();
+        const TErrorList& errs = std::as_const(*f).Errors();
         // The field's note follows its first line as listed: the first of its weightiest kind.
         const QString note = m_fieldNote ? m_fieldNote(f) : QString();
         int noted = -2;

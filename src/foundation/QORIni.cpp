@@ -95,10 +95,14 @@ std::optional<QByteArray> tryRead(const QString& fileName, bool& busy)
 
 bool tryWrite(const QByteArray& bytes, const QString& fileName)
 {
-    // Held on the file being replaced, so a program that keeps it locked is waited for.
+    // Held on the file being replaced, so a program that keeps it locked is waited for. What
+    // no wait mends (not a regular file) is thrown.
     FileLock lock;
-    if (QFileInfo::exists(fileName) && !lock.tryLockPath(fileName, FileLock::Mode::Exclusive))
+    if (QFileInfo::exists(fileName) && !lock.tryLockPath(fileName, FileLock::Mode::Exclusive)) {
+        if (lock.opened().fault == ReadFault::NotAFile)
+            throw EQORError(lock.opened().faultText(fileName));
         return false;
+    }
     SafeFile out(fileName, FileAccess::Usual);
     out.setDirectWriteFallback(true);
     return out.open() && out.write(bytes) && out.commit();

@@ -57,7 +57,8 @@ std::optional<QByteArray> OpenIniFileWait(const QString& FileName);
 
 // Writes bytes as FileName, retrying for SaveWait. When the file still cannot be written the
 // bytes go to a "fri" file in the private temporary folder, the user is told both names, and
-// the result is false. An error writing that copy throws EQORError.
+// the result is false. A name that is no regular file is never waited on, and an error writing
+// that copy throws: EQORError names it.
 bool SaveIniStream(const QByteArray& bytes, const QString& FileName);
 
 // One section: its lines in file order, each kept whole.

@@ -95,6 +95,8 @@ QString FormatAmountText(Currency Amount, int Decimals)
 namespace {
 
 const Currency kTol = Currency::fromRaw(10);   // 0.001 zloty
+// What the archive of imported exports is read up to: several exports of the largest size read.
+constexpr qint64 kMaxArchiveBytes = 4 * MaxIniFileBytes;
 
 bool aboveZero(Currency A) { return A > kTol; }
 
@@ -996,7 +998,9 @@ void TForm_ImportPUZZLE::ArchiveAndDelete(const QString& Path)
     const QString archiveName = BRFileName(folder, u"archiwum.txt"_s);
     // The archive is written whole through the safe writer: a failure or a crash on the way
     // leaves it as it was, and the export stays where it is.
-    const FileReadResult archive = ReadNamedFile(archiveName);
+    // It grows by every export imported and is written again whole: past the limit it is named,
+    // and the export stays.
+    const FileReadResult archive = ReadNamedFile(archiveName, kMaxArchiveBytes);
     if (!archive.bytes && archive.fault != ReadFault::Missing) {
         Questions::message(u"Nie mogę zapisać pliku "_s + archiveName + u"\n"_s + archive.faultText(archiveName),
                            u"UWAGA !"_s, Questions::Kind::Error);

@@ -1,7 +1,5 @@
 #include "platform/FileLock.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <thread>
@@ -92,14 +90,10 @@ bool FileLock::acquirePath(const QString& path, Mode mode, bool create, std::chr
                            std::chrono::milliseconds interval)
 {
     unlock();
-    const int flags = (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC | (create ? O_CREAT : 0);
-    const QByteArray name = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(name.constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int flags = (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | (create ? O_CREAT : 0);
+    const int fd = OpenNamedFile(path, m_opened, flags);
     if (fd < 0) {
-        m_error = errno;
+        m_error = m_opened.error;
         return false;
     }
     if (!acquire(fd, mode, timeout, interval)) {

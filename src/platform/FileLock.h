@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FileRead.h"
+
 #include <QString>
 
 #include <chrono>
@@ -28,8 +30,9 @@ public:
     bool lock(int fd, Mode mode, std::chrono::milliseconds timeout,
               std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 
-    // Opens the file itself (for reading and writing when exclusive, else for reading;
-    // created when create is set) and keeps it open until unlock.
+    // Opens the file itself as the one reader opens a file (for reading and writing when
+    // exclusive, else for reading; created when create is set) and keeps it open until unlock.
+    // A name that is no regular file is never opened: opened() tells it.
     bool tryLockPath(const QString& path, Mode mode, bool create = false);
     bool lockPath(const QString& path, Mode mode, std::chrono::milliseconds timeout,
                   std::chrono::milliseconds interval = std::chrono::milliseconds(100), bool create = false);
@@ -40,6 +43,8 @@ public:
     int fd() const { return m_fd; }
     // errno of the last failure; EAGAIN or EACCES mean another process holds the file.
     int lastError() const { return m_error; }
+    // What the last lock by a path found under it.
+    const FileReadResult& opened() const { return m_opened; }
 
 private:
     bool acquire(int fd, Mode mode, std::chrono::milliseconds timeout, std::chrono::milliseconds interval);
@@ -49,4 +54,5 @@ private:
     int m_fd = -1;
     bool m_ownsFd = false;
     int m_error = 0;
+    FileReadResult m_opened;
 };

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "formengine/UErrorList.h"
@@ -102,6 +103,25 @@ TEST(FormulErrPanel, FieldLinesOrderedByNumberAfterTheDocumentMessages)
     panel.SetSortedErr(true);
     EXPECT_EQ(lines(panel), (QStringList{u"Dokument"_s, u"Drugi"_s, u"(Poz.100) sto"_s, u"(Poz.12) dwanaście"_s,
                                          u"(Poz.5) pięć"_s}));
+}
+
+// A set of thousands of documents is shown one by one: listing their messages leaves every
+// field without one as it was, with no list of its own made for it.
+TEST(FormulErrPanel, ListingMakesNoMessageListForAFieldWithout)
+{
+    auto doc = makeDoc(u"D1"_s, u"PIT37"_s, {5, 6, 7});
+    field(*doc, 6)->Errors().Add(u"sześć"_s, 8);
+    field(*doc, 7)->SetErrorKind(1);
+    std::vector<const TErrorList*> before;
+    for (int n : {5, 7})
+        before.push_back(&std::as_const(*field(*doc, n)).Errors());
+
+    TFormulErrPanel panel;
+    panel.SetFormulData(doc.get());
+    panel.RefreshErrors();
+    ASSERT_EQ(lines(panel).size(), 2);
+    EXPECT_EQ(&std::as_const(*field(*doc, 5)).Errors(), before[0]);
+    EXPECT_EQ(&std::as_const(*field(*doc, 7)).Errors(), before[1]);
 }
 
 TEST(FormulErrPanel, KindsFollowTheMessageTypes)

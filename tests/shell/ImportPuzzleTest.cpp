@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -509,6 +510,23 @@ TEST_F(PuzzleFixture, ImportedExportsAreArchivedInFullAndDeleted)
                             + QByteArray(60, '*') + "\r\n";
     EXPECT_EQ(bytesOf(puzzle(u"archiwum.txt"_s)), "dawne\r\n" + head + first + "\r\n" + head + second + "\r\n");
     Clock::setFixed({});
+}
+
+// An archive past what is read of it is named, and the export stays where it is.
+TEST_F(PuzzleFixture, AnArchivePastItsLimitIsNamedAndTheExportStays)
+{
+    const QString archive = puzzle(u"archiwum.txt"_s);
+    write(archive, u"dawne\n"_s);
+    const qint64 size = 4 * MaxIniFileBytes + 1;
+    ASSERT_TRUE(QFile::resize(archive, size));   // sparse: nothing is written
+    write(puzzle(u"1001.DTA"_s), QString::fromUtf8(kTaxpayerExport));
+    TForm_ImportPUZZLE imp;
+    imp.ArchiveAndDelete(puzzle(u"1001.DTA"_s));
+    EXPECT_TRUE(QFile::exists(puzzle(u"1001.DTA"_s)));
+    EXPECT_EQ(QFileInfo(archive).size(), size);
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"ma ponad 64 MB"_s))
+        << answers->asked()[0].question.text.toStdString();
 }
 
 // The archive holds the taxpayers' data: the owner's alone, also when an older archive

@@ -90,6 +90,18 @@ std::optional<QString> runBounded(const QString& Fifo, const std::function<void(
     return told;
 }
 
+// A settings file read while N held no file, then saved into what N has become.
+template <typename IniFile>
+void savedIntoWhatItBecame(const QString& N)
+{
+    const QByteArray name = QFile::encodeName(N), aside = name + ".obok";
+    ASSERT_EQ(::rename(name.constData(), aside.constData()), 0);
+    IniFile file(N);
+    file.WriteString(u"a"_s, u"b"_s, u"c"_s);
+    ASSERT_EQ(::rename(aside.constData(), name.constData()), 0);
+    file.UpdateFile();
+}
+
 struct NamedFileReaders : brforms::TOfficeFolders {
     void SetUp() override
     {
@@ -126,17 +138,7 @@ TEST_F(NamedFileReaders, NoneWaitsOnAFifoADeviceOrAFolderAndEachReaderNamesIt)
          },
          true},
         {"forms index, read", u"ZEFO2007NG.index"_s, [](const QString& N) { TFastMemIniFile index(N); }, true},
-        {"forms index, saved", u"zapis.index"_s,
-         [](const QString& N) {
-             // Read while the name held no file, then saved into what it has become.
-             const QByteArray name = QFile::encodeName(N), aside = name + ".obok";
-             ASSERT_EQ(::rename(name.constData(), aside.constData()), 0);
-             TFastMemIniFile index(N);
-             index.WriteString(u"a"_s, u"b"_s, u"c"_s);
-             ASSERT_EQ(::rename(aside.constData(), name.constData()), 0);
-             index.UpdateFile();
-         },
-         true},
+        {"forms index, saved", u"zapis.index"_s, savedIntoWhatItBecame<TFastMemIniFile>, true},
         {"container", u"zestaw.ZEFO2007NG"_s, [](const QString& N) { TF3IFile file(N); }, true},
         {"definition", u"def/PIT37.AFDef"_s,
          [](const QString& N) {
@@ -145,6 +147,7 @@ TEST_F(NamedFileReaders, NoneWaitsOnAFifoADeviceOrAFolderAndEachReaderNamesIt)
          },
          true},
         {"ini", u"ZESTFORM.DTA"_s, [](const QString& N) { TQORIniFile ini(N, iniNeverWrite); }, true},
+        {"ini, saved", u"zapis.DTA"_s, savedIntoWhatItBecame<TQORIniFile>, true},
         {"settings", u"ZEFO2007NG.user.ini"_s, [](const QString& N) { TMemIniFile ini(N); }, true},
         {"secrets", SecretStore::FallbackFile(), [](const QString&) { SecretStore::Read(u"Haslo"_s); }, true},
         {"backup", u"kopia.ZEFO2007NG"_s,
