@@ -83,8 +83,10 @@ void TWizardLinkLabel::leaveEvent(QEvent* Event)
 
 namespace {
 
+// The size the wizard opens at; on a smaller screen it shrinks to what the screen offers and
+// its content follows, down to what the content itself needs.
 constexpr int kDialogWidth = 783;
-constexpr int kDialogHeight = 584;
+constexpr int kDialogHeight = 592;
 
 QWidget* makeTab(QTabWidget* Tabs, const QString& Name, const QString& Caption)
 {
@@ -132,7 +134,6 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
 
     auto* client = new QWidget;
     client->setObjectName(u"Client"_s);
-    client->setMinimumSize(kDialogWidth, kDialogHeight);
     ScrollBox->setWidget(client);
     auto* grid = new QGridLayout(client);
     grid->setContentsMargins(4, 4, 4, 4);
@@ -174,7 +175,7 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
     buildHome();
     BuildLinks(m_Links, false, false, false, false, false, false);
     connectCommand(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
-    resize(kDialogWidth, kDialogHeight + 8);
+    resize(kDialogWidth, kDialogHeight);
 }
 
 Tform_New2007::~Tform_New2007()
@@ -340,6 +341,11 @@ void Tform_New2007::showEvent(QShowEvent* Event)
     m_Shown = true;
     if (QScreen* screen = this->screen())
         FitOnScreen(screen->availableGeometry(), KnownWindowFrame(*this));
+    // Fitted again with its own frame once the window manager has put it on.
+    FitOnceFramed(*this, [this](const QMargins& Frame) {
+        if (QScreen* screen = this->screen())
+            FitOnScreen(screen->availableGeometry(), Frame);
+    });
     ButtonClicked(nullptr);
 }
 

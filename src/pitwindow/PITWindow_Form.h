@@ -19,6 +19,9 @@ class TForm_Import2006;
 class TStringList;
 class TDocumentList;
 
+// Documents of the set that a change of its forms leaves as they are.
+using TAsideDocuments = QList<QPointer<TFormulData>>;
+
 // The window the user works in: the document window with a start panel shown while
 // it holds no document, a banner from "logo.f3i", an information frame from the
 // program's "_html.f3i", and its own rules for opening, saving and mailing a set.
@@ -87,10 +90,11 @@ public:
     // its data. True when the set was changed.
     bool FormulWindowmenu_AddClick();
     // Opens the chosen documents as the window's set (Modify: changes the open set to
-    // them). False when a main form's definition could not be read: the window then
-    // holds the set it had before.
+    // them, leaving Aside as it is). False when a main form's definition could not be
+    // read: the window then holds the set it had before.
     bool OtworzFormularze(TDocumentList* Documents, bool Modify, bool Joint, bool Deceased, bool SingleParent,
-                          bool Separately, bool Separation, const TStringList* PayerData);
+                          bool Separately, bool Separation, const TStringList* PayerData,
+                          const TAsideDocuments& Aside = {});
     // The filing boxes of a PIT-36 or PIT-37 that the wizard fixed (none may be ticked on the
     // form) lead to "Zmień zeznanie i załączniki": their messages say so, and a go-to opens it.
     bool FilingModeChosenInWizard(const TFormulField* Field) const;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTimer>
 
@@ -88,6 +89,80 @@ bool linkedTo(const TDocumentList& List, int Entry, const TFormulData* Main)
     return false;
 }
 
+bool among(const TAsideDocuments& Aside, const TFormulData* Doc)
+{
+    for (const QPointer<TFormulData>& d : Aside)
+        if (d == Doc)
+            return true;
+    return false;
+}
+
+bool attachedToAside(const TFormulData* Doc, const TAsideDocuments& Aside)
+{
+    for (int m = 0; m < Doc->MainDataCount(); ++m)
+        if (among(Aside, Doc->GetMainData(m)))
+            return true;
+    return false;
+}
+
+// Whether an open document stays when the set is changed to the list: it has its entry
+// (an attachment whose main forms all go waits for the main form its entry links to), or
+// the change is not the document's, or not that of every main form it is attached to.
+bool staysInSet(const TDocumentList& List, const TFormulData* Doc, const TAsideDocuments& Aside)
+{
+    return among(Aside, Doc) || entryOf(List, Doc) >= 0 || attachedToAside(Doc, Aside);
+}
+
+// The return a document stands with: its first main form when it is an attachment.
+TFormulData* returnOf(TFormulData* Doc)
+{
+    return Doc && Doc->MainDataCount() > 0 ? Doc->GetMainData(0) : Doc;
+}
+
+// What a change of the set leaves out of the wizard's sight. A set holding one return of a
+// kind per taxpayer is shown whole. One holding the returns of several taxpayers under one
+// alias (their sets read into one window) shows the active return's taxpayer: the return of
+// the active tab, the main forms linked with it (one of each alias) and what is attached to
+// these. The other taxpayers' forms stay as they are.
+TAsideDocuments documentsAside(TFrame_FormulWindow& Frame)
+{
+    TFormulWindowController& c = Frame.Controller();
+    QList<TFormulData*> mains;
+    QSet<QString> aliases;
+    bool shared = false;
+    for (int i = 0; i < c.DocumentCount(); ++i)
+        if (TFormulData* d = c.GetDocument(i); !d->Unopened() && d->MainDataCount() == 0) {
+            mains << d;
+            const QString alias = d->GetAlias().toUpper();
+            shared = shared || aliases.contains(alias);
+            aliases.insert(alias);
+        }
+    if (!shared)
+        return {};
+    TFormulData* active = returnOf(Frame.ActiveDocument());
+    if (!mains.contains(active))
+        active = mains.front();
+    QList<TFormulData*> shown{active};
+    QSet<QString> taken{active->GetAlias().toUpper()};
+    active->ForEachRelated(TFormulData::rLinked, [&](TFormulData* d) {
+        if (mains.contains(d) && !taken.contains(d->GetAlias().toUpper())) {
+            shown << d;
+            taken.insert(d->GetAlias().toUpper());
+        }
+        return false;
+    });
+    TAsideDocuments aside;
+    for (int i = 0; i < c.DocumentCount(); ++i) {
+        TFormulData* d = c.GetDocument(i);
+        bool inSight = shown.contains(d);
+        for (int m = 0; m < d->MainDataCount() && !inSight; ++m)
+            inSight = shown.contains(d->GetMainData(m));
+        if (!inSight && !d->Unopened())
+            aside << d;
+    }
+    return aside;
+}
+
 // Definitions are named by a bare symbol: a name from a saved set never leads anywhere else.
 bool isBareSymbol(const QString& Symbol)
 {
@@ -145,12 +220,12 @@ TFormulField* filingBoxes(TFormulData* Data)
     return found;
 }
 
-// The filing mode the open documents hold (0 when none says).
-int currentFilingMode(TFormulWindowController& C)
+// The filing mode the documents hold (0 when none says).
+int currentFilingMode(const QList<TFormulData*>& Documents)
 {
     int mode = 0;
-    for (int i = 0; i < C.DocumentCount(); ++i) {
-        const TFormulField* f = C.GetDocument(i)->FindField(u"1005"_s);
+    for (TFormulData* d : Documents) {
+        const TFormulField* f = d->FindField(u"1005"_s);
         if (!f)
             continue;
         bool ok = false;
@@ -158,7 +233,6 @@ int currentFilingMode(TFormulWindowController& C)
         if (!ok)
             continue;
         // Field "6" holds the filing boxes of PIT-36 and PIT-37 only (a PIT/O's is a first name).
-        TFormulData* d = C.GetDocument(i);
         const bool hasBoxes = d->FormSymbol() == u"PIT36_12"_s || d->FormSymbol() == u"PIT37_12"_s;
         const TFormulField* boxes = hasBoxes && (value == 3 || value == 6) ? filingBoxes(d) : nullptr;
         // An attachment after the return copies "3" for both joint modes: it does not undo
@@ -202,6 +276,8 @@ struct TOpening {
     TDocumentList& Documents;
     bool Modify;
     TFilingMode Mode;
+    // Documents the change leaves as they are.
+    TAsideDocuments Aside;
     // Documents made from a definition in this run.
     QList<QPointer<TFormulData>> Made;
     // A document was made or found.
@@ -248,12 +324,22 @@ void putBackSet(TOpening& O, const TSetBefore& Before)
     O.Frame.OrderTabs();
 }
 
-// The identification typed so far goes to whatever forms the set gets.
-void takeTypedIdentification(TFormulCalcManager& Calcs, TStringList& Linked)
+// The calculation objects of the documents the run changes.
+QList<TCustomFormulCalc*> changedCalcs(const TOpening& O)
 {
-    for (int i = 0; i < Calcs.CalcCount(); ++i) {
+    QList<TCustomFormulCalc*> calcs;
+    for (int i = 0; i < O.Calcs.CalcCount(); ++i)
+        if (TCustomFormulCalc* calc = O.Calcs.GetCalc(i); !among(O.Aside, calc->FormulData()))
+            calcs << calc;
+    return calcs;
+}
+
+// The identification typed so far goes to whatever forms the set gets.
+void takeTypedIdentification(const TOpening& O, TStringList& Linked)
+{
+    for (TCustomFormulCalc* calc : changedCalcs(O)) {
         TStringList values;
-        Calcs.GetCalc(i)->GetLinkedValues(values, false);
+        calc->GetLinkedValues(values, false);
         for (int k = 0; k < values.Count(); ++k)
             if (!values.ValueFromIndex(k).isEmpty())
                 Linked.SetValue(values.Names(k), values.ValueFromIndex(k));
@@ -267,20 +353,21 @@ void detachUnchosenAttachments(TOpening& O)
 {
     for (int d = O.Set.DocumentCount() - 1; d >= 0; --d) {
         TFormulData* doc = O.Set.GetDocument(d);
-        if (!doc || doc->Unopened() || doc->MainDataCount() == 0)
+        if (!doc || doc->Unopened() || doc->MainDataCount() == 0 || among(O.Aside, doc))
             continue;
         const int entry = entryOf(O.Documents, doc);
-        if (entry < 0) {
+        if (entry < 0 && !attachedToAside(doc, O.Aside)) {
             O.Calcs.DetachForm(doc, nullptr);
             continue;
         }
         for (int m = doc->MainDataCount() - 1; m >= 0; --m)
-            if (TFormulData* main = doc->GetMainData(m); main && !linkedTo(O.Documents, entry, main))
+            if (TFormulData* main = doc->GetMainData(m);
+                main && !among(O.Aside, main) && (entry < 0 || !linkedTo(O.Documents, entry, main)))
                 O.Calcs.DetachForm(doc, main);
     }
     for (int d = O.Set.DocumentCount() - 1; d >= 0; --d) {
         TFormulData* doc = O.Set.GetDocument(d);
-        if (doc && !doc->Unopened() && doc->MainDataCount() == 0 && entryOf(O.Documents, doc) < 0)
+        if (doc && !doc->Unopened() && doc->MainDataCount() == 0 && !staysInSet(O.Documents, doc, O.Aside))
             O.Calcs.DetachSubForms(doc);
     }
 }
@@ -293,16 +380,7 @@ void closeUnchosenDocuments(TOpening& O)
         open << O.Set.GetDocument(d);
     for (qsizetype d = open.size() - 1; d >= 0; --d) {
         TFormulData* doc = open[d];
-        if (!doc || doc->Unopened() || O.Set.IndexOfDocument(doc) < 0)
-            continue;
-        const int entry = entryOf(O.Documents, doc);
-        bool keep = entry >= 0;
-        if (keep && doc->MainDataCount() > 0) {
-            keep = false;
-            for (int m = 0; m < doc->MainDataCount() && !keep; ++m)
-                keep = linkedTo(O.Documents, entry, doc->GetMainData(m));
-        }
-        if (!keep)
+        if (doc && !doc->Unopened() && O.Set.IndexOfDocument(doc) >= 0 && !staysInSet(O.Documents, doc, O.Aside))
             O.Frame.CloseDocument(doc, false);
     }
 }
@@ -333,11 +411,12 @@ TFormulData* loadNewDocument(TOpening& O, const QString& Symbol)
     return doc;
 }
 
-TFormulData* findOpenDocument(TFormulWindowController& Set, const QString& Alias, const QString& Symbol)
+// The document of the set with the alias (and the definition, when given) that the run changes.
+TFormulData* findOpenDocument(const TOpening& O, const QString& Alias, const QString& Symbol)
 {
-    for (int i = 0; i < Set.DocumentCount(); ++i) {
-        TFormulData* d = Set.GetDocument(i);
-        if (d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
+    for (int i = 0; i < O.Set.DocumentCount(); ++i) {
+        TFormulData* d = O.Set.GetDocument(i);
+        if (!among(O.Aside, d) && d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
             && (Symbol.isEmpty() || d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0))
             return d;
     }
@@ -351,7 +430,7 @@ bool openMainForm(TOpening& O, int I)
     const QString symbol = O.Documents.GetSymbol(I);
     const QString project = O.Documents.GetProjectSymbol(I);
     const QString alias = documentAlias(symbol);
-    TFormulData* doc = O.Modify ? findOpenDocument(O.Set, alias, QString()) : nullptr;
+    TFormulData* doc = O.Modify ? findOpenDocument(O, alias, QString()) : nullptr;
     if (doc)
         doc->SetChanged(true);
     else
@@ -395,7 +474,7 @@ void openAttachment(TOpening& O, int I)
             QString definition = project;
             if (definition.isEmpty() && aliases)
                 definition = aliases->GetAliasTarget(symbol);
-            doc = O.Modify && !definition.isEmpty() ? findOpenDocument(O.Set, symbol, definition) : nullptr;
+            doc = O.Modify && !definition.isEmpty() ? findOpenDocument(O, symbol, definition) : nullptr;
             if (doc)
                 doc->SetChanged(true);
             else if (!definition.isEmpty())
@@ -423,8 +502,8 @@ void openAttachment(TOpening& O, int I)
 // The filing mode goes into every form, then the whole set is calculated.
 void calculateWithFilingMode(TOpening& O)
 {
-    for (int i = 0; i < O.Calcs.CalcCount(); ++i)
-        O.Calcs.GetCalc(i)->SetFieldText(u"1005"_s, QString(), QString::number(O.Mode.Code));
+    for (TCustomFormulCalc* calc : changedCalcs(O))
+        calc->SetFieldText(u"1005"_s, QString(), QString::number(O.Mode.Code));
     O.Calcs.BeginRecalc();
     const TOnExit end{[&O] { O.Calcs.EndRecalc(); }};
     for (int i = 0; i < O.Set.DocumentCount(); ++i)
@@ -445,8 +524,8 @@ void calculateOpenedSet(TOpening& O, const TStringList& Linked)
     calculateWithFilingMode(O);
     if (Linked.Count() > 0) {
         bool taken = false;
-        for (int i = 0; i < O.Calcs.CalcCount(); ++i)
-            taken = O.Calcs.GetCalc(i)->SetLinkedValues(Linked) || taken;
+        for (TCustomFormulCalc* calc : changedCalcs(O))
+            taken = calc->SetLinkedValues(Linked) || taken;
         if (taken || O.Modify)
             calculateWithFilingMode(O);
     } else if (O.Modify) {
@@ -521,20 +600,22 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
     TFormulWindowController& c = frame.Controller();
     if (c.DocumentCount() == 0 || !frame.EditorsCanClose())
         return false;
-    if (QuerySaveBeforeReplacing(frame) == 2)
-        return false;
 
-    // A document kept unopened, its form being unknown, is not the wizard's to show.
+    // A document kept unopened, its form being unknown, is not the wizard's to show, nor
+    // is another taxpayer's.
+    const TAsideDocuments aside = documentsAside(frame);
     TDocumentList documents;
+    QList<TFormulData*> shown;
     for (int i = 0; i < c.DocumentCount(); ++i) {
-        const TFormulData* d = c.GetDocument(i);
-        if (d->Unopened())
+        TFormulData* d = c.GetDocument(i);
+        if (d->Unopened() || among(aside, d))
             continue;
+        shown << d;
         const QString alias = d->GetAlias();
         const QString rental = rentalSymbol(alias);
         documents.Add(!rental.isEmpty() && isRental(d) ? rental : alias, d->FormSymbol());
     }
-    const int mode = currentFilingMode(c);
+    const int mode = currentFilingMode(shown);
     bool alone = mode != 2 && mode != 3 && mode != 4 && mode != 5 && mode != 6;
     bool singleParent = mode == 2, jointly = mode == 3, jointly6a = mode == 6, separately = mode == 4,
          separation = mode == 5;
@@ -543,11 +624,18 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
     if (!wizard(this, &documents, true, alone, jointly, jointly6a, singleParent, separately, separation, &payer)
         || !self)
         return false;
+    // Only what closes a document asks about the typing it would take along.
+    bool closing = false;
+    for (TFormulData* d : std::as_const(shown))
+        closing = closing || !staysInSet(documents, d, aside);
+    if (closing && QuerySaveBeforeReplacing(frame) == 2)
+        return false;
     QAction* item = frame.Command(u"menu_Add"_s);
     const QString label = item ? item->text() : u"Zmień zeznanie i załączniki"_s;
     const bool ok = c.StructuralStep(label, [&] {
         c.SetCalcAllErrors(false);
-        return OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation, &payer);
+        return OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation, &payer,
+                                aside);
     });
     frame.ScheduleMenuUpdate(false);
     return ok;
@@ -555,7 +643,7 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
 
 bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bool Joint, bool Deceased,
                                        bool SingleParent, bool Separately, bool Separation,
-                                       const TStringList* PayerData)
+                                       const TStringList* PayerData, const TAsideDocuments& Aside)
 {
     if (!Documents)
         return false;
@@ -568,7 +656,7 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
     }};
     TFrame_FormulWindow& frame = Frame();
     TOpening opening{*this, frame, frame.Controller(), frame.Controller().CalcManager(), *Documents, Modify,
-                     filingMode(Joint, Deceased, SingleParent, Separately, Separation), {}, false, nullptr};
+                     filingMode(Joint, Deceased, SingleParent, Separately, Separation), Aside, {}, false, nullptr};
     TStringList linked;
     if (PayerData)
         linked.Assign(*PayerData);
@@ -581,7 +669,7 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
         if (before.ReadOnly)
             SetReadOnly(false);
     } else {
-        takeTypedIdentification(opening.Calcs, linked);
+        takeTypedIdentification(opening, linked);
         detachUnchosenAttachments(opening);
         closeUnchosenDocuments(opening);
     }

@@ -417,6 +417,78 @@ TEST_F(NewSetWindow, ModifyAddsAnAttachmentAndKeepsWhatWasTyped)
     EXPECT_EQ(tabs(), QStringList({u"PIT-37"_s, u"PIT/D"_s, u"PIT/O"_s, u"drugi PIT/O"_s, u"trzeci PIT/O"_s}));
 }
 
+// Two taxpayers' sets read into one window, each a PIT-37: a change of the set is that of
+// the return on show. The wizard is shown its taxpayer's forms alone, a PIT/O chosen goes to
+// that return, and the other taxpayer's forms stay as they are. Adding asks nothing; a change
+// that closes a document asks the save question first.
+TEST_F(NewSetWindow, AChangeOfTheSetIsThatOfTheReturnOnShow)
+{
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}}));
+    type(doc(u"PIT37_12"_s), u"1"_s, kNip);
+    type(doc(u"PIT37_12"_s), u"9"_s, u"Kowalski"_s);
+    type(doc(u"PITO_Z1"_s), u"42"_s, u"Obdarowany Jana"_s);
+    TStringList jan;
+    set().SaveAllToLines(jan);
+    ASSERT_TRUE(newSet({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}));
+    type(doc(u"PIT37_12"_s), u"1"_s, u"9876543210"_s);
+    type(doc(u"PIT37_12"_s), u"9"_s, u"Nowak"_s);
+    TStringList anna;
+    set().SaveAllToLines(anna);
+    set().ReloadSet(jan.ToStringList());
+    ASSERT_TRUE(set().LoadDataFile(QString(), true, &anna, false, true, true));
+    frame().DoChangeFormuls();
+    ASSERT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PIT37_12"_s}));
+    TFormulData* janReturn = set().GetDocument(0);
+    TFormulData* janPitO = set().GetDocument(1);
+    TFormulData* annaReturn = set().GetDocument(2);
+    ASSERT_EQ(text(annaReturn, u"9"_s), u"Nowak"_s);
+    type(annaReturn, u"10"_s, u"Anna"_s);
+    ASSERT_TRUE(set().IsSetChanged());
+
+    // On Jan's PIT/O the wizard sees Jan's forms.
+    accept = false;
+    ASSERT_TRUE(frame().ShowDocument(janPitO));
+    EXPECT_FALSE(modify({}));
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[1].Symbol, u"PITO_Z1"_s);
+
+    accept = true;
+    ASSERT_TRUE(frame().ShowDocument(annaReturn));
+    size_t mark = answers->asked().size();
+    ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}}, Flags{false, true}));
+    EXPECT_EQ(answers->asked().size(), mark);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].Symbol, u"PIT37_12"_s);
+    ASSERT_EQ(set().DocumentCount(), 4);
+    TFormulData* annaPitO = annaReturn->FindSubDataByAlias(u"PITO_Z1"_s, false);
+    ASSERT_NE(annaPitO, nullptr);
+    EXPECT_NE(annaPitO, janPitO);
+    ASSERT_EQ(annaPitO->MainDataCount(), 1);
+    EXPECT_EQ(text(annaPitO, u"1"_s), u"9876543210"_s);
+    EXPECT_EQ(text(annaReturn, u"10"_s), u"Anna"_s);
+    EXPECT_EQ(text(annaReturn, u"6"_s), u"001"_s);
+    // Jan's forms as they were: his PIT/O his alone, his filing mode his own.
+    ASSERT_EQ(janPitO->MainDataCount(), 1);
+    EXPECT_EQ(janPitO->GetMainData(0), janReturn);
+    EXPECT_EQ(text(janPitO, u"42"_s), u"Obdarowany Jana"_s);
+    EXPECT_EQ(text(janReturn, u"9"_s), u"Kowalski"_s);
+    EXPECT_EQ(text(janReturn, u"1005"_s), u"1"_s);
+    EXPECT_EQ(text(janReturn, u"6"_s), u"01"_s);
+
+    // Anna's PIT/O dropped: asked first; "Anuluj" keeps it, "Nie" lets it go and Jan's stays.
+    for (const Questions::Button answer : {Questions::Button::Cancel, Questions::Button::No}) {
+        mark = answers->asked().size();
+        answers->enqueue(answer);
+        EXPECT_EQ(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}, Flags{false, true}), answer == Questions::Button::No);
+        ASSERT_EQ(answers->asked().size(), mark + 1);
+        EXPECT_EQ(answers->asked().back().question.text, u"Czy zapisać zmienione dane w formularzach ?"_s);
+        EXPECT_EQ(set().DocumentCount(), answer == Questions::Button::No ? 3 : 4);
+    }
+    EXPECT_EQ(annaReturn->SubDataCount(), 0);
+    EXPECT_EQ(set().IndexOfDocument(janPitO), 1);
+    EXPECT_EQ(text(janPitO, u"42"_s), u"Obdarowany Jana"_s);
+}
+
 // PIT-36 in place of PIT-37: the return is replaced, its identification reaches the new
 // one through the linked values, and the PIT/O kept moves over with what was typed in it.
 TEST_F(NewSetWindow, ReplacingTheReturnCarriesTheIdentificationAndKeepsTheAttachments)
@@ -619,9 +691,13 @@ TEST_F(NewSetWindow, CancelledOrWithoutAWizardNothingChanges)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
     EXPECT_TRUE(set().IsSetChanged());
+    // A change that closes a document asks after the wizard; "Anuluj" stops it.
+    accept = true;
     answers->enqueue(Questions::Button::Cancel);
-    EXPECT_FALSE(modify({}));
-    EXPECT_EQ(runs, 2);   // "Anuluj" stops before the wizard
+    EXPECT_FALSE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}}}));
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s}));
+    EXPECT_TRUE(set().IsSetChanged());
 
     PITWindowServices().RunNewReturnWizard = {};
     const size_t mark = answers->asked().size();

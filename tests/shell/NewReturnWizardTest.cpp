@@ -154,20 +154,6 @@ TEST_F(NewReturnWizard, ANewRunStartsOnTheFirstTabAndRefusesUntilAReturnIsChosen
     EXPECT_FALSE(flags.Jointly || flags.Jointly6a || flags.SingleParent || flags.Separately || flags.Separation);
 }
 
-// On an 800x600 screen the window with its frame stays inside what the screen offers;
-// the pages scroll in what is left.
-TEST_F(NewReturnWizard, TheWindowAndItsFrameFitASmallScreen)
-{
-    run(false, [](Tform_New2007* w) {
-        const QRect screen(0, 0, 800, 600);
-        const QMargins frame(4, 23, 4, 4);
-        w->FitOnScreen(screen, frame);
-        EXPECT_TRUE(screen.contains(w->geometry().marginsAdded(frame)))
-            << w->geometry().width() << "x" << w->geometry().height();
-        EXPECT_TRUE(QTest::qWaitFor([w] { return w->ScrollBox->verticalScrollBar()->maximum() > 0; }));
-    });
-}
-
 TEST_F(NewReturnWizard, ModeLinksOpenTheirTabs)
 {
     struct Case {
@@ -506,4 +492,29 @@ TEST_F(NewReturnWizardPages, JointModifyRunWithTheDeceasedSpouse)
     EXPECT_TRUE(flags.Jointly && flags.Jointly6a);
     EXPECT_EQ(linkedLines(), (QStringList{u"PIT36_12 PIT36_12 []"_s, u"USPW USP1_2 [0]"_s, u"PITB_Z1 PITB_10 [0]"_s,
                                           u"PITB_Z2 PITB_10 [0]"_s, u"PITZ PITZ_2 [0]"_s}));
+}
+
+// On an 800x600 screen the window with its frame stays inside what the screen offers, and
+// no tab's content is wider than the window: nothing scrolls sideways.
+TEST_F(NewReturnWizardPages, OnASmallScreenTheWindowFitsAndNothingScrollsSideways)
+{
+    run(false, [](Tform_New2007* w) {
+        const QRect screen(0, 0, 800, 600);
+        const QMargins frame(1, 20, 1, 5);
+        w->FitOnScreen(screen, frame);
+        EXPECT_TRUE(screen.contains(w->geometry().marginsAdded(frame)))
+            << w->geometry().width() << "x" << w->geometry().height();
+        for (QWidget* tab : {w->Tab_home, w->Tab_Podatnik, w->Tab_Samotna, w->Tab_Malzonkowie_R, w->Tab_Malzonkowie_O}) {
+            w->PageControl1->setCurrentWidget(tab);
+            // Each layout level posts the request of the next.
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            std::vector<QScrollArea*> areas = {w->ScrollBox};
+            for (QScrollArea* inner : tab->findChildren<QScrollArea*>())
+                areas.push_back(inner);
+            for (QScrollArea* area : areas)
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
+                    << tab->objectName().toStdString() << ' ' << area->objectName().toStdString();
+        }
+    });
 }

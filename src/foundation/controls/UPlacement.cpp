@@ -357,10 +357,13 @@ const QScreen* screenOf(const QWidget& Form, const QRect& At)
 
 QMargins KnownWindowFrame(const QWidget& Form)
 {
-    if (const QWindow* own = Form.windowHandle(); own && own->isVisible())
+    const QWindow* own = Form.windowHandle();
+    if (own && own->isVisible() && !own->frameMargins().isNull())
         return own->frameMargins();
+    // Just shown, the window manager has not framed it yet: it will as it frames the others.
     for (const QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip && !w->frameMargins().isNull())
+        if (w != own && w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip
+            && !w->frameMargins().isNull())
             return w->frameMargins();
     return {};
 }
@@ -384,22 +387,29 @@ void FitFormOnScreen(QWidget& Form, const QMargins& Frame)
         Form.setGeometry(fitted);
 }
 
-void TFormPlacement::WatchFrame()
+namespace {
+void checkFrame(const QPointer<QWidget>& Form, const std::function<void(const QMargins&)>& Fit, int ChecksLeft)
 {
-    // The window manager frames and places a new window within moments; a window it never
-    // frames (none running, or a test's screen) is left as placed.
-    m_frameChecks = 20;
-    QTimer::singleShot(0, this, [this] { FrameCheck(); });
+    if (ChecksLeft <= 0 || !Form || !Form->isVisible() || !Form->windowHandle())
+        return;
+    if (const QMargins frame = Form->windowHandle()->frameMargins(); !frame.isNull())
+        Fit(frame);
+    if (ChecksLeft > 1)
+        QTimer::singleShot(50, Form, [Form, Fit, ChecksLeft] { checkFrame(Form, Fit, ChecksLeft - 1); });
+}
+}   // namespace
+
+void FitOnceFramed(QWidget& Form, std::function<void(const QMargins& Frame)> Fit)
+{
+    QTimer::singleShot(0, &Form, [Form = QPointer<QWidget>(&Form), Fit = std::move(Fit)] { checkFrame(Form, Fit, 20); });
 }
 
-void TFormPlacement::FrameCheck()
+void TFormPlacement::WatchFrame()
 {
-    if (m_frameChecks <= 0 || !m_form || !m_form->isVisible() || !m_form->windowHandle())
-        return;
-    if (const QMargins frame = m_form->windowHandle()->frameMargins(); !frame.isNull())
-        FitFormOnScreen(*m_form, frame);
-    if (--m_frameChecks > 0)
-        QTimer::singleShot(50, this, [this] { FrameCheck(); });
+    FitOnceFramed(*m_form, [form = m_form](const QMargins& Frame) {
+        if (form)
+            FitFormOnScreen(*form, Frame);
+    });
 }
 
 void TFormPlacement::SaveFormPlacement()

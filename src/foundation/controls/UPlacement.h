@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -95,12 +96,16 @@ TPlacementOptions TranslateJvOptions(TJvPlacementOptions Options);
 QRect FitInsideScreen(const QRect& Wanted, const QRect& Available, const QMargins& Frame = {});
 // The same for Form at Wanted, inside the available area of the screen it opens on.
 QRect FitInsideScreen(const QWidget& Form, const QRect& Wanted);
-// The frame the window manager puts around Form: its own once shown; before its first
-// showing, that of a window already up; none when no window is framed.
+// The frame the window manager puts around Form: its own once framed; before that, that of
+// a window already up; none when no window is framed.
 QMargins KnownWindowFrame(const QWidget& Form);
 // Form (a window shown) moved and shrunk so that it and Frame around it lie inside the
 // available area of its screen; a maximised or full-screen window is the window manager's.
 void FitFormOnScreen(QWidget& Form, const QMargins& Frame);
+// Calls Fit with the frame of Form, shown just now, at each check over the next second: the
+// window manager frames and places a new window within moments. A window it never frames
+// (none running, or a test's screen) is left as placed.
+void FitOnceFramed(QWidget& Form, std::function<void(const QMargins& Frame)> Fit);
 
 // Keeps a window's placement (state, position and size, active control) in a storage.
 // Made as a child of its window; restores on the window's first show and saves when it
@@ -151,7 +156,6 @@ private:
     // The first window of a session is placed before the window manager has framed any, and
     // the manager may place a window itself: once its frame is known, it is fitted with it.
     void WatchFrame();
-    void FrameCheck();
 
     QPointer<QWidget> m_form;
     QString m_iniFileName;
@@ -165,7 +169,6 @@ private:
     bool m_loading = false;
     bool m_restored = false;
     bool m_saved = false;
-    int m_frameChecks = 0;
 };
 
 // A placement that also keeps chosen properties: StoredProps lists "Control.Property"
