@@ -864,12 +864,13 @@ void TPITFormulCalc::Prepare(bool ResetErrors)
 
 void TPITFormulCalc::MakeFieldLinks()
 {
-    // Prepared, the links stand as its scan of the set left them.
-    if (!m_Prepared) {
-        RescanSet = true;
-        RunSetScan();
-        RescanSet = false;
-    }
+    // Made once before the first pass, which scans the set again; a return asked for
+    // each of its attachments is not scanned for each.
+    if (m_Prepared || links()->Count() != 0)
+        return;
+    RescanSet = true;
+    RunSetScan();
+    RescanSet = false;
     SetupFieldLinks();
 }
 
