@@ -455,6 +455,38 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
 }
 
 namespace {
+// The ties of each document read to its main documents, whichever way the set came and
+// whether or not it is computed.
+// - An attachment carries its return's taxpayer: the printout never shows two NIPs for
+//   one person. A copy given otherwise takes the return's and is named, as a line the
+//   reader could not take as given is.
+// - An attachment under a return whose form does not take it there is left out of the
+//   return's calculation: it is named, so that its figures never go out unsaid.
+void joinMains(TFormulCalcManager& Calcs, const QList<TFormulData*>& Loaded)
+{
+    for (TFormulData* d : Loaded) {
+        auto* calc = d->Unopened() ? nullptr : dynamic_cast<TPITFormulCalc*>(Calcs.CalcOfData(d));
+        if (!calc)
+            continue;
+        if (calc->IsReturnAttachment())
+            for (int i = 0; i < d->MainDataCount(); ++i)
+                if (const TFormulData* main = d->GetMainData(i); main && !TakesAttachment(*main, *d))
+                    NoteReadMessage(*d, u"Dokument %1 nie przyjmuje załącznika %2 pod aliasem \"%3\": jego dane nie "
+                                        u"wchodzą do obliczenia tego dokumentu."_s
+                                            .arg(InputDocumentName(*main), ReadablePart(d->FormSymbol()),
+                                                 ReadablePart(d->GetAlias())));
+        for (const TCustomFormulCalc::TFollowedLink& followed : calc->FollowMainLinks()) {
+            if (followed.Given.isEmpty())
+                continue;
+            const TFormulData* main = d->GetMainData(0);
+            NoteReadMessage(*d, u"Poz. %1 powtarza dane dokumentu głównego %2: podano \"%3\", a przepisano z niego "
+                                u"\"%4\"."_s
+                                    .arg(InputPositionName(*followed.Field), main ? InputDocumentName(*main) : QString(),
+                                         ReadablePart(followed.Given), ReadablePart(followed.Field->GetValueText())));
+        }
+    }
+}
+
 // The form the block at the front of Lines names: its symbol and its definition's file
 // name, both in capitals. A definition named by a path is looked up by its file name alone.
 std::pair<QString, QString> blockForm(const TStringList& Lines)
@@ -596,6 +628,7 @@ void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loa
         d->SetDataList(&m_DataList);
     LinkDocuments();
     BindCalcs(Loaded);
+    joinMains(*m_CalcManager, Loaded);
     if (Calc && OnLoadedBeforeCalc)
         OnLoadedBeforeCalc(Loaded);
     if (Calc) {

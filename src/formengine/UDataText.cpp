@@ -248,7 +248,7 @@ void noteUnread(TFormulData& Data, TReadState& State, const QString& Why)
         return;
     const QString text = UnreadLineText(State.Line, State.LineText ? *State.LineText : QString(), Why);
     State.Charge(LoadCost::FieldMessage + text.size() * qint64(sizeof(QChar)));
-    Data.Errors().Add(text, kUnknownFieldType, DataTextReadSource());
+    NoteReadMessage(Data, text);
 }
 
 // A line of a section of keys that has no key.
@@ -994,8 +994,8 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
         Data.SetVariable(GivenMainIDsVariable(), state.GivenMains);
         Data.SetVariable(GivenLinkedIDsVariable(), state.GivenLinked);
         if (state.Unread > kNamedLines)
-            Data.Errors().Add(u"Nie odczytano jeszcze %1 innych wierszy danych dokumentu."_s.arg(state.Unread - kNamedLines),
-                              kUnknownFieldType, DataTextReadSource());
+            NoteReadMessage(Data,
+                            u"Nie odczytano jeszcze %1 innych wierszy danych dokumentu."_s.arg(state.Unread - kNamedLines));
         return Used;
     };
     for (int i = 0; i < count; ++i) {
@@ -1065,6 +1065,11 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
 }
 
 QString DataTextReadSource() { return u"odczyt"_s; }
+
+void NoteReadMessage(TFormulData& Data, const QString& Text)
+{
+    Data.Errors().Add(Text, kUnknownFieldType, DataTextReadSource());
+}
 
 QString GivenIDVariable() { return u"GivenID"_s; }
 QString GivenMainIDsVariable() { return u"GivenMDID"_s; }

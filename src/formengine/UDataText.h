@@ -56,6 +56,8 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
 // text and why. What can still be kept of it is kept, so that it is written back.
 QString DataTextReadSource();
 QString UnreadLineText(int Line, const QString& Text, const QString& Why);
+// Adds Text to the document's messages from that source, as the reader's own.
+void NoteReadMessage(TFormulData& Data, const QString& Text);
 
 // The document's variables that hold what its last text gave in [PARAM], as given: the ID
 // (no valid variant when the text had no ID line; an empty one is an ID), and the values of

@@ -689,6 +689,35 @@ void TCustomFormulCalc::PullLinkedValue(TFormulField* Field)
         m_CalcManager->AddPropagated(Field);
 }
 
+QList<TCustomFormulCalc::TFollowedLink> TCustomFormulCalc::FollowMainLinks()
+{
+    QList<TFollowedLink> followed;
+    if (!m_FormulData || !m_CalcManager || m_FormulData->MainDataCount() == 0)
+        return followed;
+    for (int i = 0; i < m_FormulData->MainDataCount(); ++i)
+        if (TCustomFormulCalc* main = m_CalcManager->CalcOfData(m_FormulData->GetMainData(i)))
+            main->MakeFieldLinks();
+    MakeFieldLinks();
+    const std::shared_ptr<const TFieldLinkList> own = links();
+    if (own->Count() == 0)
+        return followed;
+    QList<TLinkPeer> mains;
+    for (TLinkPeer& peer : LinkPeers(false))
+        if (peer.Rank == TLinkRank::Main) {
+            // As stored: nothing of the main document is computed for it.
+            peer.FieldText = {};
+            mains << peer;
+        }
+    if (mains.isEmpty())
+        return followed;
+    for (TFormulField* f : m_FormulData->Fields()) {
+        QString given = f->GetValueText();
+        if (::PullLinkedValue(*own, *f, mains, nullptr))
+            followed.append({f, std::move(given)});
+    }
+    return followed;
+}
+
 void TCustomFormulCalc::GetLinkedValues(TStringList& List, bool IncludeEmpty)
 {
     if (!m_FormulData)
@@ -831,6 +860,25 @@ void TPITFormulCalc::Prepare(bool ResetErrors)
     RunSetScan();
     SetupFieldLinks();
     RescanSet = false;
+}
+
+void TPITFormulCalc::MakeFieldLinks()
+{
+    // Made once before the first pass, which scans the set again; a return asked for
+    // each of its attachments is not scanned for each.
+    if (m_Prepared || links()->Count() != 0)
+        return;
+    RescanSet = true;
+    RunSetScan();
+    RescanSet = false;
+    SetupFieldLinks();
+}
+
+bool TPITFormulCalc::IsReturnAttachment()
+{
+    constexpr std::uint8_t kFormKind = 28;
+    constexpr std::int64_t kReturnAttachment = 3;
+    return Descriptor(kFormKind, 0).AsNumber() == kReturnAttachment;
 }
 
 void TPITFormulCalc::RecalcAll(bool ResetErrors)

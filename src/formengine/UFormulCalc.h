@@ -131,6 +131,17 @@ public:
     void SetSkipLinkedValues(bool Value) { m_SkipLinkedValues = Value; }
     void GetLinkedValues(TStringList& List, bool IncludeEmpty);
     bool SetLinkedValues(const TStringList& List);
+    // The links as the calculation's first pass makes them; the base's need no set scan.
+    virtual void MakeFieldLinks() { SetupFieldLinks(); }
+    // A linked field and the text it held before it took its main document's.
+    struct TFollowedLink {
+        TFormulField* Field;
+        QString Given;
+    };
+    // Each linked field whose main document (the return an attachment is attached to)
+    // holds a value takes that value, as the calculation's pull of linked values gives it;
+    // a set just read follows its returns so before it is computed, or when it is not.
+    QList<TFollowedLink> FollowMainLinks();
 
     // Module hooks; the base answers empty, nullptr or false.
     virtual void GetCaption(QString& Caption);
@@ -273,6 +284,10 @@ public:
     void CalcField(TFormulField* Field, bool Force) override;
     void RecalcAll(bool ResetErrors) override;
     void Prepare(bool ResetErrors) override;
+    void MakeFieldLinks() override;
+    // The module says its form is an attachment of a tax return (PIT/O, PIT/ZG ...), not a
+    // registration form or a payment slip, which may stand beside any return.
+    bool IsReturnAttachment();
 
     void GetCaption(QString& Caption) override;
     TFormulFieldProc GetFieldProc(const QString& Symbol, const QString& SubSymbol) override;

@@ -319,3 +319,12 @@ bool HasAliases(const TFormulData* Document)
 {
     return Document && Document->Aliases() && Document->Aliases()->AliasCount() > 0;
 }
+
+bool TakesAttachment(const TFormulData& Main, const TFormulData& Attachment)
+{
+    if (!HasAliases(&Main))
+        return true;
+    const QString alias = Attachment.GetAlias();
+    return !alias.isEmpty()
+        && Main.Aliases()->GetAliasTarget(alias).compare(Attachment.FormSymbol(), Qt::CaseInsensitive) == 0;
+}

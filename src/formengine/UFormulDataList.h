@@ -101,3 +101,7 @@ QString TakenIDVariable();
 
 // Document has at least one alias name in its definition.
 bool HasAliases(const TFormulData* Document);
+
+// Main's definition takes Attachment where it stands: one of Main's aliases is Attachment's
+// alias and stands for Attachment's form. A main without aliases takes any.
+bool TakesAttachment(const TFormulData& Main, const TFormulData& Attachment);

@@ -269,6 +269,15 @@ QStringList without(QStringList Block, const QString& Start)
     return Block;
 }
 
+// A block of Form under the return of ID k01 by Alias, with Lines for its fields.
+QStringList attached(const QString& Form, const QString& Alias, const QStringList& Lines)
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Form,
+                       u"ProjectFileName="_s + Form + u".AFDef"_s, u"[PARAM]"_s, u"ID=k01_z"_s, u"MDID1=k01"_s,
+                       u"ALIAS="_s + Alias, u"[FormulData]"_s}
+        + Lines + QStringList{u"[ENDDATA]"_s};
+}
+
 // The blocks of a transfer text as the records of a saved set (-D=), the first saying
 // whose file it is.
 QString savedSet(const QTemporaryDir& Dir, const QStringList& Text)
@@ -359,6 +368,12 @@ TEST_P(BatchLedgerWays, EveryLineIsTakenAsGivenOrNamed)
         {"a parameter key with blanks", inserted(a, u"ID="_s, {u"NOTE =x"_s}), {line(u"NOTE =x"_s)}},
         {"a whole date where the year alone goes", with(a, u"5"_s, u"14-05-2007"_s),
          {line(u"5=14-05-2007"_s) + u" tak, jak go podano: Na tej pozycji podaje się sam rok, a podano datę 14-05-2007"_s}},
+        {"an attachment's copy of its return's NIP given otherwise", a + attached(u"PITO_15"_s, u"PITO_Z1"_s, {u"1=5260250995"_s}),
+         {u"W danych dokumentu PITO_15 (blok 2, ID k01_z): Poz. 1 powtarza dane dokumentu głównego PIT37_12 (blok 1, ID "
+          u"k01): podano \"5260250995\", a przepisano z niego \"1234563218\"."_s}},
+        {"an attachment its return's form does not take", a + attached(u"PITB_10"_s, u"PITB_Z1"_s, {}),
+         {u"W danych dokumentu PITB_10 (blok 2, ID k01_z): Dokument PIT37_12 (blok 1, ID k01) nie przyjmuje załącznika "
+          u"PITB_10 pod aliasem \"PITB_Z1\""_s}},
     };
     SCOPED_TRACE(saved ? "-D=" : "-DTX=");
     SCOPED_TRACE(calc ? "-CALC=" : "without -CALC=");
