@@ -41,12 +41,13 @@ QWidget* keyboardWindowNow(const QWidget* Hidden)
 
 // A key the window system queued for a window that has closed since (a list that closed up
 // on Enter, a tool window hidden as another became active) would be lost there: a fast
-// typist's next keys are meant for where the keyboard is now.
+// typist's next keys are meant for where the keyboard is now. Keys the program sends
+// itself go where it sends them.
 QObject* keyReceiver(QObject* Receiver, const QEvent* Event)
 {
     const QEvent::Type type = Event->type();
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-        || !Receiver || !Receiver->isWidgetType())
+        || !Event->spontaneous() || !Receiver || !Receiver->isWidgetType())
         return Receiver;
     const QWidget* window = static_cast<QWidget*>(Receiver)->window();
     if (window->isVisible())

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QList>
+#include <QPointer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "../QueuedEvents.h"
 #include "../returns/ReturnsSandbox.h"
@@ -49,7 +51,16 @@ void postBurst(const QList<TKey>& Keys)
     ASSERT_NE(target, nullptr);
     for (const TKey& k : Keys)
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-            QCoreApplication::postEvent(target, new QKeyEvent(type, k.Key, k.Modifiers, k.Text));
+            QMetaObject::invokeMethod(
+                qApp,
+                [to = QPointer<QWidget>(target), type, k] {
+                    ASSERT_FALSE(to.isNull());
+                    QKeyEvent key(type, k.Key, k.Modifiers, k.Text);
+                    // Delivered as the window system delivers its own keys.
+                    QSpontaneKeyEvent::setSpontaneous(&key);
+                    qApp->notify(to, &key);
+                },
+                Qt::QueuedConnection);
 }
 
 struct KeysTypedAhead : TDocumentWindowSandbox {
