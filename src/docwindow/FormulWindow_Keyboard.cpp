@@ -41,9 +41,10 @@ namespace {
 
 // A key pressed while the field box's list is down: a number is typed into the box, not
 // searched for in the list ("6" stays 6); the list shows the entry that fits. Enter
-// takes the typed number; Up and Down move in the list, whose entry becomes the text.
-// True when the key was used.
-bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& Choose)
+// takes the typed number, and so do Tab and Shift+Tab when a number other than Shown was
+// typed; otherwise they go on from the box as from the closed box. Up and Down move in the
+// list, whose entry becomes the text. True when the key was used.
+bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const QString& Shown, const std::function<void()>& Choose)
 {
     QLineEdit* edit = Box->lineEdit();
     if (!edit || (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -53,6 +54,18 @@ bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const std::function<void()>& C
     case Qt::Key_Enter:
         Box->hidePopup();
         Choose();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        Box->hidePopup();
+        if (Box->currentText() != Shown) {
+            Choose();
+        } else {
+            QWidget* at = QApplication::focusWidget();
+            QKeyEvent copy(Key->type(), Key->key(), Key->modifiers(), Key->text(), Key->isAutoRepeat(),
+                           ushort(Key->count()));
+            QCoreApplication::sendEvent(Box->isAncestorOf(at) ? at : Box, &copy);
+        }
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -167,7 +180,7 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()
-        && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), [this] {
+        && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), m_FieldBoxText, [this] {
                m_FieldBoxText = m_Fields->currentText();
                GoToChosenField();
            }))
@@ -192,6 +205,11 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
         m_FieldsTyping->hide();
     if (Event->type() == QEvent::FocusIn && Watched == m_Fields)
         l_FieldsEnter(static_cast<QFocusEvent*>(Event)->reason());
+    // Alt+O in the box that has the focus already brings no focus in, yet opens the list as
+    // well and lets the number typed replace the one shown.
+    if (Event->type() == QEvent::Shortcut && m_Fields->isAncestorOf(QApplication::focusWidget())
+        && qobject_cast<QLabel*>(Watched) && static_cast<QLabel*>(Watched)->buddy() == m_Fields)
+        l_FieldsEnter(Qt::ShortcutFocusReason);
     if ((Watched == m_IconPanel || Watched == m_IconWindow)
         && (Event->type() == QEvent::Resize || Event->type() == QEvent::Show))
         UpdateThumbnails();

@@ -187,15 +187,20 @@ void TFrame_FormulWindow::l_FieldsEnter(Qt::FocusReason Reason)
 {
     m_FieldBoxText = m_Fields->currentText();
     // Reached with the keyboard the choice is made there too: the list opens.
-    if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason)
+    if (Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason || Reason == Qt::ShortcutFocusReason) {
+        // What is typed from here on is the number the user means.
+        m_Fields->lineEdit()->setModified(false);
         QTimer::singleShot(0, m_Fields, [box = QPointer<QComboBox>(m_Fields)] {
             if (box && box->isAncestorOf(box->window()->focusWidget())) {
                 box->showPopup();
                 // The list takes the focus from the box's text, which forgets its selection:
-                // the number typed next must replace the position shown, not add to it.
-                box->lineEdit()->selectAll();
+                // the number typed next must replace the position shown, not add to it; but
+                // digits typed before the list opened are the start of that number.
+                if (!box->lineEdit()->isModified())
+                    box->lineEdit()->selectAll();
             }
         });
+    }
 }
 
 void TFrame_FormulWindow::l_FieldsChange()
