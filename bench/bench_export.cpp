@@ -1,6 +1,7 @@
 // The PDF and EMF exports of a whole set of returns, page by page: time, the file's size
 // and the process's peak memory while the export runs (the set itself already loaded).
 // The PDF once more from the window, after every tab of the set was shown in turn.
+// And what an edit in a set that large adds to the undo history: time and bytes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,8 +24,10 @@
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
 #include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
+#include "platform/Currency.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "printing/UExportEMF.h"
@@ -144,6 +147,30 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     delete form.data();
 }
 
+// Arg: how many returns. One amount of one return changed, then the undo step the window
+// takes after an edit: its time, and the undo history's bytes at the first step and after.
+void BM_UndoStepOfAnEdit(benchmark::State& State)
+{
+    TSet set(int(State.range(0)));
+    TFormulData* d = set.Documents.empty() ? nullptr : set.Documents[set.Documents.size() / 2];
+    TFormulField* f = d ? d->FindField(u"35"_s) : nullptr;
+    if (!f) {
+        State.SkipWithError("the set did not load");
+        return;
+    }
+    set.Controller->ClearUndo();
+    const double loaded = statusMB("VmRSS:");
+    const qsizetype first = set.Controller->UndoBytes();
+    long i = 0;
+    for (auto _ : State) {
+        f->SetAmount(Currency::parse(++i % 2 ? u"52340.00" : u"61875.40").value());
+        set.Controller->AddUndo(QString());
+    }
+    State.counters["set_MB"] = loaded;
+    State.counters["undo_first_MB"] = double(first) / (1024 * 1024);
+    State.counters["undo_MB"] = double(set.Controller->UndoBytes()) / (1024 * 1024);
+}
+
 void BM_ExportPDF(benchmark::State& State) { exportSet(State, 0); }
 void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 
@@ -152,6 +179,7 @@ void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportPDFAfterEveryTab)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_UndoStepOfAnEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv)
 {
