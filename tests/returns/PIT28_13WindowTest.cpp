@@ -47,12 +47,7 @@ struct Pit28Window : TDocumentWindowSandbox {
     void SetUp() override
     {
         TDocumentWindowSandbox::SetUp();
-        ASSERT_NO_FATAL_FAILURE(openWindow());
-        TStringList lines;
-        lines.AddStrings(kStart);
-        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
-        doc = frame().ActiveDocument();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(kStart, doc));
         ASSERT_EQ(doc->FormSymbol(), u"PIT28_13"_s);
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -11,9 +12,12 @@
 #include "../shell/WindowSteps.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
+#include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
+#include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
@@ -54,6 +58,16 @@ struct TDocumentWindowSandbox : TReturnsSandbox {
         delete form.data();
         form = new TForm_FormWindow;
         ASSERT_TRUE(ShowActive(form));
+    }
+    // A new window with the set of Lines read into it; Doc is the document on show.
+    void openWindowWith(const QStringList& Lines, TFormulData*& Doc)
+    {
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        TStringList lines;
+        lines.AddStrings(Lines);
+        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        Doc = frame().ActiveDocument();
+        ASSERT_NE(Doc, nullptr);
     }
     TFrame_FormulWindow& frame() { return form->Frame(); }
     TFormulEditManager* manager() { return frame().ActiveEditManager(); }

@@ -74,12 +74,7 @@ struct KeysTypedAhead : TDocumentWindowSandbox {
     // A new window with a new PIT-37 in it.
     void openReturn()
     {
-        ASSERT_NO_FATAL_FAILURE(openWindow());
-        TStringList lines;
-        lines.AddStrings(kStart);
-        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
-        doc = frame().ActiveDocument();
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(kStart, doc));
     }
     QComboBox* box() { return frame().FieldBox(); }
     // Alt+O, and the box's list it opens.
