@@ -701,13 +701,22 @@ QList<TCustomFormulCalc::TFollowedLink> TCustomFormulCalc::FollowMainLinks()
     const std::shared_ptr<const TFieldLinkList> own = links();
     if (own->Count() == 0)
         return followed;
+    // Only the document's own mains, taken as stored: nothing of them is computed for it,
+    // and a long chain of attachments is not walked for each of its links.
     QList<TLinkPeer> mains;
-    for (TLinkPeer& peer : LinkPeers(false))
-        if (peer.Rank == TLinkRank::Main) {
-            // As stored: nothing of the main document is computed for it.
-            peer.FieldText = {};
-            mains << peer;
-        }
+    QSet<const TFormulData*> taken;
+    for (int i = 0; i < m_FormulData->MainDataCount(); ++i) {
+        TFormulData* data = m_FormulData->GetMainData(i);
+        TCustomFormulCalc* main = data ? m_CalcManager->CalcOfData(data) : nullptr;
+        if (!main || !main->m_FormulData || main == this || taken.contains(data))
+            continue;
+        taken.insert(data);
+        TLinkPeer peer;
+        peer.Data = data;
+        peer.Links = main->links();
+        peer.Rank = TLinkRank::Main;
+        mains << peer;
+    }
     if (mains.isEmpty())
         return followed;
     for (TFormulField* f : m_FormulData->Fields()) {
