@@ -87,6 +87,43 @@ using namespace formulwindow;
 
 namespace {
 
+// The stack of document views, measured by the view on show alone. Every view of the
+// window is alike; asking each of thousands for its hints at every change of tab made
+// a walk through the tabs cost the square of their number.
+class TShownViewLayout : public QStackedLayout {
+public:
+    using QStackedLayout::QStackedLayout;
+
+    QSize sizeHint() const override
+    {
+        const QLayoutItem* shown = shownItem();
+        return shown ? shown->sizeHint() : QStackedLayout::sizeHint();
+    }
+    QSize minimumSize() const override
+    {
+        const QLayoutItem* shown = shownItem();
+        return shown ? shown->minimumSize() : QStackedLayout::minimumSize();
+    }
+    bool hasHeightForWidth() const override
+    {
+        const QLayoutItem* shown = shownItem();
+        return shown ? shown->hasHeightForWidth() : QStackedLayout::hasHeightForWidth();
+    }
+    int heightForWidth(int Width) const override
+    {
+        const QLayoutItem* shown = shownItem();
+        return shown ? (shown->hasHeightForWidth() ? shown->heightForWidth(Width) : 0)
+                     : QStackedLayout::heightForWidth(Width);
+    }
+
+private:
+    const QLayoutItem* shownItem() const
+    {
+        const int i = currentIndex();
+        return i >= 0 ? itemAt(i) : nullptr;
+    }
+};
+
 // The hidden pattern of the page numbers a view puts above its pages.
 void givePageNumbers(TFormulScrollBox* View, const QString& Name)
 {
@@ -373,7 +410,7 @@ void TFrame_FormulWindow::buildViewArea()
 
     m_WindowPanel = new QWidget(this);
     m_WindowPanel->setObjectName(u"WindowPanel"_s);
-    m_Views = new QStackedLayout(m_WindowPanel);
+    m_Views = new TShownViewLayout(m_WindowPanel);
     m_FormulWindow1 = new TFormulScrollBox(m_WindowPanel);
     m_FormulWindow1->setObjectName(u"FormulWindow1"_s);
     m_FormulWindow1->SetTopMarg(30);
