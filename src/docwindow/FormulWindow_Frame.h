@@ -471,6 +471,9 @@ private:
     QToolButton* m_AdjustW = nullptr;
     QToolButton* m_ColCountButton = nullptr;
     QToolButton* m_IconsButton = nullptr;
+    // The field buttons in the order of FieldButtons(): a search through the window would
+    // pass every view of a large set each time the commands are brought up to date.
+    std::vector<QPointer<QToolButton>> m_FieldButtonWidgets;
     QTimer* m_TimerMenuUpdate = nullptr;
     QTimer* m_FieldBalloonTimer = nullptr;
     QLabel* m_FieldBalloon = nullptr;

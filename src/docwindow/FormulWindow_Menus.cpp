@@ -320,8 +320,10 @@ void TFrame_FormulWindow::addViewButtons(QToolBar* Bar)
 
 void TFrame_FormulWindow::addFieldButtons(QToolBar* Bar)
 {
+    m_FieldButtonWidgets.clear();
     for (const TFieldButton& button : FieldButtons()) {
         auto* b = new QToolButton(Bar);
+        m_FieldButtonWidgets.emplace_back(b);
         b->setObjectName(CommandText(button.Name));
         b->setText(CommandText(button.Caption));
         b->setToolTip(CommandText(*button.Hint ? button.Hint : button.Caption));
@@ -517,8 +519,10 @@ void TFrame_FormulWindow::updateFieldButtons(const TCommandState& State)
     lock->setChecked(locked);
     lock->setText(locked ? u"Odblokuj obliczanie pola"_s : u"Zablokuj obliczanie pola"_s);
     const bool noted = State.Document && (!m_ActiveDocument->Note().isEmpty() || (field && !field->Note().isEmpty()));
-    for (const TFieldButton& button : FieldButtons()) {
+    for (std::size_t i = 0; const TFieldButton& button : FieldButtons()) {
         using enum TCommandId;
+        QToolButton* shown = i < m_FieldButtonWidgets.size() ? m_FieldButtonWidgets[i].data() : nullptr;
+        ++i;
         const TCommandInfo& info = CommandInfo(button.Command);
         const bool marked = button.Command == OpenAdder ? State.Adder && field && !field->AdderData().isEmpty()
                             : button.Command == SetNoCalc ? locked
@@ -527,7 +531,7 @@ void TFrame_FormulWindow::updateFieldButtons(const TCommandState& State)
         QAction* command = Command(button.Command);
         if (info.Flags & cfMenuImage)
             command->setIcon(image);
-        if (auto* b = findChild<QToolButton*>(CommandText(button.Name))) {
+        if (auto* b = shown ? shown : findChild<QToolButton*>(CommandText(button.Name))) {
             b->setEnabled(command->isEnabled());
             b->setIcon(image);
         }
