@@ -547,6 +547,13 @@ struct TCalcOrderStep {
     std::shared_ptr<TStringList> Queue;
 };
 
+// Fields a module made of its own on a document standing as From, at the end of its list.
+struct TMadeStep {
+    const TFieldListPrototype* From = nullptr;
+    QStringList Made;   // each made field as madeKey gives it, in list order
+    std::shared_ptr<const TFieldListPrototype> To;
+};
+
 struct TLinkStep {
     const TFieldListPrototype* From = nullptr;
     QList<int> FieldNos;
@@ -562,6 +569,7 @@ struct TPlanSteps {
     std::vector<TTabStep> Tabs;
     std::vector<TCalcOrderStep> CalcOrders;
     std::vector<TLinkStep> Links;
+    std::vector<TMadeStep> Made;
     // The element states of the first document that took the plan's fields, for the others.
     std::optional<TFormulData::TElementStates> ElementStates;
 };
@@ -767,6 +775,48 @@ void ApplyLinkedCopyTable(TFormulData* Data, std::span<const TRTabPodpol> Table)
     step.To = list.MakePrototype();
     list.SetStage(step.To.get());
     steps->Copies.push_back(std::move(step));
+}
+
+namespace {
+
+// What the list's indexes take of a field: two fields alike in it stand at the same
+// place of every index.
+QString madeKey(const TFormulField& Field)
+{
+    return QStringList{Field.Symbol(), Field.SubSymbol(), Field.GetNumberText(),
+                       QString::number(Field.PositionNumber()), QString::number(Field.SwitchNumber()),
+                       QString::number(Field.Kind()), QString::number(int(Field.Hidden())),
+                       QString::number(int(Field.MadeAhead()))}
+        .join(QChar(0x1f));
+}
+
+}   // namespace
+
+void MakeFieldsAsStage(TFormulData* Data, const std::function<void(TFormulData*)>& Make)
+{
+    if (!Data || !Make)
+        return;
+    const TFieldListPrototype* from = nullptr;
+    TPlanSteps* steps = stepsOf(Data, from);
+    TFormulFieldList& list = Data->Fields();
+    const int base = list.Count();
+    Make(Data);
+    if (!steps || list.Count() <= base || list.Stage())
+        return;
+    QStringList made;
+    made.reserve(list.Count() - base);
+    for (int i = base; i < list.Count(); ++i)
+        made << madeKey(*list[i]);
+    for (const TMadeStep& step : steps->Made)
+        if (step.From == from && step.Made == made && step.To->Count == list.Count()) {
+            list.SetStage(step.To.get());
+            return;
+        }
+    if (steps->Made.size() >= kKeptSteps)
+        return;
+    TMadeStep step{from, std::move(made), list.MakePrototype()};
+    list.SetStage(step.To.get());
+    steps->Made.push_back(std::move(step));
 }
 
 const TTabsQueue* StageTabsQueue(const TFormulData* Data, std::span<const std::uint16_t> FieldNos,

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -116,6 +117,12 @@ void ShareFieldDefinition(TFormulData* Data, TFormulField* Field);
 // number, number text and name). A document standing as a prototype another document
 // stood as when it took the same table gets the copies that one got, without a look-up.
 void ApplyLinkedCopyTable(TFormulData* Data, std::span<const TRTabPodpol> Table);
+
+// Make adds fields of a module's own to the end of the document's list. The first
+// document standing as a prototype keeps the list they make as a prototype of its own;
+// a document that makes the same fields from the same one stands as it after, so what
+// follows (the linked copies, the orders) is taken as for the definition's own fields.
+void MakeFieldsAsStage(TFormulData* Data, const std::function<void(TFormulData*)>& Make);
 
 // The entry order a document standing as the same prototype got from the same field
 // numbers; nullptr when there is none kept.

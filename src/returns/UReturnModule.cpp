@@ -261,7 +261,7 @@ TDescriptorAnswer ReturnDescriptor(const TReturnModuleDef& Def, std::uint8_t Cod
         });
     case 24:
         if (Calc && Def.MakePopupFields)
-            Def.MakePopupFields(Calc->FormulData());
+            MakeFieldsAsStage(Calc->FormulData(), Def.MakePopupFields);
         return runTable(Def.SubFields, Calc, [&Def](TPITFormulCalc* C) {
             if (const returns::TReturnTables* t = returns::ReturnTablesFor(Def.UnitName))
                 C->SetSubFieldTable(t->SubFields);

@@ -511,6 +511,57 @@ struct TTwoWindows {
 // Whatever the window changes in one document of a form changes that document as it
 // would one built alone, and no other document of the form: neither one in the same
 // window or in another, nor one made after.
+// Fields a module makes of its own before the sub-fields (a return's panel keeps its data
+// in two) leave each later document the one built by itself, and the later ones still
+// take the first one's setup: their lists stand as one prototype to the end.
+TEST(FieldBuilder, FieldsAModuleMakesOfItsOwnKeepTheSetupTaken)
+{
+    const auto make = [](TFormulData* Doc) {
+        for (const QString& symbol : {u"901"_s, u"902"_s})
+            if (!Doc->FindOrCreateValueField(symbol, QString(), false, fkText, 0)) {
+                TFormulField* made = Doc->FindOrCreateValueField(symbol, QString(), true, fkText, 0);
+                made->SetMadeAhead(true);
+                made->SetHidden(true);
+            }
+    };
+    const auto setUpMade = [&](TFormulData& Doc, TPITFormulCalc& Calc) {
+        MakeFieldsAsStage(&Doc, make);
+        setUp(Doc, Calc);
+    };
+    TFormulData own;
+    load(own, kCopiesForm);
+    TPITFormulCalc ownCalc(nullptr);
+    setUpMade(own, ownCalc);
+    const QStringList expected = describe(own, ownCalc);
+    ASSERT_EQ(own.Fields().Count(), 11);
+
+    TStringList lines;
+    lines.SetText(kCopiesForm);
+    const TFormDefinitionPtr definition = ParseFormDefinition(&lines, 1);
+    std::unique_ptr<TFormulData> docs[3];
+    std::unique_ptr<TPITFormulCalc> calcs[3];
+    for (int i = 0; i < 3; ++i) {
+        docs[i] = std::make_unique<TFormulData>();
+        calcs[i] = std::make_unique<TPITFormulCalc>(nullptr);
+        docs[i]->LoadDefinition(definition);
+        setUpMade(*docs[i], *calcs[i]);
+        EXPECT_EQ(describe(*docs[i], *calcs[i]), expected) << i;
+        EXPECT_NE(docs[i]->Fields().Stage(), nullptr) << i;
+        EXPECT_EQ(docs[i]->Fields().Stage(), docs[0]->Fields().Stage()) << i;
+    }
+
+    // A document that makes other fields of its own stands as a prototype of its own.
+    TFormulData other;
+    other.LoadDefinition(definition);
+    TPITFormulCalc otherCalc(nullptr);
+    MakeFieldsAsStage(&other, [](TFormulData* Doc) { Doc->FindOrCreateValueField(u"903"_s, QString(), true, fkText, 0); });
+    setUp(other, otherCalc);
+    EXPECT_NE(other.Fields().Stage(), docs[0]->Fields().Stage());
+    EXPECT_NE(other.FindField(u"903"_s), nullptr);
+    EXPECT_EQ(other.FindField(u"901"_s), nullptr);
+    EXPECT_EQ(docs[1]->FindField(u"903"_s), nullptr);
+}
+
 TEST(FieldBuilder, AChangeToOneDocumentLeavesEveryOtherDocumentOfItsFormAsItWas)
 {
     using TChange = std::function<void(TFormulData&, TPITFormulCalc&)>;
