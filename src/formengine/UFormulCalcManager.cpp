@@ -115,6 +115,8 @@ void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
 {
     if (!Calc)
         return;
+    // A document the search passed over as without an object has one now.
+    m_AliasCache.clear();
     TFormulData* data = Calc->FormulData();
     QString alias;
     if (data) {
@@ -147,16 +149,10 @@ void TFormulCalcManager::UnregisterCalc(TCustomFormulCalc* Calc)
 {
     if (!Calc)
         return;
-    const int i = indexOfCalc(Calc);
-    if (i >= 0)
-        m_Calcs.removeAt(i);
+    // Everything kept of it goes now: its destroyed signal will not come to us any more,
+    // and another object may later stand at its address.
     disconnect(m_CalcWatches.take(Calc));
-    for (int j = 0; j < m_DataCalcs.size(); ++j)
-        if (m_DataCalcs[j].Calc == Calc) {
-            disconnect(m_DataWatches.take(m_DataCalcs[j].Data));
-            m_DataCalcs.removeAt(j);
-            break;
-        }
+    forgetCalc(Calc);
 }
 
 void TFormulCalcManager::RekeyCalc(TCustomFormulCalc* Calc)
@@ -164,6 +160,7 @@ void TFormulCalcManager::RekeyCalc(TCustomFormulCalc* Calc)
     const int i = indexOfCalc(Calc);
     if (i < 0)
         return;
+    m_AliasCache.clear();
     m_Calcs.removeAt(i);
     const QString alias = Calc->AliasSymbol();
     m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
@@ -285,6 +282,8 @@ void TFormulCalcManager::AddPropagated(TFormulField* Field)
 bool TFormulCalcManager::FindCachedAlias(const TCustomFormulCalc* Asker, const QString& Alias,
                                          TCustomFormulCalc*& Calc) const
 {
+    if (m_AliasCacheStamp != TFormulData::RelationStamp())
+        return false;
     const auto it = m_AliasCache.constFind(qMakePair(Asker, Alias.toUpper()));
     if (it == m_AliasCache.cend())
         return false;
@@ -294,6 +293,11 @@ bool TFormulCalcManager::FindCachedAlias(const TCustomFormulCalc* Asker, const Q
 
 void TFormulCalcManager::CacheAlias(const TCustomFormulCalc* Asker, const QString& Alias, TCustomFormulCalc* Calc)
 {
+    // An answer found before a document of the set was joined or let go is no answer after.
+    if (const std::uint64_t stamp = TFormulData::RelationStamp(); stamp != m_AliasCacheStamp) {
+        m_AliasCache.clear();
+        m_AliasCacheStamp = stamp;
+    }
     m_AliasCache.insert(qMakePair(Asker, Alias.toUpper()), Calc);
 }
 

@@ -170,5 +170,6 @@ private:
     TPITFormulCalc* m_ActiveCalc = nullptr;
     int m_Nesting = 0;
     QHash<QPair<const TCustomFormulCalc*, QString>, TCustomFormulCalc*> m_AliasCache;   // alias upper-cased
+    std::uint64_t m_AliasCacheStamp = 0;   // the relations the answers were found in
     std::unique_ptr<TFieldLinkFiling> m_LinkFiling;
 };

@@ -1,5 +1,7 @@
 #include "formengine/UFormulData.h"
 
+#include <atomic>
+
 #include <QScopeGuard>
 #include <QSet>
 
@@ -42,6 +44,10 @@ private:
     bool& m_flag;
 };
 
+std::atomic<std::uint64_t> g_RelationStamp{0};
+
+void relationsChanged() { g_RelationStamp.fetch_add(1, std::memory_order_relaxed); }
+
 // Removes Document from List; true when it was there.
 template <class TList> bool deleteData(std::unique_ptr<TList>& List, const TFormulData* Document)
 {
@@ -50,6 +56,7 @@ template <class TList> bool deleteData(std::unique_ptr<TList>& List, const TForm
     const int i = List->IndexOfData(Document);
     if (i < 0)
         return false;
+    relationsChanged();
     List->Delete(i);
     if (List->Count() == 0)
         List.reset();
@@ -117,6 +124,7 @@ TFormulData::TFormulData(QObject* Owner)
 
 TFormulData::~TFormulData()
 {
+    relationsChanged();
     m_Destroying = true;
     if (m_MemFileNames)
         for (int i = 0; i < m_MemFileNames->Count(); ++i)
@@ -181,6 +189,7 @@ void TFormulData::SetAlias(const QString& Value)
 {
     if (Value == m_Alias)
         return;
+    relationsChanged();
     // Both keyed lists hold this document under its alias: file it anew in each.
     QList<TFormulData*> mains, linked;
     for (int i = 0; i < MainDataCount(); ++i)
@@ -845,6 +854,8 @@ void TFormulData::ClearVariables() { m_Variables->Clear(); }
 
 // --- Main and sub-documents -------------------------------------------------------------
 
+std::uint64_t TFormulData::RelationStamp() { return g_RelationStamp.load(std::memory_order_relaxed); }
+
 void TFormulData::AddMainData(TFormulData* Main)
 {
     // A document attached to itself would make every walk of the set endless.
@@ -852,8 +863,10 @@ void TFormulData::AddMainData(TFormulData* Main)
         return;
     if (!m_MainDatas)
         m_MainDatas = std::make_unique<TMainDatas>();
-    if (m_MainDatas->IndexOfData(Main) < 0)
+    if (m_MainDatas->IndexOfData(Main) < 0) {
+        relationsChanged();
         m_MainDatas->AddData(Main);
+    }
     Main->AddSubData(this);
 }
 
@@ -861,6 +874,7 @@ void TFormulData::AddSubData(TFormulData* Sub)
 {
     if (!Sub || Sub == this || IndexOfSubData(Sub) >= 0)
         return;
+    relationsChanged();
     if (!m_SubDatas)
         m_SubDatas = std::make_unique<TSubDatas>();
     m_SubDatas->AddObject(Sub->GetAlias(), Sub);
@@ -1019,6 +1033,7 @@ void TFormulData::AddLinkedData(TFormulData* Other)
     if (m_LinkGuard || !Other || Other == this || IndexOfLinkedData(Other) >= 0)
         return;
     const TReentryGuard guard(m_LinkGuard);
+    relationsChanged();
     Other->AddLinkedData(this);
     if (!m_LinkedDatas)
         m_LinkedDatas = std::make_unique<TLinkedDatas>();
@@ -1041,6 +1056,7 @@ void TFormulData::ChainLinkedDatas()
         group.AddOnce(D);
         return false;
     });
+    relationsChanged();
     for (int i = 0; i < group.Count(); ++i)
         group.GetData(i)->m_LinkedDatas.reset();
     for (int i = 0; i + 1 < group.Count(); ++i)

@@ -375,6 +375,9 @@ public:
 
     // --- Documents of the set --------------------------------------------------------
 
+    // Changes whenever any document gains or loses a main, sub or linked document, takes
+    // another alias or goes: what was found by walking the relations holds until then.
+    static std::uint64_t RelationStamp();
     void AddMainData(TFormulData* Main);
     void AddSubData(TFormulData* Sub);
     // Both sides forget the link; an empty list goes.

@@ -208,6 +208,46 @@ TEST_F(Window, ObjectOfAFreedDocumentStaysWithItsOwner)
     EXPECT_TRUE(calc.isNull());
 }
 
+// Outside a cycle (a batch run that computes nothing) the answers of the alias search are
+// kept too: they must follow the set as it is joined, and go with the object that asked or
+// was found, or a later set's object standing where it stood takes them as its own.
+TEST_F(Window, AnAnswerOfTheAliasSearchHoldsOnlyForTheSetItWasFoundIn)
+{
+    TFormulData* pit = makeDoc(&window, u"C3_PIT"_s);
+    TFormulData* att = makeDoc(&window, u"C3_ATT"_s);
+    TCustomFormulCalc* pitCalc = open(pit);
+    auto* attCalc = static_cast<TPITFormulCalc*>(open(att));
+
+    EXPECT_EQ(attCalc->FindCalcByAlias(u"C3_PIT"_s), nullptr) << "not joined yet";
+    att->AddMainData(pit);
+    EXPECT_EQ(attCalc->FindCalcByAlias(u"C3_PIT"_s), pitCalc) << "joined since";
+    att->UnlinkMainData(pit);
+    EXPECT_EQ(attCalc->FindCalcByAlias(u"C3_PIT"_s), nullptr) << "let go since";
+
+    TFormulData* late = makeDoc(&window, u"C3_ZAL_A"_s);
+    late->AddMainData(att);
+    EXPECT_EQ(attCalc->FindCalcByAlias(u"C3_ZAL_A"_s), nullptr) << "its document has no object yet";
+    TCustomFormulCalc* lateCalc = open(late);
+    EXPECT_EQ(attCalc->FindCalcByAlias(u"C3_ZAL_A"_s), lateCalc) << "it has one now";
+
+    // Every answer kept for the object or naming it goes with it, though it leaves the
+    // manager itself, before its destroyed signal.
+    att->AddMainData(pit);
+    ASSERT_EQ(attCalc->FindCalcByAlias(u"C3_PIT"_s), pitCalc);
+    ASSERT_EQ(attCalc->FindCalcByAlias(u"C3_ZAL_A"_s), lateCalc);
+    const TCustomFormulCalc* goneLate = lateCalc;
+    delete lateCalc;
+    TCustomFormulCalc* cached = nullptr;
+    EXPECT_FALSE(manager->FindCachedAlias(attCalc, u"C3_ZAL_A"_s, cached) && cached == goneLate);
+    manager->SetActiveCalc(attCalc);
+    manager->SetPassDone(TCalcPass::EntryCheck, attCalc);
+    const TCustomFormulCalc* gone = attCalc;
+    delete attCalc;
+    EXPECT_FALSE(manager->FindCachedAlias(gone, u"C3_PIT"_s, cached));
+    EXPECT_FALSE(manager->IsPassDone(TCalcPass::EntryCheck, gone));
+    EXPECT_EQ(manager->ActiveCalc(), nullptr);
+}
+
 TEST_F(Window, CycleResetsObjectsAndEmptiesItsLists)
 {
     TFormulData* doc = makeDoc(&window, u"C3_COUNTING"_s);

@@ -17,6 +17,7 @@
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 #include "returns/UReturnModule.h"
+#include "BatchInProcess.h"
 #include "BatchRun.h"
 #include "returns/UAttachmentModule.h"
 #include "docwindow/UMainFormFormul.h"
@@ -77,33 +78,7 @@ QStringList severalReturns()
     return input;
 }
 
-// Settings, definitions and the program's steps as a batch run has them, in this process.
-struct BatchSetBySet : ::testing::Test {
-    QTemporaryDir dir;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        RegisterReturnModules();
-        RegisterAttachmentModules();
-        SettingsStore::setRootFolder(dir.filePath(u"settings"_s));
-        FreeApliParams();
-        const QString defs = dir.filePath(u"defs"_s);
-        ASSERT_TRUE(QDir().mkpath(defs));
-        ApliParams()->SetSectionStore(u"Folders"_s, 1);
-        ApliParams()->WriteSectionValue(u"Folders"_s, u"DefinitionsDir_def"_s, defs);
-        SetDefinitionsDir(QString());
-    }
-    void TearDown() override
-    {
-        SetParamList({});
-        SetDefinitionsDir(QString());
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
-};
+using BatchSetBySet = BatchInProcess;
 
 // The set-by-set batch run writes, byte for byte, what reading and writing the whole
 // input at once gives; returns with attachments, links and an attachment placed
