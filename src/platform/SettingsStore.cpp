@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include "platform/FileRead.h"
 #include "platform/PrivateFile.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
@@ -17,7 +19,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +157,15 @@ QString asideName(const QString& file)
 }
 
 namespace {
+// How a file was read, when it was not read whole.
+struct ReadOutcome {
+    bool link = false;        // the name is a symbolic link
+    bool tooLarge = false;    // past the sane size: not read at all
+    QString notAFile;         // why a name that is no regular file was not read
+    QString fault;            // why the file could not be read at all
+    std::optional<QByteArray> bytes;   // what the file held, when it could be read
+};
+
 // The keys and values of one file's content.
 struct Tree {
     std::vector<Section> sections;
@@ -289,25 +303,44 @@ struct Tree {
     }
 
     // Reads what can be read: a line that is not valid UTF-8 is skipped (under a key line
-    // that is not, the whole key). False when the file was not read whole; a missing file
-    // reads whole and empty. A name that is no regular file is not read: NotAFile gets why.
-    // A file past the sane size is not read at all: TooLarge says so.
-    bool read(const QString& file, QString* notAFile, bool* tooLarge)
+    // that is not, the whole key), and so is any line that is no key, value, comment or empty
+    // line, or a value under no key. False when the file was not read whole; a missing file
+    // reads whole and empty. How the reading went is in Outcome.
+    bool read(const QString& file, ReadOutcome& outcome)
     {
-        *tooLarge = false;
+        outcome = ReadOutcome();
         sections.clear();
         forgetIndex();
-        if (file.isEmpty() || (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink()))
+        if (file.isEmpty())
             return true;
-        const std::optional<QByteArray> content = ReadRegularFile(file, notAFile, kSaneFileBytes + 1);
-        if (content && content->size() > kSaneFileBytes) {
-            *tooLarge = true;
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+            return true;
+        outcome.link = S_ISLNK(st.st_mode);
+        FileReadResult result = ReadNamedFile(file, kSaneFileBytes + 1, PastLimit::Cut);
+        if (result.fault == ReadFault::NotAFile) {
+            outcome.notAFile = NotAFileReason(file);
+            if (outcome.notAFile.isEmpty())
+                outcome.notAFile = result.faultText(file);
             return false;
         }
-        bool whole = content.has_value();
-        const QByteArray bytes = content.value_or(QByteArray());
+        if (!result.bytes) {
+            outcome.fault = result.faultText(file);
+            return false;
+        }
+        if (result.bytes->size() > kSaneFileBytes) {
+            outcome.tooLarge = true;
+            return false;
+        }
+        outcome.bytes = std::move(result.bytes);
+        const QByteArray& bytes = *outcome.bytes;
+        bool whole = true;
         Section* current = nullptr;
-        for (const QByteArray& raw : bytes.split('\n')) {
+        bool first = true;
+        for (QByteArray raw : bytes.split('\n')) {
+            // A mark of UTF-8 before the first line is no part of it.
+            if (std::exchange(first, false) && raw.startsWith("\xEF\xBB\xBF"))
+                raw.remove(0, 3);
             QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
             const QString text = decoder(raw);
             if (decoder.hasError()) {
@@ -324,11 +357,14 @@ struct Tree {
             if (line.startsWith(u'[') && line.endsWith(u']')) {
                 const QString path = normalizedKey(unescaped(line.mid(1, line.size() - 2)));
                 current = path.isEmpty() ? nullptr : &obtain(path);
+                whole = whole && current;
                 continue;
             }
             const qsizetype eq = line.indexOf(u'=');
             if (current && eq >= 0)
                 set(*current, unescaped(line.left(eq)), unescaped(line.mid(eq + 1)));
+            else
+                whole = false;
         }
         dirty = false;
         return whole;
@@ -382,6 +418,9 @@ struct SettingsStore::Content : Tree {
     mutable QMutex mutex;
     std::vector<Section> base;   // as the file held it when last read or written here
     bool blocked = false;   // not read whole and still in place: never written
+    // What the file a link names held when it was copied aside: found there again before the
+    // next save, it is written over, not copied aside once more.
+    QByteArray keptThroughLink;
     QString damage;         // what the user is told about a file not read whole
 
     explicit Content(QString path) : file(std::move(path)) { load(); }
@@ -393,14 +432,13 @@ struct SettingsStore::Content : Tree {
     // was skipped; when that fails the file is never written.
     void load()
     {
-        QString notAFile;
-        bool tooLarge = false;
-        const bool whole = read(file, &notAFile, &tooLarge);
+        ReadOutcome outcome;
+        const bool whole = read(file, outcome);
         base = sections;
-        if (!notAFile.isEmpty())
-            refuse(notAFile);
+        if (!outcome.notAFile.isEmpty())
+            refuse(outcome.notAFile);
         else if (!whole)
-            putAside(tooLarge);
+            putAside(outcome, sections.empty());
     }
 
     // Neither read nor written, nor put aside: the writer would not replace it either.
@@ -411,30 +449,48 @@ struct SettingsStore::Content : Tree {
                      .arg(QDir::toNativeSeparators(file), notAFile);
     }
 
-    void putAside(bool tooLarge)
+    // A file is renamed; a link stays, and what the file it names held is copied aside: renamed,
+    // the link would take the new settings' name with it to where they are kept aside.
+    void putAside(const ReadOutcome& outcome, bool nothingRead)
     {
+        const QString name = QDir::toNativeSeparators(file);
+        QString text;
+        if (outcome.tooLarge)
+            text = QStringLiteral("Plik ustawień programu %1 ma ponad %2 MB, znacznie więcej niż ustawienia programu, "
+                                  "i nie został wczytany.")
+                       .arg(name)
+                       .arg(kSaneFileBytes >> 20);
+        else if (!outcome.fault.isEmpty())
+            text = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać. %2 Nie wczytano z niego nic.")
+                       .arg(name, outcome.fault);
+        else
+            text = QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. %2")
+                       .arg(name, nothingRead ? QStringLiteral("Nie wczytano z niego nic.")
+                                              : QStringLiteral("Wczytano z niego to, co było czytelne."));
         const QString aside = asideName(file);
-        const QString largeText =
-            QStringLiteral("Plik ustawień programu %1 ma ponad %2 MB, znacznie więcej niż ustawienia programu, "
-                           "i nie został wczytany.")
-                .arg(QDir::toNativeSeparators(file))
-                .arg(kSaneFileBytes >> 20);
-        if (QFile::rename(file, aside)) {
-            // What was read goes back under the file's own name at the next save.
-            dirty = true;
-            base.clear();
-            damage = tooLarge ? largeText + QStringLiteral(" Odłożono go bez zmian jako %1.").arg(QDir::toNativeSeparators(aside))
-                              : QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości. Wczytano z niego "
-                                               "to, co było czytelne, a sam plik odłożono bez zmian jako %2.")
-                                    .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
+        const QString asideShown = QDir::toNativeSeparators(aside);
+        if (!outcome.link && QFile::rename(file, aside)) {
+            text += (outcome.tooLarge ? QStringLiteral(" Odłożono go bez zmian jako %1.")
+                                      : QStringLiteral(" Sam plik odłożono bez zmian jako %1."))
+                        .arg(asideShown);
+        } else if (outcome.link && outcome.bytes && SavePrivateFile(aside, *outcome.bytes)) {
+            keptThroughLink = QCryptographicHash::hash(*outcome.bytes, QCryptographicHash::Sha256);
+            text += QStringLiteral(" Jego treść zachowano bez zmian jako %1, a dowiązanie symboliczne %2 zostaje na "
+                                   "swoim miejscu.")
+                        .arg(asideShown, name);
         } else {
             blocked = true;
-            damage = tooLarge ? largeText + QStringLiteral(" Nie dał się też odłożyć na bok, więc ustawienia nie zostaną "
-                                                           "w nim zapisane, by nie stracić jego treści.")
-                              : QStringLiteral("Plik ustawień programu %1 nie dał się odczytać w całości ani odłożyć na bok. "
-                                               "Ustawienia nie zostaną w nim zapisane, by nie stracić jego treści.")
-                                    .arg(QDir::toNativeSeparators(file));
+            damage = text
+                + (outcome.link ? QStringLiteral(" Dowiązanie symboliczne zostaje bez zmian, a ustawienia nie zostaną "
+                                                 "w nim zapisane.")
+                                : QStringLiteral(" Nie dał się też odłożyć na bok, więc ustawienia nie zostaną w nim "
+                                                 "zapisane, by nie stracić jego treści."));
+            return;
         }
+        // What was read goes back under the file's own name at the next save.
+        dirty = true;
+        base.clear();
+        damage = text;
     }
 
     bool save()
@@ -449,19 +505,22 @@ struct SettingsStore::Content : Tree {
             return failed(QString());
         // Read again just before writing: another copy may have saved since.
         Tree theirs;
-        QString notAFile;
-        bool tooLarge = false;
-        if (!theirs.read(file, &notAFile, &tooLarge)) {
-            if (!notAFile.isEmpty()) {
-                refuse(notAFile);
+        ReadOutcome outcome;
+        if (!theirs.read(file, outcome)) {
+            if (!outcome.notAFile.isEmpty()) {
+                refuse(outcome.notAFile);
                 tellUser(damage);
                 return false;
             }
             // Made unreadable since it was read here: kept aside, and what this copy holds is written.
-            putAside(tooLarge);
-            tellUser(damage);
-            if (blocked)
-                return false;
+            const bool keptAlready = outcome.link && outcome.bytes && !keptThroughLink.isEmpty()
+                && QCryptographicHash::hash(*outcome.bytes, QCryptographicHash::Sha256) == keptThroughLink;
+            if (!keptAlready) {
+                putAside(outcome, theirs.sections.empty());
+                tellUser(damage);
+                if (blocked)
+                    return false;
+            }
             theirs.sections.clear();
         }
         Tree result = merged(Tree{base, false}, *this, std::move(theirs));
@@ -477,6 +536,7 @@ struct SettingsStore::Content : Tree {
         forgetIndex();
         base = sections;
         dirty = false;
+        keptThroughLink.clear();
         QMutexLocker lockRegistry(&registry().mutex);
         registry().failedSaves.erase(file);
         return true;

@@ -21,11 +21,14 @@
 // File form (UTF-8, "\n"): one "[key path]" line per key in the order the keys were made,
 // then its "name=value" lines in the order they were made, then an empty line. "%" and
 // control characters are written as %XX; in names also "=" and a leading "[" or ";".
-// A missing file reads as an empty store; lines that are not sections or values are
-// skipped. A file that cannot be read whole (unreadable, or lines that are not valid
-// UTF-8) gives what can be read; it is renamed to "settings.unreadable.ini" (or
-// "-2", "-3"...) beside it, so the next flush writes a new file and loses nothing, and the
-// user is told once the event loop runs. When it cannot be renamed it is never written.
+// A missing file reads as an empty store. A file that cannot be read whole (unreadable,
+// lines that are not valid UTF-8, lines that are no key, value under a key, comment or empty
+// line) gives what can be read; it is renamed to "settings.unreadable.ini" (or "-2",
+// "-3"...) beside it, so the next flush writes a new file and loses nothing, and the user is
+// told once the event loop runs what was read of it ("nothing" where nothing was). When it
+// cannot be renamed it is never written. A symbolic link is never renamed: what the file it
+// names holds is copied aside under that name and the link stays; one through which nothing
+// can be read (a loop, a file the user may not read) is neither renamed nor written.
 // A file past 1 MiB, far more than the program writes, is not read at all and is set aside
 // the same way.
 // A name that is no regular file (a folder, a FIFO, a socket, a device) is neither read,

@@ -161,13 +161,160 @@ TEST_F(SettingsStoreTest, MissingFileReadsAsEmptyAndStrayLinesAreSkipped)
 {
     EXPECT_TRUE(SettingsStore(SettingsStore::Scope::User).subkeys({}).isEmpty());
 
-    // Readable lines survive stray ones.
-    writeFile(SettingsStore::Scope::User,
-              "\xEF\xBB\xBFwolny=0\r\n[A\\B]\r\nbez znaku\r\n; uwaga\r\nx=1\r\n[]\r\ny=2\r\n[\r\n[A\\B]\r\nz=%zz%4\r\n");
+    // Readable lines survive stray ones; the file, not read whole, is kept aside.
+    const QByteArray stray =
+        "\xEF\xBB\xBFwolny=0\r\n[A\\B]\r\nbez znaku\r\n; uwaga\r\nx=1\r\n[]\r\ny=2\r\n[\r\n[A\\B]\r\nz=%zz%4\r\n";
+    writeFile(SettingsStore::Scope::User, stray);
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
     SettingsStore store(SettingsStore::Scope::User);
     EXPECT_EQ(store.subkeys({}), QStringList{QStringLiteral("A")});
     EXPECT_EQ(store.valueNames(QStringLiteral("A\\B")), (QStringList{QStringLiteral("x"), QStringLiteral("z")}));
     EXPECT_EQ(store.readValue(QStringLiteral("A\\B"), QStringLiteral("z")), QStringLiteral("%zz%4"));
+    QFile kept(asideFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), stray);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(QStringLiteral("Wczytano z niego to, co było czytelne")));
+
+    // What the program writes, with comments and empty lines, reads whole: nothing is kept
+    // aside or told.
+    EXPECT_TRUE(store.flush());
+    writeFile(SettingsStore::Scope::Local, "; uwaga\n\n" + fileBytes(SettingsStore::Scope::User) + "\r\n");
+    EXPECT_EQ(SettingsStore(SettingsStore::Scope::Local).readValue(QStringLiteral("A\\B"), QStringLiteral("x")),
+              QStringLiteral("1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers->asked().size(), 1u);
+    EXPECT_EQ(QDir(SettingsStore::folder(SettingsStore::Scope::Local)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("settings.ini")});
+}
+
+// Whatever shape a file takes that is not read whole (one long line of garbage, binary
+// bytes, values under no key), it is kept aside as it was and the user is told what was read
+// of it, "nothing" where nothing was; the next save writes a new file.
+TEST_F(SettingsStoreTest, AnyFileNotReadWholeIsKeptAsideAndToldWhatWasRead)
+{
+    QByteArray garbage(900 * 1024, 'x');
+    for (qsizetype i = 0; i < garbage.size(); i += 7)
+        garbage[i] = char('!' + i % 90);
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char(i * 37 % 128);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool somethingRead;
+    } cases[] = {
+        {"one long line", garbage, false},
+        {"binary", binary, false},
+        {"values under no key", "x=1\ny=2\n", false},
+        {"a stray line among keys", "[A]\nx=1\nto nie jest ustawienie\n", true},
+    };
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
+    const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(asideFile());
+        writeFile(SettingsStore::Scope::User, c.bytes);
+        const size_t before = answers->asked().size();
+        {
+            SettingsStore store(SettingsStore::Scope::User);
+            EXPECT_EQ(store.keyExists(QStringLiteral("A")), c.somethingRead);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(answers->asked().size(), before + 1);
+            const QString told = answers->asked().back().question.text;
+            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(asideFile()))) << told.toStdString();
+            EXPECT_EQ(told.contains(QStringLiteral("Nie wczytano z niego nic")), !c.somethingRead) << told.toStdString();
+            EXPECT_EQ(told.contains(QStringLiteral("Wczytano z niego to, co było czytelne")), c.somethingRead)
+                << told.toStdString();
+            store.writeValue(QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("2"));
+            EXPECT_TRUE(store.flush());
+        }
+        QFile kept(asideFile());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == c.bytes);
+        EXPECT_TRUE(fileBytes(SettingsStore::Scope::User).contains("[B]\ny=2\n"));
+    }
+}
+
+// A link in the file's place is never renamed: renamed, it would go on naming the file the
+// program writes next. What the file it names holds is copied aside and the link stays; a
+// link through which nothing can be read (a loop) stays as it is, is never written, and the
+// user is told nothing was read.
+TEST_F(SettingsStoreTest, ALinkInTheFilesPlaceIsNeverRenamed)
+{
+    auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scope(answers);
+    const QString file = SettingsStore(SettingsStore::Scope::User).filePath();
+    const QString folder = SettingsStore::folder(SettingsStore::Scope::User);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto linkTarget = [](const QString& Name) {
+        return QFileInfo(Name).isSymLink() ? QFile::symLinkTarget(Name) : QString();
+    };
+
+    // A loop, of one link and of two (each told once a run: each in a scope of its own).
+    const std::pair<SettingsStore::Scope, QString> loops[] = {
+        {SettingsStore::Scope::User, QStringLiteral("settings.ini")},
+        {SettingsStore::Scope::Local, QStringLiteral("petla.ini")},
+    };
+    for (const auto& [loopScope, via] : loops) {
+        SCOPED_TRACE(via.toStdString());
+        const QString loopFolder = SettingsStore::folder(loopScope);
+        const QString loopFile = SettingsStore(loopScope).filePath();
+        ASSERT_TRUE(QDir().mkpath(loopFolder));
+        ASSERT_TRUE(QFile::link(via, loopFile));
+        if (via != QStringLiteral("settings.ini")) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("settings.ini"), QDir(loopFolder).filePath(via)));
+        }
+        const size_t before = answers->asked().size();
+        {
+            SettingsStore store(loopScope);
+            store.writeValue(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"));
+            EXPECT_FALSE(store.flush());
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers->asked().size(), before + 1);
+        const QString told = answers->asked().back().question.text;
+        EXPECT_TRUE(told.contains(QStringLiteral("Nie wczytano z niego nic"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("Wczytano z niego to"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("prowadzi w koło"))) << told.toStdString();
+        EXPECT_EQ(linkTarget(loopFile), QDir(loopFolder).filePath(via));
+        EXPECT_EQ(QDir(loopFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  via == QStringLiteral("settings.ini") ? QStringList{via} : (QStringList{via, QStringLiteral("settings.ini")}));
+    }
+
+    // A link to a file of garbage: the garbage is kept aside, and the settings go on through the link.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("ustawienia.ini"));
+    const QByteArray garbage(900 * 1024, '#');
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(target, file));
+    const size_t before = answers->asked().size();
+    {
+        SettingsStore store(SettingsStore::Scope::User);
+        store.writeValue(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"));
+        EXPECT_TRUE(store.flush());
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(answers->asked().size(), before + 1);
+    const QString told = answers->asked().back().question.text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Nie wczytano z niego nic"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(asideFile()))) << told.toStdString();
+    EXPECT_EQ(linkTarget(file), target);
+    EXPECT_FALSE(QFileInfo(asideFile()).isSymLink());
+    QFile kept(asideFile());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == garbage);
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "[A]\nx=1\n\n");
 }
 
 // One byte that is not UTF-8 (a path typed in another code page) costs that line alone,
