@@ -9,6 +9,7 @@
 #include <QInputDialog>
 
 #include <exception>
+#include <unistd.h>
 
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
@@ -20,6 +21,7 @@
 #include "foundation/UQORUtils.h"
 #include "foundation/controls/UMenuHistory.h"
 #include "foundation/controls/UQORForm.h"
+#include "platform/FileRead.h"
 #include "platform/Questions.h"
 #include "platform/TempDir.h"
 #include "docwindow/FormulWindow_Frame.h"
@@ -205,6 +207,15 @@ void TForm_PITWindow::ChooseAndOpenFile()
     }
     if (file.isEmpty())
         return;
+    // A FIFO, a device or a folder is only named: opened, a file of another kind would bring
+    // up a window of its own first.
+    FileReadResult opened;
+    if (const int fd = OpenNamedFile(file, opened); fd >= 0)
+        ::close(fd);
+    else if (opened.fault == ReadFault::NotAFile) {
+        Questions::message(opened.faultText(file), u"UWAGA !"_s, Questions::Kind::Error);
+        return;
+    }
     Frame().Controller().SetCalcAllErrors(false);
     OpenFile(file, true);
 }

@@ -21,6 +21,7 @@
 
 #include "WindowSteps.h"
 #include "../QueuedEvents.h"
+#include "../WatchedFifo.h"
 #include "formengine/UFormUtils.h"
 #include "formengine/UFormulCalc.h"
 #include "formengine/UFormulData.h"
@@ -334,6 +335,60 @@ TEST_F(PITWindowTest, ASavedSetOpensFromTheStartPanelAndTheOpenCommand)
     EXPECT_EQ(openRequests.size(), 2);
     EXPECT_EQ(w->Frame().Controller().DocumentCount(), 1);
     EXPECT_EQ(FormWindowList().size(), 1u);
+}
+
+// "Dowolny plik" given what is not a regular file (a FIFO, a device, a folder), by any name,
+// names it and opens no window, not even while it is named, nor waits on it.
+TEST_F(PITWindowTest, AnyFileThatIsNoRegularFileIsNamedAndOpensNoWindow)
+{
+    // The windows standing when the user is told.
+    struct WindowsWhenTold : Questions::ScriptedAnswerer {
+        std::vector<std::size_t> windows;
+        Questions::Button answer(const Questions::Question& Question) override
+        {
+            windows.push_back(FormWindowList().size());
+            return ScriptedAnswerer::answer(Question);
+        }
+    };
+    auto told = std::make_shared<WindowsWhenTold>();
+    const Questions::ScopedAnswerer scope(told);
+    // A reader that would wait on a FIFO is let go: the test fails rather than hangs.
+    const QString fifo = QDir(docs.path()).filePath(u"potok.ZEFO2007NG"_s);
+    const WatchedFifo watched(fifo);
+    ASSERT_TRUE(watched.Made());
+    const QString fifoOther = QDir(docs.path()).filePath(u"potok.txt"_s);
+    const WatchedFifo watchedOther(fifoOther);
+    ASSERT_TRUE(watchedOther.Made());
+    const QString folder = QDir(docs.path()).filePath(u"folder"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString device = QDir(docs.path()).filePath(u"urzadzenie.ZEFO2006NG"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, device));
+    const struct {
+        QString name;
+        QString kind;
+    } cases[] = {
+        {fifo, u"potok (FIFO)"_s},
+        {fifoOther, u"potok (FIFO)"_s},
+        {folder, u"folder"_s},
+        {device, u"urządzenie"_s},
+        {u"/dev/zero"_s, u"urządzenie"_s},
+    };
+    TForm_PITWindow* w = newWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const size_t before = told->asked().size();
+        openAnswers << c.name;
+        command(w, u"menu_Open"_s)->trigger();
+        ASSERT_EQ(told->asked().size(), before + 1);
+        EXPECT_TRUE(told->asked().back().question.text.contains(
+            u"Pod nazwą \"%1\" jest %2"_s.arg(QDir::toNativeSeparators(c.name), c.kind)))
+            << told->asked().back().question.text.toStdString();
+        EXPECT_EQ(told->windows.back(), 1u);
+        EXPECT_EQ(FormWindowList().size(), 1u);
+        EXPECT_EQ(w->Frame().Controller().DocumentCount(), 0);
+        EXPECT_TRUE(w->StartPanel()->isVisible());
+    }
+    EXPECT_EQ(watched.Opened() + watchedOther.Opened(), 0);
 }
 
 // The title and the status bar name what the window holds: a file that is not there
