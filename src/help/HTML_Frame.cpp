@@ -41,6 +41,7 @@
 #include "platform/Codec1250.h"
 #include "platform/FileRead.h"
 #include "platform/QORError.h"
+#include "platform/TextDocumentPicture.h"
 #include "platform/Questions.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -1035,7 +1036,7 @@ QVariant TFrame_HTML::answerViewer(THTMLViewer* Viewer, int Type, const QUrl& Ur
     case QTextDocument::StyleSheetResource:
         return QVariant(text);
     case QTextDocument::ImageResource:
-        return QVariant(image);
+        return QVariant(PictureForTextDocument(image));
     default:
         return QVariant(bytes);
     }
@@ -1175,7 +1176,8 @@ void TFrame_HTML::buttonPrintClick()
     if (m_noPrint)
         return;
     QPrinter printer;
-    std::unique_ptr<QTextDocument> copy(activeViewer()->document()->clone());
+    // The copy asks the viewer's document for its pictures: on its own it would open their names.
+    std::unique_ptr<QTextDocument> copy(activeViewer()->document()->clone(activeViewer()->document()));
     copy->setPageSize(printer.pageRect(QPrinter::Point).size());
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

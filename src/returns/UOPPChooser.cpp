@@ -7,6 +7,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Random.h"
+#include "platform/TextDocumentPicture.h"
 
 #include <QApplication>
 #include <QFont>
@@ -78,11 +79,13 @@ QVariant TOPPViewer::loadResource(int type, const QUrl& name)
         // A picture of the list's container pays from a load of its own, named after it.
         const QByteArray bytes = FForm->FrameViewer1ImageRequest(text);
         TLoadBudget budget(FForm->SpisOPP().ModuleFile(), bytes.size());
+        QImage picture;
         try {
-            return bytes.isEmpty() ? QVariant() : QVariant(DecodeChargedPicture(bytes, budget));
+            if (!bytes.isEmpty())
+                picture = DecodeChargedPicture(bytes, budget);
         } catch (const EQORError&) {
-            return QVariant();
         }
+        return PictureForTextDocument(picture);
     }
     return FForm->FrameViewer1StringsRequest(text);
 }

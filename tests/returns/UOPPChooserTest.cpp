@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../WatchedFifo.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +67,25 @@ TEST_F(OPPChooser, OpensWithTheBuiltInOrganisationAndItsResources)
     EXPECT_EQ(form.ChosenOPPNumber(), 1);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// An organisation's text is HTML from the list's file: a picture it names that the list does
+// not hold is shown as nothing, and no name is opened in its place (a FIFO would wait for ever),
+// absolute or relative to the current folder.
+TEST_F(OPPChooser, APictureTheListDoesNotHoldIsNeverOpenedByItsName)
+{
+    const auto back = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    WatchedFifo fifo(dir.filePath(u"baner.png"_s));
+    ASSERT_TRUE(fifo.Made());
+    TForm_SpisOPP form;
+    form.show();
+    for (const QString& name : {dir.filePath(u"baner.png"_s), u"baner.png"_s, u"res://BRAK"_s}) {
+        form.FrameViewer1->setHtml(u"<p>Fundacja</p><img src=\"%1\"><p>koniec</p>"_s.arg(name));
+        (void)form.FrameViewer1->viewport()->grab();
+        EXPECT_TRUE(form.FrameViewer1->toPlainText().contains(u"koniec"_s));
+        EXPECT_EQ(fifo.Opened(), 0) << qPrintable(name);
+    }
 }
 
 TEST_F(OPPChooser, ChooseOPPReturnsTheClickedOrganisation)
