@@ -80,8 +80,12 @@ QMessageBox::Icon iconOf(Questions::Kind K)
 
 Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Question)
 {
-    QMessageBox box(iconOf(Question.kind), Question.caption, Question.text, QMessageBox::NoButton,
+    QMessageBox box(iconOf(Question.kind), Question.caption, QString(), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // Texts quote what files hold: one that looks like HTML is shown as it is, and its text
+    // layout never opens a picture it names.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(Question.text);
     Button escape = Button::None;
     for (const auto& [button, standard] : kButtons) {
         if (!Question.buttons.testFlag(button) || box.button(standard))

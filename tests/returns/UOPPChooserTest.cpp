@@ -80,6 +80,7 @@ TEST_F(OPPChooser, APictureTheListDoesNotHoldIsNeverOpenedByItsName)
     ASSERT_TRUE(fifo.Made());
     TForm_SpisOPP form;
     form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const QString& name : {dir.filePath(u"baner.png"_s), u"baner.png"_s, u"res://BRAK"_s}) {
         form.FrameViewer1->setHtml(u"<p>Fundacja</p><img src=\"%1\"><p>koniec</p>"_s.arg(name));
         (void)form.FrameViewer1->viewport()->grab();

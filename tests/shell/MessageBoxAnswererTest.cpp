@@ -4,13 +4,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "../WatchedFifo.h"
 #include "docwindow/MessageBoxAnswerer.h"
 
 using namespace Qt::StringLiterals;
@@ -67,4 +70,32 @@ TEST(MessageBoxAnswerer, BoxIsWideEnoughForItsTitle)
     EXPECT_EQ(answer, Questions::Button::No);
     EXPECT_GT(width, titleWidth);
     EXPECT_TRUE(screen.contains(geometry));
+}
+
+// A message quotes what files hold (names, values): a text that looks like HTML is shown as
+// it is, and a picture it names is never opened (a FIFO there would wait for ever).
+TEST(MessageBoxAnswerer, TextIsShownAsItIsAndNothingItNamesIsOpened)
+{
+    QTemporaryDir folder;
+    const QString fifoName = folder.filePath(u"potok"_s);
+    WatchedFifo fifo(fifoName);
+    ASSERT_TRUE(fifo.Made());
+    const QString text = u"<img src=\"%1\"> Nie znalazłem pliku: <b>dane</b>"_s.arg(fifoName);
+    QString shown;
+    const QObject whileTheTestRuns;
+    QTimer::singleShot(0, &whileTheTestRuns, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == text && label->textFormat() == Qt::PlainText)
+                    shown = label->text();
+            box->button(QMessageBox::Ok)->click();
+        } else if (modal) {
+            modal->close();
+        }
+    });
+    TMessageBoxAnswerer answerer;
+    answerer.answer({text, u"UWAGA !"_s, Questions::Button::Ok, Questions::Button::Ok, Questions::Kind::Error});
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(fifo.Opened(), 0);
 }
