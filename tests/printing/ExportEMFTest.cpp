@@ -541,8 +541,8 @@ TEST_F(ExportEMFDialogTest, TheNextExportKeepsTheChoicesOfTheLast)
             }
             TForm_ExportEMF0& d = ExportEMFDialog();
             (void)QTest::qWaitFor([&] { return !d.FilenameEdit->text().isEmpty(); }, 5000);
-            // Whatever the chooser would do waits its turn.
-            QTest::qWait(50);
+            // What the dialog posted on showing itself (the chooser, when no file is named) has run.
+            QCoreApplication::sendPostedEvents(&d, QEvent::MetaCall);
             shown << u"%1|%2|%3|%4|%5"_s.arg(d.FilenameEdit->text())
                          .arg(d.What())
                          .arg(d.Where())

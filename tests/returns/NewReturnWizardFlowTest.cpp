@@ -429,12 +429,15 @@ TEST_F(WizardFlow, AChangeOfFormsKeepsADocumentOfAnUnknownFormAndUndoRecaptions)
 
     QAction* undo = frame().Command(u"menu_UndoData"_s);
     ASSERT_NE(undo, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }));
-    EXPECT_EQ(undo->text(), u"Cofnij Zmień zeznanie i załączniki"_s);
+    // The step itself, then the command once it names the step (it may stand enabled from before).
+    ASSERT_TRUE(set().CanUndo());
+    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled() && undo->text() == u"Cofnij Zmień zeznanie i załączniki"_s; }))
+        << undo->text().toStdString();
     undo->trigger();
     EXPECT_EQ(tabs(), QStringList{u"PIT-37"_s});
     EXPECT_EQ(set().DocumentCount(), 2);
     QAction* redo = frame().Command(u"menu_RedoData"_s);
+    ASSERT_TRUE(set().CanRedo());
     ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }));
     redo->trigger();
     EXPECT_EQ(tabs(), (QStringList{u"PIT-37"_s, u"PIT/D"_s}));

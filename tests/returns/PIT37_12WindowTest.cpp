@@ -724,14 +724,10 @@ TEST_F(Pit37Window, EnterRepaintsTheChangedBoxesAndPagesShowTheirElements)
     view->viewport()->installEventFilter(&painted);
     const QStringList before = shownValues(*doc);
     typeHere(u"18250,40"_s);
-    // What the typing still has to paint (a busy machine puts it off) is painted before
+    // What the typing asked to be painted (a busy machine puts it off) is painted now, before
     // Enter, so that only what Enter paints is counted.
-    for (int i = 0; i < 100; ++i) {
-        painted.Region = QRegion();
-        QTest::qWait(20);
-        if (painted.Region.isEmpty())
-            break;
-    }
+    QCoreApplication::sendPostedEvents();
+    view->viewport()->repaint();
     painted.Region = QRegion();
     QTest::keyClick(focus(), Qt::Key_Return);
     // The recalculation ends, then paints what it changed.

@@ -306,6 +306,8 @@ TEST_F(WindowTest, TypedValueIsCheckedAndBecomesAnUndoStep)
     EXPECT_EQ(frame().ActiveDocument()->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame().ErrPanel()->isHidden(); }));
     EXPECT_GT(frame().ErrPanel()->ListBox()->count(), 0);
+    // The step itself, then the command that follows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().Controller().CanUndo(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
 }
 
@@ -346,6 +348,9 @@ TEST_F(WindowTest, AViewOutOfSightGivesItsPagesBackAndMakesThemAgainAsTheyWere)
     QTest::keyClicks(control, u"150"_s);
     QTest::keyClick(control, Qt::Key_Return);
     EXPECT_EQ(main->FindField(u"10"_s)->GetValueText(), u"150,00"_s);
+    // The step for "150" is taken by the undo timer: waited for itself, as the command may
+    // still stand enabled from before the history was cleared.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame().Controller().CanUndo(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return command(u"menu_UndoData"_s)->isEnabled(); }));
 
     // The editor is open on the next field: the pages stay while the view is out of sight.
