@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -388,6 +389,19 @@ TEST(PartnerPage, TheMendNeverWritesPastTheEnd)
 
 TEST_F(HelpTest, AuthorWindowKeepsTheUsersChoiceAtStartUp)
 {
+    // No page of donation payees: a tax-return window made before in this process leaves the
+    // built-in one in memory. It is put back, as often as it was held, when the test ends.
+    const QString payees = u"cele.htm"_s;
+    QByteArray kept;
+    int held = 0;
+    for (; GetMemFile(payees); ++held) {
+        kept = GetMemFile(payees)->data();
+        ReleaseMemFile(payees);
+    }
+    const auto putBack = qScopeGuard([&] {
+        for (int i = 0; i < held; ++i)
+            PutMemFile(payees, kept);
+    });
     ApliParams()->SetParamDefault(u"OdAutora_Check"_s, false);
     ApliParams()->SetParam(u"OdAutora_Check"_s, true);
     Tform_OdAutora* w = CreateAuthorWindowAtStartup();
@@ -673,7 +687,11 @@ TEST_F(HelpTest, APictureOfAFilesHelpIsPaidForWhatItDecodesToInAnArchiveOrNot)
         frame.Viewer1->viewport()->repaint();
         const QImage shown =
             frame.Viewer1->document()->resource(QTextDocument::ImageResource, PageUrl(u"obraz.png"_s)).value<QImage>();
-        EXPECT_EQ(shown.isNull(), c.refused) << shown.width() << " x " << shown.height();
+        // A picture refused is shown as nothing: one transparent pixel, never no picture at
+        // all, which Qt's text layout would go and open by its name.
+        ASSERT_FALSE(shown.isNull());
+        const bool nothing = shown.size() == QSize(1, 1) && qAlpha(shown.pixel(0, 0)) == 0;
+        EXPECT_EQ(nothing, c.refused) << shown.width() << " x " << shown.height();
         EXPECT_EQ(frame.LoadErrors().contains(TLoadBudget::DamagedText(path)), c.refused)
             << frame.LoadErrors().join(u'|').toStdString();
     }
