@@ -717,8 +717,9 @@ bool TForm_Import2006::HasDocOf(const QStringList& Aliases) const
 TDoc* TForm_Import2006::MakeAttachment(const QString& S, const QString& A, const QString& Symbol,
                                        const QString& Alias, const QStringList& Mains)
 {
-    // Made alone, it stands in the new set as a document of no return: that is said.
-    if (!HasDocOf(Mains))
+    // Made alone, it stands in the new set as a document of no return: that is said. A file
+    // of no return at all gives no set, which is said as such.
+    if (!HasDocOf(Mains) && !FLastReturnId.isEmpty())
         Note(u"Formularz %1 (%2) utworzono jako osobny dokument, niezałączony do żadnego zeznania: w pliku nie ma "
              u"zeznania, do którego należy."_s.arg(S, A));
     return MakeDoc(Symbol, Alias, Mains);

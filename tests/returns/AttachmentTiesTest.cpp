@@ -56,16 +56,7 @@ void expectFollowedAndNamed(const TOutcome& Outcome)
     EXPECT_TRUE(Outcome.Failed);
 }
 
-batchrun::TRun runSet(const QStringList& Set, bool Calc)
-{
-    QTemporaryDir dir;
-    EXPECT_TRUE(dir.isValid());
-    QFile in(dir.filePath(u"in.txt"_s));
-    EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write(Codec1250::fromUnicode(Set.join(u"\r\n"_s) + u"\r\n"_s));
-    in.close();
-    return batchrun::runProgram(in.fileName(), Calc);
-}
+const auto runSet = batchrun::runLines;
 
 TOutcome batch(bool Calc)
 {

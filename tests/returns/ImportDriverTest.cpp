@@ -40,6 +40,17 @@ TFormulData* byAlias(TFormulWindowController& C, const QString& Alias)
     return nullptr;
 }
 
+// A document of this year's set as the wizard makes it.
+std::unique_ptr<TDoc> newDoc(const QString& Symbol, const QString& Alias)
+{
+    auto doc = std::make_unique<TDoc>();
+    doc->SetProjectSymbol(Symbol);
+    doc->SetAlias(Alias);
+    doc->SetYear(2007);
+    doc->SetVersion(1);
+    return doc;
+}
+
 } // namespace
 
 // Into a set filed alone: the taxpayer's data and the joint amounts land, the set is
@@ -49,17 +60,9 @@ TEST(ImportDriver, LastYearsJointReturnIntoAnExistingSetIsOneUndoStep)
     RegisterReturnModules();
     RegisterAttachmentModules();
     TSetDocs set;
-    auto ret = std::make_unique<TDoc>();
-    ret->SetProjectSymbol(u"PIT37_12"_s);
-    ret->SetAlias(u"PIT37_12"_s);
-    ret->SetYear(2007);
-    ret->SetVersion(1);
+    auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
     ret->SetQuotedText(1005, u"1"_s);
-    auto pitd = std::make_unique<TDoc>();
-    pitd->SetProjectSymbol(u"PITD_19"_s);
-    pitd->SetAlias(u"PITD"_s);
-    pitd->SetYear(2007);
-    pitd->SetVersion(1);
+    auto pitd = newDoc(u"PITD_19"_s, u"PITD"_s);
     pitd->AddMainId(ret->Id);
     ret->AddLinkedId(pitd->Id);
     set.AddDoc(std::move(ret));
@@ -109,11 +112,7 @@ TEST(ImportDriver, AmountsWithoutAPitDAreReportedAndNothingElseMoves)
 {
     RegisterReturnModules();
     TSetDocs set;
-    auto ret = std::make_unique<TDoc>();
-    ret->SetProjectSymbol(u"PIT37_12"_s);
-    ret->SetAlias(u"PIT37_12"_s);
-    ret->SetYear(2007);
-    ret->SetVersion(1);
+    auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
     set.AddDoc(std::move(ret));
     TStringList lines;
     set.WriteBlocks(lines);
@@ -264,17 +263,9 @@ struct ImportWindow : ::testing::Test {
     void loadSetFiledAlone()
     {
         TSetDocs set;
-        auto ret = std::make_unique<TDoc>();
-        ret->SetProjectSymbol(u"PIT37_12"_s);
-        ret->SetAlias(u"PIT37_12"_s);
-        ret->SetYear(2007);
-        ret->SetVersion(1);
+        auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
         ret->SetQuotedText(1005, u"1"_s);
-        auto pitd = std::make_unique<TDoc>();
-        pitd->SetProjectSymbol(u"PITD_19"_s);
-        pitd->SetAlias(u"PITD"_s);
-        pitd->SetYear(2007);
-        pitd->SetVersion(1);
+        auto pitd = newDoc(u"PITD_19"_s, u"PITD"_s);
         pitd->AddMainId(ret->Id);
         ret->AddLinkedId(pitd->Id);
         set.AddDoc(std::move(ret));
@@ -721,20 +712,12 @@ TEST_F(ImportLinks, ADetachedPitOOfAnImportedSetStaysDetachedSavedAndReadAgain)
 TEST_F(ImportLinks, ADetachedPitOOfASetWithLinkedAttachmentsStaysDetached)
 {
     TSetDocs old;
-    auto ret = std::make_unique<TDoc>();
-    ret->SetProjectSymbol(u"PIT37_12"_s);
-    ret->SetAlias(u"PIT37_12"_s);
-    ret->SetYear(2007);
-    ret->SetVersion(1);
+    auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
     ret->SetQuotedText(1005, u"1"_s);
     TCheckWords alone{};
     alone[0] = quint16(1u << 1);
     ret->SetCheckBits(6, alone);
-    auto pito = std::make_unique<TDoc>();
-    pito->SetProjectSymbol(u"PITO_15"_s);
-    pito->SetAlias(u"PITO_Z1"_s);
-    pito->SetYear(2007);
-    pito->SetVersion(1);
+    auto pito = newDoc(u"PITO_15"_s, u"PITO_Z1"_s);
     pito->AddMainId(ret->Id);
     ret->AddLinkedId(pito->Id);
     old.AddDoc(std::move(ret));
@@ -813,6 +796,48 @@ TEST_F(ImportLinks, SpousesFilingSeparatelyEachGetTheirOwnAttachments)
     EXPECT_EQ(batchrun::amountOf(computed[w->ID()].value(u"112"_s)), Currency::fromInteger(3100));
 }
 
+// The returns the import makes are linked as equals in a chain, each with the one made before
+// it: a return deleted from the middle leaves the others linked, through undo and redo and in
+// the saved set, so that the spouses' returns still find each other.
+TEST_F(ImportLinks, ADeletedReturnLeavesTheOthersLinked)
+{
+    lastYear = writeLastYears(docs.path(), {lastYearsRecord(u"PIT37_10"_s, u"PIT37_10"_s, {u"1005=4"_s}),
+                                            lastYearsRecord(u"PIT38_3"_s, u"PIT38_3"_s, {u"1005=4"_s}),
+                                            lastYearsRecord(u"PIT37_10"_s, u"PIT37_10_M"_s, {u"1005=4"_s})});
+    ASSERT_NO_FATAL_FAILURE(import());
+    QStringList returns{u"PIT37_12"_s, u"PIT38_4"_s, u"PIT37_12_M"_s};
+    // The one in the middle of the chain goes; the two at its ends stay linked.
+    QString middle;
+    for (const QString& a : returns) {
+        ASSERT_NE(byAlias(set(), a), nullptr) << qPrintable(a);
+        if (byAlias(set(), a)->LinkedDataCount() == 2)
+            middle = a;
+    }
+    ASSERT_FALSE(middle.isEmpty());
+    returns.removeOne(middle);
+    const auto linked = [&](TFormulWindowController& C) {
+        TFormulData* a = byAlias(C, returns[0]);
+        TFormulData* b = byAlias(C, returns[1]);
+        return a && b && a->IndexOfLinkedData(b) >= 0 && b->IndexOfLinkedData(a) >= 0;
+    };
+    ASSERT_FALSE(linked(set()));
+    ASSERT_NO_FATAL_FAILURE(showDocument(byAlias(set(), middle)));
+    answers->enqueue(Questions::Button::Yes);
+    ASSERT_TRUE(ClickMenuItem(frame(), u"menu_Doc"_s, u"menu_DocDelete"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byAlias(set(), middle) == nullptr; }));
+    EXPECT_TRUE(linked(set()));
+    set().Undo();
+    ASSERT_NE(byAlias(set(), middle), nullptr);
+    EXPECT_EQ(byAlias(set(), middle)->LinkedDataCount(), 2);
+    set().Redo();
+    EXPECT_EQ(byAlias(set(), middle), nullptr);
+    EXPECT_TRUE(linked(set()));
+    QPointer<TForm_PITWindow> reopened;
+    TFormulWindowController& read = saveAndOpen(reopened);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(linked(read));
+}
+
 // An attachment whose return the file does not hold is made alone, and the report names it by
 // its form and alias: a spouse's PIT/O beside a return filed alone, a PIT/ZG without a PIT-36.
 TEST_F(ImportLinks, AnAttachmentWhoseReturnIsAbsentIsNamedInTheReport)
@@ -843,11 +868,7 @@ TEST(ImportDriver, JointAmountsGoIntoNeitherOfTwoOwnPitDs)
     RegisterAttachmentModules();
     TSetDocs set;
     const auto add = [&set](const QString& Symbol, const QString& Alias, const QString& Main) {
-        auto doc = std::make_unique<TDoc>();
-        doc->SetProjectSymbol(Symbol);
-        doc->SetAlias(Alias);
-        doc->SetYear(2007);
-        doc->SetVersion(1);
+        auto doc = newDoc(Symbol, Alias);
         doc->SetQuotedText(1005, u"4"_s);
         for (int i = 0; i < set.Count(); ++i)
             if (set.GetDoc(i)->Alias == Main)

@@ -16,19 +16,14 @@
 #include "formengine/UDataText.h"
 #include "formengine/UErrorList.h"
 #include "formview/FormulField_Frame.h"
-#include "platform/Codec1250.h"
 #include "returns/RehabilitacyjneField_Frame.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList block(const QString& Symbol, const QString& Id, const QStringList& Param, const QStringList& Data)
-{
-    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
-                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID="_s + Id}
-           + Param + QStringList{u"[FormulData]"_s} + Data + QStringList{u"[ENDDATA]"_s};
-}
+const auto block = batchrun::dataBlock;
+const auto runSet = batchrun::runLines;
 
 // The taxpayer's identification and address, as a complete return gives them.
 const QStringList kPerson{u"1=1234563218"_s, u"6=01"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"PIOTR\""_s,
@@ -115,17 +110,6 @@ const struct TCase {
     {"PIT-36, items, 17 left out", pit36(u"lis"_s) + pitO(u"lis_o"_s, u"lis"_s, kItems36 + kInternet36), {},
      u"3490.00"_s, u"lis"_s, {{u"139"_s, u"3910.00"_s}, {u"164"_s, u"36510"_s}, {u"177"_s, u"5072"_s}}},
 };
-
-batchrun::TRun runSet(const QStringList& Set, bool Calc)
-{
-    QTemporaryDir dir;
-    EXPECT_TRUE(dir.isValid());
-    QFile in(dir.filePath(u"in.txt"_s));
-    EXPECT_TRUE(in.open(QIODevice::WriteOnly));
-    in.write(Codec1250::fromUnicode(Set.join(u"\r\n"_s) + u"\r\n"_s));
-    in.close();
-    return batchrun::runProgram(in.fileName(), Calc);
-}
 
 // The message naming a 17 given otherwise than its items give.
 QString replacedText(const QString& Given)
