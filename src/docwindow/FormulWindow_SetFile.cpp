@@ -19,6 +19,25 @@ using namespace formulwindow;
 
 // --- Attaching, detaching, deleting and closing ---------------------------------------------------------
 
+namespace {
+
+// An attachment is tied to its returns by its main links (MDID) alone; documents linked as
+// equals (LDID) are the returns of one set. A document attached, detached or deleted leaves
+// the group of equals it stood in, and the group closes behind it: a detached attachment
+// still linked to its return would be found by it again, once the set is saved and read.
+void leaveLinkedGroup(TFormulData& Doc)
+{
+    QList<TFormulData*> others;
+    for (int i = 0; i < Doc.LinkedDataCount(); ++i)
+        others << Doc.GetLinkedData(i);
+    for (TFormulData* other : std::as_const(others))
+        Doc.RemoveLinkedData(other);
+    for (qsizetype i = 0; i + 1 < others.size(); ++i)
+        others[i]->AddLinkedData(others[i + 1]);
+}
+
+}   // namespace
+
 void TFrame_FormulWindow::menu_ConnectToMainFormClick()
 {
     TFormulData* doc = m_ActiveDocument;
@@ -45,6 +64,7 @@ void TFrame_FormulWindow::menu_ConnectToMainFormClick()
                    u"zmienić ich zawartość ?"_s))
         return;
     m_Controller->StructuralStep(Command(TCommandId::ConnectToMainForm)->text(), [&] {
+        leaveLinkedGroup(*doc);
         m_Controller->CalcManager().AttachForm(doc, alias, true, main);
         doc->SetPrintedDeep(true, false);
         m_Controller->RefreshDocuments(true);
@@ -72,6 +92,7 @@ void TFrame_FormulWindow::menu_DisconnectSubFormClick()
             return;
     m_Controller->StructuralStep(Command(TCommandId::DisconnectSubForm)->text(), [&] {
         doc->SetPrintedDeep(true, false);
+        leaveLinkedGroup(*doc);
         m_Controller->CalcManager().DetachForm(doc, nullptr);
         m_Controller->RefreshDocuments(true);
         return true;
@@ -96,6 +117,7 @@ void TFrame_FormulWindow::menu_DocDeleteClick()
         return;
     // Deleting the last document empties the window: there is nothing left to undo it in.
     m_Controller->StructuralStep(Command(TCommandId::DocDelete)->text(), [&] {
+        leaveLinkedGroup(*doc);
         CloseDocument(doc, false);
         m_Controller->SetSetChanged(true);
         m_Controller->RefreshDocuments(true);

@@ -460,8 +460,49 @@ namespace {
 // - An attachment carries its return's taxpayer: the printout never shows two NIPs for
 //   one person. A copy given otherwise takes the return's and is named, as a line the
 //   reader could not take as given is.
-// - An attachment under a return whose form does not take it there is left out of the
-//   return's calculation: it is named, so that its figures never go out unsaid.
+// - An attachment under a return whose form does not take it there, or under the return of
+//   another person than its alias names, is left out of the return's calculation: it is
+//   named, so that its figures never go out unsaid (placeUnderMains).
+// - A value the form works out from the document's own items is taken as worked out, and
+//   one given otherwise is named: the window and the batch never show another.
+// An attachment stays under a main document only where it belongs there; one that does not
+// stands loose, keeping its own data (nothing of the return follows into it), and is named.
+// A spouse's attachment under a return filed alone is that return's taxpayer's: it takes
+// the alias it has there.
+void placeUnderMains(TFormulCalcManager& Calcs, TFormulData& D, TPITFormulCalc& Calc)
+{
+    for (int i = D.MainDataCount() - 1; i >= 0; --i) {
+        TFormulData* main = D.GetMainData(i);
+        if (!main)
+            continue;
+        const QString given = D.GetAlias();
+        if (!TakesAttachment(*main, D)) {
+            NoteReadMessage(D, u"Dokument %1 nie przyjmuje załącznika %2 pod aliasem \"%3\": jego dane nie wchodzą do "
+                               u"obliczenia tego dokumentu. Pozostawiono go w zestawie bez powiązania z nim, z danymi "
+                               u"takimi, jak podano."_s
+                                   .arg(InputDocumentName(*main), ReadablePart(D.FormSymbol()), ReadablePart(given)));
+            D.UnlinkMainData(main);
+            continue;
+        }
+        QString alias;
+        if (Calc.StandsAsAliasSays(*main, alias))
+            continue;
+        const QString head = u"Załącznik %1 pod aliasem \"%2\" jest załącznikiem innej osoby niż ta, której zeznaniem "
+                             u"jest dokument %3, pod którym go podano"_s
+                                 .arg(ReadablePart(D.FormSymbol()), ReadablePart(given), InputDocumentName(*main));
+        if (!alias.isEmpty() && D.MainDataCount() == 1 && !main->FindSubDataByAlias(alias, false)) {
+            NoteReadMessage(D, head + u". Zeznanie to składa podatnik sam, więc przyjęto go jako jego załącznik pod "
+                                      u"aliasem \"%1\"."_s.arg(alias));
+            Calcs.AttachForm(&D, alias, false, nullptr);
+            Calc.ClearFieldLinks();
+        } else {
+            NoteReadMessage(D, head + u": jego dane nie wchodzą do obliczenia tego dokumentu. Pozostawiono go w "
+                                      u"zestawie bez powiązania z nim, z danymi takimi, jak podano."_s);
+            D.UnlinkMainData(main);
+        }
+    }
+}
+
 void joinMains(TFormulCalcManager& Calcs, const QList<TFormulData*>& Loaded)
 {
     for (TFormulData* d : Loaded) {
@@ -469,12 +510,7 @@ void joinMains(TFormulCalcManager& Calcs, const QList<TFormulData*>& Loaded)
         if (!calc)
             continue;
         if (calc->IsReturnAttachment())
-            for (int i = 0; i < d->MainDataCount(); ++i)
-                if (const TFormulData* main = d->GetMainData(i); main && !TakesAttachment(*main, *d))
-                    NoteReadMessage(*d, u"Dokument %1 nie przyjmuje załącznika %2 pod aliasem \"%3\": jego dane nie "
-                                        u"wchodzą do obliczenia tego dokumentu."_s
-                                            .arg(InputDocumentName(*main), ReadablePart(d->FormSymbol()),
-                                                 ReadablePart(d->GetAlias())));
+            placeUnderMains(Calcs, *d, *calc);
         for (const TCustomFormulCalc::TFollowedLink& followed : calc->FollowMainLinks()) {
             if (followed.Given.isEmpty())
                 continue;
@@ -484,6 +520,12 @@ void joinMains(TFormulCalcManager& Calcs, const QList<TFormulData*>& Loaded)
                                     .arg(InputPositionName(*followed.Field), main ? InputDocumentName(*main) : QString(),
                                          ReadablePart(followed.Given), ReadablePart(followed.Field->GetValueText())));
         }
+        for (const TCustomFormulCalc::TOwnRuleValue& own : calc->FollowOwnRules())
+            NoteReadMessage(*d, u"Poz. %1 jest obliczana %2: podano \"%3\", a obliczono %4."_s.arg(
+                                    InputPositionName(*own.Field), own.Source, ReadablePart(own.Given),
+                                    own.Field->GetValueText().isEmpty()
+                                        ? u"puste pole"_s
+                                        : u'"' + ReadablePart(own.Field->GetValueText()) + u'"'));
     }
 }
 

@@ -142,6 +142,16 @@ public:
     // holds a value takes that value, as the calculation's pull of linked values gives it;
     // a set just read follows its returns so before it is computed, or when it is not.
     QList<TFollowedLink> FollowMainLinks();
+    // A value the form works out from others of the document itself (a total of the items
+    // it holds), the text it held before, and what it is worked out from, in words.
+    struct TOwnRuleValue {
+        TFormulField* Field;
+        QString Given;
+        QString Source;
+    };
+    // Such values, taken as the calculation takes them, when a set is read computed or not;
+    // each one that was given otherwise. The base has none.
+    virtual QList<TOwnRuleValue> FollowOwnRules() { return {}; }
 
     // Module hooks; the base answers empty, nullptr or false.
     virtual void GetCaption(QString& Caption);
@@ -288,6 +298,17 @@ public:
     // The module says its form is an attachment of a tax return (PIT/O, PIT/ZG ...), not a
     // registration form or a payment slip, which may stand beside any return.
     bool IsReturnAttachment();
+    // Whether an attachment the alias list of Main takes stands there as the person its
+    // own alias names: a spouse's attachment under a taxpayer's return does not. When it
+    // does not and belongs to that return all the same (the return is filed alone, so its
+    // attachments can only be its taxpayer's), Alias is the one it takes there; otherwise
+    // Alias is empty. The base takes every alias as it stands.
+    virtual bool StandsAsAliasSays(const TFormulData& Main, QString& Alias)
+    {
+        (void)Main;
+        Alias.clear();
+        return true;
+    }
 
     void GetCaption(QString& Caption) override;
     TFormulFieldProc GetFieldProc(const QString& Symbol, const QString& SubSymbol) override;

@@ -648,18 +648,25 @@ TDoc* TForm_Import2006::MakeDoc(const QString& Symbol, const QString& Alias, con
     doc->SetAlias(Alias);
     doc->SetYear(2007);
     doc->SetVersion(1);
+    // An LDID line of each return to its attachments would tie them once more, beside their
+    // MDID: a detached attachment would still be found through it, and read again it would
+    // chain the attachments of both spouses' returns into one group.
     if (FDocs) {
         for (const QString& main : Mains)
             for (int i = 0; i < FDocs->Count(); ++i) {
                 TDoc* other = FDocs->GetDoc(i);
-                if (other->Alias == main) {
-                    other->AddLinkedId(doc->Id);
+                if (other->Alias == main)
                     doc->AddMainId(other->Id);
-                }
             }
-    }
-    if (!FDocs)
+    } else {
         FDocs = std::make_unique<TSetDocs>();
+        FLastReturnId.clear();
+    }
+    if (Mains.isEmpty()) {
+        if (!FLastReturnId.isEmpty())
+            doc->AddLinkedId(FLastReturnId);
+        FLastReturnId = doc->Id;
+    }
     doc->SetQuotedText(1005, QString::number(FSourceMode));
     TDoc* made = doc.get();
     FDocs->AddDoc(std::move(doc));
@@ -698,6 +705,26 @@ void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QSt
         Note(NotCarriedOverText(S, A));
 }
 
+bool TForm_Import2006::HasDocOf(const QStringList& Aliases) const
+{
+    if (FDocs)
+        for (int i = 0; i < FDocs->Count(); ++i)
+            if (Aliases.contains(FDocs->GetDoc(i)->Alias))
+                return true;
+    return false;
+}
+
+TDoc* TForm_Import2006::MakeAttachment(const QString& S, const QString& A, const QString& Symbol,
+                                       const QString& Alias, const QStringList& Mains)
+{
+    // Made alone, it stands in the new set as a document of no return: that is said. A file
+    // of no return at all gives no set, which is said as such.
+    if (!HasDocOf(Mains) && !FLastReturnId.isEmpty())
+        Note(u"Formularz %1 (%2) utworzono jako osobny dokument, niezałączony do żadnego zeznania: w pliku nie ma "
+             u"zeznania, do którego należy."_s.arg(S, A));
+    return MakeDoc(Symbol, Alias, Mains);
+}
+
 // The filing boxes of a new PIT-36 or PIT-37 as the old set's mode says.
 void TForm_Import2006::TickFilingBoxes(TDoc* Doc)
 {
@@ -715,7 +742,7 @@ void TForm_Import2006::TickFilingBoxes(TDoc* Doc)
 }
 
 // The first row of Table whose pattern A matches makes its form, when the number is in range.
-void TForm_Import2006::MakeNumbered(const QString& A, const std::vector<TNumberedAlias>& Table)
+void TForm_Import2006::MakeNumbered(const QString& S, const QString& A, const std::vector<TNumberedAlias>& Table)
 {
     int n = 0;
     for (const TNumberedAlias& row : Table)
@@ -723,7 +750,8 @@ void TForm_Import2006::MakeNumbered(const QString& A, const std::vector<TNumbere
             if (n < 1 || n > row.last)
                 Note(kOutOfRange.arg(A));
             else
-                MakeDoc(QString::fromUtf16(row.symbol), numberedText(QString::fromUtf16(row.alias), n), row.mains);
+                MakeAttachment(S, A, QString::fromUtf16(row.symbol), numberedText(QString::fromUtf16(row.alias), n),
+                               row.mains);
             return;
         }
 }
@@ -783,40 +811,44 @@ void TForm_Import2006::MapNewAttachment(const QString& S, const QString& A)
                 Note(kOutOfRange.arg(A));
                 return;
             }
+            const QStringList mains = spouse ? QStringList{m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s, u"PIT36L_4_M"_s}
+                                             : QStringList{u"PIT36_12"_s, u"PIT36L_4"_s};
             ++count;
-            if (spouse)
-                MakeDoc(u"PITB_10"_s, numberedText(u"PITB_M_Z%n"_s, count),
-                        {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s, u"PIT36L_4_M"_s});
-            else
-                MakeDoc(u"PITB_10"_s, numberedText(u"PITB_Z%n"_s, count), {u"PIT36_12"_s, u"PIT36L_4"_s});
+            MakeAttachment(S, A, u"PITB_10"_s, numberedText(spouse ? u"PITB_M_Z%n"_s : u"PITB_Z%n"_s, count), mains);
         }
     } else if (S == u"PITZ_1") {
         if (A == u"PITZ")
-            MakeDoc(u"PITZ_2"_s, u"PITZ"_s, {u"PIT36_12"_s, u"PIT36L_4"_s});
+            MakeAttachment(S, A, u"PITZ_2"_s, u"PITZ"_s, {u"PIT36_12"_s, u"PIT36L_4"_s});
         else if (A == u"PITZ_MAL")
-            MakeDoc(u"PITZ_2"_s, u"PITZ_M"_s, {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s, u"PIT36L_4_M"_s});
+            MakeAttachment(S, A, u"PITZ_2"_s, u"PITZ_M"_s, {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s, u"PIT36L_4_M"_s});
     } else if (S == u"P28A_9B") {
-        MakeNumbered(A, {{u"PIT28A_", u"_MAL", 4, u"P28A_11", u"PIT28A_MAL_Z%n", {u"PIT28_13_M"_s}},
+        MakeNumbered(S, A, {{u"PIT28A_", u"_MAL", 4, u"P28A_11", u"PIT28A_MAL_Z%n", {u"PIT28_13_M"_s}},
                         {u"PIT28A_", u"", 10, u"P28A_11", u"PIT28A_Z%n", {u"PIT28_13"_s}}});
     } else if (S == u"P28B_9B") {
-        MakeNumbered(A, {{u"PIT28B_", u"_MAL", 3, u"P28B_10", u"PIT28B_MAL_Z%n", {u"PIT28_13_M"_s}},
+        MakeNumbered(S, A, {{u"PIT28B_", u"_MAL", 3, u"P28B_10", u"PIT28B_MAL_Z%n", {u"PIT28_13_M"_s}},
                         {u"PIT28B_", u"", 10, u"P28B_10", u"PIT28B_Z%n", {u"PIT28_13"_s}}});
     } else if (S == u"PITO_14") {
-        MakeNumbered(A, {{u"PITO_Z", u"", 20, u"PITO_15", u"PITO_Z%n", {u"PIT36_12"_s, u"PIT37_12"_s}},
+        MakeNumbered(S, A, {{u"PITO_Z", u"", 20, u"PITO_15", u"PITO_Z%n", {u"PIT36_12"_s, u"PIT37_12"_s}},
                         {u"PITO_MAL_Z", u"", 20, u"PITO_15", u"PITO_M_Z%n", {u"PIT36_12_M"_s, u"PIT37_12_M"_s}},
                         {u"PITO_28_Z", u"", 20, u"PITO_15", u"PITO_28_Z%n", {u"PIT28_13"_s}},
                         {u"PITO_28_MAL_Z", u"", 20, u"PITO_15", u"PITO_28_MAL_Z%n", {u"PIT28_13_M"_s}}});
     } else if (S == u"PITD_18") {
-        if (A == u"PITD")
-            MakeDoc(u"PITD_19"_s, u"PITD"_s,
-                    {u"PIT36_12"_s, u"PIT37_12"_s, u"PIT28_13"_s, u"PIT28N_13"_s, u"PIT36_12_M"_s,
-                     u"PIT37_12_M"_s, u"PIT28_13_M"_s, u"PIT28N_13_M"_s});
+        const QStringList taxpayers{u"PIT36_12"_s, u"PIT37_12"_s, u"PIT28_13"_s, u"PIT28N_13"_s};
+        const QStringList spouses{u"PIT36_12_M"_s, u"PIT37_12_M"_s, u"PIT28_13_M"_s, u"PIT28N_13_M"_s};
+        // Spouses filing separately deduct each their own housing expenses: each return takes a
+        // PIT/D of its own, which the import fills with that person's amounts alone.
+        if (A == u"PITD" && (M == 4 || M == 5) && HasDocOf(taxpayers) && HasDocOf(spouses)) {
+            MakeDoc(u"PITD_19"_s, u"PITD_P"_s, taxpayers);
+            MakeDoc(u"PITD_19"_s, u"PITD_M"_s, spouses);
+        } else if (A == u"PITD") {
+            MakeAttachment(S, A, u"PITD_19"_s, u"PITD"_s, taxpayers + spouses);
+        }
     } else if (S == u"PITM_3") {
-        MakeNumbered(A, {{u"PITM", u"_MAL", 2, u"PITM_4", u"PITM_M_Z%n", {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s}},
+        MakeNumbered(S, A, {{u"PITM", u"_MAL", 2, u"PITM_4", u"PITM_M_Z%n", {m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s}},
                         {u"PITM", u"", 2, u"PITM_4", u"PITM_Z%n", {u"PIT36_12"_s}}});
     } else if (S == u"PITZG_1") {
         const QString spouse36 = m36 ? u"PIT36_12"_s : u"PIT36_12_M"_s;
-        MakeNumbered(A, {{u"PITZG_Z", u"", 10, u"PITZG_2", u"PITZG_Z%n", {u"PIT36_12"_s}},
+        MakeNumbered(S, A, {{u"PITZG_Z", u"", 10, u"PITZG_2", u"PITZG_Z%n", {u"PIT36_12"_s}},
                         {u"PITZG36L_Z", u"", 10, u"PITZG_2", u"PITZG36L_Z%n", {u"PIT36L_4"_s}},
                         {u"PITZG38_Z", u"", 10, u"PITZG_2", u"PITZG38_Z%n", {u"PIT38_4"_s}},
                         {u"PITZG_M_Z", u"", 10, u"PITZG_2", u"PITZG_M_Z%n", {spouse36}},

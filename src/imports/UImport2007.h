@@ -76,6 +76,9 @@ public:
 
     bool PrepareFolder();
     void SetTargetFilingMode(quint8 Mode);
+    // An attachment (Mains given) is tied to every document made before under one of Mains
+    // by its MDID alone; a return (no Mains) is linked as an equal (LDID) with the return made
+    // before it, as the new-return wizard links the returns of a set.
     TDoc* MakeDoc(const QString& Symbol, const QString& Alias, const QStringList& Mains);
     // A date (a key of "data...") goes in as its day serial, and not at all when it is none.
     void AddPayerValue(const QStringList& Fields, int FieldNo, const QString& Key);
@@ -135,8 +138,13 @@ private:
     struct TNumberedAlias;
     bool MapNewReturn(const QString& S, const QString& A);
     void MapNewAttachment(const QString& S, const QString& A);
+    // Made under Mains; when the new set holds none of them, made alone and named, with last
+    // year's form S and alias A.
+    TDoc* MakeAttachment(const QString& S, const QString& A, const QString& Symbol, const QString& Alias,
+                         const QStringList& Mains);
+    bool HasDocOf(const QStringList& Aliases) const;
     void TickFilingBoxes(TDoc* Doc);
-    void MakeNumbered(const QString& A, const std::vector<TNumberedAlias>& Table);
+    void MakeNumbered(const QString& S, const QString& A, const std::vector<TNumberedAlias>& Table);
     void TakeSourceMode(const QStringList& Fields, bool ByBoxes);
     void Note(const QString& Text)
     {
@@ -149,5 +157,6 @@ private:
         QString Symbol, Alias;
     };
     std::vector<TRecord> FAttachmentRecords;
+    QString FLastReturnId;   // the return MakeDoc made last
     bool FAutoBrowseDone = false;
 };

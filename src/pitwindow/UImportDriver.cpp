@@ -110,23 +110,43 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
         out.Written = true;
     }
 
-    if (Imp.FHousingTotal >= Currency::fromRaw(10)) {
-        TFormulData* pitd = docByAlias(C, u"PITD"_s);
-        if (!pitd)
-            pitd = docByAlias(C, u"PITD_P"_s);
-        if (!pitd && !docByAlias(C, u"PITD_M"_s)) {
+    using H = TForm_Import2006;
+    auto sum = [&](std::initializer_list<int> idx) {
+        Currency s;
+        for (int i : idx)
+            s = s + Imp.FHousing[i];
+        return s;
+    };
+    const Currency t39 = sum({H::h28T39, H::h36T39, H::h37T39}), t48 = sum({H::h28T48, H::h36T48, H::h37T48});
+    const Currency s39 = sum({H::h28S39, H::h36S39, H::h37S39}), s48 = sum({H::h28S48, H::h36S48, H::h37S48});
+    auto putInto = [&](TFormulData* PitD, Currency A39, Currency A48, const QString& Text) {
+        TCustomFormulCalc* calc = PitD ? calcs.CalcOfData(PitD) : nullptr;
+        if (!calc)
+            return;
+        beforeWriting();
+        calc->SetAmount(39, A39.toLongDouble());
+        calc->SetAmount(48, A48.toLongDouble());
+        AddReportLine(Text + u"39 i 48."_s);
+        out.Written = true;
+    };
+    TFormulData* jointPitD = docByAlias(C, u"PITD"_s);
+    TFormulData* ownPitD = docByAlias(C, u"PITD_P"_s);
+    TFormulData* spousePitD = docByAlias(C, u"PITD_M"_s);
+    // Each spouse's own PIT/D takes that spouse's amounts; what a joint return gave is both
+    // spouses' at once, and neither PIT/D can tell whose part of it is whose.
+    const bool ownPitDs = Imp.FHousingTotal >= Currency::fromRaw(10) && !jointPitD && ownPitD && spousePitD;
+    if (ownPitDs && source == 4 && current == 4) {
+        putInto(ownPitD, t39, t48, u"Przeniesiono kwoty z rozliczenia podatnika do jego PIT/D do poz. "_s);
+        putInto(spousePitD, s39, s48, u"Przeniesiono kwoty z rozliczenia małżonka do jego PIT/D do poz. "_s);
+    } else if (ownPitDs && (source == 3 || source == 6)) {
+        AddReportLine(u"Kwot ze wspólnego rozliczenia małżonków nie przeniesiono do PIT/D: zestaw ma osobne PIT/D "
+                      u"podatnika i małżonka, a plik nie mówi, która część kwot jest czyja."_s);
+    } else if (Imp.FHousingTotal >= Currency::fromRaw(10)) {
+        TFormulData* pitd = jointPitD ? jointPitD : ownPitD;
+        if (!pitd && !spousePitD) {
             AddReportLine(ImportNeedsPitDText());
             out.NeedsPitD = true;
-        } else if (TCustomFormulCalc* calc = pitd ? calcs.CalcOfData(pitd) : nullptr) {
-            using H = TForm_Import2006;
-            auto sum = [&](std::initializer_list<int> idx) {
-                Currency s;
-                for (int i : idx)
-                    s = s + Imp.FHousing[i];
-                return s;
-            };
-            const Currency t39 = sum({H::h28T39, H::h36T39, H::h37T39}), t48 = sum({H::h28T48, H::h36T48, H::h37T48});
-            const Currency s39 = sum({H::h28S39, H::h36S39, H::h37S39}), s48 = sum({H::h28S48, H::h36S48, H::h37S48});
+        } else if (pitd) {
             std::optional<std::pair<Currency, Currency>> put;
             QString text;
             const bool curAlone = current == 1 || current == 2;
@@ -146,13 +166,8 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
                 put = {{t39, t48}};
                 text = u"Przeniesiono kwoty rozliczenia podatnika do PIT/D do poz. "_s;
             }
-            if (put) {
-                beforeWriting();
-                calc->SetAmount(39, put->first.toLongDouble());
-                calc->SetAmount(48, put->second.toLongDouble());
-                AddReportLine(text + u"39 i 48."_s);
-                out.Written = true;
-            }
+            if (put)
+                putInto(pitd, put->first, put->second, text);
         }
     }
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "formengine/UCalcQueue.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulDataList.h"
+#include "formengine/UFormulField.h"
+#include "returns/PITO_15Rehabilitacja.h"
 #include "returns/RehabilitacyjneField_Frame.h"
 #include "returns/UForm_KalkulatorUlgiNaDzieci.h"
 #include "returns/UAttachmentModule.h"
@@ -150,6 +154,86 @@ void TPolaFormulPITO_15::SetupFieldLinks()
         AddFieldLinks(own, u"1"_s);
     }
     LinkedJoint = Joint;
+}
+
+QList<TCustomFormulCalc::TOwnRuleValue> TPolaFormulPITO_15::FollowOwnRules()
+{
+    QList<TOwnRuleValue> followed;
+    TFormulData* doc = FormulData();
+    if (!doc)
+        return followed;
+    for (int position : {17, 18}) {
+        const std::optional<Currency> total = RehabilitacjaTotal(*doc, position);
+        TFormulField* f = total ? doc->FindField(QString::number(position)) : nullptr;
+        if (!f)
+            continue;
+        // Nothing deducted leaves the position empty, as the panel leaves it.
+        const bool same = total->isZero() ? f->GetValueText().isEmpty()
+                                          : !f->HasUnreadableValue() && !f->GetValueText().isEmpty()
+                                                && f->GetAmount() == *total;
+        if (same)
+            continue;
+        QString given = f->GetValueText();
+        if (total->isZero())
+            f->SetValue(QString());
+        else
+            f->SetAmount(*total);
+        // Left out, the position is only filled in: nothing given is replaced.
+        if (given.isEmpty())
+            continue;
+        const int base = RehabilitacjaItemBase(position);
+        followed.append({f, std::move(given),
+                         u"z wydatków na cele rehabilitacyjne podanych w poz. %1-%2"_s.arg(base).arg(
+                             base + RehabilitacjaItemCount - 1)});
+    }
+    return followed;
+}
+
+bool TPolaFormulPITO_15::StandsAsAliasSays(const TFormulData& Main, QString& Alias)
+{
+    Alias.clear();
+    // Each kind's returns, and the kind of the other person under the same returns.
+    struct TKind {
+        QStringList Returns;
+        int Other;
+    };
+    static const TKind kinds[] = {{{u"PIT36_12"_s, u"PIT37_12"_s}, 1},
+                                  {{u"PIT36_12_M"_s, u"PIT37_12_M"_s}, 0},
+                                  {{u"PIT28_13"_s}, 3},
+                                  {{u"PIT28_13_M"_s}, 2}};
+    const TFormulData* own = FormulData();
+    if (!own)
+        return true;
+    int kind = -1, number = 0;
+    for (int k = 1; k <= 20 && kind < 0; ++k)
+        for (int t = 0; t < 4 && kind < 0; ++t) {
+            QString alias;
+            FormatSymbolNumber(kTemplates[t], k, alias);
+            if (own->GetAlias().compare(alias, Qt::CaseInsensitive) == 0) {
+                kind = t;
+                number = k;
+            }
+        }
+    const QString main = Main.GetAlias();
+    if (kind < 0 || kinds[kind].Returns.contains(main, Qt::CaseInsensitive)
+        || !kinds[kinds[kind].Other].Returns.contains(main, Qt::CaseInsensitive))
+        return true;
+    // Under the other person's return. A return filed alone has no one else's PIT/O: when
+    // the set holds no return of the person the alias names, this one is the return's own.
+    bool joint = false;
+    if (kind < 2) {
+        const TFormulField* box = Main.FindField(u"6"_s);
+        const TFormulField* boxes = box && box->GroupField() ? box->GroupField() : box;
+        const TSwitchSet set = boxes ? boxes->GetSetValue() : TSwitchSet();
+        joint = set.test(2) || set.test(3) || !(set.test(1) || set.test(4));
+    }
+    bool namedPerson = false;
+    if (const TFormulDataList* list = Main.DataList())
+        for (const QString& ret : kinds[kind].Returns)
+            namedPerson = namedPerson || list->FindByAlias(ret) != nullptr;
+    if (!joint && !namedPerson)
+        FormatSymbolNumber(kTemplates[kinds[kind].Other], number, Alias);
+    return false;
 }
 
 // --- Set scan -------------------------------------------------------------------------------

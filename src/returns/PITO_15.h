@@ -15,6 +15,10 @@ public:
 
     void ResetState() override;
     void SetupFieldLinks() override;
+    // 17 and 18 from their rehabilitation items.
+    QList<TOwnRuleValue> FollowOwnRules() override;
+    // A PIT/O of one person under the other's return of its kind.
+    bool StandsAsAliasSays(const TFormulData& Main, QString& Alias) override;
 
     QString ParentAlias;
     bool IsTaxpayerAtt = false;    // PITO_Zk

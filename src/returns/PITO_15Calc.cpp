@@ -8,6 +8,7 @@
 #include "formengine/UIdentifiers.h"
 #include "platform/Clock.h"
 #include "returns/PITO_15.h"
+#include "returns/PITO_15Rehabilitacja.h"
 #include "returns/UReturnShared.h"
 
 using namespace Qt::StringLiterals;
@@ -418,6 +419,14 @@ void rehabilitationChecks(const TCtx& X)
     }
 }
 
+// Positions 17 and 18: what the items deduct, as the panel that takes them works it out;
+// without items the position stands as given.
+void rehabilitationTotal(const TCtx& X)
+{
+    if (const std::optional<Currency> total = RehabilitacjaTotal(*X.C->FormulData(), X.F))
+        X.WriteBlankZero(*total);
+}
+
 void childReliefChecks(const TCtx& X)
 {
     TPolaFormulPITO_15* C = X.C;
@@ -700,6 +709,8 @@ void deductions(const TCtx& X)
     case 16: donationTotalRule(X); break;
     case 213:
     case 214: donationPartTotalRule(X); break;
+    case 17:
+    case 18: rehabilitationTotal(X); break;
     case 21: internet(X, false); break;
     case 22: internet(X, true); break;
     case 28: total(X, {13, 15, 17, 19, 21, 23, 26}); break;

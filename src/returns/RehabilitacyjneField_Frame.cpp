@@ -143,19 +143,6 @@ void MakeRehabilitacjaFields(TFormulData* Doc, int Position)
         rehabilitacjaEntryField(*Doc, *Main, I, true, true);
 }
 
-TRehabilitacjaLimits RehabilitacjaLimits(int Year)
-{
-    const Currency Limit = Currency::fromInteger(100);
-    const Currency Cap = Currency::fromInteger(2280);
-    switch (Year) {
-    case 2004: return {Limit, Cap, 12};
-    case 2005:
-    case 2006: return {Limit, Cap, 15};
-    case 2007: return {Limit, Cap, 17};
-    default: return {Currency(), Currency(), 12};
-    }
-}
-
 TRehabilitacjaHelpProc& RehabilitacyjneHelpHook()
 {
     return HelpService().ShowPage;
@@ -277,11 +264,7 @@ void TFrame_RehabilitacyjneField_2007::AfterCreate()
 
 Currency TFrame_RehabilitacyjneField_2007::Deduction(int Entry, Currency Spent, const TRehabilitacjaLimits& Limits)
 {
-    if (Entry < 12)
-        return Spent > Limits.MonthlyLimit ? Spent - Limits.MonthlyLimit : Currency();
-    if (Entry == UnlimitedEntry)
-        return Spent;
-    return std::min(Spent, Limits.ItemCap);
+    return RehabilitacjaDeduction(Entry, Spent, Limits);
 }
 
 void TFrame_RehabilitacyjneField_2007::SetUp()
@@ -290,12 +273,11 @@ void TFrame_RehabilitacyjneField_2007::SetUp()
         return;
     FSetUpDone = true;
     const int Position = MainField->Symbol().toInt();
-    FBase = Position * 20 + 500;
+    FBase = RehabilitacjaItemBase(Position);
     // A form whose year field is empty is still this year's form: reading it as
     // the year before would caption the spouse's position as the taxpayer's.
-    FYear = Calc ? Calc->GetDatePart(3, 1) : 0;
-    if (FYear == 0)
-        FYear = 2007;
+    const TFormulData* Doc = GetFormulData();
+    FYear = Doc ? RehabilitacjaYear(*Doc) : 2007;
     FLimits = RehabilitacjaLimits(FYear);
     e_LekiLim->setText(amountText(Calc, FLimits.MonthlyLimit));
     const QString Person = Position == FLimits.TaxpayerPosition + 1 ? u" (małżonka) "_s : u" (podatnika) "_s;
@@ -317,10 +299,8 @@ Currency TFrame_RehabilitacyjneField_2007::EntryAmount(int Entry)
 
 Currency TFrame_RehabilitacyjneField_2007::Total()
 {
-    Currency Sum;
-    for (int I = 0; I < EntryCount; ++I)
-        Sum += Deduction(I, EntryAmount(I), FLimits);
-    return Sum;
+    const TFormulData* Doc = GetFormulData();
+    return Doc && MainField ? RehabilitacjaTotal(*Doc, MainField->Symbol().toInt()).value_or(Currency()) : Currency();
 }
 
 void TFrame_RehabilitacyjneField_2007::WriteTotal()

@@ -11,6 +11,7 @@
 #include "formview/FormulField_Frame.h"
 #include "platform/Currency.h"
 #include "platform/HelpService.h"
+#include "returns/PITO_15Rehabilitacja.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,16 +22,6 @@ class TCustomFormulCalc;
 class TFormulEditManager;
 class TFormulData;
 class TFormulField;
-
-// What the rehabilitation deductions are limited by in a form year.
-struct TRehabilitacjaLimits {
-    Currency MonthlyLimit;     // medicines: only what a month's spending exceeds this by
-    Currency ItemCap;          // each limited item: at most this much
-    int TaxpayerPosition = 0;  // the taxpayer's position on that year's form; the spouse's is the next
-};
-
-// The limits of Year; a year the frame does not know has no limits.
-TRehabilitacjaLimits RehabilitacjaLimits(int Year);
 
 // Opens a document's help file at its index page and Anchor; raises EQORError when it cannot.
 using TRehabilitacjaHelpProc = decltype(THelpService::ShowPage);
@@ -47,8 +38,8 @@ TRehabilitacjaHelpProc& RehabilitacyjneHelpHook();
 class TFrame_RehabilitacyjneField_2007 : public TFrame_FormulField {
     Q_OBJECT
 public:
-    static constexpr int EntryCount = 16;
-    static constexpr int UnlimitedEntry = 12;
+    static constexpr int EntryCount = RehabilitacjaItemCount;
+    static constexpr int UnlimitedEntry = RehabilitacjaUnlimitedItem;
 
     explicit TFrame_RehabilitacyjneField_2007(QWidget* AOwner);
     ~TFrame_RehabilitacyjneField_2007() override;
@@ -62,7 +53,7 @@ public:
     QLineEdit* InputEdit(int Entry) const { return FInputs.value(Entry); }
     // nullptr for the unlimited entry.
     QLineEdit* OutputEdit(int Entry) const { return FOutputs.value(Entry); }
-    // The sum of the entries' deductions.
+    // The sum of the entries' deductions, as the calculation works it out.
     Currency Total();
     // The total into the position; nothing deducted empties it.
     void WriteTotal();

@@ -267,6 +267,9 @@ TDescriptorAnswer ReturnDescriptor(const TReturnModuleDef& Def, std::uint8_t Cod
                 C->SetSubFieldTable(t->SubFields);
         });
     case 40: return runTable(Def.SetScan, Calc);
+    // PIT-28/A and PIT-28/B are attachments of a return as PIT/O is: a return that does not
+    // take them is named when they stand under it.
+    case 28: return Def.Attachment ? TA::Number(3) : TA::Nil();
     case 22:
         if (!Calc || !Def.TaxOfficeFields.contains(Arg))
             return TA::Nil();

@@ -129,6 +129,28 @@ inline TValues expectedValues(const QStringList& Lines)
     return values;
 }
 
+// One block of a transfer text: the form, the ID, the lines of "[PARAM]" after the ID, the
+// field lines.
+inline QStringList dataBlock(const QString& Symbol, const QString& Id, const QStringList& Params,
+                             const QStringList& Fields)
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
+                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID="_s + Id}
+           + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
+}
+
+// The lines of a set written as the program's input (Windows-1250) and run, computed or not.
+inline TRun runLines(const QStringList& Set, bool Calc)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    QFile in(dir.filePath(u"in.txt"_s));
+    EXPECT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(Codec1250::fromUnicode(Set.join(u"\r\n"_s) + u"\r\n"_s));
+    in.close();
+    return runProgram(in.fileName(), Calc);
+}
+
 inline Currency amountOf(const QString& Text)
 {
     return Text.isEmpty() ? Currency() : Currency::parse(Text).value_or(Currency::min());

@@ -186,7 +186,10 @@ TEST_F(ImportBRWindow, TheJointReturnAndItsSetFromTheMenu)
         << tabs.join(u"|"_s).toStdString();
     EXPECT_EQ(reportLines(),
               (QStringList{u"Utworzono: "_s + made[0], u"Utworzono: "_s + made[1], u"Utworzono: "_s + made[2],
-                           u"Utworzono: "_s + made[3], u"Przeniesiono dane identyfikacyjne:"_s, u"1234563218"_s, u"Kowalski"_s, u"Jan"_s,
+                           u"Utworzono: "_s + made[3],
+                           u"Formularz PITO_14 (PITO_MAL_Z1) utworzono jako osobny dokument, niezałączony do "
+                           u"żadnego zeznania: w pliku nie ma zeznania, do którego należy."_s,
+                           u"Przeniesiono dane identyfikacyjne:"_s, u"1234563218"_s, u"Kowalski"_s, u"Jan"_s,
                            u"Długa \"Nowa\", 5"_s, u"9876543210"_s, u"Kowalska"_s, u"Anna"_s,
                            u"Przeniesiono kwoty ze wspólnego rozliczenia małżonków do PIT/D do poz. 39 i 48."_s}))
         << reportLines().join(u"|"_s).toStdString();

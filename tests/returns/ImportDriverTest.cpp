@@ -40,6 +40,17 @@ TFormulData* byAlias(TFormulWindowController& C, const QString& Alias)
     return nullptr;
 }
 
+// A document of this year's set as the wizard makes it.
+std::unique_ptr<TDoc> newDoc(const QString& Symbol, const QString& Alias)
+{
+    auto doc = std::make_unique<TDoc>();
+    doc->SetProjectSymbol(Symbol);
+    doc->SetAlias(Alias);
+    doc->SetYear(2007);
+    doc->SetVersion(1);
+    return doc;
+}
+
 } // namespace
 
 // Into a set filed alone: the taxpayer's data and the joint amounts land, the set is
@@ -49,17 +60,9 @@ TEST(ImportDriver, LastYearsJointReturnIntoAnExistingSetIsOneUndoStep)
     RegisterReturnModules();
     RegisterAttachmentModules();
     TSetDocs set;
-    auto ret = std::make_unique<TDoc>();
-    ret->SetProjectSymbol(u"PIT37_12"_s);
-    ret->SetAlias(u"PIT37_12"_s);
-    ret->SetYear(2007);
-    ret->SetVersion(1);
+    auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
     ret->SetQuotedText(1005, u"1"_s);
-    auto pitd = std::make_unique<TDoc>();
-    pitd->SetProjectSymbol(u"PITD_19"_s);
-    pitd->SetAlias(u"PITD"_s);
-    pitd->SetYear(2007);
-    pitd->SetVersion(1);
+    auto pitd = newDoc(u"PITD_19"_s, u"PITD"_s);
     pitd->AddMainId(ret->Id);
     ret->AddLinkedId(pitd->Id);
     set.AddDoc(std::move(ret));
@@ -109,11 +112,7 @@ TEST(ImportDriver, AmountsWithoutAPitDAreReportedAndNothingElseMoves)
 {
     RegisterReturnModules();
     TSetDocs set;
-    auto ret = std::make_unique<TDoc>();
-    ret->SetProjectSymbol(u"PIT37_12"_s);
-    ret->SetAlias(u"PIT37_12"_s);
-    ret->SetYear(2007);
-    ret->SetVersion(1);
+    auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
     set.AddDoc(std::move(ret));
     TStringList lines;
     set.WriteBlocks(lines);
@@ -264,17 +263,9 @@ struct ImportWindow : ::testing::Test {
     void loadSetFiledAlone()
     {
         TSetDocs set;
-        auto ret = std::make_unique<TDoc>();
-        ret->SetProjectSymbol(u"PIT37_12"_s);
-        ret->SetAlias(u"PIT37_12"_s);
-        ret->SetYear(2007);
-        ret->SetVersion(1);
+        auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
         ret->SetQuotedText(1005, u"1"_s);
-        auto pitd = std::make_unique<TDoc>();
-        pitd->SetProjectSymbol(u"PITD_19"_s);
-        pitd->SetAlias(u"PITD"_s);
-        pitd->SetYear(2007);
-        pitd->SetVersion(1);
+        auto pitd = newDoc(u"PITD_19"_s, u"PITD"_s);
         pitd->AddMainId(ret->Id);
         ret->AddLinkedId(pitd->Id);
         set.AddDoc(std::move(ret));
@@ -555,4 +546,354 @@ TEST_F(ImportWindow, TheSourceIsShownForReadingOnlyAndAReadOnlySetTakesNothing)
     viewer->RunImport([](QWidget* Owner) { return new TForm_Import2006(Owner); });
     EXPECT_EQ(Pit37Set::text(viewer->Frame().Controller().GetDocument(0), 9), u"Nowak"_s);
     EXPECT_FALSE(IsSetChanged(viewer->Frame()));
+}
+
+// ---- The links the import makes, and what the window's link commands leave of them
+
+#include "BatchRun.h"
+#include "formengine/UFormulCalcManager.h"
+
+namespace {
+
+// Last year's returns and attachments, in the order of the records.
+QString writeLastYears(const QString& Folder, const QList<QStringList>& Records)
+{
+    return writeLastYearsSet(Folder, u"Zestaw 2006.ZEFO2006NG"_s, Records);
+}
+
+struct ImportLinks : ImportWindow {
+    void SetUp() override
+    {
+        ImportWindow::SetUp();
+        // The name "Zapisz" asks for a set without one.
+        PITWindowServices().AskSaveFormsName = [](QWidget*, const QString&) { return u"zestaw 2007"_s; };
+    }
+    TFormulWindowController& set() { return frame().Controller(); }
+    // Values typed into Doc, then the set computed as after typing.
+    void enter(TFormulData* Doc, const QList<std::pair<QString, QString>>& Values)
+    {
+        TCustomFormulCalc* calc = set().CalcManager().CalcOfData(Doc);
+        ASSERT_NE(calc, nullptr);
+        for (const auto& [field, text] : Values)
+            calc->SetFieldText(field, QString(), text);
+        set().CalcManager().RecalcAll(nullptr, false, false, nullptr, true, false);
+    }
+    static Currency amount(TFormulData* Doc, const QString& Field)
+    {
+        const TFormulField* f = Doc ? Doc->FindField(Field) : nullptr;
+        return f && !f->GetValueText().isEmpty() ? f->GetAmount() : Currency();
+    }
+    void import()
+    {
+        whenModal<TForm_Import2006>([](TForm_Import2006* d) { QTest::mouseClick(d->b_Imp, Qt::LeftButton); });
+        ASSERT_TRUE(clickImportItem(window));
+    }
+    void showDocument(TFormulData* Doc)
+    {
+        QTabBar* tabs = frame().TabControl();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (frame().TabDocument(i) == Doc)
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame().ActiveDocument() == Doc; }));
+    }
+    // "Dokument", "Odłącz od głównego" over the document on show.
+    void detach(TFormulData* Doc)
+    {
+        ASSERT_NO_FATAL_FAILURE(showDocument(Doc));
+        ASSERT_TRUE(ClickMenuItem(frame(), u"menu_Doc"_s, u"menu_DisconnectSubForm"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Doc->MainDataCount() == 0; }));
+    }
+    // The set as it stands saved with "Zapisz", then opened in a window of its own.
+    TFormulWindowController& saveAndOpen(QPointer<TForm_PITWindow>& Reopened)
+    {
+        EXPECT_TRUE(ClickFileMenuItem(frame(), u"menu_Save"_s));
+        const QString saved = frame().DataFileName();
+        EXPECT_TRUE(QFileInfo::exists(saved)) << qPrintable(saved);
+        Reopened = OpenDataFileInPITWindow(saved);
+        EXPECT_TRUE(Reopened);
+        return Reopened->Frame().Controller();
+    }
+    // The set as a transfer text, computed by the program without a window.
+    batchrun::TValues batch()
+    {
+        TStringList lines;
+        set().SaveAllToLines(lines);
+        const QString file = QDir(docs.path()).filePath(u"zestaw.txt"_s);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(lines.SaveToBytes());
+        out.close();
+        const batchrun::TRun run = batchrun::runProgram(file, true);
+        return batchrun::transferValues(QString::fromLatin1(run.output).remove(u'\r').split(u'\n'));
+    }
+};
+
+// Piotr Nowak's PIT-37 of this year, alone (box 1), and his PIT/O:
+//   60 = 60 000,00 - 1 302,00 = 58 698,00 = 91; health contribution 104 = 5 309,31
+//   PIT/O attached: Internet 21 = 500,00 = 28 = 93; 99 = 58 198,00; 100 = 58 198
+//     101 = 7 674,41 + 0,30 x (58 198 - 43 405) = 7 674,41 + 4 437,90 = 12 112,31
+//     108 = 12 112,31 - 5 309,31 = 6 803,00; 112 = 6 803
+//   PIT/O detached: 93 empty; 99 = 58 698,00; 100 = 58 698
+//     101 = 7 674,41 + 0,30 x 15 293 = 7 674,41 + 4 587,90 = 12 262,31
+//     108 = 12 262,31 - 5 309,31 = 6 953,00; 112 = 6 953
+const QList<std::pair<QString, QString>> kNowak37{
+    {u"35"_s, u"60000,00"_s}, {u"436"_s, u"1302,00"_s}, {u"314"_s, u"5309,31"_s}};
+const QList<std::pair<QString, QString>> kNowakO{{u"221"_s, u"500,00"_s}};
+
+// The set made by the import, its PIT/O detached: the window, undo and redo, the saved set
+// read again and the batch all give the detached figures.
+void checkDetachedThroughout(ImportLinks& T, TFormulData* R, TFormulData* O)
+{
+    ASSERT_NO_FATAL_FAILURE(T.enter(R, kNowak37));
+    ASSERT_NO_FATAL_FAILURE(T.enter(O, kNowakO));
+    EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency::fromInteger(500));
+    EXPECT_EQ(ImportLinks::amount(R, u"112"_s), Currency::fromInteger(6803));
+
+    ASSERT_NO_FATAL_FAILURE(T.detach(O));
+    EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency());
+    EXPECT_EQ(ImportLinks::amount(R, u"112"_s), Currency::fromInteger(6953));
+    EXPECT_EQ(O->LinkedDataCount(), 0);
+    EXPECT_EQ(R->LinkedDataCount(), 0);
+
+    // Undo brings the PIT/O back under its return, redo takes it away again, each whole.
+    TFormulWindowController& c = T.set();
+    c.Undo();
+    R = byAlias(c, u"PIT37_12"_s);
+    O = byAlias(c, u"PITO_Z1"_s);
+    ASSERT_TRUE(R && O);
+    EXPECT_EQ(O->MainDataCount(), 1);
+    EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency::fromInteger(500));
+    c.Redo();
+    R = byAlias(c, u"PIT37_12"_s);
+    O = byAlias(c, u"PITO_Z1"_s);
+    ASSERT_TRUE(R && O);
+    EXPECT_EQ(O->MainDataCount(), 0);
+    EXPECT_EQ(O->LinkedDataCount(), 0);
+    EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency());
+    EXPECT_EQ(ImportLinks::amount(R, u"112"_s), Currency::fromInteger(6953));
+
+    const batchrun::TValues computed = T.batch();
+    EXPECT_EQ(batchrun::amountOf(computed[R->ID()].value(u"93"_s)), Currency());
+    EXPECT_EQ(batchrun::amountOf(computed[R->ID()].value(u"112"_s)), Currency::fromInteger(6953));
+
+    QPointer<TForm_PITWindow> reopened;
+    TFormulWindowController& read = T.saveAndOpen(reopened);
+    ASSERT_TRUE(reopened);
+    TFormulData* r = byAlias(read, u"PIT37_12"_s);
+    TFormulData* o = byAlias(read, u"PITO_Z1"_s);
+    ASSERT_TRUE(r && o);
+    EXPECT_EQ(o->MainDataCount(), 0);
+    EXPECT_EQ(r->LinkedDataCount(), 0);
+    EXPECT_EQ(ImportLinks::amount(r, u"93"_s), Currency());
+    EXPECT_EQ(ImportLinks::amount(r, u"112"_s), Currency::fromInteger(6953));
+    for (int i = 0; i < read.DocumentCount(); ++i)
+        EXPECT_EQ(read.GetDocument(i)->Errors().Count(), 0) << qPrintable(read.GetDocument(i)->GetAlias());
+}
+
+}   // namespace
+
+TEST_F(ImportLinks, ADetachedPitOOfAnImportedSetStaysDetachedSavedAndReadAgain)
+{
+    lastYear = writeLastYears(docs.path(), {lastYearsRecord(u"PIT37_10"_s, u"PIT37_10"_s,
+                                                            {u"1=1234563218"_s, u"6=01"_s, u"9=Nowak"_s}),
+                                            lastYearsRecord(u"PITO_14"_s, u"PITO_Z1"_s, {})});
+    ASSERT_NO_FATAL_FAILURE(import());
+    TFormulData* r = byAlias(set(), u"PIT37_12"_s);
+    TFormulData* o = byAlias(set(), u"PITO_Z1"_s);
+    ASSERT_TRUE(r && o);
+    // Tied by its MDID alone, as the wizard ties an attachment.
+    ASSERT_EQ(o->MainDataCount(), 1);
+    EXPECT_EQ(r->LinkedDataCount(), 0);
+    checkDetachedThroughout(*this, r, o);
+}
+
+// A set the import made before, each return listing its attachments as linked (LDID) beside
+// their MDID: the detach takes both ties away.
+TEST_F(ImportLinks, ADetachedPitOOfASetWithLinkedAttachmentsStaysDetached)
+{
+    TSetDocs old;
+    auto ret = newDoc(u"PIT37_12"_s, u"PIT37_12"_s);
+    ret->SetQuotedText(1005, u"1"_s);
+    TCheckWords alone{};
+    alone[0] = quint16(1u << 1);
+    ret->SetCheckBits(6, alone);
+    auto pito = newDoc(u"PITO_15"_s, u"PITO_Z1"_s);
+    pito->AddMainId(ret->Id);
+    ret->AddLinkedId(pito->Id);
+    old.AddDoc(std::move(ret));
+    old.AddDoc(std::move(pito));
+    TStringList lines;
+    old.WriteBlocks(lines);
+    ASSERT_TRUE(set().LoadDataFile(QString(), false, &lines, false, true, true));
+    TFormulData* r = byAlias(set(), u"PIT37_12"_s);
+    TFormulData* o = byAlias(set(), u"PITO_Z1"_s);
+    ASSERT_TRUE(r && o);
+    ASSERT_EQ(r->LinkedDataCount(), 1);
+    checkDetachedThroughout(*this, r, o);
+}
+
+// Spouses filing separately (1005 = 4), last year's records interleaved: each return gets its
+// own PIT/O and a PIT/D of its own with that spouse's housing amounts, and the returns are
+// linked only with each other.
+//   Piotr Nowak: last year 96 = 1 000,00 (for 39), 109 = 200,00 (for 48); this year
+//     60 = 60 000,00 - 1 302,00 = 58 698,00 = 91; 96 = 97 = 1 000,00 (PIT/D 39 -> 40 -> 42)
+//     99 = 57 698,00; 100 = 57 698; 101 = 7 674,41 + 0,30 x 14 293 = 11 962,31
+//     108 = 11 962,31 - 5 309,31 = 6 653,00; 109 = 110 = 200,00 (48 -> 49 -> 51); 112 = 6 453
+//   Ewa Nowak: last year 96 = 2 000,00, 109 = 300,00; this year
+//     60 = 40 000,00 - 1 302,00 = 38 698,00 = 91; 96 = 97 = 2 000,00; 99 = 36 698,00; 100 = 36 698
+//     101 = 0,19 x 36 698 - 572,54 = 6 972,62 - 572,54 = 6 400,08
+//     108 = 6 400,08 - 3 000,00 = 3 400,08; 109 = 110 = 300,00; 112 = 3 100
+//   (One PIT/D under both, holding 3 000,00 and 500,00, gave the husband 112 = 5 553 and the
+//   wife nothing: 112 = 3 780.)
+TEST_F(ImportLinks, SpousesFilingSeparatelyEachGetTheirOwnAttachments)
+{
+    lastYear = writeLastYears(
+        docs.path(),
+        {lastYearsRecord(u"PIT37_10"_s, u"PIT37_10"_s,
+                         {u"1005=4"_s, u"1=1234563218"_s, u"9=Nowak"_s, u"10=Piotr"_s, u"96=\"1 000,00\""_s,
+                          u"109=200"_s}),
+         lastYearsRecord(u"PITO_14"_s, u"PITO_MAL_Z1"_s, {}),
+         lastYearsRecord(u"PIT37_10"_s, u"PIT37_10_M"_s,
+                         {u"1005=4"_s, u"1=5260250995"_s, u"9=Nowak"_s, u"10=Ewa"_s, u"96=2000"_s, u"109=300"_s}),
+         lastYearsRecord(u"PITD_18"_s, u"PITD"_s, {}), lastYearsRecord(u"PITO_14"_s, u"PITO_Z1"_s, {})});
+    ASSERT_NO_FATAL_FAILURE(import());
+    TFormulData* h = byAlias(set(), u"PIT37_12"_s);
+    TFormulData* w = byAlias(set(), u"PIT37_12_M"_s);
+    ASSERT_TRUE(h && w);
+    EXPECT_EQ(byAlias(set(), u"PITD"_s), nullptr);
+    const struct {
+        QString alias;
+        TFormulData* main;
+    } ties[] = {{u"PITO_Z1"_s, h}, {u"PITO_M_Z1"_s, w}, {u"PITD_P"_s, h}, {u"PITD_M"_s, w}};
+    for (const auto& t : ties) {
+        TFormulData* a = byAlias(set(), t.alias);
+        ASSERT_NE(a, nullptr) << qPrintable(t.alias);
+        ASSERT_EQ(a->MainDataCount(), 1) << qPrintable(t.alias);
+        EXPECT_EQ(a->GetMainData(0), t.main) << qPrintable(t.alias);
+        EXPECT_EQ(a->LinkedDataCount(), 0) << qPrintable(t.alias);
+    }
+    ASSERT_EQ(h->LinkedDataCount(), 1);
+    EXPECT_EQ(h->GetLinkedData(0), w);
+    TFormulData* ownD = byAlias(set(), u"PITD_P"_s);
+    TFormulData* spouseD = byAlias(set(), u"PITD_M"_s);
+    EXPECT_EQ(amount(ownD, u"39"_s), Currency::fromInteger(1000));
+    EXPECT_EQ(amount(ownD, u"48"_s), Currency::fromInteger(200));
+    EXPECT_EQ(amount(spouseD, u"39"_s), Currency::fromInteger(2000));
+    EXPECT_EQ(amount(spouseD, u"48"_s), Currency::fromInteger(300));
+    EXPECT_TRUE(reportLines().contains(u"Przeniesiono kwoty z rozliczenia podatnika do jego PIT/D do poz. 39 i 48."_s))
+        << qPrintable(reportLines().join(u'\n'));
+    EXPECT_TRUE(reportLines().contains(u"Przeniesiono kwoty z rozliczenia małżonka do jego PIT/D do poz. 39 i 48."_s));
+
+    ASSERT_NO_FATAL_FAILURE(enter(h, kNowak37));
+    ASSERT_NO_FATAL_FAILURE(
+        enter(w, {{u"35"_s, u"40000,00"_s}, {u"436"_s, u"1302,00"_s}, {u"314"_s, u"3000,00"_s}}));
+    EXPECT_EQ(amount(h, u"96"_s), Currency::fromInteger(1000));
+    EXPECT_EQ(amount(h, u"112"_s), Currency::fromInteger(6453));
+    EXPECT_EQ(amount(w, u"96"_s), Currency::fromInteger(2000));
+    EXPECT_EQ(amount(w, u"112"_s), Currency::fromInteger(3100));
+    const batchrun::TValues computed = batch();
+    EXPECT_EQ(batchrun::amountOf(computed[h->ID()].value(u"112"_s)), Currency::fromInteger(6453));
+    EXPECT_EQ(batchrun::amountOf(computed[w->ID()].value(u"112"_s)), Currency::fromInteger(3100));
+}
+
+// The returns the import makes are linked as equals in a chain, each with the one made before
+// it: a return deleted from the middle leaves the others linked, through undo and redo and in
+// the saved set, so that the spouses' returns still find each other.
+TEST_F(ImportLinks, ADeletedReturnLeavesTheOthersLinked)
+{
+    lastYear = writeLastYears(docs.path(), {lastYearsRecord(u"PIT37_10"_s, u"PIT37_10"_s, {u"1005=4"_s}),
+                                            lastYearsRecord(u"PIT38_3"_s, u"PIT38_3"_s, {u"1005=4"_s}),
+                                            lastYearsRecord(u"PIT37_10"_s, u"PIT37_10_M"_s, {u"1005=4"_s})});
+    ASSERT_NO_FATAL_FAILURE(import());
+    QStringList returns{u"PIT37_12"_s, u"PIT38_4"_s, u"PIT37_12_M"_s};
+    // The one in the middle of the chain goes; the two at its ends stay linked.
+    QString middle;
+    for (const QString& a : returns) {
+        ASSERT_NE(byAlias(set(), a), nullptr) << qPrintable(a);
+        if (byAlias(set(), a)->LinkedDataCount() == 2)
+            middle = a;
+    }
+    ASSERT_FALSE(middle.isEmpty());
+    returns.removeOne(middle);
+    const auto linked = [&](TFormulWindowController& C) {
+        TFormulData* a = byAlias(C, returns[0]);
+        TFormulData* b = byAlias(C, returns[1]);
+        return a && b && a->IndexOfLinkedData(b) >= 0 && b->IndexOfLinkedData(a) >= 0;
+    };
+    ASSERT_FALSE(linked(set()));
+    ASSERT_NO_FATAL_FAILURE(showDocument(byAlias(set(), middle)));
+    answers->enqueue(Questions::Button::Yes);
+    ASSERT_TRUE(ClickMenuItem(frame(), u"menu_Doc"_s, u"menu_DocDelete"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return byAlias(set(), middle) == nullptr; }));
+    EXPECT_TRUE(linked(set()));
+    set().Undo();
+    ASSERT_NE(byAlias(set(), middle), nullptr);
+    EXPECT_EQ(byAlias(set(), middle)->LinkedDataCount(), 2);
+    set().Redo();
+    EXPECT_EQ(byAlias(set(), middle), nullptr);
+    EXPECT_TRUE(linked(set()));
+    QPointer<TForm_PITWindow> reopened;
+    TFormulWindowController& read = saveAndOpen(reopened);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(linked(read));
+}
+
+// An attachment whose return the file does not hold is made alone, and the report names it by
+// its form and alias: a spouse's PIT/O beside a return filed alone, a PIT/ZG without a PIT-36.
+TEST_F(ImportLinks, AnAttachmentWhoseReturnIsAbsentIsNamedInTheReport)
+{
+    lastYear = writeLastYears(docs.path(), {lastYearsRecord(u"PIT37_10"_s, u"PIT37_10"_s,
+                                                            {u"1=1234563218"_s, u"6=01"_s, u"9=Nowak"_s}),
+                                            lastYearsRecord(u"PITO_14"_s, u"PITO_MAL_Z1"_s, {}),
+                                            lastYearsRecord(u"PITZG_1"_s, u"PITZG_Z1"_s, {})});
+    ASSERT_NO_FATAL_FAILURE(import());
+    ASSERT_EQ(set().DocumentCount(), 3);
+    for (const QString& a : {u"PITO_M_Z1"_s, u"PITZG_Z1"_s}) {
+        TFormulData* d = byAlias(set(), a);
+        ASSERT_NE(d, nullptr) << qPrintable(a);
+        EXPECT_EQ(d->MainDataCount(), 0) << qPrintable(a);
+    }
+    const QStringList report = reportLines();
+    const QString alone = u"Formularz %1 (%2) utworzono jako osobny dokument, niezałączony do żadnego zeznania: w "
+                          u"pliku nie ma zeznania, do którego należy."_s;
+    EXPECT_TRUE(report.contains(alone.arg(u"PITO_14"_s, u"PITO_MAL_Z1"_s))) << qPrintable(report.join(u'\n'));
+    EXPECT_TRUE(report.contains(alone.arg(u"PITZG_1"_s, u"PITZG_Z1"_s)));
+}
+
+// Housing amounts of last year's joint return into a set whose spouses have a PIT/D each: the
+// file does not say whose part is whose, so the report says so and neither PIT/D takes them.
+TEST(ImportDriver, JointAmountsGoIntoNeitherOfTwoOwnPitDs)
+{
+    RegisterReturnModules();
+    RegisterAttachmentModules();
+    TSetDocs set;
+    const auto add = [&set](const QString& Symbol, const QString& Alias, const QString& Main) {
+        auto doc = newDoc(Symbol, Alias);
+        doc->SetQuotedText(1005, u"4"_s);
+        for (int i = 0; i < set.Count(); ++i)
+            if (set.GetDoc(i)->Alias == Main)
+                doc->AddMainId(set.GetDoc(i)->Id);
+        set.AddDoc(std::move(doc));
+    };
+    add(u"PIT37_12"_s, u"PIT37_12"_s, {});
+    add(u"PIT37_12"_s, u"PIT37_12_M"_s, {});
+    add(u"PITD_19"_s, u"PITD_P"_s, u"PIT37_12"_s);
+    add(u"PITD_19"_s, u"PITD_M"_s, u"PIT37_12_M"_s);
+    TStringList lines;
+    set.WriteBlocks(lines);
+    TFormulWindowController window;
+    ASSERT_TRUE(window.LoadDataFile(QString(), false, &lines, false, false, true));
+    QTemporaryDir dir;
+    TForm_Import2006 imp;
+    imp.FFileName = writeLastYear(dir);   // joint: field 6 "001"
+    ASSERT_TRUE(imp.ReadSource());
+    ASSERT_EQ(imp.FSourceMode, 3);
+    ClearReport();
+    ApplyImportResults(window, imp, u"Z Zefo 2006"_s);
+    EXPECT_EQ(Pit37Set::amount(byAlias(window, u"PITD_P"_s), 39), Currency());
+    EXPECT_EQ(Pit37Set::amount(byAlias(window, u"PITD_M"_s), 39), Currency());
+    EXPECT_TRUE(Raport()->Lines().Text().contains(
+        u"Kwot ze wspólnego rozliczenia małżonków nie przeniesiono do PIT/D: zestaw ma osobne PIT/D podatnika i "
+        u"małżonka, a plik nie mówi, która część kwot jest czyja."_s))
+        << qPrintable(Raport()->Lines().Text());
 }

@@ -11,12 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList block(const QString& Symbol, const QString& Id, const QStringList& Params, const QStringList& Fields)
-{
-    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
-                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID="_s + Id}
-           + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
-}
+const auto block = batchrun::dataBlock;
 
 // Each return filled in whole as filed: Nowak files the PIT-28 and the PIT-36L, Kowalski the
 // PIT-36; both are partners of ALFA S.C.

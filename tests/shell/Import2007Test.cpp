@@ -115,9 +115,76 @@ TEST(Import2006, JointPit37WithPitOAndPitDGivesPayerDataHousingAndAnAnalogousSet
     EXPECT_EQ(ReadDocText(*pit37, 6), u"001"_s);   // box 2: jointly
     EXPECT_EQ(pitd->MainIds, QStringList{pit37->Id});
     EXPECT_EQ(pito2->MainIds, QStringList{pit37->Id});
-    EXPECT_EQ(pit37->LinkedIds, QStringList({pito1->Id, pitd->Id, pito2->Id}));
+    // Each attachment is tied to its return by its MDID alone, as the wizard ties it: no LDID
+    // line of the return names it once more.
+    for (const TDoc* d : {pit37, pito1, pitd, pito2})
+        EXPECT_TRUE(d->LinkedIds.isEmpty()) << qPrintable(d->Alias);
     // Last year's amounts are not this year's: nothing but the mode is carried into the forms.
     EXPECT_TRUE(ReadDocText(*pitd, 39).isEmpty());
+}
+
+// Spouses filing separately, their records interleaved: each return takes its own PIT/O and
+// a PIT/D of its own; the returns are linked with each other as equals, and nothing else is.
+TEST(Import2006, SeparateReturnsInterleavedGetTheirOwnAttachmentsAndNoCrossedLinks)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PIT37_10"_s, u"PIT37_10"_s, {u"1005=4"_s, u"96=1000"_s}),
+                                        record(u"PITO_14"_s, u"PITO_MAL_Z1"_s, {}),
+                                        record(u"PIT37_10"_s, u"PIT37_10_M"_s, {u"1005=4"_s, u"96=2000"_s}),
+                                        record(u"PITD_18"_s, u"PITD"_s, {}),
+                                        record(u"PITO_14"_s, u"PITO_Z1"_s, {})});
+    TForm_Import2006 imp;
+    imp.c_NewFormul->setChecked(true);
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource()) << imp.FError.toStdString();
+    ASSERT_TRUE(imp.FDocs);
+    ASSERT_EQ(imp.FDocs->Count(), 6);
+    const TDoc* h = docByAlias(*imp.FDocs, u"PIT37_12"_s);
+    const TDoc* w = docByAlias(*imp.FDocs, u"PIT37_12_M"_s);
+    ASSERT_TRUE(h && w);
+    EXPECT_EQ(docByAlias(*imp.FDocs, u"PITD"_s), nullptr);
+    const struct {
+        QString alias;
+        const TDoc* main;
+    } ties[] = {{u"PITO_Z1"_s, h}, {u"PITO_M_Z1"_s, w}, {u"PITD_P"_s, h}, {u"PITD_M"_s, w}};
+    for (const auto& t : ties) {
+        const TDoc* a = docByAlias(*imp.FDocs, t.alias);
+        ASSERT_TRUE(a) << qPrintable(t.alias);
+        EXPECT_EQ(a->MainIds, QStringList{t.main->Id}) << qPrintable(t.alias);
+        EXPECT_TRUE(a->LinkedIds.isEmpty()) << qPrintable(t.alias);
+    }
+    EXPECT_TRUE(h->LinkedIds.isEmpty());
+    EXPECT_EQ(w->LinkedIds, QStringList{h->Id});
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37T39], Currency::fromInteger(1000));
+    EXPECT_EQ(imp.FHousing[TForm_Import2006::h37S39], Currency::fromInteger(2000));
+    EXPECT_TRUE(imp.FNotes.isEmpty()) << imp.FNotes.join(u'\n').toStdString();
+}
+
+// An attachment whose return the file does not hold is made alone, and named so by its form
+// and alias: not made loose without a word.
+TEST(Import2006, AttachmentsWithoutTheirReturnAreNamed)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PIT37_10"_s, u"PIT37_10"_s, {u"6=01"_s}),
+                                        record(u"PITO_14"_s, u"PITO_MAL_Z1"_s, {}),
+                                        record(u"PITZG_1"_s, u"PITZG_Z1"_s, {}),
+                                        record(u"PITB_9"_s, u"PITB_A"_s, {}), record(u"PITO_14"_s, u"PITO_Z1"_s, {})});
+    TForm_Import2006 imp;
+    imp.c_NewFormul->setChecked(true);
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource()) << imp.FError.toStdString();
+    const QString alone = u"Formularz %1 (%2) utworzono jako osobny dokument, niezałączony do żadnego zeznania: w "
+                          u"pliku nie ma zeznania, do którego należy."_s;
+    EXPECT_EQ(imp.FNotes, QStringList({alone.arg(u"PITO_14"_s, u"PITO_MAL_Z1"_s), alone.arg(u"PITZG_1"_s, u"PITZG_Z1"_s),
+                                       alone.arg(u"PITB_9"_s, u"PITB_A"_s)}));
+    ASSERT_TRUE(imp.FDocs);
+    ASSERT_EQ(imp.FDocs->Count(), 5);
+    for (const QString& a : {u"PITO_M_Z1"_s, u"PITZG_Z1"_s, u"PITB_Z1"_s}) {
+        const TDoc* d = docByAlias(*imp.FDocs, a);
+        ASSERT_TRUE(d) << qPrintable(a);
+        EXPECT_TRUE(d->MainIds.isEmpty()) << qPrintable(a);
+    }
+    EXPECT_EQ(docByAlias(*imp.FDocs, u"PITO_Z1"_s)->MainIds.size(), 1);
 }
 
 TEST(Import2006, SpouseReturnWithoutAliasAndWithoutNewSet)
