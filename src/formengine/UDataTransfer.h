@@ -115,15 +115,16 @@ bool IsSafeProjectFileName(const QString& FileName);
 // ("C:\Program Files\...\PIT37_12.AFDef", "/home/..."). Only the file-name part after
 // the last "\", "/" or drive colon is used, and only when it is a safe bare name; else empty.
 QString DefinitionFileNamePart(const QString& FileName);
-// The value of the first line named Name (as the string list compares names) in the
-// block at the front of Lines, from its own start (DataBlockOwnStart) up to its "[ENDDATA]"
-// line; empty when the block has none. A block's optional lines are never taken from the
-// set's "[FileInfo]" lines nor from the blocks after it.
+// The value of the "[Files]" key Name (letter case aside) in the block at the front of Lines,
+// as ReadBlockKeys takes it: from its own "[Files]" lines up to its "[ENDDATA]" line, the
+// first line of the key; empty when the block has none. A block's optional lines are never
+// taken from the set's "[FileInfo]" lines nor from the blocks after it.
 QString DataBlockValue(const TStringList& Lines, const QString& Name);
 // The loader's check of the block at the front of Lines: it looks at the block's first
 // "ProjectSymbol" line, as the loader does. Empty when the block may be opened, else the
 // reason it cannot be (the block is then kept unopened).
 QString CheckDataBlockNames(const TStringList& Lines);
+QString CheckDataBlockNames(const TBlockKeys& Keys);
 
 // The number of lines of the block at the front of Lines: up to and with its "[ENDDATA]"
 // line, else all of them (the count the data reader returns).
