@@ -516,12 +516,15 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
 {
     while (Lines.Count() > 0) {
         const int extent = DataBlockLineCount(Lines);
-        ++m_BlocksRead;
         if (DataBlockIsBlank(Lines, extent)) {
+            // An empty block is one of the text's blocks; an end that ends none is no block.
+            if (!DataBlockIsEnd(Lines, extent))
+                ++m_BlocksRead;
             for (int i = 0; i < extent; ++i)
                 Lines.Delete(0);
             continue;
         }
+        ++m_BlocksRead;
         TFormulData* doc = NewDocument(Show);
         doc->SetDataList(&Reading);
         int used = 0;

@@ -138,12 +138,10 @@ TAttributeTags attributeTags(const TFormulField& F, bool WithParams)
         return {F.Kind() != fkText, true, true, true};
     const std::uint8_t kind = F.FormulData() ? F.FormulData()->ElementDataType(*e) : e->DataType;
     // A copy the calculation makes of another position (a sub-field) shares that position's
-    // element but not its marks: a reader starts it from the marks the copy is made with, so
-    // they all go out.
-    if (e->Symbol != F.Symbol() || e->SubSymbol != F.SubSymbol())
-        return {F.Kind() != kind, true, true, true};
-    return {F.Kind() != kind, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (e->ReadOnly != 0),
-            F.NoTabStop() != (e->NoTabStop != 0)};
+    // element, but a reader makes it editable and in the tab order: the marks are told against that.
+    const bool copy = F.LinkedTo() != nullptr;
+    return {F.Kind() != kind, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (!copy && e->ReadOnly != 0),
+            F.NoTabStop() != (!copy && e->NoTabStop != 0)};
 }
 
 // The comma text of the value and its tags, except that a lone empty value is

@@ -312,6 +312,14 @@ bool DataBlockIsBlank(const TStringList& Lines, int Count)
     return true;
 }
 
+bool DataBlockIsEnd(const TStringList& Lines, int Count)
+{
+    for (int i = 0; i < Count && i < Lines.Count(); ++i)
+        if (!Lines[i].trimmed().isEmpty() && !isBlockLine(Lines[i], QLatin1StringView("[ENDDATA]")))
+            return false;
+    return true;
+}
+
 int DataBlockOwnStart(const TStringList& Lines, int Count)
 {
     Count = std::min(Count, Lines.Count());

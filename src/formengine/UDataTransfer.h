@@ -137,6 +137,8 @@ bool DataBlockIsBlank(const TStringList& Lines, int Count);
 // section) and the mark a writer puts in front of a kept text. What stands before belongs
 // to the set, not to the document, and is made anew when the set is written.
 int DataBlockOwnStart(const TStringList& Lines, int Count);
+// Whether those lines hold nothing but blank lines and an "[ENDDATA]" line that ends no block.
+bool DataBlockIsEnd(const TStringList& Lines, int Count);
 // The line written in front of a kept text that does not open with a section of its own,
 // so that a reader's skip over "[FileInfo]" ends there; readers leave it out again.
 QLatin1StringView KeptTextMark();
