@@ -2,7 +2,9 @@
 // program loads them: a data-transfer text, a ".PIT" set-transfer text turned into data
 // blocks, a saved data file made of the bytes' records, or the bytes as the data file
 // itself. Questions are answered by a script, so nothing waits for a person. Whatever
-// loaded is saved into a data file, which must load again and save the same.
+// loaded is saved into a data file, which must load again and save the same. And the
+// batch is steady: the same input read into two fresh windows, with the calculation and
+// without it, gives the same bytes each time.
 //
 // The first byte chooses: bits 0-1 the source, bit 2 recalculation after loading, bit 3 a
 // second load added to the first, bits 4-5 what the kind question answers, bit 6
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +44,7 @@
 #include "returns/UReturnModule.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
+#include "docwindow/UMainFormFormul.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -187,15 +191,17 @@ QString writeRaw(const QByteArray& Bytes)
     return path;
 }
 
-// A failing record passes its error on: the caller shows it, as the window does.
-bool load(TFormulWindowController& W, int Source, const QByteArray& Bytes, bool Add, bool Calc, bool Compress)
+// The bytes as the source reads them, handed to Load as the lines of a text or as the name
+// of a data file. A failing record passes its error on: the caller shows it, as the window does.
+bool loadSource(int Source, const QByteArray& Bytes, bool Compress,
+                const std::function<bool(const QString& FileName, TStringList* Lines)>& Load)
 {
     try {
         switch (Source) {
         case 0: {
             TStringList lines;
             lines.LoadFromBytes(Bytes);
-            return W.LoadDataFile(QString(), Add, &lines, false, false, Calc);
+            return Load(QString(), &lines);
         }
         case 1: {
             TStringList source;
@@ -204,16 +210,42 @@ bool load(TFormulWindowController& W, int Source, const QByteArray& Bytes, bool 
             TLoadBudget budget(QStringLiteral("zestaw.PIT"), Bytes.size());
             if (FormSetsToDataBlocks(&source, &blocks, true, true, budget) != 1)
                 return false;
-            return W.LoadDataFile(QString(), Add, &blocks, false, false, Calc);
+            return Load(QString(), &blocks);
         }
         case 2:
-            return W.LoadDataFile(writeRecords(Bytes, Compress), Add, nullptr, true, false, Calc);
+            return Load(writeRecords(Bytes, Compress), nullptr);
         default:
-            return W.LoadDataFile(writeRaw(Bytes), Add, nullptr, true, false, Calc);
+            return Load(writeRaw(Bytes), nullptr);
         }
     } catch (const EQORError&) {
         return false;
     }
+}
+
+bool load(TFormulWindowController& W, int Source, const QByteArray& Bytes, bool Add, bool Calc, bool Compress)
+{
+    return loadSource(Source, Bytes, Compress, [&](const QString& FileName, TStringList* Lines) {
+        return W.LoadDataFile(FileName, Add, Lines, !Lines, false, Calc);
+    });
+}
+
+// The transfer text a batch run writes of the input, read into a fresh window of its own,
+// and what the run says of it.
+QByteArray batchBytes(int Source, const QByteArray& Bytes, bool Calc, bool Compress)
+{
+    SetDefinitionsDir(g_definitions);
+    const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+    const bool loaded = loadSource(Source, Bytes, Compress, [&](const QString& FileName, TStringList* Lines) {
+        return window->LoadDataFile(FileName, false, Lines, !Lines, false, Calc, nullptr);
+    });
+    TStringList out;
+    out.Add(loaded ? QStringLiteral("read") : QStringLiteral("not read"));
+    if (!window->SaveAll(&out, true, true, false, false))
+        out.Add(QStringLiteral("not written"));
+    for (const QString& said : window->IDFaults() + window->MainCycles() + window->ValueErrors()
+             + window->ReplacedValues() + window->UnopenedDocuments())
+        out.Add(said);
+    return out.SaveToBytes();
 }
 }
 
@@ -253,6 +285,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool twice = options & 8;
     const int action = (options >> 4) & 3;
     const bool compress = options & 64;
+
+    // Two runs give the same bytes, with the calculation and without it.
+    for (const bool withCalc : {false, true}) {
+        const QByteArray first = batchBytes(source, bytes, withCalc, compress);
+        const QByteArray second = batchBytes(source, bytes, withCalc, compress);
+        if (first != second)
+            require(false, (QString::fromLatin1(withCalc ? "with the calculation" : "without the calculation")
+                            + QStringLiteral(", first run:\n") + Codec1250::toUnicode(first)
+                            + QStringLiteral("\n---- second run:\n") + Codec1250::toUnicode(second))
+                               .toUtf8()
+                               .constData());
+    }
 
     // Loading a built-in definition forgets the folder of the last one read from disk.
     SetDefinitionsDir(g_definitions);

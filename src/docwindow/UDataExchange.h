@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "formengine/UDataContract.h"
+
 class TFormulData;
 class TStringList;
 
@@ -13,7 +15,7 @@ class TStringList;
 // to and from the clipboard and the files.
 
 // The first line of a set put on the clipboard; compared exactly.
-inline constexpr auto ClipboardSetMarker = "ZEFO2006NG_1_1";
+inline constexpr auto ClipboardSetMarker = datacontract::kClipboardMarker.data();
 
 // The set (saving order) as clipboard text: the marker, then one "[BEGINDATA]"
 // block per document with values in storage form and extended symbols, without

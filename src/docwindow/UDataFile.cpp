@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include "formengine/UDataContract.h"
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UFormulData.h"
@@ -28,6 +29,9 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using datacontract::KeyLine;
+using datacontract::Name;
+using datacontract::TKey;
 
 namespace {
 const QString kCaption = u"UWAGA !"_s;
@@ -37,16 +41,6 @@ QString productCaption()
     QString caption;
     GetProductCaption(caption);
     return caption;
-}
-
-// Value of the first line "Name=..." (name without regard to case).
-QString lineValue(const QStringList& Lines, const QString& Name)
-{
-    const QString prefix = Name + u'=';
-    for (const QString& line : Lines)
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return line.mid(prefix.size());
-    return QString();
 }
 
 // A damaged record's lines with the damage closing each of its documents: a record may
@@ -75,15 +69,6 @@ QStringList markedDamaged(const QStringList& Lines)
     return marked;
 }
 
-bool hasLine(const QStringList& Lines, const QString& Name)
-{
-    const QString prefix = Name + u'=';
-    for (const QString& line : Lines)
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 void showError(const QString& Text) { Questions::message(Text, kCaption, Questions::Kind::Error); }
 
 const QString kLinksAsGiven = u"LinksAsGiven"_s;
@@ -94,14 +79,17 @@ const QString kLinksAsGiven = u"LinksAsGiven"_s;
 void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
 {
     int at = From;
-    while (at < Lines.Count() && Lines[at] != u"[PARAM]"_s)
+    const QString params(Name(TKey::ParamSection));
+    const QString idLine = KeyLine(TKey::ID, QString());
+    while (at < Lines.Count() && Lines[at] != params)
         ++at;
-    if (++at >= Lines.Count() || !Lines[at].startsWith(u"ID="_s))
+    if (++at >= Lines.Count() || !Lines[at].startsWith(idLine))
         return;
-    Lines.Put(at++, u"ID="_s + InputDocumentID(Data));
+    Lines.Put(at++, idLine + InputDocumentID(Data));
     const QVariant givenLinked = Data.GetVariable(GivenLinkedIDsVariable());
     while (at < Lines.Count()
-           && (Lines[at].startsWith(u"MDID"_s) || (givenLinked.isValid() && Lines[at].startsWith(u"LDID"_s))))
+           && (Lines[at].startsWith(Name(TKey::MainID))
+               || (givenLinked.isValid() && Lines[at].startsWith(Name(TKey::LinkedID)))))
         Lines.Delete(at);
     const QVariant givenMains = Data.GetVariable(GivenMainIDsVariable());
     QStringList mains;
@@ -114,10 +102,10 @@ void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
         if (const TFormulData* main = Data.GetMainData(i); main && !mains.contains(InputDocumentID(*main), Qt::CaseInsensitive))
             mains << InputDocumentID(*main);
     for (qsizetype i = 0; i < mains.size(); ++i)
-        Lines.Insert(at++, u"MDID%1=%2"_s.arg(i + 1).arg(mains[i]));
+        Lines.Insert(at++, KeyLine(TKey::MainID, int(i + 1), mains[i]));
     const QStringList linked = givenLinked.toStringList();
     for (qsizetype i = 0; i < linked.size(); ++i)
-        Lines.Insert(at++, u"LDID%1=%2"_s.arg(i + 1).arg(linked[i]));
+        Lines.Insert(at++, KeyLine(TKey::LinkedID, int(i + 1), linked[i]));
 }
 
 // The message the user knows, then what the system says stands in the way.
@@ -128,7 +116,7 @@ void showWriteProtected(const QString& FileName)
 }
 }
 
-QString DataFileDedicationId() { return u"ZEFO2006NG_1_1"_s; }
+QString DataFileDedicationId() { return QString(datacontract::kOwnDedicationId); }
 
 QString DataFileDialogFilter()
 {
@@ -202,19 +190,20 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
     if (First) {
         TStringList symbols;
         symbols.AddStrings(Symbols);
-        Lines.Add(u"[FileInfo]"_s);
-        Lines.Add(u"UseSymbols="_s + symbols.CommaText());
+        Lines.Add(QString(Name(TKey::FileInfoSection)));
+        Lines.Add(KeyLine(TKey::UseSymbols, symbols.CommaText()));
     }
     if (Data.Unopened()) {
         const QStringList& kept = Data.KeptText();
         // A file is known by its first record. When that is a block we could not open, the
         // file's own section says the file is ours; the block follows unchanged.
         if (First) {
-            if (!hasLine(kept, u"ProjectSymbol"_s))
-                Lines.Add(u"ProjectSymbol="_s + Data.KeptSymbol());
-            if (!IsAcceptedOldFileKind(lineValue(kept, u"DedicationId"_s))) {
-                Lines.Add(u"DedicationId="_s + DataFileDedicationId());
-                Lines.Add(u"DedicationName="_s + productCaption());
+            const TBlockKeys keys = ReadBlockKeys(kept);
+            if (!keys.AnyProjectSymbol)
+                Lines.Add(KeyLine(TKey::ProjectSymbol, Data.KeptSymbol()));
+            if (!IsAcceptedOldFileKind(keys.DedicationId)) {
+                Lines.Add(KeyLine(TKey::DedicationId, DataFileDedicationId()));
+                Lines.Add(KeyLine(TKey::DedicationName, productCaption()));
             }
         }
         // Written back as it was read: nothing here may change what we could not open.
@@ -224,11 +213,11 @@ void AppendDataRecordLines(TFormulData& Data, bool First, const QStringList& Sym
         Lines.AddStrings(kept);
         return;
     }
-    Lines.Add(u"[Files]"_s);
-    Lines.Add(u"ProjectSymbol="_s + Data.FormSymbol());
-    Lines.Add(u"ProjectFileName="_s + Data.GetVariable(u"ProjectFileName"_s).toString());
-    Lines.Add(u"DedicationId="_s + DataFileDedicationId());
-    Lines.Add(u"DedicationName="_s + productCaption());
+    Lines.Add(QString(Name(TKey::FilesSection)));
+    Lines.Add(KeyLine(TKey::ProjectSymbol, Data.FormSymbol()));
+    Lines.Add(KeyLine(TKey::ProjectFileName, Data.GetVariable(u"ProjectFileName"_s).toString()));
+    Lines.Add(KeyLine(TKey::DedicationId, DataFileDedicationId()));
+    Lines.Add(KeyLine(TKey::DedicationName, productCaption()));
     const int params = Lines.Count();
     SaveAllDataToStrings(Data, &Lines, WithEmpty, SysValues, ExtSymbols, true);
     if (Data.GetVariable(kLinksAsGiven).toBool())
@@ -244,9 +233,9 @@ void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& String
         AppendDataRecordLines(*Docs[i], i == 0, symbols, WithEmpty, SysValues, ExtSymbols, lines);
         if (lines.Count() == 0)
             continue;
-        Strings.Add(u"[BEGINDATA]"_s);
+        Strings.Add(QString(Name(TKey::BeginData)));
         Strings.AddStrings(lines);
-        Strings.Add(u"[ENDDATA]"_s);
+        Strings.Add(QString(Name(TKey::EndData)));
     }
 }
 
@@ -270,6 +259,8 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
     // The text of the records' lines, each ended by CR LF, made straight from each
     // document's lines.
     QString text;
+    const QString beginLine = QString(Name(TKey::BeginData)) + u"\r\n"_s;
+    const QString endLine = QString(Name(TKey::EndData)) + u"\r\n"_s;
     for (TFormulData* doc : Docs) {
         TStringList lines;
         AppendDataRecordLines(*doc, false, {}, WithEmpty, SysValues, ExtSymbols, lines);
@@ -277,14 +268,14 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
         // file-info lines; it stands even without lines of its own.
         if (m_documents++ == 0) {
             text += lines.Text();
-            text += u"[ENDDATA]\r\n"_s;
+            text += endLine;
             continue;
         }
         if (lines.Count() == 0)
             continue;
-        text += u"[BEGINDATA]\r\n"_s;
+        text += beginLine;
         text += lines.Text();
-        text += u"[ENDDATA]\r\n"_s;
+        text += endLine;
     }
     const QByteArray bytes = Codec1250::fromUnicode(text);
     errno = 0;
@@ -308,9 +299,9 @@ bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
         TStringList head;
         TStringList symbols;
         symbols.AddStrings(m_symbols);
-        head.Add(u"[BEGINDATA]"_s);
-        head.Add(u"[FileInfo]"_s);
-        head.Add(u"UseSymbols="_s + symbols.CommaText());
+        head.Add(QString(Name(TKey::BeginData)));
+        head.Add(QString(Name(TKey::FileInfoSection)));
+        head.Add(KeyLine(TKey::UseSymbols, symbols.CommaText()));
         file.write(head.SaveToBytes());
         const qint64 size = m_body->flush() && m_body->seek(0) ? m_body->size() : -1;
         qint64 copied = 0;
@@ -345,13 +336,13 @@ QString InputDocumentID(const TFormulData& Data)
     return block > 0 ? u"BLOK%1"_s.arg(block) : Data.ID();
 }
 
-void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys)
+void NoteDocumentOrigin(TFormulData& Data, int Block, const TBlockKeys& Keys)
 {
     Data.SetVariable(u"InputBlock"_s, Block);
     // A document kept unopened was never read: its ID as the block's line gives it.
-    if (!Data.GetVariable(GivenIDVariable()).isValid() && !GivenID.isEmpty())
-        Data.SetVariable(GivenIDVariable(), GivenID);
-    Data.SetVariable(u"InputNumberKeys"_s, NumberKeys);
+    if (!Data.GetVariable(GivenIDVariable()).isValid() && Keys.ID)
+        Data.SetVariable(GivenIDVariable(), *Keys.ID);
+    Data.SetVariable(u"InputNumberKeys"_s, Keys.ExtSymbols);
 }
 
 QString InputDocumentName(const TFormulData& Data)
@@ -535,7 +526,8 @@ QString DataFileWriteProtectedText()
 
 QStringList DataFileDamageLines()
 {
-    return {u"[PARAM]"_s, u"Err3=W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s};
+    return {QString(Name(TKey::ParamSection)),
+            KeyLine(TKey::StoredMessage, 3, u"W odczytanych danych dokumentu stwierdzono uszkodzenia lub celowe zmiany !"_s)};
 }
 
 // ---------------------------------------------------------------- reading
@@ -585,15 +577,17 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
         showError(DataFileUnreadableText(FFileName));
         return TOpenResult::Failed;
     }
-    if (!hasLine(FFirstRecord, u"ProjectSymbol"_s)) {
+    // The set's own lines in front of the first document hold over its own.
+    const TBlockKeys keys = ReadBlockKeys(FFirstRecord, true);
+    if (!keys.AnyProjectSymbol) {
         Close();
         if (!FFirstRecord.isEmpty() && FFirstRecord.first().startsWith(u".INF_V"_s))
             return TOpenResult::Definition;
         showError(DataFileUnreadableText(FFileName));
         return TOpenResult::Failed;
     }
-    FDedicationId = lineValue(FFirstRecord, u"DedicationId"_s);
-    FDedicationName = lineValue(FFirstRecord, u"DedicationName"_s);
+    FDedicationId = keys.DedicationId;
+    FDedicationName = keys.DedicationName;
     if (!IsAcceptedOldFileKind(FDedicationId)) {
         int action = 0;
         if (OnDedication) {

@@ -11,6 +11,7 @@ class TLoadBudget;
 class TFormulData;
 class TFormulField;
 class TStringList;
+struct TBlockKeys;
 
 // The saved set data file: an F3I container with one text record per document.
 // A record is a short header block ("[FileInfo]" in the first record only, then
@@ -100,7 +101,7 @@ QString DataFileChangedOnDiskText(const QString& FileName);
 // file) and whether its fields were keyed by their numbers. The ID its block gave is the
 // reader's (GivenIDVariable), which tells an empty ID from none; GivenID stands for it where
 // the block was not read (a document kept unopened).
-void NoteDocumentOrigin(TFormulData& Data, int Block, const QString& GivenID, bool NumberKeys);
+void NoteDocumentOrigin(TFormulData& Data, int Block, const TBlockKeys& Keys);
 // The records of the document then carry its "ID=", "MDID" and "LDID" lines as its input
 // gave them, whatever the reading linked: IDs given twice or naming no document, and main
 // documents left unlinked in a circle, stay the user's to see and mend.

@@ -39,6 +39,7 @@
 #include "platform/FileRead.h"
 #include "platform/QORError.h"
 #include "docwindow/UDataFile.h"
+#include "formengine/UDataContract.h"
 #include "help/UHelpFiles.h"
 #include "platform/Questions.h"
 
@@ -56,23 +57,6 @@ const QString kBadHelpHeader =
 void showError(const QString& Text)
 {
     Questions::message(Text, kCaption, Questions::Kind::Error);
-}
-
-// The value of the key Name of the "[PARAM]" block among the first Count lines.
-QString paramValue(const TStringList& Lines, int Count, const QString& Name)
-{
-    bool inParams = false;
-    for (int i = 0; i < Count && i < Lines.Count(); ++i) {
-        const QString& line = Lines[i];
-        if (line.startsWith(u'[')) {
-            inParams = line.trimmed().compare(u"[PARAM]"_s, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (inParams && eq > 0 && line.left(eq).compare(Name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
 }
 
 bool isValidDate(const QString& Text)
@@ -240,18 +224,19 @@ TFormulData* TFormulWindowController::NewDocument(bool Show)
     auto doc = std::make_unique<TFormulData>();
     doc->SetWindow(this);
     // The user's captions travel in the document's parameter block, in a batch run too.
+    using datacontract::TKey;
     doc->OnSaveParams = [](TFormulData* D, TStringList* Lines) {
         const QString uc = D->GetVariable(u"UserCaption"_s).toString();
         const QString usc = D->GetVariable(u"ShortUserCaption"_s).toString();
         if (!uc.isEmpty())
-            Lines->Add(u"UC="_s + uc);
+            Lines->Add(datacontract::KeyLine(TKey::UserCaption, uc));
         if (!usc.isEmpty())
-            Lines->Add(u"USC="_s + usc);
+            Lines->Add(datacontract::KeyLine(TKey::ShortUserCaption, usc));
     };
     doc->OnLoadParam = [](TFormulData* D, QString& Key, QString& Value) {
-        if (Key == u"UC"_s)
+        if (Key.compare(datacontract::Name(TKey::UserCaption), Qt::CaseInsensitive) == 0)
             D->SetVariable(u"UserCaption"_s, Value);
-        else if (Key == u"USC"_s)
+        else if (Key.compare(datacontract::Name(TKey::ShortUserCaption), Qt::CaseInsensitive) == 0)
             D->SetVariable(u"ShortUserCaption"_s, Value);
     };
     TFormulData* d = doc.get();
@@ -531,10 +516,10 @@ void joinMains(TFormulCalcManager& Calcs, const QList<TFormulData*>& Loaded)
 
 // The form the block at the front of Lines names: its symbol and its definition's file
 // name, both in capitals. A definition named by a path is looked up by its file name alone.
-std::pair<QString, QString> blockForm(const TStringList& Lines)
+std::pair<QString, QString> blockForm(const TBlockKeys& Keys)
 {
-    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s).toUpper();
-    QString projectFile = DefinitionFileNamePart(DataBlockValue(Lines, u"ProjectFileName"_s)).toUpper();
+    const QString symbol = Keys.ProjectSymbol.toUpper();
+    QString projectFile = DefinitionFileNamePart(Keys.ProjectFileName).toUpper();
     if (projectFile.isEmpty())
         projectFile = symbol + kDefinitionExt;
     return {symbol, projectFile};
@@ -573,12 +558,15 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
 {
     while (Lines.Count() > 0) {
         const int extent = DataBlockLineCount(Lines);
-        ++m_BlocksRead;
         if (DataBlockIsBlank(Lines, extent)) {
+            // An empty block is one of the text's blocks; an end that ends none is no block.
+            if (!DataBlockIsEnd(Lines, extent))
+                ++m_BlocksRead;
             for (int i = 0; i < extent; ++i)
                 Lines.Delete(0);
             continue;
         }
+        ++m_BlocksRead;
         TFormulData* doc = NewDocument(Show);
         doc->SetDataList(&Reading);
         int used = 0;
@@ -592,8 +580,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
             CloseDocument(doc);
             return false;
         }
-        NoteDocumentOrigin(*doc, m_BlocksRead, paramValue(Lines, used, u"ID"_s),
-                           paramValue(Lines, used, u"EXTSYMBOLS"_s) == u"1"_s);
+        NoteDocumentOrigin(*doc, m_BlocksRead, ReadBlockKeys(Lines, used));
         Loaded << doc;
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
             Lines.Delete(0);
@@ -629,8 +616,7 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                 doc->SetDataList(&Reading);
                 const int used = LoadDocumentText(doc, text, FileName, Budget);
                 const int read = used > 0 ? used : text.Count();
-                NoteDocumentOrigin(*doc, ++number, paramValue(text, read, u"ID"_s),
-                                   paramValue(text, read, u"EXTSYMBOLS"_s) == u"1"_s);
+                NoteDocumentOrigin(*doc, ++number, ReadBlockKeys(text, read));
                 if (doc->Unopened() && reader.LastRecordDamaged()) {
                     // The damage lines were ours, not the record's.
                     QStringList kept = doc->KeptText();
@@ -762,8 +748,9 @@ bool TFormulWindowController::TextNamesKnownForm(const TStringList& Lines)
         block.Add(Lines[i]);
         if (i + 1 < Lines.Count() && Lines[i].trimmed().compare(u"[ENDDATA]"_s, Qt::CaseInsensitive) != 0)
             continue;
-        if (!DataBlockIsBlank(block, block.Count()) && CheckDataBlockNames(block).isEmpty()) {
-            const auto [symbol, projectFile] = blockForm(block);
+        if (const TBlockKeys keys = ReadBlockKeys(block, block.Count());
+            !DataBlockIsBlank(block, block.Count()) && CheckDataBlockNames(keys).isEmpty()) {
+            const auto [symbol, projectFile] = blockForm(keys);
             if (!namesNoForm(symbol, projectFile) && !lookUpDefinitionFile(projectFile, symbol).isEmpty())
                 return true;
         }
@@ -779,13 +766,14 @@ int TFormulWindowController::keepUnopened(TFormulData*& Data, const TStringList&
     CloseDocument(Data);
     // No view: there is nothing of it to show.
     Data = NewDocument(false);
-    const QString symbol = DataBlockValue(Lines, u"ProjectSymbol"_s);
+    const TBlockKeys keys = ReadBlockKeys(Lines, count);
+    const QString symbol = keys.ProjectSymbol;
     Data->SetKeptText(KeptDocumentText(Lines, count), symbol);
     Data->SetTitle(symbol);
     Data->SetDataList(set);
     // Its ID lets the other documents' links to it be kept; a clashing one stays in
     // its text, the document gets another here.
-    const QString id = paramValue(Lines, count, u"ID"_s);
+    const QString id = keys.ID.value_or(QString());
     if (!id.isEmpty() && !(set && set->FindByID(id)))
         Data->SetID(id);
     Data->SetVariable(u"UnopenedReason"_s, Reason);
@@ -840,10 +828,11 @@ int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringL
     if (!Data)
         return 0;
     Budget.Charge(LoadCost::Document);
-    const QString refusal = CheckDataBlockNames(Lines);
+    const TBlockKeys keys = ReadBlockKeys(Lines, Lines.Count());
+    const QString refusal = CheckDataBlockNames(keys);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);
-    const auto [symbol, projectFile] = blockForm(Lines);
+    const auto [symbol, projectFile] = blockForm(keys);
     const QString notFound =
         u"Nie znaleziono definicji dokumentu o symbolu %1 ."_s.arg(ReadablePart(symbol.isEmpty() ? projectFile : symbol));
     if (!Data->FormSymbol().isEmpty() && Data->FormSymbol() == symbol) {

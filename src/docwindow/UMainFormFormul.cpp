@@ -13,6 +13,7 @@
 #include "foundation/UQORFields.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
+#include "formengine/UDataContract.h"
 #include "formengine/UDataText.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
@@ -107,10 +108,24 @@ bool OpensWithClipboardMarker(const TStringList& Lines)
     return Lines.Count() > 0 && Lines[0] == QLatin1StringView(ClipboardSetMarker);
 }
 
-// Why a batch's input text cannot be read whole, documents and values as they were
-// written; empty when it can. Read in part, it would lose them without a word.
-QString TransferTextFault(const TStringList& Lines, const QString& File)
+// What a batch's input text holds outside its documents. Fault: why it cannot be read whole,
+// documents and values as they were written (read in part, it would lose them without a
+// word); empty when it can. Notes: the lines it holds outside any document, which are named
+// and not read: "[ENDDATA]" lines that end no document, and a section the program does not
+// know that runs to the next document or the end without an "[ENDDATA]" of its own
+// (Outside: the first and last of those lines, counted from 0).
+struct TTextCheck {
+    QString Fault;
+    QStringList Notes;
+    QList<std::pair<int, int>> Outside;
+};
+
+// Lines named one by one; past them, one note counts the rest.
+constexpr int kNamedStrayLines = 100;
+
+TTextCheck CheckTransferText(const TStringList& Lines, const QString& File)
 {
+    TTextCheck check;
     const QString notRead = QStringLiteral(" Nie wczytano danych z pliku.");
     if (Lines.Count() > 0) {
         // UTF-32's little-endian mark begins as UTF-16's does.
@@ -120,10 +135,12 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
         const QString encoding = marked("\xFF\xFE\0\0", 4) || marked("\0\0\xFE\xFF", 4) ? QStringLiteral("UTF-32")
             : marked("\xFF\xFE", 2) || marked("\xFE\xFF", 2)                       ? QStringLiteral("UTF-16")
                                                                              : QString();
-        if (!encoding.isEmpty())
-            return QStringLiteral("Plik \"%1\" jest zapisany w %2, a dane są czytane tylko w Windows-1250 lub UTF-8.")
-                       .arg(File, encoding)
+        if (!encoding.isEmpty()) {
+            check.Fault = QStringLiteral("Plik \"%1\" jest zapisany w %2, a dane są czytane tylko w Windows-1250 lub UTF-8.")
+                              .arg(File, encoding)
                 + notRead;
+            return check;
+        }
     }
     int firstNul = -1;
     int nulLines = 0;
@@ -133,28 +150,56 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
                 firstNul = i;
             ++nulLines;
         }
-    if (firstNul >= 0)
-        return QStringLiteral("W wierszu %1 pliku \"%2\" jest znak o kodzie 0 (wierszy z takim znakiem: %3).")
-                   .arg(firstNul + 1)
-                   .arg(File)
-                   .arg(nulLines)
+    if (firstNul >= 0) {
+        check.Fault = QStringLiteral("W wierszu %1 pliku \"%2\" jest znak o kodzie 0 (wierszy z takim znakiem: %3).")
+                          .arg(firstNul + 1)
+                          .arg(File)
+                          .arg(nulLines)
             + notRead;
+        return check;
+    }
     // A block ends with [ENDDATA] before the next begins: one cut short would take the
     // next one's lines as its own, or end the text half read.
     int open = -1;
     bool openHasSection = false;
     bool anyDocument = false;
+    int strays = 0;
     for (int i = OpensWithClipboardMarker(Lines) ? 1 : 0; i < Lines.Count(); ++i) {
         const QString& line = Lines[i];
         if (line.trimmed().isEmpty())
             continue;
         if (IsBlockLine(line, QLatin1StringView("[ENDDATA]"))) {
+            if (open < 0 && ++strays <= kNamedStrayLines)
+                check.Notes << QStringLiteral("Wiersz %1 pliku \"%2\" (\"%3\") nie kończy żadnego dokumentu: pominięto go.")
+                                   .arg(i + 1)
+                                   .arg(File, ReadablePart(line));
             open = -1;
             continue;
         }
         const bool begin = IsBlockLine(line, QLatin1StringView("[BEGINDATA]"));
         if (begin && open >= 0)
             break;
+        // A section of no document that no block's end follows before the next block: its
+        // lines are no document's and are left out, the rest is read.
+        if (open < 0 && line.startsWith(u'[') && !datacontract::FindSection(line)) {
+            int end = i + 1;
+            while (end < Lines.Count() && !IsBlockLine(Lines[end], QLatin1StringView("[BEGINDATA]"))
+                   && !IsBlockLine(Lines[end], QLatin1StringView("[ENDDATA]")))
+                ++end;
+            if (end == Lines.Count() || IsBlockLine(Lines[end], QLatin1StringView("[BEGINDATA]"))) {
+                int last = end - 1;
+                while (last > i && Lines[last].trimmed().isEmpty())
+                    --last;
+                check.Notes << QStringLiteral("Wiersze %1-%2 pliku \"%3\" należą do sekcji %4, której program nie zna, "
+                                              "i nie do żadnego dokumentu: pominięto je.")
+                                   .arg(i + 1)
+                                   .arg(last + 1)
+                                   .arg(File, ReadablePart(line.trimmed()));
+                check.Outside.append({i, last});
+                i = end - 1;
+                continue;
+            }
+        }
         if (open < 0) {
             open = i;
             openHasSection = false;
@@ -162,23 +207,28 @@ QString TransferTextFault(const TStringList& Lines, const QString& File)
         openHasSection = openHasSection || line.startsWith(u'[');
         anyDocument = anyDocument || !begin;
     }
+    if (strays > kNamedStrayLines)
+        check.Notes << QStringLiteral("W pliku \"%1\" jest jeszcze %2 innych wierszy [ENDDATA], które nie kończą żadnego "
+                                      "dokumentu: pominięto je.")
+                           .arg(File)
+                           .arg(strays - kNamedStrayLines);
     // Lines of no section before a block's beginning belong to no document.
     if (open >= 0 && !openHasSection)
-        return QStringLiteral("Wiersz %1 pliku \"%2\" (\"%3\") nie należy do żadnego dokumentu: nie jest ani "
-                              "wierszem [BEGINDATA], ani wierszem \"%4\", który eksport do schowka stawia przed "
-                              "danymi.")
-                   .arg(open + 1)
-                   .arg(File, ReadablePart(Lines[open]), QLatin1StringView(ClipboardSetMarker))
+        check.Fault = QStringLiteral("Wiersz %1 pliku \"%2\" (\"%3\") nie należy do żadnego dokumentu: nie jest ani "
+                                     "wierszem [BEGINDATA], ani wierszem \"%4\", który eksport do schowka stawia przed "
+                                     "danymi.")
+                          .arg(open + 1)
+                          .arg(File, ReadablePart(Lines[open]), QLatin1StringView(ClipboardSetMarker))
             + notRead;
-    if (open >= 0)
-        return QStringLiteral("Dokument zaczynający się w wierszu %1 pliku \"%2\" nie kończy się wierszem "
-                              "[ENDDATA]: plik jest niekompletny.")
-                   .arg(open + 1)
-                   .arg(File)
+    else if (open >= 0)
+        check.Fault = QStringLiteral("Dokument zaczynający się w wierszu %1 pliku \"%2\" nie kończy się wierszem "
+                                     "[ENDDATA]: plik jest niekompletny.")
+                          .arg(open + 1)
+                          .arg(File)
             + notRead;
-    if (!anyDocument)
-        return QStringLiteral("W pliku \"%1\" nie ma żadnego dokumentu.").arg(File) + notRead;
-    return QString();
+    else if (!anyDocument)
+        check.Fault = QStringLiteral("W pliku \"%1\" nie ma żadnego dokumentu.").arg(File) + notRead;
+    return check;
 }
 
 // What a batch run did not do as its input asked, one message each.
@@ -351,11 +401,31 @@ bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Li
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(File));
         return false;
     }
-    const QString fault = Hide ? TransferTextFault(Lines, File) : QString();
-    if (!fault.isEmpty()) {
-        ShowError(fault);
-        m_failed = true;
-        return false;
+    if (Hide) {
+        const TTextCheck check = CheckTransferText(Lines, File);
+        if (!check.Fault.isEmpty()) {
+            ShowError(check.Fault);
+            m_failed = true;
+            return false;
+        }
+        for (const QString& note : check.Notes)
+            ShowError(note);
+        if (!check.Notes.isEmpty())
+            m_failed = true;
+        // What belongs to no document is not read.
+        if (!check.Outside.isEmpty()) {
+            QStringList kept;
+            int from = 0;
+            for (const auto& [first, last] : std::as_const(check.Outside)) {
+                for (int i = from; i < first; ++i)
+                    kept << Lines[i];
+                from = last + 1;
+            }
+            for (int i = from; i < Lines.Count(); ++i)
+                kept << Lines[i];
+            Lines.Clear();
+            Lines.AddStrings(kept);
+        }
     }
     // The window's export is read as the set it holds.
     if (OpensWithClipboardMarker(Lines))

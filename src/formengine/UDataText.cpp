@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "formengine/UDataContract.h"
 #include "formengine/UDataTransfer.h"
 #include "formengine/UErrorList.h"
 #include "formengine/UFieldBuilder.h"
@@ -32,18 +33,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QChar kLineBreakByte = QChar(char16_t(0x02D9));   // byte 255 of Windows-1250
+const QChar kLineBreakByte = QChar(datacontract::kLineBreakChar);
 // A "˙" of the text itself cannot go out as byte 255, which reads back as a line break: it
 // goes out as byte 0x98, one Windows-1250 leaves unused, and comes back as "˙".
-const QChar kOwnDotAboveByte = QChar(char16_t(0x0098));
+const QChar kOwnDotAboveByte = QChar(datacontract::kOwnDotAboveChar);
 
 // Message types of the document's list.
 constexpr std::uint8_t kBadPrintDateType = 9;
 constexpr std::uint8_t kUnknownFieldType = 11;
 constexpr std::uint8_t kStoredMessageType0 = 6;   // ERR0 .. ERR3 give 6 .. 9
 
-const QString kParamSection = u"[PARAM]"_s;
-const QString kFieldSection = u"[FormulData]"_s;
 
 // Lines of one text named one by one in the document's messages; past them, one message
 // counts the rest, so that a text of any size costs its messages linearly.
@@ -90,33 +89,34 @@ std::uint8_t lenientByte(const QString& Text)
 
 void writeParams(TFormulData& Data, TStringList& List, bool SysValues, bool ExtSymbols)
 {
-    List.Add(kParamSection);
-    List.Add(u"ID="_s + Data.ID());
+    using namespace datacontract;
+    List.Add(QString(Name(TKey::ParamSection)));
+    List.Add(KeyLine(TKey::ID, Data.ID()));
     for (int i = 0; i < Data.MainDataCount(); ++i)
-        List.Add(u"MDID"_s + QString::number(i + 1) + u'=' + Data.GetMainData(i)->ID());
+        List.Add(KeyLine(TKey::MainID, i + 1, Data.GetMainData(i)->ID()));
     for (int i = 0; i < Data.LinkedDataCount(); ++i)
-        List.Add(u"LDID"_s + QString::number(i + 1) + u'=' + Data.GetLinkedData(i)->ID());
+        List.Add(KeyLine(TKey::LinkedID, i + 1, Data.GetLinkedData(i)->ID()));
     if (Data.GetAlias() != Data.FormSymbol())
-        List.Add(u"alias="_s + Data.GetAlias());
+        List.Add(KeyLine(TKey::Alias, Data.GetAlias()));
     if (SysValues)
-        List.Add(u"SysValues=1"_s);
+        List.Add(KeyLine(TKey::SysValues, flag(true)));
     if (ExtSymbols)
-        List.Add(u"EXTSYMBOLS=1"_s);
-    List.Add(u"UpperCase="_s + flag(Data.UpperCase()));
+        List.Add(KeyLine(TKey::ExtSymbols, flag(true)));
+    List.Add(KeyLine(TKey::UpperCase, flag(Data.UpperCase())));
     if (Data.StrikeOut() != 3)
-        List.Add(u"StrikeOut="_s + QString::number(Data.StrikeOut()));
+        List.Add(KeyLine(TKey::StrikeOut, QString::number(Data.StrikeOut())));
     if (Data.StrikeOut() != 0 && Data.StrikeOutType() != 1)
-        List.Add(u"StrikeOutType="_s + QString::number(Data.StrikeOutType()));
-    List.Add(u"FontName="_s + Data.FontName());
-    List.Add(u"FontStyle="_s + QString::number(Data.FontStyle()));
-    List.Add(u"FontDef="_s + flag(Data.FontDef()));
+        List.Add(KeyLine(TKey::StrikeOutType, QString::number(Data.StrikeOutType())));
+    List.Add(KeyLine(TKey::FontName, Data.FontName()));
+    List.Add(KeyLine(TKey::FontStyle, QString::number(Data.FontStyle())));
+    List.Add(KeyLine(TKey::FontDef, flag(Data.FontDef())));
     if (Data.OwnFontColor())
-        List.Add(u"FontColor="_s + QString::number(Data.FontColor()));
+        List.Add(KeyLine(TKey::FontColor, QString::number(Data.FontColor())));
     if (!Data.Note().isEmpty())
-        List.Add(u"NOTE="_s + EscapeLineBreaks(Data.Note()));
+        List.Add(KeyLine(TKey::Note, EscapeLineBreaks(Data.Note())));
     if (Data.FirstPrintDate() != 0) {
-        List.Add(u"print="_s + PrintDateText(Data.FirstPrintDate()));
-        List.Add(u"print2="_s + PrintDateText(Data.LastPrintDate()));
+        List.Add(KeyLine(TKey::FirstPrint, PrintDateText(Data.FirstPrintDate())));
+        List.Add(KeyLine(TKey::LastPrint, PrintDateText(Data.LastPrintDate())));
     }
     if (Data.OnSaveParams)
         Data.OnSaveParams(&Data, &List);
@@ -137,8 +137,11 @@ TAttributeTags attributeTags(const TFormulField& F, bool WithParams)
     if (!e)
         return {F.Kind() != fkText, true, true, true};
     const std::uint8_t kind = F.FormulData() ? F.FormulData()->ElementDataType(*e) : e->DataType;
-    return {F.Kind() != kind, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (e->ReadOnly != 0),
-            F.NoTabStop() != (e->NoTabStop != 0)};
+    // A copy the calculation makes of another position (a sub-field) shares that position's
+    // element, but a reader makes it editable and in the tab order: the marks are told against that.
+    const bool copy = F.LinkedTo() != nullptr;
+    return {F.Kind() != kind, F.Hidden() != (e->Hidden != 0), F.ReadOnly() != (!copy && e->ReadOnly != 0),
+            F.NoTabStop() != (!copy && e->NoTabStop != 0)};
 }
 
 // The comma text of the value and its tags, except that a lone empty value is
@@ -146,6 +149,7 @@ TAttributeTags attributeTags(const TFormulField& F, bool WithParams)
 // straight, with no list of items in between.
 QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, bool WithParams)
 {
+    using namespace datacontract;
     const QString value = EscapeLineBreaks(SysValues ? F.GetStoredValueText() : F.GetValueText());
     QString line;
     line.reserve(Key.size() + value.size() + 3);
@@ -163,29 +167,29 @@ QString fieldLine(const TFormulField& F, const QString& Key, bool SysValues, boo
     };
     const TAttributeTags tags = attributeTags(F, WithParams);
     if (tags.Kind)
-        tag(u"dt="_s + QString::number(F.Kind()));
+        tag(KeyLine(TKey::KindTag, QString::number(F.Kind())));
     if (tags.Hidden)
-        tag(u"hi="_s + flag(F.Hidden()));
+        tag(KeyLine(TKey::HiddenTag, flag(F.Hidden())));
     if (tags.ReadOnly)
-        tag(u"ne="_s + flag(F.ReadOnly()));
+        tag(KeyLine(TKey::ReadOnlyTag, flag(F.ReadOnly())));
     if (tags.NoTabStop)
-        tag(u"nt="_s + flag(F.NoTabStop()));
+        tag(KeyLine(TKey::NoTabStopTag, flag(F.NoTabStop())));
     // A value that could not be read goes out as it came; in storage form it might read as
     // something else ("2005" as a date's day number), so it is marked to be read as typed.
     if (SysValues && (F.StoredAsGiven() || F.ValueNotReadWhole()))
-        tag(u"sv=0"_s);
+        tag(KeyLine(TKey::AsTypedTag, flag(false)));
     if (F.HasShownText())
-        tag(u"vv="_s + EscapeLineBreaks(F.OwnShownText()));
+        tag(KeyLine(TKey::ShownTag, EscapeLineBreaks(F.OwnShownText())));
     // On a computed field the text typed marks the value as the person's, so it goes out
     // also when it reads as the value does.
     if (!F.GetFormula().isEmpty() && (F.GetFormula() != F.GetValueText() || F.CalcAssigned()))
-        tag(u"f="_s + EscapeLineBreaks(F.GetFormula()));
+        tag(KeyLine(TKey::FormulaTag, EscapeLineBreaks(F.GetFormula())));
     if (!F.AdderData().isEmpty())
-        tag(u"as="_s + EscapeLineBreaks(F.AdderData()));
+        tag(KeyLine(TKey::AdderTag, EscapeLineBreaks(F.AdderData())));
     if (F.CalcBlocked())
-        tag(u"nc=1"_s);
+        tag(KeyLine(TKey::CalcBlockedTag, flag(true)));
     if (!F.Note().isEmpty())
-        tag(u"no="_s + EscapeLineBreaks(F.Note()));
+        tag(KeyLine(TKey::NoteTag, EscapeLineBreaks(F.Note())));
     return line;
 }
 
@@ -215,14 +219,14 @@ struct TReadState {
     }
     // A message kept with the document, paid for before it is copied in: a stored set may hold
     // a great many.
-    void AddMessage(TFormulData& Data, const QString& Text, std::uint8_t Type) const
+    void AddMessage(TFormulData& Data, const QString& Text, std::uint8_t Type, const QString& Source) const
     {
         Charge(LoadCost::FieldMessage + Text.size() * qint64(sizeof(QChar)));
-        Data.Errors().Add(Text, Type);
+        Data.Errors().Add(Text, Type, Source);
     }
     bool ExtSymbols = false;
     bool SysValues = false;
-    QHash<QString, QString> NewIds;   // saved ID -> the ID given instead
+    QHash<QString, QString> NewIds;   // an ID the block gave that another document held -> the ID given instead
     // Fields made for saved values the form does not have: they join the document's
     // list together when the reading ends, as one by one each would sort its indexes.
     QList<TFormulField*> Made;
@@ -233,6 +237,12 @@ struct TReadState {
     const QString* LineText = nullptr;
     // What the block gave once: the line each field and [PARAM] key was first given in.
     QHash<const TFormulField*, int> FieldLines;
+    // A switch group is given by one line of its own or by lines of its boxes: the first
+    // line of either kind, and the box line that ticked a box of a group that takes one.
+    struct TGroupGiven {
+        int GroupLine = 0, BoxLine = 0, TickLine = 0;
+    };
+    QHash<const TFormulField*, TGroupGiven> Groups;
     QHash<QString, int> ParamLines;
     int Unread = 0;   // lines not taken, named or counted
     // The links as the text gave them, before any ID is replaced.
@@ -259,18 +269,61 @@ void noteKeyless(TFormulData& Data, const QString& Line, TReadState& State)
                                    : u"Wiersz nie ma postaci klucz=wartość."_s);
 }
 
-// A key given a second time in one block: the first line holds; this one is named.
-bool givenBefore(TFormulData& Data, TReadState& State, QHash<QString, int>& Lines, const QString& Key,
-                 const QString& Shown)
+// The sections of a data text.
+enum class TSection { Fields, Param, Files, FileInfo, Other };
+
+// The section a header line opens, and whether it is one of the table's lines at all.
+TSection sectionOf(const datacontract::TEntry* Header)
 {
-    const auto it = Lines.constFind(Key);
-    if (it == Lines.cend()) {
-        Lines.insert(Key, State.Line);
-        return false;
+    using datacontract::TKey;
+    if (!Header)
+        return TSection::Other;
+    switch (Header->Key) {
+    case TKey::FieldSection: return TSection::Fields;
+    case TKey::ParamSection: return TSection::Param;
+    case TKey::FilesSection: return TSection::Files;
+    case TKey::FileInfoSection: return TSection::FileInfo;
+    default: return TSection::Other;
     }
+}
+
+// How the reader takes a line of a section of keys: by the table's entry for its key, the
+// first line of a key holding. Every reader of such lines takes them through here, so what
+// one says it took is what the others take.
+struct TKeyTake {
+    const datacontract::TEntry* Entry = nullptr;   // none: a key the table does not hold there
+    QString Key, Value;
+    int GivenAt = 0;   // the line the key was first given in, when this one is not taken
+    bool Taken() const { return Entry && GivenAt == 0; }
+};
+
+TKeyTake takeKey(TSection Section, const QString& Line, int LineNumber, QHash<QString, int>& Given)
+{
+    using namespace datacontract;
+    TKeyTake take;
+    splitPair(Line, take.Key, take.Value);
+    if (take.Key.isEmpty())
+        return take;
+    take.Entry = Find(Section == TSection::Param ? TPlace::Param
+                          : Section == TSection::Files ? TPlace::Files
+                                                       : TPlace::FileInfo,
+                      take.Key);
+    // Stored messages repeat their key, one line for each message.
+    if (!take.Entry || take.Entry->Shape == TShape::Digit)
+        return take;
+    const auto it = Given.constFind(take.Key.toUpper());
+    if (it == Given.cend())
+        Given.insert(take.Key.toUpper(), LineNumber);
+    else
+        take.GivenAt = *it;
+    return take;
+}
+
+// A key given a second time in one block: the first line holds; this one is named.
+void noteGivenBefore(TFormulData& Data, TReadState& State, const TKeyTake& Take)
+{
     noteUnread(Data, State, u"Klucz \"%1\" podano już w wierszu %2; wzięto wartość z tamtego wiersza."_s.arg(
-                                ReadablePart(Shown)).arg(*it));
-    return true;
+                                ReadablePart(Take.Key)).arg(Take.GivenAt));
 }
 
 // The key as the field list compares it.
@@ -292,6 +345,16 @@ void resetSettings(TFormulData& Data)
     Data.SetFontDefault(false);
 }
 
+// A document read with an ID another document of its set already holds is given the ID
+// with "~" and the first number from 2 that none holds: the same text read again gives it
+// the same, and the set's messages name it by the ID it was given.
+QString freeId(const TFormulDataList& Set, const QString& Given)
+{
+    for (int n = 2;; ++n)
+        if (const QString id = Given + u'~' + QString::number(n); !Set.FindByID(id))
+            return id;
+}
+
 void readId(TFormulData& Data, const QString& Value, TReadState& State)
 {
     if (Value == Data.ID())
@@ -301,7 +364,7 @@ void readId(TFormulData& Data, const QString& Value, TReadState& State)
     if (holder && holder != &Data) {
         // The ID the text gave is kept: the set then knows the ID names two documents.
         Data.SetVariable(TakenIDVariable(), Value);
-        const QString fresh = MakeUniqueName();
+        const QString fresh = freeId(*set, Value);
         State.NewIds.insert(Value, fresh);
         Data.SetID(fresh);
     } else {
@@ -309,125 +372,167 @@ void readId(TFormulData& Data, const QString& Value, TReadState& State)
     }
 }
 
-void readPrintDate(TFormulData& Data, const QString& Value, bool First)
+// The ID a MDID or LDID line names: the one given in place of an ID this block gave that
+// another document held. An empty line names no document, whatever ID the block was given.
+QString linkedId(const TReadState& State, const QString& Given)
 {
-    double when = 0;
-    if (!ReadPrintDate(Value, when)) {
-        when = 0;
-        Data.Errors().Add(u"W odczytanych danych jest błędna data wydruku."_s, kBadPrintDateType);
+    return Given.isEmpty() ? Given : State.NewIds.value(Given, Given);
+}
+
+// A whole number of a [PARAM] value, blanks around it aside; none for a text that is no number.
+std::optional<int> leniently(const QString& Text)
+{
+    bool ok = false;
+    const int n = Text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// What the document keeps of a [PARAM] value that is not in the shape the writers give it,
+// for the message that names it: the value taken in its place, or none.
+QString keptInstead(const datacontract::TEntry& Entry, const QString& Value)
+{
+    using datacontract::TValue;
+    switch (Entry.Value) {
+    case TValue::Flag:
+        return Value == u"1"_s ? u"1"_s : u"0"_s;
+    case TValue::Byte:
+        return QString::number(lenientByte(Value));
+    case TValue::Integer:
+        if (const auto n = leniently(Value))
+            return QString::number(*n);
+        return QString();
+    case TValue::PrintDate: {
+        double when = 0;
+        return ReadPrintDate(Value, when) ? PrintDateText(when) : QString();
     }
-    if (First)
-        Data.SetFirstPrintDate(when);
-    else
-        Data.SetLastPrintDate(when);
+    default:
+        return Value;
+    }
 }
 
-// ERR0 .. ERR3: a message kept with the document, of the type its digit gives.
-bool isStoredMessageKey(const QString& Key)
-{
-    return Key.size() == 4 && Key.startsWith(u"ERR"_s) && Key[3] >= u'0' && Key[3] <= u'3';
-}
-
-// A key of the [PARAM] block the program writes: a fixed name, or MDID, LDID with the
-// link's number (a set exchange file writes a lone "MDID"), ERR0 .. ERR3.
-bool knownParam(const QString& Key)
-{
-    static const QSet<QString> fixed = {
-        u"ID"_s,        u"ALIAS"_s,    u"UPPERCASE"_s, u"STRIKEOUT"_s, u"STRIKEOUTTYPE"_s, u"FONTNAME"_s,
-        u"FONTSTYLE"_s, u"FONTDEF"_s,  u"FONTCOLOR"_s, u"NOTE"_s,      u"PRINT"_s,         u"PRINT2"_s,
-        u"EXTSYMBOLS"_s, u"SYSVALUES"_s, u"UC"_s,      u"USC"_s};
-    if (fixed.contains(Key))
-        return true;
-    const auto numbered = [&Key](QLatin1StringView Prefix) {
-        return Key.startsWith(Prefix)
-            && std::all_of(Key.cbegin() + Prefix.size(), Key.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    if (numbered(QLatin1StringView("MDID")) || numbered(QLatin1StringView("LDID")))
-        return true;
-    return isStoredMessageKey(Key);
-}
-
-// Whether a [PARAM] line is one the reader takes: a known key, given once, with no blank
+// A [PARAM] line is taken when the table holds its key there, given once, with no blank
 // around it ("ID = kowalski" would give an ID nobody wrote).
-bool paramTaken(TFormulData& Data, const QString& Key, TReadState& State)
-{
-    const QString upper = Key.toUpper();
-    if (!knownParam(upper)) {
-        noteUnread(Data, State, u"Sekcja [PARAM] nie ma klucza \"%1\"."_s.arg(ReadablePart(Key)));
-        return false;
-    }
-    // Stored messages repeat their key, one line for each message.
-    if (isStoredMessageKey(upper))
-        return true;
-    return !givenBefore(Data, State, State.ParamLines, upper, Key);
-}
-
 void readParam(TFormulData& Data, const QString& Line, TReadState& State)
 {
-    QString key, value;
-    splitPair(Line, key, value);
+    using namespace datacontract;
+    const TKeyTake take = takeKey(TSection::Param, Line, State.Line, State.ParamLines);
+    const QString& key = take.Key;
+    const QString& value = take.Value;
     if (key.isEmpty()) {
         noteKeyless(Data, Line, State);
         return;
     }
-    const QString given = key;
-    key = key.toUpper();
-    // The caller sees every key first; one it clears is its own.
-    if (Data.OnLoadParam)
-        Data.OnLoadParam(&Data, key, value);
-    if (key.isEmpty() || !paramTaken(Data, given, State))
+    if (!take.Entry) {
+        noteUnread(Data, State, u"Sekcja [PARAM] nie ma klucza \"%1\"."_s.arg(ReadablePart(key)));
         return;
-
-    if (key == u"ID"_s) {
+    }
+    if (!take.Taken()) {
+        noteGivenBefore(Data, State, take);
+        return;
+    }
+    const TEntry* entry = take.Entry;
+    // A value the document cannot hold as given is named with what it holds instead.
+    if (!IsWrittenForm(*entry, value)) {
+        const QString kept = keptInstead(*entry, value);
+        noteUnread(Data, State,
+                   kept.isEmpty() ? u"Klucz %1 nie przyjmuje wartości \"%2\": pominięto ją."_s.arg(
+                                        QString(entry->Name), ReadablePart(value))
+                                  : u"Klucz %1 nie przyjmuje wartości \"%2\": przyjęto %3."_s.arg(
+                                        QString(entry->Name), ReadablePart(value), ReadablePart(kept)));
+    }
+    // The caller sees each key the reader takes, before it is read; one it clears is its own.
+    if (Data.OnLoadParam) {
+        QString upper = key.toUpper();
+        QString given = value;
+        Data.OnLoadParam(&Data, upper, given);
+        if (upper.isEmpty())
+            return;
+    }
+    switch (entry->Key) {
+    case TKey::ID:
         State.GivenID = value;
         readId(Data, value, State);
-    } else if (key.startsWith(u"MDID"_s)) {
+        break;
+    case TKey::MainID:
         State.GivenMains << value;
-        Data.AddMainDataID(State.NewIds.value(value, value));
-    } else if (key.startsWith(u"LDID"_s)) {
+        Data.AddMainDataID(linkedId(State, value));
+        break;
+    case TKey::LinkedID:
         State.GivenLinked << value;
-        Data.AddLinkedDataID(State.NewIds.value(value, value));
-    } else if (key == u"ALIAS"_s) {
+        Data.AddLinkedDataID(linkedId(State, value));
+        break;
+    case TKey::Alias:
         Data.SetAlias(value);
-    } else if (key == u"UPPERCASE"_s) {
+        break;
+    case TKey::UpperCase:
         Data.SetUpperCase(value == u"1"_s);
-    } else if (key == u"STRIKEOUT"_s) {
+        break;
+    case TKey::StrikeOut:
         Data.SetStrikeOut(lenientByte(value));
-    } else if (key == u"STRIKEOUTTYPE"_s) {
+        break;
+    case TKey::StrikeOutType:
         Data.SetStrikeOutType(lenientByte(value));
-    } else if (key == u"FONTSTYLE"_s) {
+        break;
+    case TKey::FontStyle:
         Data.SetFontStyle(lenientByte(value));
-    } else if (key == u"FONTDEF"_s) {
+        break;
+    case TKey::FontDef:
         Data.SetFontDefault(value == u"1"_s);
-    } else if (key == u"FONTNAME"_s) {
+        break;
+    case TKey::FontName:
         Data.SetFontName(value);
-    } else if (key == u"FONTCOLOR"_s) {
-        bool ok = false;
-        const TColor color = value.trimmed().toInt(&ok);
-        if (ok) {
-            Data.SetFontColor(color);
+        break;
+    case TKey::FontColor:
+        if (const auto color = leniently(value)) {
+            Data.SetFontColor(TColor(*color));
             Data.SetOwnFontColor(true);
         }
-    } else if (key == u"NOTE"_s) {
+        break;
+    case TKey::Note:
         Data.SetNote(UnescapeLineBreaks(value));
-    } else if (key == u"PRINT"_s || key == u"PRINT2"_s) {
-        readPrintDate(Data, value, key == u"PRINT"_s);
-    } else if (key == u"EXTSYMBOLS"_s) {
+        break;
+    case TKey::FirstPrint:
+    case TKey::LastPrint: {
+        double when = 0;
+        if (!ReadPrintDate(value, when)) {
+            when = 0;
+            Data.Errors().Add(u"W odczytanych danych jest błędna data wydruku."_s, kBadPrintDateType);
+        }
+        if (entry->Key == TKey::FirstPrint)
+            Data.SetFirstPrintDate(when);
+        else
+            Data.SetLastPrintDate(when);
+        break;
+    }
+    case TKey::ExtSymbols:
         State.ExtSymbols = value == u"1"_s;
-    } else if (key == u"SYSVALUES"_s) {
+        break;
+    case TKey::SysValues:
         State.SysValues = value == u"1"_s;
-    } else if (isStoredMessageKey(key)) {
-        State.AddMessage(Data, value, std::uint8_t(kStoredMessageType0 + (key[3].unicode() - u'0')));
+        break;
+    case TKey::StoredMessage:
+        // Kept with the document and shown with its messages; no writer writes it again, so it
+        // is the reader's to tell.
+        State.AddMessage(Data, value, std::uint8_t(kStoredMessageType0 + (key.back().unicode() - u'0')),
+                         DataTextReadSource());
+        break;
+    default:
+        break;
     }
 }
+
+bool splitFieldKey(bool ExtSymbols, const QString& Key, QString& Symbol, QString& SubSymbol);
 
 // A field the definition does not have, made for a saved value.
 TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadState& State)
 {
     const bool ExtSymbols = State.ExtSymbols;
     QString symbol, subSymbol;
-    if (!SplitFullSymbol(Key, symbol, subSymbol))
+    if (!splitFieldKey(ExtSymbols, Key, symbol, subSymbol))
         return nullptr;
+    // Where number texts key the fields, "\\" joins the symbol and sub-symbol of a field
+    // without a printed number, as it was written: made so, it is written so again.
+    const bool unnumbered = ExtSymbols && Key.contains(u'\\');
     const QString compared = comparedKey(ExtSymbols, ExtSymbols ? Key : symbol, subSymbol);
     if (TFormulField* made = State.MadeByKey.value(compared))
         return made;
@@ -437,7 +542,7 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     f->SetFormulData(&Data);
     f->SetSymbol(symbol);
     f->SetSubSymbol(subSymbol);
-    if (ExtSymbols)
+    if (ExtSymbols && !unnumbered)
         f->SetNumberText(Key);
     f->SetKind(fkText);
     // No fixed number of decimals: a saved amount (a "dt" tag makes it one) keeps the
@@ -451,6 +556,26 @@ TFormulField* makeUndefinedField(TFormulData& Data, const QString& Key, TReadSta
     return f;
 }
 
+// A line's key as a field's symbol and sub-symbol: "S/T", or where number texts key the
+// fields, "S\\T" for a field without a printed number.
+bool splitFieldKey(bool ExtSymbols, const QString& Key, QString& Symbol, QString& SubSymbol)
+{
+    if (const qsizetype slash = ExtSymbols ? Key.indexOf(u'\\') : -1; slash >= 0) {
+        Symbol = Key.left(slash);
+        SubSymbol = Key.mid(slash + 1);
+        return !Symbol.isEmpty();
+    }
+    return SplitFullSymbol(Key, Symbol, SubSymbol);
+}
+
+// A key the program keeps in documents beside the form's positions: the filing mode of a set.
+bool keptBesidePositions(bool ExtSymbols, const QString& Key)
+{
+    QString symbol, subSymbol;
+    return splitFieldKey(ExtSymbols, Key, symbol, subSymbol) && subSymbol.isEmpty()
+        && datacontract::Find(datacontract::TPlace::FieldKey, symbol) != nullptr;
+}
+
 // The field a line's key names. A key no position of the form has is named; a document
 // that accepts such keys still keeps the value, so that it is written back as it came.
 TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& State)
@@ -459,10 +584,8 @@ TFormulField* fieldForKey(TFormulData& Data, const QString& Key, TReadState& Sta
         State.ExtSymbols ? Data.Fields().FindByNumberText(Key) : Data.Fields().FindByFullSymbol(Key);
     if (f)
         return f;
-    // The filing mode of a set, which the tax-return window and the importers keep in each
-    // of its documents beside the form's positions.
-    static const QString filingMode = u"1005"_s;
-    if (Key != filingMode)
+    // A key the program keeps in documents beside the form's positions stands in any document.
+    if (!keptBesidePositions(State.ExtSymbols, Key))
         noteUnread(Data, State, u"W dokumencie nie odnaleziono pola: \"%1\" !"_s.arg(ReadablePart(Key)));
     if (Data.AcceptUndefinedField())
         f = makeUndefinedField(Data, Key, State);
@@ -523,12 +646,7 @@ TCommaShape commaShape(const QString& Text)
 }
 
 // The tags the program writes after a field's value.
-bool knownTag(const QString& Tag)
-{
-    static const QSet<QString> tags = {u"dt"_s, u"hi"_s, u"ne"_s, u"nt"_s, u"sv"_s,
-                                       u"vv"_s, u"f"_s,  u"as"_s, u"nc"_s, u"no"_s};
-    return tags.contains(Tag);
-}
+bool knownTag(const QString& Tag) { return datacontract::Find(datacontract::TPlace::Tag, Tag) != nullptr; }
 
 // Characters above the blanks: what a comma text keeps as an item.
 bool hasInk(const QString& S)
@@ -659,7 +777,8 @@ bool numberFinerThanField(const TFormulField& F, const QString& Text)
 }
 
 // Why a value the line gives whole cannot stand in its position as given; empty when it can.
-// StorageForm: the value is in storage form (a date as its day number, scientific too).
+// A text as the field holds it, other values as the line gives them. StorageForm: the value
+// is in storage form (a date as its day number, scientific too).
 QString valueFault(const TFormulField& F, const QString& Value, bool StorageForm)
 {
     if (Value.isEmpty())
@@ -692,7 +811,10 @@ QString valueFault(const TFormulField& F, const QString& Value, bool StorageForm
             ReadablePart(Value.trimmed()));
     }
     case fkText:
-        if (e && e->MaxChars > 0 && UnescapeLineBreaks(Value).size() > e->MaxChars)
+        // Counted as the window shows it: each character of the text as the field holds it. A
+        // text the form's own rule carries whole onto other lines is not cut.
+        if (e && e->MaxChars > 0 && Value.size() > e->MaxChars
+            && !(F.FormulData() && CarriesWholeText(F.FormulData()->FormSymbol(), F.GetFullSymbol())))
             return u"Tekst jest zbyt długi. Pole mieści %1 znaków, a podano %2: wydruk i okno pokażą tylko "
                    u"początek."_s.arg(e->MaxChars).arg(Value.size());
         return QString();
@@ -739,6 +861,62 @@ void clearExtras(TFormulField& F)
     F.SetFormula(QString());
 }
 
+// A switch group given a second time, by its own line and by its boxes' lines, or by a
+// second box of a group that takes one: the first holds and this line is named.
+bool groupGivenBefore(TFormulData& Data, TReadState& State, const TFormulField& F, const QString& ValuePart)
+{
+    const TFormulField* group = F.Kind() == fkSwitchGroup ? &F : F.InGroup() ? F.GroupField() : nullptr;
+    if (!group)
+        return false;
+    TReadState::TGroupGiven& given = State.Groups[group];
+    const QString name = ReadablePart(group->GetFullSymbol());
+    if (&F == group) {
+        if (given.BoxLine) {
+            noteUnread(Data, State, u"Pola wyboru poz. %1 podano już w wierszu %2; wzięto wartość z tamtego wiersza."_s
+                                        .arg(name)
+                                        .arg(given.BoxLine));
+            return true;
+        }
+        given.GroupLine = State.Line;
+        return false;
+    }
+    if (given.GroupLine) {
+        noteUnread(Data, State, u"Pola wyboru poz. %1 podano już w wierszu %2; wzięto wartość z tamtego wiersza."_s
+                                    .arg(name)
+                                    .arg(given.GroupLine));
+        return true;
+    }
+    TStringList items;
+    items.SetCommaText(ValuePart);
+    bool on = false;
+    if (items.Count() > 0 && fieldtext::variantToBool(items[0], on) && on && F.Exclusive()) {
+        if (given.TickLine) {
+            noteUnread(Data, State, u"Z pól wyboru poz. %1 można zaznaczyć tylko jedno, a zaznaczono już pole w "
+                                    u"wierszu %2; wzięto wartość z tamtego wiersza."_s.arg(name)
+                                        .arg(given.TickLine));
+            return true;
+        }
+        given.TickLine = State.Line;
+    }
+    if (!given.BoxLine)
+        given.BoxLine = State.Line;
+    return false;
+}
+
+// Characters at or below the blank at the start or the end of a text given without quotes,
+// which the comma text drops: the writers quote a text that holds any.
+bool dropsEdgeBlanks(const QString& ValuePart)
+{
+    qsizetype end = ValuePart.indexOf(u',');
+    if (end < 0)
+        end = ValuePart.size();
+    const QStringView first = QStringView(ValuePart).left(end);
+    if (first.isEmpty() || first.trimmed().startsWith(u'"'))
+        return false;
+    const auto blank = [](QChar c) { return c.unicode() >= 1 && c.unicode() <= 0x20; };
+    return blank(first.front()) || blank(first.back());
+}
+
 void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bool ResetExtras)
 {
     QString key, valuePart;
@@ -757,6 +935,8 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
                                     ReadablePart(key)).arg(*it));
         return;
     }
+    if (groupGivenBefore(Data, State, *f, valuePart))
+        return;
     State.FieldLines.insert(f, State.Line);
     f->SetMadeAhead(false);
     if (ResetExtras)
@@ -846,9 +1026,12 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
             ++firstTag;
         if (const auto whole = leadingItemsText(valuePart, firstTag))
             value = *whole;
+    } else if (f->Kind() == fkText && !shape.OpenQuote && dropsEdgeBlanks(valuePart)) {
+        noteUnread(Data, State, u"Odstępy i znaki sterujące na początku i na końcu tekstu bez cudzysłowu pominięto: "
+                                u"tekst z nimi podaje się w cudzysłowie."_s);
     }
     // A text with a shown text of its own (a slip's copy of a name and address) shows that.
-    const QString& shown = f->Kind() == fkText && hasShownText ? shownText : value;
+    const QString shown = f->Kind() != fkText ? value : hasShownText ? shownText : UnescapeLineBreaks(value);
     if (const QString fault = cut.isEmpty() ? valueFault(*f, shown, storageForm) : QString(); !fault.isEmpty())
         noteUnread(Data, State, fault);
     if (!cut.isEmpty())
@@ -920,13 +1103,23 @@ QString UnescapeLineBreaks(const QString& Text)
 QString ReadablePart(const QString& Text)
 {
     constexpr qsizetype kShown = 200;
-    if (Text.size() <= kShown)
-        return Text;
     // Not in the middle of a surrogate pair.
-    qsizetype cut = kShown;
-    if (Text[cut - 1].isHighSurrogate())
+    qsizetype cut = std::min(kShown, Text.size());
+    if (cut < Text.size() && Text[cut - 1].isHighSurrogate())
         --cut;
-    return Text.left(cut) + u'…';
+    // A control character is shown by its code, never as itself: a message goes to a terminal
+    // too, where an escape sequence of the data would act.
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
+    const QStringView part = QStringView(Text).left(cut);
+    QString shown;
+    if (std::any_of(part.cbegin(), part.cend(), control)) {
+        shown.reserve(part.size() + 16);
+        for (const QChar c : part)
+            shown += control(c) ? u"\\x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0') : QString(c);
+    } else {
+        shown = part.toString();
+    }
+    return cut < Text.size() ? shown + u'…' : shown;
 }
 
 void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& Symbols, bool WithEmpty,
@@ -940,7 +1133,7 @@ void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& 
     // line. A list that already holds other documents grows as it does by itself.
     if (List->Count() < Data.Fields().Count())
         List->Reserve(List->Count() + Data.Fields().Count() + 1);
-    List->Add(kFieldSection);
+    List->Add(QString(datacontract::Name(datacontract::TKey::FieldSection)));
     for (const TFormulField* f : Data.Fields()) {
         if (!f || f->InGroup())
             continue;
@@ -960,6 +1153,59 @@ void SaveAllDataToStrings(TFormulData& Data, TStringList* List, bool WithEmpty, 
 }
 
 namespace {
+// Why a line of [Files] or [FileInfo] says otherwise than the document holds and its writers
+// write again; empty when it does not.
+QString contradiction(const TFormulData& Data, const datacontract::TEntry& Entry, const QString& Value)
+{
+    using namespace datacontract;
+    switch (Entry.Key) {
+    case TKey::ProjectFileName: {
+        // A path before the name is another machine's folder, not another form.
+        const QString own = Data.GetVariable(u"ProjectFileName"_s).toString();
+        if (own.isEmpty() || DefinitionFileNamePart(Value).compare(own, Qt::CaseInsensitive) == 0)
+            return QString();
+        return u"Dokument otwarto z definicji formularza %1 z pliku \"%2\" i z tą nazwą pliku go zapisano."_s.arg(
+            ReadablePart(Data.FormSymbol()), ReadablePart(own));
+    }
+    case TKey::UseSymbols: {
+        TStringList symbols;
+        symbols.SetCommaText(Value);
+        for (int i = 0; i < symbols.Count(); ++i)
+            if (symbols[i].compare(Data.FormSymbol(), Qt::CaseInsensitive) == 0)
+                return QString();
+        return u"Lista formularzy zestawu nie wymienia formularza %1 tego dokumentu."_s.arg(
+            ReadablePart(Data.FormSymbol()));
+    }
+    case TKey::DedicationId:
+        if (Value == kOwnDedicationId)
+            return QString();
+        return u"Dane oznaczono jako dane programu \"%1\", a zestaw zapisze je jako dane \"%2\"."_s.arg(
+            ReadablePart(Value), QString(kOwnDedicationId));
+    default:
+        return QString();
+    }
+}
+
+// A line of [Files] or [FileInfo]: read by the set's reader before the document is made
+// (ReadBlockKeys), here accounted for and named where the document holds it otherwise.
+void readFileLine(TFormulData& Data, TSection Section, const QString& Line, TReadState& State,
+                  QHash<QString, int>& Given)
+{
+    const TKeyTake take = takeKey(Section, Line, State.Line, Given);
+    if (!take.Entry) {
+        noteUnread(Data, State, u"Sekcja %1 nie ma klucza \"%2\"."_s.arg(
+                                    Section == TSection::Files ? u"[Files]"_s : u"[FileInfo]"_s,
+                                    ReadablePart(take.Key.isEmpty() ? Line : take.Key)));
+        return;
+    }
+    if (!take.Taken()) {
+        noteGivenBefore(Data, State, take);
+        return;
+    }
+    if (const QString why = contradiction(Data, *take.Entry, take.Value); !why.isEmpty())
+        noteUnread(Data, State, why);
+}
+
 int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSettings, bool KeepValues,
                  bool ResetExtras, TLoadBudget* Budget)
 {
@@ -985,7 +1231,7 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
         TReadState& S;
         ~TAddMade() { D.Fields().AddMany(S.Made); }
     } addMade{Data, state};
-    enum class TSection { Fields, Param, Files, FileInfo, Other } section = TSection::Fields;
+    TSection section = TSection::Fields;
     QHash<QString, int> fileLines;   // keys of [Files] and [FileInfo] given
     bool anyLine = false;
     const int count = Strings->Count();
@@ -1006,17 +1252,14 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
             continue;
         const bool first = !std::exchange(anyLine, true);
         if (line.startsWith(u'[')) {
-            const QString name = line.trimmed().toUpper();
-            if (name == u"[ENDDATA]"_s)
+            using datacontract::TKey;
+            const datacontract::TEntry* header = datacontract::FindSection(line);
+            if (header && header->Key == TKey::EndData)
                 return finish(i + 1);
-            section = name == u"[FORMULDATA]"_s ? TSection::Fields
-                : name == u"[PARAM]"_s          ? TSection::Param
-                : name == u"[FILES]"_s          ? TSection::Files
-                : name == u"[FILEINFO]"_s       ? TSection::FileInfo
-                                                : TSection::Other;
+            section = sectionOf(header);
             // A block's own beginning, and the mark before a document kept unopened.
             if (section == TSection::Other
-                && !((first && name == u"[BEGINDATA]"_s) || name == KeptTextMark().toString().toUpper()))
+                && !((first && header && header->Key == TKey::BeginData) || (header && header->Key == TKey::KeptDocument)))
                 noteUnread(Data, state, u"Program nie zna sekcji %1."_s.arg(ReadablePart(line.trimmed())));
             continue;
         }
@@ -1028,21 +1271,9 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
             readFieldLine(Data, line, state, ResetExtras);
             break;
         case TSection::Files:
-        case TSection::FileInfo: {
-            // Read by the set's reader before the document is made: here only accounted for.
-            QString key, value;
-            splitPair(line, key, value);
-            const QStringList known = section == TSection::Files
-                ? QStringList{u"ProjectSymbol"_s, u"ProjectFileName"_s, u"DedicationId"_s, u"DedicationName"_s}
-                : QStringList{u"UseSymbols"_s};
-            if (!known.contains(key, Qt::CaseInsensitive))
-                noteUnread(Data, state, u"Sekcja %1 nie ma klucza \"%2\"."_s.arg(
-                                            section == TSection::Files ? u"[Files]"_s : u"[FileInfo]"_s,
-                                            ReadablePart(key.isEmpty() ? line : key)));
-            else
-                givenBefore(Data, state, fileLines, key.toUpper(), key);
+        case TSection::FileInfo:
+            readFileLine(Data, section, line, state, fileLines);
             break;
-        }
         case TSection::Other:
             noteUnread(Data, state, u"Wiersz należy do sekcji, której program nie zna."_s);
             break;
@@ -1062,6 +1293,72 @@ int LoadDataFromStrings(TFormulData& Data, const TStringList* Strings, bool Keep
                         bool ResetExtras, TLoadBudget& Budget)
 {
     return readDataText(Data, Strings, KeepSettings, KeepValues, ResetExtras, &Budget);
+}
+
+TBlockKeys ReadBlockKeys(const TStringList& Lines, int Count, bool WithSetLines)
+{
+    using namespace datacontract;
+    Count = std::min(Count, Lines.Count());
+    TBlockKeys keys;
+    QHash<QString, int> fileKeys, paramKeys;
+    TSection section = TSection::Fields;
+    for (int i = WithSetLines ? 0 : DataBlockOwnStart(Lines, Count); i < Count; ++i) {
+        const QString& line = Lines[i];
+        if (line.startsWith(u'[')) {
+            const TEntry* header = FindSection(line);
+            if (header && header->Key == TKey::EndData)
+                break;
+            section = sectionOf(header);
+            continue;
+        }
+        if (section == TSection::Fields || section == TSection::Other)
+            continue;
+        const TKeyTake take = takeKey(section, line, i + 1, section == TSection::Param ? paramKeys : fileKeys);
+        if (!take.Taken())
+            continue;
+        switch (take.Entry->Key) {
+        case TKey::ProjectSymbol:
+            keys.ProjectSymbol = take.Value;
+            keys.AnyProjectSymbol = true;
+            break;
+        case TKey::ProjectFileName: keys.ProjectFileName = take.Value; break;
+        case TKey::DedicationId: keys.DedicationId = take.Value; break;
+        case TKey::DedicationName: keys.DedicationName = take.Value; break;
+        case TKey::ID: keys.ID = take.Value; break;
+        case TKey::ExtSymbols: keys.ExtSymbols = take.Value == u"1"_s; break;
+        case TKey::SysValues: keys.SysValues = take.Value == u"1"_s; break;
+        default: break;
+        }
+    }
+    return keys;
+}
+
+TBlockKeys ReadBlockKeys(const QStringList& Lines, bool WithSetLines)
+{
+    TStringList list;
+    list.AddStrings(Lines);
+    return ReadBlockKeys(list, list.Count(), WithSetLines);
+}
+
+namespace {
+QHash<QString, QSet<QString>>& wholeTexts()
+{
+    static QHash<QString, QSet<QString>> positions;
+    return positions;
+}
+}   // namespace
+
+void SetWholeTextPositions(const QString& FormSymbol, const QStringList& Symbols)
+{
+    QSet<QString>& set = wholeTexts()[FormSymbol.toUpper()];
+    for (const QString& symbol : Symbols)
+        set.insert(symbol.toUpper());
+}
+
+bool CarriesWholeText(const QString& FormSymbol, const QString& Symbol)
+{
+    const auto it = wholeTexts().constFind(FormSymbol.toUpper());
+    return it != wholeTexts().cend() && it->contains(Symbol.toUpper());
 }
 
 QString DataTextReadSource() { return u"odczyt"_s; }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TFormulData;
 class TLoadBudget;
 class TStringList;
@@ -58,6 +60,28 @@ QString DataTextReadSource();
 QString UnreadLineText(int Line, const QString& Text, const QString& Why);
 // Adds Text to the document's messages from that source, as the reader's own.
 void NoteReadMessage(TFormulData& Data, const QString& Text);
+
+// The keys of "[Files]", "[FileInfo]" and "[PARAM]" that say what a block's document is
+// and how its lines read, as the data reader takes them (and so as the document holds
+// them): each from its own section only, the first line of a key given more than once.
+struct TBlockKeys {
+    QString ProjectSymbol, ProjectFileName, DedicationId, DedicationName;
+    bool AnyProjectSymbol = false;   // a ProjectSymbol line was given, empty or not
+    std::optional<QString> ID;       // none without an ID line; an empty one is an ID
+    bool ExtSymbols = false;
+    bool SysValues = false;
+};
+// The block at the front of Lines, up to its "[ENDDATA]" line and no further than Count
+// lines, from its own start (DataBlockOwnStart). WithSetLines also takes the set's own
+// lines in front of it (a data file's first record): a key given there holds.
+TBlockKeys ReadBlockKeys(const TStringList& Lines, int Count, bool WithSetLines = false);
+TBlockKeys ReadBlockKeys(const QStringList& Lines, bool WithSetLines = false);
+
+// Positions whose texts a form's own rule carries whole, whatever their length: a payment
+// slip's name lines, which its entry pass splits onto the next line or the stub's long-name
+// lines. The reader does not judge them by their cells. Registered by the form's module.
+void SetWholeTextPositions(const QString& FormSymbol, const QStringList& Symbols);
+bool CarriesWholeText(const QString& FormSymbol, const QString& Symbol);
 
 // The document's variables that hold what its last text gave in [PARAM], as given: the ID
 // (no valid variant when the text had no ID line; an empty one is an ID), and the values of

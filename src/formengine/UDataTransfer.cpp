@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "formengine/UDataContract.h"
 #include "foundation/ULoadBudget.h"
 #include "platform/Clock.h"
 #include "platform/Codec1250.h"
@@ -171,25 +172,28 @@ void TDoc::SetCheckBits(quint16 FieldNo, const TCheckWords& Words)
 
 void TDoc::WriteBlock(TStringList& Dest)
 {
-    Dest.Add(QStringLiteral("[BEGINDATA]"));
-    Dest.Add(QStringLiteral("[Files]"));
-    Dest.Add(QStringLiteral("ProjectSymbol=") + ProjectSymbol);
-    Dest.Add(QStringLiteral("ProjectFileName=") + ProjectSymbol + QStringLiteral(".AFDEF"));
-    Dest.Add(QStringLiteral("[PARAM]"));
+    using namespace datacontract;
+    const auto line = [](TKey Key) { return QString(Name(Key)); };
+    Dest.Add(line(TKey::BeginData));
+    Dest.Add(line(TKey::FilesSection));
+    Dest.Add(KeyLine(TKey::ProjectSymbol, ProjectSymbol));
+    Dest.Add(KeyLine(TKey::ProjectFileName, ProjectSymbol + QStringLiteral(".AFDEF")));
+    Dest.Add(line(TKey::ParamSection));
     if (Id.isEmpty())
         Id = NewDocumentId();
-    Dest.Add(QStringLiteral("ID=") + Id);
+    Dest.Add(KeyLine(TKey::ID, Id));
     for (int i = 0; i < MainIds.size(); ++i)
-        Dest.Add(QStringLiteral("MDID") + QString::number(i + 1) + u'=' + MainIds[i]);
+        Dest.Add(KeyLine(TKey::MainID, i + 1, MainIds[i]));
     for (int i = 0; i < LinkedIds.size(); ++i)
-        Dest.Add(QStringLiteral("LDID") + QString::number(i + 1) + u'=' + LinkedIds[i]);
+        Dest.Add(KeyLine(TKey::LinkedID, i + 1, LinkedIds[i]));
+    // The importers' spelling; readers take a key in any letter case.
     if (!Alias.isEmpty())
-        Dest.Add(QStringLiteral("ALIAS=") + Alias);
+        Dest.Add(line(TKey::Alias).toUpper() + u'=' + Alias);
     if (SystemValues)
-        Dest.Add(QStringLiteral("SysValues=1"));
-    Dest.Add(QStringLiteral("[FormulData]"));
+        Dest.Add(KeyLine(TKey::SysValues, QStringLiteral("1")));
+    Dest.Add(line(TKey::FieldSection));
     Dest.AddStrings(*this);
-    Dest.Add(QStringLiteral("[ENDDATA]"));
+    Dest.Add(line(TKey::EndData));
 }
 
 QString ReadDocText(const TDoc& Doc, quint16 FieldNo)
@@ -258,7 +262,12 @@ QString DefinitionFileNamePart(const QString& FileName)
 
 QString CheckDataBlockNames(const TStringList& Lines)
 {
-    const QString symbol = DataBlockValue(Lines, QStringLiteral("ProjectSymbol"));
+    return CheckDataBlockNames(ReadBlockKeys(Lines, Lines.Count()));
+}
+
+QString CheckDataBlockNames(const TBlockKeys& Keys)
+{
+    const QString& symbol = Keys.ProjectSymbol;
     if (!IsSafeProjectSymbol(symbol))
         return QStringLiteral("Dane zawierają niedozwolony symbol formularza: \"%1\". Symbol może składać się tylko "
                               "z liter, cyfr i znaku \"_\".")
@@ -275,15 +284,15 @@ bool isBlockLine(const QString& Line, QLatin1StringView Name)
 
 QString DataBlockValue(const TStringList& Lines, const QString& Name)
 {
-    for (int i = DataBlockOwnStart(Lines, Lines.Count()); i < Lines.Count(); ++i) {
-        const QString& line = Lines[i];
-        if (line.startsWith(u'[') && isBlockLine(line, QLatin1StringView("[ENDDATA]")))
-            break;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && Lines.CompareStrings(QString::fromRawData(line.constData(), eq), Name) == 0)
-            return line.mid(eq + 1);
+    const TBlockKeys keys = ReadBlockKeys(Lines, Lines.Count());
+    const datacontract::TEntry* entry = datacontract::Find(datacontract::TPlace::Files, Name);
+    switch (entry ? entry->Key : datacontract::TKey::BeginData) {
+    case datacontract::TKey::ProjectSymbol: return keys.ProjectSymbol;
+    case datacontract::TKey::ProjectFileName: return keys.ProjectFileName;
+    case datacontract::TKey::DedicationId: return keys.DedicationId;
+    case datacontract::TKey::DedicationName: return keys.DedicationName;
+    default: return QString();
     }
-    return QString();
 }
 
 int DataBlockLineCount(const TStringList& Lines)
@@ -299,6 +308,14 @@ bool DataBlockIsBlank(const TStringList& Lines, int Count)
     for (int i = 0; i < Count && i < Lines.Count(); ++i)
         if (!Lines[i].trimmed().isEmpty() && !isBlockLine(Lines[i], QLatin1StringView("[BEGINDATA]"))
             && !isBlockLine(Lines[i], QLatin1StringView("[ENDDATA]")))
+            return false;
+    return true;
+}
+
+bool DataBlockIsEnd(const TStringList& Lines, int Count)
+{
+    for (int i = 0; i < Count && i < Lines.Count(); ++i)
+        if (!Lines[i].trimmed().isEmpty() && !isBlockLine(Lines[i], QLatin1StringView("[ENDDATA]")))
             return false;
     return true;
 }

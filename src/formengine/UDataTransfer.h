@@ -115,15 +115,16 @@ bool IsSafeProjectFileName(const QString& FileName);
 // ("C:\Program Files\...\PIT37_12.AFDef", "/home/..."). Only the file-name part after
 // the last "\", "/" or drive colon is used, and only when it is a safe bare name; else empty.
 QString DefinitionFileNamePart(const QString& FileName);
-// The value of the first line named Name (as the string list compares names) in the
-// block at the front of Lines, from its own start (DataBlockOwnStart) up to its "[ENDDATA]"
-// line; empty when the block has none. A block's optional lines are never taken from the
-// set's "[FileInfo]" lines nor from the blocks after it.
+// The value of the "[Files]" key Name (letter case aside) in the block at the front of Lines,
+// as ReadBlockKeys takes it: from its own "[Files]" lines up to its "[ENDDATA]" line, the
+// first line of the key; empty when the block has none. A block's optional lines are never
+// taken from the set's "[FileInfo]" lines nor from the blocks after it.
 QString DataBlockValue(const TStringList& Lines, const QString& Name);
 // The loader's check of the block at the front of Lines: it looks at the block's first
 // "ProjectSymbol" line, as the loader does. Empty when the block may be opened, else the
 // reason it cannot be (the block is then kept unopened).
 QString CheckDataBlockNames(const TStringList& Lines);
+QString CheckDataBlockNames(const TBlockKeys& Keys);
 
 // The number of lines of the block at the front of Lines: up to and with its "[ENDDATA]"
 // line, else all of them (the count the data reader returns).
@@ -136,6 +137,8 @@ bool DataBlockIsBlank(const TStringList& Lines, int Count);
 // section) and the mark a writer puts in front of a kept text. What stands before belongs
 // to the set, not to the document, and is made anew when the set is written.
 int DataBlockOwnStart(const TStringList& Lines, int Count);
+// Whether those lines hold nothing but blank lines and an "[ENDDATA]" line that ends no block.
+bool DataBlockIsEnd(const TStringList& Lines, int Count);
 // The line written in front of a kept text that does not open with a section of its own,
 // so that a reader's skip over "[FileInfo]" ends there; readers leave it out again.
 QLatin1StringView KeptTextMark();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "formengine/UDataContract.h"
 #include "formengine/UDataTransfer.h"
 #include "foundation/QORIni.h"
 #include "foundation/ULoadBudget.h"
@@ -157,7 +158,9 @@ void appendFormBlock(const TFormSection& Form, const QString& Alias, const QStri
 
 QString SetTransferValue(const QString& Value)
 {
-    if (Value.contains(u'\r') || Value.contains(u'\n') || Value.startsWith(u'"'))
+    // A "˙" of the text goes as the data text's escape, as a line break does.
+    if (Value.contains(u'\r') || Value.contains(u'\n') || Value.startsWith(u'"')
+        || Value.contains(QChar(datacontract::kLineBreakChar)) || Value.contains(QChar(datacontract::kOwnDotAboveChar)))
         return QuoteTransferText(EscapeTransferLineBreaks(Value));
     return Value;
 }

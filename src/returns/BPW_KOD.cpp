@@ -7,6 +7,7 @@
 #include <memory>
 #include <QFileInfo>
 
+#include "formengine/UDataText.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
@@ -430,4 +431,10 @@ void InstallBPWModule(TAttachmentModuleDef& Def, int Variant)
     Def.NumberAnswers = {{50, 1}, {65, 1}};
     Def.FrameFields = {7, 8};
     Def.MakeFrame = CreateKwotaBPWFrame;
+    // The name and title lines of each part go on in the next line or the stub's long lines.
+    QStringList longLines;
+    for (int part = 0; part <= 300; part += 100)
+        for (int n : {1, 2, 9, 10, 11, 12})
+            longLines << QString::number(part + n);
+    SetWholeTextPositions(Def.UnitName, longLines);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "formengine/UAmountWords.h"
+#include "formengine/UDataText.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/UFormulFieldList.h"
@@ -997,4 +998,10 @@ void InstallUSPWModule(TAttachmentModuleDef& Def, int Variant)
     // Published by name only: no field names them, the engine finds them by name.
     Def.FieldProcs[u"Pytanie1USPW_2"_s] = Pytanie1USPW_2;
     Def.FieldProcs[u"Pytanie2USPW_2"_s] = Pytanie2USPW_2;
+    // The name lines of each part go on in the next line or the stub's long-name lines.
+    QStringList nameLines;
+    for (int part = 0; part <= 300; part += 100)
+        for (int n : {1, 2, 7, 8})
+            nameLines << QString::number(part + n);
+    SetWholeTextPositions(Def.UnitName, nameLines);
 }

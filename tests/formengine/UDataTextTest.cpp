@@ -351,25 +351,29 @@ ID
 )"_s);
     EXPECT_EQ(LoadDataFromStrings(*doc, &in, false, false, false), in.Count());
 
-    // Every line no rule takes is named by its number, its text and why.
+    // Every line no rule takes is named by its number, its text and why; a message the data
+    // kept is the reader's to tell too, as no writer writes it again.
     const struct {
         int line;   // 0: a message of the document's own
         QString text;
         int type;
+        bool read;   // among the reader's messages
     } expected[] = {
-        {1, u"Tekst zawierający odstęp, przecinek lub znak sterujący nie jest ujęty w cudzysłów."_s, 11},
-        {0, u"W odczytanych danych jest błędna data wydruku."_s, 9},
-        {0, u"informacja"_s, 6},
-        {0, u"błąd"_s, 9},
-        {7, u"Sekcja [PARAM] nie ma klucza \"ERR4\"."_s, 11},
-        {8, u"Sekcja [PARAM] nie ma klucza \"nieznany\"."_s, 11},
-        {9, u"Wiersz nie ma postaci klucz=wartość."_s, 11},
-        {10, u"Program nie zna sekcji [INNE]."_s, 11},
-        {11, u"Wiersz należy do sekcji, której program nie zna."_s, 11},
-        {13, u"W dokumencie nie odnaleziono pola: \"77\" !"_s, 11},
-        {14, u"Wiersz nie ma klucza przed znakiem \"=\"."_s, 11},
-        {15, u"Wiersz nie ma postaci klucz=wartość."_s, 11},
-        {16, u"Po wartości podano znaczniki, których program nie zna: zz."_s, 11},
+        {1, u"Tekst zawierający odstęp, przecinek lub znak sterujący nie jest ujęty w cudzysłów."_s, 11, true},
+        {3, u"Klucz print nie przyjmuje wartości \"31-02-2008 10:00:00\": pominięto ją."_s, 11, true},
+        {0, u"W odczytanych danych jest błędna data wydruku."_s, 9, false},
+        {4, u"Klucz print2 nie przyjmuje wartości \"wczoraj\": pominięto ją."_s, 11, true},
+        {0, u"informacja"_s, 6, true},
+        {0, u"błąd"_s, 9, true},
+        {7, u"Sekcja [PARAM] nie ma klucza \"ERR4\"."_s, 11, true},
+        {8, u"Sekcja [PARAM] nie ma klucza \"nieznany\"."_s, 11, true},
+        {9, u"Wiersz nie ma postaci klucz=wartość."_s, 11, true},
+        {10, u"Program nie zna sekcji [INNE]."_s, 11, true},
+        {11, u"Wiersz należy do sekcji, której program nie zna."_s, 11, true},
+        {13, u"W dokumencie nie odnaleziono pola: \"77\" !"_s, 11, true},
+        {14, u"Wiersz nie ma klucza przed znakiem \"=\"."_s, 11, true},
+        {15, u"Wiersz nie ma postaci klucz=wartość."_s, 11, true},
+        {16, u"Po wartości podano znaczniki, których program nie zna: zz."_s, 11, true},
     };
     const TErrorList& errors = doc->Errors();
     ASSERT_EQ(errors.Count(), int(std::size(expected)));
@@ -377,7 +381,7 @@ ID
         const auto& e = expected[i];
         EXPECT_EQ(errors.GetText(i), e.line == 0 ? e.text : UnreadLineText(e.line, in[e.line - 1], e.text));
         EXPECT_EQ(errors.GetErrType(i), e.type);
-        EXPECT_EQ(errors.GetSource(i) == DataTextReadSource(), e.line != 0);
+        EXPECT_EQ(errors.GetSource(i) == DataTextReadSource(), e.read);
     }
     EXPECT_NE(doc->ID(), QString());
     EXPECT_EQ(doc->FirstPrintDate(), 0);
@@ -445,7 +449,7 @@ TEST_F(DataTextTest, EveryLineIsTakenOnceOrNamed)
     auto doc = newDocument();
     TStringList in;
     in.AddStrings(QStringList{u"[BEGINDATA]"_s, u"[FileInfo]"_s, u"UseSymbols=DT_1"_s, u"[Files]"_s,
-                              u"ProjectSymbol=DT_1"_s, u"ProjectFileName=DT_1.AFDef"_s, u"DedicationId=x"_s,
+                              u"ProjectSymbol=DT_1"_s, u"ProjectFileName=DT_1.AFDef"_s, u"DedicationId=ZEFO2006NG_1_1"_s,
                               u"DedicationName=y"_s});
     TStringList body;
     linesOf(body, kShownText.left(kShownText.indexOf(u"99="_s))
@@ -596,7 +600,8 @@ TEST_F(DataTextTest, SettingsComeFromTheProgramUnlessKeptAndTheCallerSeesParams)
             Key.clear();
     };
     LoadDataFromStrings(*doc, linesOf(in, u"[Param]\r\nFontName=Courier\r\nWlasny=tak\r\n"_s), false, false, false);
-    EXPECT_EQ(seen, QStringList({u"FONTNAME=Courier"_s, u"WLASNY=tak"_s}));
+    // A key the program does not write is the reader's to name, not the caller's.
+    EXPECT_EQ(seen, QStringList({u"FONTNAME=Courier"_s}));
     EXPECT_TRUE(doc->UpperCase());
     EXPECT_EQ(doc->StrikeOut(), 3);
     EXPECT_EQ(doc->FontName(), u"Tahoma"_s);

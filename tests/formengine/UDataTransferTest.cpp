@@ -289,9 +289,10 @@ TEST(DataTransfer, OnlyBareDefinitionNamesFromOutsideAreAccepted)
     EXPECT_EQ(check({"[BEGINDATA]", "[Files]", "ProjectSymbol=PIT37_12", "[PARAM]", "[ENDDATA]"}), QString());
     const QString badSymbol = check({"[BEGINDATA]", "[Files]", "projectsymbol=..\\..\\x", "ProjectFileName=x.AFDef"});
     EXPECT_TRUE(badSymbol.contains(QStringLiteral("niedozwolony symbol formularza: \"..\\..\\x\""))) << badSymbol.toStdString();
-    // The first line is the one the loader takes.
-    EXPECT_EQ(check({"ProjectSymbol=PIT37_12", "ProjectSymbol=../y"}), QString());
-    EXPECT_FALSE(check({"ProjectSymbol=../y", "ProjectSymbol=PIT37_12"}).isEmpty());
+    // The first line is the one the loader takes, and only a line of the block's [Files].
+    EXPECT_EQ(check({"[Files]", "ProjectSymbol=PIT37_12", "ProjectSymbol=../y"}), QString());
+    EXPECT_FALSE(check({"[Files]", "ProjectSymbol=../y", "ProjectSymbol=PIT37_12"}).isEmpty());
+    EXPECT_EQ(check({"[PARAM]", "ProjectSymbol=../y", "[Files]", "ProjectSymbol=PIT37_12"}), QString());
 }
 
 // Older sets carry the path their definition had where they were saved: the name is
@@ -377,9 +378,11 @@ TEST(DataTransfer, ABlocksNamesAreLookedUpInsideIt)
         unsafe.Add(QString::fromUtf8(s));
     EXPECT_EQ(CheckDataBlockNames(unsafe), QString()) << "the next block's symbol is checked with that block";
 
-    // A record of a set file: no end marker, the whole record is the block.
+    // A record of a set file: no end marker, the whole record is the block. A key of [Files]
+    // is taken from [Files] alone: in [PARAM] the reader names it as no key of its own.
     TStringList record;
-    for (const char* s : {"[Files]", "ProjectSymbol=PIT37_12", "[PARAM]", "ID=y", "ProjectFileName=X.AFDef"})
+    for (const char* s : {"[Files]", "ProjectSymbol=PIT37_12", "[PARAM]", "ID=y", "ProjectFileName=Y.AFDef",
+                          "[Files]", "ProjectFileName=X.AFDef"})
         record.Add(QString::fromUtf8(s));
     EXPECT_EQ(DataBlockValue(record, u"ProjectFileName"_s), u"X.AFDef"_s);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "formengine/UDataText.h"
 #include "formengine/UFormulData.h"
@@ -314,6 +315,57 @@ TEST(FormulDataList, AnIDReadTwiceLinksNothing)
     EXPECT_EQ(docs[0]->ID(), u"k01"_s);
     EXPECT_EQ(docs[1]->GetVariable(TakenIDVariable()).toString(), u"k01"_s);
     EXPECT_EQ(docs[2]->MainDataCount(), 0);
+}
+
+// The documents of a set read from Texts, their links resolved.
+std::vector<std::unique_ptr<TFormulData>> readSet(TFormulDataList& Set, const QStringList& Texts)
+{
+    std::vector<std::unique_ptr<TFormulData>> docs;
+    for (const QString& text : Texts) {
+        auto doc = std::make_unique<TFormulData>();
+        load(*doc, text.contains(u"MDID"_s) ? u"[OPIS]\nSYMBOL=PITO\nOPISK=PIT/O\n[POLE]\nNRP=5\n"_s : kReturn);
+        doc->SetDataList(&Set);
+        TStringList lines;
+        lines.SetText(text);
+        LoadDataFromStrings(*doc, &lines, false, false, false);
+        docs.push_back(std::move(doc));
+    }
+    Set.ResolveDataIDs();
+    return docs;
+}
+
+// An empty MDID line names no document, whichever document holds an empty ID: the attachment
+// stands alone, in no circle of its own.
+TEST(FormulDataList, AnEmptyMainIDLinksNothing)
+{
+    for (const QStringList& texts :
+         {QStringList{u"[PARAM]\nID=\n[FormulData]\n100=1\n"_s, u"[PARAM]\nID=k01_o\nMDID1=\n[FormulData]\n5=1\n"_s},
+          QStringList{u"[PARAM]\nID=k01\n[FormulData]\n100=1\n"_s, u"[PARAM]\nID=\nMDID1=\n[FormulData]\n5=1\n"_s}}) {
+        SCOPED_TRACE(qPrintable(texts.join(u" | "_s)));
+        TFormulDataList set;
+        const auto docs = readSet(set, texts);
+        EXPECT_EQ(docs[1]->MainDataCount(), 0);
+        EXPECT_EQ(docs[1]->MainDataIDCount(), 1);
+        EXPECT_EQ(docs[1]->GetMainDataID(0), QString());
+        EXPECT_TRUE(set.MainCycles().isEmpty());
+    }
+}
+
+// A document read with an ID another one holds gets that ID with the first free number after
+// "~": the same text read again gives the same IDs, never one made from the clock.
+TEST(FormulDataList, AnIDGivenAgainIsGivenAnotherByItsNumber)
+{
+    const QStringList texts{u"[PARAM]\nID=k01\n[FormulData]\n100=1\n"_s, u"[PARAM]\nID=k01~2\n[FormulData]\n100=2\n"_s,
+                            u"[PARAM]\nID=k01\n[FormulData]\n100=3\n"_s, u"[PARAM]\nID=\n[FormulData]\n100=4\n"_s,
+                            u"[PARAM]\nID=\n[FormulData]\n100=5\n"_s};
+    for (int run = 0; run < 2; ++run) {
+        TFormulDataList set;
+        const auto docs = readSet(set, texts);
+        QStringList ids;
+        for (const auto& d : docs)
+            ids << d->ID();
+        EXPECT_EQ(ids, QStringList({u"k01"_s, u"k01~2"_s, u"k01~3"_s, QString(), u"~2"_s}));
+    }
 }
 
 TEST(FormulDataList, TemporaryListHoldsEachDocumentOnce)
