@@ -156,7 +156,7 @@ TForm_FormWindow::TForm_FormWindow(QWidget* Owner) : TQORForm(Owner, Qt::Window)
 
     // The form's own handlers of these commands re-caption the window afterwards.
     using enum TCommandId;
-    for (TCommandId id : {New, Open, Add, Save, SaveAs, CloseDoc, DocDelete})
+    for (TCommandId id : {New, Open, Add, Save, SaveAs, CloseDoc, DocDelete, ImportClipboard})
         connectCommand(m_Frame->Command(id), &QAction::triggered, this, [this] { UpdateCaption(); }, Qt::QueuedConnection);
     UpdateCaption();
 }

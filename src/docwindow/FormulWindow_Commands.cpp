@@ -37,7 +37,7 @@ constexpr std::array kCommands{
     TCommandInfo{SaveAs, u"menu_SaveAs", u"Zapisz jako", u"", u"", 0, namedWritable},
     TCommandInfo{CloseDoc, u"menu_CloseDoc", u"Zamknij dokumenty", u"", u"", 0, docs},
     TCommandInfo{Print, u"menu_Print", u"Drukuj", u"", u"Ctrl+P", 0, docs},
-    TCommandInfo{Export, u"menu_Export", u"Eksportuj", u"", u"", 0, docs},
+    TCommandInfo{Export, u"menu_Export", u"&Eksportuj", u"", u"", 0, docs},
     TCommandInfo{ExportClipboard, u"menu_ExportClipboard", u"Do schowka", u"Zapisuje dane w schowku Windows'a"},
     TCommandInfo{ExpFormulQOR, u"menu_ExpFormulQOR", u"Do Formularzy QOR"},
     // PDF and EMF come with the printing subsystem (DocumentExportsHook).

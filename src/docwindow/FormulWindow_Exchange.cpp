@@ -66,10 +66,10 @@ void TFrame_FormulWindow::menu_ExportClipboardClick()
     Questions::message(u"Export do schowka został wykonany !"_s, u"Informacja"_s, Questions::Kind::Information);
 }
 
-void TFrame_FormulWindow::menu_ImportClipboardClick()
+bool TFrame_FormulWindow::menu_ImportClipboardClick()
 {
     if (QuerySaveBeforeReplacing(*this) == 2)
-        return;
+        return false;
     TStringList lines;
     TClipboardSet check = ClipboardTextToSet(QGuiApplication::clipboard()->text(), lines);
     // A text of forms this program does not know gives no document to replace the set with.
@@ -77,12 +77,13 @@ void TFrame_FormulWindow::menu_ImportClipboardClick()
         check = TClipboardSet::Foreign;
     if (check != TClipboardSet::Ok) {
         Questions::message(ClipboardSetMessage(check), kCaption, Questions::Kind::Information);
-        return;
+        return false;
     }
     const TWaitCursor wait;
     if (!m_Controller->LoadDataFile(QString(), false, &lines, false, true, true) && m_Controller->SetGivenBack())
-        return;
+        return false;
     afterSetReplaced();
+    return true;
 }
 
 void TFrame_FormulWindow::afterSetReplaced()

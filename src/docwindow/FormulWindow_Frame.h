@@ -240,7 +240,8 @@ public:
 
     // --- Data exchange ----------------------------------------------------------------------
     void menu_ExportClipboardClick();
-    void menu_ImportClipboardClick();
+    // True when the set on the clipboard replaced the window's.
+    bool menu_ImportClipboardClick();
     void menu_CopyDataClick();
     void menu_PasteDataClick();
     void menu_ImpFormulQORClick();
@@ -278,6 +279,9 @@ public:
     void RefreshRecentFiles();
     TMenuHistory* MenuHistory() const { return m_MenuHistory; }
     void MenuHistory1HistClick(const QString& Entry);
+    // True, after saying so and taking it off the recent-files list, when the file of a
+    // recent-files entry is gone.
+    bool RecentFileGone(const QString& Entry);
     void MenuHistory1AllHistClick();
     // A new document window of the program's window class, shown.
     QWidget* OpenNewWindow();

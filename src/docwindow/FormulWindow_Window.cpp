@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +34,7 @@
 #include "docwindow/UFormFontManager.h"
 #include "docwindow/UFormulWindowController.h"
 #include "help/UHelpMan.h"
+#include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
 using namespace formulwindow;
@@ -74,9 +76,21 @@ void TFrame_FormulWindow::RefreshRecentFiles()
     m_MenuHistory->UpdateMenu();
 }
 
+bool TFrame_FormulWindow::RecentFileGone(const QString& Entry)
+{
+    // Nothing would replace the set for a file that is gone, so nothing asks to save it
+    // first; the list keeps no entry that leads nowhere.
+    if (QFileInfo::exists(Entry))
+        return false;
+    Questions::message(DataFileMissingText(Entry), kCaption, Questions::Kind::Error);
+    ApliParams()->RemoveHistory(Entry);
+    DoLoadFileError(Entry);
+    return true;
+}
+
 void TFrame_FormulWindow::MenuHistory1HistClick(const QString& Entry)
 {
-    if (!Entry.isEmpty())
+    if (!Entry.isEmpty() && !RecentFileGone(Entry))
         OpenDataFile(Entry, false);
 }
 
@@ -85,7 +99,7 @@ void TFrame_FormulWindow::MenuHistory1AllHistClick()
     if (!EditorsCanClose() || QuerySaveBeforeReplacing(*this) == 2)
         return;
     QString entry;
-    if (m_MenuHistory->ShowAllHistory(entry) && !entry.isEmpty())
+    if (m_MenuHistory->ShowAllHistory(entry) && !entry.isEmpty() && !RecentFileGone(entry))
         OpenDataFile(entry, true);
 }
 

@@ -110,7 +110,9 @@ bool CheckNIP(const QString& S)
     }
     if (s.size() != 10 || HasNonDigit(s))
         return false;
-    return digitAt(s, 9) == weightedSum(s, kWeights) % 11 % 10;
+    // A weighted sum of 10 modulo 11 has no check digit: no such NIP is ever given.
+    const int rest = weightedSum(s, kWeights) % 11;
+    return rest != 10 && digitAt(s, 9) == rest;
 }
 
 bool CheckREGON(const QString& S)

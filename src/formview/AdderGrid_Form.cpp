@@ -1,6 +1,8 @@
 #include "formview/AdderGrid_Form.h"
 #include "foundation/UCommand.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -199,10 +201,11 @@ void TAdderGrid::keyPressEvent(QKeyEvent* Event)
 void TAdderGrid::focusInEvent(QFocusEvent* Event)
 {
     // The row numbers take no focus, so the view would find no cell of its own to start in:
-    // the keyboard starts in the first amount, where a number typed at once belongs. A click
-    // makes its own cell the current.
+    // the keyboard starts in the first free amount, where a number typed at once belongs, so
+    // that the rows already listed are added to, never typed over. A click makes its own cell
+    // the current.
     if (!currentIndex().isValid() && Event->reason() != Qt::MouseFocusReason)
-        MoveTo(0, 2, QItemSelectionModel::NoUpdate);
+        MoveTo(m_form->FirstFreeRow() - 1, 2, QItemSelectionModel::NoUpdate);
     QTableWidget::focusInEvent(Event);
 }
 
@@ -400,6 +403,15 @@ QString TForm_AdderGrid::AmountText(int Row) const
 {
     const QTableWidgetItem* item = m_grid->item(Row - 1, 2);
     return item ? item->text() : QString();
+}
+
+int TForm_AdderGrid::FirstFreeRow() const
+{
+    int last = 0;
+    for (int r = 1; r <= kEntryRows; ++r)
+        if (!(Description(r) + AmountText(r)).isEmpty())
+            last = r;
+    return std::min(last + 1, int(kEntryRows));
 }
 
 bool TForm_AdderGrid::HoldsAmount(const QString& Text)

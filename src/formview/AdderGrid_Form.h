@@ -98,6 +98,8 @@ public:
     void SetRow(int Row, const QString& Description, const QString& Amount);
     QString Description(int Row) const;
     QString AmountText(int Row) const;
+    // The row after the last one that holds anything (the last row when all do).
+    int FirstFreeRow() const;
     // The amount text as typed changed (typing or loading).
     void AmountTextChanged(int Row, const QString& Text);
 

@@ -596,7 +596,14 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
             return true;
         }
         if (Manager && !Manager->EnterTab() && !Manager->IsMultiLineEdit() && (W == this || isAncestorOf(W))) {
+            // Amounts are typed down the rows, one Enter after another, as in the adder; leaving
+            // the row stores it. The last row stores and stays, its text selected, so that the
+            // next amount typed takes its place instead of joining it.
+            if (W != this && EnterNextRow(W))
+                return true;
             StoreValues();
+            if (auto* E = qobject_cast<QLineEdit*>(W))
+                E->selectAll();
             return true;
         }
         return false;
@@ -606,6 +613,23 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
         // child's own copy is dropped so that it does not arrive twice.
         QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, K, Key->modifiers(), Key->text()));
         return true;
+    }
+    return false;
+}
+
+bool TFrame_FormulField::EnterNextRow(QWidget* From)
+{
+    // The controls Tab passes on the way (a button, say) are no rows; a Tab that would
+    // leave the frame finds none.
+    for (QWidget* Next = From->nextInFocusChain(); Next && Next != From; Next = Next->nextInFocusChain()) {
+        if (!(Next->focusPolicy() & Qt::TabFocus) || !Next->isEnabled() || !Next->isVisible())
+            continue;
+        if (!isAncestorOf(Next))
+            return false;
+        if (IsFrameEdit(Next) || isSwitch(Next)) {
+            Next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
     }
     return false;
 }

@@ -202,6 +202,9 @@ protected:
     virtual void PlaceFrame() {}
     virtual void RefreshToolbar();
     virtual void HandleFrameMessage(int WParam);
+    // Enter in the row From: the focus goes to the next row of the frame, as Tab would,
+    // and true; false when From is the last row.
+    virtual bool EnterNextRow(QWidget* From);
 
     void CheckBoxClick(QAbstractButton* Sender);
     void RadioButtonClick(QAbstractButton* Sender);

@@ -379,6 +379,18 @@ int TApliParams::AddHistory(const QString& Text)
     return 0;
 }
 
+void TApliParams::RemoveHistory(const QString& Text)
+{
+    const int index = m_history.IndexOf(Text);
+    if (index < 0)
+        return;
+    m_history.Delete(index);
+    if (auto store = OpenUserStore(true, !m_toIniFile)) {
+        WriteHistory(*store);
+        store->Close();
+    }
+}
+
 QString TApliParams::GetHistory(int Index) const
 {
     return Index >= 0 && Index < m_history.Count() ? m_history[Index] : QString();

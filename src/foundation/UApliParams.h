@@ -125,6 +125,8 @@ public:
 
     // Moves Text to the top and writes the history to the user store at once; returns 0.
     int AddHistory(const QString& Text);
+    // Takes Text off the recent-files history and stores the history; nothing when not there.
+    void RemoveHistory(const QString& Text);
     QString GetHistory(int Index) const;   // empty out of range
     int HistoryCount() const { return m_history.Count(); }
 

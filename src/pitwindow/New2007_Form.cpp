@@ -147,7 +147,7 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
     Tab_Malzonkowie_O = makeTab(PageControl1, u"Tab_Malzonkowie_O"_s, u"Małżonków O&SOBNO"_s);
     grid->addWidget(PageControl1, 0, 0);
 
-    b_OK = new QPushButton(u"Akceptuj"_s);
+    b_OK = new QPushButton(u"A&kceptuj"_s);
     b_OK->setObjectName(u"b_OK"_s);
     QFont bold = b_OK->font();
     bold.setBold(true);

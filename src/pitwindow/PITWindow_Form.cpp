@@ -680,6 +680,11 @@ void TForm_PITWindow::buildMenus()
     growMenuBandLater();
 }
 
+QString NewReturnsTitle()
+{
+    return u"Nowe zeznanie(a) podatkowe"_s;
+}
+
 void TForm_PITWindow::takeOverFrameCommands()
 {
     TFrame_FormulWindow& frame = Frame();
@@ -690,10 +695,13 @@ void TForm_PITWindow::takeOverFrameCommands()
         {SaveAs, [this] { FormulWindowmenu_SaveAsClick(); }},
         {New, [this] { NewReturnSet(); }},
         {Add, [this] { FormulWindowmenu_AddClick(); }},
-        // "Ze schowka": a document without a module of its own makes the window read-only.
+        // "Ze schowka": a document without a module of its own makes the window read-only. The
+        // set read in is new returns, titled as every set the window makes or imports.
         {ImportClipboard, [this] {
-             Frame().menu_ImportClipboardClick();
+             if (Frame().menu_ImportClipboardClick())
+                 Frame().FormulData1().SetTitle(NewReturnsTitle());
              CheckReadOnlyDocuments(this);
+             UpdateCaption();
          }},
     };
     for (const auto& [id, handler] : handlers)

@@ -134,6 +134,9 @@ private:
     bool m_Recaptioning = false;
 };
 
+// The title of a set of returns the window made or read in and has not saved.
+QString NewReturnsTitle();
+
 // Every document window the program makes is a tax-return window from this call on.
 void RegisterPITWindowClass();
 TForm_FormWindow* CreatePITWindow();

@@ -538,7 +538,7 @@ void calculateOpenedSet(TOpening& O, const TStringList& Linked)
 void finishOpening(TOpening& O)
 {
     if (O.Any)
-        O.Frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
+        O.Frame.FormulData1().SetTitle(NewReturnsTitle());
     for (const QPointer<TFormulData>& d : std::as_const(O.Made))
         if (d)
             d->SetChanged(false);

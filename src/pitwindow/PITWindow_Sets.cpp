@@ -179,7 +179,7 @@ TForm_PITWindow* OpenBeginDataInPITWindow(TStringList& Lines)
     TFormulWindowController& c = frame.Controller();
     c.CalcManager().RecalcAll(&frame, false, frame.CalcAllErrors(), nullptr, true, false);
     frame.SetSetChanged(false);
-    frame.FormulData1().SetTitle(u"Nowe zeznanie(a) podatkowe"_s);
+    frame.FormulData1().SetTitle(NewReturnsTitle());
     window->UpdateCaption();
     c.StructureChanged();
     frame.OrderTabs();
@@ -276,7 +276,8 @@ bool TForm_PITWindow::CheckReadOnlyDocuments(TForm_FormWindow* Window)
 
 void TForm_PITWindow::FormulWindowFrameMenuHistory1HistClick(const QString& Caption)
 {
-    OpenFile(Caption);
+    if (!Frame().RecentFileGone(Caption))
+        OpenFile(Caption);
 }
 
 void TForm_PITWindow::FormulWindowFrameMenuHistory1AllHistClick()
@@ -285,7 +286,7 @@ void TForm_PITWindow::FormulWindowFrameMenuHistory1AllHistClick()
         return;
     auto* history = Frame().findChild<TMenuHistory*>();
     QString entry;
-    if (history && history->ShowAllHistory(entry) && !entry.isEmpty())
+    if (history && history->ShowAllHistory(entry) && !entry.isEmpty() && !Frame().RecentFileGone(entry))
         OpenFile(entry, true);
 }
 

@@ -99,7 +99,10 @@ void TExportDialog::ConnectCommands(const QString& Title, const QString& Filter,
     connectCommand(Button1, &QPushButton::clicked, this, std::move(Export));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     OnChooseFile = [Title, Filter, Extension](QWidget* Owner, const QString& Current) {
-        QString name = QFileDialog::getSaveFileName(Owner, Title, Current, Filter);
+        // The files the export would write over are asked about once the export is chosen:
+        // the name picked here may still gain an extension or stand for numbered files.
+        QString name = QFileDialog::getSaveFileName(Owner, Title, Current, Filter, nullptr,
+                                                    QFileDialog::DontConfirmOverwrite);
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += Extension;
         return name;
@@ -118,7 +121,32 @@ bool TExportDialog::FileNameAccepted()
         Questions::message(u"Nazwa pliku jest nieprawidłowa. Proszę poprawić !"_s, kWarning, Questions::Kind::Error);
         return false;
     }
-    return true;
+    return ReplaceAccepted(OutputFiles ? OutputFiles(name) : QStringList());
+}
+
+void TExportDialog::Propose(const QString& Proposed)
+{
+    FilenameEdit->setText(Proposed);
+}
+
+bool ReplaceAccepted(const QStringList& Files)
+{
+    QStringList there;
+    for (const QString& file : Files)
+        if (QFileInfo::exists(file))
+            there << file;
+    if (there.isEmpty())
+        return true;
+    // A long list is named by its first files.
+    constexpr int kNamed = 5;
+    QString names = there.mid(0, kNamed).join(u'\n');
+    if (there.size() > kNamed)
+        names += u"\n..."_s;
+    const QString text = there.size() == 1 ? u"%1 - Ten plik już istnieje. \n\nCzy chcesz go zastąpić ?"_s.arg(names)
+                                           : u"%1 - Te pliki już istnieją. \n\nCzy chcesz je zastąpić ?"_s.arg(names);
+    return Questions::ask(text, kWarning, Questions::Button::Yes | Questions::Button::No, Questions::Button::No,
+                          Questions::Kind::Question)
+        == Questions::Button::Yes;
 }
 
 void TExportDialog::RemoveSetItem()

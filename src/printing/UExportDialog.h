@@ -4,6 +4,7 @@
 // row of buttons, and the one dialog of each kind for the program's run.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -37,11 +38,17 @@ public:
     // Where the save dialog starts while the file edit is empty (the documents folder
     // and the set's name); empty: wherever the dialog itself starts.
     QString ProposedFileName;
+    // The files an export to a name writes, asked before the dialog closes: one of them that
+    // is there already is replaced only when the user says so. Unset: nothing is asked.
+    std::function<QStringList(const QString& FileName)> OutputFiles;
 
     // The item chosen as the export takes it: 0 the visible document, 1 the set,
     // 2 every open document (the items list them as 0, 2, 1).
     virtual int What() const;
     void OpenFileChooser();
+    // The file edit shows Proposed, the name made from the set on show: a name chosen for
+    // another set is never offered again.
+    void Propose(const QString& Proposed);
 
 protected:
     // The file edit and its "..." button, in Owner.
@@ -56,12 +63,15 @@ protected:
     // name without one). Button 1 runs Export.
     void ConnectCommands(const QString& Title, const QString& Filter, const QString& Extension,
                          std::function<void()> Export);
-    // The file name is given and valid; otherwise false after a message (and the save
-    // dialog for a missing one).
+    // The file name is given and valid, and no file it would write over is kept; otherwise
+    // false after a message (and the save dialog for a missing one).
     bool FileNameAccepted();
     // The program's dialog offers no "whole set" item.
     void RemoveSetItem();
 };
+
+// True when none of Files is there, or when the user agrees to replace those that are.
+bool ReplaceAccepted(const QStringList& Files);
 
 // The one dialog of a kind for the program's run: made by Make on first use, freed
 // by Free before the application object goes.

@@ -237,6 +237,22 @@ QString EMFNumberedFileName(const QString& FileName, bool Page, int N)
     return base + (Page ? u"_s"_s : u"_d"_s) + QString::number(N).rightJustified(3, u'0') + ext;
 }
 
+QStringList EMFFileNames(const std::vector<TFormulData*>& Documents, const QString& FileName, int What, int Where)
+{
+    QStringList files;
+    if (Where == 1 || (Where == 2 && What == 0))
+        return {FileName};
+    int n = 0;
+    for (TFormulData* d : Documents) {
+        if (Where == 2)
+            files << EMFNumberedFileName(FileName, false, ++n);
+        else
+            for (int k = 1; k <= d->GetPageCount(); ++k)
+                files << EMFNumberedFileName(FileName, true, ++n);
+    }
+    return files;
+}
+
 TEmfRecords& EMFExportRecords()
 {
     static TEmfRecords records = TEmfRecords::OnDisk;
@@ -414,6 +430,7 @@ bool ShowExportEMFDialog(QString& FileName, int& Scale, int& What, bool& AAFont,
 {
     TForm_ExportEMF0& d = ExportEMFDialog();
     d.ProposedFileName = ProposedFileName;
+    d.Propose(ProposedFileName);
     FileName.clear();
     if (d.exec() != QDialog::Accepted)
         return false;
@@ -432,8 +449,20 @@ bool ExportToEMF(TFormulData* Data, QWidget* Parent, const std::vector<TFormulDa
     QString fileName;
     int scale = 200, what = 0, where = 0;
     bool aaFont = false, usePrinter = false;
-    if (!ShowExportEMFDialog(fileName, scale, what, aaFont, where, usePrinter, ProposedFileName))
+    TForm_ExportEMF0& d = ExportEMFDialog();
+    d.OutputFiles = [&d, Data, &Set](const QString& Name) {
+        return EMFFileNames(ExportDocuments(Data, Set, d.What()), Name, d.What(), d.Where());
+    };
+    const bool chosen = ShowExportEMFDialog(fileName, scale, what, aaFont, where, usePrinter, ProposedFileName);
+    d.OutputFiles = nullptr;
+    if (!chosen)
         return false;
-    WriteEMF(Data, Parent, Set, fileName, scale, what, aaFont, where, usePrinter);
+    if (WriteEMF(Data, Parent, Set, fileName, scale, what, aaFont, where, usePrinter)) {
+        const QStringList files = EMFFileNames(ExportDocuments(Data, Set, what), fileName, what, where);
+        const QString written = files.size() > 1 ? u"%1\" ... \"%2"_s.arg(files.constFirst(), files.constLast())
+                                                 : files.value(0, fileName);
+        Questions::message(u"Eksport do: \"%1\" został wykonany!"_s.arg(written), u"Informacja"_s,
+                           Questions::Kind::Information);
+    }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,9 @@ enum class TEmfRecords;
 // The file of page N (Page) or of document N: the name's base, "_s" or "_d", N
 // with at least three digits, the name's extension.
 QString EMFNumberedFileName(const QString& FileName, bool Page, int N);
+
+// The files an export of Documents to FileName writes (What and Where as in WriteEMF).
+QStringList EMFFileNames(const std::vector<TFormulData*>& Documents, const QString& FileName, int What, int Where);
 
 // Writes the documents' pages as enhanced metafiles at Scale percent: Where 0 each
 // page in a file of its own, 1 all pages one under the other in FileName, 2 each

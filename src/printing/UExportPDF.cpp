@@ -451,6 +451,8 @@ bool ShowExportPDFDialog(QString& FileName, int& What, bool& UsePrinter, const Q
 {
     TForm_ExportPDF0& d = ExportPDFDialog();
     d.ProposedFileName = ProposedFileName;
+    d.Propose(ProposedFileName);
+    d.OutputFiles = [](const QString& Name) { return QStringList{Name}; };
     d.p_ToFile->show();
     d.setWindowTitle(u"Eksport do *.PDF"_s);
     d.Button1->setText(u"&Eksportuj"_s);
@@ -476,6 +478,10 @@ bool ShowSendPDFDialog(QString& FileName, int& What, bool& UsePrinter, const std
     d.Set = Set;
     d.ParentControl = Parent;
     d.p_ToFile->setVisible(FileName.isEmpty());
+    // The copy the window names lives in a folder of its own; a file named here is the user's.
+    d.OutputFiles = nullptr;
+    if (FileName.isEmpty())
+        d.OutputFiles = [](const QString& Name) { return QStringList{Name}; };
     d.setWindowTitle(u"Wyślij jako *.PDF"_s);
     d.Button1->setText(u"Wyślij"_s);
     d.rg_CoEksportowac->setTitle(u"Co wysłać ?"_s);

@@ -160,7 +160,8 @@ void CalcPIT2K(int FieldNo, int, TPITFormulCalc* Calc)
     case 0: C->UpdateTabOrder(); return;
     case 1:
     case 2:
-        if (!X.T(F).isEmpty() && !CheckNIP(X.T(F)) && (F == 2 || !C->HasPIT28))
+        // The statement's own NIP is checked beside a PIT-28 too, as every attachment's is.
+        if (!X.T(F).isEmpty() && !CheckNIP(X.T(F)))
             X.Msg(0, u"Numer NIP w poz."_s + X.L(F) + u" jest błędny! Proszę poprawić."_s);
         if (F == 2 && !X.T(2).isEmpty() && X.T(2) == X.T(1))
             X.Msg(0, u"Numer NIP małżonka jest identyczny jak numer podatnika. Proszę poprawić."_s);

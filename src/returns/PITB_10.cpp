@@ -82,8 +82,9 @@ QString caption(TPITFormulCalc* Calc)
 void identifiers(const TCtx& X)
 {
     const int F = X.F;
-    // An empty NIP is not a wrong one: the final check asks for it on its own.
-    if (F == 1 && (!X.Parent() || X.C->IsFirst) && X.Filled(1) && !CheckNIP(X.T(1)))
+    // An empty NIP is not a wrong one: the final check asks for it on its own. Every PIT/B checks
+    // its own, the first of a person or a later one.
+    if (F == 1 && X.Filled(1) && !CheckNIP(X.T(1)))
         X.Msg(0, u"Numer NIP w poz."_s + X.L(1) + u" jest błędny."_s);
     if (F == 7)
         X.C->CheckPesel(7, 6, true, QString());

@@ -120,13 +120,14 @@ void identification(const TCtx& X)
                 C->SetResultDate(year);
         }
     }
+    // The attachment's own NIPs are checked whatever return it belongs to, as every attachment's are.
+    if ((F == 1 || F == 2) && X.Filled(F) && !CheckNIP(X.T(F)))
+        X.Msg(0, u"Numer NIP w poz."_s + X.L(F) + u" jest błędny! Proszę poprawić."_s);
     if (X.Main() && (C->JointFiling || C->SingleParent))
         return;
     switch (F) {
     case 1:
     case 2:
-        if (X.Filled(F) && !CheckNIP(X.T(F)) && (F == 2 || !C->HasPIT28))
-            X.Msg(0, u"Numer NIP w poz."_s + X.L(F) + u" jest błędny! Proszę poprawić."_s);
         if (F == 2 && X.Filled(2) && X.T(2) == X.T(1))
             X.Msg(0, u"Numer NIP małżonka jest identyczny jak numer podatnika. Proszę poprawić."_s);
         break;

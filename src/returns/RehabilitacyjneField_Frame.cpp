@@ -404,15 +404,29 @@ bool TFrame_RehabilitacyjneField_2007::TabHook(QObject* /*Watched*/, QKeyEvent* 
 {
     if (Key->key() != Qt::Key_Tab && Key->key() != Qt::Key_Backtab)
         return false;
-    QLineEdit* December = FInputs[11];
-    if (QApplication::focusWidget() != December)
+    if (QApplication::focusWidget() != FInputs[11])
         return false;
+    ToSecondPage();
+    return true;
+}
+
+void TFrame_RehabilitacyjneField_2007::ToSecondPage()
+{
     // The focus stays inside while the first page goes, so that the editor
     // does not see it leave the frame.
     QWidget::setFocus(Qt::OtherFocusReason);
     PageControl1->setCurrentWidget(ts_Inne);
     FInputs[13]->setFocus(Qt::TabFocusReason);
-    return true;
+}
+
+bool TFrame_RehabilitacyjneField_2007::EnterNextRow(QWidget* From)
+{
+    // December's next row is the first of the second page, as Tab goes there.
+    if (From == FInputs[11] && FHookActive) {
+        ToSecondPage();
+        return true;
+    }
+    return TFrame_FormulField::EnterNextRow(From);
 }
 
 void TFrame_RehabilitacyjneField_2007::b_Dalej1Click()

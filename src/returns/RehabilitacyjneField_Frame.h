@@ -77,6 +77,7 @@ protected:
     bool StoreValues() override;
     bool GetUpdateValuesImpl() override;
     TFormulField* GetCurrentField() override;
+    bool EnterNextRow(QWidget* From) override;
 
 private:
     void SetUp();
@@ -84,6 +85,7 @@ private:
     QString EntrySymbol(int Entry) const { return QString::number(FBase + Entry); }
     Currency EntryAmount(int Entry);
     bool TabHook(QObject* Watched, QKeyEvent* Key);
+    void ToSecondPage();
     void InstallTabHook();
     void RemoveTabHook();
     void b_Dalej1Click();

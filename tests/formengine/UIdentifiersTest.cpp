@@ -83,8 +83,9 @@ TEST(Identifiers, Nip)
         {u"123456321", false},
         {u"12345632180", false},
         {u"123456321A", false},
-        // Weighted sum 10 modulo 11 asks for a tenth digit 0.
-        {u"1234567890", true},
+        // A weighted sum of 10 modulo 11 has no check digit: no NIP is given so.
+        {u"1234567890", false},
+        {u"1234567891", false},
     };
     expectAll(CheckNIP, cases);
 }

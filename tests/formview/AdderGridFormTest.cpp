@@ -396,3 +396,28 @@ TEST_F(AdderTest, DescriptionsAloneAreNotStoredAndEscAsksNothing)
     EXPECT_EQ(cleared.result(), QDialog::Accepted);
     EXPECT_EQ(field->AdderData(), u"=a"_s);
 }
+
+// A field whose amounts were listed before opens its adder after the last of them: amounts typed
+// at once, each ended with Enter, are added to the list, never typed over its rows.
+TEST_F(AdderTest, TypingAtOnceAddsToTheRowsListedBefore)
+{
+    field->SetAdderData(u"100=Leki,77=,5=Apteka"_s);
+    adder->SetField(field);
+    adder->show();
+    adder->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(adder.get()));
+    QWindow* top = adder->windowHandle();
+    for (const char* typed : {"20", "3"}) {
+        for (const char* c = typed; *c; ++c)
+            QTest::keyClick(top, *c);
+        QTest::keyClick(top, Qt::Key_Return);
+    }
+    EXPECT_EQ(adder->AmountText(1), u"100"_s);
+    EXPECT_EQ(adder->Description(1), u"Leki"_s);
+    EXPECT_EQ(adder->AmountText(2), u"77"_s);
+    EXPECT_EQ(adder->AmountText(3), u"5"_s);
+    EXPECT_EQ(adder->Description(3), u"Apteka"_s);
+    EXPECT_EQ(adder->AmountText(4), u"20"_s);
+    EXPECT_EQ(adder->AmountText(5), u"3"_s);
+    EXPECT_EQ(adder->SumLabel()->text(), u"205,00"_s);
+}

@@ -172,6 +172,18 @@ protected:
         Window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
+    // The frame on show, its check box out of the tab order so that the edit before it is its
+    // last, "!" typed there.
+    TestFrame* OpenWithLastEditTyped()
+    {
+        TestFrame* F = Open();
+        F->property("UpdateValues");
+        Show();
+        F->Child<QCheckBox>(u"S_50"_s)->setFocusPolicy(Qt::NoFocus);
+        F->Inner()->setFocus();
+        QTest::keyClicks(F->Inner(), u"!"_s);
+        return F;
+    }
 
     TFormulData Doc;
     TFormulField *F10 = nullptr, *F30 = nullptr, *F30_40 = nullptr, *F40 = nullptr, *F50 = nullptr;
@@ -306,14 +318,8 @@ TEST_F(FormulFieldFrame, TabBetweenControlsStaysInside)
 
 TEST_F(FormulFieldFrame, TabFromTheLastControlStoresAndHandsTheTabToTheManager)
 {
-    TestFrame* F = Open();
-    F->property("UpdateValues");
-    Show();
-    // The check box ends the frame's tab order; the edit before it is its last edit.
-    F->Child<QCheckBox>(u"S_50"_s)->setFocusPolicy(Qt::NoFocus);
+    TestFrame* F = OpenWithLastEditTyped();
     QLineEdit* Last = F->Inner();
-    Last->setFocus();
-    QTest::keyClicks(Last, u"!"_s);
     KeySpy Spy;
     QList<QWidget*> Passed;
     const auto Watch =
@@ -331,19 +337,49 @@ TEST_F(FormulFieldFrame, TabFromTheLastControlStoresAndHandsTheTabToTheManager)
     EXPECT_FALSE(F->TabPending());
 }
 
-TEST_F(FormulFieldFrame, EnterStoresAndStays)
+// Amounts are typed down the rows, one Enter after another: Enter stores the row and goes on
+// to the next one, whose text the next typing takes the place of.
+TEST_F(FormulFieldFrame, EnterStoresTheRowAndGoesOnToTheNext)
 {
     TestFrame* F = Open();
     F->property("UpdateValues");
     Show();
-    QLineEdit* E = F->Child<QLineEdit>(u"S_40"_s);
+    QLineEdit* E = F->Child<QLineEdit>(u"S_10"_s);
     E->setFocus();
     QTest::keyClicks(E, u"x"_s);
     Host.Stored.clear();
     QTest::keyClick(E, Qt::Key_Return);
-    EXPECT_TRUE(Host.Stored.contains(u"40"_s));
-    EXPECT_EQ(F40->GetValueText(), u"pozax"_s);
-    EXPECT_EQ(QApplication::focusWidget(), E);
+    EXPECT_TRUE(Host.Stored.contains(u"10"_s));
+    EXPECT_EQ(F10->GetValueText(), u"dziesięćx"_s);
+    QLineEdit* Next = F->Child<QLineEdit>(u"S_40"_s);
+    ASSERT_EQ(QApplication::focusWidget(), Next);
+    QTest::keyClicks(Next, u"inna"_s);
+    QTest::keyClick(Next, Qt::Key_Return);
+    EXPECT_EQ(F40->GetValueText(), u"inna"_s);
+    EXPECT_EQ(QApplication::focusWidget(), F->Child<QLineEdit>(u"S_99"_s));
+    // A switch is a row as well.
+    F->Inner()->setFocus();
+    QTest::keyClick(F->Inner(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), F->Child<QCheckBox>(u"S_50"_s));
+    EXPECT_TRUE(F->isVisible());
+    EXPECT_EQ(Host.StopEdits, 0);
+}
+
+// The last row stores and stays: what is typed next takes the place of its text.
+TEST_F(FormulFieldFrame, EnterInTheLastRowStoresAndStays)
+{
+    TestFrame* F = OpenWithLastEditTyped();
+    QLineEdit* Last = F->Inner();
+    Host.Stored.clear();
+    QTest::keyClick(Last, Qt::Key_Return);
+    EXPECT_TRUE(Host.Stored.contains(F30_40->GetFullSymbol()));
+    EXPECT_EQ(F30_40->GetValueText(), u"w panelu!"_s);
+    EXPECT_EQ(QApplication::focusWidget(), Last);
+    QTest::keyClicks(Last, u"nowy"_s);
+    QTest::keyClick(Last, Qt::Key_Return);
+    EXPECT_EQ(F30_40->GetValueText(), u"nowy"_s);
+    EXPECT_EQ(QApplication::focusWidget(), Last);
+    EXPECT_TRUE(F->isVisible());
 }
 
 TEST_F(FormulFieldFrame, EscInAChildGoesToTheFrameWhichClosesTheEditor)

@@ -480,13 +480,13 @@ TEST_F(ExportEMFDialogTest, TheScaleArrowsHaveNoBoxOfTheirOwn)
 TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
 {
     const std::vector<TFormulData*> set = Two();
-    const QString file = root.filePath(u"okno.emf"_s);
-    // The save dialog starts at the file the window proposes.
+    // The dialog proposes the file the window names after the set.
     const QString proposed = root.filePath(u"Zestaw.EMF"_s);
-    QString startedAt;
-    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString& Current) {
-        startedAt = Current;
-        return file;
+    const QString file = proposed;
+    int chooserOpened = 0;
+    ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString&) {
+        ++chooserOpened;
+        return QString();
     };
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -503,7 +503,7 @@ TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
     });
     EXPECT_TRUE(ExportToEMF(doc, nullptr, set, proposed));
     EXPECT_TRUE(shown);
-    EXPECT_EQ(startedAt, proposed);
+    EXPECT_EQ(chooserOpened, 0);
     const TEmfContents first = ReadEmf(EMFNumberedFileName(file, false, 1));
     ASSERT_TRUE(first.Valid);
     EXPECT_TRUE(ReadEmf(EMFNumberedFileName(file, false, 2)).Valid);
@@ -521,8 +521,8 @@ TEST_F(ExportEMFDialogTest, ExportThroughTheDialog)
     EXPECT_FALSE(ExportToEMF(doc, nullptr, set));
 }
 
-// The next export finds the dialog as the last one left it, as the PDF export's does: the file,
-// what goes and where, and the scale; the save dialog does not open again over them.
+// The next export finds the dialog as the last one left it, as the PDF export's does: what goes
+// and where, and the scale; the file is the one the window proposes for the set on show.
 TEST_F(ExportEMFDialogTest, TheNextExportKeepsTheChoicesOfTheLast)
 {
     const std::vector<TFormulData*> set = Two();
@@ -530,8 +530,10 @@ TEST_F(ExportEMFDialogTest, TheNextExportKeepsTheChoicesOfTheLast)
     int chooserOpened = 0;
     ExportEMFDialog().OnChooseFile = [&](QWidget*, const QString&) {
         ++chooserOpened;
-        return file;
+        return QString();
     };
+    // The second export writes over the first one's file, as the user agrees.
+    answers->setFallback(Questions::Button::Yes);
     QStringList shown;
     const auto exportOnce = [&](bool Choose) {
         QTimer::singleShot(0, [&, Choose] {
@@ -555,12 +557,85 @@ TEST_F(ExportEMFDialogTest, TheNextExportKeepsTheChoicesOfTheLast)
             }
             d.Button1->click();
         });
-        return ExportToEMF(doc, nullptr, set);
+        return ExportToEMF(doc, nullptr, set, file);
     };
     EXPECT_TRUE(exportOnce(true));
     EXPECT_TRUE(exportOnce(false));
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1], u"%1|2|1|100|0"_s.arg(file));
-    EXPECT_EQ(chooserOpened, 1);
+    EXPECT_EQ(chooserOpened, 0);
     EXPECT_TRUE(ReadEmf(file).Valid);
+}
+
+// Each export proposes the file of its own set, never one chosen for another; files that are
+// there already, the numbered ones of each page included, are written over only when the user
+// says so; a finished export says so.
+TEST_F(ExportEMFDialogTest, EachExportProposesItsSetsFileAndAsksBeforeReplacingOne)
+{
+    const QString kowalski = root.filePath(u"PIT-37, JAN KOWALSKI.EMF"_s);
+    const QString nowak = root.filePath(u"PIT-37, ANNA NOWAK.EMF"_s);
+    ExportEMFDialog().OnChooseFile = [](QWidget*, const QString&) { return QString(); };
+    QString shown;
+    const auto exportAs = [&](const QString& Proposed, std::function<void(TForm_ExportEMF0&)> Then) {
+        QTimer::singleShot(0, [&, Then] {
+            if (!QTest::qWaitFor([] { return ExportEMFDialog().isVisible(); }, 5000)) {
+                ADD_FAILURE() << "the export dialog did not open";
+                return;
+            }
+            shown = ExportEMFDialog().FilenameEdit->text();
+            Then(ExportEMFDialog());
+        });
+        return ExportToEMF(doc, nullptr, {doc}, Proposed);
+    };
+    const auto allInOne = [](TForm_ExportEMF0& d) {
+        d.rg_ToItems->button(1)->setChecked(true);
+        d.Button1->click();
+    };
+    EXPECT_TRUE(exportAs(kowalski, allInOne));
+    EXPECT_EQ(shown, kowalski);
+    const QByteArray kowalskis = [&] {
+        QFile f(kowalski);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(kowalskis.isEmpty());
+
+    // Another family's set: its own name.
+    EXPECT_TRUE(exportAs(nowak, allInOne));
+    EXPECT_EQ(shown, nowak);
+    EXPECT_TRUE(ReadEmf(nowak).Valid);
+    QFile kept(kowalski);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), kowalskis);
+    kept.close();
+
+    // Each page in a file: the numbered files are asked about. "Nie" keeps them and the dialog.
+    const int pages = doc->GetPageCount();
+    ASSERT_GE(pages, 2);
+    QStringList pageFiles;
+    for (int k = 1; k <= pages; ++k)
+        pageFiles << EMFNumberedFileName(nowak, true, k);
+    QFile taken(pageFiles[1]);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("strona");
+    taken.close();
+    answers->enqueue(Questions::Button::No);
+    answers->enqueue(Questions::Button::Yes);
+    bool stayedOpen = false;
+    EXPECT_TRUE(exportAs(nowak, [&](TForm_ExportEMF0& d) {
+        d.rg_ToItems->button(0)->setChecked(true);
+        d.Button1->click();
+        stayedOpen = d.isVisible() && !QFile::exists(pageFiles[0]);
+        d.Button1->click();
+    }));
+    EXPECT_TRUE(stayedOpen);
+    for (const QString& f : pageFiles)
+        EXPECT_TRUE(ReadEmf(f).Valid) << qPrintable(f);
+    QStringList questions, told;
+    for (const auto& a : answers->asked())
+        (a.question.kind == Questions::Kind::Question ? questions : told) << a.question.text;
+    EXPECT_EQ(questions, QStringList(2, pageFiles[1] + u" - Ten plik już istnieje. \n\nCzy chcesz go zastąpić ?"_s));
+    EXPECT_EQ(told, (QStringList{u"Eksport do: \"%1\" został wykonany!"_s.arg(kowalski),
+                                 u"Eksport do: \"%1\" został wykonany!"_s.arg(nowak),
+                                 u"Eksport do: \"%1\" ... \"%2\" został wykonany!"_s.arg(pageFiles.constFirst(),
+                                                                                        pageFiles.constLast())}));
 }

@@ -258,28 +258,24 @@ TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
     EXPECT_TRUE(sendShown);
     EXPECT_FALSE(QFile::exists(sent));
 
-    // The next ordinary export shows the file field and the viewer option again; an
-    // empty name opens the save dialog at once.
-    const QString exported = root.filePath(u"wszystkie.pdf"_s);
-    ExportPDFDialog().FilenameEdit->clear();
-    // The save dialog starts at the file the window proposes.
-    const QString proposed = root.filePath(u"Zestaw.PDF"_s);
-    QString startedAt;
-    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString& Current) {
-        startedAt = Current;
-        return exported;
+    // The next ordinary export shows the file field and the viewer option again, with the
+    // file the window proposes.
+    const QString exported = root.filePath(u"Zestaw.PDF"_s);
+    int chooserOpened = 0;
+    ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString&) {
+        ++chooserOpened;
+        return QString();
     };
     bool exportShown = false;
     WhenShown([&](TForm_ExportPDF0& d) {
-        (void)QTest::qWaitFor([&] { return d.FilenameEdit->text() == exported; }, 5000);
         exportShown = d.windowTitle() == u"Eksport do *.PDF"_s && d.p_ToFile->isVisible() && !d.b_ShowPDF->isVisible()
                       && d.c_AutoLaunch->isVisible() && d.FilenameEdit->text() == exported;
         d.rg_Items->button(1)->setChecked(true);
         d.Button1->click();
     });
-    EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}, proposed));
+    EXPECT_TRUE(ExportToPDF(doc, nullptr, {doc, second}, exported));
     EXPECT_TRUE(exportShown);
-    EXPECT_EQ(startedAt, proposed);
+    EXPECT_EQ(chooserOpened, 0);
     // The export written says so, as the copy to the clipboard does; the send said nothing.
     ASSERT_EQ(answers->asked().size(), 1u);
     EXPECT_EQ(answers->asked()[0].question.text, u"Eksport do: \"%1\" został wykonany!"_s.arg(exported));
@@ -294,12 +290,13 @@ TEST_F(ExportPDFDialogTest, ExportThroughTheDialogAfterASend)
 TEST_F(ExportPDFDialogTest, AnExportAfterASendNeverOffersTheMailCopy)
 {
     const QString proposed = root.filePath(u"Zeznanie.PDF"_s);
-    const QString chosen = root.filePath(u"eksport.pdf"_s);
     QStringList chooserStarts;
     ExportPDFDialog().OnChooseFile = [&](QWidget*, const QString& Current) {
         chooserStarts << Current;
-        return chosen;
+        return QString();
     };
+    // The second export writes over the first one's file, as the user agrees.
+    answers->setFallback(Questions::Button::Yes);
     // The mail's copy goes where the window puts it: a folder of its own, gone at exit.
     QTemporaryDir mailFolder;
     const auto send = [&] {
@@ -318,19 +315,73 @@ TEST_F(ExportPDFDialogTest, AnExportAfterASendNeverOffersTheMailCopy)
         return ExportToPDF(doc, nullptr, {doc}, proposed);
     };
 
-    // Sent before any export: the export proposes what a first one does, and the chooser opens.
+    // Sent before any export: the export proposes the set's own file.
     send();
     QString shown;
     EXPECT_TRUE(exportShows(shown));
-    EXPECT_EQ(chooserStarts, QStringList{proposed});
-    EXPECT_EQ(shown, chosen);
-    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_EQ(shown, proposed);
+    EXPECT_TRUE(QFile::exists(proposed));
 
-    // Sent after an export: the export's own file name stays.
+    // Sent after an export: the same.
     send();
     EXPECT_TRUE(exportShows(shown));
-    EXPECT_EQ(shown, chosen);
-    EXPECT_EQ(chooserStarts.size(), 1);
+    EXPECT_EQ(shown, proposed);
+    EXPECT_TRUE(chooserStarts.isEmpty());
+}
+
+// Each export proposes a file named after the set on show, never one chosen for another set,
+// and a file that is there already is written over only when the user says so.
+TEST_F(ExportPDFDialogTest, EachExportProposesItsSetsFileAndAsksBeforeReplacingOne)
+{
+    const QString kowalski = root.filePath(u"PIT-37, JAN KOWALSKI.PDF"_s);
+    const QString nowak = root.filePath(u"PIT-37, ANNA NOWAK.PDF"_s);
+    ExportPDFDialog().OnChooseFile = [](QWidget*, const QString&) { return QString(); };
+    QString shown;
+    const auto exportAs = [&](const QString& Proposed, std::function<void(TForm_ExportPDF0&)> Then) {
+        WhenShown([&, Then](TForm_ExportPDF0& d) {
+            shown = d.FilenameEdit->text();
+            Then(d);
+        });
+        return ExportToPDF(doc, nullptr, {doc}, Proposed);
+    };
+    const auto click = [](TForm_ExportPDF0& d) { d.Button1->click(); };
+    EXPECT_TRUE(exportAs(kowalski, click));
+    EXPECT_EQ(shown, kowalski);
+    ASSERT_TRUE(QFile::exists(kowalski));
+    QFile mark(kowalski);
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mark.write("Kowalski");
+    mark.close();
+
+    // Another family's set: its own name, Kowalski's file left alone.
+    EXPECT_TRUE(exportAs(nowak, click));
+    EXPECT_EQ(shown, nowak);
+    EXPECT_TRUE(QFile::exists(nowak));
+
+    // A name that is taken: "Nie" keeps the file and the dialog, "Tak" writes over it.
+    answers->enqueue(Questions::Button::No);
+    answers->enqueue(Questions::Button::Yes);
+    bool stayedOpen = false;
+    QByteArray keptAfterNo;
+    EXPECT_TRUE(exportAs(nowak, [&](TForm_ExportPDF0& d) {
+        d.FilenameEdit->setText(kowalski);
+        d.Button1->click();
+        stayedOpen = d.isVisible();
+        QFile kept(kowalski);
+        if (kept.open(QIODevice::ReadOnly))
+            keptAfterNo = kept.readAll();
+        d.Button1->click();
+    }));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(keptAfterNo, "Kowalski");
+    QFile replaced(kowalski);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(replaced.readAll().startsWith("%PDF-"));
+    QStringList questions;
+    for (const auto& a : answers->asked())
+        if (a.question.kind == Questions::Kind::Question)
+            questions << a.question.text + u'|' + a.question.caption;
+    EXPECT_EQ(questions, QStringList(2, kowalski + u" - Ten plik już istnieje. \n\nCzy chcesz go zastąpić ?|UWAGA !"_s));
 }
 
 TEST_F(ExportPDFTest, AnOutlineThatCannotBeAddedIsToldAndThePdfStillWritten)

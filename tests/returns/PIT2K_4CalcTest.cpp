@@ -177,6 +177,18 @@ TEST_F(Pit2KSet, JointStatementOfTheSpouseAlone)
     EXPECT_EQ(text(d, 4), u"NOWAK"_s);
 }
 
+// The statement's own NIP is checked beside a PIT-28 as beside any return.
+TEST_F(Pit2KSet, ItsOwnNipIsCheckedBesideAPit28)
+{
+    TFormulData* ret = open(u"PIT28_13"_s);
+    TFormulData* k = attach(u"PIT2K_4"_s, u"PIT2K"_s, ret);
+    recalc(ret);
+    typed(k, 1, u"1234563219"_s);
+    ASSERT_TRUE(pit2KOf(k)->HasPIT28);
+    EXPECT_TRUE(hasMessage(k, 1, u"Numer NIP w poz.1 jest błędny! Proszę poprawić."_s))
+        << messages(k, 1).join(u'|').toStdString();
+}
+
 // A single parent's statement leaves the spouse out of the entry order; the
 // spouse's signature is not for a separate filing.
 TEST_F(Pit2KSet, FilingVariantOfTheReturn)

@@ -248,3 +248,40 @@ TEST(PitB, DescriptorAnswers)
 }
 
 }   // namespace
+
+// Every PIT/B checks its own NIP in poz.1, the first of a person or a later one, the taxpayer's
+// or the spouse's, while typing and before printing; an empty one is not called wrong.
+TEST(PitB, EveryPitBChecksItsOwnNip)
+{
+    const struct {
+        const char* parent;
+        const char* first;
+        const char* second;
+    } sets[] = {
+        {"PIT36_12", "PITB_Z1", "PITB_Z2"},      // the taxpayer's
+        {"PIT36_12", "PITB_M_Z1", "PITB_M_Z2"},  // the spouse's on the joint return
+        {"PIT36_12_M", "PITB_M_Z1", "PITB_M_Z2"},// the spouse's on her own return
+    };
+    const QString wrong = u"Numer NIP w poz.1 jest błędny."_s;
+    for (const auto& s : sets) {
+        for (const bool onSecond : {false, true}) {
+            SCOPED_TRACE(std::string(s.first) + (onSecond ? " and its second" : " alone"));
+            TAttachmentHost host(u"PITB_10"_s, QString::fromLatin1(s.first));
+            TFormulData* ret = addParent(host, QString::fromLatin1(s.parent));
+            TFormulData* second = host.Add(u"PITB_10"_s, QString::fromLatin1(s.second), ret);
+            ASSERT_NE(second, nullptr);
+            TFormulData* typedIn = onSecond ? second : host.Data();
+            settle(host, second);
+            EXPECT_FALSE(host.HasMessage(1, wrong, typedIn)) << "an empty NIP is not a wrong one";
+            host.Set(1, u"1234567890"_s, typedIn);
+            host.Recalc(1, typedIn);
+            EXPECT_TRUE(host.HasMessage(1, wrong, typedIn)) << host.Messages(1, typedIn).join(u'|').toStdString();
+            host.FinalCheck(typedIn);
+            EXPECT_TRUE(host.HasMessage(1, wrong, typedIn)) << host.Messages(1, typedIn).join(u'|').toStdString();
+            host.Set(1, u"1111111111"_s, typedIn);
+            host.Recalc(1, typedIn);
+            host.FinalCheck(typedIn);
+            EXPECT_FALSE(host.HasMessage(1, wrong, typedIn));
+        }
+    }
+}

@@ -319,6 +319,32 @@ TEST_F(PitDSet, SpouseOwnPitD)
     EXPECT_EQ(c->PIT2KAlias, u"PIT2K_M"_s);
 }
 
+// The PIT/D's own NIPs are checked whatever return it belongs to: beside a PIT-28, under a joint
+// return and under a single parent's; typed, and before printing.
+TEST_F(PitDSet, ItsOwnNipsAreCheckedUnderEveryReturn)
+{
+    const struct {
+        const char* name;
+        int variant;   // box of the return's poz.6; 0 for a PIT-28
+        int field;
+    } cases[] = {{"PIT28_13", 0, 1}, {"PIT37_12", 2, 1}, {"PIT37_12", 2, 2}, {"PIT37_12", 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.variant) + " poz." + std::to_string(c.field));
+        TFormulData* ret = open(QString::fromLatin1(c.name));
+        if (c.variant)
+            check(ret, 6, c.variant);
+        TFormulData* d = attach(u"PITD_19"_s, u"PITD"_s, ret);
+        recalc(ret);
+        typed(d, c.field, u"1234563219"_s);
+        const QString wrong = u"Numer NIP w poz.%1 jest błędny! Proszę poprawić."_s.arg(c.field);
+        EXPECT_TRUE(hasMessage(d, c.field, wrong)) << messages(d, c.field).join(u'|').toStdString();
+        finalCheck(d);
+        EXPECT_TRUE(hasMessage(d, c.field, wrong)) << messages(d, c.field).join(u'|').toStdString();
+        typed(d, c.field, u"1234563218"_s);
+        EXPECT_FALSE(hasMessage(d, c.field, wrong));
+    }
+}
+
 // Joint filing leaves the sole filer's columns out of the entry order and reports them.
 TEST_F(PitDSet, JointFilingColumns)
 {

@@ -270,6 +270,26 @@ TEST_F(PITWindowCommands, MenusToolBarsAndKeysWithAPit37BeingTypedAreAsBefore)
     compareWithGolden(dumpWindow(*window), u"pit_window_commands_pit37.txt"_s);
 }
 
+// "Eksportuj" of the open "Plik" menu answers to its letter, as the items beside it do.
+TEST_F(PITWindowCommands, TheExportMenuOpensByItsLetter)
+{
+    openPit37AndType();
+    if (HasFailure())
+        return;
+    TFrame_FormulWindow& frame = window->Frame();
+    auto* bar = frame.findChild<QMenuBar*>(u"tb_Menu"_s);
+    auto* files = frame.findChild<QMenu*>(u"menu_Files"_s);
+    auto* exports = frame.findChild<QMenu*>(u"menu_ExportMenu"_s);
+    ASSERT_TRUE(bar && files && exports);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->isVisible(); }));
+    PressKey(Qt::Key_E);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exports->isVisible(); }));
+    PressKey(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !files->isVisible(); }));
+}
+
 // Callers find a command by its typed id or by the name tests and the stored tool-bar layout use:
 // both reach the same action, for every command of the table.
 TEST_F(PITWindowCommands, EveryTypedIdFindsTheCommandItsNameFinds)

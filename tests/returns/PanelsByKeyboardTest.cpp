@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
 #include "ReturnsSandbox.h"
 #include "formengine/UFormulData.h"
+#include "formview/AdderGrid_Form.h"
 #include "formview/FormulField_Frame.h"
 #include "foundation/TStringList.h"
 #include "docwindow/UFormulWindowController.h"
@@ -66,6 +68,29 @@ struct PanelsByKeyboard : TDocumentWindowSandbox {
         }));
     }
     TFrame_FormulField* panel() { return shownFrame<TFrame_FormulField>(); }
+    // The panel of Position of the document of form Form, open with its first amount.
+    void openPanel(const QString& Form, const QString& Position)
+    {
+        show(Form);
+        goTo(Position);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return panel() != nullptr; }));
+    }
+    QString focused()
+    {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : u"none"_s;
+    }
+    // Text typed key by key where the keyboard is, then Enter.
+    void typeAndEnter(const QString& Text)
+    {
+        TypeKeys(Text);
+        PressKey(Qt::Key_Return);
+    }
+    QString value(const QString& Symbol)
+    {
+        TFormulField* f = frame().ActiveDocument()->FindField(Symbol);
+        return f ? f->GetValueText() : u"(none)"_s;
+    }
 };
 
 TEST_F(PanelsByKeyboard, EveryPanelOpensInItsFirstAmount)
@@ -95,6 +120,77 @@ TEST_F(PanelsByKeyboard, EveryPanelOpensInItsFirstAmount)
             << qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : u"none"_s);
         EXPECT_EQ(amount->text(), u"4321"_s);
     }
+}
+
+// Amounts go down a panel's rows, one Enter after another, as in the adder: each month of the
+// rehabilitation panel takes its own amount, December goes on to the second page, and the
+// last row stays where it is.
+TEST_F(PanelsByKeyboard, EnterGoesDownTheMonthsOfTheRehabilitationPanel)
+{
+    load(pit37Set());
+    openPanel(u"PITO_15"_s, u"17"_s);
+    typeAndEnter(u"80,00"_s);
+    EXPECT_EQ(focused(), u"e_kw2"_s);
+    typeAndEnter(u"230,50"_s);
+    EXPECT_EQ(focused(), u"e_kw3"_s);
+    for (int month = 3; month <= 12; ++month)
+        typeAndEnter(u"150"_s);
+    EXPECT_EQ(focused(), u"e_kw14"_s);
+    typeAndEnter(u"100"_s);
+    typeAndEnter(u"3000"_s);
+    typeAndEnter(u"10"_s);
+    EXPECT_EQ(focused(), u"e_kw13"_s);
+    typeAndEnter(u"7"_s);
+    EXPECT_EQ(focused(), u"e_kw13"_s);
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_EQ(value(u"840"_s), u"80,00"_s);
+    EXPECT_EQ(value(u"841"_s), u"230,50"_s);
+    EXPECT_EQ(value(u"851"_s), u"150,00"_s);
+    EXPECT_EQ(value(u"855"_s), u"10,00"_s);
+    EXPECT_EQ(value(u"852"_s), u"7,00"_s);
+    // 130,50 and ten months of 50,00 above the limit; 100,00, 2 280,00 and 10,00 capped; 7,00.
+    EXPECT_EQ(value(u"17"_s), u"3 027,50"_s);
+    EXPECT_TRUE(answers->asked().empty()) << answers->asked().front().question.text.toStdString();
+}
+
+// The costs panel: the amount, then its switches, one Enter after another.
+TEST_F(PanelsByKeyboard, EnterGoesDownTheRowsOfTheCostsPanel)
+{
+    load(pit37Set());
+    openPanel(u"PIT37_12"_s, u"36"_s);
+    typeAndEnter(u"1000"_s);
+    ASSERT_NE(panel(), nullptr);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(QApplication::focusWidget())) << qPrintable(focused());
+    EXPECT_EQ(panel()->findChild<QLineEdit*>(u"e_KosztySP"_s)->text(), u"1000"_s);
+    EXPECT_TRUE(answers->asked().empty());
+}
+
+// A month whose amounts were listed in the adder takes no typing of its own: the adder opens
+// again, and what is typed there joins its rows.
+TEST_F(PanelsByKeyboard, AMonthFilledThroughTheAdderAddsToItsRows)
+{
+    load(document(u"PIT37_12"_s, u"p37"_s, {}, {u"6=02"_s, u"8=01"_s})
+         + document(u"PITO_15"_s, u"PITO_Z1"_s, u"p37"_s, {u"841=130,\"as=100=,30=\""_s}));
+    openPanel(u"PITO_15"_s, u"17"_s);
+    ASSERT_EQ(value(u"841"_s), u"130,00"_s);
+    PressKey(Qt::Key_Return);
+    ASSERT_EQ(focused(), u"e_kw2"_s);
+    answers->enqueue(Questions::Button::Yes);
+    bool added = false;
+    whenModal<TForm_AdderGrid>([&](TForm_AdderGrid* adder) {
+        typeAndEnter(u"20"_s);
+        EXPECT_EQ(adder->AmountText(1), u"100"_s);
+        EXPECT_EQ(adder->AmountText(2), u"30"_s);
+        EXPECT_EQ(adder->AmountText(3), u"20"_s);
+        added = true;
+        adder->OKBtnClick();
+    });
+    TypeKeys(u"5"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return added && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(answers->asked().size(), 1u);
+    EXPECT_TRUE(answers->asked()[0].question.text.contains(u"Czy otworzyć sumator"_s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value(u"841"_s) == u"150,00"_s; })) << qPrintable(value(u"841"_s));
+    EXPECT_EQ(frame().ActiveDocument()->FindField(u"841"_s)->AdderData(), u"100=,30=,20="_s);
 }
 
 }   // namespace

@@ -46,7 +46,9 @@
 #include "docwindow/UDataExchange.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/USaveSet.h"
+#include "pitwindow/PITWindow_Form.h"
 #include "WindowTestFixture.h"
+#include "WindowSteps.h"
 
 using namespace Qt::StringLiterals;
 
@@ -540,6 +542,53 @@ TEST_F(DataExchangeTest, SavedSetOpensThroughTheDialogAndThroughTheRecentFiles)
     items[0]->trigger();
     EXPECT_EQ(valuesOf(second->Frame()), before);
     EXPECT_EQ(second->Frame().DataFileName(), file);
+}
+
+// A recent file that is gone is said so at once: no question about saving the set comes first,
+// the set stays as it is, and the list no longer offers the file. In the document window and
+// in the tax-return window, each with its own way of opening.
+TEST_F(DataExchangeTest, ARecentFileThatIsGoneIsToldAtOnceAndLeavesTheList)
+{
+    const QString gone = root.filePath(u"Usuniety.ZEFO2007NG"_s);
+    QPointer<TForm_FormWindow> pit = new TForm_PITWindow;
+    extra << pit;
+    for (TForm_FormWindow* w : {form.data(), pit.data()}) {
+        SCOPED_TRACE(w == form ? "document window" : "tax-return window");
+        TFrame_FormulWindow& f = w->Frame();
+        ASSERT_NE(f.Controller().LoadDefinition(QDir(defs.path()).filePath(u"MAIN_1.AFDef"_s), nullptr, false, true,
+                                                true),
+                  nullptr);
+        ApliParams()->AddHistory(gone);
+        ASSERT_TRUE(ShowActive(w));
+        f.SetSetChanged(true);
+        answers->setFallback(Questions::Button::Cancel);
+        const qsizetype askedBefore = qsizetype(answers->asked().size());
+
+        auto* bar = f.findChild<QMenuBar*>(u"tb_Menu"_s);
+        auto* files = f.findChild<QMenu*>(u"menu_Files"_s);
+        ASSERT_TRUE(bar && files);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(files->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return files->isVisible(); }));
+        const QList<QAction*> items = f.MenuHistory()->Items();
+        ASSERT_FALSE(items.isEmpty());
+        ASSERT_TRUE(items[0]->isVisible());
+        ASSERT_TRUE(items[0]->text().contains(u"Usuniety"_s)) << qPrintable(items[0]->text());
+        QTest::mouseClick(files, Qt::LeftButton, {}, files->actionGeometry(items[0]).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !files->isVisible(); }));
+
+        QStringList asked;
+        for (size_t i = size_t(askedBefore); i < answers->asked().size(); ++i)
+            asked << answers->asked()[i].question.text;
+        EXPECT_EQ(asked, QStringList{u"Nie znalazłem pliku: %1 !"_s.arg(gone)});
+        EXPECT_FALSE(ApliParams()->History().ToStringList().contains(gone));
+        EXPECT_EQ(f.Controller().DocumentCount(), 1);
+        EXPECT_TRUE(f.SetChanged());
+        f.RefreshRecentFiles();
+        for (QAction* item : f.MenuHistory()->Items())
+            EXPECT_FALSE(item->isVisible() && item->text().contains(u"Usuniety"_s));
+        f.SetSetChanged(false);
+        w->hide();
+    }
 }
 
 TEST_F(DataExchangeTest, CancelledOpenDialogKeepsTheSet)

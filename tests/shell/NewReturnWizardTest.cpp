@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -492,6 +494,44 @@ TEST_F(NewReturnWizardPages, JointModifyRunWithTheDeceasedSpouse)
     EXPECT_TRUE(flags.Jointly && flags.Jointly6a);
     EXPECT_EQ(linkedLines(), (QStringList{u"PIT36_12 PIT36_12 []"_s, u"USPW USP1_2 [0]"_s, u"PITB_Z1 PITB_10 [0]"_s,
                                           u"PITB_Z2 PITB_10 [0]"_s, u"PITZ PITZ_2 [0]"_s}));
+}
+
+// "Akceptuj" has a key of its own that nothing else on any tab answers to: pressed on
+// "Podatnika", it accepts what was chosen there instead of opening another tab.
+TEST_F(NewReturnWizardPages, AkceptujHasAKeyOfItsOwnAndKeepsTheChoice)
+{
+    const bool accepted = run(false, [](Tform_New2007* w) {
+        const QKeySequence key = QKeySequence::mnemonic(w->b_OK->text());
+        ASSERT_FALSE(key.isEmpty()) << qPrintable(w->b_OK->text());
+        for (QWidget* tab : {w->Tab_home, w->Tab_Podatnik, w->Tab_Samotna, w->Tab_Malzonkowie_R, w->Tab_Malzonkowie_O}) {
+            w->PageControl1->setCurrentWidget(tab);
+            QStringList clashes;
+            for (int i = 0; i < w->PageControl1->count(); ++i)
+                if (QKeySequence::mnemonic(w->PageControl1->tabText(i)) == key)
+                    clashes << w->PageControl1->tabText(i);
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                if (b != w->b_OK && b->isVisible() && QKeySequence::mnemonic(b->text()) == key)
+                    clashes << b->text();
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisible() && l->buddy() && QKeySequence::mnemonic(l->text()) == key)
+                    clashes << l->text();
+            EXPECT_TRUE(clashes.isEmpty()) << tab->objectName().toStdString() << ": "
+                                           << clashes.join(u" | "_s).toStdString();
+        }
+        clickTab(w, w->Tab_Podatnik);
+        clickForm(w, "b_PIT37");
+        clickForm(w, "b_PITO36");
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key[0].key()), Qt::AltModifier);
+        // The button shows itself pressed a moment before it acts.
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }));
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(linkedLines(), (QStringList{u"PIT37_12 PIT37_12 []"_s, u"PITO_Z1 PITO_15 [0]"_s}));
+    EXPECT_TRUE(flags.Alone);
 }
 
 // On an 800x600 screen the window with its frame stays inside what the screen offers, and
