@@ -265,14 +265,10 @@ void TModalKeyboard::HandOn()
         }));
         return;
     }
-    QWindow* modal = QGuiApplication::modalWindow();
-    // The window the keys were typed for closed before it had the keyboard.
-    if (!modal || !modal->isVisible()) {
-        Refuse();
-        return;
-    }
+    // The keyboard is on its way to a window (a modal one that has just come up, the one
+    // under a modal window that has just closed).
     m_Waited += kRetryMs;
-    if (m_Waited == kAskAgainMs)
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && modal->isVisible() && m_Waited == kAskAgainMs)
         modal->requestActivate();
     if (m_Waited >= kRefuseAfterMs) {
         Refuse();

@@ -18,10 +18,10 @@ class QWindow;
 //
 // Keys typed before a modal window has the keyboard are queued by the window system for the
 // window under it, which the modal window blocks, and Qt drops them there. On X11 they are
-// held instead and handed on, one by one in their order, to the modal window once it has the
-// keyboard; keys typed meanwhile wait behind them. Keys the modal window never gets the keyboard for
-// (it closed first, or the window manager did not give it the keyboard in time) are refused
-// with a sound.
+// held instead and handed on, one by one in their order, to the window that has the keyboard
+// once a window not blocked has it (the modal window, or the one under it once it closed);
+// keys typed meanwhile wait behind them. Keys no such window takes in time (the window
+// manager gave the keyboard to none) are refused with a sound.
 class TModalKeyboard : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit TModalKeyboard(QObject* Owner = nullptr);

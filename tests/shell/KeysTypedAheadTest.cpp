@@ -294,15 +294,17 @@ struct KeysTypedAheadOnX11 : KeysTypedAhead {
         return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit
                && xdotool.exitCode() == 0;
     }
-    // Runs Step on the adder once it stands and its sum is Sum (or it waited long enough).
-    void onAdder(const QString& Sum, std::function<void(TForm_AdderGrid*)> Step)
+    // Runs Step on the adder once it stands with the three amounts typed, the last Enter
+    // taken (or once it waited long enough).
+    void onAdder(std::function<void(TForm_AdderGrid*)> Step)
     {
         auto* poll = new QTimer(form);
         auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, Sum, Step] {
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, Step] {
             auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
             if (!adder || !adder->isVisible()
-                || (adder->FormatValue(adder->Sum()) != Sum && ++*tries < 500))
+                || ((adder->FormatValue(adder->Sum()) != u"182,00"_s || adder->Grid()->currentRow() != 3)
+                    && ++*tries < 500))
                 return;
             poll->stop();
             poll->deleteLater();
@@ -320,7 +322,7 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedBeforeTheAdderHasTheKeyboardGoIntoIt)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     QString sum;
-    onAdder(u"182,00"_s, [&](TForm_AdderGrid* Adder) {
+    onAdder([&](TForm_AdderGrid* Adder) {
         sum = Adder->FormatValue(Adder->Sum());
         Adder->OKBtnClick();
     });
@@ -353,7 +355,19 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         bool asked = false;
-        onAdder(u"182,00"_s, [&](TForm_AdderGrid* Adder) {
+        // A question no key answered would wait for ever: it is closed as a failure.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            ADD_FAILURE() << "a window was left waiting";
+            while (QWidget* modal = QApplication::activeModalWidget())
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+        });
+        watchdog.start(20000);
+        onAdder([&](TForm_AdderGrid* Adder) {
             auto* poll = new QTimer(Adder);
             QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -361,7 +375,12 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
                     return;
                 poll->stop();
                 asked = true;
+                const QPointer<QMessageBox> question(box);
                 EXPECT_TRUE(typeWhileBusy(r.keys));
+                if (!QTest::qWaitFor([&] { return !question || !question->isVisible(); }, 5000)) {
+                    ADD_FAILURE() << "the letter did not answer the question";
+                    question->reject();
+                }
             });
             poll->start(10);
             // As the window manager closes it.
@@ -371,7 +390,9 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
                                    u"5"_s, u"Return"_s}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget() && edited() != u"35"_s; },
                                     10000))
-            << "the Tab typed last did not leave the position";
+            << "asked " << asked << ", open "
+            << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "-")
+            << ", editing " << edited().toStdString();
         EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
     }
 }
