@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ clang pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libxcb1-dev
   zlib1g-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core xdg-utils

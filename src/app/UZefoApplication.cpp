@@ -1,4 +1,5 @@
 #include "app/UZefoApplication.h"
+#include "app/ModalKeyboard.h"
 
 #include "foundation/UCommand.h"
 #include "foundation/UQORUtils.h"
@@ -58,7 +59,12 @@ QObject* keyReceiver(QObject* Receiver, const QEvent* Event)
 
 } // namespace
 
-TZefoApplication::TZefoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TZefoApplication::TZefoApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_ModalKeyboard(std::make_unique<TModalKeyboard>())
+{
+}
+
+TZefoApplication::~TZefoApplication() = default;
 
 int TZefoApplication::EscapedErrors()
 {
@@ -68,6 +74,8 @@ int TZefoApplication::EscapedErrors()
 bool TZefoApplication::notify(QObject* Receiver, QEvent* Event)
 {
     try {
+        if (m_ModalKeyboard)
+            m_ModalKeyboard->Noticed(Receiver, Event);
         Receiver = keyReceiver(Receiver, Event);
         return QApplication::notify(Receiver, Event);
     } catch (const std::exception& e) {

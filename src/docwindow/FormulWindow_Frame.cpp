@@ -489,7 +489,6 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
     view->SetPageNumberTemplate(m_FormulWindow1->PageNumberTemplate());
     view->SetPageNumberCaption(m_FormulWindow1->PageNumberCaption());
     view->SetScale(initialScale());
-    view->setFocusPolicy(Qt::StrongFocus);
     view->SetFormulData(Data);
     if (Data->Active())
         view->CreatePanels(false);

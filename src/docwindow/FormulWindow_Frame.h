@@ -131,6 +131,8 @@ public:
     // True when the key was taken (Enter opens the typed field).
     bool l_FieldsKeyPress(int Key);
     void GoToChosenField();
+    // Enter in the box: the typed field opens; a number no position has is said so.
+    void EnterInFieldBox();
     void l_ScaleClick();
     void SyncScaleCombo();
     void UpdateThumbnails();

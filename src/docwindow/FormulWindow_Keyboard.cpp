@@ -35,6 +35,16 @@ int mnemonicKey(const QString& Text)
     return seq.isEmpty() ? 0 : seq[0].key();
 }
 
+// The Alt letter of the label that names Box.
+int buddyKey(const QWidget* Box)
+{
+    if (Box->parentWidget())
+        for (const QLabel* label : Box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->buddy() == Box)
+                return mnemonicKey(label->text());
+    return 0;
+}
+
 } // namespace
 
 namespace {
@@ -44,7 +54,8 @@ namespace {
 // takes the typed number, and so do Tab and Shift+Tab when a number other than Shown was
 // typed; otherwise they go on from the box as from the closed box. Up and Down move in the
 // list, whose entry becomes the text. True when the key was used.
-bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const QString& Shown, const std::function<void()>& Choose)
+bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const QString& Shown, const std::function<void()>& Enter,
+                  const std::function<void()>& Choose)
 {
     QLineEdit* edit = Box->lineEdit();
     if (!edit || (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
@@ -53,7 +64,7 @@ bool fieldListKey(QComboBox* Box, QKeyEvent* Key, const QString& Shown, const st
     case Qt::Key_Return:
     case Qt::Key_Enter:
         Box->hidePopup();
-        Choose();
+        Enter();
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -179,11 +190,24 @@ bool TFrame_FormulWindow::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
+    // The open list has the keyboard, so the box's label never sees its Alt letter: there it
+    // selects the box text all the same, for the number typed next to replace it.
+    if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::AltModifier
+            && key->key() == buddyKey(m_Fields)) {
+            m_FieldBoxText = m_Fields->currentText();
+            m_Fields->lineEdit()->setModified(false);
+            m_Fields->lineEdit()->selectAll();
+            return true;
+        }
+    }
     if (Event->type() == QEvent::KeyPress && Watched == m_Fields->view() && m_Fields->view()->isVisible()
-        && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), m_FieldBoxText, [this] {
-               m_FieldBoxText = m_Fields->currentText();
-               GoToChosenField();
-           }))
+        && fieldListKey(m_Fields, static_cast<QKeyEvent*>(Event), m_FieldBoxText, [this] { EnterInFieldBox(); },
+                        [this] {
+                            m_FieldBoxText = m_Fields->currentText();
+                            GoToChosenField();
+                        }))
         return true;
     if (Watched == m_IconWindow->viewport()
         && (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonRelease)) {

@@ -24,6 +24,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UQORFields.h"
 #include "docwindow/Scale_Form.h"
+#include "platform/Questions.h"
 
 using namespace Qt::StringLiterals;
 using namespace formulwindow;
@@ -250,10 +251,25 @@ bool TFrame_FormulWindow::l_FieldsKeyPress(int Key)
         m_FieldsTyping->hide();
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return false;
-    m_FieldBoxText = m_Fields->currentText();
-    GoToChosenField();
     m_Fields->hidePopup();
+    EnterInFieldBox();
     return true;
+}
+
+void TFrame_FormulWindow::EnterInFieldBox()
+{
+    m_FieldBoxText = m_Fields->currentText();
+    const QString typed = m_Fields->currentText().trimmed();
+    if (typed.isEmpty() || m_Fields->findText(m_Fields->currentText()) >= 0 || !m_ActiveManager) {
+        GoToChosenField();
+        return;
+    }
+    // The number stays in the box, selected, for the right one to be typed over it; what is
+    // typed next goes nowhere else unsaid.
+    m_ActiveManager->StopEdit();
+    m_Fields->setFocus(Qt::OtherFocusReason);
+    m_Fields->lineEdit()->selectAll();
+    Questions::message(u"W formularzu nie ma pozycji %1."_s.arg(typed), u"UWAGA !"_s, Questions::Kind::Warning);
 }
 
 void TFrame_FormulWindow::l_FieldsClick()

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,45 @@ void fitTitle(QMessageBox& Box)
                   grid->columnCount());
 }
 
+// A button's letter answers at once, as Enter does: the box is gone before the next key is
+// read, so that a typist's keys after the answer go to the window under it, not to the box
+// waiting out the button's animation.
+class TAnswerAtOnce : public QObject {
+public:
+    explicit TAnswerAtOnce(QMessageBox& Box) : QObject(&Box), m_Box(Box)
+    {
+        for (QAbstractButton* b : Box.buttons())
+            b->installEventFilter(this);
+        Box.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier))
+            return false;
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* b : m_Box.buttons()) {
+            const QKeySequence letter = QKeySequence::mnemonic(b->text());
+            if (!letter.isEmpty() && letter[0].key() == key->key() && b->isEnabled() && b->isVisible())
+                answer = b;
+        }
+        if (!answer)
+            return false;
+        // Taken as a key rather than as the button's shortcut, which would animate first.
+        Event->accept();
+        if (Event->type() == QEvent::KeyPress)
+            answer->click();
+        return true;
+    }
+
+private:
+    QMessageBox& m_Box;
+};
+
 QMessageBox::Icon iconOf(Questions::Kind K)
 {
     switch (K) {
@@ -98,6 +138,7 @@ Questions::Button TMessageBoxAnswerer::answer(const Questions::Question& Questio
             escape = button;
     }
     fitTitle(box);
+    new TAnswerAtOnce(box);
     if (TTypedAheadScope::BoxesBlockNoWindow()) {
         box.setWindowModality(Qt::NonModal);
         QEventLoop loop;

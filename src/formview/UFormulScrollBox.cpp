@@ -67,7 +67,9 @@ TFormulScrollBox::TFormulScrollBox(QWidget* Parent)
 {
     FDataLink->SetOnActivate([this](TDataLink*) { DataActivated(); });
     FDataLink->SetOnDeactivate([this](TDataLink*) { DataDeactivated(); });
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab; a click takes the focus only as the release decides (mouseReleaseEvent),
+    // so that a click on the page beside the fields leaves the keyboard in the editor.
+    setFocusPolicy(Qt::TabFocus);
     viewport()->setAutoFillBackground(false);
     // The view paints every pixel it is asked for (pages and the area around
     // them): nothing need be painted under it first, and a scroll moves what

@@ -14,7 +14,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -130,6 +132,8 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
     ScrollBox->setObjectName(u"ScrollBox"_s);
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setWidgetResizable(true);
+    // Scrolled by the controls the keyboard moves to, never a stop of its own.
+    ScrollBox->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(ScrollBox);
 
     auto* client = new QWidget;
@@ -140,6 +144,10 @@ Tform_New2007::Tform_New2007(QWidget* Owner)
 
     PageControl1 = new QTabWidget(client);
     PageControl1->setObjectName(u"PageControl1"_s);
+    // The arrows that scroll tabs too many for the window are the mouse's: the keyboard
+    // moves between tabs with the arrow keys and Ctrl+Tab.
+    for (QToolButton* arrow : PageControl1->tabBar()->findChildren<QToolButton*>())
+        arrow->setFocusPolicy(Qt::NoFocus);
     Tab_home = makeTab(PageControl1, u"Tab_home"_s, u"&?"_s);
     Tab_Podatnik = makeTab(PageControl1, u"Tab_Podatnik"_s, u"&Podatnika"_s);
     Tab_Samotna = makeTab(PageControl1, u"Tab_Samotna"_s, u"Osoby samotnie &wychowującej dziecko"_s);
@@ -534,6 +542,18 @@ void Tform_New2007::makeActivePage()
             box->setChecked(Separation);
         if (QCheckBox* box = page->CheckBox(u"cb_6a"_s))
             box->setChecked(Jointly6a);
+        // Tab goes from the tabs into the page, where the choice is made, and only then to
+        // "Akceptuj" and "Anuluj"; the page scrolls to the control the keyboard is at.
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            area->setFocusPolicy(Qt::NoFocus);
+        QWidget* last = nullptr;
+        for (QWidget* w = b_Cancel->nextInFocusChain(); w && w != b_Cancel; w = w->nextInFocusChain())
+            if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+                last = w;
+        if (last) {
+            QWidget::setTabOrder(last, b_OK);
+            QWidget::setTabOrder(b_OK, b_Cancel);
+        }
     }
     PrepareLinks();
     page->show();

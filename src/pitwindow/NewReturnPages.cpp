@@ -364,6 +364,8 @@ QWidget* TWizardPageBase::MakeHelpButton(QWidget* Parent, const QString& Name, c
     b->setAutoRaise(true);
     b->setFixedSize(20, 20);
     b->setCursor(Qt::WhatsThisCursor);
+    // Beside its form's button, not a stop of Tab between the forms.
+    b->setFocusPolicy(Qt::NoFocus);
     connectCommand(b, &QToolButton::clicked, this, [this, Symbol] {
         if (Wizard())
             Wizard()->ShowFormHelp(Symbol);

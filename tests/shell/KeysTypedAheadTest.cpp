@@ -5,16 +5,25 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include "../QueuedEvents.h"
 #include "../returns/ReturnsSandbox.h"
+#include "docwindow/MessageBoxAnswerer.h"
 #include "docwindow/UFormulWindowController.h"
+#include "formview/AdderGrid_Form.h"
+#include "formview/UFormulScrollBox.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
@@ -121,6 +130,8 @@ TEST_F(KeysTypedAhead, AltOSelectsTheBoxTextUnlessTypedIntoAlready)
         {"typed before the list opens", u"O3|5"_s},
         {"the box has the focus already", u"O|6e|O|35"_s},
         {"typed once the list is open", u"O|35"_s},
+        {"the list is open still", u"O|6|O|3|5"_s},
+        {"the list is open still, typed at once", u"O|6O35"_s},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -136,6 +147,253 @@ TEST_F(KeysTypedAhead, AltOSelectsTheBoxTextUnlessTypedIntoAlready)
                 PressKey(c.unicode());
         }
         EXPECT_EQ(box()->currentText(), u"35"_s);
+    }
+}
+
+// Enter on a number no position has says so; the number stays in the box, selected, so that
+// the right one is typed over it and nothing typed next goes elsewhere unsaid.
+TEST_F(KeysTypedAhead, EnterOnANumberNoPositionHasSaysSo)
+{
+    const struct {
+        const char* name;
+        QString steps;
+    } rows[] = {
+        {"the list open", u"O|635"_s},
+        {"the list closed", u"O|635e|"_s},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(openReturn());
+        const std::size_t askedBefore = answers->asked().size();
+        for (const QChar c : r.steps) {
+            if (c == u'O')
+                PressKey(Qt::Key_O, Qt::AltModifier);
+            else if (c == u'|')
+                ASSERT_TRUE(RunQueuedEvents());
+            else if (c == u'e')
+                PressKey(Qt::Key_Escape);
+            else
+                PressKey(c.unicode());
+        }
+        PressKey(Qt::Key_Return);
+        ASSERT_TRUE(RunQueuedEvents());
+        ASSERT_EQ(answers->asked().size(), askedBefore + 1) << "nothing was said";
+        EXPECT_TRUE(answers->asked().back().question.text.contains(u"635"_s))
+            << answers->asked().back().question.text.toStdString();
+        EXPECT_TRUE(QApplication::focusWidget() == box() || box()->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(box()->lineEdit()->selectedText(), u"635"_s);
+        TypeKeys(u"35"_s);
+        PressKey(Qt::Key_Return);
+        ASSERT_TRUE(RunQueuedEvents());
+        EXPECT_EQ(edited(), u"35"_s);
+    }
+}
+
+// A click on the page beside the fields leaves the keyboard in the field being typed: the
+// amount typed next goes into it. With the keyboard elsewhere (the field box), the click
+// gives it to the page.
+TEST_F(KeysTypedAhead, AClickOnThePageBesideTheFieldsLeavesTheKeyboardInTheEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(openReturn());
+    goTo(u"35"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+    TFormulScrollBox* view = frame().ActiveView();
+    ASSERT_NE(view, nullptr);
+    QWidget* viewport = view->viewport();
+    // A point of a page with no field near it.
+    QPoint beside;
+    for (int y = 4; y < viewport->height() && beside.isNull(); y += 6)
+        for (int x = 4; x < viewport->width() && beside.isNull(); x += 6)
+            if (const QPoint p(x, y); view->PanelAtPoint(p, 0, 0) && !view->FieldAtPoint(p, 20, 20)
+                                      && !viewport->childAt(p))
+                beside = p;
+    ASSERT_FALSE(beside.isNull());
+    const auto click = [&] {
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(form, beside));
+        ASSERT_TRUE(RunQueuedEvents());
+    };
+    ASSERT_NO_FATAL_FAILURE(click());
+    ASSERT_EQ(edited(), u"35"_s);
+    TypeKeys(u"700"_s);
+    PressKey(Qt::Key_Tab);
+    ASSERT_TRUE(RunQueuedEvents());
+    EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), u"700,00"_s);
+
+    box()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box()->isAncestorOf(QApplication::focusWidget()); }));
+    if (box()->view()->isVisible())
+        box()->hidePopup();
+    ASSERT_NO_FATAL_FAILURE(click());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// Once the adder closes, however it closes (stored, or its question answered), the keyboard is
+// back in the field it was opened from.
+TEST_F(KeysTypedAhead, AfterTheAdderTheKeyboardIsBackInTheField)
+{
+    const struct {
+        const char* name;
+        bool close;   // closed as the window manager closes it, asking its question
+        Questions::Button answer;
+        QString value;
+    } rows[] = {
+        {"stored", false, Questions::Button::None, u"182,00"_s},
+        {"its question answered Tak", true, Questions::Button::Yes, u"182,00"_s},
+        {"its question answered Nie", true, Questions::Button::No, QString()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(openReturn());
+        goTo(u"35"_s);
+        ASSERT_EQ(edited(), u"35"_s);
+        bool opened = false;
+        OnModal<TForm_AdderGrid>([&](TForm_AdderGrid* Adder) {
+            opened = true;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Adder; }));
+            for (const QString& amount : {u"100"_s, u"77"_s, u"5"_s}) {
+                TypeKeys(amount);
+                PressKey(Qt::Key_Return);
+            }
+            if (!r.close) {
+                Adder->OKBtnClick();
+                return;
+            }
+            answers->enqueue(r.answer);
+            Adder->windowHandle()->close();
+        });
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(RunQueuedEvents());
+        EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
+        ASSERT_EQ(edited(), u"35"_s);
+        QWidget* control = manager()->Editor()->Control();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == control || control->isAncestorOf(focus)))
+            << (focus ? focus->metaObject()->className() : "no widget has the keyboard");
+    }
+}
+
+// Keys typed through a real X11 display with a window manager, as a person's keys come
+// (QT_QPA_PLATFORM=xcb, DISPLAY set, xdotool installed); elsewhere these are skipped, as the
+// offscreen platform has no window system to queue keys for a window.
+struct KeysTypedAheadOnX11 : KeysTypedAhead {
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb"_s)
+            GTEST_SKIP() << "needs an X11 display";
+        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            GTEST_SKIP() << "needs xdotool";
+        KeysTypedAhead::SetUp();
+    }
+    // The keys typed 5 ms apart while the program is busy: all of them wait, queued for the
+    // window that has the keyboard as they are typed.
+    static bool typeWhileBusy(const QStringList& Keys)
+    {
+        QProcess xdotool;
+        xdotool.start(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"5"_s} + Keys);
+        return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit
+               && xdotool.exitCode() == 0;
+    }
+    // Runs Step on the adder once it stands with the three amounts typed, the last Enter
+    // taken (or once it waited long enough).
+    void onAdder(std::function<void(TForm_AdderGrid*)> Step)
+    {
+        auto* poll = new QTimer(form);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, Step] {
+            auto* adder = qobject_cast<TForm_AdderGrid*>(QApplication::activeModalWidget());
+            if (!adder || !adder->isVisible()
+                || ((adder->FormatValue(adder->Sum()) != u"182,00"_s || adder->Grid()->currentRow() != 3)
+                    && ++*tries < 500))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            ActOnModal<TForm_AdderGrid>(adder, Step);
+        });
+        poll->start(10);
+    }
+};
+
+TEST_F(KeysTypedAheadOnX11, KeysTypedBeforeTheAdderHasTheKeyboardGoIntoIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openReturn());
+    goTo(u"35"_s);
+    ASSERT_EQ(edited(), u"35"_s);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QString sum;
+    onAdder([&](TForm_AdderGrid* Adder) {
+        sum = Adder->FormatValue(Adder->Sum());
+        Adder->OKBtnClick();
+    });
+    ASSERT_TRUE(typeWhileBusy({u"ctrl+a"_s, u"1"_s, u"0"_s, u"0"_s, u"Return"_s, u"7"_s, u"7"_s, u"Return"_s,
+                               u"5"_s, u"Return"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sum.isEmpty(); }, 10000));
+    EXPECT_EQ(sum, u"182,00"_s);
+    EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), sum);
+}
+
+// The adder's question answered by its letter, and the keys typed on at once: the question
+// takes the letter, the field the keys after it (after "Tak" the Tab that leaves the total;
+// after "Nie" an amount of its own).
+TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
+{
+    const Questions::ScopedAnswerer boxes(std::make_shared<TMessageBoxAnswerer>());
+    const struct {
+        const char* name;
+        QStringList keys;
+        QString value;
+    } rows[] = {
+        {"Tak", {u"t"_s, u"Tab"_s}, u"182,00"_s},
+        {"Nie", {u"n"_s, u"9"_s, u"1"_s, u"Tab"_s}, u"91,00"_s},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(openReturn());
+        goTo(u"35"_s);
+        ASSERT_EQ(edited(), u"35"_s);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        bool asked = false;
+        // A question no key answered would wait for ever: it is closed as a failure.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            ADD_FAILURE() << "a window was left waiting";
+            while (QWidget* modal = QApplication::activeModalWidget())
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+        });
+        watchdog.start(20000);
+        onAdder([&](TForm_AdderGrid* Adder) {
+            auto* poll = new QTimer(Adder);
+            QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                poll->stop();
+                asked = true;
+                const QPointer<QMessageBox> question(box);
+                EXPECT_TRUE(typeWhileBusy(r.keys));
+                if (!QTest::qWaitFor([&] { return !question || !question->isVisible(); }, 5000)) {
+                    ADD_FAILURE() << "the letter did not answer the question";
+                    question->reject();
+                }
+            });
+            poll->start(10);
+            // As the window manager closes it.
+            Adder->windowHandle()->close();
+        });
+        ASSERT_TRUE(typeWhileBusy({u"ctrl+a"_s, u"1"_s, u"0"_s, u"0"_s, u"Return"_s, u"7"_s, u"7"_s, u"Return"_s,
+                                   u"5"_s, u"Return"_s}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !QApplication::activeModalWidget() && edited() != u"35"_s; },
+                                    10000))
+            << "asked " << asked << ", open "
+            << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "-")
+            << ", editing " << edited().toStdString();
+        EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "HelpSandbox.h"
 #include "WizardTestPage.h"
@@ -557,4 +558,48 @@ TEST_F(NewReturnWizardPages, OnASmallScreenTheWindowFitsAndNothingScrollsSideway
                     << tab->objectName().toStdString() << ' ' << area->objectName().toStdString();
         }
     });
+}
+
+// From the tabs, Tab goes into the page to its return buttons one after another (their help
+// buttons are no stops), and reaches "Akceptuj" and "Anuluj" after the page.
+TEST_F(NewReturnWizardPages, TabGoesFromTheTabsToTheReturnButtonsInTheirOrder)
+{
+    const struct {
+        const char* tab;
+        std::vector<const char*> buttons;
+    } rows[] = {
+        {"Tab_Podatnik", {"b_PIT36", "b_PIT37", "b_PIT36L", "b_PIT28DG", "b_PIT38", "b_PIT28N"}},
+        {"Tab_Malzonkowie_R", {"b_PIT36_w", "b_PIT37_w"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.tab);
+        QStringList reached;
+        run(false, [&](Tform_New2007* w) {
+            auto* tab = w->findChild<QWidget*>(QString::fromLatin1(r.tab));
+            ASSERT_NE(tab, nullptr);
+            clickTab(w, tab);
+            QTabBar* bar = w->PageControl1->tabBar();
+            bar->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bar->hasFocus(); }));
+            for (std::size_t i = 0; i < r.buttons.size(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const QWidget* at = QApplication::focusWidget();
+                reached << (at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                                       : at->objectName());
+            }
+            // On to the window's buttons, which come after the whole page.
+            for (int i = 0; i < 500 && QApplication::focusWidget() != w->b_OK; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                ASSERT_NE(QApplication::focusWidget(), bar) << "back at the tabs before the window's buttons";
+                ASSERT_NE(QApplication::focusWidget(), w->b_Cancel) << "at \"Anuluj\" before \"Akceptuj\"";
+            }
+            EXPECT_EQ(QApplication::focusWidget(), w->b_OK);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), w->b_Cancel);
+        });
+        QStringList expected;
+        for (const char* b : r.buttons)
+            expected << QString::fromLatin1(b);
+        EXPECT_EQ(reached, expected);
+    }
 }

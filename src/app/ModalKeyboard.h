@@ -1,0 +1,72 @@
+#pragma once
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <deque>
+#include <vector>
+
+class QWidget;
+class QWindow;
+
+// The keyboard around the program's modal windows (a dialog run with exec, a message box).
+//
+// Once such a window closes, the window it stood over is asked for the keyboard again: a
+// window manager may otherwise leave it with none of the program's windows (its own window
+// holds it), and every key typed next would be lost until a click.
+//
+// Keys typed before a modal window has the keyboard are queued by the window system for the
+// window under it, which the modal window blocks, and Qt drops them there. On X11 they are
+// held instead and handed on, one by one in their order, to the window that has the keyboard
+// once a window not blocked has it (the modal window, or the one under it once it closed);
+// keys typed meanwhile wait behind them. Keys no such window takes in time (the window
+// manager gave the keyboard to none) are refused with a sound.
+class TModalKeyboard : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit TModalKeyboard(QObject* Owner = nullptr);
+    ~TModalKeyboard() override;
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr* Result) override;
+    // Every event the application delivers, before it is delivered.
+    void Noticed(QObject* Receiver, const QEvent* Event);
+
+    // How many keys were refused so far (with a sound); the tests look.
+    static int RefusedKeys();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    struct TModal {
+        QPointer<QWidget> Modal;
+        QPointer<QWidget> Under;
+    };
+    // A key event of the window system, kept as it came (32 bytes).
+    struct THeldKey {
+        unsigned char Bytes[32];
+    };
+
+    void ModalShown(QWidget* Modal);
+    void ModalHidden(QWidget* Modal);
+    void HandOnLater(int DelayMs = 0);
+    void Delivered();
+    void HandOn();
+    void Refuse();
+    // Whether a key the window system aims at Target is one Qt would drop: a modal window
+    // blocks Target.
+    static bool Blocked(const QWindow* Target);
+    QWindow* KeyTarget(unsigned Window) const;
+
+    std::vector<TModal> m_Modals;
+    std::deque<THeldKey> m_Held;
+    // A key let through that Qt has not delivered yet: the keys after it wait.
+    bool m_Undelivered = false;
+    // A key handed on and not yet back from the window system.
+    bool m_InFlight = false;
+    quint64 m_Serial = 0;
+    // How long the held keys have waited for a window with the keyboard.
+    int m_Waited = 0;
+    bool m_HandOnPosted = false;
+    bool m_Native = false;
+};
