@@ -815,8 +815,11 @@ QString valueFault(const TFormulField& F, const QString& Value, bool StorageForm
         // text the form's own rule carries whole onto other lines is not cut.
         if (e && e->MaxChars > 0 && Value.size() > e->MaxChars
             && !(F.FormulData() && CarriesWholeText(F.FormulData()->FormSymbol(), F.GetFullSymbol())))
+            // Where the text goes: its cells take the start, the data keep it whole.
             return u"Tekst jest zbyt długi. Pole mieści %1 znaków, a podano %2: wydruk i okno pokażą tylko "
-                   u"początek."_s.arg(e->MaxChars).arg(Value.size());
+                   u"początek „%3”, w danych zostaje cały."_s.arg(e->MaxChars)
+                .arg(Value.size())
+                .arg(ReadablePart(Value.left(e->MaxChars)));
         return QString();
     case fkSwitch: {
         bool on = false;

@@ -225,6 +225,11 @@ TEST(SetTransferIni, TwoSetsMakeTheRoundTripThroughAFile)
     ASSERT_EQ(FormSetsToDataBlocks(&file, &blocks, true, true, load), 1);
     const QList<Block> read = readBlocks(blocks);
     ASSERT_EQ(read.size(), 5);
+    // The same text read again gives the same blocks, IDs and links too.
+    TStringList again;
+    TLoadBudget loadAgain(u"zestaw.PIT"_s, 0);
+    ASSERT_EQ(FormSetsToDataBlocks(&file, &again, true, true, loadAgain), 1);
+    EXPECT_EQ(again.ToStringList(), blocks.ToStringList());
 
     const struct {
         const char* symbol;
