@@ -128,20 +128,22 @@ constexpr int kBlockFrameLines = 10;
 void appendFormBlock(const TFormSection& Form, const QString& Alias, const QString& Id, const QString& MainId,
                      bool SysValues, bool ExtSymbols, TStringList& Blocks)
 {
-    Blocks.Add(QStringLiteral("[BEGINDATA]"));
-    Blocks.Add(QStringLiteral("[Files]"));
-    Blocks.Add(QStringLiteral("ProjectSymbol=") + Form.Symbol);
-    Blocks.Add(QStringLiteral("[Param]"));
+    using datacontract::KeyLine;
+    using datacontract::TKey;
+    Blocks.Add(named(TKey::BeginData));
+    Blocks.Add(named(TKey::FilesSection));
+    Blocks.Add(KeyLine(TKey::ProjectSymbol, Form.Symbol));
+    Blocks.Add(named(TKey::ParamSection));
     if (!Alias.isEmpty())
-        Blocks.Add(QStringLiteral("ALIAS=") + Alias);
+        Blocks.Add(KeyLine(TKey::Alias, Alias));
     if (ExtSymbols)
-        Blocks.Add(QStringLiteral("ExtSymbols=1"));
+        Blocks.Add(KeyLine(TKey::ExtSymbols, u"1"_s));
     if (SysValues)
-        Blocks.Add(QStringLiteral("SysValues=1"));
-    Blocks.Add(QStringLiteral("ID=") + Id);
+        Blocks.Add(KeyLine(TKey::SysValues, u"1"_s));
+    Blocks.Add(KeyLine(TKey::ID, Id));
     if (!MainId.isEmpty() && MainId != Id)
-        Blocks.Add(QStringLiteral("MDID=") + MainId);
-    Blocks.Add(QStringLiteral("[FormulData]"));
+        Blocks.Add(KeyLine(TKey::MainID, MainId));
+    Blocks.Add(named(TKey::FieldSection));
     const QStringList& lines = Form.Lines;
     QSet<QString> asGiven;
     for (const QString& line : lines) {
@@ -158,9 +160,9 @@ void appendFormBlock(const TFormSection& Form, const QString& Alias, const QStri
         if (key.startsWith(u'['))
             continue;
         Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(line)))
-                   + (asGiven.contains(key.toUpper()) ? u",sv=0"_s : QString()));
+                   + (asGiven.contains(key.toUpper()) ? u',' + KeyLine(TKey::AsTypedTag, u"0"_s) : QString()));
     }
-    Blocks.Add(QStringLiteral("[ENDDATA]"));
+    Blocks.Add(named(TKey::EndData));
 }
 }
 
