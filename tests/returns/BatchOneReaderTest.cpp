@@ -118,6 +118,18 @@ TEST_F(BatchOneReader, WhatTheRunSaysItTookIsWhatItWrites)
          },
          {u"ProjectSymbol=PIT37_12"_s, u"1=1234563218"_s},
          {u"ProjectSymbol=PITO_15"_s}},
+        {"the form's symbol before [Files] is the block's own, given twice",
+         [&] {
+             QStringList in = input;
+             in.insert(1, u"ProjectSymbol=PIT37_12"_s);
+             return in;
+         }(),
+         [&](const QStringList& In) {
+             return QStringList{
+                 unread(4, In, u"Klucz \"ProjectSymbol\" podano już w wierszu 2; wzięto wartość z tamtego wiersza."_s)};
+         },
+         {u"ProjectSymbol=PIT37_12"_s, u"1=1234563218"_s},
+         {}},
         {"settings the document cannot hold as given",
          after(input, u"ID=zielinska"_s, {u"FontColor=zielony"_s, u"StrikeOut=x"_s}),
          [&](const QStringList& In) {
