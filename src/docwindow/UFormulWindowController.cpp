@@ -570,8 +570,9 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
         TFormulData* doc = NewDocument(Show);
         doc->SetDataList(&Reading);
         int used = 0;
+        TBlockKeys keys;
         try {
-            used = LoadDocumentText(doc, Lines, FileName, Budget);
+            used = LoadDocumentText(doc, Lines, FileName, Budget, &keys);
         } catch (...) {
             CloseDocument(doc);
             throw;
@@ -580,7 +581,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
             CloseDocument(doc);
             return false;
         }
-        NoteDocumentOrigin(*doc, m_BlocksRead, ReadBlockKeys(Lines, used));
+        NoteDocumentOrigin(*doc, m_BlocksRead, keys);
         Loaded << doc;
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
             Lines.Delete(0);
@@ -614,9 +615,9 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
             do {
                 doc = NewDocument(Show);
                 doc->SetDataList(&Reading);
-                const int used = LoadDocumentText(doc, text, FileName, Budget);
-                const int read = used > 0 ? used : text.Count();
-                NoteDocumentOrigin(*doc, ++number, ReadBlockKeys(text, read));
+                TBlockKeys keys;
+                const int used = LoadDocumentText(doc, text, FileName, Budget, &keys);
+                NoteDocumentOrigin(*doc, ++number, keys);
                 if (doc->Unopened() && reader.LastRecordDamaged()) {
                     // The damage lines were ours, not the record's.
                     QStringList kept = doc->KeptText();
@@ -823,12 +824,14 @@ void TFormulWindowController::tellKeptDocuments()
 }
 
 int TFormulWindowController::LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName,
-                                              TLoadBudget& Budget)
+                                              TLoadBudget& Budget, TBlockKeys* Keys)
 {
     if (!Data)
         return 0;
     Budget.Charge(LoadCost::Document);
     const TBlockKeys keys = ReadBlockKeys(Lines, Lines.Count());
+    if (Keys)
+        *Keys = keys;
     const QString refusal = CheckDataBlockNames(keys);
     if (!refusal.isEmpty())
         return keepUnopened(Data, Lines, refusal);

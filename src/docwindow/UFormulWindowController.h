@@ -23,6 +23,7 @@ class TFormulField;
 class TLoadBudget;
 class TPITFormulCalc;
 class TStringList;
+struct TBlockKeys;
 
 // A piece of work put off until the current event has returned. It names what
 // it acts on by document ID and field symbols, never by address: the document
@@ -88,7 +89,9 @@ public:
                       bool EntryOnly = false, TLoadBudget* Within = nullptr);
     // The number of lines the document used; 0: nothing loaded. What the document
     // takes is charged to Budget, its load's.
-    int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName, TLoadBudget& Budget);
+    // Keys, when given, gets the block's keys as its reader took them.
+    int LoadDocumentText(TFormulData*& Data, const TStringList& Lines, const QString& FileName, TLoadBudget& Budget,
+                         TBlockKeys* Keys = nullptr);
     // A load tells of the documents it kept unopened when it ends, in one box per form
     // symbol and reason; off, the caller names them itself (UnopenedReason).
     void SetTellsOfKeptDocuments(bool Value) { m_TellKept = Value; }

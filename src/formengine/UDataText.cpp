@@ -326,6 +326,25 @@ void noteGivenBefore(TFormulData& Data, TReadState& State, const TKeyTake& Take)
                                 ReadablePart(Take.Key)).arg(Take.GivenAt));
 }
 
+// Whether the lines after Header are a block's opening: after its own beginning, and after
+// the mark before a document kept unopened, which the set's own lines may stand in front of.
+bool stillOpening(bool Opening, const datacontract::TEntry* Header)
+{
+    using datacontract::TKey;
+    return Header && (Header->Key == TKey::KeptDocument || (Opening && Header->Key == TKey::BeginData));
+}
+
+// The section a line is read in. In a block's opening, before a section of its own, a key
+// of [Files] is taken as one: a symbol there decides the form, and is kept so.
+TSection lineSection(TSection Current, bool Opening, const QString& Line)
+{
+    if (!Opening)
+        return Current;
+    QString key, value;
+    splitPair(Line, key, value);
+    return !key.isEmpty() && datacontract::Find(datacontract::TPlace::Files, key) ? TSection::Files : Current;
+}
+
 // The key as the field list compares it.
 QString comparedKey(bool ExtSymbols, const QString& Symbol, const QString& SubSymbol)
 {
@@ -815,8 +834,11 @@ QString valueFault(const TFormulField& F, const QString& Value, bool StorageForm
         // text the form's own rule carries whole onto other lines is not cut.
         if (e && e->MaxChars > 0 && Value.size() > e->MaxChars
             && !(F.FormulData() && CarriesWholeText(F.FormulData()->FormSymbol(), F.GetFullSymbol())))
+            // Where the text goes: its cells take the start, the data keep it whole.
             return u"Tekst jest zbyt długi. Pole mieści %1 znaków, a podano %2: wydruk i okno pokażą tylko "
-                   u"początek."_s.arg(e->MaxChars).arg(Value.size());
+                   u"początek „%3”, w danych zostaje cały."_s.arg(e->MaxChars)
+                .arg(Value.size())
+                .arg(ReadablePart(Value.left(e->MaxChars)));
         return QString();
     case fkSwitch: {
         bool on = false;
@@ -1234,6 +1256,7 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
     TSection section = TSection::Fields;
     QHash<QString, int> fileLines;   // keys of [Files] and [FileInfo] given
     bool anyLine = false;
+    bool opening = true;   // no section of the block's own yet
     const int count = Strings->Count();
     const auto finish = [&](int Used) {
         Data.SetVariable(GivenIDVariable(), state.GivenID ? QVariant(*state.GivenID) : QVariant());
@@ -1257,13 +1280,15 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
             if (header && header->Key == TKey::EndData)
                 return finish(i + 1);
             section = sectionOf(header);
+            opening = stillOpening(opening, header);
             // A block's own beginning, and the mark before a document kept unopened.
             if (section == TSection::Other
                 && !((first && header && header->Key == TKey::BeginData) || (header && header->Key == TKey::KeptDocument)))
                 noteUnread(Data, state, u"Program nie zna sekcji %1."_s.arg(ReadablePart(line.trimmed())));
             continue;
         }
-        switch (section) {
+        const TSection lineIn = lineSection(section, opening, line);
+        switch (lineIn) {
         case TSection::Param:
             readParam(Data, line, state);
             break;
@@ -1272,7 +1297,7 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
             break;
         case TSection::Files:
         case TSection::FileInfo:
-            readFileLine(Data, section, line, state, fileLines);
+            readFileLine(Data, lineIn, line, state, fileLines);
             break;
         case TSection::Other:
             noteUnread(Data, state, u"Wiersz należy do sekcji, której program nie zna."_s);
@@ -1302,6 +1327,7 @@ TBlockKeys ReadBlockKeys(const TStringList& Lines, int Count, bool WithSetLines)
     TBlockKeys keys;
     QHash<QString, int> fileKeys, paramKeys;
     TSection section = TSection::Fields;
+    bool opening = true;
     for (int i = WithSetLines ? 0 : DataBlockOwnStart(Lines, Count); i < Count; ++i) {
         const QString& line = Lines[i];
         if (line.startsWith(u'[')) {
@@ -1309,11 +1335,13 @@ TBlockKeys ReadBlockKeys(const TStringList& Lines, int Count, bool WithSetLines)
             if (header && header->Key == TKey::EndData)
                 break;
             section = sectionOf(header);
+            opening = stillOpening(opening, header);
             continue;
         }
-        if (section == TSection::Fields || section == TSection::Other)
+        const TSection lineIn = lineSection(section, opening, line);
+        if (lineIn == TSection::Fields || lineIn == TSection::Other)
             continue;
-        const TKeyTake take = takeKey(section, line, i + 1, section == TSection::Param ? paramKeys : fileKeys);
+        const TKeyTake take = takeKey(lineIn, line, i + 1, lineIn == TSection::Param ? paramKeys : fileKeys);
         if (!take.Taken())
             continue;
         switch (take.Entry->Key) {

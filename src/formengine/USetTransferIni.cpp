@@ -18,9 +18,17 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kSwitchOfGroup = 7;
 
-const QString kSets = QStringLiteral("Zestawy");
-const QString kSetPrefix = QStringLiteral("Zest_");
-const QString kFormPrefix = QStringLiteral("form_");
+// The names the writer writes and the reader takes, from the writers' table.
+QString named(datacontract::TKey Key) { return QString(datacontract::Name(Key)); }
+const QString kSets = named(datacontract::TKey::PitSets);
+const QString kSetPrefix = named(datacontract::TKey::PitSet);
+const QString kFormPrefix = named(datacontract::TKey::PitForm);
+const QString kSetCount = named(datacontract::TKey::PitSetCount);
+const QString kFormCount = named(datacontract::TKey::PitFormCount);
+const QString kAliasPrefix = named(datacontract::TKey::PitAlias);
+const QString kSymbol = named(datacontract::TKey::PitSymbol);
+const QString kValuePrefix = named(datacontract::TKey::PitValue);
+const QString kAsGivenPrefix = named(datacontract::TKey::PitAsGiven);
 
 // Sets in the order the walk finds their main documents; each document is visited once,
 // depth first (a document's main documents, then its sub-documents) on a stack of our own:
@@ -60,7 +68,7 @@ void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, b
 {
     Text.Add(QString());
     Text.Add(u'[' + Section + u']');
-    Text.Add(QStringLiteral("Symbol=") + SetTransferValue(Doc.TransferFormSymbol()));
+    Text.Add(kSymbol + u'=' + SetTransferValue(Doc.TransferFormSymbol()));
     TSetTransferField field;
     for (int f = 0; f < Doc.TransferFieldCount(); ++f) {
         if (!Doc.TransferField(f, field) || field.Kind == kSwitchOfGroup || field.InGroup)
@@ -69,9 +77,9 @@ void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, b
         const QString value = field.ValueText.isEmpty() ? QString()
             : StorageValues                             ? field.StorageText
                                                         : field.ValueText;
-        Text.Add(u'p' + key + u'=' + SetTransferValue(value));
+        Text.Add(kValuePrefix + key + u'=' + SetTransferValue(value));
         if (StorageValues && field.Unreadable && !value.isEmpty())
-            Text.Add(u"sv"_s + key + u"=0"_s);
+            Text.Add(kAsGivenPrefix + key + u"=0"_s);
     }
 }
 
@@ -120,39 +128,41 @@ constexpr int kBlockFrameLines = 10;
 void appendFormBlock(const TFormSection& Form, const QString& Alias, const QString& Id, const QString& MainId,
                      bool SysValues, bool ExtSymbols, TStringList& Blocks)
 {
-    Blocks.Add(QStringLiteral("[BEGINDATA]"));
-    Blocks.Add(QStringLiteral("[Files]"));
-    Blocks.Add(QStringLiteral("ProjectSymbol=") + Form.Symbol);
-    Blocks.Add(QStringLiteral("[Param]"));
+    using datacontract::KeyLine;
+    using datacontract::TKey;
+    Blocks.Add(named(TKey::BeginData));
+    Blocks.Add(named(TKey::FilesSection));
+    Blocks.Add(KeyLine(TKey::ProjectSymbol, Form.Symbol));
+    Blocks.Add(named(TKey::ParamSection));
     if (!Alias.isEmpty())
-        Blocks.Add(QStringLiteral("ALIAS=") + Alias);
+        Blocks.Add(KeyLine(TKey::Alias, Alias));
     if (ExtSymbols)
-        Blocks.Add(QStringLiteral("ExtSymbols=1"));
+        Blocks.Add(KeyLine(TKey::ExtSymbols, u"1"_s));
     if (SysValues)
-        Blocks.Add(QStringLiteral("SysValues=1"));
-    Blocks.Add(QStringLiteral("ID=") + Id);
+        Blocks.Add(KeyLine(TKey::SysValues, u"1"_s));
+    Blocks.Add(KeyLine(TKey::ID, Id));
     if (!MainId.isEmpty() && MainId != Id)
-        Blocks.Add(QStringLiteral("MDID=") + MainId);
-    Blocks.Add(QStringLiteral("[FormulData]"));
+        Blocks.Add(KeyLine(TKey::MainID, MainId));
+    Blocks.Add(named(TKey::FieldSection));
     const QStringList& lines = Form.Lines;
     QSet<QString> asGiven;
     for (const QString& line : lines) {
         const QString name = IniLineName(line);
-        if (name.startsWith(u"sv"_s, Qt::CaseInsensitive) && IniLineValue(line).trimmed() == u"0"_s)
-            asGiven.insert(name.mid(2).toUpper());
+        if (name.startsWith(kAsGivenPrefix, Qt::CaseInsensitive) && IniLineValue(line).trimmed() == u"0"_s)
+            asGiven.insert(name.mid(kAsGivenPrefix.size()).toUpper());
     }
     for (const QString& line : lines) {
         const QString name = IniLineName(line);
-        if (!name.startsWith(u'p', Qt::CaseInsensitive))
+        if (!name.startsWith(kValuePrefix, Qt::CaseInsensitive))
             continue;
-        const QString key = name.mid(1);
+        const QString key = name.mid(kValuePrefix.size());
         // No field is keyed so; as a data line it would open a section of its own.
         if (key.startsWith(u'['))
             continue;
         Blocks.Add(key + u'=' + QuoteTransferText(SetTransferValueRead(IniLineValue(line)))
-                   + (asGiven.contains(key.toUpper()) ? u",sv=0"_s : QString()));
+                   + (asGiven.contains(key.toUpper()) ? u',' + KeyLine(TKey::AsTypedTag, u"0"_s) : QString()));
     }
-    Blocks.Add(QStringLiteral("[ENDDATA]"));
+    Blocks.Add(named(TKey::EndData));
 }
 }
 
@@ -182,7 +192,7 @@ int WriteFormSetsText(const ISetTransferDocument* Data, TStringList* Dest, bool 
         // Built apart so that a failure leaves nothing for the caller to save.
         TStringList text;
         text.Add(u'[' + kSets + u']');
-        text.Add(QStringLiteral("Count=") + QString::number(sets.size()));
+        text.Add(kSetCount + u'=' + QString::number(sets.size()));
         text.Add(QString());
         for (size_t s = 0; s < sets.size(); ++s) {
             const ISetTransferDocument& main = *sets[s];
@@ -191,11 +201,11 @@ int WriteFormSetsText(const ISetTransferDocument* Data, TStringList* Dest, bool 
             for (int i = 0; i < main.TransferSubCount(); ++i)
                 forms.push_back(main.TransferSub(i));
             text.Add(u'[' + kSetPrefix + k + u']');
-            text.Add(QStringLiteral("FormCount=") + QString::number(forms.size()));
+            text.Add(kFormCount + u'=' + QString::number(forms.size()));
             for (size_t i = 0; i < forms.size(); ++i) {
                 const QString n = QString::number(i + 1);
                 text.Add(kFormPrefix + n + QStringLiteral("=Zest") + k + QStringLiteral("Form_") + n);
-                text.Add(QStringLiteral("Alias_") + n + u'=' + SetTransferValue(forms[i]->TransferAlias()));
+                text.Add(kAliasPrefix + n + u'=' + SetTransferValue(forms[i]->TransferAlias()));
             }
             for (size_t i = 0; i < forms.size(); ++i)
                 writeFormSection(*forms[i], QStringLiteral("Zest") + k + QStringLiteral("Form_") + QString::number(i + 1),
@@ -216,7 +226,7 @@ int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysV
     // The sections looked up by name, and the line lists of the forms' sections read once.
     Budget.Charge(LoadCost::CappedProduct(Source->Count(), 2 * LoadCost::TransferLine, 1));
     TQORIniFile ini(*Source);
-    const int setCount = ini.ReadInteger(kSets, QStringLiteral("Count"), 0);
+    const int setCount = ini.ReadInteger(kSets, kSetCount, 0);
     if (setCount == 0)
         return -1;
 
@@ -229,7 +239,7 @@ int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysV
             TStringList lines;
             ini.ReadSectionValues(Name, lines);
             TFormSection form{lines.ToStringList(),
-                              SetTransferValueRead(ini.ReadString(Name, QStringLiteral("Symbol"), QString())),
+                              SetTransferValueRead(ini.ReadString(Name, kSymbol, QString())),
                               kBlockFrameLines * LoadCost::TransferLine};
             for (const QString& line : std::as_const(form.Lines))
                 form.BlockCost += 2 * (LoadCost::TransferLine + qint64(sizeof(QChar)) * line.size());
@@ -240,7 +250,7 @@ int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysV
     TStringList blocks;
     for (const int k : presentNumbers(sectionNames(*Source), kSetPrefix, setCount)) {
         const QString setSection = kSetPrefix + QString::number(k);
-        const int formCount = ini.ReadInteger(setSection, QStringLiteral("FormCount"), 0);
+        const int formCount = ini.ReadInteger(setSection, kFormCount, 0);
         TStringList names;
         ini.ReadSection(setSection, names);
         QString mainId;
@@ -250,9 +260,10 @@ int FormSetsToDataBlocks(const TStringList* Source, TStringList* Dest, bool SysV
             if (sectionName.isEmpty() || !ini.SectionExists(sectionName))
                 continue;
             const TFormSection& form = formSection(sectionName);
-            const QString alias = SetTransferValueRead(ini.ReadString(setSection, QStringLiteral("alias_") + n, QString()));
+            const QString alias = SetTransferValueRead(ini.ReadString(setSection, kAliasPrefix + n, QString()));
             Budget.Charge(form.BlockCost + 2 * qint64(sizeof(QChar)) * alias.size());
-            const QString id = MakeUniqueName();
+            // Made from the set's and the form's numbers: the same text gives the same IDs.
+            const QString id = kSetPrefix + QString::number(k) + u'_' + n;
             if (i == 1)
                 mainId = id;
             appendFormBlock(form, alias, id, mainId, SysValues, ExtSymbols, blocks);

@@ -225,6 +225,11 @@ TEST(SetTransferIni, TwoSetsMakeTheRoundTripThroughAFile)
     ASSERT_EQ(FormSetsToDataBlocks(&file, &blocks, true, true, load), 1);
     const QList<Block> read = readBlocks(blocks);
     ASSERT_EQ(read.size(), 5);
+    // The same text read again gives the same blocks, IDs and links too.
+    TStringList again;
+    TLoadBudget loadAgain(u"zestaw.PIT"_s, 0);
+    ASSERT_EQ(FormSetsToDataBlocks(&file, &again, true, true, loadAgain), 1);
+    EXPECT_EQ(again.ToStringList(), blocks.ToStringList());
 
     const struct {
         const char* symbol;
@@ -282,9 +287,9 @@ TEST(SetTransferIni, ReaderTakesOnlyFieldLinesAndFindsKeysInAnyCase)
     EXPECT_EQ(lines.mid(0, data + 1).filter(QStringLiteral("ID=")).size(), 1);
     EXPECT_EQ(lines.mid(data + 1, 4), QStringList({QStringLiteral("12=\"100.00\""), QStringLiteral("13=\"\""),
                                                    QStringLiteral("=\"y\""), QStringLiteral("[ENDDATA]")}));
-    EXPECT_TRUE(lines.contains(QStringLiteral("ALIAS=PIT37_12")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("alias=PIT37_12")));
     EXPECT_FALSE(lines.contains(QStringLiteral("SysValues=1")));
-    EXPECT_FALSE(lines.contains(QStringLiteral("ExtSymbols=1")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("EXTSYMBOLS=1")));
     EXPECT_EQ(lines.filter(QStringLiteral("MDID=")).size(), 1);
 }
 

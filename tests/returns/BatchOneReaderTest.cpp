@@ -118,6 +118,18 @@ TEST_F(BatchOneReader, WhatTheRunSaysItTookIsWhatItWrites)
          },
          {u"ProjectSymbol=PIT37_12"_s, u"1=1234563218"_s},
          {u"ProjectSymbol=PITO_15"_s}},
+        {"the form's symbol before [Files] is the block's own, given twice",
+         [&] {
+             QStringList in = input;
+             in.insert(1, u"ProjectSymbol=PIT37_12"_s);
+             return in;
+         }(),
+         [&](const QStringList& In) {
+             return QStringList{
+                 unread(4, In, u"Klucz \"ProjectSymbol\" podano już w wierszu 2; wzięto wartość z tamtego wiersza."_s)};
+         },
+         {u"ProjectSymbol=PIT37_12"_s, u"1=1234563218"_s},
+         {}},
         {"settings the document cannot hold as given",
          after(input, u"ID=zielinska"_s, {u"FontColor=zielony"_s, u"StrikeOut=x"_s}),
          [&](const QStringList& In) {
@@ -248,6 +260,40 @@ TEST_F(BatchOneReader, LinesOutsideTheDocumentsAreNamedAndTheRestRead)
                                       u"żadnego dokumentu: pominięto je."_s.arg(in));
         EXPECT_EQ(run150.output, run(input).output);
     }
+}
+
+// A text is counted as the window shows it, a "˙" of it as one character wherever it stands;
+// a payment slip's name, which the slip's own rule carries on to the next line or the stub's
+// long-name lines, is not cut at all. A text that is cut is named with what its cells hold
+// and where the rest goes.
+TEST_F(BatchOneReader, ATextIsCountedAsTheWindowShowsIt)
+{
+    const QChar ownDot(0x0098);   // the data text's escape of a "˙" of the text
+    const auto slip = [](const QStringList& Fields) {
+        return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=USP1_2"_s, u"[PARAM]"_s, u"ID=przelew"_s,
+                           u"[FormulData]"_s}
+            + Fields + QStringList{u"[ENDDATA]"_s};
+    };
+    const QString fourteen = u"ABCDEFGHIJKLMN"_s;
+    // Fourteen characters shown, "˙" at the start, in the middle and at the end.
+    const QString dotted = QString(ownDot) + u"BCDEF"_s + ownDot + u"HIJKLM"_s + ownDot;
+    const TRunResult right = run(slip({u"9=\""_s + fourteen + u"\",vv="_s + dotted,
+                                       u"7=\"PRZEDSIĘBIORSTWO HANDLOWO-USŁUGOWE KOWALSKI I SYNOWIE\""_s,
+                                       u"1=\"URZĄD SKARBOWY WARSZAWA-ŚRÓDMIEŚCIE I OŚRODEK ZAMIEJSCOWY W PIASECZNIE\""_s}));
+    EXPECT_EQ(right.said.join(u'\n').toStdString(), "");
+    EXPECT_FALSE(right.failed);
+    EXPECT_TRUE(right.output.contains(u"9="_s + fourteen + u",vv="_s + dotted + u'\n'))
+        << qPrintable(right.output);
+    EXPECT_EQ(dotted.size(), fourteen.size());
+
+    const QStringList longer = slip({u"9=\""_s + fourteen + u"O\""_s});
+    const TRunResult cut = run(longer);
+    EXPECT_TRUE(cut.failed);
+    EXPECT_EQ(cut.said,
+              QStringList{u"W danych dokumentu USP1_2 (blok 1, ID przelew): "_s
+                          + UnreadLineText(7, longer[6], u"Tekst jest zbyt długi. Pole mieści 14 znaków, a podano 15: "
+                                                         u"wydruk i okno pokażą tylko początek „ABCDEFGHIJKLMN”, w danych "
+                                                         u"zostaje cały."_s)});
 }
 
 // A control character or an escape sequence of the input stands in a message by its code.

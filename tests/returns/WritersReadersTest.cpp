@@ -319,6 +319,24 @@ TEST_F(WritersReaders, TheClipboardExport)
     EXPECT_TRUE(sameText(SetToClipboardText(documents(*w)), exported));
 }
 
+// The clipboard export of each form alone, as the window exports a set of one document: read
+// by the window's import, it says nothing and gives that document again.
+TEST_F(WritersReaders, TheClipboardExportOfEachForm)
+{
+    for (TFormulData* d : docs) {
+        SCOPED_TRACE(qPrintable(d->FormSymbol()));
+        const QString exported = SetToClipboardText({d});
+        TStringList lines;
+        ASSERT_EQ(ClipboardTextToSet(exported, lines), TClipboardSet::Ok);
+        TFormulWindowController w;
+        EXPECT_TRUE(w.LoadDataFile(QString(), false, &lines, false, false, false));
+        EXPECT_EQ(questions().join(u'\n').toStdString(), "");
+        EXPECT_EQ(documentMessages(w).join(u'\n').toStdString(), "");
+        EXPECT_TRUE(sameText(transferText(documents(w)), transferText({d})));
+        EXPECT_TRUE(sameText(SetToClipboardText(documents(w)), exported));
+    }
+}
+
 // The saved set, read by the batch (-D=) and opened in a window, which saves it again the same.
 TEST_F(WritersReaders, TheSavedSet)
 {
