@@ -552,6 +552,7 @@ TEST_F(ImportWindow, TheSourceIsShownForReadingOnlyAndAReadOnlySetTakesNothing)
 
 #include "BatchRun.h"
 #include "formengine/UFormulCalcManager.h"
+#include "pitwindow/UShortCaption.h"
 
 namespace {
 
@@ -567,8 +568,16 @@ struct ImportLinks : ImportWindow {
         ImportWindow::SetUp();
         // The name "Zapisz" asks for a set without one.
         PITWindowServices().AskSaveFormsName = [](QWidget*, const QString&) { return u"zestaw 2007"_s; };
+        // The captions the program gives, which name an attachment's return after "do:".
+        PITWindowServices().SetShortCaptionByAlias = &SetShortCaptionByAlias;
     }
     TFormulWindowController& set() { return frame().Controller(); }
+    // The status line with Doc on show: an attachment's names its return after "do:".
+    QString statusLine(TFormulData* Doc)
+    {
+        showDocument(Doc);
+        return set().StatusText();
+    }
     // Values typed into Doc, then the set computed as after typing.
     void enter(TFormulData* Doc, const QList<std::pair<QString, QString>>& Values)
     {
@@ -648,8 +657,16 @@ void checkDetachedThroughout(ImportLinks& T, TFormulData* R, TFormulData* O)
     ASSERT_NO_FATAL_FAILURE(T.enter(O, kNowakO));
     EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency::fromInteger(500));
     EXPECT_EQ(ImportLinks::amount(R, u"112"_s), Currency::fromInteger(6803));
+    // Attached, the status line with the PIT/O on show names its return after "do:"; detached,
+    // it does not.
+    const auto attachedShows = [&](TFormulData* Doc, bool Attached) {
+        const QString status = T.statusLine(Doc);
+        EXPECT_EQ(status.contains(u" do: "_s), Attached) << qPrintable(status);
+    };
+    attachedShows(O, true);
 
     ASSERT_NO_FATAL_FAILURE(T.detach(O));
+    attachedShows(O, false);
     EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency());
     EXPECT_EQ(ImportLinks::amount(R, u"112"_s), Currency::fromInteger(6953));
     EXPECT_EQ(O->LinkedDataCount(), 0);
@@ -663,6 +680,7 @@ void checkDetachedThroughout(ImportLinks& T, TFormulData* R, TFormulData* O)
     ASSERT_TRUE(R && O);
     EXPECT_EQ(O->MainDataCount(), 1);
     EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency::fromInteger(500));
+    attachedShows(O, true);
     c.Redo();
     R = byAlias(c, u"PIT37_12"_s);
     O = byAlias(c, u"PITO_Z1"_s);
@@ -671,6 +689,7 @@ void checkDetachedThroughout(ImportLinks& T, TFormulData* R, TFormulData* O)
     EXPECT_EQ(O->LinkedDataCount(), 0);
     EXPECT_EQ(ImportLinks::amount(R, u"93"_s), Currency());
     EXPECT_EQ(ImportLinks::amount(R, u"112"_s), Currency::fromInteger(6953));
+    attachedShows(O, false);
 
     const batchrun::TValues computed = T.batch();
     EXPECT_EQ(batchrun::amountOf(computed[R->ID()].value(u"93"_s)), Currency());
@@ -686,6 +705,8 @@ void checkDetachedThroughout(ImportLinks& T, TFormulData* R, TFormulData* O)
     EXPECT_EQ(r->LinkedDataCount(), 0);
     EXPECT_EQ(ImportLinks::amount(r, u"93"_s), Currency());
     EXPECT_EQ(ImportLinks::amount(r, u"112"_s), Currency::fromInteger(6953));
+    T.window = reopened;
+    attachedShows(o, false);
     for (int i = 0; i < read.DocumentCount(); ++i)
         EXPECT_EQ(read.GetDocument(i)->Errors().Count(), 0) << qPrintable(read.GetDocument(i)->GetAlias());
 }
@@ -705,6 +726,67 @@ TEST_F(ImportLinks, ADetachedPitOOfAnImportedSetStaysDetachedSavedAndReadAgain)
     ASSERT_EQ(o->MainDataCount(), 1);
     EXPECT_EQ(r->LinkedDataCount(), 0);
     checkDetachedThroughout(*this, r, o);
+}
+
+// Attached again with "Załącz do głównego" in the set read back, the PIT/O is its return's once
+// more: on screen, through undo and redo, and in the set saved and read again
+// (93 = 500,00, 112 = 6 803, worked above), its tab naming the return after "do:".
+TEST_F(ImportLinks, APitOAttachedAgainAfterTheDetachStaysAttachedSavedAndReadAgain)
+{
+    lastYear = writeLastYears(docs.path(), {lastYearsRecord(u"PIT37_10"_s, u"PIT37_10"_s,
+                                                            {u"1=1234563218"_s, u"6=01"_s, u"9=Nowak"_s}),
+                                            lastYearsRecord(u"PITO_14"_s, u"PITO_Z1"_s, {})});
+    ASSERT_NO_FATAL_FAILURE(import());
+    ASSERT_NO_FATAL_FAILURE(enter(byAlias(set(), u"PIT37_12"_s), kNowak37));
+    ASSERT_NO_FATAL_FAILURE(enter(byAlias(set(), u"PITO_Z1"_s), kNowakO));
+    ASSERT_NO_FATAL_FAILURE(detach(byAlias(set(), u"PITO_Z1"_s)));
+    QPointer<TForm_PITWindow> reopened;
+    saveAndOpen(reopened);
+    ASSERT_TRUE(reopened);
+    window = reopened;
+    TFormulData* r = byAlias(set(), u"PIT37_12"_s);
+    TFormulData* o = byAlias(set(), u"PITO_Z1"_s);
+    ASSERT_TRUE(r && o);
+    ASSERT_EQ(o->MainDataCount(), 0);
+    ASSERT_EQ(amount(r, u"112"_s), Currency::fromInteger(6953));
+
+    frame().OnSelectMainData = [&](const std::vector<TFormulData*>&, QString& Alias) {
+        Alias = u"PITO_Z1"_s;
+        return byAlias(set(), u"PIT37_12"_s);
+    };
+    ASSERT_NO_FATAL_FAILURE(showDocument(o));
+    ASSERT_TRUE(ClickMenuItem(frame(), u"menu_Doc"_s, u"menu_ConnectToMainForm"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return o->MainDataCount() == 1; }));
+    const auto attached = [&](bool Attached) {
+        TFormulData* ret = byAlias(set(), u"PIT37_12"_s);
+        TFormulData* att = byAlias(set(), u"PITO_Z1"_s);
+        ASSERT_TRUE(ret && att);
+        EXPECT_EQ(att->MainDataCount(), Attached ? 1 : 0);
+        EXPECT_EQ(att->LinkedDataCount(), 0);
+        EXPECT_EQ(ret->LinkedDataCount(), 0);
+        EXPECT_EQ(amount(ret, u"93"_s), Attached ? Currency::fromInteger(500) : Currency());
+        EXPECT_EQ(amount(ret, u"112"_s), Currency::fromInteger(Attached ? 6803 : 6953));
+        const QString status = statusLine(att);
+        EXPECT_EQ(status.contains(u" do: "_s), Attached) << qPrintable(status);
+    };
+    attached(true);
+    set().Undo();
+    attached(false);
+    set().Redo();
+    attached(true);
+    // Undo and redo read the set again: its documents are new ones.
+    const QString id = byAlias(set(), u"PIT37_12"_s)->ID();
+    const batchrun::TValues computed = batch();
+    EXPECT_EQ(batchrun::amountOf(computed[id].value(u"93"_s)), Currency::fromInteger(500));
+    EXPECT_EQ(batchrun::amountOf(computed[id].value(u"112"_s)), Currency::fromInteger(6803));
+
+    QPointer<TForm_PITWindow> again;
+    saveAndOpen(again);
+    ASSERT_TRUE(again);
+    window = again;
+    attached(true);
+    for (int i = 0; i < set().DocumentCount(); ++i)
+        EXPECT_EQ(set().GetDocument(i)->Errors().Count(), 0) << qPrintable(set().GetDocument(i)->GetAlias());
 }
 
 // A set the import made before, each return listing its attachments as linked (LDID) beside
@@ -774,6 +856,19 @@ TEST_F(ImportLinks, SpousesFilingSeparatelyEachGetTheirOwnAttachments)
     }
     ASSERT_EQ(h->LinkedDataCount(), 1);
     EXPECT_EQ(h->GetLinkedData(0), w);
+    // Saved, only the returns list each other as linked; no attachment is listed by either.
+    {
+        TStringList lines;
+        set().SaveAllToLines(lines);
+        QStringList linkedLines;
+        for (int i = 0; i < lines.Count(); ++i)
+            if (lines[i].startsWith(u"LDID"_s, Qt::CaseInsensitive))
+                linkedLines << lines[i].section(u'=', 1);
+        std::sort(linkedLines.begin(), linkedLines.end());
+        QStringList returns{h->ID(), w->ID()};
+        std::sort(returns.begin(), returns.end());
+        EXPECT_EQ(linkedLines, returns);
+    }
     TFormulData* ownD = byAlias(set(), u"PITD_P"_s);
     TFormulData* spouseD = byAlias(set(), u"PITD_M"_s);
     EXPECT_EQ(amount(ownD, u"39"_s), Currency::fromInteger(1000));

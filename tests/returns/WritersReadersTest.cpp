@@ -30,6 +30,7 @@
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
 #include "platform/Currency.h"
+#include "returns/PITO_15Rehabilitacja.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,6 +149,12 @@ void fill(TFormulData& Doc)
         if (i % 9 == 3)
             f->SetNoTabStop(!f->NoTabStop());
     }
+    // A position the form works out from the document's own items holds what they give, as
+    // the panel that takes the items writes it: given otherwise, every reader names it.
+    if (Doc.FormSymbol() == u"PITO_15"_s)
+        for (const int position : {17, 18})
+            if (const std::optional<Currency> total = RehabilitacjaTotal(Doc, position))
+                Doc.FindField(QString::number(position))->SetAmount(*total);
 }
 
 QByteArray readAll(const QString& FileName)
