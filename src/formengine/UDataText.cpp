@@ -980,6 +980,9 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
 
     TReadState state;
     state.Budget = Budget;
+    // A block of a return gives some tens of positions: room for them at once, not grown
+    // line by line.
+    state.FieldLines.reserve(64);
     struct TAddMade {
         TFormulData& D;
         TReadState& S;
@@ -1032,9 +1035,10 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
             // Read by the set's reader before the document is made: here only accounted for.
             QString key, value;
             splitPair(line, key, value);
-            const QStringList known = section == TSection::Files
-                ? QStringList{u"ProjectSymbol"_s, u"ProjectFileName"_s, u"DedicationId"_s, u"DedicationName"_s}
-                : QStringList{u"UseSymbols"_s};
+            static const QStringList knownFiles{u"ProjectSymbol"_s, u"ProjectFileName"_s, u"DedicationId"_s,
+                                                u"DedicationName"_s};
+            static const QStringList knownFileInfo{u"UseSymbols"_s};
+            const QStringList& known = section == TSection::Files ? knownFiles : knownFileInfo;
             if (!known.contains(key, Qt::CaseInsensitive))
                 noteUnread(Data, state, u"Sekcja %1 nie ma klucza \"%2\"."_s.arg(
                                             section == TSection::Files ? u"[Files]"_s : u"[FileInfo]"_s,
