@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -216,6 +218,39 @@ BENCHMARK(BM_BatchPit37)
     ->ArgNames({"returns", "calc", "filename", "complete"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The same complete returns with -CALC= and without, one run after the other in every
+// iteration, so the two rates and their ratio come from one run on one machine state.
+// Counters: returns a second computed and not (best iteration of each), and the ratio.
+void BM_BatchPit37BothWays(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    const QString in = box.path(QStringLiteral("in.txt"));
+    const QString out = box.path(QStringLiteral("out.txt"));
+    writeReturns(in, count, true, true);
+    double best[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (auto _ : state)
+        for (const bool calc : {true, false}) {
+            SetParamList(batchArgs(in, out, calc));
+            const auto start = std::chrono::steady_clock::now();
+            bool failed = false;
+            {
+                TForm_MainFormFormul mainForm(CreateControllerWindow, box.dir.path());
+                mainForm.ProcessCommandLine();
+                failed = mainForm.Failed();
+            }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (failed)
+                state.SkipWithError("the batch run failed");
+            best[calc ? 0 : 1] = std::min(best[calc ? 0 : 1], took.count());
+        }
+    state.SetItemsProcessed(state.iterations() * count * 2);
+    state.counters["calc_per_s"] = count / best[0];
+    state.counters["plain_per_s"] = count / best[1];
+    state.counters["ratio"] = best[0] / best[1];
+}
+BENCHMARK(BM_BatchPit37BothWays)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A set this large is read on only when the user says so; each benchmark says so.
 std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()

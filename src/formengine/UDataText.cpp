@@ -1248,6 +1248,9 @@ int readDataText(TFormulData& Data, const TStringList* Strings, bool KeepSetting
 
     TReadState state;
     state.Budget = Budget;
+    // A block of a return gives some tens of positions: room for them at once, not grown
+    // line by line.
+    state.FieldLines.reserve(64);
     struct TAddMade {
         TFormulData& D;
         TReadState& S;

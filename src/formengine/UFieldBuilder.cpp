@@ -1,5 +1,6 @@
 #include "formengine/UFieldBuilder.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include "formengine/UAliases.h"
@@ -548,9 +549,19 @@ struct TCalcOrderStep {
 };
 
 // Fields a module made of its own on a document standing as From, at the end of its list.
+// What the list's indexes take of a field: two fields alike in it stand at the same
+// place of every index.
+struct TMadeKey {
+    QString Symbol, SubSymbol, NumberText;
+    int PositionNumber = 0, SwitchNumber = 0;
+    std::uint8_t Kind = 0;
+    bool Hidden = false, MadeAhead = false;
+    bool operator==(const TMadeKey&) const = default;
+};
+
 struct TMadeStep {
     const TFieldListPrototype* From = nullptr;
-    QStringList Made;   // each made field as madeKey gives it, in list order
+    std::vector<TMadeKey> Made;   // each made field, in list order
     std::shared_ptr<const TFieldListPrototype> To;
 };
 
@@ -779,15 +790,10 @@ void ApplyLinkedCopyTable(TFormulData* Data, std::span<const TRTabPodpol> Table)
 
 namespace {
 
-// What the list's indexes take of a field: two fields alike in it stand at the same
-// place of every index.
-QString madeKey(const TFormulField& Field)
+TMadeKey madeKey(const TFormulField& Field)
 {
-    return QStringList{Field.Symbol(), Field.SubSymbol(), Field.GetNumberText(),
-                       QString::number(Field.PositionNumber()), QString::number(Field.SwitchNumber()),
-                       QString::number(Field.Kind()), QString::number(int(Field.Hidden())),
-                       QString::number(int(Field.MadeAhead()))}
-        .join(QChar(0x1f));
+    return {Field.Symbol(),         Field.SubSymbol(),    Field.GetNumberText(), Field.PositionNumber(),
+            Field.SwitchNumber(),   Field.Kind(),         Field.Hidden(),        Field.MadeAhead()};
 }
 
 }   // namespace
@@ -800,15 +806,24 @@ void MakeFieldsAsStage(TFormulData* Data, const std::function<void(TFormulData*)
     TPlanSteps* steps = stepsOf(Data, from);
     TFormulFieldList& list = Data->Fields();
     const int base = list.Count();
-    Make(Data);
+    // A document after the first makes its fields outside the indexes it shares: when they
+    // are the fields the first one made, it takes the indexes that document's list gave.
+    const bool known = steps && std::any_of(steps->Made.cbegin(), steps->Made.cend(),
+                                            [from](const TMadeStep& Step) { return Step.From == from; });
+    list.SetDeferAdds(known);
+    {
+        const auto stopDeferring = qScopeGuard([&list] { list.SetDeferAdds(false); });
+        Make(Data);
+    }
     if (!steps || list.Count() <= base || list.Stage())
         return;
-    QStringList made;
-    made.reserve(list.Count() - base);
+    std::vector<TMadeKey> made;
+    made.reserve(std::size_t(list.Count() - base));
     for (int i = base; i < list.Count(); ++i)
-        made << madeKey(*list[i]);
+        made.push_back(madeKey(*list[i]));
     for (const TMadeStep& step : steps->Made)
         if (step.From == from && step.Made == made && step.To->Count == list.Count()) {
+            list.ShareDeferred(step.To);
             list.SetStage(step.To.get());
             return;
         }

@@ -484,6 +484,10 @@ TCustomFormulCalc* TCustomFormulCalc::FindCalcByAlias(const QString& Alias)
     const auto isAlias = [&](TFormulData* Doc) {
         return Doc && Doc->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0;
     };
+    // A document related to none answers for itself alone, as the search below would.
+    if (TFormulData* data = m_FormulData; data && m_CalcManager && !m_InAliasSearch && data->MainDataCount() == 0
+        && data->SubDataCount() == 0 && data->LinkedDataCount() == 0)
+        return isAlias(data) ? m_CalcManager->CalcOfData(data) : nullptr;
     std::vector<Search> stack;
     TAtExit atExit([&] {
         for (const Search& s : stack)

@@ -84,29 +84,77 @@ const QSet<const TFormulField*>& TFormulFieldList::members() const
     return m_members;
 }
 
+TFormulFieldList::TFieldKeys TFormulFieldList::keysOf(TFormulField* Field)
+{
+    TFieldKeys keys;
+    keys.Field = Field;
+    keys.Symbol = Field->Symbol();
+    // Keys kept with a shared definition are the same for every document.
+    const TFieldDefinition& def = *Field->SharedDefinition().constData();
+    keys.Number = def.NumberKey.isEmpty() ? Field->GetNumberText() : def.NumberKey;
+    if (hasOrder(Field))
+        keys.Order = MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber());
+    if (hasPair(Field))
+        keys.Pair = def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()) : def.PairKey;
+    return keys;
+}
+
+void TFormulFieldList::indexField(const TFieldKeys& Keys, int Index) const
+{
+    if (!Keys.Symbol.isEmpty())
+        m_symbols.AddObject(Keys.Symbol, Keys.Field);
+    if (!Keys.Number.isEmpty())
+        m_numbers.AddObject(Keys.Number, Keys.Field);
+    if (!Keys.Order.isEmpty())
+        m_order.AddObject(Keys.Order, Keys.Field);
+    if (!Keys.Pair.isEmpty())
+        m_pairs.AddObject(Keys.Pair, Keys.Field);
+    noteNumbered(Keys.Field, Keys.Symbol, Index);
+}
+
 int TFormulFieldList::Add(TFormulField* Field)
 {
+    if (!Field)
+        return -1;
+    // Near the number table's limit the field is indexed at once, as the table needs.
+    if (m_deferAdds && m_shared && m_items.size() + 1 < 0xFFFF) {
+        // Looking through the list costs less than making the set of its members again.
+        const bool complete = m_members.size() == m_items.size();
+        if (complete ? m_members.contains(Field) : m_items.contains(Field))
+            return -1;
+        m_items.append(Field);
+        if (complete)
+            m_members.insert(Field);
+        ++m_structureStamp;
+        m_deferred.append(keysOf(Field));
+        return int(m_items.size()) - 1;
+    }
     // The same object twice would be freed twice.
-    if (!Field || members().contains(Field))
+    if (members().contains(Field))
         return -1;
     ownIndexes();
     m_items.append(Field);
     m_members.insert(Field);
     ++m_structureStamp;
-    if (!Field->Symbol().isEmpty())
-        m_symbols.AddObject(Field->Symbol(), Field);
-    // Keys kept with a shared definition are the same for every document.
-    const TFieldDefinition& def = *Field->SharedDefinition().constData();
-    const QString numberText = def.NumberKey.isEmpty() ? Field->GetNumberText() : def.NumberKey;
-    if (!numberText.isEmpty())
-        m_numbers.AddObject(numberText, Field);
-    if (hasOrder(Field))
-        m_order.AddObject(MakeOrderKey(Field->PositionNumber(), Field->SwitchNumber()), Field);
-    if (hasPair(Field))
-        m_pairs.AddObject(def.PairKey.isEmpty() ? TSubSymbolList::MakeKey(Field->Symbol(), Field->SubSymbol()) : def.PairKey,
-                          Field);
-    noteNumbered(Field, int(m_items.size()) - 1);
+    indexField(keysOf(Field), int(m_items.size()) - 1);
     return int(m_items.size()) - 1;
+}
+
+bool TFormulFieldList::ShareDeferred(const std::shared_ptr<const TFieldListPrototype>& Prototype)
+{
+    if (!Prototype || !m_shared || m_deferred.isEmpty() || Prototype->Count != m_items.size())
+        return false;
+    sharePrototype(Prototype);
+    return true;
+}
+
+bool TFormulFieldList::deferredMayHold(const QString& Symbol) const
+{
+    for (const TFieldKeys& keys : m_deferred)
+        if (keys.Symbol.compare(Symbol, Qt::CaseInsensitive) == 0 || symbolsAsIs().CompareStrings(keys.Symbol, Symbol) == 0
+            || pairsAsIs().CompareStrings(keys.Pair.section(u'!', 0, 0), Symbol) == 0)
+            return true;
+    return false;
 }
 
 void TFormulFieldList::AddMany(const QList<TFormulField*>& Fields)
@@ -144,7 +192,7 @@ void TFormulFieldList::AddMany(const QList<TFormulField*>& Fields)
     // What a number finds is settled by the whole list now; a field that is not what
     // its number finds leaves the table as it was.
     for (int i = 0; i < added.size(); ++i)
-        noteNumbered(added[i], int(m_items.size() - added.size()) + i);
+        noteNumbered(added[i], added[i]->Symbol(), int(m_items.size() - added.size()) + i);
 }
 
 namespace {
@@ -182,6 +230,7 @@ void takeIndex(TStringList& List, const TStringList& Index, const QList<TFormulF
 
 std::shared_ptr<const TFieldListPrototype> TFormulFieldList::MakePrototype() const
 {
+    settle();
     QHash<const TObject*, int> positions;
     positions.reserve(m_items.size());
     for (int i = 0; i < m_items.size(); ++i)
@@ -209,6 +258,7 @@ void TFormulFieldList::sharePrototype(const std::shared_ptr<const TFieldListProt
 {
     ++m_structureStamp;
     m_shared = Prototype;
+    m_deferred.clear();
     m_symbols.Clear();
     m_numbers.Clear();
     m_order.Clear();
@@ -216,17 +266,22 @@ void TFormulFieldList::sharePrototype(const std::shared_ptr<const TFieldListProt
     forgetNumbered();
 }
 
-void TFormulFieldList::ownIndexes()
+void TFormulFieldList::ownIndexes() const
 {
-    if (!m_shared)
-        return;
-    const std::shared_ptr<const TFieldListPrototype> shared = std::exchange(m_shared, nullptr);
-    takeIndex(m_symbols, shared->Symbols, m_items);
-    takeIndex(m_numbers, shared->Numbers, m_items);
-    takeIndex(m_order, shared->Order, m_items);
-    takeIndex(m_pairs, shared->Pairs, m_items);
-    m_numbered = shared->Numbered;
-    m_numberedOff = shared->NumberedOff;
+    if (m_shared) {
+        const std::shared_ptr<const TFieldListPrototype> shared = std::exchange(m_shared, nullptr);
+        takeIndex(m_symbols, shared->Symbols, m_items);
+        takeIndex(m_numbers, shared->Numbers, m_items);
+        takeIndex(m_order, shared->Order, m_items);
+        takeIndex(m_pairs, shared->Pairs, m_items);
+        m_numbered = shared->Numbered;
+        m_numberedOff = shared->NumberedOff;
+    }
+    // In the order they came, each as it was when it came: as if added one by one.
+    const QList<TFieldKeys> deferred = std::exchange(m_deferred, {});
+    const int first = int(m_items.size() - deferred.size());
+    for (int i = 0; i < deferred.size(); ++i)
+        indexField(deferred[i], first + i);
 }
 
 bool TFormulFieldList::AdoptPrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype,
@@ -270,41 +325,47 @@ TFormulField* TFormulFieldList::GetField(int I) const
 TFormulField* TFormulFieldList::FindField(const QString& Symbol, const QString& SubSymbol, bool PreferEditable,
                                           bool LowestSwitch, bool ByPair) const
 {
+    // A plain look-up that no field waiting outside the indexes could answer reads them as
+    // they stand.
+    if (PreferEditable || LowestSwitch || deferredMayHold(Symbol))
+        settle();
+    const TStringList& bySymbol = symbolsAsIs();
+    const TSubSymbolList& byPair = pairsAsIs();
     TFormulField* found = nullptr;
     int i = 0;
     if (!SubSymbol.isEmpty() || ByPair) {
-        if (!pairs().FindSymbol(Symbol, SubSymbol, i))
+        if (!byPair.FindSymbol(Symbol, SubSymbol, i))
             return nullptr;
-        found = entry(pairs(), i);
+        found = entry(byPair, i);
     } else {
-        if (!symbols().Find(Symbol, i))
+        if (!bySymbol.Find(Symbol, i))
             return nullptr;
-        found = entry(symbols(), i);
+        found = entry(bySymbol, i);
         if (LowestSwitch && !found->SubSymbol().isEmpty()) {
             int j = 0;
-            pairs().FindSymbol(found->Symbol(), found->SubSymbol(), j);
-            while (j > 0 && pairs().GetSymbol(j - 1).compare(Symbol, Qt::CaseInsensitive) == 0)
+            byPair.FindSymbol(found->Symbol(), found->SubSymbol(), j);
+            while (j > 0 && byPair.GetSymbol(j - 1).compare(Symbol, Qt::CaseInsensitive) == 0)
                 --j;
-            if (j < pairs().Count())
-                found = entry(pairs(), j);
+            if (j < byPair.Count())
+                found = entry(byPair, j);
         }
     }
     if (!PreferEditable || !(found->ReadOnly() || found->Hidden()))
         return found;
 
-    const int own = indexOfEntry(symbols(), found->Symbol(), found);
+    const int own = indexOfEntry(bySymbol, found->Symbol(), found);
     if (own < 0)
         return found;
-    auto sameSymbol = [&](int k) { return symbols().CompareStrings(symbols()[k], found->Symbol()) == 0; };
+    auto sameSymbol = [&](int k) { return bySymbol.CompareStrings(bySymbol[k], found->Symbol()) == 0; };
     auto editable = [](const TFormulField* f) { return !f->ReadOnly() && !f->Hidden(); };
     TFormulField* examined = found;
     for (int k = own - 1; k >= 0 && sameSymbol(k); --k) {
-        examined = entry(symbols(), k);
+        examined = entry(bySymbol, k);
         if (editable(examined))
             return examined;
     }
-    for (int k = own + 1; k < symbols().Count() && sameSymbol(k); ++k) {
-        examined = entry(symbols(), k);
+    for (int k = own + 1; k < bySymbol.Count() && sameSymbol(k); ++k) {
+        examined = entry(bySymbol, k);
         if (editable(examined))
             return examined;
     }
@@ -325,9 +386,9 @@ TFormulField* TFormulFieldList::findNumberedUncached(int Number) const
 // Position numbers of the forms stay far below; a larger one is looked up by its text.
 constexpr int kNumberedSlots = 4096;
 
-void TFormulFieldList::noteNumbered(TFormulField* Field, int Index)
+void TFormulFieldList::noteNumbered(TFormulField* Field, const QString& Symbol, int Index) const
 {
-    const int n = plainNumber(Field->Symbol());
+    const int n = plainNumber(Symbol);
     if (n < 0 || n >= kNumberedSlots || m_numberedOff)
         return;
     if (m_items.size() >= 0xFFFF) {
@@ -346,12 +407,14 @@ void TFormulFieldList::noteNumbered(TFormulField* Field, int Index)
     m_numbered[slot] = std::uint16_t(Index + 1);
 }
 
-TFormulField* TFormulFieldList::FindNumbered(int Number) const
+TFormulField* TFormulFieldList::findNumbered(int Number) const
 {
-    if (numberedOff() || Number < 0 || Number >= kNumberedSlots)
+    settle();
+    const TFieldListPrototype* shared = m_shared.get();
+    if ((shared ? shared->NumberedOff : m_numberedOff) || Number < 0 || Number >= kNumberedSlots)
         return findNumberedUncached(Number);
     const std::size_t slot = std::size_t(Number);
-    const std::vector<std::uint16_t>& table = numbered();
+    const std::vector<std::uint16_t>& table = shared ? shared->Numbered : m_numbered;
     const std::uint16_t at = slot < table.size() ? table[slot] : 0;
     return at ? m_items[at - 1] : nullptr;
 }
@@ -444,6 +507,7 @@ void TFormulFieldList::Clear()
 {
     ++m_structureStamp;
     m_shared.reset();
+    m_deferred.clear();
     forgetNumbered();
     m_items.clear();
     m_members.clear();
@@ -457,6 +521,7 @@ void TFormulFieldList::FreeFields()
 {
     ++m_structureStamp;
     m_shared.reset();
+    m_deferred.clear();
     forgetNumbered();
     m_symbols.Clear();
     m_numbers.Clear();

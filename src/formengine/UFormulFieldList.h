@@ -58,6 +58,14 @@ public:
     // list, and forgotten at the first change of the structure after. Documents that stand
     // as the same prototype have fields alike in all the entry order and links are made of.
     const TFieldListPrototype* Stage() const { return m_stageStamp == m_structureStamp ? m_stage : nullptr; }
+    // While on, a field added to a list that looks up through a prototype's indexes stays
+    // out of them until a look-up could find it or the list changes otherwise: a document
+    // that makes a field or two more than its prototype then need not copy every index.
+    void SetDeferAdds(bool On) { m_deferAdds = On; }
+    // The list, whose fields stand at every index as the prototype's list's did, takes the
+    // prototype's indexes; only while every field added since it last took indexes is
+    // still out of them. False, and nothing changed, otherwise.
+    bool ShareDeferred(const std::shared_ptr<const TFieldListPrototype>& Prototype);
     void SetStage(const TFieldListPrototype* Prototype)
     {
         m_stage = Prototype;
@@ -75,7 +83,19 @@ public:
     // The field a calculation means by a position number: the one with that symbol
     // and no sub-symbol, else the first of the symbol. Kept per number, as the
     // calculation asks for the same positions over and over.
-    TFormulField* FindNumbered(int Number) const;
+    TFormulField* FindNumbered(int Number) const
+    {
+        // Asked over and over in every pass: a number in the table is read here at once.
+        if (m_deferred.isEmpty()) {
+            const TFieldListPrototype* shared = m_shared.get();
+            const std::vector<std::uint16_t>& table = shared ? shared->Numbered : m_numbered;
+            if (!(shared ? shared->NumberedOff : m_numberedOff) && std::size_t(Number) < table.size()) {
+                const std::uint16_t at = table[std::size_t(Number)];
+                return at ? m_items[at - 1] : nullptr;
+            }
+        }
+        return findNumbered(Number);
+    }
     TFormulField* FindByFullSymbol(const QString& Key) const;
     TFormulField* FindByNumberText(const QString& Text) const;
     // Adds every field of Symbol (and SubSymbol, when given; both exact) to Target.
@@ -106,35 +126,84 @@ private:
     int orderIndexOf(const TFormulField* Field) const;
     // Looks up through the prototype's indexes from now on.
     void sharePrototype(const std::shared_ptr<const TFieldListPrototype>& Prototype);
-    // Indexes of the list's own, made from the prototype's, before the list changes.
-    void ownIndexes();
-    const TStringList& symbols() const { return m_shared ? m_shared->Symbols : m_symbols; }
-    const TStringList& numbers() const { return m_shared ? m_shared->Numbers : m_numbers; }
-    const TStringList& order() const { return m_shared ? m_shared->Order : m_order; }
-    const TSubSymbolList& pairs() const { return m_shared ? m_shared->Pairs : m_pairs; }
-    const std::vector<std::uint16_t>& numbered() const { return m_shared ? m_shared->Numbered : m_numbered; }
-    bool numberedOff() const { return m_shared ? m_shared->NumberedOff : m_numberedOff; }
+    // Indexes of the list's own, made from the prototype's, with the deferred fields in
+    // them, before the list changes.
+    void ownIndexes() const;
+    // The deferred fields taken into the indexes, before they are read.
+    void settle() const
+    {
+        if (!m_deferred.isEmpty())
+            ownIndexes();
+    }
+    // Whether a deferred field has a symbol a look-up of Symbol would take.
+    bool deferredMayHold(const QString& Symbol) const;
+    const TStringList& symbols() const
+    {
+        settle();
+        return symbolsAsIs();
+    }
+    const TStringList& numbers() const
+    {
+        settle();
+        return m_shared ? m_shared->Numbers : m_numbers;
+    }
+    const TStringList& order() const
+    {
+        settle();
+        return m_shared ? m_shared->Order : m_order;
+    }
+    const TSubSymbolList& pairs() const
+    {
+        settle();
+        return pairsAsIs();
+    }
+    const std::vector<std::uint16_t>& numbered() const
+    {
+        settle();
+        return m_shared ? m_shared->Numbered : m_numbered;
+    }
+    bool numberedOff() const
+    {
+        settle();
+        return m_shared ? m_shared->NumberedOff : m_numberedOff;
+    }
+    // As they stand, without the deferred fields.
+    const TStringList& symbolsAsIs() const { return m_shared ? m_shared->Symbols : m_symbols; }
+    const TSubSymbolList& pairsAsIs() const { return m_shared ? m_shared->Pairs : m_pairs; }
+    // A field's keys in the four indexes, as they are when it joins the list.
+    struct TFieldKeys {
+        TFormulField* Field = nullptr;
+        QString Symbol, Number, Order, Pair;
+    };
+    static TFieldKeys keysOf(TFormulField* Field);
+    // Enters a field at list index Index into the list's own indexes.
+    void indexField(const TFieldKeys& Keys, int Index) const;
     // The field of entry I of one of the indexes above.
     TFormulField* entry(const TStringList& Index, int I) const;
     int indexOfEntry(const TStringList& Index, const QString& Key, const TFormulField* Field) const;
     // Made again when a list that took a prototype's indexes is first asked.
     const QSet<const TFormulField*>& members() const;
+    TFormulField* findNumbered(int Number) const;
     TFormulField* findNumberedUncached(int Number) const;
-    void noteNumbered(TFormulField* Field, int Index);
+    void noteNumbered(TFormulField* Field, const QString& Symbol, int Index) const;
     void forgetNumbered();
 
     QList<TFormulField*> m_items;
     mutable QSet<const TFormulField*> m_members;   // complete when as large as m_items
-    std::shared_ptr<const TFieldListPrototype> m_shared;
-    TStringList m_symbols;
-    TStringList m_numbers;
-    TStringList m_order;
-    TSubSymbolList m_pairs;
+    // The indexes are settled when first read after fields were deferred.
+    mutable std::shared_ptr<const TFieldListPrototype> m_shared;
+    mutable TStringList m_symbols;
+    mutable TStringList m_numbers;
+    mutable TStringList m_order;
+    mutable TSubSymbolList m_pairs;
+    // Fields at the end of m_items not yet in the indexes (only while m_shared is set).
+    mutable QList<TFieldKeys> m_deferred;
+    bool m_deferAdds = false;
     std::uint32_t m_structureStamp = 0;
     const TFieldListPrototype* m_stage = nullptr;
     std::uint32_t m_stageStamp = 0;
     // By number: one more than the list index of the field the number finds, 0 for
     // none. Kept up to date as fields arrive; off once the list is too long for it.
-    std::vector<std::uint16_t> m_numbered;
-    bool m_numberedOff = false;
+    mutable std::vector<std::uint16_t> m_numbered;
+    mutable bool m_numberedOff = false;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "formengine/UFormulData.h"
@@ -222,4 +223,118 @@ TEST_F(TabsQueue, WithoutAQueueTheListOrderIsWalked)
     EXPECT_EQ(next(u"50"_s, {}, true), nullptr) << "no wrap without a queue";
     EXPECT_EQ(prior(u"30"_s, u"1"_s, true), f10);
     EXPECT_EQ(next(u"77"_s, {}, true), nullptr);
+}
+
+namespace {
+
+struct TFieldSpec {
+    QString Symbol, SubSymbol, NumberText;
+    int Position = 0;
+    bool ReadOnly = false;
+};
+
+QList<TFormulField*> makeFields(TFormulData& Doc, std::initializer_list<TFieldSpec> Specs)
+{
+    QList<TFormulField*> made;
+    for (const TFieldSpec& s : Specs) {
+        auto* f = new TFormulField;
+        f->SetFormulData(&Doc);
+        f->SetSymbol(s.Symbol);
+        f->SetSubSymbol(s.SubSymbol);
+        f->SetPositionNumber(s.Position);
+        f->SetSwitchNumber(s.SubSymbol.toInt());
+        if (!s.NumberText.isEmpty())
+            f->SetNumberText(s.NumberText);
+        f->SetReadOnly(s.ReadOnly);
+        made.append(f);
+    }
+    return made;
+}
+
+int indexIn(const TFormulFieldList& List, const TFormulField* Field)
+{
+    const auto at = std::find(List.begin(), List.end(), Field);
+    return Field && at != List.end() ? int(at - List.begin()) : -1;
+}
+
+}   // namespace
+
+// A list that looks up through a prototype's indexes and takes further fields without
+// entering them at once answers every look-up as a list that took them one by one: with
+// the fields left out of the indexes, and with the indexes of a prototype made of a list
+// that took the same fields.
+TEST(FormulFieldList, FieldsAddedToASharedListAnswerAsFieldsAddedOneByOne)
+{
+    const auto base = [](TFormulData& D) {
+        return makeFields(D, {{u"7"_s, {}, {}, 7, false},
+                              {u"30"_s, {}, {}, 30, false},
+                              {u"30"_s, u"1"_s, {}, 30, false},
+                              {u"x"_s, {}, {}, 0, false}});
+    };
+    const auto more = [](TFormulData& D) {
+        return makeFields(D, {{u"30"_s, u"2"_s, u"30b"_s, 30, false},
+                              {u"7"_s, {}, {}, 8, true},
+                              {u"12"_s, {}, {}, 12, false},
+                              {u"X"_s, {}, {}, 0, false},
+                              {u"x"_s, u"3"_s, {}, 0, false}});
+    };
+    // Plain: every field entered as it comes.
+    TFormulData plain;
+    for (TFormulField* f : base(plain) + more(plain))
+        plain.Fields().Add(f);
+    TFormulData first;
+    for (TFormulField* f : base(first))
+        first.Fields().Add(f);
+    const std::shared_ptr<const TFieldListPrototype> prototype = first.Fields().MakePrototype();
+    for (TFormulField* f : more(first))
+        first.Fields().Add(f);
+    const std::shared_ptr<const TFieldListPrototype> extended = first.Fields().MakePrototype();
+
+    const QString symbols[] = {u"7"_s, u"30"_s, u"x"_s, u"X"_s, u"12"_s, u"13"_s};
+    const int numbers[] = {7, 12, 30, 13};
+    const auto same = [&](const TFormulFieldList& List, const char* Way) {
+        const auto at = [&](TFormulField* F) { return indexIn(List, F); };
+        const auto plainAt = [&](TFormulField* F) { return indexIn(plain.Fields(), F); };
+        const TFormulFieldList& p = plain.Fields();
+        for (const QString& s : symbols) {
+            const std::string what = std::string(Way) + ", " + s.toStdString();
+            EXPECT_EQ(at(List.FindField(s)), plainAt(p.FindField(s))) << what;
+            EXPECT_EQ(at(List.FindField(s, QString(), true)), plainAt(p.FindField(s, QString(), true))) << what;
+            EXPECT_EQ(at(List.FindField(s, QString(), false, true)), plainAt(p.FindField(s, QString(), false, true)))
+                << what;
+            EXPECT_EQ(at(List.FindField(s, QString(), false, false, true)),
+                      plainAt(p.FindField(s, QString(), false, false, true)))
+                << what;
+            for (const QString& sub : {u"1"_s, u"2"_s, u"3"_s})
+                EXPECT_EQ(at(List.FindField(s, sub)), plainAt(p.FindField(s, sub))) << what << "/" << sub.toStdString();
+            EXPECT_EQ(at(List.FindByFullSymbol(s + u"/3"_s)), plainAt(p.FindByFullSymbol(s + u"/3"_s))) << what;
+        }
+        for (const int n : numbers)
+            EXPECT_EQ(at(List.FindNumbered(n)), plainAt(p.FindNumbered(n))) << Way << ", number " << n;
+        EXPECT_EQ(at(List.FindByNumberText(u"30B"_s)), plainAt(p.FindByNumberText(u"30B"_s))) << Way;
+        QList<int> walk, plainWalk;
+        for (TFormulField* f = List.NextField(nullptr); f; f = List.NextField(f))
+            walk << at(f);
+        for (TFormulField* f = p.NextField(nullptr); f; f = p.NextField(f))
+            plainWalk << plainAt(f);
+        EXPECT_EQ(walk, plainWalk) << Way;
+        EXPECT_EQ(List.Count(), p.Count()) << Way;
+    };
+
+    for (const bool shareAfter : {false, true}) {
+        TFormulData doc;
+        ASSERT_TRUE(doc.Fields().AdoptPrototype(prototype, base(doc)));
+        doc.Fields().SetDeferAdds(true);
+        const QList<TFormulField*> added = more(doc);
+        for (TFormulField* f : added)
+            EXPECT_GE(doc.Fields().Add(f), 0);
+        EXPECT_EQ(doc.Fields().Add(added[1]), -1) << "a field already in the list";
+        doc.Fields().SetDeferAdds(false);
+        if (shareAfter) {
+            ASSERT_TRUE(doc.Fields().ShareDeferred(extended));
+        }
+        same(doc.Fields(), shareAfter ? "the prototype's indexes" : "entered when asked");
+        // Asked once, the list holds them all in its indexes: another prototype is not taken.
+        EXPECT_FALSE(doc.Fields().ShareDeferred(extended));
+    }
 }
