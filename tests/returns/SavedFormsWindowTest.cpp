@@ -230,18 +230,46 @@ TEST_F(SavedFormsWindow, ASetLetGoForAnActionNotCarriedOutIsStillAskedAbout)
     ASSERT_TRUE(QTest::qWaitFor([&] { return advances->GetAmount() == Currency::fromDouble(6000); }));
     ASSERT_TRUE(IsSetChanged(frame()));
 
+    // A recent file that is gone is said so before any question and leaves the list; one that is
+    // there (kept outside the folder the chooser lists) is asked about first, and the print window
+    // that will not close keeps it from being read.
     const QString gone = folder + u"Nie ma.ZEFO2007NG"_s;
+    const QString there = root.filePath(u"Jest.ZEFO2007NG"_s);
+    {
+        QFile f(there);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[BEGINDATA]\n");
+    }
+    ApliParams()->AddHistory(there);
     ApliParams()->AddHistory(gone);
     frame().RefreshRecentFiles();
     TMenuHistory* history = frame().MenuHistory();
-    QAction* recent = history->Items().value(0);
-    ASSERT_NE(recent, nullptr);
+    const auto recentFor = [&](const QString& Name) -> QAction* {
+        frame().RefreshRecentFiles();
+        for (QAction* item : history->Items())
+            if (item->isVisible() && item->text().contains(Name))
+                return item;
+        return nullptr;
+    };
+    ASSERT_NE(recentFor(u"Nie ma"_s), nullptr);
+    ASSERT_NE(recentFor(u"Jest"_s), nullptr);
     QAction* all = history->findChild<QAction*>(history->objectName() + u'W');
     ASSERT_NE(all, nullptr);
     bool printCloses = true;
     const ScopedHook printHook(PrintWindowHook().CanClose, [&](QWidget*) { return printCloses; });
 
     const QString question = u"Czy zapisać zmienione dane w formularzach ?"_s;
+    {
+        SCOPED_TRACE("a recent file that is gone");
+        const size_t asked = answers->asked().size();
+        recentFor(u"Nie ma"_s)->trigger();
+        ASSERT_GT(answers->asked().size(), asked);
+        EXPECT_NE(answers->asked()[asked].question.text, question);
+        EXPECT_TRUE(answers->asked()[asked].question.text.contains(u"Nie ma.ZEFO2007NG"_s));
+        EXPECT_FALSE(ApliParams()->History().ToStringList().contains(gone));
+        EXPECT_EQ(advances->GetAmount(), Currency::fromDouble(6000));
+        EXPECT_TRUE(IsSetChanged(frame()));
+    }
     const struct {
         const char* Name;
         std::function<void()> Act;
@@ -251,7 +279,6 @@ TEST_F(SavedFormsWindow, ASetLetGoForAnActionNotCarriedOutIsStillAskedAbout)
              whenModal<TForm_WyborFormularza>([](TForm_WyborFormularza* d) { d->BitBtn4->click(); });
              ASSERT_TRUE(ClickFileMenuItem(frame(), u"menu_Open"_s));
          }},
-        {"a recent file that is gone", [&] { recent->trigger(); }},
         {"the list of all recent files, cancelled",
          [&] {
              whenModal<TForm_UniversalListBox>([](TForm_UniversalListBox* d) { d->b_Cancel->click(); });
@@ -260,7 +287,7 @@ TEST_F(SavedFormsWindow, ASetLetGoForAnActionNotCarriedOutIsStillAskedAbout)
         {"the print window's own cancel",
          [&] {
              printCloses = false;
-             recent->trigger();
+             recentFor(u"Jest"_s)->trigger();
              printCloses = true;
          }},
     };
