@@ -224,6 +224,10 @@ Tform_OdAutora* CreateAuthorWindowAtStartup()
     return authorWindow();
 }
 
+bool AuthorWindowDecided() { return decisionTaken(); }
+
+void SetAuthorWindowDecided(bool Decided) { decisionTaken() = Decided; }
+
 Tform_OdAutora* ShowAuthorWindow()
 {
     if (!authorWindow()) {

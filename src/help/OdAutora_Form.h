@@ -52,6 +52,9 @@ void MendPartnerPage(QByteArray& Page);
 void RegisterAuthorWindowDefaults();
 // Made at start-up; it decides once per run whether it shows itself.
 Tform_OdAutora* CreateAuthorWindowAtStartup();
+// Whether this run has decided that already; a test that starts the run anew puts it back.
+bool AuthorWindowDecided();
+void SetAuthorWindowDecided(bool Decided);
 // The "Od autora" command: made when there is none, and shown.
 Tform_OdAutora* ShowAuthorWindow();
 Tform_OdAutora* AuthorWindow();

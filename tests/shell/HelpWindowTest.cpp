@@ -402,13 +402,19 @@ TEST_F(HelpTest, AuthorWindowKeepsTheUsersChoiceAtStartUp)
         for (int i = 0; i < held; ++i)
             PutMemFile(payees, kept);
     });
+    // A run decides once whether the window shows itself at start-up: this one starts anew.
+    const auto decided = qScopeGuard([before = AuthorWindowDecided()] { SetAuthorWindowDecided(before); });
+    SetAuthorWindowDecided(false);
     ApliParams()->SetParamDefault(u"OdAutora_Check"_s, false);
     ApliParams()->SetParam(u"OdAutora_Check"_s, true);
     Tform_OdAutora* w = CreateAuthorWindowAtStartup();
     QPointer<Tform_OdAutora> guard(w);
+    // Taken down whatever the test finds, so no later test is shown this one's window.
+    const auto takeDown = qScopeGuard([&guard] { delete guard.data(); });
     EXPECT_TRUE(w->c_NoStart->isChecked());
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }));   // closed by its own message
     w = ShowAuthorWindow();
+    guard = w;
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->c_NoStart->isChecked());
     EXPECT_TRUE(w->Label3->isHidden());   // no list of donation payees
@@ -416,7 +422,6 @@ TEST_F(HelpTest, AuthorWindowKeepsTheUsersChoiceAtStartUp)
     EXPECT_TRUE(w->Frame_HTML1->Viewer1->toPlainText().startsWith(u"Od autora"_s));
     QTest::mouseClick(w->c_NoStart, Qt::LeftButton);
     EXPECT_FALSE(ApliParams()->GetParam(u"OdAutora_Check"_s).toBool());
-    delete w;
 }
 
 TEST_F(HelpTest, PartnerPageReplacesTheAuthorsPage)
