@@ -284,9 +284,14 @@ TEST_F(KeysTypedAhead, AfterTheAdderTheKeyboardIsBackInTheField)
         EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
         ASSERT_EQ(edited(), u"35"_s);
         QWidget* control = manager()->Editor()->Control();
-        QWidget* focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus && (focus == control || control->isAncestorOf(focus)))
-            << (focus ? focus->metaObject()->className() : "no widget has the keyboard");
+        // The window system gives the keyboard back in its own time.
+        const auto inField = [control] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == control || control->isAncestorOf(focus));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inField))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "no widget has the keyboard");
     }
 }
 
