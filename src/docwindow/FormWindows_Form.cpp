@@ -25,6 +25,7 @@
 #include "foundation/controls/UPlacement.h"
 #include "foundation/UVersionInfo.h"
 #include "docwindow/FormulWindow_Frame.h"
+#include "formview/UFormulScrollBox.h"
 #include "docwindow/UDataFile.h"
 #include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
@@ -225,8 +226,16 @@ void TForm_FormWindow::firstShow()
 void TForm_FormWindow::changeEvent(QEvent* Event)
 {
     TQORForm::changeEvent(Event);
-    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && m_Frame)
-        m_Frame->FocusView();
+    if (Event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_Frame)
+        return;
+    // Coming back to the window, the keyboard goes where it was: into the page or its
+    // editor, or into a box of the tool bars that had it (the field box after a message).
+    QWidget* focus = focusWidget();
+    const QWidget* view = m_Frame->ActiveView();
+    if (focus && focus != this && focus->isVisible() && focus->isEnabled() && view && focus != view
+        && !view->isAncestorOf(focus))
+        return;
+    m_Frame->FocusView();
 }
 
 void TForm_FormWindow::closeEvent(QCloseEvent* Event)

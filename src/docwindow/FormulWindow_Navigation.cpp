@@ -267,9 +267,10 @@ void TFrame_FormulWindow::EnterInFieldBox()
     // The number stays in the box, selected, for the right one to be typed over it; what is
     // typed next goes nowhere else unsaid.
     m_ActiveManager->StopEdit();
+    Questions::message(u"W formularzu nie ma pozycji %1."_s.arg(typed), u"UWAGA !"_s, Questions::Kind::Warning);
+    // Once the message has gone: while it stood, the window gave its keyboard to the page.
     m_Fields->setFocus(Qt::OtherFocusReason);
     m_Fields->lineEdit()->selectAll();
-    Questions::message(u"W formularzu nie ma pozycji %1."_s.arg(typed), u"UWAGA !"_s, Questions::Kind::Warning);
 }
 
 void TFrame_FormulWindow::l_FieldsClick()

@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <optional>
+
 #include "../QueuedEvents.h"
 #include "../returns/ReturnsSandbox.h"
 #include "docwindow/MessageBoxAnswerer.h"
@@ -157,9 +159,11 @@ TEST_F(KeysTypedAhead, EnterOnANumberNoPositionHasSaysSo)
     const struct {
         const char* name;
         QString steps;
+        bool box;   // said in a message box, closed by Enter
     } rows[] = {
-        {"the list open", u"O|635"_s},
-        {"the list closed", u"O|635e|"_s},
+        {"the list open", u"O|635"_s, false},
+        {"the list closed", u"O|635e|"_s, false},
+        {"said in its box", u"O|635"_s, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -175,11 +179,24 @@ TEST_F(KeysTypedAhead, EnterOnANumberNoPositionHasSaysSo)
             else
                 PressKey(c.unicode());
         }
+        std::optional<Questions::ScopedAnswerer> boxes;
+        QString said;
+        if (r.box) {
+            boxes.emplace(std::make_shared<TMessageBoxAnswerer>());
+            OnModal<QMessageBox>([&](QMessageBox* Box) {
+                said = Box->text();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Box; }));
+                PressKey(Qt::Key_Return);
+            });
+        }
         PressKey(Qt::Key_Return);
         ASSERT_TRUE(RunQueuedEvents());
-        ASSERT_EQ(answers->asked().size(), askedBefore + 1) << "nothing was said";
-        EXPECT_TRUE(answers->asked().back().question.text.contains(u"635"_s))
-            << answers->asked().back().question.text.toStdString();
+        if (!r.box) {
+            ASSERT_EQ(answers->asked().size(), askedBefore + 1) << "nothing was said";
+            said = answers->asked().back().question.text;
+        }
+        EXPECT_TRUE(said.contains(u"635"_s)) << said.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }));
         EXPECT_TRUE(QApplication::focusWidget() == box() || box()->isAncestorOf(QApplication::focusWidget()));
         EXPECT_EQ(box()->lineEdit()->selectedText(), u"635"_s);
         TypeKeys(u"35"_s);
@@ -267,9 +284,14 @@ TEST_F(KeysTypedAhead, AfterTheAdderTheKeyboardIsBackInTheField)
         EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
         ASSERT_EQ(edited(), u"35"_s);
         QWidget* control = manager()->Editor()->Control();
-        QWidget* focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus && (focus == control || control->isAncestorOf(focus)))
-            << (focus ? focus->metaObject()->className() : "no widget has the keyboard");
+        // The window system gives the keyboard back in its own time.
+        const auto inField = [control] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == control || control->isAncestorOf(focus));
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inField))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "no widget has the keyboard");
     }
 }
 
