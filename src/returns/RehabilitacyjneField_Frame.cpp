@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -52,6 +53,13 @@ QLabel* makeLabel(QWidget* Parent, const QString& Text, const QRect& R, bool Wor
     L->setWordWrap(WordWrap);
     L->setAlignment(Qt::AlignLeft | (WordWrap ? Qt::AlignTop : Qt::AlignVCenter));
     return L;
+}
+
+// A wrapped caption made as high as its words need in its font; its height.
+int wrapToText(QLabel* L)
+{
+    L->resize(L->width(), std::max(L->height(), L->heightForWidth(L->width())));
+    return L->height();
 }
 
 QLabel* makeHeading(QWidget* Parent, const QString& Text, const QRect& R)
@@ -195,11 +203,15 @@ TFrame_RehabilitacyjneField_2007::TFrame_RehabilitacyjneField_2007(QWidget* AOwn
     b_Help[0] = makeHelpButton(ts_Leki, u"b_Help1"_s, QRect(366, 328, 22, 21));
     b_Dalej1 = makeNextButton(ts_Leki, u"b_Dalej1"_s, QRect(420, 326, 84, 24));
 
-    // "Inne": the limited items first, then the unlimited one.
-    makeHeading(ts_Inne, u" Odliczenia limitowane:"_s, QRect(4, 4, 480, 18));
-    b_Help[1] = makeHelpButton(ts_Inne, u"b_Help2"_s, QRect(488, 3, 22, 20));
-    makeLabel(ts_Inne, u"Kwota wydana:"_s, QRect(300, 24, 95, 18));
-    makeLabel(ts_Inne, u"Do odliczenia:"_s, QRect(400, 24, 95, 18));
+    // "Inne": the limited items first, then the unlimited one. Each caption takes the lines its
+    // words need in the font at hand, and the rows follow one another below it.
+    int Y = 4;
+    makeHeading(ts_Inne, u" Odliczenia limitowane:"_s, QRect(4, Y, 480, 18));
+    b_Help[1] = makeHelpButton(ts_Inne, u"b_Help2"_s, QRect(488, Y - 1, 22, 20));
+    Y += 20;
+    makeLabel(ts_Inne, u"Kwota wydana:"_s, QRect(300, Y, 95, 18));
+    makeLabel(ts_Inne, u"Do odliczenia:"_s, QRect(400, Y, 95, 18));
+    Y += 20;
     const QString ItemTexts[3] = {u"Utrzymanie psa przewodnika"_s,
                                   u"Używanie samochodu osobowego na potrzeby koniecznego przewozu na zabiegi "
                                   u"leczniczo-rehabilitacyjne"_s,
@@ -207,28 +219,34 @@ TFrame_RehabilitacyjneField_2007::TFrame_RehabilitacyjneField_2007(QWidget* AOwn
                                   u"ruchu"_s};
     for (int K = 0; K < 3; ++K) {
         const int Entry = 13 + K;
-        const int Y = 44 + K * 44;
-        makeLabel(ts_Inne, ItemTexts[K], QRect(10, Y, 284, 40), true);
+        const int H = wrapToText(makeLabel(ts_Inne, ItemTexts[K], QRect(10, Y, 284, 40), true));
         FInputs[Entry] = makeEdit(ts_Inne, u"e_kw%1"_s.arg(Entry + 1), QRect(300, Y, 95, 21), false);
         FOutputs[Entry] = makeEdit(ts_Inne, u"e_%1"_s.arg(Entry + 1), QRect(400, Y, 95, 21), true);
+        Y += std::max(44, H + 6);
     }
-    makeHeading(ts_Inne, u" Odliczenia nielimitowane:"_s, QRect(4, 180, 480, 18));
-    b_Help[2] = makeHelpButton(ts_Inne, u"b_Help3"_s, QRect(488, 179, 22, 20));
-    makeLabel(ts_Inne,
-              u"Adaptacja i wyposażenie mieszkania, przystosowanie pojazdu, zakup i naprawa sprzętu "
-              u"rehabilitacyjnego, turnusy rehabilitacyjne, pobyt w zakładach leczniczych i "
-              u"rehabilitacyjnych, opieka pielęgniarska, usługi opiekuńcze, tłumacz języka migowego, "
-              u"kolonie i obozy, odpłatny przejazd środkami transportu publicznego"_s,
-              QRect(10, 200, 284, 96), true);
-    makeLabel(ts_Inne, u"Kwota wydana do odliczenia:"_s, QRect(300, 200, 195, 18));
-    FInputs[UnlimitedEntry] = makeEdit(ts_Inne, u"e_kw13"_s, QRect(300, 220, 95, 21), false);
+    Y += 4;
+    makeHeading(ts_Inne, u" Odliczenia nielimitowane:"_s, QRect(4, Y, 480, 18));
+    b_Help[2] = makeHelpButton(ts_Inne, u"b_Help3"_s, QRect(488, Y - 1, 22, 20));
+    Y += 20;
+    const int Unlimited = wrapToText(
+        makeLabel(ts_Inne,
+                  u"Adaptacja i wyposażenie mieszkania, przystosowanie pojazdu, zakup i naprawa sprzętu "
+                  u"rehabilitacyjnego, turnusy rehabilitacyjne, pobyt w zakładach leczniczych i "
+                  u"rehabilitacyjnych, opieka pielęgniarska, usługi opiekuńcze, tłumacz języka migowego, "
+                  u"kolonie i obozy, odpłatny przejazd środkami transportu publicznego"_s,
+                  QRect(10, Y, 284, 96), true));
+    makeLabel(ts_Inne, u"Kwota wydana do odliczenia:"_s, QRect(300, Y, 195, 18));
+    FInputs[UnlimitedEntry] = makeEdit(ts_Inne, u"e_kw13"_s, QRect(300, Y + 20, 95, 21), false);
+    Y += std::max(Unlimited, 41) + 4;
     makeHeading(ts_Inne, u" Odliczenia osób, na których utrzymaniu są osoby niepełnosprawne"_s,
-                QRect(4, 298, 480, 18));
-    b_Help[3] = makeHelpButton(ts_Inne, u"b_Help4"_s, QRect(488, 297, 22, 20));
-    makeLabel(ts_Inne, u"Z odliczeń może skorzystać także podatnik, na którego utrzymaniu jest osoba "
-                       u"niepełnosprawna."_s,
-              QRect(10, 318, 400, 30), true);
-    b_Dalej2 = makeNextButton(ts_Inne, u"b_Dalej2"_s, QRect(420, 320, 84, 24));
+                QRect(4, Y, 480, 18));
+    b_Help[3] = makeHelpButton(ts_Inne, u"b_Help4"_s, QRect(488, Y - 1, 22, 20));
+    Y += 20;
+    wrapToText(makeLabel(ts_Inne,
+                         u"Z odliczeń może skorzystać także podatnik, na którego utrzymaniu jest osoba "
+                         u"niepełnosprawna."_s,
+                         QRect(10, Y, 400, 30), true));
+    b_Dalej2 = makeNextButton(ts_Inne, u"b_Dalej2"_s, QRect(420, Y + 2, 84, 24));
 
     p_Razem = new QLabel(u" Razem odliczenia:"_s, this);
     p_Razem->setObjectName(u"p_Razem"_s);
@@ -236,6 +254,20 @@ TFrame_RehabilitacyjneField_2007::TFrame_RehabilitacyjneField_2007(QWidget* AOwn
     p_Razem->setFrameStyle(QFrame::Panel | QFrame::Raised);
     p_Razem->setFont(CaptionFont);
     e_Razem = makeEdit(this, u"e_Razem"_s, QRect(214, 425, 120, 22), true);
+
+    // The pages hold what they show: the page control grows to the taller page's content, and
+    // the total below it follows.
+    int Content = 0;
+    for (QWidget* Page : {ts_Leki, ts_Inne})
+        for (QWidget* C : Page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            Content = std::max(Content, C->geometry().bottom() + 1);
+    const int Chrome = PageControl1->tabBar()->sizeHint().height()
+        + 2 * PageControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, PageControl1);
+    const int Grow = std::max(0, Content + 12 + Chrome - PageControl1->height());
+    PageControl1->resize(PageControl1->width(), PageControl1->height() + Grow);
+    for (QWidget* W : std::initializer_list<QWidget*>{p_Razem, e_Razem})
+        W->move(W->x(), W->y() + Grow);
+    resize(width(), height() + Grow);
 
     // Entry order: the months, then the limited items, the unlimited one last.
     const int Order[EntryCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 12};

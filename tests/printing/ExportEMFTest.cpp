@@ -584,6 +584,10 @@ TEST_F(ExportEMFDialogTest, EachExportProposesItsSetsFileAndAsksBeforeReplacingO
             }
             shown = ExportEMFDialog().FilenameEdit->text();
             Then(ExportEMFDialog());
+            if (ExportEMFDialog().isVisible()) {
+                ADD_FAILURE() << "the export dialog stayed open";
+                ExportEMFDialog().reject();
+            }
         });
         return ExportToEMF(doc, nullptr, {doc}, Proposed);
     };
@@ -625,7 +629,8 @@ TEST_F(ExportEMFDialogTest, EachExportProposesItsSetsFileAndAsksBeforeReplacingO
         d.rg_ToItems->button(0)->setChecked(true);
         d.Button1->click();
         stayedOpen = d.isVisible() && !QFile::exists(pageFiles[0]);
-        d.Button1->click();
+        if (d.isVisible())
+            d.Button1->click();
     }));
     EXPECT_TRUE(stayedOpen);
     for (const QString& f : pageFiles)

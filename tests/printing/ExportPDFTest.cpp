@@ -341,6 +341,10 @@ TEST_F(ExportPDFDialogTest, EachExportProposesItsSetsFileAndAsksBeforeReplacingO
         WhenShown([&, Then](TForm_ExportPDF0& d) {
             shown = d.FilenameEdit->text();
             Then(d);
+            if (d.isVisible()) {
+                ADD_FAILURE() << "the export dialog stayed open";
+                d.reject();
+            }
         });
         return ExportToPDF(doc, nullptr, {doc}, Proposed);
     };
@@ -370,7 +374,8 @@ TEST_F(ExportPDFDialogTest, EachExportProposesItsSetsFileAndAsksBeforeReplacingO
         QFile kept(kowalski);
         if (kept.open(QIODevice::ReadOnly))
             keptAfterNo = kept.readAll();
-        d.Button1->click();
+        if (d.isVisible())
+            d.Button1->click();
     }));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(keptAfterNo, "Kowalski");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -78,6 +79,8 @@ struct PanelsByKeyboard : TDocumentWindowSandbox {
     QString focused()
     {
         QWidget* w = QApplication::focusWidget();
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && w->objectName().isEmpty())
+            return b->text();
         return w ? w->objectName() : u"none"_s;
     }
     // Text typed key by key where the keyboard is, then Enter.
@@ -151,6 +154,67 @@ TEST_F(PanelsByKeyboard, EnterGoesDownTheMonthsOfTheRehabilitationPanel)
     // 130,50 and ten months of 50,00 above the limit; 100,00, 2 280,00 and 10,00 capped; 7,00.
     EXPECT_EQ(value(u"17"_s), u"3 027,50"_s);
     EXPECT_TRUE(answers->asked().empty()) << answers->asked().front().question.text.toStdString();
+}
+
+// Every panel of rows: from its first amount, one Enter after another goes down its rows as
+// Tab does (the buttons passed by), and stays in the last row; the amount typed first is stored.
+TEST_F(PanelsByKeyboard, EnterGoesDownTheRowsOfEveryPanel)
+{
+    const QStringList nip1 = document(u"NIP1_4"_s, u"NIP1"_s, {});
+    const QStringList costs{u"e_KosztySP"_s, u"Wielu stosunków pracy"_s, u"Dojazdów do pracy z innej miejscowości"_s,
+                            u"Był wypłacany dodatek za rozłąkę"_s, u"e_KosztyBezLim"_s};
+    // The kinds of words are rows only of a payment in cash ("Wpłata" unticked here).
+    const QStringList slip{u"e_Kwota"_s, u"Przelew"_s, u"Wpłata"_s};
+    QStringList months;
+    for (int entry : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 13})
+        months << u"e_kw%1"_s.arg(entry);
+    const struct {
+        QStringList set;
+        QString form;
+        QString position;
+        QString symbol;   // the position the first amount is stored in, and as what
+        QString stored;
+        QStringList rows; // the rows Enter reaches, the first amount first
+    } panels[] = {
+        {pit37Set(), u"PIT37_12"_s, u"36"_s, u"36"_s, u"100,00"_s,
+         costs},
+        {pit37Set(), u"PIT37_12"_s, u"63"_s, u"63"_s, u"100,00"_s,
+         costs},
+        {pit36Set(), u"PIT36_12"_s, u"42"_s, u"42"_s, u"100,00"_s,
+         costs},
+        {pit36Set(), u"PIT36_12"_s, u"85"_s, u"85"_s, u"100,00"_s,
+         costs},
+        {pit36Set(), u"PITZG_2"_s, u"9"_s, u"9"_s, u"100,00"_s, QStringList{u"e_PrzychodSP"_s} + costs.mid(0)},
+        {pit37Set(), u"USP5_2"_s, u"5"_s, u"5"_s, u"100,00"_s,
+         slip},
+        {pit37Set(), u"BPW5_1"_s, u"7"_s, u"7"_s, u"100"_s,
+         slip},
+        // The computed row takes no focus: the typed one is the only row.
+        {pit37Set(), u"PIT37_12"_s, u"89"_s, u"299"_s, u"100,00"_s, {u"S_299"_s}},
+        {pit37Set(), u"PITO_15"_s, u"17"_s, u"840"_s, u"100,00"_s, months},
+        {pit37Set(), u"PITO_15"_s, u"18"_s, u"860"_s, u"100,00"_s, months},
+        {nip1, u"NIP1_4"_s, u"130"_s, {}, {}, {u"c_s"_s, u"c_or"_s}},
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE((p.form + u' ' + p.position).toStdString());
+        load(p.set);
+        openPanel(p.form, p.position);
+        QStringList reached{focused()};
+        if (qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            TypeKeys(u"100"_s);
+        // Enter until the focus stays where it is.
+        for (int i = 0; i < 30 && panel(); ++i) {
+            PressKey(Qt::Key_Return);
+            if (focused() == reached.back())
+                break;
+            reached << focused();
+        }
+        EXPECT_EQ(reached.join(u" | "_s).toStdString(), p.rows.join(u" | "_s).toStdString());
+        ASSERT_NE(panel(), nullptr);
+        if (!p.symbol.isEmpty())
+            EXPECT_EQ(value(p.symbol).toStdString(), p.stored.toStdString());
+        EXPECT_TRUE(answers->asked().empty()) << answers->asked().front().question.text.toStdString();
+    }
 }
 
 // The costs panel: the amount, then its switches, one Enter after another.

@@ -252,3 +252,34 @@ TEST_F(RehabFrame, TheHelpButtonsOpenTheFormsHelpAtTheRehabilitationAnchor)
     EXPECT_EQ(answers->asked().size(), 3u);
     EXPECT_EQ(opened.size(), 4);
 }
+
+// Every text of both pages shows whole in the fonts at hand, at the page's own scale and at a
+// small screen's: a caption takes the lines its words need, no caption runs into another, and
+// nothing stands past the bottom of its page.
+TEST_F(RehabFrame, EveryTextOfBothPagesShowsWhole)
+{
+    setYear(2007);
+    open(17);
+    for (const double scale : {frame->GetScaleX(), frame->GetScaleX() * 0.7}) {
+        frame->SetScaleX(scale);
+        for (QWidget* page : {frame->ts_Leki, frame->ts_Inne}) {
+            SCOPED_TRACE(page->objectName().toStdString() + " at " + std::to_string(scale));
+            frame->PageControl1->setCurrentWidget(page);
+            ASSERT_TRUE(QTest::qWaitFor([page] { return page->isVisible(); }));
+            const QList<QLabel*> labels = page->findChildren<QLabel*>();
+            for (QLabel* l : labels) {
+                const int needed = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+                EXPECT_LE(needed, l->height()) << l->text().toStdString();
+                if (!l->wordWrap() && !l->text().contains(u'\n'))
+                    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                        << l->text().toStdString();
+                for (QLabel* other : labels)
+                    EXPECT_TRUE(l == other || !l->geometry().intersects(other->geometry()))
+                        << l->text().toStdString() << " | " << other->text().toStdString();
+            }
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_LE(w->geometry().bottom(), page->rect().bottom())
+                    << w->metaObject()->className() << ' ' << w->objectName().toStdString();
+        }
+    }
+}
