@@ -78,6 +78,18 @@ QStringList severalReturns()
     return input;
 }
 
+// The values the returns of Input are written with, read into one window and computed.
+batchrun::TValues computed(const QStringList& Input)
+{
+    const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+    TStringList text;
+    text.AddStrings(Input);
+    EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true, nullptr));
+    TStringList out;
+    EXPECT_TRUE(window->SaveAll(&out, true, true, false, false));
+    return batchrun::transferValues(out.ToStringList());
+}
+
 using BatchSetBySet = BatchInProcess;
 
 // The set-by-set batch run writes, byte for byte, what reading and writing the whole
@@ -176,21 +188,57 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
                 {u"19=1200.00"_s});
     const QStringList nowak = employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
         + block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s});
-    const auto computed = [](const QStringList& Input) {
-        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
-        TStringList text;
-        text.AddStrings(Input);
-        EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true, nullptr));
-        TStringList out;
-        EXPECT_TRUE(window->SaveAll(&out, true, true, false, false));
-        return batchrun::transferValues(out.ToStringList());
-    };
     const batchrun::TValues together = computed(kowalski + nowak);
     const batchrun::TValues alone = computed(nowak);
     ASSERT_TRUE(alone.contains(u"nowak"_s));
     EXPECT_EQ(together[u"nowak"_s], alone[u"nowak"_s]);
     EXPECT_EQ(together[u"nowak-d"_s], alone[u"nowak-d"_s]);
     EXPECT_EQ(together[u"kowalski"_s], computed(kowalski)[u"kowalski"_s]);
+}
+
+// An amount past what money holds stops its own return, not the file: that return is
+// written as given and named with its block, ID and position; every other return is computed
+// and written as it is without it, and the run ends with status 1. Read whole or set by set.
+TEST_F(BatchSetBySet, AnAmountPastWhatMoneyHoldsStopsItsReturnAlone)
+{
+    const QStringList huge = block(u"PIT37_12"_s, u"duzy"_s, {},
+                                   {u"6=01"_s, u"8=01"_s, u"35=900000000000000.00"_s, u"40=900000000000000.00"_s});
+    const QStringList others = severalReturns();
+    const batchrun::TValues alone = computed(others);
+    // After the first return with its attachments, as the fourth block.
+    qsizetype at = -1;
+    for (int begun = 0; begun < 4;)
+        begun += others[++at] == u"[BEGINDATA]"_s;
+    const QStringList input = others.mid(0, at) + huge + others.mid(at);
+    const batchrun::TValues whole = computed(input);
+    ASSERT_EQ(whole.size(), alone.size() + 1);
+    for (auto it = alone.cbegin(); it != alone.cend(); ++it)
+        EXPECT_EQ(whole.value(it.key()), it.value()) << qPrintable(it.key());
+    const QHash<QString, QString>& given = whole[u"duzy"_s];
+    EXPECT_EQ(given.value(u"35"_s), u"900000000000000.00"_s);
+    EXPECT_EQ(given.value(u"40"_s), u"900000000000000.00"_s);
+    // Nothing computed: the sum of the incomes is empty, as it was given.
+    EXPECT_EQ(given.value(u"37"_s), QString());
+
+    TStringList lines;
+    lines.AddStrings(input);
+    const QString in = dir.filePath(u"in.txt"_s);
+    lines.SaveToFile(in);
+    const QString out = dir.filePath(u"out.txt"_s);
+    SetParamList({u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    const size_t askedBefore = answers->asked().size();
+    TForm_MainFormFormul run(CreateControllerWindow, dir.path());
+    run.ProcessCommandLine();
+    EXPECT_TRUE(run.Failed());
+    const batchrun::TValues converted = batchrun::transferValues(batchrun::readLines(out));
+    EXPECT_EQ(converted, whole);
+    QStringList messages;
+    for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+        messages << answers->asked()[i].question.text;
+    EXPECT_TRUE(messages.contains(u"W danych dokumentu PIT37_12 (blok 4, ID duzy): Przekroczenie zakresu kwoty w poz. "
+                                  u"60: dokumentu i dokumentów z nim związanych nie obliczono, zostawiono je tak, jak "
+                                  u"je podano."_s))
+        << qPrintable(messages.join(u'\n'));
 }
 
 }   // namespace
