@@ -683,3 +683,25 @@ bool TDataFileReader::NextRecord(QStringList& Lines)
         Lines = markedDamaged(Lines);
     return true;
 }
+
+TDataFileReader::TOpenResult ReadDataFileBlocks(const QString& FileName, TLoadBudget& Budget, TStringList& Lines)
+{
+    TDataFileReader reader(FileName, Budget);
+    const TDataFileReader::TOpenResult opened = reader.Open();
+    if (opened != TDataFileReader::TOpenResult::Data)
+        return opened;
+    TStringList blocks;
+    QStringList record;
+    while (reader.NextRecord(record)) {
+        // A record's lines are paid for as it is read; the block's end as it is added.
+        Budget.Charge(LoadCost::TransferLine);
+        blocks.AddStrings(record);
+        const auto last = std::find_if(record.crbegin(), record.crend(), [](const QString& Line) {
+            return !Line.trimmed().isEmpty();
+        });
+        if (last == record.crend() || last->trimmed().compare(u"[ENDDATA]"_s, Qt::CaseInsensitive) != 0)
+            blocks.Add(u"[ENDDATA]"_s);
+    }
+    Lines.AddStrings(blocks);
+    return opened;
+}

@@ -213,3 +213,9 @@ private:
     QString FDedicationId;
     QString FDedicationName;
 };
+
+// The documents of the data file FileName as the blocks of a data-transfer text, each record's
+// documents ended by "[ENDDATA]", read as part of the load Budget belongs to: so a batch run
+// converts a saved set set by set, as it converts a transfer text. Lines gets them only when
+// the file opens as Data.
+TDataFileReader::TOpenResult ReadDataFileBlocks(const QString& FileName, TLoadBudget& Budget, TStringList& Lines);

@@ -20,7 +20,9 @@
 #include "BatchInProcess.h"
 #include "BatchRun.h"
 #include "returns/UAttachmentModule.h"
+#include "docwindow/UDataFile.h"
 #include "docwindow/UMainFormFormul.h"
+#include "foundation/ULoadBudget.h"
 
 using namespace Qt::StringLiterals;
 
@@ -239,6 +241,49 @@ TEST_F(BatchSetBySet, AnAmountPastWhatMoneyHoldsStopsItsReturnAlone)
                                   u"60: dokumentu i dokumentów z nim związanych nie obliczono, zostawiono je tak, jak "
                                   u"je podano."_s))
         << qPrintable(messages.join(u'\n'));
+}
+
+// A saved set converts set by set, as a transfer text does: the output is what reading the
+// file whole gives, and a file larger than one load may hold whole is converted all the same.
+TEST_F(BatchSetBySet, ASavedSetConvertsSetBySet)
+{
+    QStringList input;
+    for (int i = 0; i < 20; ++i)
+        input << severalReturns().replaceInStrings(u"ID="_s, u"ID=%1-"_s.arg(i))
+                     .replaceInStrings(u"MDID1="_s, u"MDID1=%1-"_s.arg(i))
+                     .replaceInStrings(u"LDID1="_s, u"LDID1=%1-"_s.arg(i));
+    const QString saved = dir.filePath(u"zestaw.ZEFO2007NG"_s);
+    QByteArray whole;
+    {
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        TStringList text;
+        text.AddStrings(input);
+        ASSERT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, false, nullptr));
+        ASSERT_EQ(WriteDataFile(saved, window->Documents(), false, false, false), TDataFileWriteResult::Saved);
+        const std::unique_ptr<TCommandLineWindow> reread = CreateControllerWindow();
+        ASSERT_TRUE(reread->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
+        TStringList out;
+        ASSERT_TRUE(reread->SaveAll(&out, true, true, false, false));
+        whole = out.SaveToBytes();
+    }
+    ASSERT_TRUE(whole.contains("ID=19-wisniewski\r\n"));
+    const QString out = dir.filePath(u"out.txt"_s);
+    SetParamList({u"-D="_s + saved, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    {
+        // A load that holds one set of the file but not all of them.
+        const TScopedLoadFloor floor(4 * 1024 * 1024);
+        const size_t askedBefore = answers->asked().size();
+        TForm_MainFormFormul run(CreateControllerWindow, dir.path());
+        run.ProcessCommandLine();
+        EXPECT_TRUE(run.Terminated());
+        for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+            EXPECT_FALSE(answers->asked()[i].question.text.contains(u"zajmują w pamięci"_s))
+                << qPrintable(answers->asked()[i].question.text);
+        // The same file read whole passes that load.
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        EXPECT_FALSE(window->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
+    }
+    EXPECT_EQ(readAll(out), whole);
 }
 
 }   // namespace
