@@ -1,8 +1,10 @@
 // Lists the program builds from what it reads cost what their size says: each benchmark
 // grows one such list to 100 000 entries, and its time per entry should stay flat.
 //   bench_lists --benchmark_counters_tabular=true
-// Release, medians of 3 (before: each character looked up in the list of those found):
-//   the characters a text lacks (BM_UnencodableCharacters), 100 000 distinct: see the report
+// Release, 100 000 entries (before, each character was looked up in the list of those found:
+// 61 000 distinct characters in a note took 25-37 s of a batch run, 27.8 s to paste):
+//   BM_UnencodableCharacters 9.7 ms, BM_DecideEncoding 1.6 ms, BM_UnencodableNotes 17.7 ms,
+//   BM_PasteIntoPosition 84 ms, BM_ImportNotes 1.07 s (each form's note named once, 101 shown)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
