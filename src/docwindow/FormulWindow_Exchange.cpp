@@ -216,8 +216,9 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
     if (!file || file->isEmpty())
         return;
     TStringList lines;
+    TSetTransferLosses losses;
     // A text that could not be written is no export: nothing goes to the file.
-    if (ExportFormSetsText(m_ActiveDocument, lines) != 1) {
+    if (ExportFormSetsText(m_ActiveDocument, lines, &losses) != 1) {
         Questions::message(u"Eksport do: \"%1\" nie został wykonany!"_s.arg(*file), kCaption, Questions::Kind::Error);
         return;
     }
@@ -227,8 +228,10 @@ void TFrame_FormulWindow::menu_ExpFormulQORClick()
         Questions::message(e.text(), kCaption, Questions::Kind::Error);
         return;
     }
-    Questions::message(u"Eksport do: \"%1\" został wykonany!"_s.arg(*file), u"Informacja"_s,
-                       Questions::Kind::Information);
+    // What the file does not carry as the set holds it is said with the export.
+    const bool whole = losses.LeftOutText().isEmpty() && losses.Unencodable.isEmpty();
+    Questions::message(ExportFormSetsDoneText(*file, losses), whole ? u"Informacja"_s : kCaption,
+                       whole ? Questions::Kind::Information : Questions::Kind::Warning);
 }
 
 bool ReportMailHandOver(int Result)

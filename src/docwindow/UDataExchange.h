@@ -53,6 +53,21 @@ QStringList PasteLines(const QStringList& Selected, bool WithoutNumbers, const Q
 // the document's messages.
 void PasteIntoDocument(TFormulData& Data, const QStringList& Lines);
 
+// What a *.PIT transfer text written did not carry as the set holds it.
+struct TSetTransferLosses {
+    // Characters outside Windows-1250, written as "?": the first lines named, the rest counted.
+    QStringList Unencodable;
+    bool Notes = false;
+    bool DocumentNotes = false;
+    bool AdderItems = false;
+    bool ReadOnlyMarks = false;
+    // Polish: what the text leaves out, one sentence; empty when it carries it all.
+    QString LeftOutText() const;
+};
+
 // The *.PIT transfer text of every set reachable from Active's main document (Active
-// itself when it is no attachment), appended to Lines. 1 when done.
-int ExportFormSetsText(TFormulData* Active, TStringList& Lines);
+// itself when it is no attachment), appended to Lines. 1 when done. Losses, when given,
+// gets what the text does not carry.
+int ExportFormSetsText(TFormulData* Active, TStringList& Lines, TSetTransferLosses* Losses = nullptr);
+// The message closing an export to FileName: done, and what the file does not carry.
+QString ExportFormSetsDoneText(const QString& FileName, const TSetTransferLosses& Losses);

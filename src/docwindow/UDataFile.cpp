@@ -13,6 +13,7 @@
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,6 +243,7 @@ void SaveSetToStrings(const std::vector<TFormulData*>& Docs, TStringList& String
 
 TSetTextWriter::TSetTextWriter()
     : m_body(std::make_unique<QFile>())
+    , m_unencodable(std::make_unique<TUnencodableNotes>())
 {
     // Nameless, so that nothing of the taxpayers' data stays behind a run that is killed.
     const int fd = PrivateTempDir::openUnnamedFile();
@@ -287,9 +290,11 @@ void TSetTextWriter::AddSet(const std::vector<TFormulData*>& Docs, bool WithEmpt
         throw EQORError(text);
     }
     // Only a set that has such characters is looked at line by line.
-    if (!Codec1250::unencodable(text).isEmpty())
-        m_unencodable << UnencodableCharacterNotes(text.split(u"\r\n"_s), Docs);
+    if (!Codec1250::encodable(text))
+        m_unencodable->AddText(text.split(u"\r\n"_s), Docs);
 }
+
+QStringList TSetTextWriter::UnencodableNotes() const { return m_unencodable->Notes(); }
 
 bool TSetTextWriter::SaveToFile(const QString& FileName, QString* Failure)
 {
@@ -367,14 +372,26 @@ QString InputPositionName(const TFormulField& Field)
     return printed.compare(key, Qt::CaseInsensitive) == 0 ? printed : printed + u" ("_s + key + u')';
 }
 
-QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs)
+namespace {
+// Lines that lost characters named one by one; past them one note counts the rest.
+constexpr qsizetype kNamedUnencodableLines = 10;
+}
+
+void TUnencodableNotes::AddText(const QStringList& Lines, const std::vector<TFormulData*>& Docs)
 {
     // A block is known by its ID as written: its own, or the one its input gave or was given.
-    QHash<QString, const TFormulData*> written;
-    for (const TFormulData* d : Docs)
-        for (const QString& id : {InputDocumentID(*d), d->ID()})
-            if (!written.contains(id))
-                written.insert(id, d);
+    // Looked up only once a line of the text needs naming.
+    std::optional<QHash<QString, const TFormulData*>> written;
+    const auto writtenAs = [&](const QString& ID) -> const TFormulData* {
+        if (!written) {
+            written.emplace();
+            for (const TFormulData* d : Docs)
+                for (const QString& id : {InputDocumentID(*d), d->ID()})
+                    if (!written->contains(id))
+                        written->insert(id, d);
+        }
+        return written->value(ID);
+    };
     // Each block's name is known only once all its lines are: a line may come before its ID.
     struct TBlock {
         QString Symbol, ID;
@@ -402,21 +419,39 @@ QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vecto
             block.Symbol = line.mid(eq + 1);
         else if (section == u"[PARAM]"_s && key.compare(u"ID"_s, Qt::CaseInsensitive) == 0)
             block.ID = line.mid(eq + 1);
-        const QStringList lost = Codec1250::unencodable(line);
-        if (!lost.isEmpty())
-            notes << TNote{blocks.size() - 1,
-                           section == u"[FORMULDATA]"_s ? u"W poz. %1"_s.arg(key) : u"W wierszu \"%1\""_s.arg(key),
-                           lost.join(u", "_s)};
+        if (Codec1250::encodable(line))
+            continue;
+        if (m_lines++ >= kNamedUnencodableLines)
+            continue;
+        const Codec1250::Unencodable lost = Codec1250::unencodable(line);
+        notes << TNote{blocks.size() - 1,
+                       section == u"[FORMULDATA]"_s ? u"W poz. %1"_s.arg(ReadablePart(key))
+                                                    : u"W wierszu \"%1\""_s.arg(ReadablePart(key)),
+                       lost.text()};
     }
-    QStringList texts;
     for (const TNote& note : std::as_const(notes)) {
         const TBlock& block = blocks[note.Block];
-        const TFormulData* doc = written.value(block.ID);
-        const QString name = doc ? InputDocumentName(*doc) : u"%1 (ID %2)"_s.arg(block.Symbol, block.ID);
-        texts << u"%1 dokumentu %2 znaki spoza strony kodowej Windows-1250 (%3) zapisano jako \"?\"."_s.arg(
+        const TFormulData* doc = writtenAs(block.ID);
+        const QString name =
+            doc ? InputDocumentName(*doc) : u"%1 (ID %2)"_s.arg(ReadablePart(block.Symbol), ReadablePart(block.ID));
+        m_named << u"%1 dokumentu %2 znaki spoza strony kodowej Windows-1250 (%3) zapisano jako \"?\"."_s.arg(
             note.Where, name, note.Lost);
     }
-    return texts;
+}
+
+QStringList TUnencodableNotes::Notes() const
+{
+    QStringList notes = m_named;
+    if (const qsizetype more = m_lines - m_named.size(); more > 0)
+        notes << u"Znaki spoza strony kodowej Windows-1250 zapisano jako \"?\" także w %1 innych wierszach."_s.arg(more);
+    return notes;
+}
+
+QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs)
+{
+    TUnencodableNotes notes;
+    notes.AddText(Lines, Docs);
+    return notes.Notes();
 }
 
 TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TFormulData*>& Docs, bool WithEmpty,
@@ -433,15 +468,14 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
     }
     const bool compress = DataFileCompressed();
     const QStringList symbols = DataFileSymbols(Docs);
-    QStringList unencodable;
+    TUnencodableNotes unencodable;
     for (size_t i = 0; i < Docs.size(); ++i) {
         TStringList lines;
         AppendDataRecordLines(*Docs[i], i == 0, symbols, WithEmpty, SysValues, ExtSymbols, lines);
         const QStringList record = lines.ToStringList();
         // Only a record that has such characters is looked at line by line.
-        if (std::any_of(record.cbegin(), record.cend(),
-                        [](const QString& Line) { return !Codec1250::unencodable(Line).isEmpty(); }))
-            unencodable << UnencodableCharacterNotes(record, Docs);
+        if (!std::all_of(record.cbegin(), record.cend(), [](const QString& Line) { return Codec1250::encodable(Line); }))
+            unencodable.AddText(record, Docs);
         file.WriteStrings(record, compress, QString(), false);
     }
     file.SetNoWrite(false);
@@ -461,8 +495,8 @@ TDataFileWriteResult WriteDataFile(const QString& FileName, const std::vector<TF
         return TDataFileWriteResult::WriteProtected;
     }
     // The set was saved; what the file could not hold is said, as the batch run says it.
-    if (!unencodable.isEmpty())
-        Questions::message(unencodable.join(u'\n'), kCaption, Questions::Kind::Warning);
+    if (!unencodable.IsEmpty())
+        Questions::message(unencodable.Notes().join(u'\n'), kCaption, Questions::Kind::Warning);
     return TDataFileWriteResult::Saved;
 }
 
@@ -642,4 +676,26 @@ bool TDataFileReader::NextRecord(QStringList& Lines)
     if (damaged)
         Lines = markedDamaged(Lines);
     return true;
+}
+
+TDataFileReader::TOpenResult ReadDataFileBlocks(const QString& FileName, TLoadBudget& Budget, TStringList& Lines)
+{
+    TDataFileReader reader(FileName, Budget);
+    const TDataFileReader::TOpenResult opened = reader.Open();
+    if (opened != TDataFileReader::TOpenResult::Data)
+        return opened;
+    TStringList blocks;
+    QStringList record;
+    while (reader.NextRecord(record)) {
+        // A record's lines are paid for as it is read; the block's end as it is added.
+        Budget.Charge(LoadCost::TransferLine);
+        blocks.AddStrings(record);
+        const auto last = std::find_if(record.crbegin(), record.crend(), [](const QString& Line) {
+            return !Line.trimmed().isEmpty();
+        });
+        if (last == record.crend() || last->trimmed().compare(u"[ENDDATA]"_s, Qt::CaseInsensitive) != 0)
+            blocks.Add(u"[ENDDATA]"_s);
+    }
+    Lines.AddStrings(blocks);
+    return opened;
 }

@@ -66,13 +66,13 @@ public:
     // False when it did not reach the disk whole (the file on disk stays as it was);
     // Failure then gets why, in Polish.
     bool SaveToFile(const QString& FileName, QString* Failure = nullptr);
-    // The notes of UnencodableCharacterNotes for every set added.
-    const QStringList& UnencodableNotes() const { return m_unencodable; }
+    // The notes of UnencodableCharacterNotes for every set added, the first ones named.
+    QStringList UnencodableNotes() const;
 
 private:
     std::unique_ptr<class QFile> m_body;
     QStringList m_symbols;
-    QStringList m_unencodable;
+    std::unique_ptr<class TUnencodableNotes> m_unencodable;
     int m_documents = 0;
 };
 
@@ -121,7 +121,22 @@ QString InputPositionName(const TFormulField& Field);
 // hold (they are written as "?"): one Polish note each, naming the document and the
 // position (or the line's key outside the field values) and the characters. A block that
 // has the ID of one of Docs (those it was written from) names it by InputDocumentName.
+// A text of any size gives a message that fits the screen: the first lines are named, each
+// with its first characters and how many in all, and one more note counts the other lines.
 QStringList UnencodableCharacterNotes(const QStringList& Lines, const std::vector<TFormulData*>& Docs = {});
+
+// The notes of UnencodableCharacterNotes gathered over the texts of many sets, named up to
+// the same bound.
+class TUnencodableNotes {
+public:
+    void AddText(const QStringList& Lines, const std::vector<TFormulData*>& Docs);
+    bool IsEmpty() const { return m_lines == 0; }
+    QStringList Notes() const;
+
+private:
+    QStringList m_named;
+    qsizetype m_lines = 0;   // lines that lost characters, named or not
+};
 
 enum class TDataFileWriteResult {
     Saved,            // renamed into place
@@ -199,3 +214,9 @@ private:
     QString FDedicationId;
     QString FDedicationName;
 };
+
+// The documents of the data file FileName as the blocks of a data-transfer text, each record's
+// documents ended by "[ENDDATA]", read as part of the load Budget belongs to: so a batch run
+// converts a saved set set by set, as it converts a transfer text. Lines gets them only when
+// the file opens as Data.
+TDataFileReader::TOpenResult ReadDataFileBlocks(const QString& FileName, TLoadBudget& Budget, TStringList& Lines);

@@ -35,6 +35,7 @@
 #include "foundation/UQORClasses2.h"
 #include "foundation/UQORUtils.h"
 #include "foundation/UResourceMan.h"
+#include "platform/AmountOverflow.h"
 #include "platform/Codec1250.h"
 #include "platform/FileRead.h"
 #include "platform/QORError.h"
@@ -440,6 +441,46 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
 }
 
 namespace {
+// The lines a document was read from, kept while its set joins the window, so that a return
+// whose calculation cannot be done is left as it was given.
+const QString kGivenText = QStringLiteral("GivenText");
+
+void keepGivenText(TFormulData& Data, const TStringList& Lines, int Used)
+{
+    QStringList given;
+    given.reserve(Used);
+    for (int i = 0; i < Used && i < Lines.Count(); ++i)
+        given << Lines[i];
+    Data.SetVariable(kGivenText, given);
+}
+
+// Reads the document's values again as its lines gave them, over what a calculation wrote;
+// its ID, its links and what the reader said of it stay as they were.
+void restoreAsGiven(TFormulData& Data)
+{
+    TStringList lines;
+    for (const QString& line : Data.GetVariable(kGivenText).toStringList()) {
+        const QString key = line.section(u'=', 0, 0).trimmed();
+        if (key.compare(u"ID"_s, Qt::CaseInsensitive) == 0 || key.startsWith(u"MDID"_s, Qt::CaseInsensitive)
+            || key.startsWith(u"LDID"_s, Qt::CaseInsensitive))
+            continue;
+        lines.Add(line);
+    }
+    const QStringList kept{GivenIDVariable(), GivenMainIDsVariable(), GivenLinkedIDsVariable()};
+    QList<QVariant> values;
+    for (const QString& name : kept)
+        values << Data.GetVariable(name);
+    Data.ResetCheckState(false, false, CalcErrorSource, false);
+    const int messages = Data.Errors().Count();
+    LoadDataFromStrings(Data, &lines, true, false, false);
+    while (Data.Errors().Count() > messages)
+        Data.Errors().DeleteLast();
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        Data.SetVariable(kept[i], values[i]);
+}
+}   // namespace
+
+namespace {
 // The ties of each document read to its main documents, whichever way the set came and
 // whether or not it is computed.
 // - An attachment carries its return's taxpayer: the printout never shows two NIPs for
@@ -581,6 +622,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
             CloseDocument(doc);
             return false;
         }
+        keepGivenText(*doc, Lines, used);
         NoteDocumentOrigin(*doc, m_BlocksRead, keys);
         Loaded << doc;
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
@@ -617,6 +659,7 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                 doc->SetDataList(&Reading);
                 TBlockKeys keys;
                 const int used = LoadDocumentText(doc, text, FileName, Budget, &keys);
+                keepGivenText(*doc, text, used > 0 ? used : text.Count());
                 NoteDocumentOrigin(*doc, ++number, keys);
                 if (doc->Unopened() && reader.LastRecordDamaged()) {
                     // The damage lines were ours, not the record's.
@@ -667,11 +710,42 @@ void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loa
             if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
                 calcs << c;
         }
-        m_CalcManager->RecalcAll(this, false, m_CalcAllErrors, &calcs, true, EntryOnly);
+        // An amount past what money holds stops the calculation of its return alone: that
+        // return is left as given and named, and the others are computed without it.
+        for (;;) {
+            try {
+                m_CalcManager->RecalcAll(this, false, m_CalcAllErrors, &calcs, true, EntryOnly);
+                break;
+            } catch (const EAmountOverflow& e) {
+                TFormulData* doc = e.DocumentID().isEmpty() ? nullptr : FindByID(e.DocumentID());
+                if (!doc || !doc->GetVariable(kGivenText).isValid())
+                    throw;
+                QSet<TFormulData*> stopped{doc};
+                doc->ForEachRelated(TFormulData::rMain | TFormulData::rSub | TFormulData::rLinked, [&](TFormulData* D) {
+                    stopped.insert(D);
+                    return false;
+                });
+                const qsizetype before = calcs.size();
+                calcs.removeIf([&](TCustomFormulCalc* C) { return stopped.contains(C->FormulData()); });
+                if (calcs.size() == before)
+                    throw;
+                for (TFormulData* d : std::as_const(stopped))
+                    if (d->GetVariable(kGivenText).isValid())
+                        restoreAsGiven(*d);
+                const TFormulField* field = doc->Fields().FindByFullSymbol(e.Key());
+                NoteReadMessage(*doc, u"Przekroczenie zakresu kwoty w poz. %1: dokumentu i dokumentów z nim związanych nie "
+                                      u"obliczono, zostawiono je tak, jak je podano."_s
+                                          .arg(field ? InputPositionName(*field) : ReadablePart(e.Key())));
+                if (calcs.isEmpty())
+                    break;
+            }
+        }
     }
     m_SetChanged = Add;
-    for (TFormulData* d : Loaded)
+    for (TFormulData* d : Loaded) {
         d->SetChanged(false);
+        d->SetVariable(kGivenText, QVariant());
+    }
 }
 
 namespace {

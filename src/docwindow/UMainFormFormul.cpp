@@ -96,6 +96,25 @@ QString DefinitionArgument(const QString& FileName, bool Hide, bool& Failed)
     return QFileInfo(FileName).absoluteFilePath();
 }
 
+// The file of the one -D= switch of a command line that names no other file to read (no
+// other -D=, -F=, -FN= nor a file without a switch); empty otherwise.
+QString SoleDataFileArgument(const TStringList& Params)
+{
+    QString file;
+    int files = 0;
+    for (int i = 0; i < Params.Count(); ++i) {
+        const QString& arg = Params[i];
+        if (StartsWith(arg, QLatin1String("-D="))) {
+            file = arg.mid(3);
+            ++files;
+        } else if (StartsWith(arg, QLatin1String("-F=")) || StartsWith(arg, QLatin1String("-FN="))
+                   || (!arg.startsWith(u'-') && !IsSlashSwitch(arg))) {
+            ++files;
+        }
+    }
+    return files == 1 ? file : QString();
+}
+
 bool IsBlockLine(const QString& Line, QLatin1StringView Name)
 {
     return Line.startsWith(u'[') && Line.trimmed().compare(Name, Qt::CaseInsensitive) == 0;
@@ -302,6 +321,11 @@ void TForm_MainFormFormul::ProcessCommandLine()
             ShowError(QStringLiteral("Nie udało się wczytać definicji dokumentu z pliku \"%1\".").arg(File));
     };
     const TStringList& params = GetParamList();
+    // A batch run that only converts a saved set need not hold more than one set of it either.
+    const QString setBySetData = hide && ParamExists(QStringLiteral("DTXOUT")) && !ParamExists(QStringLiteral("DTX"))
+            && W->SavesSetBySet()
+        ? SoleDataFileArgument(params)
+        : QString();
     for (int i = 0; i < params.Count(); ++i) {
         const QString arg = params[i];
         if (!arg.startsWith(u'-')) {
@@ -318,6 +342,10 @@ void TForm_MainFormFormul::ProcessCommandLine()
         }
         if (StartsWith(arg, QLatin1String("-D="))) {
             const QString file = arg.mid(3);
+            if (!setBySetData.isEmpty()) {
+                dataLoaded = true;
+                continue;
+            }
             if (!FileArgumentReadable(file, hide, m_failed))
                 continue;
             TCommandLineWindow* target = (dataLoaded || definitionLoaded) ? CreateFormWindow() : W;
@@ -353,6 +381,10 @@ void TForm_MainFormFormul::ProcessCommandLine()
     if (hide && !m_failed && ParamExists(QStringLiteral("DTX")) && ParamExists(QStringLiteral("DTXOUT")) && !dataLoaded
         && !definitionLoaded && m_windows.size() == 1 && W->SavesSetBySet()) {
         ConvertTransferTextSetBySet(W, calc);
+        m_terminated = true;
+        return;
+    }
+    if (!setBySetData.isEmpty() && ConvertTransferTextSetBySet(W, calc, setBySetData)) {
         m_terminated = true;
         return;
     }
@@ -433,24 +465,41 @@ bool TForm_MainFormFormul::ReadTransferText(const QString& File, TStringList& Li
     return true;
 }
 
-void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc)
+bool TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc, const QString& DataFile)
 {
     // The same steps, messages and outcome as reading the input whole, saving it whole.
-    const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
+    const QString file = DataFile.isEmpty() ? InProgramFolder(GetParamValue(QStringLiteral("DTX"))) : DataFile;
     if (!FileArgumentReadable(file, true, m_failed))
-        return;
+        return true;
     // One load of the file; each set gives back what it cost once it is written and closed.
     TLoadBudget load(file, QFileInfo(file).size());
     TStringList lines;
-    if (!ReadTransferText(file, lines, true, load))
-        return;
+    if (DataFile.isEmpty()) {
+        if (!ReadTransferText(file, lines, true, load))
+            return true;
+    } else {
+        TDataFileReader::TOpenResult opened = TDataFileReader::TOpenResult::Failed;
+        if (!Attempt([&] {
+                opened = ReadDataFileBlocks(file, load, lines);
+                return opened != TDataFileReader::TOpenResult::Failed;
+            }))
+            ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
+        if (opened == TDataFileReader::TOpenResult::Definition) {
+            Attempt([&] { return W->LoadDataFile(file, false, nullptr, false, true, Calc, nullptr); });
+            return false;
+        }
+        if (opened != TDataFileReader::TOpenResult::Data) {
+            m_failed = true;
+            return true;
+        }
+    }
     QList<int> sets;
     if (!Attempt([&] {
             sets = DataSetLineCounts(lines);
             return true;
         })) {
         ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
-        return;
+        return true;
     }
     std::unique_ptr<TSetTextWriter> writer;
     bool saving = Attempt([&] {
@@ -471,7 +520,7 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
         const auto giveBack = qScopeGuard([&] { load.Release(load.Spent() - spentBefore); });
         if (!Attempt([&] { return W->LoadDataFile(QString(), false, &set, false, false, Calc, &load); })) {
             ShowError(QStringLiteral("Nie udało się wczytać danych z pliku \"%1\".").arg(file));
-            return;
+            return true;
         }
         for (const QString& text : BatchErrors(*W)) {
             valueErrors += text;
@@ -488,14 +537,15 @@ void TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     if (!errorEnds.empty())
         m_failed = true;
     if (!saving)
-        return;
+        return true;
     const QString out = InProgramFolder(GetParamValue(QStringLiteral("DTXOUT")));
     QString failure;
     if (!writer->SaveToFile(out, &failure)) {
         ReportOutputFailure(out, failure);
-        return;
+        return true;
     }
     ReportUnencodable(writer->UnencodableNotes());
+    return true;
 }
 
 void TForm_MainFormFormul::ReportValueErrors()

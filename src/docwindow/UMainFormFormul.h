@@ -89,8 +89,10 @@ private:
     // read whole (said already).
     bool ReadTransferText(const QString& File, TStringList& Lines, bool Hide, TLoadBudget& Budget);
     // A batch run's whole conversion, one set of the input at a time: read, computed,
-    // written; the output is the file the whole input read at once gives.
-    void ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc);
+    // written; the output is the file the whole input read at once gives. The input is the
+    // transfer text of -DTX=, or DataFile, a saved set. False when DataFile holds a form
+    // definition, which W has then read as the window reads one (nothing converted).
+    bool ConvertTransferTextSetBySet(TCommandLineWindow* W, bool Calc, const QString& DataFile = QString());
     void ReportValueErrors();
     void SaveTransferText(TCommandLineWindow* W);
     // The output was not written (an earlier one stays whole): the message with Reason on

@@ -1056,16 +1056,18 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
     const QString shown = f->Kind() != fkText ? value : hasShownText ? shownText : UnescapeLineBreaks(value);
     if (const QString fault = cut.isEmpty() ? valueFault(*f, shown, storageForm) : QString(); !fault.isEmpty())
         noteUnread(Data, State, fault);
+    // A value of any kind goes out with its line breaks and "˙" escaped: one that could not
+    // be read as a number or date keeps them as it came.
     if (!cut.isEmpty())
-        f->SetValueNotReadWhole(cut);
+        f->SetValueNotReadWhole(UnescapeLineBreaks(cut));
     else if (!(storageForm && f->Kind() == fkAmount) && numberFinerThanField(*f, value))
-        f->SetValueNotReadWhole(value.trimmed());
+        f->SetValueNotReadWhole(UnescapeLineBreaks(value.trimmed()));
     else if (f->Kind() == fkText)
         f->SetValue(UnescapeLineBreaks(value));
     else if (storageForm && !finerThanField(*f, value))
-        f->SetStoredValueText(value);
+        f->SetStoredValueText(UnescapeLineBreaks(value));
     else {
-        f->SetValue(value);
+        f->SetValue(UnescapeLineBreaks(value));
         // Numbers and dates from other programs come as "52340.00" or "6100": they are
         // shown and saved again in the field's own form. A text that cannot be read keeps
         // its error and its text.

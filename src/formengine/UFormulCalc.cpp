@@ -15,6 +15,7 @@
 #include "formengine/UPITUnitManager.h"
 #include "formengine/UTypedSign.h"
 #include "foundation/UQORFields.h"
+#include "platform/AmountOverflow.h"
 
 namespace {
 
@@ -998,6 +999,16 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     };
     try {
         run();
+    } catch (const EAmountOverflow& e) {
+        try {
+            finish();
+        } catch (...) {
+        }
+        // Named by the innermost position being computed; the positions around it pass it on.
+        if (!e.DocumentID().isEmpty() || !Field || !m_FormulData)
+            throw;
+        throw EAmountOverflow(m_FormulData->ID(), Field->GetFullSymbol(),
+                              Field->NumberText().isEmpty() ? Field->GetFullSymbol() : Field->NumberText());
     } catch (...) {
         try {
             finish();

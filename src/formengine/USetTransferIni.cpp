@@ -63,6 +63,16 @@ void collectSets(const ISetTransferDocument* Doc, QSet<const ISetTransferDocumen
     }
 }
 
+// A field's value as SetTransferValue writes it, except that a "˙" of its own goes as the
+// data text's escape of it: byte 255 is a line break to every reader of the text.
+QString fieldValue(const QString& Value)
+{
+    if (Value.contains(QChar(char16_t(0x02D9))) && !Value.contains(u'\r') && !Value.contains(u'\n')
+        && !Value.startsWith(u'"'))
+        return EscapeTransferLineBreaks(Value);
+    return SetTransferValue(Value);
+}
+
 void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, bool StorageValues, bool UseNumbers,
                       TStringList& Text)
 {
@@ -77,7 +87,7 @@ void writeFormSection(const ISetTransferDocument& Doc, const QString& Section, b
         const QString value = field.ValueText.isEmpty() ? QString()
             : StorageValues                             ? field.StorageText
                                                         : field.ValueText;
-        Text.Add(kValuePrefix + key + u'=' + SetTransferValue(value));
+        Text.Add(kValuePrefix + key + u'=' + fieldValue(value));
         if (StorageValues && field.Unreadable && !value.isEmpty())
             Text.Add(kAsGivenPrefix + key + u"=0"_s);
     }

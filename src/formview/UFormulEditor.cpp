@@ -220,7 +220,7 @@ void TEditorMemo::insertFromMimeData(const QMimeData* Source)
 {
     const int filter = property(kCharFilter).toInt();
     if (!Source || !Source->hasText()
-        || (FMaxLength <= 0 && filter == cfAny && Codec1250::unencodable(Source->text()).isEmpty())) {
+        || (FMaxLength <= 0 && filter == cfAny && Codec1250::encodable(Source->text()))) {
         QPlainTextEdit::insertFromMimeData(Source);
         return;
     }
@@ -229,7 +229,7 @@ void TEditorMemo::insertFromMimeData(const QMimeData* Source)
         text.removeIf([filter](QChar c) { return !takesChar(filter, c) || (filter == cfDigits && !c.isPrint()); });
     // The data files keep only what their code page holds: the field shows at once what
     // it will keep, and the user is told.
-    const QStringList lost = Codec1250::unencodable(text);
+    const Codec1250::Unencodable lost = Codec1250::unencodable(text);
     if (!lost.isEmpty())
         text = Codec1250::toUnicode(Codec1250::fromUnicode(text));
     if (FMaxLength <= 0) {
@@ -240,7 +240,7 @@ void TEditorMemo::insertFromMimeData(const QMimeData* Source)
     }
     if (!lost.isEmpty())
         Questions::message(u"Wklejony tekst zawierał znaki, których nie można zapisać w danych formularza (%1). "
-                           u"W ich miejsce wpisano znak \"?\"."_s.arg(lost.join(u", "_s)),
+                           u"W ich miejsce wpisano znak \"?\"."_s.arg(lost.text()),
                            u"Uwaga !"_s, Questions::Kind::Warning);
 }
 

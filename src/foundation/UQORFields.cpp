@@ -2,6 +2,7 @@
 
 #include "foundation/UArithEval.h"
 #include "platform/Clock.h"
+#include "platform/AmountOverflow.h"
 #include "platform/QORError.h"
 
 #include <QTime>
@@ -86,7 +87,7 @@ bool parseTime(QStringView text, QTime& time)
     return true;
 }
 
-[[noreturn]] void moneyOverflow() { throw EQORError(QStringLiteral("Przekroczenie zakresu kwoty.")); }
+[[noreturn]] void moneyOverflow() { throw EAmountOverflow(); }
 
 long double powerOfTen(int exponent) { return std::pow(10.0L, static_cast<long double>(exponent)); }
 

@@ -379,6 +379,29 @@ void TForm_Import2006::b_pokazClick()
     activateWindow();
 }
 
+namespace {
+// Notes named one by one in the report; past them one line counts the rest.
+constexpr qsizetype kNamedNotes = 100;
+}
+
+void TForm_Import2006::Note(const QString& Text)
+{
+    if (FNoted.contains(Text))
+        return;
+    FNoted.insert(Text);
+    if (FNotes.size() < kNamedNotes)
+        FNotes.append(Text);
+    else
+        ++FNotesPast;
+}
+
+QStringList TForm_Import2006::NotesShown() const
+{
+    if (FNotesPast == 0)
+        return FNotes;
+    return FNotes + QStringList{u"Takich uwag jest jeszcze %1."_s.arg(FNotesPast)};
+}
+
 bool TForm_Import2006::ReadSource()
 {
     FError.clear();
@@ -438,7 +461,7 @@ bool TForm_Import2006::ReadSource()
     }
     // Attachments alone, or forms of another year, are nothing this year's set can take.
     if (returns == 0) {
-        FError = (QStringList{NoReturnText(FFileName)} + FNotes).join(u'\n');
+        FError = (QStringList{NoReturnText(FFileName)} + NotesShown()).join(u'\n');
         FDocs.reset();
         FPayerData.clear();
         FHousing.fill(Currency());
@@ -701,7 +724,7 @@ void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QSt
     if (!MapNewReturn(S, A))
         MapNewAttachment(S, A);
     // A number out of range has been named already, by this step or by the business rows.
-    if ((FDocs ? FDocs->Count() : 0) == made && !FNotes.contains(kOutOfRange.arg(A)))
+    if ((FDocs ? FDocs->Count() : 0) == made && !Noted(kOutOfRange.arg(A)))
         Note(NotCarriedOverText(S, A));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Currency.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -111,8 +112,12 @@ public:
     std::array<int, 2> FPIT36LCount{0, 0};
     quint8 FSourceMode = 0;
     // What the import could not take over: unreadable amounts, numbered aliases beyond
-    // the forms' ranges. The driver puts them into its report.
+    // the forms' ranges, each once. The first are kept as they were said; past them only
+    // their number, so that a file of any size gives a report that can be read.
     QStringList FNotes;
+    qsizetype FNotesPast = 0;
+    // FNotes and, when there were more, a line counting the others: what the driver reports.
+    QStringList NotesShown() const;
     // The error that ended the last ReadSource; '' when none.
     QString FError;
     // "Pokaż": shows the existing file FileName for reading only. Set by whoever runs the
@@ -146,11 +151,9 @@ private:
     void TickFilingBoxes(TDoc* Doc);
     void MakeNumbered(const QString& S, const QString& A, const std::vector<TNumberedAlias>& Table);
     void TakeSourceMode(const QStringList& Fields, bool ByBoxes);
-    void Note(const QString& Text)
-    {
-        if (!FNotes.contains(Text))
-            FNotes.append(Text);
-    }
+    void Note(const QString& Text);
+    bool Noted(const QString& Text) const { return FNoted.contains(Text); }
+    QSet<QString> FNoted;
     void MapRecord(const QStringList& Fields, const QString& S, const QString& A);
     struct TRecord {
         QStringList Fields;

@@ -92,7 +92,7 @@ TImportOutcome ApplyImportResults(TFormulWindowController& C, TForm_Import2006& 
     const int source = Imp.FSourceMode == 0 ? 1 : Imp.FSourceMode;
     TFormulCalcManager& calcs = C.CalcManager();
 
-    for (const QString& note : Imp.FNotes)
+    for (const QString& note : Imp.NotesShown())
         AddReportLine(note);
 
     const QStringList lines = adjustedLines(Imp, source, current);

@@ -1,8 +1,10 @@
 #include "platform/Codec1250.h"
 
-#include <algorithm>
+#include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 constexpr std::array<char16_t, 128> kHigh = {
@@ -23,6 +25,30 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+
+// The bytes the code page leaves without a character; 0x98 among them is the data texts'
+// own "˙", which the program writes.
+constexpr bool unusedByte(unsigned char b) { return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90; }
+
+// The byte of each character of the basic plane, 0 for none (the character 0 is byte 0):
+// looked up at once for every character of every text the program writes.
+struct ByteTable {
+    std::array<unsigned char, 0x10000> bytes{};
+    ByteTable()
+    {
+        for (int i = 0; i < 0x80; ++i)
+            bytes[size_t(i)] = static_cast<unsigned char>(i);
+        for (int i = 0; i < 128; ++i)
+            if (!unusedByte(static_cast<unsigned char>(0x80 + i)))
+                bytes[kHigh[size_t(i)]] = static_cast<unsigned char>(0x80 + i);
+    }
+};
+
+const ByteTable& byteTable()
+{
+    static const auto table = std::make_unique<const ByteTable>();
+    return *table;
+}
 }
 
 namespace Codec1250 {
@@ -34,12 +60,10 @@ char16_t byteToChar(unsigned char b)
 
 int charToByte(char16_t c)
 {
-    if (c < 0x80)
-        return c;
-    for (int i = 0; i < 128; ++i)
-        if (kHigh[i] == c)
-            return 0x80 + i;
-    return -1;
+    if (c == 0)
+        return 0;
+    const unsigned char b = byteTable().bytes[c];
+    return b == 0 ? -1 : b;
 }
 
 QString toUnicode(QByteArrayView bytes)
@@ -52,11 +76,32 @@ QString toUnicode(QByteArrayView bytes)
 }
 
 namespace {
-// Whether a text read in Windows-1250 is Polish text: nothing but ASCII and Polish letters.
+// Whether a text read in Windows-1250 reads as the program's own Polish text: nothing but
+// ASCII, Polish letters and the data texts' own "˙" (byte 0x98).
 bool readsAsPolish(const QString& Single)
 {
-    static const QString polish = QStringLiteral("ĄĆĘŁŃÓŚŹŻąćęłńóśźż");
+    static const QString polish = QStringLiteral("ĄĆĘŁŃÓŚŹŻąćęłńóśźż\u0098");
     return std::all_of(Single.cbegin(), Single.cend(), [](QChar c) { return c.unicode() < 0x80 || polish.contains(c); });
+}
+
+QString doubtText(const Unencodable& Outside)
+{
+    const QString utf8 = Outside.isEmpty()
+        ? QStringLiteral("dawałby inne znaki")
+        : QStringLiteral("miałby znaki spoza Windows-1250 (%1)").arg(Outside.text());
+    return QStringLiteral("Tekst można odczytać i w Windows-1250, i w UTF-8, a odczytany w UTF-8 %1. "
+                          "Zapisz go w Windows-1250 albo w UTF-8 ze znacznikiem BOM.")
+        .arg(utf8);
+}
+
+// "inny", "inne" or "innych", as the number before it asks.
+QString others(qsizetype N)
+{
+    if (N == 1)
+        return QStringLiteral("inny");
+    const qsizetype ones = N % 10;
+    const qsizetype tens = N % 100;
+    return ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? QStringLiteral("inne") : QStringLiteral("innych");
 }
 }   // namespace
 
@@ -69,7 +114,7 @@ QString decodeText(QByteArrayView bytes, QString& doubt)
         // too ("JÓŹWIAK" would read "JӏWIAK") is named as the mark before any other is.
         if (rest.isValidUtf8()) {
             const QString utf8 = QString::fromUtf8(rest);
-            if (unencodable(utf8).isEmpty() || !readsAsPolish(toUnicode(rest)))
+            if (encodable(utf8) || !readsAsPolish(toUnicode(rest)))
                 return utf8;
         }
         doubt = QStringLiteral("Tekst zaczyna się znacznikiem UTF-8 (BOM), ale nie jest zapisany w UTF-8.");
@@ -78,26 +123,19 @@ QString decodeText(QByteArrayView bytes, QString& doubt)
     const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
     if (!multiByte || !bytes.isValidUtf8())
         return toUnicode(bytes);
-    const QString utf8 = QString::fromUtf8(bytes);
-    const QStringList outside = unencodable(utf8);
-    // Windows-1250 text may happen to be valid UTF-8 ("JÓŹWIAK" reads "JӏWIAK"); then the
-    // UTF-8 reading holds characters the code page lacks. UTF-8 that keeps to the code page,
-    // or whose Windows-1250 reading would hold bytes the code page leaves unused, is sure.
-    if (outside.isEmpty())
-        return utf8;
+    // Windows-1250 text may happen to be valid UTF-8 ("JÓŹWIAK" reads "JӏWIAK", "MÄ…LLER"
+    // "MąLLER"). Only a byte the code page has no character for says the text is no
+    // Windows-1250: nothing the program writes holds one.
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return unusedByte(static_cast<unsigned char>(c)); }))
+        return QString::fromUtf8(bytes);
     const QString single = toUnicode(bytes);
-    const bool unusedBytes = std::any_of(single.cbegin(), single.cend(), [](QChar c) {
-        return c.unicode() >= 0x80 && c.unicode() <= 0x9F;
-    });
-    if (unusedBytes)
-        return utf8;
-    // Read in Windows-1250 as Polish text, it is the program's own; else either reading may
-    // be meant.
-    if (readsAsPolish(single))
+    const Unencodable outside = unencodable(QString::fromUtf8(bytes), 5);
+    // UTF-8 that gives characters no data of the program's holds is no reading of it; read
+    // in Windows-1250 as Polish text, it is the program's own. Any other text reads validly
+    // both ways.
+    if (!outside.isEmpty() && readsAsPolish(single))
         return single;
-    doubt = QStringLiteral("Tekst można odczytać i w Windows-1250, i w UTF-8, a odczytany w UTF-8 miałby znaki "
-                           "spoza Windows-1250 (%1). Zapisz go w Windows-1250 albo w UTF-8 ze znacznikiem BOM.")
-                .arg(outside.mid(0, 5).join(QStringLiteral(", ")));
+    doubt = doubtText(outside);
     return single;
 }
 
@@ -109,30 +147,54 @@ QString textToUnicode(QByteArrayView bytes)
 
 QByteArray fromUnicode(QStringView text)
 {
+    const ByteTable& table = byteTable();
     QByteArray out(text.size(), Qt::Uninitialized);
     char* d = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = charToByte(text[i].unicode());
-        d[i] = b < 0 ? '?' : char(b);
+        const char16_t c = text[i].unicode();
+        const unsigned char b = table.bytes[c];
+        d[i] = b != 0 || c == 0 ? char(b) : '?';
     }
     return out;
 }
 
-QStringList unencodable(QStringView text)
+bool encodable(QStringView text)
 {
-    QStringList found;
+    const ByteTable& table = byteTable();
+    return std::all_of(text.begin(), text.end(), [&table](QChar c) { return c.unicode() == 0 || table.bytes[c.unicode()] != 0; });
+}
+
+Unencodable unencodable(QStringView text, qsizetype shown)
+{
+    const ByteTable& table = byteTable();
+    Unencodable found;
+    QSet<char32_t> seen;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c < 0x80 || charToByte(c) >= 0)
+        if (c == 0 || table.bytes[c] != 0)
             continue;
         // A character beyond the basic plane is one character, though two '?'.
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-        const QString character = text.mid(i, n).toString();
-        if (!found.contains(character))
-            found << character;
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(c);
+        const qsizetype n = pair ? 2 : 1;
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            if (found.first.size() < shown)
+                found.first << text.mid(i, n).toString();
+        }
         i += n - 1;
     }
+    found.count = seen.size();
     return found;
+}
+
+QString Unencodable::text() const
+{
+    const QString named = first.join(QStringLiteral(", "));
+    const qsizetype more = count - first.size();
+    if (more <= 0)
+        return named;
+    return QStringLiteral("%1 i jeszcze %2 %3").arg(named).arg(more).arg(others(more));
 }
 
 }

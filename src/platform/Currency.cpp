@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "platform/QORError.h"
+#include "platform/AmountOverflow.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +12,7 @@ using Wide = __int128;
 
 [[noreturn]] void throwOverflow()
 {
-    throw EQORError(QStringLiteral("Przekroczenie zakresu kwoty."));
+    throw EAmountOverflow();
 }
 
 Currency checked(Wide value)

@@ -200,6 +200,11 @@ TEST(SetTransferIni, TwoSetsMakeTheRoundTripThroughAFile)
         QStringLiteral("\""),
         QStringLiteral("wiersz 1\r\nwiersz 2\r\n[ENDDATA]"),
         QStringLiteral(" a=b "),
+        // The text's own "˙" reads back as itself, never as a line break.
+        QStringLiteral("KOWAL˙SKI"),
+        QStringLiteral("˙"),
+        QStringLiteral("Ó˙\r\n˙\"˙\""),
+        QStringLiteral("\"˙"),
     };
     FakeDoc ret1(QStringLiteral("PIT37_12"));
     FakeDoc att1(QStringLiteral("PITO_15"), QStringLiteral("PITO_Z1"));

@@ -341,6 +341,11 @@ TEST_F(DigitsEditorTest, ADigitsFieldRefusesOtherSignsAndMarksThemWhenRead)
 // will keep, and the user is told which characters changed.
 TEST_F(EditorTest, PastedCharactersTheDataCannotHoldShowAsKeptAndAreTold)
 {
+    // Sixty-one thousand different characters: the message names the first and counts the
+    // rest, so that it fits the screen.
+    QString many;
+    for (char32_t c = 0x4E00, n = 0; n < 61000; ++n, c = c == 0x9FFF ? 0x20000 : c + 1)
+        many += QString::fromUcs4(&c, 1);
     const struct {
         QString field, pasted, kept;
         QString told;   // the characters named, empty when nothing is said
@@ -349,6 +354,8 @@ TEST_F(EditorTest, PastedCharactersTheDataCannotHoldShowAsKeptAndAreTold)
         {u"12"_s, u"Zażółć „gęślą” jaźń"_s, u"Zażółć „gęślą” jaźń"_s, QString()},
         {u"12"_s, u"Ola 😀"_s, u"Ola ??"_s, u"(😀)"_s},
         {u"10"_s, u"12 ЖУК"_s, u"12 "_s, QString()},   // an amount takes no letters at all
+        // As many as the position holds.
+        {u"12"_s, many, QString(FieldTextLimit(field(u"12"_s)), u'?'), u"(一, 丁, 丂, 七, 丄, 丅, 丆, 万, 丈, 三 i jeszcze 60990 innych)"_s},
     };
     for (const auto& c : cases) {
         auto answers = std::make_shared<Questions::ScriptedAnswerer>();
@@ -357,12 +364,12 @@ TEST_F(EditorTest, PastedCharactersTheDataCannotHoldShowAsKeptAndAreTold)
         type(QString());
         QApplication::clipboard()->setText(c.pasted);
         key(Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(manager->Editor()->GetEditText(), c.kept) << c.pasted.toStdString();
+        EXPECT_EQ(manager->Editor()->GetEditText(), c.kept) << c.pasted.left(20).toStdString();
         key(Qt::Key_Tab);
         if (c.field == u"12"_s) {
-            EXPECT_EQ(field(c.field)->GetValueText(), c.kept) << c.pasted.toStdString();
+            EXPECT_EQ(field(c.field)->GetValueText(), c.kept) << c.pasted.left(20).toStdString();
         }
-        ASSERT_EQ(answers->asked().size(), c.told.isEmpty() ? 0u : 1u) << c.pasted.toStdString();
+        ASSERT_EQ(answers->asked().size(), c.told.isEmpty() ? 0u : 1u) << c.pasted.left(20).toStdString();
         if (!c.told.isEmpty()) {
             EXPECT_EQ(answers->asked()[0].question.kind, Questions::Kind::Warning);
             EXPECT_TRUE(answers->asked()[0].question.text.contains(c.told))

@@ -20,7 +20,9 @@
 #include "BatchInProcess.h"
 #include "BatchRun.h"
 #include "returns/UAttachmentModule.h"
+#include "docwindow/UDataFile.h"
 #include "docwindow/UMainFormFormul.h"
+#include "foundation/ULoadBudget.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +78,18 @@ QStringList severalReturns()
           << employee(u"wisniewska"_s, u"WISNIEWSKA"_s, u"18400.00"_s, {u"LDID1=wisniewski"_s})
           << employee(u"wisniewski"_s, u"WISNIEWSKI"_s, u"22100.00"_s);
     return input;
+}
+
+// The values the returns of Input are written with, read into one window and computed.
+batchrun::TValues computed(const QStringList& Input)
+{
+    const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+    TStringList text;
+    text.AddStrings(Input);
+    EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true, nullptr));
+    TStringList out;
+    EXPECT_TRUE(window->SaveAll(&out, true, true, false, false));
+    return batchrun::transferValues(out.ToStringList());
 }
 
 using BatchSetBySet = BatchInProcess;
@@ -176,21 +190,100 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
                 {u"19=1200.00"_s});
     const QStringList nowak = employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
         + block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s});
-    const auto computed = [](const QStringList& Input) {
-        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
-        TStringList text;
-        text.AddStrings(Input);
-        EXPECT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, true, nullptr));
-        TStringList out;
-        EXPECT_TRUE(window->SaveAll(&out, true, true, false, false));
-        return batchrun::transferValues(out.ToStringList());
-    };
     const batchrun::TValues together = computed(kowalski + nowak);
     const batchrun::TValues alone = computed(nowak);
     ASSERT_TRUE(alone.contains(u"nowak"_s));
     EXPECT_EQ(together[u"nowak"_s], alone[u"nowak"_s]);
     EXPECT_EQ(together[u"nowak-d"_s], alone[u"nowak-d"_s]);
     EXPECT_EQ(together[u"kowalski"_s], computed(kowalski)[u"kowalski"_s]);
+}
+
+// An amount past what money holds stops its own return, not the file: that return is
+// written as given and named with its block, ID and position; every other return is computed
+// and written as it is without it, and the run ends with status 1. Read whole or set by set.
+TEST_F(BatchSetBySet, AnAmountPastWhatMoneyHoldsStopsItsReturnAlone)
+{
+    const QStringList huge = block(u"PIT37_12"_s, u"duzy"_s, {},
+                                   {u"6=01"_s, u"8=01"_s, u"35=900000000000000.00"_s, u"40=900000000000000.00"_s});
+    const QStringList others = severalReturns();
+    const batchrun::TValues alone = computed(others);
+    // After the first return with its attachments, as the fourth block.
+    qsizetype at = -1;
+    for (int begun = 0; begun < 4;)
+        begun += others[++at] == u"[BEGINDATA]"_s;
+    const QStringList input = others.mid(0, at) + huge + others.mid(at);
+    const batchrun::TValues whole = computed(input);
+    ASSERT_EQ(whole.size(), alone.size() + 1);
+    for (auto it = alone.cbegin(); it != alone.cend(); ++it)
+        EXPECT_EQ(whole.value(it.key()), it.value()) << qPrintable(it.key());
+    const QHash<QString, QString>& given = whole[u"duzy"_s];
+    EXPECT_EQ(given.value(u"35"_s), u"900000000000000.00"_s);
+    EXPECT_EQ(given.value(u"40"_s), u"900000000000000.00"_s);
+    // Nothing computed: the sum of the incomes is empty, as it was given.
+    EXPECT_EQ(given.value(u"37"_s), QString());
+
+    TStringList lines;
+    lines.AddStrings(input);
+    const QString in = dir.filePath(u"in.txt"_s);
+    lines.SaveToFile(in);
+    const QString out = dir.filePath(u"out.txt"_s);
+    SetParamList({u"-DTX="_s + in, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    const size_t askedBefore = answers->asked().size();
+    TForm_MainFormFormul run(CreateControllerWindow, dir.path());
+    run.ProcessCommandLine();
+    EXPECT_TRUE(run.Failed());
+    const batchrun::TValues converted = batchrun::transferValues(batchrun::readLines(out));
+    EXPECT_EQ(converted, whole);
+    QStringList messages;
+    for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+        messages << answers->asked()[i].question.text;
+    EXPECT_TRUE(messages.contains(u"W danych dokumentu PIT37_12 (blok 4, ID duzy): Przekroczenie zakresu kwoty w poz. "
+                                  u"60: dokumentu i dokumentów z nim związanych nie obliczono, zostawiono je tak, jak "
+                                  u"je podano."_s))
+        << qPrintable(messages.join(u'\n'));
+}
+
+// A saved set converts set by set, as a transfer text does: the output is what reading the
+// file whole gives, and a file larger than one load may hold whole is converted all the same.
+TEST_F(BatchSetBySet, ASavedSetConvertsSetBySet)
+{
+    QStringList input;
+    for (int i = 0; i < 20; ++i)
+        input << severalReturns().replaceInStrings(u"ID="_s, u"ID=%1-"_s.arg(i))
+                     .replaceInStrings(u"MDID1="_s, u"MDID1=%1-"_s.arg(i))
+                     .replaceInStrings(u"LDID1="_s, u"LDID1=%1-"_s.arg(i));
+    const QString saved = dir.filePath(u"zestaw.ZEFO2007NG"_s);
+    QByteArray whole;
+    {
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        TStringList text;
+        text.AddStrings(input);
+        ASSERT_TRUE(window->LoadDataFile(QString(), false, &text, false, false, false, nullptr));
+        ASSERT_EQ(WriteDataFile(saved, window->Documents(), false, false, false), TDataFileWriteResult::Saved);
+        const std::unique_ptr<TCommandLineWindow> reread = CreateControllerWindow();
+        ASSERT_TRUE(reread->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
+        TStringList out;
+        ASSERT_TRUE(reread->SaveAll(&out, true, true, false, false));
+        whole = out.SaveToBytes();
+    }
+    ASSERT_TRUE(whole.contains("ID=19-wisniewski\r\n"));
+    const QString out = dir.filePath(u"out.txt"_s);
+    SetParamList({u"-D="_s + saved, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
+    {
+        // A load that holds one set of the file but not all of them.
+        const TScopedLoadFloor floor(4 * 1024 * 1024);
+        const size_t askedBefore = answers->asked().size();
+        TForm_MainFormFormul run(CreateControllerWindow, dir.path());
+        run.ProcessCommandLine();
+        EXPECT_TRUE(run.Terminated());
+        for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+            EXPECT_FALSE(answers->asked()[i].question.text.contains(u"zajmują w pamięci"_s))
+                << qPrintable(answers->asked()[i].question.text);
+        // The same file read whole passes that load.
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        EXPECT_FALSE(window->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
+    }
+    EXPECT_EQ(readAll(out), whole);
 }
 
 }   // namespace

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QFile>
@@ -530,6 +531,22 @@ TEST_F(Pit37Window, AMinusTypedOverTheComputedTaxIsShownWrongAndMovesNothing)
     EXPECT_EQ(field(u"112"_s)->GetAmount(), Currency::fromDouble(-5000));
     EXPECT_EQ(field(u"114"_s)->GetAmount(), Currency::fromDouble(9964));
     EXPECT_TRUE(field(u"115"_s)->GetAmount().isZero());
+}
+
+// An amount past what money holds, met while the window computes what was typed, is named
+// with the position being computed.
+TEST_F(Pit37Window, AnAmountPastWhatMoneyHoldsNamesThePositionComputed)
+{
+    typeIncomeAndCosts(u"900000000000000"_s, u"0"_s);
+    goTo(u"40"_s);
+    typeHere(u"900000000000000"_s);
+    tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers->asked().empty(); }));
+    QStringList told;
+    for (const auto& asked : answers->asked())
+        told << asked.question.text;
+    EXPECT_TRUE(told.join(u'\n').contains(QRegularExpression(u"Przekroczenie zakresu kwoty w poz. [0-9]+[.]"_s)))
+        << told.join(u'\n').toStdString();
 }
 
 // 37 emptied, straight over what is computed or over a value typed there, goes back to what

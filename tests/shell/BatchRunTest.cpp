@@ -394,7 +394,11 @@ TEST_F(BatchFailure, InputIsReadAsItsWriterMeantIt)
         QString message;       // on the error output
         QByteArray written;    // in the output
     } cases[] = {
-        {"UTF-8", utf8, 0, QString(), "\r\n10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"},
+        // Its bytes are Windows-1250 text too ("ZaĹĽĂłĹ‚Ä‡"): which was meant is named, not guessed.
+        {"UTF-8", utf8, 1, u"Tekst można odczytać i w Windows-1250, i w UTF-8"_s, {}},
+        // "Ł" holds a byte Windows-1250 has no character for: no text of the program's.
+        {"UTF-8 holding a byte Windows-1250 lacks", block("BATCH_1", "pierwszy", "", "10=\"" + (name + u" Ł"_s).toUtf8() + "\"\r\n"),
+         0, QString(), "\r\n10=\"" + Codec1250::fromUnicode(name + u" Ł"_s) + "\"\r\n"},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, 0, QString(),
          "\r\n10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"},
         {"Windows-1250", block("BATCH_1", "pierwszy", "", "10=\"" + Codec1250::fromUnicode(name) + "\"\r\n"), 0,

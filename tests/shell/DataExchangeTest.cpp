@@ -353,6 +353,47 @@ TEST_F(DataExchangeTest, ExportedTransferFileIsImportedWithTheSameValues)
     EXPECT_FALSE(frame().Controller().CanUndo());
 }
 
+// The exchange file carries values alone: its closing message says what of the set it does
+// not carry (a field's note, the adder's items, a field made read-only, a document's note),
+// and names the characters it wrote as "?"; a text's own "˙" goes as the other writers keep it.
+TEST_F(DataExchangeTest, ExportSaysWhatTheFileDoesNotCarry)
+{
+    fillSet();
+    TFormulData* main = frame().DocumentList().at(0);
+    TFormulData* zal = frame().DocumentList().at(1);
+    const QString file = root.filePath(u"zestaw.PIT"_s);
+    frame().OnChooseFile = [&](const TFrameFileRequest&) -> std::optional<QString> { return file; };
+    const auto exportMessage = [&] {
+        const size_t before = answers->asked().size();
+        frame().Command(u"menu_ExpFormulQOR"_s)->trigger();
+        EXPECT_EQ(answers->asked().size(), before + 1);
+        return answers->asked().empty() ? QString() : answers->asked().back().question.text;
+    };
+    const QString done = u"Eksport do: \"%1\" został wykonany!"_s.arg(file);
+    EXPECT_EQ(exportMessage(), done);
+
+    main->SetFieldValue(u"11"_s, QString(), u"KOWAL˙SKI MUÑOZ 中"_s);
+    zal->FindField(u"1"_s)->SetNote(u"sprawdzić"_s);
+    main->FindField(u"20"_s)->SetReadOnly(!main->FindField(u"20"_s)->ReadOnly());
+    EXPECT_EQ(exportMessage().toStdString(),
+              (done + u"\nPlik dla Formularzy QOR nie przenosi notatek pól, oznaczeń pól tylko do odczytu, które zestaw "
+                     u"zawiera.\nW poz. 11 formularza MAIN_1 (Zest1Form_1) znaki spoza strony kodowej Windows-1250 (Ñ, "
+                     u"中) zapisano jako \"?\"."_s).toStdString());
+    EXPECT_EQ(answers->asked().back().question.kind, Questions::Kind::Warning);
+
+    zal->SetNote(u"Do wysłania"_s);
+    zal->FindField(u"1"_s)->SetAdderData(u"1\t2"_s);
+    EXPECT_TRUE(exportMessage().contains(u"nie przenosi notatek pól, notatek dokumentów, pozycji sumatora, oznaczeń pól "
+                                         u"tylko do odczytu, które"_s));
+
+    // Read back, the text's own "˙" is the text's, not a line break.
+    TForm_FormWindow* second = newWindow();
+    second->Frame().OnChooseFile = frame().OnChooseFile;
+    second->Frame().Command(u"menu_ImpFormulQOR"_s)->trigger();
+    ASSERT_FALSE(second->Frame().DocumentList().empty());
+    EXPECT_EQ(value(second->Frame().DocumentList().at(0), u"11"_s), u"KOWAL˙SKI MU?OZ ?"_s);
+}
+
 TEST_F(DataExchangeTest, TransferDialogsStartInTheDocumentsFolderAndExportProposesTheSetsName)
 {
     fillSet();

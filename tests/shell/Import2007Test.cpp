@@ -323,6 +323,25 @@ TEST(Import2006, AFileWithoutLastYearsReturnIsToldAndSkippedFormsAreNamed)
               u"Plik \"/a/b.ZEFO2006NG\" nie zawiera zeznania za 2006 r., które program potrafi przenieść."_s);
 }
 
+// A file of thousands of forms the import cannot take names each once, the first hundred of
+// them, and counts the rest: its message and report stay readable whatever the file holds.
+TEST(Import2006, NotesOfAFileOfThousandsOfFormsNameTheFirstAndCountTheRest)
+{
+    QTemporaryDir dir;
+    QList<QStringList> records;
+    for (int i = 0; i < 3000; ++i)
+        records << record(u"OBCY_%1"_s.arg(i % 1500), QString(), {});
+    TForm_Import2006 imp;
+    imp.FFileName = writeSet(dir, records);
+    ASSERT_FALSE(imp.ReadSource());
+    ASSERT_EQ(imp.FNotes.size(), 100);
+    EXPECT_EQ(imp.FNotes.front(), SkippedRecordText(u"OBCY_0"_s, u"ZEFO2006NG_1_1"_s));
+    EXPECT_EQ(imp.FNotes.back(), SkippedRecordText(u"OBCY_99"_s, u"ZEFO2006NG_1_1"_s));
+    // Each form once: fifteen hundred of them, two records each.
+    EXPECT_EQ(imp.NotesShown(), imp.FNotes + QStringList{u"Takich uwag jest jeszcze 1400."_s});
+    EXPECT_EQ(imp.FError, (QStringList{NoReturnText(imp.FFileName)} + imp.NotesShown()).join(u'\n'));
+}
+
 // The PIT/B's rows follow those of the PIT-36L wherever its record stands.
 TEST(Import2006, BusinessRowsFollowTheBlocksOfEachPerson)
 {
