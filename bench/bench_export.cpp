@@ -1,7 +1,7 @@
 // The PDF and EMF exports of a whole set of returns, page by page: time, the file's size
 // and the process's peak memory while the export runs (the set itself already loaded).
 // The PDF once more from the window, after every tab of the set was shown in turn.
-// And what an edit in a set that large adds to the undo history: time and bytes.
+// And what an edit in a set that large, and its undo, cost: time and the history's bytes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -147,28 +147,53 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     delete form.data();
 }
 
-// Arg: how many returns. One amount of one return changed, then the undo step the window
-// takes after an edit: its time, and the undo history's bytes at the first step and after.
+// Args: how many returns; 0 an edit, 1 an undo. An edit is one amount of one return changed
+// as the window commits it (the document calculated, the captions refreshed) and the undo
+// step the window takes after it; an undo is "Cofnij dane" of that step (the data put back,
+// the document calculated again), with the edit before it left out of the time. The undo
+// history's bytes at its first step, and what a step adds to them.
 void BM_UndoStepOfAnEdit(benchmark::State& State)
 {
     TSet set(int(State.range(0)));
+    const bool undo = State.range(1) == 1;
     TFormulData* d = set.Documents.empty() ? nullptr : set.Documents[set.Documents.size() / 2];
     TFormulField* f = d ? d->FindField(u"35"_s) : nullptr;
     if (!f) {
         State.SkipWithError("the set did not load");
         return;
     }
-    set.Controller->ClearUndo();
+    TFormulWindowController& c = *set.Controller;
+    c.SetActiveDocument(d);
+    c.ClearUndo();
     const double loaded = statusMB("VmRSS:");
-    const qsizetype first = set.Controller->UndoBytes();
+    const qsizetype first = c.UndoBytes();
+    qsizetype added = 0;
+    long steps = 0;
     long i = 0;
-    for (auto _ : State) {
+    const auto edit = [&] {
         f->SetAmount(Currency::parse(++i % 2 ? u"52340.00" : u"61875.40").value());
-        set.Controller->AddUndo(QString());
+        c.EditorValueChanged(f);
+        const qsizetype before = c.UndoBytes();
+        c.UndoTimerFired();
+        added += c.UndoBytes() - before;
+        ++steps;
+    };
+    for (auto _ : State) {
+        if (!undo) {
+            edit();
+            continue;
+        }
+        State.PauseTiming();
+        edit();
+        State.ResumeTiming();
+        c.Undo();
     }
+    if (c.UndoCount() < 1 || (undo && c.CanUndo()))
+        State.SkipWithError("the history is not as the steps left it");
     State.counters["set_MB"] = loaded;
     State.counters["undo_first_MB"] = double(first) / (1024 * 1024);
-    State.counters["undo_MB"] = double(set.Controller->UndoBytes()) / (1024 * 1024);
+    State.counters["step_KB"] = steps ? double(added) / steps / 1024 : 0;
+    State.counters["undo_MB"] = double(c.UndoBytes()) / (1024 * 1024);
 }
 
 void BM_ExportPDF(benchmark::State& State) { exportSet(State, 0); }
@@ -179,7 +204,10 @@ void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportPDFAfterEveryTab)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_UndoStepOfAnEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_UndoStepOfAnEdit)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 int main(int argc, char** argv)
 {
