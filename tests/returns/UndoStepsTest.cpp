@@ -201,3 +201,62 @@ TEST_F(UndoSteps, EveryWayOfChangingTheSetIsTakenByItsStepAndUndoneByteForByte)
         EXPECT_EQ(undocheck::WholeSet(set()), before);
     }
 }
+
+// A step back or on through the history shows the set as any change does: the tabs keep the
+// order they had (a document that comes back stands behind its return), and the message list
+// shows the set's messages at once, blinking only when they changed.
+TEST_F(UndoSteps, UndoAndRedoKeepTheTabsInTheirOrderAndShowTheMessagesAsAnyChange)
+{
+    TFormulData* first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWindowWith(family(), first));
+    set().ClearUndo();
+    const auto tabs = [this] {
+        QStringList ids;
+        for (int i = 0; i < frame().TabCount(); ++i)
+            ids << frame().TabDocument(i)->ID();
+        return ids;
+    };
+    const auto messages = [this] {
+        QStringList lines;
+        for (int i = 0; i < frame().ErrPanel()->ListBox()->count(); ++i)
+            lines << frame().ErrPanel()->ListBox()->item(i)->text();
+        return lines;
+    };
+    auto* refresh = frame().findChild<QTimer*>(u"Timer1"_s);
+    ASSERT_NE(refresh, nullptr);
+    const auto settled = [&] { return !refresh->isActive() && !frame().ErrPanel()->Flashing(); };
+    QAction* undo = frame().Command(u"menu_UndoData"_s);
+    QAction* redo = frame().Command(u"menu_RedoData"_s);
+    // The PIT/D attached: its tab goes behind its return.
+    TFormulData* main = doc(u"kowalski"_s);
+    frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
+        Alias = u"PITD"_s;
+        return main;
+    };
+    show(u"kowalski_d"_s);
+    frame().menu_ConnectToMainFormClick();
+    const QStringList ordered{u"kowalski"_s, u"kowalski_d"_s, u"kowalski_o"_s, u"nowak"_s};
+    ASSERT_EQ(tabs(), ordered);
+    // Nowak's return on show with every message it has, which the attachment does not touch.
+    show(u"nowak"_s);
+    command(u"menu_CalcDoc"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 10000));
+    const QStringList shown = messages();
+    ASSERT_FALSE(shown.isEmpty());
+
+    for (QAction* step : {undo, redo}) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return step->isEnabled(); }));
+        step->trigger();
+        EXPECT_EQ(tabs(), ordered);
+        EXPECT_EQ(doc(u"kowalski_d"_s)->MainDataCount(), step == undo ? 0 : 1);
+        // The step changed nothing Nowak's return says: nothing blinks.
+        ASSERT_EQ(frame().ActiveDocument()->ID(), u"nowak"_s);
+        EXPECT_EQ(messages(), shown);
+        EXPECT_FALSE(frame().ErrPanel()->Flashing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !refresh->isActive(); }));
+        EXPECT_FALSE(frame().ErrPanel()->Flashing());
+        EXPECT_EQ(messages(), shown);
+    }
+}
