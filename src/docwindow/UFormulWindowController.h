@@ -223,8 +223,12 @@ public:
     // tell the user anything.
     std::function<void(TFormulWindowController*)> OnSetClosedForFile;
     // The set closed for a file (OnSetClosedForFile) came back: the user declined to read
-    // the file in whole.
+    // the file in whole, or stopped its reading.
     std::function<void(TFormulWindowController*)> OnSetGivenBack;
+    // A load shown in the window has read Done of its Total documents (Calculating: has
+    // calculated them). False stops it: the window's set, its file name, its changed state
+    // and its undo history stay as they were before the load, and the load answers false.
+    std::function<bool(bool Calculating, qint64 Done, qint64 Total)> OnLoadProgress;
     // A data file of a kind this program does not accept.
     TDataFileDedicationHandler OnDedication;
     // The definitions dialog: the chosen file, empty when cancelled.
@@ -266,6 +270,13 @@ private:
     bool finishLoad(bool Result);
     // Asks whether a load past its limit of the file named goes on without one.
     static bool mayReadPastLimit(const QString& LoadName, qint64 Limit);
+    // A step of a load shown in the window told to OnLoadProgress; a stop raises
+    // ELoadStopped, which the load takes back.
+    struct ELoadStopped {};
+    void loadStep(bool Calculating, qint64 Done, qint64 Total);
+    qint64 m_LoadTotal = 0;   // documents the load in progress reads, as far as known
+    qint64 m_LoadDone = 0;
+    bool m_LoadStopped = false;
     class TDocumentsBatch;
     // Data gives way to a document without a view that keeps the block's text
     // unopened, with the reason, told when the load ends. The lines the block used.
