@@ -2,6 +2,8 @@
 // and the process's peak memory while the export runs (the set itself already loaded).
 // The PDF once more from the window, after every tab of the set was shown in turn.
 // And what an edit in a set that large, and its undo, cost: time and the history's bytes.
+// And a load into the window stopped at its last document read: the time to give the window
+// back as it was.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
+#include "docwindow/ULoadProgress.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
@@ -196,6 +199,40 @@ void BM_UndoStepOfAnEdit(benchmark::State& State)
     State.counters["undo_MB"] = double(c.UndoBytes()) / (1024 * 1024);
 }
 
+// Arg: how many returns read into an empty window before "Przerwij": the time from the stop
+// until the window is as it was.
+void BM_LoadStoppedAtItsLastDocument(benchmark::State& State)
+{
+    QPointer<TForm_FormWindow> form = new TForm_FormWindow;
+    form->resize(1000, 760);
+    form->show();
+    (void)QTest::qWaitForWindowExposed(form);
+    TFrame_FormulWindow& frame = form->Frame();
+    TStringList text;
+    for (int i = 0; i < State.range(0); ++i)
+        text.AddStrings(pit37Block(i));
+    QElapsedTimer clock;
+    TLoadProgressHook& hook = LoadProgressHook();
+    const TLoadProgressHook kept = hook;
+    hook = TLoadProgressHook{[&clock](bool Calculating, qint64 Done, qint64 Total) {
+                                 if (Calculating || Done < Total)
+                                     return true;
+                                 clock.start();
+                                 return false;
+                             },
+                             false};
+    for (auto _ : State) {
+        TStringList lines;
+        lines.AddStrings(text);
+        const bool loaded = frame.Controller().LoadDataFile(QString(), false, &lines, false, true, true);
+        State.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (loaded || frame.Controller().DocumentCount() != 0)
+            State.SkipWithError("the load was not stopped");
+    }
+    hook = kept;
+    delete form.data();
+}
+
 void BM_ExportPDF(benchmark::State& State) { exportSet(State, 0); }
 void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 
@@ -208,6 +245,7 @@ BENCHMARK(BM_UndoStepOfAnEdit)
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+BENCHMARK(BM_LoadStoppedAtItsLastDocument)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

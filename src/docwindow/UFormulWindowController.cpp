@@ -422,8 +422,9 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     // What the load read goes, and the set closed for it comes back as it was: its
     // documents, file and changes.
     const auto giveBack = [&] {
-        for (TFormulData* d : std::as_const(loaded))
-            CloseDocument(d);
+        // From the last, as a set closes: each close then leaves the others where they are.
+        for (qsizetype i = loaded.size() - 1; i >= 0; --i)
+            CloseDocument(loaded[i]);
         loaded.clear();
         m_BlocksRead = blocksBefore;
         if (!closedSet.isEmpty()) {
