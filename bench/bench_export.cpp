@@ -1,7 +1,9 @@
 // The PDF and EMF exports of a whole set of returns, page by page: time, the file's size
 // and the process's peak memory while the export runs (the set itself already loaded).
 // The PDF once more from the window, after every tab of the set was shown in turn.
-// And what an edit in a set that large adds to the undo history: time and bytes.
+// And what an edit in a set that large, and its undo, cost: time and the history's bytes.
+// And a load into the window stopped at its last document read: the time to give the window
+// back as it was.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
+#include "docwindow/ULoadProgress.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
@@ -147,28 +150,87 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     delete form.data();
 }
 
-// Arg: how many returns. One amount of one return changed, then the undo step the window
-// takes after an edit: its time, and the undo history's bytes at the first step and after.
+// Args: how many returns; 0 an edit, 1 an undo. An edit is one amount of one return changed
+// as the window commits it (the document calculated, the captions refreshed) and the undo
+// step the window takes after it; an undo is "Cofnij dane" of that step (the data put back,
+// the document calculated again), with the edit before it left out of the time. The undo
+// history's bytes at its first step, and what a step adds to them.
 void BM_UndoStepOfAnEdit(benchmark::State& State)
 {
     TSet set(int(State.range(0)));
+    const bool undo = State.range(1) == 1;
     TFormulData* d = set.Documents.empty() ? nullptr : set.Documents[set.Documents.size() / 2];
     TFormulField* f = d ? d->FindField(u"35"_s) : nullptr;
     if (!f) {
         State.SkipWithError("the set did not load");
         return;
     }
-    set.Controller->ClearUndo();
+    TFormulWindowController& c = *set.Controller;
+    c.SetActiveDocument(d);
+    c.ClearUndo();
     const double loaded = statusMB("VmRSS:");
-    const qsizetype first = set.Controller->UndoBytes();
+    const qsizetype first = c.UndoBytes();
+    qsizetype added = 0;
+    long steps = 0;
     long i = 0;
-    for (auto _ : State) {
+    const auto edit = [&] {
         f->SetAmount(Currency::parse(++i % 2 ? u"52340.00" : u"61875.40").value());
-        set.Controller->AddUndo(QString());
+        c.EditorValueChanged(f);
+        const qsizetype before = c.UndoBytes();
+        c.UndoTimerFired();
+        added += c.UndoBytes() - before;
+        ++steps;
+    };
+    for (auto _ : State) {
+        if (!undo) {
+            edit();
+            continue;
+        }
+        State.PauseTiming();
+        edit();
+        State.ResumeTiming();
+        c.Undo();
     }
+    if (c.UndoCount() < 1 || (undo && c.CanUndo()))
+        State.SkipWithError("the history is not as the steps left it");
     State.counters["set_MB"] = loaded;
     State.counters["undo_first_MB"] = double(first) / (1024 * 1024);
-    State.counters["undo_MB"] = double(set.Controller->UndoBytes()) / (1024 * 1024);
+    State.counters["step_KB"] = steps ? double(added) / steps / 1024 : 0;
+    State.counters["undo_MB"] = double(c.UndoBytes()) / (1024 * 1024);
+}
+
+// Arg: how many returns read into an empty window before "Przerwij": the time from the stop
+// until the window is as it was.
+void BM_LoadStoppedAtItsLastDocument(benchmark::State& State)
+{
+    QPointer<TForm_FormWindow> form = new TForm_FormWindow;
+    form->resize(1000, 760);
+    form->show();
+    (void)QTest::qWaitForWindowExposed(form);
+    TFrame_FormulWindow& frame = form->Frame();
+    TStringList text;
+    for (int i = 0; i < State.range(0); ++i)
+        text.AddStrings(pit37Block(i));
+    QElapsedTimer clock;
+    TLoadProgressHook& hook = LoadProgressHook();
+    const TLoadProgressHook kept = hook;
+    hook = TLoadProgressHook{[&clock](bool Calculating, qint64 Done, qint64 Total) {
+                                 if (Calculating || Done < Total)
+                                     return true;
+                                 clock.start();
+                                 return false;
+                             },
+                             false};
+    for (auto _ : State) {
+        TStringList lines;
+        lines.AddStrings(text);
+        const bool loaded = frame.Controller().LoadDataFile(QString(), false, &lines, false, true, true);
+        State.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (loaded || frame.Controller().DocumentCount() != 0)
+            State.SkipWithError("the load was not stopped");
+    }
+    hook = kept;
+    delete form.data();
 }
 
 void BM_ExportPDF(benchmark::State& State) { exportSet(State, 0); }
@@ -179,7 +241,11 @@ void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportPDFAfterEveryTab)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_UndoStepOfAnEdit)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_UndoStepOfAnEdit)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_LoadStoppedAtItsLastDocument)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -37,6 +37,7 @@
 #include "platform/Questions.h"
 #include "docwindow/DocumentWindowServices.h"
 #include "docwindow/UFormulWindowController.h"
+#include "docwindow/ULoadProgress.h"
 
 using namespace Qt::StringLiterals;
 using Questions::Button;
@@ -284,7 +285,18 @@ void TFrame_FormulWindow::connectController()
 {
     m_Controller->OnDocumentCreated = [this](TFormulData* D, bool Show) { documentCreated(D, Show); };
     m_Controller->OnDocumentClosing = [this](TFormulData* D) { documentClosing(D); };
-    m_Controller->OnDocumentsBatch = [this](bool Begin) { Begin ? beginTabBatch() : endTabBatch(); };
+    // A load that goes on for a while shows its progress until its batch of documents ends.
+    auto progress = std::make_shared<std::unique_ptr<TLoadProgress>>();
+    m_Controller->OnDocumentsBatch = [this, progress](bool Begin) {
+        Begin ? beginTabBatch() : endTabBatch();
+        if (!Begin)
+            progress->reset();
+    };
+    m_Controller->OnLoadProgress = [this, progress](bool Calculating, qint64 Done, qint64 Total) {
+        if (!*progress)
+            *progress = std::make_unique<TLoadProgress>(this, u"Wczytywanie danych"_s);
+        return (*progress)->Step(Calculating, Done, Total);
+    };
     m_Controller->OnDocumentReleased = [](std::unique_ptr<TFormulData>& D) {
         if (PrintWindowHook().TakeDocument)
             PrintWindowHook().TakeDocument(D);

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,12 +15,16 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formview/UFormulErrPanel.h"
 #include "foundation/UApliParams.h"
@@ -33,6 +38,53 @@
 #include "docwindow/USaveSet.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A step through the undo history shows the set as any change does. A set the step read
+// anew comes in the order it is saved in: the tabs of the documents that stay keep the order
+// they had, and a document the step brings back stands behind its main document, else behind
+// the one before it in the set. The document on show stays on show.
+void showHistoryStep(TFrame_FormulWindow& Frame, const std::function<void()>& Step)
+{
+    QHash<QString, int> before;
+    for (int i = 0; i < Frame.TabCount(); ++i)
+        if (const TFormulData* d = Frame.TabDocument(i))
+            before.insert(d->ID(), i);
+    const QString shown = Frame.ActiveDocument() ? Frame.ActiveDocument()->ID() : QString();
+    Step();
+    std::vector<std::pair<double, TFormulScrollBox*>> tabs;
+    double last = -1;
+    for (int i = 0; i < Frame.TabCount(); ++i) {
+        const TFormulData* d = Frame.TabDocument(i);
+        const auto known = d ? before.constFind(d->ID()) : before.cend();
+        double key = 0;
+        if (known != before.cend()) {
+            key = last = *known;
+        } else {
+            const TFormulData* main = d && d->MainDataCount() > 0 ? d->GetMainData(0) : nullptr;
+            const auto mainKnown = main ? before.constFind(main->ID()) : before.cend();
+            key = (mainKnown != before.cend() ? *mainKnown : last) + 0.5;
+        }
+        tabs.emplace_back(key, Frame.TabView(i));
+    }
+    std::stable_sort(tabs.begin(), tabs.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    for (int to = 0; to < int(tabs.size()); ++to)
+        for (int from = to; from < Frame.TabCount(); ++from)
+            if (Frame.TabView(from) == tabs[size_t(to)].second) {
+                if (from != to)
+                    Frame.TabControl()->moveTab(from, to);
+                break;
+            }
+    for (int i = 0; i < Frame.TabCount(); ++i)
+        if (TFormulData* d = Frame.TabDocument(i); d && d->ID() == shown) {
+            if (d != Frame.ActiveDocument())
+                Frame.ShowDocument(d);
+            break;
+        }
+}
+
+}   // namespace
 
 // --- Menus -------------------------------------------------------------------------------------------
 
@@ -166,8 +218,8 @@ void TFrame_FormulWindow::connectFileCommands()
 void TFrame_FormulWindow::connectEditCommands()
 {
     using enum TCommandId;
-    onCommand(UndoData, [this] { m_Controller->Undo(); });
-    onCommand(RedoData, [this] { m_Controller->Redo(); });
+    onCommand(UndoData, [this] { showHistoryStep(*this, [this] { m_Controller->Undo(); }); });
+    onCommand(RedoData, [this] { showHistoryStep(*this, [this] { m_Controller->Redo(); }); });
     for (TCommandId id : {Undo, Cut, Copy, Paste, Del, SelectAll})
         onCommand(id, [this, id] { editCommand(id); });
     onCommand(CopyData, [this] { menu_CopyDataClick(); });

@@ -654,6 +654,11 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
     return TOpenResult::Data;
 }
 
+int TDataFileReader::RecordCount() const
+{
+    return FFile ? FFile->RecordCount() : 0;
+}
+
 bool TDataFileReader::NextRecord(QStringList& Lines)
 {
     if (FStop || !FFile)

@@ -194,6 +194,8 @@ public:
     bool NextRecord(QStringList& Lines);
     // Whether the record handed out last was damaged (and got the damage lines).
     bool LastRecordDamaged() const { return FLastDamaged; }
+    // The records the container says it holds (0 before it is open).
+    int RecordCount() const;
     void Close();
 
     const QString& FileName() const { return FFileName; }

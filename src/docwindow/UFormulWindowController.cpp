@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
 
@@ -330,6 +331,26 @@ qint64 textSize(const TStringList& Lines)
         size += Lines[i].size() + 2;
     return size;
 }
+
+qint64 blockCount(const TStringList& Lines)
+{
+    qint64 blocks = 0;
+    for (int i = 0; i < Lines.Count(); ++i)
+        if (Lines[i].trimmed().compare(u"[BEGINDATA]"_s, Qt::CaseInsensitive) == 0)
+            ++blocks;
+    return blocks;
+}
+}
+
+void TFormulWindowController::loadStep(bool Calculating, qint64 Done, qint64 Total)
+{
+    if (!m_LoadShow || m_Restoring || !OnLoadProgress || m_LoadStopped)
+        return;
+    if (!OnLoadProgress(Calculating, Done, Total))
+        m_LoadStopped = true;
+    // A calculation runs to its end: the load stops once it has.
+    if (m_LoadStopped && !Calculating)
+        throw ELoadStopped{};
 }
 
 bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TStringList* Lines, bool /*FromFile*/,
@@ -340,13 +361,20 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         showError(DataFileMissingText(FileName));
         return false;
     }
+    // A burst of changes not yet a step belongs to the set the load may replace.
+    if (Show && !m_Restoring && m_UndoTimer->isActive())
+        UndoTimerFired();
     const bool hadTabs = !m_Documents.empty();
     m_KeptInLoad.clear();
     const TDocumentsBatch batch(*this);
     const FlagScope showScope(m_LoadShow, Show);
     const FlagScope readingScope(m_ReadingSet, true);
+    const FlagScope stoppedScope(m_LoadStopped, false);
+    const QScopedValueRollback doneScope(m_LoadDone, qint64(0));
+    const QScopedValueRollback totalScope(m_LoadTotal, Lines ? blockCount(*Lines) : qint64(0));
     const QString rememberedName = m_FileName;
     const TDataFileStamp rememberedStamp = m_FileStamp;
+    const bool changedBefore = IsSetChanged();
     // Nothing the user sees is lost to a file they then decline to read in whole: the set
     // closed for it is kept as text until the file has been read.
     QStringList closedSet;
@@ -377,6 +405,31 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     // Read again from the start, its lines too, once the user lets a large set through.
     const QStringList text = Lines ? Lines->ToStringList() : QStringList();
     const int blocksBefore = m_BlocksRead;
+    // What the load read goes, and the set closed for it comes back as it was: its
+    // documents, file and changes.
+    const auto giveBack = [&] {
+        // From the last, as a set closes: each close then leaves the others where they are.
+        for (qsizetype i = loaded.size() - 1; i >= 0; --i)
+            CloseDocument(loaded[i]);
+        loaded.clear();
+        m_BlocksRead = blocksBefore;
+        if (!closedSet.isEmpty()) {
+            // Its definitions are found where they were found before the file moved the folder.
+            SetDefinitionsDir(definitionsDir);
+            ReloadSet(closedSet);
+        }
+        m_FileName = rememberedName;
+        m_FileStamp = rememberedStamp;
+        m_SetChanged = changedBefore;
+        m_SetGivenBack = true;
+        if (!Lines && OnSetGivenBack)
+            OnSetGivenBack(this);
+        if (Lines) {
+            Lines->Clear();
+            Lines->AddStrings(text);
+        }
+        return false;
+    };
     // A set the window held before is read again whatever it costs.
     for (bool unlimited = m_Restoring;; unlimited = true) {
         QString loadName;
@@ -408,22 +461,15 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
             // by its own budget, is damaged whatever the answer.
             if (unlimited || !budget.Refused())
                 throw;
+        } catch (const ELoadStopped&) {
+            giveBack();
+            return finishLoad(false);
         }
         // A set this large may still be the user's own: asked between loads, outside
         // any charge.
         if (!mayReadPastLimit(loadName, limit)) {
-            if (!closedSet.isEmpty()) {
-                // Its definitions are found where they were found before the file moved the folder.
-                SetDefinitionsDir(definitionsDir);
-                ReloadSet(closedSet);
-                m_FileName = rememberedName;
-                m_FileStamp = rememberedStamp;
-                // Its changes were given up only for the file that was not read.
-                m_SetChanged = true;
-                m_SetGivenBack = true;
-                if (!Lines && OnSetGivenBack)
-                    OnSetGivenBack(this);
-            }
+            if (!closedSet.isEmpty())
+                giveBack();
             return false;
         }
         if (Lines) {
@@ -436,7 +482,12 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         m_FileStamp = stamp;
     if (refuseIfAlreadyOpen(loaded))
         return finishLoad(false);
-    joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
+    try {
+        joinLoadedDocuments(loaded, Add, Calc, EntryOnly);
+    } catch (const ELoadStopped&) {
+        giveBack();
+        return finishLoad(false);
+    }
     return finishLoad(true);
 }
 
@@ -627,6 +678,7 @@ bool TFormulWindowController::readDataBlocks(TStringList& Lines, const QString& 
         Loaded << doc;
         for (int i = 0; i < used && Lines.Count() > 0; ++i)
             Lines.Delete(0);
+        loadStep(false, ++m_LoadDone, m_LoadTotal);
     }
     return true;
 }
@@ -644,6 +696,7 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
     }
     if (opened != TDataFileReader::TOpenResult::Data)
         return false;
+    m_LoadTotal = reader.RecordCount();
     // A failing record ends the reading: the documents read before it stay
     // without the set-level steps and the error reaches the caller.
     TFormulData* doc = nullptr;
@@ -673,6 +726,8 @@ std::optional<bool> TFormulWindowController::readDataFileRecords(const QString& 
                 doc = nullptr;
                 for (int i = 0; i < used && text.Count() > 0; ++i)
                     text.Delete(0);
+                ++m_LoadDone;
+                loadStep(false, m_LoadDone, std::max(m_LoadTotal, m_LoadDone));
                 if (used <= 0)
                     break;
             } while (!DataBlockIsBlank(text, text.Count()));
@@ -710,6 +765,19 @@ void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loa
             if (TCustomFormulCalc* c = m_CalcManager->CalcOfData(d))
                 calcs << c;
         }
+        // Each document counts once, however often the calculation takes it.
+        qint64 calculated = 0;
+        const qint64 total = calcs.size();
+        for (TCustomFormulCalc* c : std::as_const(calcs))
+            c->SetOnAfterCalc([this, &calculated, total, counted = false](QObject*) mutable {
+                if (!std::exchange(counted, true))
+                    ++calculated;
+                loadStep(true, calculated, total);
+            });
+        const auto quiet = qScopeGuard([all = calcs] {
+            for (TCustomFormulCalc* c : all)
+                c->SetOnAfterCalc({});
+        });
         // An amount past what money holds stops the calculation of its return alone: that
         // return is left as given and named, and the others are computed without it.
         for (;;) {
@@ -740,6 +808,8 @@ void TFormulWindowController::joinLoadedDocuments(const QList<TFormulData*>& Loa
                     break;
             }
         }
+        if (m_LoadStopped)
+            throw ELoadStopped{};
     }
     m_SetChanged = Add;
     for (TFormulData* d : Loaded) {

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -158,12 +160,17 @@ public:
     static constexpr char16_t UndoBefore = 1;
     static constexpr char16_t UndoAfter = 2;
     void AddUndo(const QString& Label, QChar Kind = QChar());
-    // One step: its kind mark and label, and the set as it then was in pieces (a document's
-    // data, or a block of the set's lines). A piece that reads as in an earlier step is that
-    // step's, shared: a step of a large set holds what changed, not the whole set again.
+    // One step: its kind mark and label, and the set as it then was in pieces: a block of the
+    // set's lines around a change of its structure, else each document's data in window order.
+    // A data step after another data step of the same documents holds only the documents it
+    // changed (Places, their window places, with their Pieces); the others are as that step
+    // has them. A piece that reads as in an earlier step is that step's, shared.
     struct TUndoEntry {
         QString Head;
         QStringList Pieces;
+        QList<int> Places;
+        bool Whole = true;
+        std::uint64_t Serial = 0;
     };
     // The history as it stands; a command that added to it and then failed puts it back,
     // leaving no step that would undo nothing.
@@ -219,8 +226,12 @@ public:
     // tell the user anything.
     std::function<void(TFormulWindowController*)> OnSetClosedForFile;
     // The set closed for a file (OnSetClosedForFile) came back: the user declined to read
-    // the file in whole.
+    // the file in whole, or stopped its reading.
     std::function<void(TFormulWindowController*)> OnSetGivenBack;
+    // A load shown in the window has read Done of its Total documents (Calculating: has
+    // calculated them). False stops it: the window's set, its file name, its changed state
+    // and its undo history stay as they were before the load, and the load answers false.
+    std::function<bool(bool Calculating, qint64 Done, qint64 Total)> OnLoadProgress;
     // A data file of a kind this program does not accept.
     TDataFileDedicationHandler OnDedication;
     // The definitions dialog: the chosen file, empty when cancelled.
@@ -262,14 +273,33 @@ private:
     bool finishLoad(bool Result);
     // Asks whether a load past its limit of the file named goes on without one.
     static bool mayReadPastLimit(const QString& LoadName, qint64 Limit);
+    // A step of a load shown in the window told to OnLoadProgress; a stop raises
+    // ELoadStopped, which the load takes back.
+    struct ELoadStopped {};
+    void loadStep(bool Calculating, qint64 Done, qint64 Total);
+    qint64 m_LoadTotal = 0;   // documents the load in progress reads, as far as known
+    qint64 m_LoadDone = 0;
+    bool m_LoadStopped = false;
     class TDocumentsBatch;
     // Data gives way to a document without a view that keeps the block's text
     // unopened, with the reason, told when the load ends. The lines the block used.
     int keepUnopened(TFormulData*& Data, const TStringList& Lines, const QString& Reason);
     // The boxes for the documents the load kept unopened that are still in the set.
     void tellKeptDocuments();
-    // The set in the pieces of a step of Kind.
-    QStringList snapshotLines(QChar Kind);
+    // The set's lines in the blocks of a structural step.
+    QStringList snapshotLines();
+    // A data step of the documents as they are now: what changed since the data step the
+    // documents were last taken for, or all of them. False: no step to add.
+    bool takeDataStep(TUndoEntry& Entry);
+    // Entry's data put into the documents: only those that differ when the history knows
+    // how the documents stand, else every one by its ID.
+    void restoreDataStep(int Entry);
+    bool takenMatchesSet() const;
+    void takeAll(const QStringList& Pieces, std::uint64_t Serial);
+    QString pieceAt(int Entry, int Place) const;
+    QStringList wholePieces(int Entry) const;
+    int indexOfStep(std::uint64_t Serial) const;
+    void dropOldestStep();
     void applyDisplaySettings(TFormulData* Data);
     // The steps of LoadDefinition: each record of the container, a document's
     // definition block and a help block attached to documents (the block being read
@@ -313,6 +343,17 @@ private:
     bool m_DeferredPosted = false;
     QList<TUndoEntry> m_UndoList;
     int m_UndoIndex = -1;
+    std::uint64_t m_UndoSerial = 0;
+    // The documents in window order as the data step m_TakenStep holds them, each with its
+    // revision when its text was known to be that step's piece (0: not known since). A
+    // document whose revision still stands is not written again to be compared.
+    struct TTaken {
+        QPointer<TFormulData> Document;
+        std::uint64_t Revision = 0;
+        QString Piece;
+    };
+    std::vector<TTaken> m_Taken;
+    std::uint64_t m_TakenStep = 0;
     qsizetype m_UndoBytesLimit = DefaultUndoBytesLimit;
     bool m_Restoring = false;
     bool m_SetGivenBack = false;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "formengine/UDataText.h"
@@ -65,18 +66,31 @@ void shareWith(QStringList& Pieces, const QStringList& Earlier)
 
 // --- Undo of data ----------------------------------------------------------------------------
 
-// A data step holds each document's data; a structural one the set's lines, a block to a piece.
-QStringList TFormulWindowController::snapshotLines(QChar Kind)
+namespace {
+
+// A document's data as a data step holds it: one comma text.
+QString documentPiece(TFormulData& Data)
+{
+    TStringList text;
+    SaveAllDataToStrings(Data, &text, true, false, false, true);
+    QString piece = text.CommaText();
+    piece.squeeze();
+    return piece;
+}
+
+void loadPiece(TFormulData& Data, const QString& Piece)
+{
+    TStringList text;
+    text.SetCommaText(Piece);
+    LoadDataFromStrings(Data, &text, false, false, true);
+}
+
+}   // namespace
+
+// A structural step holds the set's lines, a block to a piece.
+QStringList TFormulWindowController::snapshotLines()
 {
     QStringList pieces;
-    if (Kind.isNull()) {
-        for (const auto& d : m_Documents) {
-            TStringList text;
-            SaveAllDataToStrings(*d, &text, true, false, false, true);
-            pieces << text.CommaText();
-        }
-        return pieces;
-    }
     TStringList set;
     SaveAllToLines(set);
     QString block;
@@ -91,6 +105,131 @@ QStringList TFormulWindowController::snapshotLines(QChar Kind)
     }
     pieces << block;
     return pieces;
+}
+
+int TFormulWindowController::indexOfStep(std::uint64_t Serial) const
+{
+    for (qsizetype i = m_UndoList.size() - 1; i >= 0; --i)
+        if (m_UndoList[i].Serial == Serial)
+            return int(i);
+    return -1;
+}
+
+bool TFormulWindowController::takenMatchesSet() const
+{
+    if (m_Taken.size() != m_Documents.size())
+        return false;
+    for (size_t i = 0; i < m_Taken.size(); ++i)
+        if (m_Taken[i].Document.data() != m_Documents[i].get())
+            return false;
+    return true;
+}
+
+void TFormulWindowController::takeAll(const QStringList& Pieces, std::uint64_t Serial)
+{
+    m_Taken.clear();
+    m_Taken.reserve(m_Documents.size());
+    for (size_t i = 0; i < m_Documents.size(); ++i)
+        m_Taken.push_back({m_Documents[i].get(), m_Documents[i]->DataRevision(), Pieces[qsizetype(i)]});
+    m_TakenStep = Serial;
+}
+
+// The piece of the document at Place as data step Entry holds it: its own, or that of the
+// data step before it.
+QString TFormulWindowController::pieceAt(int Entry, int Place) const
+{
+    for (int e = Entry; e >= 0; --e) {
+        const TUndoEntry& step = m_UndoList[e];
+        if (isStructural(step))
+            continue;
+        if (step.Whole)
+            return step.Pieces.value(Place);
+        const auto at = std::lower_bound(step.Places.cbegin(), step.Places.cend(), Place);
+        if (at != step.Places.cend() && *at == Place)
+            return step.Pieces[at - step.Places.cbegin()];
+    }
+    return QString();
+}
+
+QStringList TFormulWindowController::wholePieces(int Entry) const
+{
+    if (isStructural(m_UndoList[Entry]) || m_UndoList[Entry].Whole)
+        return m_UndoList[Entry].Pieces;
+    int from = Entry;
+    while (from > 0 && (isStructural(m_UndoList[from]) || !m_UndoList[from].Whole))
+        --from;
+    QStringList pieces = m_UndoList[from].Pieces;
+    for (int e = from + 1; e <= Entry; ++e) {
+        const TUndoEntry& step = m_UndoList[e];
+        if (isStructural(step))
+            continue;
+        for (qsizetype i = 0; i < step.Places.size(); ++i)
+            if (step.Places[i] < pieces.size())
+                pieces[step.Places[i]] = step.Pieces[i];
+    }
+    return pieces;
+}
+
+bool TFormulWindowController::takeDataStep(TUndoEntry& Entry)
+{
+    int base = int(m_UndoList.size()) - 1;
+    while (base >= 0 && isStructural(m_UndoList[base]))
+        --base;
+    const bool lastIsBase = base >= 0 && base == m_UndoList.size() - 1;
+    // Identical consecutive steps are one; a labelled step after data alike adds its label.
+    const auto sameAsBase = [&] { return lastIsBase && (Entry.Head.isEmpty() || m_UndoList[base].Head == Entry.Head); };
+    if (base >= 0 && m_UndoList[base].Serial == m_TakenStep && takenMatchesSet()) {
+        // Only the documents changed since are written, and kept when they read otherwise.
+        Entry.Whole = false;
+        for (size_t i = 0; i < m_Taken.size(); ++i) {
+            TTaken& taken = m_Taken[i];
+            TFormulData& d = *m_Documents[i];
+            if (d.DataRevision() == taken.Revision)
+                continue;
+            QString piece = documentPiece(d);
+            taken.Revision = d.DataRevision();
+            if (piece == taken.Piece)
+                continue;
+            Entry.Places << int(i);
+            Entry.Pieces << piece;
+        }
+        if (Entry.Places.isEmpty() && sameAsBase())
+            return false;
+        for (qsizetype i = 0; i < Entry.Places.size(); ++i)
+            m_Taken[size_t(Entry.Places[i])].Piece = Entry.Pieces[i];
+        m_TakenStep = Entry.Serial;
+        return true;
+    }
+    for (const auto& d : m_Documents)
+        Entry.Pieces << documentPiece(*d);
+    if (base >= 0) {
+        const QStringList earlier = wholePieces(base);
+        shareWith(Entry.Pieces, earlier);
+        if (samePieces(earlier, Entry.Pieces) && sameAsBase()) {
+            takeAll(Entry.Pieces, m_UndoList[base].Serial);
+            return false;
+        }
+    }
+    takeAll(Entry.Pieces, Entry.Serial);
+    return true;
+}
+
+void TFormulWindowController::dropOldestStep()
+{
+    // The first data step after it holds the whole set once it is gone.
+    if (!isStructural(m_UndoList.first()))
+        for (int i = 1; i < m_UndoList.size(); ++i)
+            if (!isStructural(m_UndoList[i])) {
+                if (!m_UndoList[i].Whole) {
+                    TUndoEntry& step = m_UndoList[i];
+                    step.Pieces = wholePieces(i);
+                    step.Places.clear();
+                    step.Whole = true;
+                }
+                break;
+            }
+    m_UndoList.removeFirst();
+    --m_UndoIndex;
 }
 
 void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
@@ -110,29 +249,30 @@ void TFormulWindowController::AddUndo(const QString& Label, QChar Kind)
         while (m_UndoList.size() > m_UndoIndex + 1)
             m_UndoList.removeLast();
     }
-    TUndoEntry entry{(Kind.isNull() ? QString() : QString(Kind)) + Label, snapshotLines(Kind)};
-    // Shared with the latest step that holds the set in the same pieces.
-    for (qsizetype i = m_UndoList.size() - 1; i >= 0; --i)
-        if (isStructural(m_UndoList[i]) == isStructural(entry)) {
-            shareWith(entry.Pieces, m_UndoList[i].Pieces);
-            break;
-        }
-    if (!m_UndoList.isEmpty() && m_UndoList.last().Head == entry.Head
-        && samePieces(m_UndoList.last().Pieces, entry.Pieces))
-        return;
-    // A snapshot of data that has not changed since the last step is no step of its own.
-    if (Kind.isNull() && Label.isEmpty() && !m_UndoList.isEmpty() && !isStructural(m_UndoList.last())
-        && samePieces(m_UndoList.last().Pieces, entry.Pieces))
-        return;
+    TUndoEntry entry;
+    entry.Head = (Kind.isNull() ? QString() : QString(Kind)) + Label;
+    entry.Serial = ++m_UndoSerial;
+    if (Kind.isNull()) {
+        if (!takeDataStep(entry))
+            return;
+    } else {
+        entry.Pieces = snapshotLines();
+        // Shared with the latest step that holds the set in the same pieces.
+        for (qsizetype i = m_UndoList.size() - 1; i >= 0; --i)
+            if (isStructural(m_UndoList[i])) {
+                shareWith(entry.Pieces, m_UndoList[i].Pieces);
+                break;
+            }
+        if (!m_UndoList.isEmpty() && m_UndoList.last().Head == entry.Head
+            && samePieces(m_UndoList.last().Pieces, entry.Pieces))
+            return;
+    }
     m_UndoList << std::move(entry);
     m_UndoIndex = int(m_UndoList.size()) - 1;
     const auto dropOldest = [this] {
-        m_UndoList.removeFirst();
-        --m_UndoIndex;
-        if (!m_UndoList.isEmpty() && m_UndoList.first().Head.startsWith(kAfter) && m_UndoList.size() > 1) {
-            m_UndoList.removeFirst();
-            --m_UndoIndex;
-        }
+        dropOldestStep();
+        if (!m_UndoList.isEmpty() && m_UndoList.first().Head.startsWith(kAfter) && m_UndoList.size() > 1)
+            dropOldestStep();
     };
     while (m_UndoList.size() > MaxUndoEntries)
         dropOldest();
@@ -148,7 +288,7 @@ qsizetype TFormulWindowController::UndoBytes() const
     qsizetype bytes = 0;
     for (const TUndoEntry& e : m_UndoList) {
         bytes += qsizetype(sizeof(TUndoEntry)) + e.Head.size() * qsizetype(sizeof(QChar))
-                 + e.Pieces.size() * qsizetype(sizeof(QString));
+                 + e.Pieces.size() * qsizetype(sizeof(QString)) + e.Places.size() * qsizetype(sizeof(int));
         for (const QString& piece : e.Pieces)
             if (held.insert(piece.constData()).second)
                 bytes += piece.size() * qsizetype(sizeof(QChar));
@@ -195,7 +335,7 @@ QString TFormulWindowController::UndoEntry(int I) const
 {
     if (I < 0 || I >= m_UndoList.size())
         return QString();
-    return m_UndoList[I].Head + u'=' + m_UndoList[I].Pieces.join(kBreak);
+    return m_UndoList[I].Head + u'=' + wholePieces(I).join(kBreak);
 }
 
 QString TFormulWindowController::UndoLabel() const
@@ -259,17 +399,73 @@ void TFormulWindowController::RestoreUndoEntry()
             lines << block.split(kBreak);
         ReloadSet(lines);
     } else {
-        const QStringList& lines = entry.Pieces;
-        for (int i = int(lines.size()) - 1; i >= 0; --i) {
-            TStringList text;
-            text.SetCommaText(lines[i]);
-            if (TFormulData* d = FindByID(text.Values(u"ID"_s)))
-                LoadDataFromStrings(*d, &text, false, false, true);
-        }
+        restoreDataStep(m_UndoIndex);
     }
     // Loading clears the documents' changed marks, yet the set's file stays the same and the
     // data put back may differ from it: closing must still ask.
     m_SetChanged = true;
+}
+
+void TFormulWindowController::restoreDataStep(int Entry)
+{
+    const TUndoEntry& target = m_UndoList[Entry];
+    const int taken = indexOfStep(m_TakenStep);
+    // The first data step holding the whole set that a step builds on.
+    const auto chainStart = [this](int E) {
+        while (E > 0 && (isStructural(m_UndoList[E]) || !m_UndoList[E].Whole))
+            --E;
+        return E;
+    };
+    if (taken < 0 || !takenMatchesSet() || chainStart(taken) != chainStart(Entry)) {
+        // Every document by its ID, from the last to the first.
+        const QStringList lines = wholePieces(Entry);
+        bool inOrder = lines.size() == qsizetype(m_Documents.size());
+        for (int i = int(lines.size()) - 1; i >= 0; --i) {
+            TStringList text;
+            text.SetCommaText(lines[i]);
+            TFormulData* d = FindByID(text.Values(u"ID"_s));
+            if (d)
+                LoadDataFromStrings(*d, &text, false, false, true);
+            inOrder = inOrder && d == m_Documents[size_t(i)].get();
+        }
+        if (!inOrder) {
+            m_Taken.clear();
+            m_TakenStep = 0;
+            return;
+        }
+        // What each document now reads is not known until it is written again.
+        takeAll(lines, target.Serial);
+        for (TTaken& t : m_Taken)
+            t.Revision = 0;
+        return;
+    }
+    // Between the two steps only the documents their steps name changed, and those changed
+    // since the documents were taken.
+    QList<int> places;
+    for (int e = std::min(taken, Entry) + 1; e <= std::max(taken, Entry); ++e)
+        if (!isStructural(m_UndoList[e]))
+            places << m_UndoList[e].Places;
+    for (size_t i = 0; i < m_Taken.size(); ++i)
+        if (m_Taken[i].Revision != m_Documents[i]->DataRevision())
+            places << int(i);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (qsizetype k = places.size() - 1; k >= 0; --k) {
+        const int p = places[k];
+        TTaken& t = m_Taken[size_t(p)];
+        TFormulData& d = *m_Documents[size_t(p)];
+        const QString piece = pieceAt(Entry, p);
+        const bool known = t.Revision == d.DataRevision();
+        if ((known ? t.Piece : documentPiece(d)) != piece) {
+            loadPiece(d, piece);
+            // What the document reads after loading is not known until it is written again.
+            t.Revision = 0;
+        } else {
+            t.Revision = d.DataRevision();
+        }
+        t.Piece = piece;
+    }
+    m_TakenStep = target.Serial;
 }
 
 void TFormulWindowController::ReloadSet(const QStringList& Lines)

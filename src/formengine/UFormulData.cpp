@@ -48,6 +48,10 @@ std::atomic<std::uint64_t> g_RelationStamp{0};
 
 void relationsChanged() { g_RelationStamp.fetch_add(1, std::memory_order_relaxed); }
 
+std::atomic<std::uint64_t> g_DataRevision{0};
+
+std::uint64_t nextDataRevision() { return g_DataRevision.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 // Removes Document from List; true when it was there.
 template <class TList> bool deleteData(std::unique_ptr<TList>& List, const TFormulData* Document)
 {
@@ -119,6 +123,7 @@ TFormulData::TFormulData(QObject* Owner)
       m_Corrections(std::make_unique<TCorrectList>()),
       m_Errors(std::make_unique<TErrorList>())
 {
+    m_DataRevision = nextDataRevision();
     m_Layers = std::make_unique<TLayerList>(this);
 }
 
@@ -171,6 +176,12 @@ void TFormulData::SetID(const QString& Value)
     m_ID = Value;
     if (list)
         list->AddData(this);
+    // The documents attached to this one and those linked with it name it by its ID.
+    MarkDataChanged();
+    for (int i = 0; i < SubDataCount(); ++i)
+        GetSubData(i)->MarkDataChanged();
+    for (int i = 0; i < LinkedDataCount(); ++i)
+        GetLinkedData(i)->MarkDataChanged();
 }
 
 void TFormulData::SetDataList(TFormulDataList* List)
@@ -190,6 +201,7 @@ void TFormulData::SetAlias(const QString& Value)
     if (Value == m_Alias)
         return;
     relationsChanged();
+    MarkDataChanged();
     // Both keyed lists hold this document under its alias: file it anew in each.
     QList<TFormulData*> mains, linked;
     for (int i = 0; i < MainDataCount(); ++i)
@@ -303,6 +315,8 @@ void TFormulData::EndUpdate()
     SetChanged(false);
 }
 
+void TFormulData::MarkDataChanged() { m_DataRevision = nextDataRevision(); }
+
 void TFormulData::SetChanged(bool Value)
 {
     // Field changes inside an update never mark the document, yet their marks
@@ -372,6 +386,7 @@ void TFormulData::LoadDefinitionFromStream(QIODevice* Stream, int Mode, int Page
 
 void TFormulData::LoadDefinition(const TStringList* Lines, int Mode, int PageNo)
 {
+    MarkDataChanged();
     BeginUpdate();
     const auto done = qScopeGuard([this] { EndUpdate(); });
     ClearDefinition();
@@ -380,6 +395,7 @@ void TFormulData::LoadDefinition(const TStringList* Lines, int Mode, int PageNo)
 
 void TFormulData::LoadDefinition(TFormDefinitionPtr Definition)
 {
+    MarkDataChanged();
     BeginUpdate();
     const auto done = qScopeGuard([this] { EndUpdate(); });
     ClearDefinition();
@@ -391,6 +407,7 @@ void TFormulData::LoadDefinition(TFormDefinitionPtr Definition)
 
 void TFormulData::ParseDefinition(const TStringList* Lines, int Mode, int PageNo)
 {
+    MarkDataChanged();
     if (Mode == 2) {
         // The document's own elements, parsed after any it already has.
         SetReleasePictureProc(ReleasePicture);
@@ -404,6 +421,7 @@ void TFormulData::ParseDefinition(const TStringList* Lines, int Mode, int PageNo
 
 void TFormulData::ClearDefinition()
 {
+    MarkDataChanged();
     m_LastChangedField = nullptr;
     // Fields point at the elements: they go first.
     m_Fields.FreeFields();
@@ -445,20 +463,26 @@ double TFormulData::ElementRoundUnit(const TSourceElement& E) const
 
 void TFormulData::SetElementDataType(const TSourceElement& E, std::uint8_t Value)
 {
-    if (TElementState* state = elementState(E))
+    if (TElementState* state = elementState(E)) {
         state->DataType = Value;
+        MarkDataChanged();
+    }
 }
 
 void TFormulData::SetElementDecimals(const TSourceElement& E, std::uint8_t Value)
 {
-    if (TElementState* state = elementState(E))
+    if (TElementState* state = elementState(E)) {
         state->Decimals = Value;
+        MarkDataChanged();
+    }
 }
 
 void TFormulData::SetElementRoundUnit(const TSourceElement& E, double Value)
 {
-    if (TElementState* state = elementState(E))
+    if (TElementState* state = elementState(E)) {
         state->RoundUnit = Value;
+        MarkDataChanged();
+    }
 }
 
 int TFormulData::GetPageCount() const { return Elements().MaxPage(); }
@@ -796,6 +820,7 @@ void TFormulData::ShareHelpIndex(std::shared_ptr<const THelpIndex> Index)
 
 void TFormulData::SetCorrections(const TStringList* List)
 {
+    MarkDataChanged();
     m_Corrections->Clear();
     if (List)
         m_Corrections->AddStrings(*List);
@@ -806,6 +831,7 @@ void TFormulData::SetStrikeOut(std::uint8_t Mode)
     if (Mode == m_StrikeOut)
         return;
     m_StrikeOut = Mode;
+    MarkDataChanged();
     for (TFormulField* f : m_Fields)
         f->SetStrikeOut(Mode);
 }
@@ -815,6 +841,7 @@ void TFormulData::SetStrikeOutType(std::uint8_t Type)
     if (Type == m_StrikeOutType)
         return;
     m_StrikeOutType = Type;
+    MarkDataChanged();
     for (TFormulField* f : m_Fields)
         f->SetStrikeOutType(Type);
 }
@@ -829,6 +856,7 @@ void TFormulData::SetNote(const QString& V)
     if (V == m_Note)
         return;
     m_Note = V;
+    MarkDataChanged();
     SetChanged(true);
 }
 
@@ -837,6 +865,7 @@ void TFormulData::SetKeptText(const QStringList& Lines, const QString& Symbol)
     m_Unopened = true;
     m_KeptText = Lines;
     m_KeptSymbol = Symbol;
+    MarkDataChanged();
 }
 
 void TFormulData::AddMemFileName(const QString& Name)
@@ -848,9 +877,20 @@ void TFormulData::AddMemFileName(const QString& Name)
 
 QVariant TFormulData::GetVariable(const QString& Name) const { return m_Variables->GetValue(Name); }
 
-void TFormulData::SetVariable(const QString& Name, const QVariant& Value) { m_Variables->SetValue(Name, Value); }
+void TFormulData::SetVariable(const QString& Name, const QVariant& Value)
+{
+    // The data text carries some of them (the user's captions).
+    const bool differs = m_Variables->GetValue(Name) != Value;
+    m_Variables->SetValue(Name, Value);
+    if (differs)
+        MarkDataChanged();
+}
 
-void TFormulData::ClearVariables() { m_Variables->Clear(); }
+void TFormulData::ClearVariables()
+{
+    m_Variables->Clear();
+    MarkDataChanged();
+}
 
 // --- Main and sub-documents -------------------------------------------------------------
 
@@ -866,6 +906,7 @@ void TFormulData::AddMainData(TFormulData* Main)
     if (m_MainDatas->IndexOfData(Main) < 0) {
         relationsChanged();
         m_MainDatas->AddData(Main);
+        MarkDataChanged();
     }
     Main->AddSubData(this);
 }
@@ -875,6 +916,7 @@ void TFormulData::AddSubData(TFormulData* Sub)
     if (!Sub || Sub == this || IndexOfSubData(Sub) >= 0)
         return;
     relationsChanged();
+    MarkDataChanged();
     if (!m_SubDatas)
         m_SubDatas = std::make_unique<TSubDatas>();
     m_SubDatas->AddObject(Sub->GetAlias(), Sub);
@@ -884,21 +926,37 @@ void TFormulData::RemoveSubData(TFormulData* Sub)
 {
     if (m_Destroying)
         return;
-    if (deleteData(m_SubDatas, Sub))
+    if (deleteData(m_SubDatas, Sub)) {
+        MarkDataChanged();
         Sub->UnlinkMainData(this);
+    }
 }
 
 void TFormulData::UnlinkMainData(TFormulData* Main)
 {
-    if (deleteData(m_MainDatas, Main))
+    if (deleteData(m_MainDatas, Main)) {
+        MarkDataChanged();
         Main->RemoveSubData(this);
+    }
 }
 
-void TFormulData::RemoveMainData(TFormulData* Main) { deleteData(m_MainDatas, Main); }
+void TFormulData::RemoveMainData(TFormulData* Main)
+{
+    if (deleteData(m_MainDatas, Main))
+        MarkDataChanged();
+}
 
-void TFormulData::DeleteSubData(TFormulData* Sub) { deleteData(m_SubDatas, Sub); }
+void TFormulData::DeleteSubData(TFormulData* Sub)
+{
+    if (deleteData(m_SubDatas, Sub))
+        MarkDataChanged();
+}
 
-void TFormulData::DeleteLinkedData(TFormulData* Other) { deleteData(m_LinkedDatas, Other); }
+void TFormulData::DeleteLinkedData(TFormulData* Other)
+{
+    if (deleteData(m_LinkedDatas, Other))
+        MarkDataChanged();
+}
 
 int TFormulData::MainDataCount() const { return countOf(m_MainDatas); }
 TFormulData* TFormulData::GetMainData(int I) const { return dataAt(m_MainDatas, I); }
@@ -1034,6 +1092,7 @@ void TFormulData::AddLinkedData(TFormulData* Other)
         return;
     const TReentryGuard guard(m_LinkGuard);
     relationsChanged();
+    MarkDataChanged();
     Other->AddLinkedData(this);
     if (!m_LinkedDatas)
         m_LinkedDatas = std::make_unique<TLinkedDatas>();
@@ -1044,8 +1103,10 @@ void TFormulData::RemoveLinkedData(TFormulData* Other)
 {
     if (m_Destroying)
         return;
-    if (deleteData(m_LinkedDatas, Other))
+    if (deleteData(m_LinkedDatas, Other)) {
+        MarkDataChanged();
         Other->RemoveLinkedData(this);
+    }
 }
 
 void TFormulData::ChainLinkedDatas()
@@ -1057,8 +1118,10 @@ void TFormulData::ChainLinkedDatas()
         return false;
     });
     relationsChanged();
-    for (int i = 0; i < group.Count(); ++i)
+    for (int i = 0; i < group.Count(); ++i) {
         group.GetData(i)->m_LinkedDatas.reset();
+        group.GetData(i)->MarkDataChanged();
+    }
     for (int i = 0; i + 1 < group.Count(); ++i)
         group.GetData(i)->AddLinkedData(group.GetData(i + 1));
 }
@@ -1070,6 +1133,7 @@ void TFormulData::AddMainDataID(const QString& ID)
     if (!m_MainDataIDs)
         m_MainDataIDs = std::make_unique<TMainDataIDs>();
     m_MainDataIDs->Add(ID);
+    MarkDataChanged();
 }
 
 void TFormulData::AddLinkedDataID(const QString& ID)
@@ -1077,6 +1141,7 @@ void TFormulData::AddLinkedDataID(const QString& ID)
     if (!m_LinkedDataIDs)
         m_LinkedDataIDs = std::make_unique<TLinkedDataIDs>();
     m_LinkedDataIDs->Add(ID);
+    MarkDataChanged();
 }
 
 int TFormulData::MainDataIDCount() const { return countOf(m_MainDataIDs); }
@@ -1090,6 +1155,7 @@ bool TFormulData::IsPrinted() const { return m_FirstPrintDate != 0; }
 
 void TFormulData::SetPrinted(bool Printed)
 {
+    MarkDataChanged();
     if (!Printed) {
         m_FirstPrintDate = 0;
         m_LastPrintDate = 0;

@@ -144,6 +144,12 @@ public:
     bool Changed() const { return m_Changed; }
     // False also clears the changed marks of every field.
     void SetChanged(bool Value);
+    // Moves on with anything the document's data text writes: a value or attribute of a
+    // field, a field made or freed, a setting, a note, a link to another document or that
+    // document's ID. Drawn from one count for all documents, so that a revision is one
+    // state of one document: the same revision again means the same text.
+    std::uint64_t DataRevision() const { return m_DataRevision; }
+    void MarkDataChanged();
     // While one lives, field changes still reach the views and the calculation but mark no
     // document changed: a check that applies a field's own value again changes no data.
     class TSameDataScope {
@@ -252,7 +258,7 @@ public:
     // --- Settings from the definition ----------------------------------------------
 
     const QString& FormSymbol() const { return m_FormSymbol; }
-    void SetFormSymbol(const QString& V) { m_FormSymbol = V; }
+    void SetFormSymbol(const QString& V) { setMarked(m_FormSymbol, V); }
     const QString& Test() const { return m_Test; }
     void SetTest(const QString& V) { m_Test = V; }
     const QString& Title() const { return m_Title; }
@@ -324,24 +330,24 @@ public:
     // Full: the user's caption when there is one; else the title.
     QString GetDescription(bool Full) const;
     bool UpperCase() const { return m_UpperCase; }
-    void SetUpperCase(bool V) { m_UpperCase = V; }
+    void SetUpperCase(bool V) { setMarked(m_UpperCase, V); }
     // True: the application's default document font.
     bool FontDef() const { return m_FontDef; }
-    void SetFontDefault(bool V) { m_FontDef = V; }
+    void SetFontDefault(bool V) { setMarked(m_FontDef, V); }
     const QString& FontName() const { return m_FontName; }
-    void SetFontName(const QString& V) { m_FontName = V; }
+    void SetFontName(const QString& V) { setMarked(m_FontName, V); }
     // Bit 0 bold, bit 1 italic.
     std::uint8_t FontStyle() const { return m_FontStyle; }
-    void SetFontStyle(std::uint8_t V) { m_FontStyle = V; }
+    void SetFontStyle(std::uint8_t V) { setMarked(m_FontStyle, V); }
     TColor FontColor() const { return m_FontColor; }
-    void SetFontColor(TColor V) { m_FontColor = V; }
+    void SetFontColor(TColor V) { setMarked(m_FontColor, V); }
     bool OwnFontColor() const { return m_OwnFontColor; }
-    void SetOwnFontColor(bool V) { m_OwnFontColor = V; }
+    void SetOwnFontColor(bool V) { setMarked(m_OwnFontColor, V); }
     const QString& Note() const { return m_Note; }
     // A new note marks the document changed.
     void SetNote(const QString& V);
     bool ReadOnly() const { return m_ReadOnly; }
-    void SetReadOnly(bool V) { m_ReadOnly = V; }
+    void SetReadOnly(bool V) { setMarked(m_ReadOnly, V); }
     // The document window, kept for its own use; nullptr once it is gone.
     QObject* Window() const { return m_Window.data(); }
     void SetWindow(QObject* V) { m_Window = V; }
@@ -440,9 +446,9 @@ public:
     // --- Printed state -----------------------------------------------------------
 
     double FirstPrintDate() const { return m_FirstPrintDate; }
-    void SetFirstPrintDate(double V) { m_FirstPrintDate = V; }
+    void SetFirstPrintDate(double V) { setMarked(m_FirstPrintDate, V); }
     double LastPrintDate() const { return m_LastPrintDate; }
-    void SetLastPrintDate(double V) { m_LastPrintDate = V; }
+    void SetLastPrintDate(double V) { setMarked(m_LastPrintDate, V); }
     bool IsPrinted() const;
     void SetPrinted(bool Printed);
     bool IsPrintedDeep(bool CheckSelf);
@@ -469,6 +475,14 @@ public:
 
 private:
     friend class TFormulDataList;
+    // Member takes V; the revision moves on when they differed.
+    template <class T> void setMarked(T& Member, const T& V)
+    {
+        if (Member == V)
+            return;
+        Member = V;
+        MarkDataChanged();
+    }
     TFormulField* newField(const QString& Symbol, const QString& SubSymbol, const TFormulField* Template,
                            int PositionNumber, const std::function<void(TFormulField*)>& Prepare);
 
@@ -522,6 +536,7 @@ private:
     std::uint8_t m_StrikeOut = 3;
     std::uint8_t m_StrikeOutType = 1;
     bool m_Changed = false;
+    std::uint64_t m_DataRevision = 0;
     TTabsQueue m_TabsQueue;
     std::unique_ptr<TLayerList> m_Layers;
     std::unique_ptr<TCorrectList> m_Corrections;

@@ -163,17 +163,21 @@ void TFormulField::SetErrorText(const QString& V)
 
 void TFormulField::SetNote(const QString& V)
 {
-    if (m_Extras || !V.isEmpty())
-        ownExtras().Note = V;
+    if (V == Note())
+        return;
+    ownExtras().Note = V;
+    dataChanged();
 }
 
 void TFormulField::SetFormula(const QString& Text)
 {
     // Blanks typed or read are no formula: a position left with them is empty and is
     // computed again, as one left with nothing.
-    const bool blank = Text.trimmed().isEmpty();
-    if (m_Extras || !blank)
-        ownExtras().Formula = blank ? QString() : Text;
+    const QString formula = Text.trimmed().isEmpty() ? QString() : Text;
+    if (formula == GetFormula())
+        return;
+    ownExtras().Formula = formula;
+    dataChanged();
 }
 
 void TFormulField::SetOnChange(TChangeEvent V)
@@ -428,6 +432,7 @@ void TFormulField::SetStoredValueText(const QString& Text)
     const bool unread = std::exchange(m_NotReadWhole, false);
     if (!unread && Text == GetValueText() && !(m_Force && !Text.isEmpty()))
         return;
+    dataChanged();
     if (m_Kind != fkAmount && m_Kind != fkNumber && m_Kind != fkNumber2 && m_Kind != fkInteger && m_Kind != fkDate) {
         SetValue(Text);
         return;
@@ -572,6 +577,7 @@ void TFormulField::Revalidate()
 
 void TFormulField::ClearValue()
 {
+    dataChanged();
     m_RFF.Value = QString();
     m_NotReadWhole = false;
     if (m_Extras)
@@ -656,6 +662,7 @@ void TFormulField::SetValueNotReadWhole(const QString& Text)
     SetValue(QString());
     m_RFF.Value = Text;
     m_NotReadWhole = true;
+    dataChanged();
     failInput(m_Kind == fkDate ? ekBadDate : ekBadNumber);
 }
 
@@ -718,6 +725,7 @@ void TFormulField::SetFullSymbol(const QString& Text)
 void TFormulField::SetShownText(const QString& Text)
 {
     const QString old = OwnShownText();
+    const bool hadShownText = m_HasShownText;
     m_HasShownText = Text != GetValueText();
     if (m_HasShownText)
         ownExtras().ShownText = Text;
@@ -725,6 +733,8 @@ void TFormulField::SetShownText(const QString& Text)
         clearExtra(&TExtras::ShownText);
     if (OwnShownText() != old)
         Changed();
+    else
+        markIf(m_HasShownText != hadShownText);
 }
 
 // --- Text conversions ----------------------------------------------------------------
@@ -1033,6 +1043,7 @@ void TFormulField::SetChecked(bool Checked)
         return;
     clearExtra(&TExtras::Formula);
     m_RFF.SwitchState = state;
+    dataChanged();
     SetValue(Checked);
     if (m_GroupField && m_SwitchNumber >= 0 && m_SwitchNumber < int(TSwitchSet().size())) {
         TSwitchSet set = m_GroupField->GetSetValue();
@@ -1174,6 +1185,7 @@ TFormulField* TFormulField::GetLinkedField(int I) const
 void TFormulField::Changed()
 {
     m_ChangedFlag = true;
+    dataChanged();
     if (m_TellsDocument) {
         if (m_FormulData)
             m_FormulData->FieldChanged(this);
@@ -1230,6 +1242,23 @@ void TFormulField::structureChanged()
 {
     if (m_FormulData)
         m_FormulData->Fields().StructureChanged();
+    dataChanged();
+}
+
+void TFormulField::dataChanged()
+{
+    if (m_FormulData)
+        m_FormulData->MarkDataChanged();
+}
+
+void TFormulField::SetFormulData(TFormulData* V)
+{
+    if (V == m_FormulData)
+        return;
+    // The field leaves one document's text and joins another's.
+    dataChanged();
+    m_FormulData = V;
+    dataChanged();
 }
 
 // --- Other setters -------------------------------------------------------------------------
@@ -1245,6 +1274,7 @@ void TFormulField::SetNumberText(const QString& V)
     d->NumberKey.clear();
     if (m_FormulData)
         m_FormulData->Fields().NumberTextChanged(this, oldKey);
+    dataChanged();
 }
 
 void TFormulField::SetStrikeOutType(std::uint8_t V)
@@ -1298,6 +1328,7 @@ void TFormulField::SetAdderData(const QString& V)
     if (!V.isEmpty())
         ++m_LockCount;
     ownExtras().AdderData = V;
+    dataChanged();
 }
 
 // --- Hints ----------------------------------------------------------------------------------

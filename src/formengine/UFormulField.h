@@ -299,15 +299,15 @@ public:
         }
     }
     bool Truncate() const { return m_Truncate; }
-    void SetTruncate(bool V) { m_Truncate = V; }
+    void SetTruncate(bool V) { markIf(m_Truncate != V); m_Truncate = V; }
     std::uint8_t Decimals() const { return m_Decimals; }   // 10: no fixed number
-    void SetDecimals(std::uint8_t V) { m_Decimals = V; }
+    void SetDecimals(std::uint8_t V) { markIf(m_Decimals != V); m_Decimals = V; }
     double RoundUnit() const { return m_RoundUnit; }       // 0: by Decimals
-    void SetRoundUnit(double V) { m_RoundUnit = V; }
+    void SetRoundUnit(double V) { markIf(m_RoundUnit != V); m_RoundUnit = V; }
     bool ReadOnly() const { return m_ReadOnly; }
-    void SetReadOnly(bool V) { m_ReadOnly = V; }
+    void SetReadOnly(bool V) { markIf(m_ReadOnly != V); m_ReadOnly = V; }
     const QString& DateLayout() const { return def().DateLayout; }
-    void SetDateLayout(const QString& V) { setDef(&TFieldDefinition::DateLayout, V); }
+    void SetDateLayout(const QString& V) { markIf(setDef(&TFieldDefinition::DateLayout, V)); }
     const QString& SubSymbol() const { return def().SubSymbol; }
     void SetSubSymbol(const QString& V)
     {
@@ -319,7 +319,7 @@ public:
     // The element the field was built from; gives separators and formats.
     // An element of the document's definition, shared with other documents.
     const TSourceElement* SourceElement() const { return m_SourceElement; }
-    void SetSourceElement(const TSourceElement* V) { m_SourceElement = V; }
+    void SetSourceElement(const TSourceElement* V) { markIf(m_SourceElement != V); m_SourceElement = V; }
     // What a change calls; replaces telling the document.
     const TChangeEvent& OnChange() const { return extras().OnChange; }
     void SetOnChange(TChangeEvent V);
@@ -327,7 +327,7 @@ public:
     bool TellsDocument() const { return m_TellsDocument; }
     void SetTellsDocument(bool V);
     TFormulData* FormulData() const { return m_FormulData; }
-    void SetFormulData(TFormulData* V) { m_FormulData = V; }
+    void SetFormulData(TFormulData* V);
     bool Exclusive() const { return m_Exclusive; }
     void SetExclusive(bool V) { m_Exclusive = V; }
     int PositionNumber() const { return m_PositionNumber; }
@@ -337,9 +337,9 @@ public:
     const QString& ErrorText() const { return extras().ErrorText; }
     void SetErrorText(const QString& V);
     bool ShowZero() const { return m_ShowZero; }
-    void SetShowZero(bool V) { m_ShowZero = V; }
+    void SetShowZero(bool V) { markIf(m_ShowZero != V); m_ShowZero = V; }
     bool ShowZeroInteger() const { return m_ShowZeroInteger; }
-    void SetShowZeroInteger(bool V) { m_ShowZeroInteger = V; }
+    void SetShowZeroInteger(bool V) { markIf(m_ShowZeroInteger != V); m_ShowZeroInteger = V; }
     std::uint8_t StrikeOutType() const { return m_StrikeOutType; }
     void SetStrikeOutType(std::uint8_t V);
     std::uint8_t StrikeOut() const { return m_StrikeOut; }
@@ -347,9 +347,9 @@ public:
     QChar CheckChar() const { return m_CheckChar; }
     void SetCheckChar(QChar V) { m_CheckChar = V; }
     const QString& DateFormat() const { return def().DateFormat; }
-    void SetDateFormat(const QString& V) { setDef(&TFieldDefinition::DateFormat, V); }
+    void SetDateFormat(const QString& V) { markIf(setDef(&TFieldDefinition::DateFormat, V)); }
     bool NoTabStop() const { return m_NoTabStop; }
-    void SetNoTabStop(bool V) { m_NoTabStop = V; }
+    void SetNoTabStop(bool V) { markIf(m_NoTabStop != V); m_NoTabStop = V; }
     // Who reported the current input error; compared, never dereferenced.
     const TObject* ErrorSender() const { return extras().ErrorSender; }
     void SetErrorSender(const TObject* V)
@@ -364,14 +364,14 @@ public:
     bool Calculating() const { return m_Calculating; }
     void SetCalculating(bool V);
     bool CalcAssigned() const { return m_CalcAssigned; }
-    void SetCalcAssigned(bool V) { m_CalcAssigned = V; }
+    void SetCalcAssigned(bool V) { markIf(m_CalcAssigned != V); m_CalcAssigned = V; }
     const QString& LinkName() const { return def().LinkName; }
     void SetLinkName(const QString& V) { setDef(&TFieldDefinition::LinkName, V); }
     bool Destroying() const { return m_Destroying; }
     bool InGroup() const { return m_InGroup; }
-    void SetInGroup(bool V) { m_InGroup = V; }
+    void SetInGroup(bool V) { markIf(m_InGroup != V); m_InGroup = V; }
     bool Hidden() const { return m_Hidden; }
-    void SetHidden(bool V) { m_Hidden = V; }
+    void SetHidden(bool V) { markIf(m_Hidden != V); m_Hidden = V; }
     bool SnapshotSet() const { return m_SnapshotSet; }
     // The value as it was when the field's calculation began, while it runs.
     const QVariant& Snapshot() const;
@@ -381,7 +381,7 @@ public:
     const QString& HelpTopic() const { return def().HelpTopic; }
     void SetHelpTopic(const QString& Topic);
     bool CalcBlocked() const { return m_CalcBlocked; }
-    void SetCalcBlocked(bool V) { m_CalcBlocked = V; }
+    void SetCalcBlocked(bool V) { markIf(m_CalcBlocked != V); m_CalcBlocked = V; }
     const QString& SymbolList() const { return def().SymbolList; }
     void SetSymbolList(const QString& V) { setDef(&TFieldDefinition::SymbolList, V); }
     const QString& AdderData() const { return extras().AdderData; }
@@ -398,12 +398,12 @@ public:
     bool Modified() const { return m_Modified; }
     void SetModified(bool V) { m_Modified = V; }
     bool SaveAllAttributes() const { return m_SaveAllAttributes; }
-    void SetSaveAllAttributes(bool V) { m_SaveAllAttributes = V; }
+    void SetSaveAllAttributes(bool V) { markIf(m_SaveAllAttributes != V); m_SaveAllAttributes = V; }
     // Made beside the definition before any value came for it (where a pop-up frame
     // keeps its entries): a set is written without it while it holds nothing. A line
     // read for it makes it a field that was given.
     bool MadeAhead() const { return m_MadeAhead; }
-    void SetMadeAhead(bool V) { m_MadeAhead = V; }
+    void SetMadeAhead(bool V) { markIf(m_MadeAhead != V); m_MadeAhead = V; }
     bool Force() const { return m_Force; }
     // Above 0 SetValue does nothing.
     int LockCount() const { return m_LockCount; }
@@ -423,6 +423,14 @@ public:
 
 private:
     const TFieldDefinition& def() const { return *m_Def.constData(); }
+    // What the document's data text writes of the field may have changed: the document's
+    // revision moves on, so that its undo step takes it again.
+    void dataChanged();
+    void markIf(bool Changed)
+    {
+        if (Changed)
+            dataChanged();
+    }
     // Detaches only when the text really changes; true when it did.
     bool setDef(QString TFieldDefinition::*Member, const QString& V)
     {
@@ -469,8 +477,10 @@ private:
     // Clears a text of the extras without making them.
     void clearExtra(QString TExtras::*Member)
     {
-        if (m_Extras)
+        if (m_Extras && !(m_Extras.get()->*Member).isEmpty()) {
             (m_Extras.get()->*Member).clear();
+            dataChanged();
+        }
     }
     const TExtras& extras() const;
     TExtras& ownExtras();

@@ -24,6 +24,8 @@
 #include "docwindow/UMainFormFormul.h"
 #include "foundation/ULoadBudget.h"
 
+using batchrun::dataBlock;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -32,13 +34,6 @@ QByteArray readAll(const QString& FileName)
 {
     QFile f(FileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList block(const QString& Symbol, const QString& Id, const QStringList& Params, const QStringList& Fields)
-{
-    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol="_s + Symbol,
-                       u"ProjectFileName="_s + Symbol + u".AFDef"_s, u"[PARAM]"_s, u"ID="_s + Id}
-           + Params + QStringList{u"[FormulData]"_s} + Fields + QStringList{u"[ENDDATA]"_s};
 }
 
 // The text without the optional "ProjectFileName=" lines; Every: only every that many
@@ -57,9 +52,9 @@ QStringList withoutFileNames(const QStringList& Lines, int Every = 1)
 
 QStringList employee(const QString& Id, const QString& Name, const QString& Income, const QStringList& Params = {})
 {
-    return block(u"PIT37_12"_s, Id, Params,
-                 {u"6=01"_s, u"8=01"_s, u"9=\""_s + Name + u'"', u"10=\"JAN\""_s, u"35="_s + Income,
-                  u"436=1302.00"_s, u"39=4150"_s, u"299=7175.81"_s, u"314=3500.33"_s});
+    return dataBlock(u"PIT37_12"_s, Id, Params,
+                     {u"6=01"_s, u"8=01"_s, u"9=\""_s + Name + u'"', u"10=\"JAN\""_s, u"35="_s + Income,
+                      u"436=1302.00"_s, u"39=4150"_s, u"299=7175.81"_s, u"314=3500.33"_s});
 }
 
 // Returns with attachments, links and an attachment placed after another return:
@@ -68,13 +63,13 @@ QStringList severalReturns()
 {
     QStringList input;
     input << employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
-          << block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
-                   {u"19=1200.00"_s})
-          << block(u"NIP3_4"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
+          << dataBlock(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
+                       {u"19=1200.00"_s})
+          << dataBlock(u"NIP3_4"_s, u"kowalski-n"_s, {u"MDID1=kowalski"_s, u"ALIAS=NIP3"_s}, {u"5=\"Warszawa\""_s})
           << employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
           << employee(u"zielinski"_s, u"ZIELINSKI"_s, u"31000.00"_s)
           // The attachment of the return before the one above.
-          << block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s})
+          << dataBlock(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s})
           << employee(u"wisniewska"_s, u"WISNIEWSKA"_s, u"18400.00"_s, {u"LDID1=wisniewski"_s})
           << employee(u"wisniewski"_s, u"WISNIEWSKI"_s, u"22100.00"_s);
     return input;
@@ -100,7 +95,7 @@ using BatchSetBySet = BatchInProcess;
 TEST_F(BatchSetBySet, OutputIsTheOutputOfTheWholeInput)
 {
     QStringList input = severalReturns();
-    input << block(u"PIT99_1"_s, u"nieznany"_s, {}, {u"1=\"bez definicji\""_s})
+    input << dataBlock(u"PIT99_1"_s, u"nieznany"_s, {}, {u"1=\"bez definicji\""_s})
           << employee(u"lis"_s, u"LIS"_s, u"12a"_s);
     TStringList lines;
     lines.AddStrings(input);
@@ -186,10 +181,10 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
 {
     const QStringList kowalski =
         employee(u"kowalski"_s, u"KOWALSKI"_s, u"52340.00"_s)
-        + block(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
-                {u"19=1200.00"_s});
+        + dataBlock(u"PITO_15"_s, u"kowalski-o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s},
+                    {u"19=1200.00"_s});
     const QStringList nowak = employee(u"nowak"_s, u"NOWAK"_s, u"48000.00"_s)
-        + block(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s});
+        + dataBlock(u"PITD_19"_s, u"nowak-d"_s, {u"MDID1=nowak"_s, u"ALIAS=PITD"_s}, {u"230=20000.00"_s, u"330=1000.00"_s});
     const batchrun::TValues together = computed(kowalski + nowak);
     const batchrun::TValues alone = computed(nowak);
     ASSERT_TRUE(alone.contains(u"nowak"_s));
@@ -203,7 +198,7 @@ TEST_F(BatchSetBySet, EachReturnOfAWindowComputesAsItDoesAlone)
 // and written as it is without it, and the run ends with status 1. Read whole or set by set.
 TEST_F(BatchSetBySet, AnAmountPastWhatMoneyHoldsStopsItsReturnAlone)
 {
-    const QStringList huge = block(u"PIT37_12"_s, u"duzy"_s, {},
+    const QStringList huge = dataBlock(u"PIT37_12"_s, u"duzy"_s, {},
                                    {u"6=01"_s, u"8=01"_s, u"35=900000000000000.00"_s, u"40=900000000000000.00"_s});
     const QStringList others = severalReturns();
     const batchrun::TValues alone = computed(others);

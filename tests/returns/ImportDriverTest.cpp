@@ -7,6 +7,7 @@
 
 #include "../shell/WindowSteps.h"
 #include "PIT37_12Fixture.h"
+#include "UndoStepCheck.h"
 #include "formengine/UFormUtils.h"
 #include "foundation/UF3I.h"
 #include "returns/UAttachmentModule.h"
@@ -430,6 +431,7 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     EXPECT_TRUE(Pit37Set::text(byAlias(frame().Controller(), u"PIT37_12"_s), 9).isEmpty());
 
     const QString statusBefore = frame().StatusBarText();
+    const QList<undocheck::TSeen> seen = undocheck::See(frame().Controller());
     answers->enqueue(Questions::Button::No);
     whenModal<TForm_Import2006>([](TForm_Import2006* d) {
         EXPECT_TRUE(d->c_NewFormul->isChecked());
@@ -457,6 +459,9 @@ TEST_F(ImportWindow, LastYearsDataIntoTheOpenSetAfterTheSaveQuestion)
     // The status line shows the names the import brought.
     EXPECT_TRUE(frame().StatusBarText().contains(u"Kowalski"_s, Qt::CaseInsensitive))
         << frame().StatusBarText().toStdString();
+    // Each document the import wrote is taken again by its step.
+    EXPECT_EQ(undocheck::ExpectChangesMarked(seen), 2);
+    undocheck::ExpectLastStepHoldsSet(c);
     ASSERT_TRUE(clickUndoItem(window, u"Cofnij Import Z Zefo 2006"_s));
     r = byAlias(c, u"PIT37_12"_s);
     d = byAlias(c, u"PITD"_s);

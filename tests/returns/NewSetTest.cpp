@@ -32,6 +32,7 @@
 #include "pitwindow/UDocumentList.h"
 #include "docwindow/UFormulWindowController.h"
 #include "SetInWindow.h"
+#include "UndoStepCheck.h"
 #include "pitwindow/UShortCaption.h"
 
 using namespace Qt::StringLiterals;
@@ -399,11 +400,15 @@ TEST_F(NewSetWindow, ModifyAddsAnAttachmentAndKeepsWhatWasTyped)
 {
     pit37WithThreePitO();
     TFormulData* ret = doc(u"PIT37_12"_s);
+    const QList<undocheck::TSeen> seen = undocheck::See(set());
     ASSERT_TRUE(modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}},
                         {u"PITO_Z1"_s, u"PITO_15"_s, {0}},
                         {u"PITO_Z2"_s, u"PITO_15"_s, {0}},
                         {u"PITO_Z3"_s, u"PITO_15"_s, {0}},
                         {u"PITD"_s, u"PITD_19"_s, {0}}}));
+    // Each document the wizard changed is taken again by the steps after it.
+    undocheck::ExpectChangesMarked(seen);
+    undocheck::ExpectLastStepHoldsSet(set());
     EXPECT_EQ(aliases(), QStringList({u"PIT37_12"_s, u"PITO_Z1"_s, u"PITO_Z2"_s, u"PITO_Z3"_s, u"PITD"_s}));
     EXPECT_EQ(doc(u"PIT37_12"_s), ret);
     EXPECT_EQ(text(ret, u"9"_s), u"Kowalski"_s);

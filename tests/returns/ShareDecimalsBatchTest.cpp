@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const auto block = batchrun::dataBlock;
+using batchrun::dataBlock;
 
 // Each return filled in whole as filed: Nowak files the PIT-28 and the PIT-36L, Kowalski the
 // PIT-36; both are partners of ALFA S.C.
@@ -46,18 +46,18 @@ QStringList numbered(int From, const QStringList& Values)
 // Params go into each attachment's [PARAM] block.
 QStringList sets(const QString& Share, const QString& Revenue, const QString& Costs, const QStringList& Params = {})
 {
-    return block(u"PIT28_13"_s, u"r28"_s, {},
-                 kNowak + QStringList{u"11=\"POLSKA\""_s} + numbered(12, kNowakAddress) + QStringList{u"107=0001"_s})
-           + block(u"P28B_10"_s, u"r28_b"_s, Params + QStringList{u"MDID1=r28"_s, u"ALIAS=PIT28B_Z1"_s},
-                   QStringList{u"8=\"SKLEP S.C.\""_s} + kSklep + QStringList{u"23="_s + Share, u"225="_s + Revenue})
-           + block(u"PIT36L_4"_s, u"r36l"_s, {}, kNowak + numbered(11, kNowakAddress))
-           + block(u"PITB_10"_s, u"r36l_b"_s, Params + QStringList{u"MDID1=r36l"_s, u"ALIAS=PITB_Z1"_s},
-                   QStringList{u"20=\"ALFA S.C.\""_s, u"21="_s + Share} + kAlfa
-                       + QStringList{u"25="_s + Revenue, u"27="_s + Costs})
-           + block(u"PIT36_12"_s, u"r36"_s, {}, kKowalski)
-           + block(u"PITB_10"_s, u"r36_b"_s, Params + QStringList{u"MDID1=r36"_s, u"ALIAS=PITB_Z1"_s},
-                   QStringList{u"20=\"ALFA S.C.\""_s, u"21="_s + Share} + kAlfa
-                       + QStringList{u"25="_s + Revenue, u"27="_s + Costs});
+    return dataBlock(u"PIT28_13"_s, u"r28"_s, {},
+                     kNowak + QStringList{u"11=\"POLSKA\""_s} + numbered(12, kNowakAddress) + QStringList{u"107=0001"_s})
+           + dataBlock(u"P28B_10"_s, u"r28_b"_s, Params + QStringList{u"MDID1=r28"_s, u"ALIAS=PIT28B_Z1"_s},
+                       QStringList{u"8=\"SKLEP S.C.\""_s} + kSklep + QStringList{u"23="_s + Share, u"225="_s + Revenue})
+           + dataBlock(u"PIT36L_4"_s, u"r36l"_s, {}, kNowak + numbered(11, kNowakAddress))
+           + dataBlock(u"PITB_10"_s, u"r36l_b"_s, Params + QStringList{u"MDID1=r36l"_s, u"ALIAS=PITB_Z1"_s},
+                       QStringList{u"20=\"ALFA S.C.\""_s, u"21="_s + Share} + kAlfa
+                           + QStringList{u"25="_s + Revenue, u"27="_s + Costs})
+           + dataBlock(u"PIT36_12"_s, u"r36"_s, {}, kKowalski)
+           + dataBlock(u"PITB_10"_s, u"r36_b"_s, Params + QStringList{u"MDID1=r36"_s, u"ALIAS=PITB_Z1"_s},
+                       QStringList{u"20=\"ALFA S.C.\""_s, u"21="_s + Share} + kAlfa
+                           + QStringList{u"25="_s + Revenue, u"27="_s + Costs});
 }
 
 // The fields whose values differ, "field: a | b", empty when none.

@@ -129,7 +129,8 @@ TEST_F(UndoTest, TheStepsOfALargeSetHoldWhatChangedAndEveryStepKeptRestoresItsSe
             s[w.GetDocument(i)->ID()] = w.GetDocument(i)->GetFieldValue(u"1"_s, QString()).toString();
         return s;
     };
-    for (const int wholeSets : {8, 3}) {
+    // A bound under two whole sets: the set before and after the documents added take more.
+    for (const double wholeSets : {8.0, 1.5}) {
         SCOPED_TRACE(wholeSets);
         QStringList text;
         for (int i = 0; i < 40; ++i)
@@ -137,7 +138,7 @@ TEST_F(UndoTest, TheStepsOfALargeSetHoldWhatChangedAndEveryStepKeptRestoresItsSe
         ASSERT_TRUE(LoadText(w, text));
         w.SetUndoBytesLimit(TFormulWindowController::DefaultUndoBytesLimit);
         w.ClearUndo();
-        const qsizetype limit = wholeSets * w.UndoBytes();
+        const auto limit = qsizetype(wholeSets * double(w.UndoBytes()));
         w.SetUndoBytesLimit(limit);
         std::vector<TState> states{state()};
         for (int step = 0; step < 30; ++step) {
@@ -152,7 +153,7 @@ TEST_F(UndoTest, TheStepsOfALargeSetHoldWhatChangedAndEveryStepKeptRestoresItsSe
             states.push_back(state());
         }
         EXPECT_LE(w.UndoBytes(), limit);
-        if (wholeSets == 8)
+        if (wholeSets > 2)
             EXPECT_EQ(w.UndoCount(), TFormulWindowController::MaxUndoEntries);
         else
             EXPECT_LT(w.UndoCount(), TFormulWindowController::MaxUndoEntries);

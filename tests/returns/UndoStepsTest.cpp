@@ -1,0 +1,264 @@
+// Every way a person changes a set in the window is seen by the undo history: the documents
+// whose text the change altered show a new revision (an undo step writes again only those),
+// the step taken holds the set as it now is, and "Cofnij dane" gives the set back byte for byte.
+#include "BatchRun.h"
+#include "ReturnsSandbox.h"
+#include "UndoStepCheck.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "../ModalStep.h"
+#include "docwindow/FormWindows_Form.h"
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
+#include "formengine/UDataText.h"
+#include "formengine/UFormulData.h"
+#include "formengine/UFormulField.h"
+#include "formview/AdderGrid_Form.h"
+#include "formview/Notes_Form.h"
+#include "formview/UFormulErrPanel.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
+#include "foundation/TStringList.h"
+#include "foundation/controls/PasteData_Form.h"
+
+using batchrun::dataBlock;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Kowalski's PIT-37 with its PIT/O, Nowak's PIT-37, and a PIT/D standing alone.
+QStringList family()
+{
+    return dataBlock(u"PIT37_12"_s, u"kowalski"_s, {},
+                     {u"1=1234563218"_s, u"6=01"_s, u"8=01"_s, u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s,
+                      u"11=02-02-1961"_s, u"12=61020210109"_s, u"35=52340.00"_s, u"436=1302.00"_s, u"39=4150"_s})
+        + dataBlock(u"PITO_15"_s, u"kowalski_o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s}, {u"42=\"FUNDACJA\""_s})
+        + dataBlock(u"PIT37_12"_s, u"nowak"_s, {}, {u"6=01"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"ADAM\""_s, u"35=20000.00"_s})
+        + dataBlock(u"PITD_19"_s, u"kowalski_d"_s, {}, {u"230=1000.00"_s});
+}
+
+struct UndoSteps : TDocumentWindowSandbox {
+    TFormulWindowController& set() { return frame().Controller(); }
+    TFormulData* doc(const QString& ID) { return set().FindByID(ID); }
+    void show(const QString& ID) { ASSERT_TRUE(frame().ShowDocument(doc(ID))); }
+    QWidget* focus() { return QApplication::focusWidget(); }
+    // The position opened through the field box of the document on show, Text typed, Enter.
+    void type(const QString& Number, const QString& Text)
+    {
+        goTo(Number);
+        ASSERT_EQ(edited(), Number);
+        QTest::keyClicks(focus(), Text);
+        QTest::keyClick(focus(), Qt::Key_Return);
+    }
+    // The value an editor stores, as a click on a box of a group does.
+    void store(const QString& Number, const QString& Text)
+    {
+        goTo(Number);
+        TFormulEditManager* m = manager();
+        ASSERT_TRUE(m && m->Editor());
+        TFormulField* f = m->GetEditedField();
+        ASSERT_NE(f, nullptr);
+        m->Editor()->SetModified(true);
+        m->Editor()->StoreValue(f->GroupField() ? f->GroupField() : f, Text, m->Editor()->Control());
+    }
+    void command(const QString& Name)
+    {
+        QAction* a = frame().Command(Name);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+    }
+};
+
+}   // namespace
+
+TEST_F(UndoSteps, EveryWayOfChangingTheSetIsTakenByItsStepAndUndoneByteForByte)
+{
+    struct TRow {
+        const char* Name;
+        std::function<void(UndoSteps&)> Change;
+    };
+    const TRow rows[] = {
+        {"an amount typed", [](UndoSteps& T) { T.type(u"39"_s, u"4500"_s); }},
+        {"the NIP typed, which the attachment copies",
+         [](UndoSteps& T) { T.type(u"1"_s, u"5260250995"_s); }},
+        {"a deduction typed in the attachment, which its return takes",
+         [](UndoSteps& T) {
+             T.show(u"kowalski_o"_s);
+             T.type(u"21"_s, u"760"_s);
+         }},
+        {"income and its costs in the panel",
+         [](UndoSteps& T) {
+             T.goTo(u"35"_s);
+             QTest::keyClicks(T.focus(), u"61000"_s);
+             QTest::keyClick(T.focus(), Qt::Key_Tab);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return T.edited() != u"35"_s; }));
+             QTest::keyClicks(T.focus(), u"1500"_s);
+             QTest::keyClick(T.focus(), Qt::Key_Return);
+         }},
+        {"the adder",
+         [](UndoSteps& T) {
+             T.goTo(u"39"_s);
+             OnModal<TForm_AdderGrid>([](TForm_AdderGrid* Adder) {
+                 Adder->SetRow(1, u"pierwszy"_s, u"3000"_s);
+                 Adder->SetRow(2, u"drugi"_s, u"1234,5"_s);
+                 Adder->OKBtnClick();
+             });
+             QTest::keyClick(T.focus(), Qt::Key_A, Qt::ControlModifier);
+         }},
+        {"a note",
+         [](UndoSteps& T) {
+             T.goTo(u"39"_s);
+             OnModal<TForm_Notes>([](TForm_Notes* Notes) {
+                 QTest::keyClicks(Notes->Memo(), u"zaliczki z dwoch zakladow"_s);
+                 Notes->OKBtnClick();
+             });
+             T.command(u"menu_Notes"_s);
+         }},
+        {"a calculation lock",
+         [](UndoSteps& T) {
+             T.goTo(u"37"_s);
+             T.command(u"menu_SetNoCalc"_s);
+         }},
+        {"upper case",
+         [](UndoSteps& T) {
+             // The command shows the document's mode once the commands are brought up to date.
+             QAction* upper = T.frame().Command(u"menu_UpperCase"_s);
+             TFormulData* d = T.frame().ActiveDocument();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return upper->isChecked() == d->UpperCase(); }));
+             upper->trigger();
+         }},
+        {"filed jointly", [](UndoSteps& T) { T.store(u"6"_s, u"001"_s); }},
+        {"a correction of the return", [](UndoSteps& T) { T.store(u"8"_s, u"001"_s); }},
+        {"attached",
+         [](UndoSteps& T) {
+             TFormulData* main = T.doc(u"kowalski"_s);
+             T.frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
+                 Alias = u"PITD"_s;
+                 return main;
+             };
+             T.show(u"kowalski_d"_s);
+             T.frame().menu_ConnectToMainFormClick();
+             ASSERT_EQ(T.doc(u"kowalski_d"_s)->MainDataCount(), 1);
+         }},
+        {"detached",
+         [](UndoSteps& T) {
+             T.show(u"kowalski_o"_s);
+             T.command(u"menu_DisconnectSubForm"_s);
+             ASSERT_EQ(T.doc(u"kowalski_o"_s)->MainDataCount(), 0);
+         }},
+        {"deleted",
+         [](UndoSteps& T) {
+             T.show(u"nowak"_s);
+             T.answers->enqueue(Questions::Button::Yes);
+             T.command(u"menu_DocDelete"_s);
+             ASSERT_EQ(T.doc(u"nowak"_s), nullptr);
+         }},
+        {"data pasted from another return",
+         [](UndoSteps& T) {
+             T.show(u"kowalski"_s);
+             T.command(u"menu_CopyData"_s);
+             T.show(u"nowak"_s);
+             T.frame().OnPasteDialog = [](TForm_PasteData& Dialog) {
+                 Dialog.b_All->click();
+                 return true;
+             };
+             T.command(u"menu_PasteData"_s);
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFormulData* first = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(family(), first));
+        set().ClearUndo();
+        const QString before = undocheck::WholeSet(set());
+        const QList<undocheck::TSeen> seen = undocheck::See(set());
+        ASSERT_FALSE(set().CanUndo());
+
+        ASSERT_NO_FATAL_FAILURE(row.Change(*this));
+        // A burst's step is taken 10 ms after its last value.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return set().CanUndo(); }));
+        const int changed = undocheck::ExpectChangesMarked(seen);
+        EXPECT_TRUE(changed > 0 || set().DocumentCount() != seen.size()) << "nothing changed";
+        undocheck::ExpectLastStepHoldsSet(set());
+
+        // "Cofnij dane", as often as the change took steps, gives back the set as it was,
+        // byte for byte.
+        QAction* undo = frame().Command(u"menu_UndoData"_s);
+        for (int steps = set().UndoIndex(); steps > 0 && set().CanUndo(); --steps) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }));
+            undo->trigger();
+        }
+        EXPECT_FALSE(set().CanUndo());
+        EXPECT_EQ(undocheck::WholeSet(set()), before);
+    }
+}
+
+// A step back or on through the history shows the set as any change does: the tabs keep the
+// order they had (a document that comes back stands behind its return), and the message list
+// shows the set's messages at once, blinking only when they changed.
+TEST_F(UndoSteps, UndoAndRedoKeepTheTabsInTheirOrderAndShowTheMessagesAsAnyChange)
+{
+    TFormulData* first = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWindowWith(family(), first));
+    set().ClearUndo();
+    const auto tabs = [this] {
+        QStringList ids;
+        for (int i = 0; i < frame().TabCount(); ++i)
+            ids << frame().TabDocument(i)->ID();
+        return ids;
+    };
+    const auto messages = [this] {
+        QStringList lines;
+        for (int i = 0; i < frame().ErrPanel()->ListBox()->count(); ++i)
+            lines << frame().ErrPanel()->ListBox()->item(i)->text();
+        return lines;
+    };
+    auto* refresh = frame().findChild<QTimer*>(u"Timer1"_s);
+    ASSERT_NE(refresh, nullptr);
+    const auto settled = [&] { return !refresh->isActive() && !frame().ErrPanel()->Flashing(); };
+    QAction* undo = frame().Command(u"menu_UndoData"_s);
+    QAction* redo = frame().Command(u"menu_RedoData"_s);
+    // The PIT/D attached: its tab goes behind its return.
+    TFormulData* main = doc(u"kowalski"_s);
+    frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
+        Alias = u"PITD"_s;
+        return main;
+    };
+    show(u"kowalski_d"_s);
+    frame().menu_ConnectToMainFormClick();
+    const QStringList ordered{u"kowalski"_s, u"kowalski_d"_s, u"kowalski_o"_s, u"nowak"_s};
+    ASSERT_EQ(tabs(), ordered);
+    // Nowak's return on show with every message it has, which the attachment does not touch.
+    show(u"nowak"_s);
+    command(u"menu_CalcDoc"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor(settled, 10000));
+    const QStringList shown = messages();
+    ASSERT_FALSE(shown.isEmpty());
+
+    for (QAction* step : {undo, redo}) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return step->isEnabled(); }));
+        step->trigger();
+        EXPECT_EQ(tabs(), ordered);
+        EXPECT_EQ(doc(u"kowalski_d"_s)->MainDataCount(), step == undo ? 0 : 1);
+        // The step changed nothing Nowak's return says: nothing blinks.
+        ASSERT_EQ(frame().ActiveDocument()->ID(), u"nowak"_s);
+        EXPECT_EQ(messages(), shown);
+        EXPECT_FALSE(frame().ErrPanel()->Flashing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !refresh->isActive(); }));
+        EXPECT_FALSE(frame().ErrPanel()->Flashing());
+        EXPECT_EQ(messages(), shown);
+    }
+}
