@@ -74,7 +74,19 @@ struct PanelsByKeyboard : TDocumentWindowSandbox {
     {
         show(Form);
         goTo(Position);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel() != nullptr; }));
+        ASSERT_TRUE(panelHasTheKeyboard()) << qPrintable(focused());
+    }
+    // The panel shown with the keyboard in one of its rows. The platform without a display may
+    // leave no window active on a busy machine; the window is then made active again, as a
+    // person's click on it would, which moves no focus within it.
+    bool panelHasTheKeyboard()
+    {
+        return QTest::qWaitFor([&] {
+            if (!QApplication::activeWindow() && form)
+                form->activateWindow();
+            QWidget* w = QApplication::focusWidget();
+            return panel() != nullptr && w && panel()->isAncestorOf(w);
+        });
     }
     QString focused()
     {
@@ -115,7 +127,7 @@ TEST_F(PanelsByKeyboard, EveryPanelOpensInItsFirstAmount)
         load(p.set());
         show(p.form);
         goTo(p.position);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return panel() != nullptr; }));
+        ASSERT_TRUE(panelHasTheKeyboard()) << qPrintable(focused());
         QTest::keyClicks(QApplication::focusWidget(), u"4321"_s);
         auto* amount = panel()->findChild<QLineEdit*>(p.amount);
         ASSERT_NE(amount, nullptr);
