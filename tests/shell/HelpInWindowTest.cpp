@@ -18,6 +18,8 @@
 #include "help/HTML_Frame.h"
 #include "help/Tips_Form.h"
 #include "help/UHelpMan.h"
+#include "returns/UAttachmentModule.h"
+#include "returns/UReturnModule.h"
 
 namespace {
 struct HelpInWindowTest : WindowTest {
@@ -63,6 +65,10 @@ TEST_F(HelpInWindowTest, F1OnAFieldOpensItsFormsPage)
 
 TEST_F(HelpInWindowTest, EveryPositionOfTheFormHasItsPlaceOnItsPage)
 {
+    // The modules as the program runs with them: they add the sub-fields edited in a
+    // position's box, whose help is that position's.
+    RegisterReturnModules();
+    RegisterAttachmentModules();
     TFormulData* doc = frame().Controller().LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, true, true);
     ASSERT_NE(doc, nullptr);
     TFrame_HTML page;
@@ -74,15 +80,20 @@ TEST_F(HelpInWindowTest, EveryPositionOfTheFormHasItsPlaceOnItsPage)
             for (const QString& n : it.fragment().charFormat().anchorNames())
                 anchors.insert(n);
     int shown = 0;
+    int subFields = 0;
     for (int i = 0; i < doc->Fields().Count(); ++i) {
         TFormulField* f = doc->Fields().GetField(i);
         if (f->Hidden() || f->Symbol().toInt() >= 1000)
             continue;
         ++shown;
-        EXPECT_EQ(f->HelpTopic(), u"poz"_s + f->Symbol()) << f->Symbol().toStdString();
+        const TFormulField* master = f->LinkedTo() && f->LinkedTo() != f ? f->LinkedTo() : nullptr;
+        if (master)
+            ++subFields;
+        EXPECT_EQ(f->HelpTopic(), u"poz"_s + (master ? master : f)->Symbol()) << f->Symbol().toStdString();
         EXPECT_TRUE(anchors.contains(f->HelpTopic())) << f->Symbol().toStdString();
     }
     EXPECT_GT(shown, 120);
+    EXPECT_GT(subFields, 0);
 }
 
 TEST_F(HelpInWindowTest, F1ElsewhereOpensTheProgramsPageOfThatPlace)
