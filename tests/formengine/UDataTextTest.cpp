@@ -705,6 +705,8 @@ TEST_F(DataTextTest, ACutValueStaysUnreadThroughSaveAndRead)
         {u"20=\"\" 52340"_s, u"\"\" 52340"_s},
         {u"20=\"\",52340,no=uwaga"_s, u"\"\" 52340"_s},
         {u"20=,vv=x,52340"_s, u"\"\" 52340"_s},
+        // byte 255 between digits: a line break, not a blank to pass over
+        {u"20=3500.3"_s + kBreak.repeated(8) + u"3"_s, u"3500.3"_s + u"\r\n"_s.repeated(8) + u"3"_s},
     };
     for (const auto& c : cases) {
         for (const bool sysValues : {false, true}) {
