@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include "formengine/UDataContract.h"
 #include "formengine/UDataText.h"
@@ -89,10 +90,18 @@ void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
         return;
     Lines.Put(at++, idLine + InputDocumentID(Data));
     const QVariant givenLinked = Data.GetVariable(GivenLinkedIDsVariable());
-    while (at < Lines.Count()
-           && (Lines[at].startsWith(Name(TKey::MainID))
-               || (givenLinked.isValid() && Lines[at].startsWith(Name(TKey::LinkedID)))))
-        Lines.Delete(at);
+    int end = at;
+    while (end < Lines.Count()
+           && (Lines[end].startsWith(Name(TKey::MainID))
+               || (givenLinked.isValid() && Lines[end].startsWith(Name(TKey::LinkedID)))))
+        ++end;
+    // The lines after the links are the document's own: taken off the end and put back
+    // after the new links, so no line is moved once for every link.
+    QStringList after;
+    for (int i = end; i < Lines.Count(); ++i)
+        after << Lines[i];
+    while (Lines.Count() > at)
+        Lines.Delete(Lines.Count() - 1);
     const QVariant givenMains = Data.GetVariable(GivenMainIDsVariable());
     QStringList mains;
     if (givenMains.isValid())
@@ -100,14 +109,20 @@ void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
     else
         for (int i = 0; i < Data.MainDataIDCount(); ++i)
             mains << Data.GetMainDataID(i);
+    QSet<QString> named;
+    for (const QString& id : std::as_const(mains))
+        named.insert(id.toCaseFolded());
     for (int i = 0; i < Data.MainDataCount(); ++i)
-        if (const TFormulData* main = Data.GetMainData(i); main && !mains.contains(InputDocumentID(*main), Qt::CaseInsensitive))
+        if (const TFormulData* main = Data.GetMainData(i); main && !named.contains(InputDocumentID(*main).toCaseFolded())) {
             mains << InputDocumentID(*main);
+            named.insert(mains.last().toCaseFolded());
+        }
     for (qsizetype i = 0; i < mains.size(); ++i)
-        Lines.Insert(at++, KeyLine(TKey::MainID, int(i + 1), mains[i]));
+        Lines.Add(KeyLine(TKey::MainID, int(i + 1), mains[i]));
     const QStringList linked = givenLinked.toStringList();
     for (qsizetype i = 0; i < linked.size(); ++i)
-        Lines.Insert(at++, KeyLine(TKey::LinkedID, int(i + 1), linked[i]));
+        Lines.Add(KeyLine(TKey::LinkedID, int(i + 1), linked[i]));
+    Lines.AddStrings(after);
 }
 
 // The message the user knows, then what the system says stands in the way.

@@ -822,11 +822,12 @@ private:
             for (const QString& id : linked) {
                 if (id.isEmpty())
                     continue;
-                const QList<const TFormulData*> holders = byID.value(id.toCaseFolded());
-                if (holders.isEmpty() || holders.contains(doc))
+                // A document is among the holders of its own ID only.
+                const QString key = id.toCaseFolded();
+                if (!byID.contains(key) || key == InputDocumentID(*doc).toCaseFolded())
                     m_idFaults << QStringLiteral("Dokument %1 wskazuje jako powiązany (LDID) %2.")
                                       .arg(InputDocumentName(*doc),
-                                           holders.isEmpty()
+                                           !byID.contains(key)
                                                ? QStringLiteral("ID %1, którego nie ma żaden dokument")
                                                      .arg(ReadablePart(id))
                                                : QStringLiteral("samego siebie"));
@@ -840,8 +841,10 @@ private:
                     continue;
                 if (!namedBy.contains(key))
                     missing << id;
-                if (!namedBy[key].contains(doc))
-                    namedBy[key] << doc;
+                // A document's own IDs come one after another, so it can only be the last named.
+                QList<const TFormulData*>& named = namedBy[key];
+                if (named.isEmpty() || named.last() != doc)
+                    named << doc;
             }
         for (const QString& id : std::as_const(missing))
             m_idFaults << QStringLiteral("Żaden dokument nie ma ID %1, podanego jako dokument główny (MDID) "

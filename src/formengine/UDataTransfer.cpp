@@ -115,16 +115,28 @@ QString CheckBitsToText(const TCheckWords& Words)
 
 TDoc::TDoc() : Id(NewDocumentId()), ZeroAsEmpty(DefaultZeroAsEmpty) {}
 
+namespace {
+// Appends Id unless empty or in Ids; Seen holds Ids' entries, made anew when the list was
+// changed without it.
+void addOnce(QStringList& Ids, QSet<QString>& Seen, const QString& Id)
+{
+    if (Seen.size() != Ids.size())
+        Seen = QSet<QString>(Ids.cbegin(), Ids.cend());
+    if (Id.isEmpty() || Seen.contains(Id))
+        return;
+    Ids.append(Id);
+    Seen.insert(Id);
+}
+}
+
 void TDoc::AddMainId(const QString& DocId)
 {
-    if (!DocId.isEmpty() && !MainIds.contains(DocId))
-        MainIds.append(DocId);
+    addOnce(MainIds, m_mainIdSet, DocId);
 }
 
 void TDoc::AddLinkedId(const QString& DocId)
 {
-    if (!DocId.isEmpty() && !LinkedIds.contains(DocId))
-        LinkedIds.append(DocId);
+    addOnce(LinkedIds, m_linkedIdSet, DocId);
 }
 
 void TDoc::removeField(quint16 FieldNo)

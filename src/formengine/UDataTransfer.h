@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -85,6 +86,10 @@ public:
 
 private:
     void removeField(quint16 FieldNo);
+
+    // What MainIds and LinkedIds hold, so adding to a long list does not search it.
+    QSet<QString> m_mainIdSet;
+    QSet<QString> m_linkedIdSet;
 };
 
 // The value set for FieldNo, unquoted and with its line breaks back; '' without a line.

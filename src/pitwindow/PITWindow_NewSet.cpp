@@ -127,12 +127,15 @@ TFormulData* returnOf(TFormulData* Doc)
 TAsideDocuments documentsAside(TFrame_FormulWindow& Frame)
 {
     TFormulWindowController& c = Frame.Controller();
+    // The window's documents all outlive this call: held by address only within it.
     QList<TFormulData*> mains;
+    QSet<const TFormulData*> isMain;
     QSet<QString> aliases;
     bool shared = false;
     for (int i = 0; i < c.DocumentCount(); ++i)
         if (TFormulData* d = c.GetDocument(i); !d->Unopened() && d->MainDataCount() == 0) {
             mains << d;
+            isMain.insert(d);
             const QString alias = d->GetAlias().toUpper();
             shared = shared || aliases.contains(alias);
             aliases.insert(alias);
@@ -140,13 +143,13 @@ TAsideDocuments documentsAside(TFrame_FormulWindow& Frame)
     if (!shared)
         return {};
     TFormulData* active = returnOf(Frame.ActiveDocument());
-    if (!mains.contains(active))
+    if (!isMain.contains(active))
         active = mains.front();
-    QList<TFormulData*> shown{active};
+    QSet<const TFormulData*> shown{active};
     QSet<QString> taken{active->GetAlias().toUpper()};
     active->ForEachRelated(TFormulData::rLinked, [&](TFormulData* d) {
-        if (mains.contains(d) && !taken.contains(d->GetAlias().toUpper())) {
-            shown << d;
+        if (isMain.contains(d) && !taken.contains(d->GetAlias().toUpper())) {
+            shown.insert(d);
             taken.insert(d->GetAlias().toUpper());
         }
         return false;

@@ -1,0 +1,113 @@
+// Lists of documents and IDs that the input can make long: each benchmark grows one to
+// 100 000 entries, and its time per entry should stay flat.
+//   bench_input_lists --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "docwindow/UMainFormFormul.h"
+#include "formengine/UDataTransfer.h"
+#include "foundation/TStringList.h"
+#include "platform/Questions.h"
+#include "platform/SettingsStore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A block of a small attachment.
+QStringList block(const QString& Id, const QStringList& Params)
+{
+    return QStringList{u"[BEGINDATA]"_s, u"[Files]"_s, u"ProjectSymbol=NIP3_4"_s, u"ProjectFileName=NIP3_4.AFDef"_s,
+                       u"[PARAM]"_s, u"ID="_s + Id}
+           + Params + QStringList{u"[FormulData]"_s, u"5=\"Warszawa\""_s, u"[ENDDATA]"_s};
+}
+
+// The batch reading the text and writing it back; what it says of the IDs is counted.
+void readAndWrite(benchmark::State& state, const QStringList& Text)
+{
+    qsizetype faults = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
+        TStringList lines;
+        lines.AddStrings(Text);
+        window->LoadDataFile(QString(), false, &lines, false, false, false, nullptr);
+        TStringList out;
+        window->SaveAll(&out, true, true, false, false);
+        faults = window->IDFaults().size();
+        benchmark::DoNotOptimize(out.Count());
+    }
+    state.counters["faults"] = double(faults);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every document names as its main one an ID no document has.
+void BM_OneMissingMainID(benchmark::State& state)
+{
+    QStringList text;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        text << block(u"d%1"_s.arg(i), {u"MDID1=brak"_s});
+    readAndWrite(state, text);
+}
+BENCHMARK(BM_OneMissingMainID)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every document has one ID and names it as linked.
+void BM_OneSharedID(benchmark::State& state)
+{
+    QStringList text;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        text << block(u"wspolny"_s, {u"LDID1=wspolny"_s});
+    readAndWrite(state, text);
+}
+BENCHMARK(BM_OneSharedID)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One document names as many main documents, none of which is there.
+void BM_ManyMainIDsOfOne(benchmark::State& state)
+{
+    QStringList params;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        params << u"MDID%1=g%1"_s.arg(i + 1);
+    readAndWrite(state, block(u"d"_s, params));
+}
+BENCHMARK(BM_ManyMainIDsOfOne)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An import's document tied to as many main and linked documents.
+void BM_ImportedDocumentIDs(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QStringList ids;
+    for (int i = 0; i < count; ++i)
+        ids << u"id%1"_s.arg(i);
+    for (auto _ : state) {
+        TDoc doc;
+        for (const QString& id : std::as_const(ids)) {
+            doc.AddMainId(id);
+            doc.AddLinkedId(id);
+        }
+        // Each again: already there.
+        for (const QString& id : std::as_const(ids))
+            doc.AddMainId(id);
+        benchmark::DoNotOptimize(doc.MainIds.size());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ImportedDocumentIDs)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    SettingsStore::setRootFolder(dir.filePath(QStringLiteral("reg")));
+    // Whatever the reading asks is answered at once.
+    Questions::ScopedAnswerer answers(std::make_shared<Questions::ScriptedAnswerer>());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
