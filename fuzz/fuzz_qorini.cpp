@@ -8,6 +8,7 @@
 
 #include "foundation/QORIni.h"
 #include "foundation/TStringList.h"
+#include "platform/Codec1250.h"
 
 namespace {
 void require(bool condition)
@@ -44,12 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.ReadSectionValues(section, values);
     }
 
-    // The written form read again gives the same written form.
-    const QByteArray text = ini.File().SaveText();
+    // The written form read again gives the same written form. A character the code page
+    // lacks is written as "?", which can move its section among the others once: from then
+    // on the written form stays as it is.
+    bool encodable = true;
+    for (int i = 0; i < source.Count() && encodable; ++i)
+        encodable = Codec1250::encodable(source[i]);
+    const QByteArray written = ini.File().SaveText();
     TStringList again;
-    again.LoadFromBytes(text);
+    again.LoadFromBytes(written);
     TQORIniFile reread(again);
-    require(reread.File().SaveText() == text);
+    const QByteArray text = reread.File().SaveText();
+    require(!encodable || text == written);
+    TStringList third;
+    third.LoadFromBytes(text);
+    TQORIniFile rereadAgain(third);
+    require(rereadAgain.File().SaveText() == text);
 
     // A write is read back as written.
     if (!sections.isEmpty()) {
