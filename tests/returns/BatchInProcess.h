@@ -3,6 +3,7 @@
 // program's own steps run in this process.
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "ReturnsSandbox.h"
@@ -21,6 +22,16 @@ struct BatchInProcess : TReturnsSandbox {
         ApliParams()->SetSectionStore(QStringLiteral("Folders"), 1);
         ApliParams()->WriteSectionValue(QStringLiteral("Folders"), QStringLiteral("DefinitionsDir_def"), defs);
         SetDefinitionsDir(QString());
+    }
+    // The command line of one batch run of In into Out (removed first, so that a run that
+    // writes nothing leaves nothing behind).
+    void SetBatchParams(const QString& In, const QString& Out, bool Calc)
+    {
+        QFile::remove(Out);
+        QStringList params{QStringLiteral("-DTX=") + In, QStringLiteral("-DTXOUT=") + Out, QStringLiteral("-HIDE=")};
+        if (Calc)
+            params.insert(1, QStringLiteral("-CALC="));
+        SetParamList(params);
     }
     void TearDown() override
     {

@@ -60,11 +60,7 @@ struct BatchOneReader : BatchInProcess {
             f.write(Codec1250::fromUnicode(Input.join(u"\r\n"_s) + u"\r\n"_s));
         }
         const QString out = dir.filePath(u"out.txt"_s);
-        QFile::remove(out);
-        QStringList params{u"-DTX="_s + in, u"-DTXOUT="_s + out, u"-HIDE="_s};
-        if (Calc)
-            params.insert(1, u"-CALC="_s);
-        SetParamList(params);
+        SetBatchParams(in, out, Calc);
         const size_t before = answers->asked().size();
         TForm_MainFormFormul batch(CreateControllerWindow, dir.path());
         batch.ProcessCommandLine();

@@ -66,11 +66,7 @@ struct BatchSteady : BatchInProcess {
     QByteArray runHere(const QString& In, bool Calc)
     {
         const QString out = dir.filePath(u"out.txt"_s);
-        QFile::remove(out);
-        QStringList params{u"-DTX="_s + In, u"-DTXOUT="_s + out, u"-HIDE="_s};
-        if (Calc)
-            params.insert(1, u"-CALC="_s);
-        SetParamList(params);
+        SetBatchParams(In, out, Calc);
         TForm_MainFormFormul run(CreateControllerWindow, dir.path());
         run.ProcessCommandLine();
         EXPECT_TRUE(run.Terminated());
