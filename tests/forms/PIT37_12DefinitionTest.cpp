@@ -13,6 +13,7 @@
 
 #include "FormGen.h"
 #include "formengine/UAliases.h"
+#include "BuiltInDefinition.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
@@ -27,41 +28,10 @@ using namespace Qt::StringLiterals;
 // reads or writes is there with the kind and precision the module relies on.
 namespace {
 
-struct Pit37Definition : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    TFormulWindowController window;
-    TFormulData* doc = nullptr;
-
-    void SetUp() override
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        doc = window.LoadDefinition(u"PIT37_12.AFDef"_s, nullptr, false, false, false);
-        ASSERT_NE(doc, nullptr);
-    }
-    void TearDown() override
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
-
-    // By the pair (number, no sub-symbol): a switch group, not one of its switches.
-    TFormulField* field(int Number) const
-    {
-        return doc->Fields().FindField(QString::number(Number), QString(), false, false, true);
-    }
+struct Pit37Definition : ::testing::Test, BuiltInDefinition {
+    Pit37Definition() : BuiltInDefinition(u"PIT37_12"_s) {}
+    void SetUp() override { ASSERT_NE(doc, nullptr); }
 };
-
-std::vector<int> Numbers(std::initializer_list<std::pair<int, int>> Ranges)
-{
-    std::vector<int> out;
-    for (const auto& [first, last] : Ranges)
-        for (int n = first; n <= last; ++n)
-            out.push_back(n);
-    return out;
-}
 
 struct KindCase {
     const char* What;
@@ -72,12 +42,12 @@ struct KindCase {
 TEST_F(Pit37Definition, FieldsHaveTheKindsTheModuleReads)
 {
     const KindCase cases[] = {
-        {"identification and address texts", Numbers({{1, 2}, {7, 7}, {9, 10}, {12, 23}, {25, 34}}), fkText},
+        {"identification and address texts", Positions({{1, 2}, {7, 7}, {9, 10}, {12, 23}, {25, 34}}), fkText},
         {"tax year and birth dates", {5, 11, 24}, fkDate},
-        {"income table, deductions, tax and settlement", Numbers({{35, 115}}), fkAmount},
-        {"attachment counts", Numbers({{116, 119}}), fkInteger},
+        {"income table, deductions, tax and settlement", Positions({{35, 115}}), fkAmount},
+        {"attachment counts", Positions({{116, 119}}), fkInteger},
         {"other person's data for the PIT/D", {122, 222, 322}, fkText},
-        {"contact, OPP name and KRS, signatures", Numbers({{123, 125}, {127, 128}, {404, 407}}), fkText},
+        {"contact, OPP name and KRS, signatures", Positions({{123, 125}, {127, 128}, {404, 407}}), fkText},
         {"requested 1% amount", {126}, fkAmount},
         {"placement marker", {702}, fkText},
     };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "BuiltInDefinition.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/UApliParams.h"
@@ -19,37 +20,9 @@ using namespace Qt::StringLiterals;
 // and the other attachments of the person.
 namespace {
 
-struct Definition {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    TFormulWindowController window;
-    TFormulData* doc = nullptr;
+using Definition = BuiltInDefinition;
 
-    explicit Definition(const QString& Symbol)
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        doc = window.LoadDefinition(Symbol + u".AFDef"_s, nullptr, false, false, false);
-    }
-    ~Definition()
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
-    TFormulField* field(int Number) const
-    {
-        return doc->Fields().FindField(QString::number(Number), QString(), false, false, true);
-    }
-};
-
-std::vector<int> span(int First, int Last)
-{
-    std::vector<int> out;
-    for (int n = First; n <= Last; ++n)
-        out.push_back(n);
-    return out;
-}
+std::vector<int> span(int First, int Last) { return Positions({{First, Last}}); }
 
 struct TKinds {
     const char* what;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "BuiltInDefinition.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "foundation/UApliParams.h"
@@ -21,39 +22,10 @@ using namespace Qt::StringLiterals;
 // 18 and the child relief, and the link names shared with the returns.
 namespace {
 
-struct PitODefinition : ::testing::Test {
-    QTemporaryDir root;
-    std::shared_ptr<Questions::ScriptedAnswerer> answers = std::make_shared<Questions::ScriptedAnswerer>();
-    Questions::ScopedAnswerer scope{answers};
-    TFormulWindowController window;
-    TFormulData* doc = nullptr;
-
-    void SetUp() override
-    {
-        SettingsStore::setRootFolder(root.filePath(u"reg"_s));
-        FreeApliParams();
-        doc = window.LoadDefinition(u"PITO_15.AFDef"_s, nullptr, false, false, false);
-        ASSERT_NE(doc, nullptr);
-    }
-    void TearDown() override
-    {
-        FreeApliParams();
-        SettingsStore::setRootFolder({});
-    }
-    TFormulField* field(int Number) const
-    {
-        return doc->Fields().FindField(QString::number(Number), QString(), false, false, true);
-    }
+struct PitODefinition : ::testing::Test, BuiltInDefinition {
+    PitODefinition() : BuiltInDefinition(u"PITO_15"_s) {}
+    void SetUp() override { ASSERT_NE(doc, nullptr); }
 };
-
-std::vector<int> numbers(std::initializer_list<std::pair<int, int>> Ranges)
-{
-    std::vector<int> out;
-    for (const auto& [first, last] : Ranges)
-        for (int n = first; n <= last; ++n)
-            out.push_back(n);
-    return out;
-}
 
 TEST_F(PitODefinition, PositionsHaveTheKindsTheModuleReads)
 {
@@ -63,16 +35,16 @@ TEST_F(PitODefinition, PositionsHaveTheKindsTheModuleReads)
         std::uint8_t kind;
         bool hidden;
     } cases[] = {
-        {"identification texts", numbers({{1, 2}, {5, 6}, {8, 10}, {12, 12}}), fkText, false},
+        {"identification texts", Positions({{1, 2}, {5, 6}, {8, 10}, {12, 12}}), fkText, false},
         {"year and birth dates", {3, 7, 11}, fkDate, false},
         {"attachment number and children", {4, 34}, fkInteger, false},
-        {"deductions from income", numbers({{13, 24}, {26, 29}}), fkAmount, false},
+        {"deductions from income", Positions({{13, 24}, {26, 29}}), fkAmount, false},
         {"kinds of the further reliefs", {25, 37}, fkText, false},
-        {"deductions from tax", numbers({{30, 33}, {35, 36}, {38, 41}}), fkAmount, false},
-        {"donees", numbers({{42, 50}, {53, 61}}), fkText, false},
+        {"deductions from tax", Positions({{30, 33}, {35, 36}, {38, 41}}), fkAmount, false},
+        {"donees", Positions({{42, 50}, {53, 61}}), fkText, false},
         {"donations", {51, 52, 62, 63}, fkAmount, false},
-        {"itemised rehabilitation", numbers({{840, 855}, {860, 875}}), fkAmount, true},
-        {"children per month", numbers({{2101, 2112}}), fkInteger, true},
+        {"itemised rehabilitation", Positions({{840, 855}, {860, 875}}), fkAmount, true},
+        {"children per month", Positions({{2101, 2112}}), fkInteger, true},
         {"calculator marks", {2120, 2121}, fkText, true},
         {"filing mode", {1005}, fkInteger, true},
     };
