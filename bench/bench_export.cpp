@@ -150,17 +150,20 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     delete form.data();
 }
 
-// Args: how many returns; 0 an edit, 1 an undo. An edit is one amount of one return changed
-// as the window commits it (the document calculated, the captions refreshed) and the undo
-// step the window takes after it; an undo is "Cofnij dane" of that step (the data put back,
-// the document calculated again), with the edit before it left out of the time. The undo
-// history's bytes at its first step, and what a step adds to them.
+// Args: how many returns; 0 an edit, 1 an undo, 2 an edit of what a caption shows. An edit
+// is one amount of one return changed as the window commits it (the document calculated, the
+// captions refreshed) and the undo step the window takes after it; an undo is "Cofnij dane"
+// of that step (the data put back, the document calculated again), with the edit before it
+// left out of the time. The third edit gives the return the surname of another in turn, so
+// the set's captions are numbered again. The undo history's bytes at its first step, and
+// what a step adds to them.
 void BM_UndoStepOfAnEdit(benchmark::State& State)
 {
     TSet set(int(State.range(0)));
     const bool undo = State.range(1) == 1;
+    const bool named = State.range(1) == 2;
     TFormulData* d = set.Documents.empty() ? nullptr : set.Documents[set.Documents.size() / 2];
-    TFormulField* f = d ? d->FindField(u"35"_s) : nullptr;
+    TFormulField* f = d ? d->FindField(named ? u"9"_s : u"35"_s) : nullptr;
     if (!f) {
         State.SkipWithError("the set did not load");
         return;
@@ -174,7 +177,10 @@ void BM_UndoStepOfAnEdit(benchmark::State& State)
     long steps = 0;
     long i = 0;
     const auto edit = [&] {
-        f->SetAmount(Currency::parse(++i % 2 ? u"52340.00" : u"61875.40").value());
+        if (named)
+            f->SetValue(++i % 2 ? u"KOWALSKI0"_s : u"KOWALSKI%1"_s.arg(set.Documents.size() / 2));
+        else
+            f->SetAmount(Currency::parse(++i % 2 ? u"52340.00" : u"61875.40").value());
         c.EditorValueChanged(f);
         const qsizetype before = c.UndoBytes();
         c.UndoTimerFired();
@@ -242,7 +248,7 @@ BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)-
 BENCHMARK(BM_ExportPDFAfterEveryTab)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_UndoStepOfAnEdit)
-    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgsProduct({{1000, 10000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 BENCHMARK(BM_LoadStoppedAtItsLastDocument)->Arg(1000)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

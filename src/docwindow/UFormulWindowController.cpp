@@ -1491,15 +1491,86 @@ void TFormulWindowController::RefreshDocuments(bool Numbered)
     // Captions change no link: the set's top documents are counted once, not per caption.
     m_DataList.FreezeTopLevelCount(true);
     const auto thaw = qScopeGuard([this] { m_DataList.FreezeTopLevelCount(false); });
-    for (const auto& d : m_Documents) {
-        d->SetUserCaption(d->GetVariable(u"UserCaption"_s).toString());
-        d->SetShortUserCaption(d->GetVariable(u"ShortUserCaption"_s).toString());
-        if (TCustomFormulCalc* calc = m_CalcManager->CalcOfData(d.get())) {
-            QString caption;
-            calc->GetCaption(caption);
-            if (!caption.isEmpty())
-                d->SetUserCaption(caption);
+    if (!captionsStand(Numbered))
+        workOutCaptions(Numbered);
+
+    if (OnStatusChanged)
+        OnStatusChanged(this);
+}
+
+void TFormulWindowController::ForgetCaptions()
+{
+    m_CaptionInputs.clear();
+}
+
+namespace {
+
+// The caption a document gives itself: its calculation's, else the one its data holds.
+QString ownCaption(TFormulData& Data, TCustomFormulCalc* Calc)
+{
+    if (Calc) {
+        QString caption;
+        Calc->GetCaption(caption);
+        if (!caption.isEmpty())
+            return caption;
+    }
+    return Data.GetVariable(u"UserCaption"_s).toString();
+}
+
+QString ownShortCaption(const TFormulData& Data)
+{
+    return Data.GetVariable(u"ShortUserCaption"_s).toString();
+}
+
+}   // namespace
+
+bool TFormulWindowController::captionsStand(bool Numbered)
+{
+    if (m_CaptionInputs.size() != m_Documents.size() || m_CaptionsNumbered != Numbered
+        || m_CaptionRelations != TFormulData::RelationStamp() || m_CaptionTopLevel != m_DataList.TopLevelCount())
+        return false;
+    for (size_t i = 0; i < m_Documents.size(); ++i) {
+        TFormulData& d = *m_Documents[i];
+        TCaptionInputs& in = m_CaptionInputs[i];
+        TCustomFormulCalc* calc = m_CalcManager->CalcOfData(&d);
+        if (in.Document != &d || in.Calc != calc || in.Aliases != d.Aliases() || in.Title != d.Title()
+            || in.ShortTitle != d.ShortTitle() || in.Caption != d.UserCaption()
+            || in.ShortCaption != d.ShortUserCaption())
+            return false;
+        if (in.Revision == d.DataRevision())
+            continue;
+        // Its data moved: the set's captions stand while its own do.
+        const std::uint64_t revision = d.DataRevision();
+        if (ownCaption(d, calc) != in.Own || ownShortCaption(d) != in.OwnShort)
+            return false;
+        in.Revision = revision;
+    }
+    return true;
+}
+
+void TFormulWindowController::workOutCaptions(bool Numbered)
+{
+    std::vector<TCaptionInputs> kept;
+    kept.swap(m_CaptionInputs);
+    m_CaptionInputs.reserve(m_Documents.size());
+    for (size_t i = 0; i < m_Documents.size(); ++i) {
+        TFormulData& d = *m_Documents[i];
+        TCustomFormulCalc* calc = m_CalcManager->CalcOfData(&d);
+        TCaptionInputs in;
+        in.Document = &d;
+        in.Calc = calc;
+        in.Revision = d.DataRevision();
+        // A document in its place whose data stands gives its own captions as before.
+        if (i < kept.size() && kept[i].Document == &d && kept[i].Calc == in.Calc && kept[i].Revision == in.Revision) {
+            in.Own = kept[i].Own;
+            in.OwnShort = kept[i].OwnShort;
+        } else {
+            in.Own = ownCaption(d, calc);
+            in.OwnShort = ownShortCaption(d);
         }
+        d.SetUserCaption(in.Own);
+        d.SetShortUserCaption(in.OwnShort);
+        m_CaptionInputs.push_back(std::move(in));
     }
     auto step = [&](bool TopOnly, bool Long) {
         QList<QPair<QString, TFormulData*>> items;
@@ -1519,8 +1590,18 @@ void TFormulWindowController::RefreshDocuments(bool Numbered)
     step(false, false);
     step(false, true);
 
-    if (OnStatusChanged)
-        OnStatusChanged(this);
+    for (size_t i = 0; i < m_Documents.size(); ++i) {
+        const TFormulData& d = *m_Documents[i];
+        TCaptionInputs& in = m_CaptionInputs[i];
+        in.Title = d.Title();
+        in.ShortTitle = d.ShortTitle();
+        in.Aliases = d.Aliases();
+        in.Caption = d.UserCaption();
+        in.ShortCaption = d.ShortUserCaption();
+    }
+    m_CaptionRelations = TFormulData::RelationStamp();
+    m_CaptionTopLevel = m_DataList.TopLevelCount();
+    m_CaptionsNumbered = Numbered;
 }
 
 QString TFormulWindowController::StatusText() const
@@ -1542,6 +1623,8 @@ QString TFormulWindowController::StatusText() const
 void TFormulWindowController::StructureChanged()
 {
     DoChangeFormuls();
+    // Documents may have come with other definitions: nothing kept is read.
+    ForgetCaptions();
     RefreshDocuments(true);
     if (OnStructureChanged)
         OnStructureChanged(this);

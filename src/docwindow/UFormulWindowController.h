@@ -18,6 +18,7 @@
 #include "docwindow/UDataFile.h"
 
 class QTimer;
+class TAliases;
 class TCustomFormulCalc;
 class TFormulCalcManager;
 class TFormulData;
@@ -134,6 +135,8 @@ public:
     // the person chose to go on).
     bool CheckBeforeOutput();
     void RefreshDocuments(bool Numbered);
+    // The next refresh works every caption out anew, reading nothing it kept.
+    void ForgetCaptions();
     // The set's documents came, went or were replaced (load, undo, redo, import, a change
     // of forms): captions are worked out again and the view follows (OnStructureChanged).
     void StructureChanged();
@@ -301,6 +304,10 @@ private:
     int indexOfStep(std::uint64_t Serial) const;
     void dropOldestStep();
     void applyDisplaySettings(TFormulData* Data);
+    // True when nothing a caption reads moved since the captions were worked out: the
+    // documents whose data moved give their own captions as before.
+    bool captionsStand(bool Numbered);
+    void workOutCaptions(bool Numbered);
     // The steps of LoadDefinition: each record of the container, a document's
     // definition block and a help block attached to documents (the block being read
     // is the load's), and the documents' binding.
@@ -354,6 +361,24 @@ private:
     };
     std::vector<TTaken> m_Taken;
     std::uint64_t m_TakenStep = 0;
+    // What each caption was last worked out from, in window order, and what it came to.
+    // Captions are numbered across the set, so one that reads otherwise works out all.
+    struct TCaptionInputs {
+        const TFormulData* Document = nullptr;
+        const TCustomFormulCalc* Calc = nullptr;
+        std::uint64_t Revision = 0;
+        QString Own;   // the document's caption of itself: its calculation's, else its data's
+        QString OwnShort;
+        QString Title;
+        QString ShortTitle;
+        const TAliases* Aliases = nullptr;
+        QString Caption;   // as the refresh left them
+        QString ShortCaption;
+    };
+    std::vector<TCaptionInputs> m_CaptionInputs;
+    std::uint64_t m_CaptionRelations = 0;
+    int m_CaptionTopLevel = -1;
+    bool m_CaptionsNumbered = false;
     qsizetype m_UndoBytesLimit = DefaultUndoBytesLimit;
     bool m_Restoring = false;
     bool m_SetGivenBack = false;

@@ -78,6 +78,43 @@ struct UndoSteps : TDocumentWindowSandbox {
         ASSERT_NE(a, nullptr);
         a->trigger();
     }
+    // Document ID attached to MainID, as the PIT/D the chooser was asked for.
+    void attach(const QString& ID, const QString& MainID)
+    {
+        TFormulData* main = doc(MainID);
+        frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
+            Alias = u"PITD"_s;
+            return main;
+        };
+        show(ID);
+        frame().menu_ConnectToMainFormClick();
+        ASSERT_EQ(doc(ID)->MainDataCount(), 1);
+    }
+    void detach(const QString& ID)
+    {
+        show(ID);
+        command(u"menu_DisconnectSubForm"_s);
+        ASSERT_EQ(doc(ID)->MainDataCount(), 0);
+    }
+    void remove(const QString& ID)
+    {
+        show(ID);
+        answers->enqueue(Questions::Button::Yes);
+        command(u"menu_DocDelete"_s);
+        ASSERT_EQ(doc(ID), nullptr);
+    }
+    // All of From's data pasted into To.
+    void pasteAll(const QString& From, const QString& To)
+    {
+        show(From);
+        command(u"menu_CopyData"_s);
+        show(To);
+        frame().OnPasteDialog = [](TForm_PasteData& Dialog) {
+            Dialog.b_All->click();
+            return true;
+        };
+        command(u"menu_PasteData"_s);
+    }
 };
 
 }   // namespace
@@ -140,41 +177,10 @@ TEST_F(UndoSteps, EveryWayOfChangingTheSetIsTakenByItsStepAndUndoneByteForByte)
          }},
         {"filed jointly", [](UndoSteps& T) { T.store(u"6"_s, u"001"_s); }},
         {"a correction of the return", [](UndoSteps& T) { T.store(u"8"_s, u"001"_s); }},
-        {"attached",
-         [](UndoSteps& T) {
-             TFormulData* main = T.doc(u"kowalski"_s);
-             T.frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
-                 Alias = u"PITD"_s;
-                 return main;
-             };
-             T.show(u"kowalski_d"_s);
-             T.frame().menu_ConnectToMainFormClick();
-             ASSERT_EQ(T.doc(u"kowalski_d"_s)->MainDataCount(), 1);
-         }},
-        {"detached",
-         [](UndoSteps& T) {
-             T.show(u"kowalski_o"_s);
-             T.command(u"menu_DisconnectSubForm"_s);
-             ASSERT_EQ(T.doc(u"kowalski_o"_s)->MainDataCount(), 0);
-         }},
-        {"deleted",
-         [](UndoSteps& T) {
-             T.show(u"nowak"_s);
-             T.answers->enqueue(Questions::Button::Yes);
-             T.command(u"menu_DocDelete"_s);
-             ASSERT_EQ(T.doc(u"nowak"_s), nullptr);
-         }},
-        {"data pasted from another return",
-         [](UndoSteps& T) {
-             T.show(u"kowalski"_s);
-             T.command(u"menu_CopyData"_s);
-             T.show(u"nowak"_s);
-             T.frame().OnPasteDialog = [](TForm_PasteData& Dialog) {
-                 Dialog.b_All->click();
-                 return true;
-             };
-             T.command(u"menu_PasteData"_s);
-         }},
+        {"attached", [](UndoSteps& T) { T.attach(u"kowalski_d"_s, u"kowalski"_s); }},
+        {"detached", [](UndoSteps& T) { T.detach(u"kowalski_o"_s); }},
+        {"deleted", [](UndoSteps& T) { T.remove(u"nowak"_s); }},
+        {"data pasted from another return", [](UndoSteps& T) { T.pasteAll(u"kowalski"_s, u"nowak"_s); }},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -230,13 +236,7 @@ TEST_F(UndoSteps, UndoAndRedoKeepTheTabsInTheirOrderAndShowTheMessagesAsAnyChang
     QAction* undo = frame().Command(u"menu_UndoData"_s);
     QAction* redo = frame().Command(u"menu_RedoData"_s);
     // The PIT/D attached: its tab goes behind its return.
-    TFormulData* main = doc(u"kowalski"_s);
-    frame().OnSelectMainData = [main](const std::vector<TFormulData*>&, QString& Alias) {
-        Alias = u"PITD"_s;
-        return main;
-    };
-    show(u"kowalski_d"_s);
-    frame().menu_ConnectToMainFormClick();
+    ASSERT_NO_FATAL_FAILURE(attach(u"kowalski_d"_s, u"kowalski"_s));
     const QStringList ordered{u"kowalski"_s, u"kowalski_d"_s, u"kowalski_o"_s, u"nowak"_s};
     ASSERT_EQ(tabs(), ordered);
     // Nowak's return on show with every message it has, which the attachment does not touch.
@@ -260,5 +260,118 @@ TEST_F(UndoSteps, UndoAndRedoKeepTheTabsInTheirOrderAndShowTheMessagesAsAnyChang
         ASSERT_TRUE(QTest::qWaitFor([&] { return !refresh->isActive(); }));
         EXPECT_FALSE(frame().ErrPanel()->Flashing());
         EXPECT_EQ(messages(), shown);
+    }
+}
+
+// A refresh works out again only what moved; whatever way the set changed, the window then
+// shows the captions (each document's long and short one, and the tabs) that working all of
+// them out from nothing gives, numbering of equal ones included.
+TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
+{
+    const auto typed = [](const QString& Number, const QString& Text) {
+        return [Number, Text](UndoSteps& T) {
+            T.type(Number, Text);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return T.set().CanUndo(); }));
+        };
+    };
+    // Kowalski's return given Nowak's name: two captions alike, numbered.
+    const auto renamed = [](UndoSteps& T) {
+        T.show(u"kowalski"_s);
+        T.type(u"9"_s, u"NOWAK"_s);
+        T.type(u"10"_s, u"ADAM"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return T.set().CanUndo(); }));
+        ASSERT_TRUE(T.doc(u"nowak"_s)->UserCaption().startsWith(u"[2] "_s))
+            << qPrintable(T.doc(u"nowak"_s)->UserCaption());
+    };
+    const auto undone = [](UndoSteps& T) {
+        QAction* undo = T.frame().Command(u"menu_UndoData"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }));
+        undo->trigger();
+    };
+    const auto attached = [](UndoSteps& T) { T.attach(u"kowalski_d"_s, u"nowak"_s); };
+    const auto deleted = [](UndoSteps& T) { T.remove(u"nowak"_s); };
+    // Another return read into the set: a second Nowak, and a set opened in place of this one.
+    const auto read = [](bool Add) {
+        return [Add](UndoSteps& T) {
+            TStringList lines;
+            lines.AddStrings(dataBlock(u"PIT37_12"_s, u"nowak2"_s, {},
+                                       {u"6=01"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"ADAM\""_s}));
+            ASSERT_TRUE(T.set().LoadDataFile(QString(), Add, &lines, false, true, true));
+            ASSERT_NE(T.doc(u"nowak2"_s), nullptr);
+        };
+    };
+    struct TRow {
+        const char* Name;
+        std::function<void(UndoSteps&)> Change;
+    };
+    const TRow rows[] = {
+        {"an amount typed, which no caption shows", typed(u"39"_s, u"4500"_s)},
+        {"the surname typed", typed(u"9"_s, u"KOWALSKA"_s)},
+        {"the PESEL typed", typed(u"12"_s, u"61020210110"_s)},
+        {"the NIP typed, which the attachment copies", typed(u"1"_s, u"5260250995"_s)},
+        {"filed jointly", [](UndoSteps& T) { T.store(u"6"_s, u"001"_s); }},
+        {"a name that makes two captions alike", renamed},
+        {"the same undone",
+         [&](UndoSteps& T) {
+             ASSERT_NO_FATAL_FAILURE(renamed(T));
+             ASSERT_NO_FATAL_FAILURE(undone(T));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !T.doc(u"nowak"_s)->UserCaption().startsWith(u"["_s); }));
+         }},
+        {"the same undone and redone",
+         [&](UndoSteps& T) {
+             ASSERT_NO_FATAL_FAILURE(renamed(T));
+             ASSERT_NO_FATAL_FAILURE(undone(T));
+             QAction* redo = T.frame().Command(u"menu_RedoData"_s);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return redo->isEnabled(); }));
+             redo->trigger();
+         }},
+        {"attached", attached},
+        {"detached", [](UndoSteps& T) { T.detach(u"kowalski_o"_s); }},
+        {"attached and undone",
+         [&](UndoSteps& T) {
+             ASSERT_NO_FATAL_FAILURE(attached(T));
+             ASSERT_NO_FATAL_FAILURE(undone(T));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return T.doc(u"kowalski_d"_s)->MainDataCount() == 0; }));
+         }},
+        {"deleted", deleted},
+        {"deleted and undone, the documents in another order",
+         [&](UndoSteps& T) {
+             ASSERT_NO_FATAL_FAILURE(deleted(T));
+             ASSERT_NO_FATAL_FAILURE(undone(T));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return T.doc(u"nowak"_s) != nullptr; }));
+         }},
+        {"data pasted from another return",
+         [](UndoSteps& T) {
+             T.pasteAll(u"kowalski"_s, u"nowak"_s);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return T.set().CanUndo(); }));
+         }},
+        {"a return added", read(true)},
+        {"a set opened in its place", read(false)},
+    };
+    // Each document's captions and the tabs' texts, as shown.
+    const auto shown = [this] {
+        QStringList lines;
+        for (int i = 0; i < set().DocumentCount(); ++i) {
+            const TFormulData* d = set().GetDocument(i);
+            lines << d->ID() + u": "_s + d->UserCaption() + u" | "_s + d->ShortUserCaption();
+        }
+        for (int i = 0; i < frame().TabCount(); ++i)
+            lines << u"tab: "_s + frame().TabControl()->tabText(i);
+        return lines;
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TFormulData* first = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(family(), first));
+        set().ClearUndo();
+        // Every caption worked out once before the change, as the window keeps them.
+        set().RefreshDocuments(true);
+        ASSERT_NO_FATAL_FAILURE(row.Change(*this));
+        const QStringList seen = shown();
+
+        set().ForgetCaptions();
+        set().RefreshDocuments(true);
+        frame().RefreshTabCaptions();
+        EXPECT_EQ(seen, shown());
     }
 }
