@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -115,9 +116,18 @@ bool isKnownKind(const QString& Kind)
 // Case-insensitive key order that keeps equal keys in the order given.
 void numberRuns(QList<QPair<QString, TFormulData*>>& Items, bool Numbered)
 {
-    std::stable_sort(Items.begin(), Items.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    // The places are sorted, not the texts: no text moves at each merge.
+    std::vector<qsizetype> order(size_t(Items.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const auto* items = Items.constData();
+    std::stable_sort(order.begin(), order.end(), [items](qsizetype a, qsizetype b) {
+        return items[a].first.compare(items[b].first, Qt::CaseInsensitive) < 0;
     });
+    QList<QPair<QString, TFormulData*>> sorted;
+    sorted.reserve(Items.size());
+    for (const qsizetype i : order)
+        sorted << std::move(Items[i]);
+    Items = std::move(sorted);
     if (!Numbered)
         return;
     for (int i = 0; i < Items.size();) {
@@ -1574,6 +1584,7 @@ void TFormulWindowController::workOutCaptions(bool Numbered)
     }
     auto step = [&](bool TopOnly, bool Long) {
         QList<QPair<QString, TFormulData*>> items;
+        items.reserve(qsizetype(m_Documents.size()));
         for (const auto& d : m_Documents)
             if (!TopOnly || d->MainDataCount() == 0 || d->SubDataCount() > 0)
                 items << qMakePair(ReadablePart(Long ? d->GetDescription(true) : d->GetCaption(true)), d.get());
