@@ -348,8 +348,10 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
         {"a return added", read(true)},
         {"a set opened in its place", read(false)},
     };
-    // Each document's captions and the tabs' texts, as shown.
+    // Each document's captions, and the tabs' texts made of them (a tab not looked at yet
+    // shows its number until then).
     const auto shown = [this] {
+        frame().RefreshTabCaptions();
         QStringList lines;
         for (int i = 0; i < set().DocumentCount(); ++i) {
             const TFormulData* d = set().GetDocument(i);
@@ -371,7 +373,6 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
 
         set().ForgetCaptions();
         set().RefreshDocuments(true);
-        frame().RefreshTabCaptions();
-        EXPECT_EQ(seen, shown());
+        EXPECT_EQ(seen.join(u"\n"_s).toStdString(), shown().join(u"\n"_s).toStdString());
     }
 }
