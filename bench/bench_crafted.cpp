@@ -45,12 +45,14 @@
 //   a set file's load paid by the records it holds (each its stored bytes 400 times over, at
 //     most 1 MiB), not by the file's size (BM_OwnSavedSet, BM_OpenCrafted/11-12,
 //     BM_ConvertCraftedSet): the program's own 3 000 PIT-37 (1.6 MB) opened in the window,
-//     shown and computed, asked whether it was damaged; now opens unasked, 218 MB, 2.2 s;
-//     with their 3 000 PIT/O 465 MB, 6.1 s. -D= of 10 000 PIT-37 with their PIT/O (8.8 MB)
-//     converts at 75 MiB, the file's lines that every record repeats held once (101 MiB
-//     before). Crafted, window: 4 400 near-empty returns refused at 161 MB, 0.9 s;
-//     60 000 documents in one record 80 MB, 0.08 s; 9 000 records of a bare document 73 MB,
-//     0.6 s. Batch: 60 000 documents in one record took 9.7 s to convert, now refused in 0.3 s.
+//     shown and computed, was asked about as perhaps damaged (with their 3 000 PIT/O too);
+//     now opens unasked, 218 MB, 2.2 s; with their PIT/O 465 MB, 6.1 s. -D= of 10 000 PIT-37
+//     with their PIT/O (8.8 MB) took 121 MiB, the file's lines copied once more and each
+//     record's repeated lines its own; now 75 MiB, 8.7 s (15 s with -CALC=). Crafted, window:
+//     4 400 near-empty returns refused at 161 MB, 0.9 s (89 MB when the file's size set the
+//     limit); 60 000 documents in one record 80 MB, 0.08 s; 9 000 records of a bare document
+//     73 MB, 0.6 s. Batch: 60 000 documents in one record took 10.4 s to convert, now
+//     refused in 0.3 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
