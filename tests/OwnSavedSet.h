@@ -12,6 +12,7 @@
 #include "docwindow/UFormulWindowController.h"
 #include "foundation/TStringList.h"
 #include "foundation/UF3I.h"
+#include "foundation/ULoadBudget.h"
 
 namespace ownset {
 
@@ -79,8 +80,11 @@ inline bool writeOwnSavedSet(const QString& FileName, int Returns, bool Attached
         TStringList text;
         for (int i = from; i < to; ++i)
             text.AddStrings(returnBlocks(i, Attached, random));
+        // The test's own text, whatever floor the test set for the file it writes.
+        TLoadBudget any(QString(), 0);
+        any.SetUnlimited();
         TFormulWindowController part;
-        if (!part.LoadDataFile(QString(), false, &text, false, false, true)
+        if (!part.LoadDataFile(QString(), false, &text, false, false, true, false, &any)
             || part.DocumentCount() != (to - from) * (Attached ? 2 : 1))
             return false;
         for (int d = 0; d < part.DocumentCount(); ++d) {

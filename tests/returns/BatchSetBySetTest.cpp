@@ -275,7 +275,10 @@ TEST_F(BatchSetBySet, ASavedSetConvertsSetBySet)
         for (size_t i = askedBefore; i < answers->asked().size(); ++i)
             EXPECT_FALSE(answers->asked()[i].question.text.contains(u"zajmują w pamięci"_s))
                 << qPrintable(answers->asked()[i].question.text);
+    }
+    {
         // The same file read whole in the window too.
+        const size_t askedBefore = answers->asked().size();
         const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
         EXPECT_TRUE(window->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
         EXPECT_EQ(int(window->Documents().size()), 160);

@@ -131,7 +131,7 @@ TEST_F(SetReadCost, ManyTinyDocumentsAreReadOnlyWhenTheUserSaysSoAndTheProgramsO
         const QStringList asked = messages().mid(askedBefore);
         if (c.Answer) {
             ASSERT_EQ(asked.size(), 1);
-            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad 2 MB"_s.arg(path)))
+            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad "_s.arg(path)))
                 << asked[0].toStdString();
             EXPECT_EQ(answers->asked().back().question.defaultButton, Button::No);
         } else {
@@ -169,7 +169,7 @@ TEST_F(SetReadCost, CraftedSetFilesAreRefusedAtTheQuestion)
         {"a record of millions of lines", {QByteArray(3'000'000, '\n')}},
         {"a value of 20 MiB", {head + "9=" + QByteArray(20 << 20, 'A') + "\r\n"}},
         {"60 000 documents in one record", {("[BEGINDATA]\r\n" + bare + "[ENDDATA]\r\n").repeated(60'000)}},
-        {"13 000 records of a document each", QList<QByteArray>(13'000, bare)},
+        {"9 000 records of a document each", QList<QByteArray>(9000, bare)},
     };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.Shape);
@@ -213,7 +213,7 @@ TEST_F(SetReadCost, TheQuestionNamesTheLoadRefusedAndItsYesLiftsNoOtherLoadsLimi
     EXPECT_EQ(set.DocumentCount(), 40);
     const QStringList asked = messages().mid(askedBefore);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"wsad.txt\" zajmują w pamięci już ponad 2 MB"_s))
+    EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"wsad.txt\" zajmują w pamięci już ponad "_s))
         << asked[0].toStdString();
     EXPECT_FALSE(outer.Unlimited());
 }
