@@ -42,6 +42,17 @@
 //     indexed still 34 s, the viewer laying each picture of a paragraph out again for every
 //     other; now refused, 41 MB, 0.09 s. A page in UTF-16, shown as raw markup after 16 s,
 //     is now read by its mark and shown, 38 MB, 0.03 s.
+//   a set file's load paid by the records it holds (each its stored bytes 400 times over, at
+//     most 1 MiB), not by the file's size (BM_OwnSavedSet, BM_OpenCrafted/11-12,
+//     BM_ConvertCraftedSet): the program's own 3 000 PIT-37 (1.6 MB) opened in the window,
+//     shown and computed, was asked about as perhaps damaged (with their 3 000 PIT/O too);
+//     now opens unasked, 218 MB, 2.2 s; with their PIT/O 465 MB, 6.1 s. -D= of 10 000 PIT-37
+//     with their PIT/O (8.8 MB) took 121 MiB, the file's lines copied once more and each
+//     record's repeated lines its own; now 75 MiB, 8.7 s (15 s with -CALC=). Crafted, window:
+//     4 400 near-empty returns refused at 161 MB, 0.9 s (89 MB when the file's size set the
+//     limit); 60 000 documents in one record 80 MB, 0.08 s; 9 000 records of a bare document
+//     73 MB, 0.6 s. Batch: 60 000 documents in one record took 10.4 s to convert, now
+//     refused in 0.3 s.
 // BM_ShowHelpPage shows pages with nothing refused: their cost per byte and tag is read there.
 #include <benchmark/benchmark.h>
 
@@ -80,6 +91,7 @@
 #include "returns/UReturnModule.h"
 
 #include "../tests/CraftedPictures.h"
+#include "../tests/OwnSavedSet.h"
 
 namespace {
 QTemporaryDir* g_dir = nullptr;
@@ -143,10 +155,22 @@ QString writeStoredRecords(const QString& Name, const QByteArray& Stored, int Co
 // pictures of 7000 x 4500; 3: five hundred small documents; 4: a real return of one document;
 // 5: a megabyte of small documents; 6: a megabyte of documents of a form the program lacks;
 // 7: a document whose one line holds 120 MiB; 8: 60 MiB; 9: the real return with a second
-// zlib stream after its record's; 10: the real return under an end marker counting 99 999 999.
+// zlib stream after its record's; 10: the real return under an end marker counting 99 999 999;
+// 11: one record of 60 000 documents that name their form and nothing else; 12: 9 000
+// records of such a document each.
 QString craftedFile(int Kind)
 {
+    const QByteArray bare = "[Files]\r\nProjectSymbol=PIT37_12\r\n";
     switch (Kind) {
+    case 11:
+        return writeStoredRecords(QStringLiteral("blocks.ZEFO2007NG"),
+                                  deflatedPieces({{kSetHeader, 1}, {"[BEGINDATA]\r\n" + bare + "[ENDDATA]\r\n", 60'000}}), 1);
+    case 12:
+        return write(QStringLiteral("bare.ZEFO2007NG"), [&](TF3IFile& f) {
+            f.WriteRecord(kSetHeader, true, QString(), false);
+            for (int i = 1; i < 9000; ++i)
+                f.WriteRecord(bare, true, QString(), false);
+        });
     case 0:
     case 1:
         return writeStoredRecords(QStringLiteral("breaks%1.ZEFO2007NG").arg(Kind),
@@ -601,7 +625,27 @@ void BM_OpenCraftedDefinition(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_OpenCrafted)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCrafted)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+
+// The same files converted by the batch, -D= -DTXOUT=, set by set: failed tells a refusal.
+void BM_ConvertCraftedSet(benchmark::State& state)
+{
+    const QString path = craftedFile(int(state.range(0)));
+    bool failed = false;
+    resetPeakMemory();
+    for (auto _ : state) {
+        SetParamList({QStringLiteral("-D=") + path, QStringLiteral("-DTXOUT=crafted.txt"), QStringLiteral("-HIDE=")});
+        TForm_MainFormFormul form(CreateControllerWindow, g_dir->path());
+        form.ProcessCommandLine();
+        failed = form.Failed();
+        SetParamList({});
+    }
+    state.counters["failed"] = failed;
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["file_KB"] = double(QFileInfo(path).size()) / 1024;
+}
+
+BENCHMARK(BM_ConvertCraftedSet)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenCraftedDefinition)->DenseRange(0, 36)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- What a help page that came with a definition takes when shown, with a floor high
@@ -865,6 +909,75 @@ void BM_OpenCraftedOPPList(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenCraftedOPPList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The program's own saved sets, which a set file's load lets through unasked.
+
+// A saved set of Range(0) returns (Range(1): each with its PIT/O) written as Ctrl+S writes it,
+// in a child so that making it is no part of this process's peak; then Range(2): 0 opened as
+// the window opens it, shown and computed; 1 converted by -D= -DTXOUT=, 2 the same with -CALC=.
+// asked counts the questions (the one of a large set among them), record_B the stored bytes
+// a document.
+void BM_OwnSavedSet(benchmark::State& state)
+{
+    const int returns = int(state.range(0));
+    const bool attached = state.range(1) != 0;
+    const int how = int(state.range(2));
+    const QString path = g_dir->filePath(QStringLiteral("own%1_%2.ZEFO2007NG").arg(returns).arg(int(attached)));
+    if (!QFileInfo::exists(path)) {
+        if (const pid_t child = fork(); child == 0) {
+            _exit(ownset::writeOwnSavedSet(path, returns, attached) ? 0 : 1);
+        } else {
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                state.SkipWithError("the set was not saved");
+                return;
+            }
+        }
+    }
+    const auto answers = std::make_shared<Questions::ScriptedAnswerer>();
+    const Questions::ScopedAnswerer scoped(answers);
+    bool done = false;
+    int documents = 0;
+    resetPeakMemory();
+    for (auto _ : state) {
+        if (how == 0) {
+            TFormulWindowController w;
+            try {
+                done = w.LoadDataFile(path, false, nullptr, true, true, true);
+            } catch (const EQORError&) {
+                done = false;
+            }
+            documents = w.DocumentCount();
+        } else {
+            QStringList args{QStringLiteral("-D=") + path, QStringLiteral("-DTXOUT=own.txt"), QStringLiteral("-HIDE=")};
+            if (how == 2)
+                args << QStringLiteral("-CALC=");
+            SetParamList(args);
+            TForm_MainFormFormul form(CreateControllerWindow, g_dir->path());
+            form.ProcessCommandLine();
+            done = !form.Failed();
+            SetParamList({});
+        }
+    }
+    const double stored = double(QFileInfo(path).size());
+    state.counters["done"] = done;
+    state.counters["documents"] = documents;
+    state.counters["asked"] = double(answers->asked().size());
+    state.counters["peak_MB"] = peakMemoryMB();
+    state.counters["file_KB"] = stored / 1024;
+    state.counters["record_B"] = stored / (returns * (attached ? 2 : 1));
+}
+
+BENCHMARK(BM_OwnSavedSet)
+    ->Args({3000, 0, 0})
+    ->Args({3000, 1, 0})
+    ->Args({3000, 0, 1})
+    ->Args({10000, 1, 1})
+    ->Args({10000, 1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -619,7 +620,9 @@ TDataFileReader::TOpenResult TDataFileReader::Open(const TDataFileDedicationHand
     try {
         FFile = openContainer();
         FFirstRecord.clear();
+        const qint64 start = FFile->GetPosition();
         FFile->ReadStrings(FFirstRecord);
+        FFirstStored = FFile->GetPosition() - start;
         FFirstDamaged = FFile->LastError() == 30;
     } catch (const EQORError&) {
         Close();
@@ -679,17 +682,24 @@ bool TDataFileReader::NextRecord(QStringList& Lines)
     if (FStop || !FFile)
         return false;
     bool damaged = false;
+    qint64 stored = 0;
     if (FFirstPending) {
         FFirstPending = false;
-        Lines = FFirstRecord;
+        Lines = std::exchange(FFirstRecord, {});
         damaged = FFirstDamaged;
+        stored = FFirstStored;
     } else {
         if (FFile->Eof())
             return false;
         Lines.clear();
+        const qint64 start = FFile->GetPosition();
         FFile->ReadStrings(Lines);
+        stored = FFile->GetPosition() - start;
         damaged = FFile->LastError() == 30;
     }
+    // The load may take what the document a record of this size holds takes.
+    if (FBudget)
+        FBudget->GrantRecord(stored);
     if (!Lines.isEmpty() && Lines.first() == u"[D3I]"_s)
         FStop = true;
     FLastDamaged = damaged;
@@ -704,18 +714,33 @@ TDataFileReader::TOpenResult ReadDataFileBlocks(const QString& FileName, TLoadBu
     const TDataFileReader::TOpenResult opened = reader.Open();
     if (opened != TDataFileReader::TOpenResult::Data)
         return opened;
-    TStringList blocks;
+    // Straight into Lines: a copy of the whole file's lines would be held beside them. The
+    // lines every record repeats (its form's, its sections', the same values) share one text.
+    constexpr qsizetype kSharedLines = 8192;
+    QSet<QString> shared;
     QStringList record;
     while (reader.NextRecord(record)) {
         // A record's lines are paid for as it is read; the block's end as it is added.
         Budget.Charge(LoadCost::TransferLine);
-        blocks.AddStrings(record);
+        // The program writes a document a record: each further one a record holds is paid for
+        // here, and not given back with its set, so a record of a great many tiny documents is
+        // refused before the batch spends its time making them.
+        qint64 blocks = 0;
+        for (QString& line : record) {
+            if (line.trimmed().compare(u"[BEGINDATA]"_s, Qt::CaseInsensitive) == 0)
+                ++blocks;
+            if (const auto known = shared.constFind(line); known != shared.cend())
+                line = *known;
+            else if (shared.size() < kSharedLines)
+                shared.insert(line);
+        }
+        Budget.Charge(std::max<qint64>(blocks - 1, 0) * LoadCost::Document);
+        Lines.AddStrings(record);
         const auto last = std::find_if(record.crbegin(), record.crend(), [](const QString& Line) {
             return !Line.trimmed().isEmpty();
         });
         if (last == record.crend() || last->trimmed().compare(u"[ENDDATA]"_s, Qt::CaseInsensitive) != 0)
-            blocks.Add(u"[ENDDATA]"_s);
+            Lines.Add(u"[ENDDATA]"_s);
     }
-    Lines.AddStrings(blocks);
     return opened;
 }

@@ -188,7 +188,9 @@ public:
 
     TOpenResult Open(const TDataFileDedicationHandler& OnDedication = {});
     // The next record's lines, with the damage lines appended when its
-    // checksum did not match (ending each of its "[BEGINDATA]" blocks). False
+    // checksum did not match (ending each of its "[BEGINDATA]" blocks). The load
+    // the reader is part of may then take more by what the record holds
+    // (TLoadBudget::GrantRecord), once its lines are paid for. False
     // when reading has ended: the container is at its end, or the record handed
     // out last began with "[D3I]". Errors of a damaged container are passed on.
     bool NextRecord(QStringList& Lines);
@@ -209,6 +211,7 @@ private:
     TLoadBudget* FBudget = nullptr;
     std::unique_ptr<TF3IFile> FFile;
     QStringList FFirstRecord;
+    qint64 FFirstStored = 0;   // its bytes in the file, its header's with them
     bool FFirstDamaged = false;
     bool FFirstPending = false;
     bool FStop = false;
@@ -219,6 +222,6 @@ private:
 
 // The documents of the data file FileName as the blocks of a data-transfer text, each record's
 // documents ended by "[ENDDATA]", read as part of the load Budget belongs to: so a batch run
-// converts a saved set set by set, as it converts a transfer text. Lines gets them only when
-// the file opens as Data.
+// converts a saved set set by set, as it converts a transfer text. Lines gets them, appended
+// record by record as they are read, only when the file opens as Data.
 TDataFileReader::TOpenResult ReadDataFileBlocks(const QString& FileName, TLoadBudget& Budget, TStringList& Lines);

@@ -445,13 +445,15 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         QString loadName;
         qint64 limit = 0;
         // Without a limit the load is one of its own, so that no outer load's limit is lifted.
+        // A set file's load grows with the records it holds, a text's with its size.
         std::optional<TLoadBudget> own;
-        TLoadBudget& budget = Within && !unlimited ? *Within : own.emplace(FileName, size);
+        TLoadBudget& budget = Within && !unlimited ? *Within
+            : Lines                                ? own.emplace(FileName, size)
+                                                   : own.emplace(FileName, TLoadBudget::TByRecords{});
         try {
             if (unlimited)
                 budget.SetUnlimited();
             loadName = budget.FileName();
-            limit = budget.Limit();
             if (Lines) {
                 if (!readDataBlocks(*Lines, FileName, Show, reading, loaded, budget))
                     return finishLoad(false);
@@ -461,6 +463,8 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
             }
             break;
         } catch (const ELoadTooCostly&) {
+            // What the records read so far let the load take.
+            limit = budget.Limit();
             // Every document read goes; an open set the file was added to stays as it was.
             for (TFormulData* d : std::as_const(loaded))
                 CloseDocument(d);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
@@ -472,7 +473,10 @@ bool TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     if (!FileArgumentReadable(file, true, m_failed))
         return true;
     // One load of the file; each set gives back what it cost once it is written and closed.
-    TLoadBudget load(file, QFileInfo(file).size());
+    // A saved set's load grows with the records it holds, a text's with its size.
+    std::optional<TLoadBudget> budget;
+    TLoadBudget& load = DataFile.isEmpty() ? budget.emplace(file, QFileInfo(file).size())
+                                           : budget.emplace(file, TLoadBudget::TByRecords{});
     TStringList lines;
     if (DataFile.isEmpty()) {
         if (!ReadTransferText(file, lines, true, load))

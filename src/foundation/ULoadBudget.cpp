@@ -24,6 +24,24 @@ TLoadBudget::TLoadBudget(const QString& FileName, qint64 SizeOnDisk)
 {
 }
 
+TLoadBudget::TLoadBudget(const QString& FileName, TByRecords)
+    : FFileName(FileName)
+    , FLimit(gFloor)
+{
+}
+
+qint64 TLoadBudget::RecordAllowance(qint64 StoredBytes)
+{
+    return std::min(LoadCost::CappedProduct(std::max<qint64>(StoredBytes, 0), LoadCost::PerRecordStoredByte, 1),
+                    LoadCost::RecordAllowance);
+}
+
+void TLoadBudget::GrantRecord(qint64 StoredBytes)
+{
+    const qint64 more = RecordAllowance(StoredBytes);
+    FLimit = more > std::numeric_limits<qint64>::max() - FLimit ? std::numeric_limits<qint64>::max() : FLimit + more;
+}
+
 qint64 TLoadBudget::LimitFor(qint64 SizeOnDisk)
 {
     const qint64 size = std::max<qint64>(SizeOnDisk, 0);

@@ -19,11 +19,16 @@
 class TLoadBudget {
 public:
     TLoadBudget(const QString& FileName, qint64 SizeOnDisk);
+    // A set file's load: the floor, and what each record read adds (GrantRecord).
+    struct TByRecords {};
+    TLoadBudget(const QString& FileName, TByRecords);
     TLoadBudget(const TLoadBudget&) = delete;
     TLoadBudget& operator=(const TLoadBudget&) = delete;
 
     // A fixed floor plus a multiple of the outermost file's size on disk.
     static qint64 LimitFor(qint64 SizeOnDisk);
+    // What a record of StoredBytes (its header with it) adds to a set file's limit.
+    static qint64 RecordAllowance(qint64 StoredBytes);
     // The damaged-file message every refusal gives.
     static QString DamagedText(const QString& FileName);
 
@@ -46,6 +51,8 @@ public:
     bool Refused() const { return FRefused; }
     // What a step gave back before the load ended (a decoded text parsed and dropped).
     void Release(qint64 Cost);
+    // A record of StoredBytes was read from the file: the limit grows by its allowance.
+    void GrantRecord(qint64 StoredBytes);
 
 private:
     QString FFileName;

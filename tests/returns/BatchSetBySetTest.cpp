@@ -239,7 +239,8 @@ TEST_F(BatchSetBySet, AnAmountPastWhatMoneyHoldsStopsItsReturnAlone)
 }
 
 // A saved set converts set by set, as a transfer text does: the output is what reading the
-// file whole gives, and a file larger than one load may hold whole is converted all the same.
+// file whole gives, and nothing is asked of a set the program saved, read set by set or whole:
+// its records pay for its documents.
 TEST_F(BatchSetBySet, ASavedSetConvertsSetBySet)
 {
     QStringList input;
@@ -265,7 +266,7 @@ TEST_F(BatchSetBySet, ASavedSetConvertsSetBySet)
     const QString out = dir.filePath(u"out.txt"_s);
     SetParamList({u"-D="_s + saved, u"-CALC="_s, u"-DTXOUT="_s + out, u"-HIDE="_s});
     {
-        // A load that holds one set of the file but not all of them.
+        // A floor that one set of the file fits in, not all of them.
         const TScopedLoadFloor floor(4 * 1024 * 1024);
         const size_t askedBefore = answers->asked().size();
         TForm_MainFormFormul run(CreateControllerWindow, dir.path());
@@ -274,9 +275,16 @@ TEST_F(BatchSetBySet, ASavedSetConvertsSetBySet)
         for (size_t i = askedBefore; i < answers->asked().size(); ++i)
             EXPECT_FALSE(answers->asked()[i].question.text.contains(u"zajmują w pamięci"_s))
                 << qPrintable(answers->asked()[i].question.text);
-        // The same file read whole passes that load.
+    }
+    {
+        // The same file read whole in the window too.
+        const size_t askedBefore = answers->asked().size();
         const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
-        EXPECT_FALSE(window->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
+        EXPECT_TRUE(window->LoadDataFile(saved, false, nullptr, false, true, true, nullptr));
+        EXPECT_EQ(int(window->Documents().size()), 160);
+        for (size_t i = askedBefore; i < answers->asked().size(); ++i)
+            EXPECT_FALSE(answers->asked()[i].question.text.contains(u"zajmują w pamięci"_s))
+                << qPrintable(answers->asked()[i].question.text);
     }
     EXPECT_EQ(readAll(out), whole);
 }

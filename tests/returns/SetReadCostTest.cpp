@@ -1,18 +1,18 @@
-// What the returns of one data file may cost in memory before the user is asked: a file of
-// many near-empty PIT-37 documents is read on only when the user says so, else every
-// document it made is closed; the same documents carrying their data (a larger file) and
-// a smaller set load unasked.
+// What the returns of one data file may cost in memory before the user is asked: each record
+// read pays for the document it holds by its stored bytes, so the program's own sets of any
+// size load unasked, while many documents of a few bytes, or a record that packs a great
+// deal, are read on only when the user says so, else every document made is closed.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 
+#include "../OwnSavedSet.h"
 #include "ReturnsSandbox.h"
 #include "formengine/UDefinitionCache.h"
 #include "formengine/UFormulData.h"
@@ -34,44 +34,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A PIT-37 filed whole with a few values: the taxpayer, the office and one income; Note
-// stands for the surname, data of its own in the document.
-QStringList pit37(int I, const QString& Note = {})
+// A PIT-37 filed whole with a few values: the taxpayer, the office and one income.
+QStringList pit37(int I)
 {
     return {u"[Files]"_s, u"ProjectSymbol=PIT37_12"_s, u"ProjectFileName=PIT37_12.AFDef"_s,
             u"DedicationId=ZEFO2006NG_1_1"_s, u"[PARAM]"_s, u"ID=d%1"_s.arg(I), u"[FormulData]"_s,
             u"1=1234563218"_s, u"6=01"_s, u"7=\"URZAD SKARBOWY W BOLESLAWCU\""_s, u"8=01"_s,
-            u"9=\"%1\""_s.arg(Note.isEmpty() ? u"KOWALSKI"_s : Note), u"10=\"JAN\""_s, u"11=12-05-1970"_s,
+            u"9=\"KOWALSKI\""_s, u"10=\"JAN\""_s, u"11=12-05-1970"_s,
             u"12=70051212358"_s, u"13=\"DOLNOSLASKIE\""_s, u"14=\"LUBANSKI\""_s, u"15=\"LUBAN\""_s, u"17=10"_s,
             u"19=\"LUBAN\""_s, u"20=59-800"_s, u"21=\"LUBAN\""_s, u"35=52340.00"_s};
 }
 
-// Letters no compressor shrinks much, as names and addresses of real data.
-QString letters(int Count, QRandomGenerator& Random)
-{
-    QString s;
-    for (int i = 0; i < Count; ++i)
-        s += QChar(u'A' + Random.bounded(26));
-    return s;
-}
-
-// Every run writes the same letters, so a failure can be repeated.
-constexpr quint32 kLettersSeed = 20070430;
-
 struct SetReadCost : TReturnsSandbox {
-    // Twenty near-empty returns cost more than this, ten less.
+    // Twenty documents of a few bytes each cost more than this, ten less.
     TScopedLoadFloor floor{2 * 1024 * 1024};
-    QRandomGenerator random{kLettersSeed};
-    ::testing::ScopedTrace seed{__FILE__, __LINE__, ::testing::Message() << "letters seed " << kLettersSeed};
 
-    QString writeSet(int Count, int NoteLength, const QStringList& More = {})
+    QString writeSet(int Count, const QStringList& More = {})
     {
-        const QString path = QDir(root.path()).filePath(u"zestaw%1_%2.ZEFO2007NG"_s.arg(Count).arg(NoteLength));
+        const QString path = QDir(root.path()).filePath(u"zestaw%1.ZEFO2007NG"_s.arg(Count));
         QFile::remove(path);
         TF3IFile file(path, true);
         for (int i = 0; i < Count; ++i) {
-            QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s}
-                + pit37(i, NoteLength ? letters(NoteLength, random) : QString());
+            QStringList record = QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s} + pit37(i);
             // A line of More stands in for the record's line of its key: a key is given once.
             for (const QString& line : More)
                 if (const qsizetype eq = line.indexOf(u'='); eq > 0)
@@ -80,6 +64,27 @@ struct SetReadCost : TReturnsSandbox {
             file.WriteRecord(Codec1250::fromUnicode(record.join(u"\r\n"_s) + u"\r\n"_s), true, QString(), false);
         }
         file.SaveToDisk();
+        return path;
+    }
+    // Documents that name their form and nothing else, a record each: the first also says
+    // the file is the program's.
+    QString writeBareSet(int Count)
+    {
+        const QString path = QDir(root.path()).filePath(u"gole%1.ZEFO2007NG"_s.arg(Count));
+        QFile::remove(path);
+        TF3IFile file(path, true);
+        for (int i = 0; i < Count; ++i)
+            file.WriteRecord(QByteArray(i == 0 ? "[FileInfo]\r\nUseSymbols=PIT37_12\r\n[Files]\r\nProjectSymbol=PIT37_12\r\n"
+                                                 "DedicationId=ZEFO2006NG_1_1\r\n"
+                                               : "[Files]\r\nProjectSymbol=PIT37_12\r\n"),
+                             true, QString(), false);
+        file.SaveToDisk();
+        return path;
+    }
+    QString writeOwnSet(int Returns)
+    {
+        const QString path = QDir(root.path()).filePath(u"wlasny%1.ZEFO2007NG"_s.arg(Returns));
+        EXPECT_TRUE(ownset::writeOwnSavedSet(path, Returns, false));
         return path;
     }
     QStringList messages() const
@@ -91,27 +96,28 @@ struct SetReadCost : TReturnsSandbox {
     }
 };
 
-TEST_F(SetReadCost, ManyNearEmptyDocumentsInASmallFileAreReadOnlyWhenTheUserSaysSo)
+TEST_F(SetReadCost, ManyTinyDocumentsAreReadOnlyWhenTheUserSaysSoAndTheProgramsOwnUnasked)
 {
     using Questions::Button;
     struct Case {
+        bool Own;   // the program's own returns, else documents that name their form alone
         int Count;
-        int NoteLength;   // letters of data each document carries beyond its few values
         bool Show;
         std::optional<Button> Answer;   // none: nothing is asked
         bool Loads;
     } const cases[] = {
-        {10, 0, false, {}, true},
-        {10, 0, true, {}, true},
-        {40, 0, false, Button::No, false},
-        {40, 0, true, Button::No, false},
-        {40, 0, true, Button::Yes, true},
-        // The same forty with their data: the file is larger, and may cost more.
-        {40, 3000, false, {}, true},
+        {false, 10, false, {}, true},
+        {false, 10, true, {}, true},
+        {false, 40, false, Button::No, false},
+        {false, 40, true, Button::No, false},
+        {false, 40, true, Button::Yes, true},
+        // As many of the program's own returns, and more: a larger file whose records pay for them.
+        {true, 40, true, {}, true},
+        {true, 80, false, {}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Count << " documents, " << c.NoteLength << " letters, show " << c.Show);
-        const QString path = writeSet(c.Count, c.NoteLength);
+        SCOPED_TRACE(testing::Message() << c.Count << (c.Own ? " own returns" : " bare documents") << ", show " << c.Show);
+        const QString path = c.Own ? writeOwnSet(c.Count) : writeBareSet(c.Count);
         TFormulWindowController set;
         const qsizetype askedBefore = qsizetype(answers->asked().size());
         if (c.Answer)
@@ -120,12 +126,12 @@ TEST_F(SetReadCost, ManyNearEmptyDocumentsInASmallFileAreReadOnlyWhenTheUserSays
         EXPECT_EQ(set.DocumentCount(), c.Loads ? c.Count : 0);
         EXPECT_EQ(set.DataFileName(), c.Loads ? path : QString());
         if (c.Loads) {
-            EXPECT_EQ(set.GetDocument(c.Count - 1)->GetFieldValue(u"35"_s, QString()).toString(), u"52 340,00"_s);
+            EXPECT_EQ(set.GetDocument(c.Count - 1)->FormSymbol(), u"PIT37_12"_s);
         }
         const QStringList asked = messages().mid(askedBefore);
         if (c.Answer) {
             ASSERT_EQ(asked.size(), 1);
-            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad 2 MB"_s.arg(path)))
+            EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad "_s.arg(path)))
                 << asked[0].toStdString();
             EXPECT_EQ(answers->asked().back().question.defaultButton, Button::No);
         } else {
@@ -134,12 +140,71 @@ TEST_F(SetReadCost, ManyNearEmptyDocumentsInASmallFileAreReadOnlyWhenTheUserSays
     }
 }
 
+// The program's own set of 3 000 returns, saved as Ctrl+S saves it (about 1.5 MB), opens in
+// the window shown and computed with nothing asked: its records pay for what it takes.
+TEST_F(SetReadCost, TheProgramsOwnSetOf3000ReturnsOpensWithNothingAsked)
+{
+    const TScopedLoadFloor real(LoadCost::Floor);
+    const QString path = writeOwnSet(3000);
+    const qsizetype askedBefore = qsizetype(answers->asked().size());
+    TFormulWindowController set;
+    EXPECT_TRUE(set.LoadDataFile(path, false, nullptr, true, true, true));
+    EXPECT_EQ(set.DocumentCount(), 3000);
+    EXPECT_EQ(messages().mid(askedBefore), QStringList());
+}
+
+// Files of under a megabyte in shapes the program never writes, each behind a record of a
+// real return: refused at the question that calls the file perhaps damaged, before what
+// they would build is built.
+TEST_F(SetReadCost, CraftedSetFilesAreRefusedAtTheQuestion)
+{
+    const TScopedLoadFloor real(LoadCost::Floor);
+    const QByteArray bare = "[Files]\r\nProjectSymbol=PIT37_12\r\n";
+    const QByteArray head = "[Files]\r\nProjectSymbol=PIT37_12\r\n[PARAM]\r\nID=x\r\n[FormulData]\r\n";
+    const struct {
+        const char* Shape;
+        QList<QByteArray> Records;   // after the real return's
+    } shapes[] = {
+        {"a record that inflates past the load", {QByteArray(30 << 20, 'x')}},
+        {"a record of millions of lines", {QByteArray(3'000'000, '\n')}},
+        {"a value of 20 MiB", {head + "9=" + QByteArray(20 << 20, 'A') + "\r\n"}},
+        {"60 000 documents in one record", {("[BEGINDATA]\r\n" + bare + "[ENDDATA]\r\n").repeated(60'000)}},
+        {"9 000 records of a document each", QList<QByteArray>(9000, bare)},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.Shape);
+        const QString path = root.filePath(u"spreparowany.ZEFO2007NG"_s);
+        QFile::remove(path);
+        {
+            TF3IFile file(path, true);
+            file.WriteRecord(Codec1250::fromUnicode((QStringList{u"[FileInfo]"_s, u"UseSymbols=PIT37_12"_s} + pit37(0))
+                                                        .join(u"\r\n"_s)
+                                                    + u"\r\n"_s),
+                             true, QString(), false);
+            for (const QByteArray& record : shape.Records)
+                file.WriteRecord(record, true, QString(), false);
+            ASSERT_TRUE(file.SaveToDisk());
+        }
+        ASSERT_LT(QFileInfo(path).size(), 1'000'000);
+        const qsizetype askedBefore = qsizetype(answers->asked().size());
+        answers->enqueue(Questions::Button::No);
+        TFormulWindowController set;
+        EXPECT_FALSE(set.LoadDataFile(path, false, nullptr, true, false, false));
+        EXPECT_EQ(set.DocumentCount(), 0);
+        const QStringList asked = messages().mid(askedBefore);
+        ASSERT_EQ(asked.size(), 1) << asked.join(u'\n').toStdString();
+        EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad"_s.arg(path)))
+            << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(u"Plik może być uszkodzony lub celowo zmieniony."_s)) << asked[0].toStdString();
+    }
+}
+
 // A set read as part of another file's load (the batch's input) is refused at that load's
 // limit and the question names that file; its yes reads the set on a load of its own and
 // lifts the limit of no other load.
 TEST_F(SetReadCost, TheQuestionNamesTheLoadRefusedAndItsYesLiftsNoOtherLoadsLimit)
 {
-    const QString path = writeSet(40, 0);
+    const QString path = writeBareSet(40);
     TLoadBudget outer(u"wsad.txt"_s, 0);
     answers->enqueue(Questions::Button::Yes);
     const qsizetype askedBefore = qsizetype(answers->asked().size());
@@ -148,7 +213,7 @@ TEST_F(SetReadCost, TheQuestionNamesTheLoadRefusedAndItsYesLiftsNoOtherLoadsLimi
     EXPECT_EQ(set.DocumentCount(), 40);
     const QStringList asked = messages().mid(askedBefore);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"wsad.txt\" zajmują w pamięci już ponad 2 MB"_s))
+    EXPECT_TRUE(asked[0].startsWith(u"Dokumenty z pliku \"wsad.txt\" zajmują w pamięci już ponad "_s))
         << asked[0].toStdString();
     EXPECT_FALSE(outer.Unlimited());
 }
@@ -224,7 +289,7 @@ TEST_F(SetReadCost, AFileAddedToAnOpenSetThatIsRefusedLeavesTheSetAsItWas)
     one.AddStrings(QStringList{u"[BEGINDATA]"_s} + pit37(1000) + QStringList{u"[ENDDATA]"_s});
     ASSERT_TRUE(set.LoadDataFile(QString(), false, &one, false, false, true));
     answers->enqueue(Questions::Button::No);
-    EXPECT_FALSE(set.LoadDataFile(writeSet(40, 0), true, nullptr, true, false, true));
+    EXPECT_FALSE(set.LoadDataFile(writeBareSet(40), true, nullptr, true, false, true));
     ASSERT_EQ(set.DocumentCount(), 1);
     EXPECT_EQ(set.GetDocument(0)->ID(), u"d1000"_s);
 }
@@ -249,7 +314,7 @@ TEST_F(SetReadCost, ALineThatWouldBuildMoreThanTheFileMayClaimIsAskedAboutFirst)
     for (const auto& shape : shapes) {
         for (const Button answer : {Button::No, Button::Yes}) {
             SCOPED_TRACE(testing::Message() << shape.shape << (answer == Button::Yes ? " yes" : " no"));
-            const QString path = writeSet(1, 0, shape.lines);
+            const QString path = writeSet(1, shape.lines);
             TFormulWindowController set;
             const qsizetype askedBefore = qsizetype(answers->asked().size());
             answers->enqueue(answer);
@@ -257,8 +322,11 @@ TEST_F(SetReadCost, ALineThatWouldBuildMoreThanTheFileMayClaimIsAskedAboutFirst)
             EXPECT_EQ(set.DocumentCount(), answer == Button::Yes ? 1 : 0);
             const QStringList asked = messages().mid(askedBefore);
             ASSERT_EQ(asked.size(), 1);
-            // The limit grows with the file's size on disk.
-            const qint64 limitMb = TLoadBudget::LimitFor(QFileInfo(path).size()) / (1024 * 1024);
+            // The limit grows with the record read: its bytes, its header's with them.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const qint64 stored = file.size() - file.readLine().size();
+            const qint64 limitMb = (2 * 1024 * 1024 + TLoadBudget::RecordAllowance(stored)) / (1024 * 1024);
             EXPECT_TRUE(asked[0].startsWith(
                 u"Dokumenty z pliku \"%1\" zajmują w pamięci już ponad %2 MB"_s.arg(path).arg(limitMb)))
                 << asked[0].toStdString();
@@ -270,7 +338,7 @@ TEST_F(SetReadCost, TheStatusLineShowsAReadablePartOfAHugeName)
 {
     answers->enqueue(Questions::Button::Yes);
     TFormulWindowController set;
-    ASSERT_TRUE(set.LoadDataFile(writeSet(1, 0, {u"9="_s + QString(500'000, u'A')}), false, nullptr, true, true, false));
+    ASSERT_TRUE(set.LoadDataFile(writeSet(1, {u"9="_s + QString(500'000, u'A')}), false, nullptr, true, true, false));
     const QString status = set.StatusText();
     EXPECT_TRUE(status.contains(QString(100, u'A'))) << status.left(300).toStdString();
     EXPECT_LT(status.size(), 1000);
