@@ -4,13 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <memory>
 
+#include "docwindow/FormulWindow_Frame.h"
+#include "docwindow/UFormulWindowController.h"
 #include "docwindow/UMainFormFormul.h"
 #include "formengine/UDataTransfer.h"
 #include "foundation/TStringList.h"
+#include "foundation/ULoadBudget.h"
+#include "pitwindow/PITWindow_Form.h"
 #include "platform/Questions.h"
 #include "platform/SettingsStore.h"
 
@@ -26,15 +31,24 @@ QStringList block(const QString& Id, const QStringList& Params)
            + Params + QStringList{u"[FormulData]"_s, u"5=\"Warszawa\""_s, u"[ENDDATA]"_s};
 }
 
+// What a load may spend is not what these benchmarks measure: past it the load asks whether
+// to read on, and the answer "Nie" would leave nothing to check.
+constexpr qint64 kNoLoadFloor = qint64(1) << 40;
+
 // The batch reading the text and writing it back; what it says of the IDs is counted.
-void readAndWrite(benchmark::State& state, const QStringList& Text)
+void readAndWrite(benchmark::State& state, const QStringList& Text, int Documents)
 {
+    const TScopedLoadFloor floor(kNoLoadFloor);
     qsizetype faults = 0;
     for (auto _ : state) {
         const std::unique_ptr<TCommandLineWindow> window = CreateControllerWindow();
         TStringList lines;
         lines.AddStrings(Text);
         window->LoadDataFile(QString(), false, &lines, false, false, false, nullptr);
+        if (qsizetype(window->Documents().size()) != Documents) {
+            state.SkipWithError("the set was not read whole");
+            return;
+        }
         TStringList out;
         window->SaveAll(&out, true, true, false, false);
         faults = window->IDFaults().size();
@@ -50,7 +64,7 @@ void BM_OneMissingMainID(benchmark::State& state)
     QStringList text;
     for (int i = 0; i < int(state.range(0)); ++i)
         text << block(u"d%1"_s.arg(i), {u"MDID1=brak"_s});
-    readAndWrite(state, text);
+    readAndWrite(state, text, int(state.range(0)));
 }
 BENCHMARK(BM_OneMissingMainID)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -60,7 +74,7 @@ void BM_OneSharedID(benchmark::State& state)
     QStringList text;
     for (int i = 0; i < int(state.range(0)); ++i)
         text << block(u"wspolny"_s, {u"LDID1=wspolny"_s});
-    readAndWrite(state, text);
+    readAndWrite(state, text, int(state.range(0)));
 }
 BENCHMARK(BM_OneSharedID)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -70,7 +84,7 @@ void BM_ManyMainIDsOfOne(benchmark::State& state)
     QStringList params;
     for (int i = 0; i < int(state.range(0)); ++i)
         params << u"MDID%1=g%1"_s.arg(i + 1);
-    readAndWrite(state, block(u"d"_s, params));
+    readAndWrite(state, block(u"d"_s, params), 1);
 }
 BENCHMARK(BM_ManyMainIDsOfOne)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -95,6 +109,35 @@ void BM_ImportedDocumentIDs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ImportedDocumentIDs)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "Zmień zeznanie i załączniki" on a window that holds as many forms of other taxpayers under
+// the same alias: each of them stays aside, as it is, while the form on show is kept.
+void BM_SetChangeBesideOtherTaxpayers(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const TScopedLoadFloor floor(kNoLoadFloor);
+    const TPITWindowServices saved = PITWindowServices();
+    // The wizard keeps what it is shown.
+    PITWindowServices().RunNewReturnWizard = [](TForm_PITWindow*, TDocumentList*, bool, bool&, bool&, bool&, bool&,
+                                                bool&, bool&, TStringList*) { return true; };
+    QPointer<TForm_PITWindow> window = new TForm_PITWindow;
+    window->resize(1000, 760);
+    window->show();
+    TStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.AddStrings(block(u"p%1"_s.arg(i), {}));
+    TFormulWindowController& set = window->Frame().Controller();
+    set.LoadDataFile(QString(), false, &lines, false, false, false);
+    if (set.DocumentCount() != count)
+        state.SkipWithError("the set was not read whole");
+    for (auto _ : state)
+        if (!window->FormulWindowmenu_AddClick() || set.DocumentCount() != count)
+            state.SkipWithError("the set was not changed, or not as it was");
+    state.SetItemsProcessed(state.iterations() * count);
+    delete window.data();
+    PITWindowServices() = saved;
+}
+BENCHMARK(BM_SetChangeBesideOtherTaxpayers)->Arg(1000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }   // namespace
 
