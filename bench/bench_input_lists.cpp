@@ -1,6 +1,12 @@
 // Lists of documents and IDs that the input can make long: each benchmark grows one to
 // 100 000 entries, and its time per entry should stay flat.
 //   bench_input_lists --benchmark_counters_tabular=true
+// Release, CPU at 1 000 / 10 000 / 100 000, on a machine kept busy by other builds:
+//   BM_OneMissingMainID 0.58 s / 4.8 s / 82 s.
+//   BM_OneSharedID 0.56 s / 36.3 s / past 600 s before (each later document searched the
+//   numbers held from "~2" on); now 0.39 s / 4.7 s / 80 s.
+//   BM_SetChangeBesideOtherTaxpayers 0.26 s / 4.76 s before (each document looked for among
+//   those aside); now 0.22 s / 2.08 s / 27.6 s.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
