@@ -5,8 +5,8 @@
 //   BM_OneMissingMainID 0.58 s / 4.8 s / 82 s.
 //   BM_OneSharedID 0.56 s / 36.3 s / past 600 s before (each later document searched the
 //   numbers held from "~2" on); now 0.39 s / 4.7 s / 80 s.
-//   BM_SetChangeBesideOtherTaxpayers 0.26 s / 4.76 s before (each document looked for among
-//   those aside); now 0.22 s / 2.08 s / 27.6 s.
+//   BM_SetChangeBesideOtherTaxpayers 0.26 s / 4.76 s / past 360 s before (each document looked
+//   for among those aside); now 0.22 s / 2.08 s / 27.6 s.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

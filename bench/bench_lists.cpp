@@ -5,8 +5,8 @@
 // 61 000 distinct characters in a note took 25-37 s of a batch run, 27.8 s to paste):
 //   BM_UnencodableCharacters 9.7 ms, BM_DecideEncoding 1.6 ms, BM_UnencodableNotes 17.7 ms,
 //   BM_PasteIntoPosition 84 ms, BM_ImportNotes 1.07 s (each form's note named once, 101 shown)
-// BM_ImportAttachmentsOfOneReturn, 10 000: 709 ms CPU before (each attachment searched the
-// documents made for its return), 398 ms now; 100 000: 4.3 s.
+// BM_ImportAttachmentsOfOneReturn, 10 000 / 100 000: 709 ms / 80.4 s CPU before (each attachment
+// searched the documents made for its return), 398 ms / 4.3 s now.
 // BM_CtrlSOfANoteOutsideTheCodePage, 61 000: 4.5 ms CPU, a message of 166 characters in one line
 // (the window froze 35 s and showed a box 32 767 px high).
 #include <benchmark/benchmark.h>
