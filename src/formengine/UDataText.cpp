@@ -367,13 +367,6 @@ void resetSettings(TFormulData& Data)
 // A document read with an ID another document of its set already holds is given the ID
 // with "~" and the first number from 2 that none holds: the same text read again gives it
 // the same, and the set's messages name it by the ID it was given.
-QString freeId(const TFormulDataList& Set, const QString& Given)
-{
-    for (int n = 2;; ++n)
-        if (const QString id = Given + u'~' + QString::number(n); !Set.FindByID(id))
-            return id;
-}
-
 void readId(TFormulData& Data, const QString& Value, TReadState& State)
 {
     if (Value == Data.ID())
@@ -383,7 +376,7 @@ void readId(TFormulData& Data, const QString& Value, TReadState& State)
     if (holder && holder != &Data) {
         // The ID the text gave is kept: the set then knows the ID names two documents.
         Data.SetVariable(TakenIDVariable(), Value);
-        const QString fresh = freeId(*set, Value);
+        const QString fresh = set->FreeID(Value);
         State.NewIds.insert(Value, fresh);
         Data.SetID(fresh);
     } else {

@@ -88,6 +88,33 @@ TFormulData* TFormulDataList::FindByID(const QString& ID) const
     return Find(ID, i) ? GetData(i) : nullptr;
 }
 
+QString TFormulDataList::FreeID(const QString& Given) const
+{
+    int& n = m_FreeFrom[Given.toCaseFolded()];
+    for (n = std::max(n, 2);; ++n)
+        if (QString id = Given + u'~' + QString::number(n); !FindByID(id))
+            return id;
+}
+
+void TFormulDataList::Delete(int Index)
+{
+    const QString id = Strings(Index);
+    TStringList::Delete(Index);
+    const qsizetype tilde = id.lastIndexOf(u'~');
+    if (tilde < 0 || m_FreeFrom.isEmpty())
+        return;
+    bool number = false;
+    const int n = id.mid(tilde + 1).toInt(&number);
+    if (const auto it = m_FreeFrom.find(id.left(tilde).toCaseFolded()); number && it != m_FreeFrom.end())
+        *it = std::min(*it, n);
+}
+
+void TFormulDataList::Clear()
+{
+    TStringList::Clear();
+    m_FreeFrom.clear();
+}
+
 int TFormulDataList::TopLevelCount() const
 {
     if (m_FrozenTopLevel >= 0)

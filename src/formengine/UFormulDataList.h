@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -62,6 +63,13 @@ public:
     void RemoveData(TFormulData* Document);
 
     TFormulData* FindByID(const QString& ID) const;
+    // Given with "~" and the first number from 2 that no document of the set holds. The
+    // numbers found held are not searched again, so that a set read with one ID many times
+    // over costs what its size says.
+    QString FreeID(const QString& Given) const;
+    // A document leaving the set frees its number of FreeID.
+    void Delete(int Index) override;
+    void Clear() override;
     // The first document whose alias (else form symbol) is Alias, letter case ignored.
     TFormulData* FindByAlias(const QString& Alias) const;
     TFormulData* FindBySymbol(const QString& Symbol) const;
@@ -93,6 +101,8 @@ private:
     QList<QList<std::pair<QString, QString>>> m_MainCycles;
     int m_FrozenTopLevel = -1;
     int m_FreezeDepth = 0;
+    // Per given ID (case folded): every number below it is held.
+    mutable QHash<QString, int> m_FreeFrom;
 };
 
 // The variable of a document read with an ID that another document of its set already

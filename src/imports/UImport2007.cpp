@@ -676,13 +676,11 @@ TDoc* TForm_Import2006::MakeDoc(const QString& Symbol, const QString& Alias, con
     // chain the attachments of both spouses' returns into one group.
     if (FDocs) {
         for (const QString& main : Mains)
-            for (int i = 0; i < FDocs->Count(); ++i) {
-                TDoc* other = FDocs->GetDoc(i);
-                if (other->Alias == main)
-                    doc->AddMainId(other->Id);
-            }
+            for (const QString& id : FIdsOfAlias.value(main))
+                doc->AddMainId(id);
     } else {
         FDocs = std::make_unique<TSetDocs>();
+        FIdsOfAlias.clear();
         FLastReturnId.clear();
     }
     if (Mains.isEmpty()) {
@@ -691,6 +689,7 @@ TDoc* TForm_Import2006::MakeDoc(const QString& Symbol, const QString& Alias, con
         FLastReturnId = doc->Id;
     }
     doc->SetQuotedText(1005, QString::number(FSourceMode));
+    FIdsOfAlias[Alias] << doc->Id;
     TDoc* made = doc.get();
     FDocs->AddDoc(std::move(doc));
     return made;
@@ -731,8 +730,8 @@ void TForm_Import2006::MapNewSet(const QStringList&, const QString& S, const QSt
 bool TForm_Import2006::HasDocOf(const QStringList& Aliases) const
 {
     if (FDocs)
-        for (int i = 0; i < FDocs->Count(); ++i)
-            if (Aliases.contains(FDocs->GetDoc(i)->Alias))
+        for (const QString& alias : Aliases)
+            if (FIdsOfAlias.contains(alias))
                 return true;
     return false;
 }

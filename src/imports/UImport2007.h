@@ -3,6 +3,7 @@
 #include "platform/Currency.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -161,5 +162,7 @@ private:
     };
     std::vector<TRecord> FAttachmentRecords;
     QString FLastReturnId;   // the return MakeDoc made last
+    // The IDs of the documents FDocs holds under each alias, in the order they were made.
+    QHash<QString, QStringList> FIdsOfAlias;
     bool FAutoBrowseDone = false;
 };

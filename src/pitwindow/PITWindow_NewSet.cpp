@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -89,18 +90,30 @@ bool linkedTo(const TDocumentList& List, int Entry, const TFormulData* Main)
     return false;
 }
 
-bool among(const TAsideDocuments& Aside, const TFormulData* Doc)
-{
-    for (const QPointer<TFormulData>& d : Aside)
-        if (d == Doc)
-            return true;
-    return false;
-}
+// The documents aside, found by address without a search; one gone since is found no more,
+// nor another made later at its address.
+class TAsideSet {
+public:
+    explicit TAsideSet(const TAsideDocuments& Aside)
+    {
+        for (const QPointer<TFormulData>& d : Aside)
+            if (d)
+                m_Documents.insert(d.data(), d);
+    }
+    bool holds(const TFormulData* Doc) const
+    {
+        const auto it = m_Documents.constFind(Doc);
+        return Doc && it != m_Documents.cend() && it.value() == Doc;
+    }
 
-bool attachedToAside(const TFormulData* Doc, const TAsideDocuments& Aside)
+private:
+    QHash<const TFormulData*, QPointer<TFormulData>> m_Documents;
+};
+
+bool attachedToAside(const TFormulData* Doc, const TAsideSet& Aside)
 {
     for (int m = 0; m < Doc->MainDataCount(); ++m)
-        if (among(Aside, Doc->GetMainData(m)))
+        if (Aside.holds(Doc->GetMainData(m)))
             return true;
     return false;
 }
@@ -108,9 +121,9 @@ bool attachedToAside(const TFormulData* Doc, const TAsideDocuments& Aside)
 // Whether an open document stays when the set is changed to the list: it has its entry
 // (an attachment whose main forms all go waits for the main form its entry links to), or
 // the change is not the document's, or not that of every main form it is attached to.
-bool staysInSet(const TDocumentList& List, const TFormulData* Doc, const TAsideDocuments& Aside)
+bool staysInSet(const TDocumentList& List, const TFormulData* Doc, const TAsideSet& Aside)
 {
-    return among(Aside, Doc) || entryOf(List, Doc) >= 0 || attachedToAside(Doc, Aside);
+    return Aside.holds(Doc) || entryOf(List, Doc) >= 0 || attachedToAside(Doc, Aside);
 }
 
 // The return a document stands with: its first main form when it is an attachment.
@@ -280,7 +293,7 @@ struct TOpening {
     bool Modify;
     TFilingMode Mode;
     // Documents the change leaves as they are.
-    TAsideDocuments Aside;
+    TAsideSet Aside;
     // Documents made from a definition in this run.
     QList<QPointer<TFormulData>> Made;
     // A document was made or found.
@@ -332,7 +345,7 @@ QList<TCustomFormulCalc*> changedCalcs(const TOpening& O)
 {
     QList<TCustomFormulCalc*> calcs;
     for (int i = 0; i < O.Calcs.CalcCount(); ++i)
-        if (TCustomFormulCalc* calc = O.Calcs.GetCalc(i); !among(O.Aside, calc->FormulData()))
+        if (TCustomFormulCalc* calc = O.Calcs.GetCalc(i); !O.Aside.holds(calc->FormulData()))
             calcs << calc;
     return calcs;
 }
@@ -356,7 +369,7 @@ void detachUnchosenAttachments(TOpening& O)
 {
     for (int d = O.Set.DocumentCount() - 1; d >= 0; --d) {
         TFormulData* doc = O.Set.GetDocument(d);
-        if (!doc || doc->Unopened() || doc->MainDataCount() == 0 || among(O.Aside, doc))
+        if (!doc || doc->Unopened() || doc->MainDataCount() == 0 || O.Aside.holds(doc))
             continue;
         const int entry = entryOf(O.Documents, doc);
         if (entry < 0 && !attachedToAside(doc, O.Aside)) {
@@ -365,7 +378,7 @@ void detachUnchosenAttachments(TOpening& O)
         }
         for (int m = doc->MainDataCount() - 1; m >= 0; --m)
             if (TFormulData* main = doc->GetMainData(m);
-                main && !among(O.Aside, main) && (entry < 0 || !linkedTo(O.Documents, entry, main)))
+                main && !O.Aside.holds(main) && (entry < 0 || !linkedTo(O.Documents, entry, main)))
                 O.Calcs.DetachForm(doc, main);
     }
     for (int d = O.Set.DocumentCount() - 1; d >= 0; --d) {
@@ -419,7 +432,7 @@ TFormulData* findOpenDocument(const TOpening& O, const QString& Alias, const QSt
 {
     for (int i = 0; i < O.Set.DocumentCount(); ++i) {
         TFormulData* d = O.Set.GetDocument(i);
-        if (!among(O.Aside, d) && d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
+        if (!O.Aside.holds(d) && d->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0
             && (Symbol.isEmpty() || d->FormSymbol().compare(Symbol, Qt::CaseInsensitive) == 0))
             return d;
     }
@@ -606,12 +619,13 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
 
     // A document kept unopened, its form being unknown, is not the wizard's to show, nor
     // is another taxpayer's.
-    const TAsideDocuments aside = documentsAside(frame);
+    const TAsideDocuments asideList = documentsAside(frame);
+    const TAsideSet aside(asideList);
     TDocumentList documents;
     QList<TFormulData*> shown;
     for (int i = 0; i < c.DocumentCount(); ++i) {
         TFormulData* d = c.GetDocument(i);
-        if (d->Unopened() || among(aside, d))
+        if (d->Unopened() || aside.holds(d))
             continue;
         shown << d;
         const QString alias = d->GetAlias();
@@ -638,7 +652,7 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
     const bool ok = c.StructuralStep(label, [&] {
         c.SetCalcAllErrors(false);
         return OtworzFormularze(&documents, true, jointly, jointly6a, singleParent, separately, separation, &payer,
-                                aside);
+                                asideList);
     });
     frame.ScheduleMenuUpdate(false);
     return ok;
@@ -659,7 +673,8 @@ bool TForm_PITWindow::OtworzFormularze(TDocumentList* Documents, bool Modify, bo
     }};
     TFrame_FormulWindow& frame = Frame();
     TOpening opening{*this, frame, frame.Controller(), frame.Controller().CalcManager(), *Documents, Modify,
-                     filingMode(Joint, Deceased, SingleParent, Separately, Separation), Aside, {}, false, nullptr};
+                     filingMode(Joint, Deceased, SingleParent, Separately, Separation), TAsideSet(Aside), {}, false,
+                     nullptr};
     TStringList linked;
     if (PayerData)
         linked.Assign(*PayerData);

@@ -368,6 +368,26 @@ TEST(FormulDataList, AnIDGivenAgainIsGivenAnotherByItsNumber)
     }
 }
 
+// A number let go, by a document leaving the set or taking another ID, is the first free one
+// again; the numbers still held are passed over, the letter case of the ID given aside.
+TEST(FormulDataList, ANumberLetGoIsGivenAgain)
+{
+    const QString k01 = u"[PARAM]\nID=k01\n[FormulData]\n100=1\n"_s;
+    TFormulDataList set;
+    auto docs = readSet(set, {k01, k01, k01, k01});
+    QStringList ids;
+    for (const auto& d : docs)
+        ids << d->ID();
+    ASSERT_EQ(ids, QStringList({u"k01"_s, u"k01~2"_s, u"k01~3"_s, u"k01~4"_s}));
+    docs[1]->SetDataList(nullptr);
+    docs[2]->SetID(u"inny"_s);
+    const auto more = readSet(set, {k01, u"[PARAM]\nID=K01\n[FormulData]\n100=1\n"_s, k01});
+    ids.clear();
+    for (const auto& d : more)
+        ids << d->ID();
+    EXPECT_EQ(ids, QStringList({u"k01~2"_s, u"K01~3"_s, u"k01~5"_s}));
+}
+
 TEST(FormulDataList, TemporaryListHoldsEachDocumentOnce)
 {
     TFormulData a, b;

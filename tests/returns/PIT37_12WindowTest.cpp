@@ -822,6 +822,35 @@ TEST_F(Pit37Window, AVeryLongPasteLeavesTheWindowAsItWasAndTheFieldAtItsMost)
     EXPECT_EQ(form->width(), width);
 }
 
+// Ctrl+S of a set whose note holds 61 000 characters Windows-1250 lacks, all distinct: the set is
+// saved, and its message names the first of them and how many there are in all, in one line
+// a message box can show.
+TEST_F(Pit37Window, CtrlSOfANoteOfThousandsOfForeignCharactersNamesTheFirstAndHowMany)
+{
+    QString note;
+    QStringList first;
+    for (char32_t c = 0x4E00, n = 0; n < 61000; ++n, c = c == 0x9FFF ? 0x20000 : c + 1) {
+        const QString one = QString::fromUcs4(&c, 1);
+        note += one;
+        if (first.size() < 10)
+            first << one;
+    }
+    doc->SetNote(note);
+    const QString file = root.filePath(u"uwaga.ZEFO2007NG"_s);
+    frame().Controller().SetDataFileName(file);
+    const size_t asked = answers->asked().size();
+    QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_EQ(answers->asked().size(), asked + 1);
+    const QString said = answers->asked().back().question.text;
+    EXPECT_TRUE(said.startsWith(u"W wierszu \"NOTE\" dokumentu "_s)) << said.toStdString();
+    EXPECT_TRUE(said.contains(u" znaki spoza strony kodowej Windows-1250 ("_s + first.join(u", "_s)
+                              + u" i jeszcze 60990 innych) zapisano jako \"?\"."_s))
+        << said.toStdString();
+    EXPECT_LT(said.size(), 300);
+    EXPECT_FALSE(said.contains(u'\n'));
+}
+
 // Typing undone or redone leaves the set changed: "Koniec" asks whether to save, and "Tak"
 // saves what the steps left, for a return alone and for a joint one.
 TEST_F(Pit37Window, KoniecAfterUndoOrRedoAsksAndYesSavesWhatTheStepsLeft)

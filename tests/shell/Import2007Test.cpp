@@ -160,6 +160,37 @@ TEST(Import2006, SeparateReturnsInterleavedGetTheirOwnAttachmentsAndNoCrossedLin
     EXPECT_TRUE(imp.FNotes.isEmpty()) << imp.FNotes.join(u'\n').toStdString();
 }
 
+// An attachment is tied to every return made under its main aliases: in the order of the
+// aliases it names, and under one alias in the order the returns were made, whatever order
+// the file gives them in.
+TEST(Import2006, AnAttachmentIsTiedToTheReturnsOfItsAliasesInTheirOrder)
+{
+    QTemporaryDir dir;
+    const QString path = writeSet(dir, {record(u"PIT37_10"_s, u"PIT37_10_M"_s, {}),
+                                        record(u"PITD_18"_s, u"PITD"_s, {}),
+                                        record(u"PIT37_10"_s, u"PIT37_10"_s, {u"6=001"_s}),
+                                        record(u"PITO_14"_s, u"PITO_Z1"_s, {}),
+                                        record(u"PIT37_10"_s, u"PIT37_10"_s, {u"6=001"_s})});
+    TForm_Import2006 imp;
+    imp.c_NewFormul->setChecked(true);
+    imp.FFileName = path;
+    ASSERT_TRUE(imp.ReadSource()) << imp.FError.toStdString();
+    ASSERT_TRUE(imp.FDocs);
+    ASSERT_EQ(imp.FDocs->Count(), 5);
+    QStringList taxpayer, spouse;
+    for (int i = 0; i < imp.FDocs->Count(); ++i) {
+        const TDoc* d = imp.FDocs->GetDoc(i);
+        if (d->Alias == u"PIT37_12"_s)
+            taxpayer << d->Id;
+        else if (d->Alias == u"PIT37_12_M"_s)
+            spouse << d->Id;
+    }
+    ASSERT_EQ(taxpayer.size(), 2);
+    ASSERT_EQ(spouse.size(), 1);
+    EXPECT_EQ(docByAlias(*imp.FDocs, u"PITO_Z1"_s)->MainIds, taxpayer);
+    EXPECT_EQ(docByAlias(*imp.FDocs, u"PITD"_s)->MainIds, taxpayer + spouse);
+}
+
 // An attachment whose return the file does not hold is made alone, and named so by its form
 // and alias: not made loose without a word.
 TEST(Import2006, AttachmentsWithoutTheirReturnAreNamed)
