@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -36,6 +37,26 @@ TAdderPrintProc& AdderPrintProc()
 }
 
 namespace {
+
+// A button's letter (Alt+letter) clicks it at once. Qt's own click by the letter waits a tenth
+// of a second to show the button pressed, and the keys a fast typist types on meanwhile went
+// into the table the click was about to close, not to the field it goes back to.
+class TClickAtOnce : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(Watched);
+        if (Event->type() != QEvent::Shortcut || !button || !button->isEnabled()
+            || static_cast<QShortcutEvent*>(Event)->isAmbiguous())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 const QString kBadAmount = u"Kwota: %1 jest nieprawidłowa. Należy poprawić lub usunąć !"_s;
 const QString kTooManyEntries =
     u"Lista kwot tego pola ma %1 pozycji, a sumator mieści %2. Lista jest pokazana tylko do odczytu, "
@@ -265,6 +286,9 @@ TForm_AdderGrid::TForm_AdderGrid(QWidget* Owner) : TQORForm(Owner, Qt::Tool)
     connectCommand(m_cancel, &QPushButton::clicked, this, &TForm_AdderGrid::CancelBtnClick);
     connectCommand(m_clear, &QPushButton::clicked, this, &TForm_AdderGrid::ClearBtnClick);
     connectCommand(m_print, &QPushButton::clicked, this, &TForm_AdderGrid::b_PrintClick);
+    auto* atOnce = new TClickAtOnce(this);
+    for (QPushButton* button : {m_ok, m_cancel, m_clear, m_print})
+        button->installEventFilter(atOnce);
 
     auto* sumRow = new QHBoxLayout;
     sumRow->addWidget(sumCaption);

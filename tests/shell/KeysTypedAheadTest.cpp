@@ -307,6 +307,15 @@ struct KeysTypedAheadOnX11 : KeysTypedAhead {
             GTEST_SKIP() << "needs xdotool";
         KeysTypedAhead::SetUp();
     }
+    // A new return, position 35 edited, its window active.
+    void editIn35()
+    {
+        ASSERT_NO_FATAL_FAILURE(openReturn());
+        goTo(u"35"_s);
+        ASSERT_EQ(edited(), u"35"_s);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
     // The keys typed 5 ms apart while the program is busy: all of them wait, queued for the
     // window that has the keyboard as they are typed.
     static bool typeWhileBusy(const QStringList& Keys)
@@ -338,11 +347,7 @@ struct KeysTypedAheadOnX11 : KeysTypedAhead {
 
 TEST_F(KeysTypedAheadOnX11, KeysTypedBeforeTheAdderHasTheKeyboardGoIntoIt)
 {
-    ASSERT_NO_FATAL_FAILURE(openReturn());
-    goTo(u"35"_s);
-    ASSERT_EQ(edited(), u"35"_s);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    ASSERT_NO_FATAL_FAILURE(editIn35());
     QString sum;
     onAdder([&](TForm_AdderGrid* Adder) {
         sum = Adder->FormatValue(Adder->Sum());
@@ -371,11 +376,7 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        ASSERT_NO_FATAL_FAILURE(openReturn());
-        goTo(u"35"_s);
-        ASSERT_EQ(edited(), u"35"_s);
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        ASSERT_NO_FATAL_FAILURE(editIn35());
         bool asked = false;
         // A question no key answered would wait for ever: it is closed as a failure.
         QTimer watchdog;
@@ -420,3 +421,55 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
 }
 
 }   // namespace
+
+// The adder opened, filled and closed by keys typed 5 ms apart while the program runs, as a
+// fast typist types on without waiting for a window: each key reaches the window it is meant
+// for, the first amount's first digit, and the keys typed as the adder closes by its button's
+// letter or its question's answer included.
+TEST_F(KeysTypedAheadOnX11, TheAdderTypedThroughAtOnceLosesNoKey)
+{
+    const Questions::ScopedAnswerer boxes(std::make_shared<TMessageBoxAnswerer>());
+    const struct {
+        const char* name;
+        QStringList keys;   // after the three amounts
+        QString value;
+    } rows[] = {
+        {"Zapamiętaj", {u"alt+z"_s, u"Tab"_s}, u"182,00"_s},
+        {"Esc, Tak", {u"Escape"_s, u"t"_s, u"Tab"_s}, u"182,00"_s},
+        {"Esc, Nie", {u"Escape"_s, u"n"_s, u"9"_s, u"1"_s, u"Tab"_s}, u"91,00"_s},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(editIn35());
+        QProcess xdotool;
+        xdotool.start(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"5"_s, u"ctrl+a"_s, u"1"_s, u"0"_s, u"0"_s,
+                                                u"Return"_s, u"7"_s, u"7"_s, u"Return"_s, u"5"_s, u"Return"_s}
+                                        + r.keys);
+        // A window left waiting for a lost key holds the test in its own loop: it is closed,
+        // and said.
+        QString waiting;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                waiting += QString::fromLatin1(modal->metaObject()->className()) + u' ';
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->done(QDialog::Rejected);
+                else
+                    modal->hide();
+            }
+        });
+        watchdog.start(15000);
+        const bool done = QTest::qWaitFor(
+            [&] { return xdotool.state() == QProcess::NotRunning && !QApplication::activeModalWidget() && edited() != u"35"_s; },
+            20000);
+        EXPECT_TRUE(waiting.isEmpty()) << "left waiting for a key: " << waiting.toStdString();
+        EXPECT_TRUE(done) << "the field is edited still, the keyboard in "
+                          << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                          : "no widget");
+        EXPECT_EQ(xdotool.exitCode(), 0);
+        EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
+        if (!waiting.isEmpty())
+            return;
+    }
+}
