@@ -132,6 +132,9 @@ class TDocumentTabs : public QTabBar {
 public:
     using QTabBar::QTabBar;
 
+    // What the set's captions were last made from at a change of tab (captionInputs).
+    std::uint64_t CaptionsMadeFrom = 0;
+
 protected:
     void paintEvent(QPaintEvent* Event) override
     {
@@ -154,6 +157,21 @@ private:
     // The bar's own colours and state, taken once a paint.
     QStyleOption m_Plain;
 };
+
+// What the set's captions are made of: every document's data (its revision is drawn from one
+// count for all, so any change gives a new one), the documents' order, and the links between
+// them.
+std::uint64_t captionInputs(const TFormulWindowController& Set)
+{
+    constexpr std::uint64_t prime = 0x100000001B3ull;
+    std::uint64_t inputs = 0xCBF29CE484222325ull ^ TFormulData::RelationStamp();
+    for (int i = 0; i < Set.DocumentCount(); ++i) {
+        const TFormulData* d = Set.GetDocument(i);
+        inputs = (inputs ^ std::uint64_t(quintptr(d))) * prime;
+        inputs = (inputs ^ (d ? d->DataRevision() : 0)) * prime;
+    }
+    return inputs;
+}
 
 // The hidden pattern of the page numbers a view puts above its pages.
 void givePageNumbers(TFormulScrollBox* View, const QString& Name)
@@ -858,9 +876,10 @@ void TFrame_FormulWindow::TabControlChange()
             view->ArrangePanels();
         }
         // A change of tab alone leaves what the captions are made of as it was.
-        if (captionInputs() != m_CaptionsMadeFrom) {
+        std::uint64_t& madeFrom = static_cast<TDocumentTabs*>(m_TabControl)->CaptionsMadeFrom;
+        if (captionInputs(*m_Controller) != madeFrom) {
             m_Controller->RefreshDocuments(true);
-            m_CaptionsMadeFrom = captionInputs();
+            madeFrom = captionInputs(*m_Controller);
         }
     }
     FillPageList();
@@ -893,21 +912,6 @@ void TFrame_FormulWindow::releaseUnseenView(TFormulScrollBox* View)
         found->second.release()->deleteLater();
         m_Managers.erase(found);
     }
-}
-
-// What the set's captions are made of: every document's data (its revision is drawn from one
-// count for all, so any change gives a new one), the documents' order, and the links between
-// them.
-std::uint64_t TFrame_FormulWindow::captionInputs() const
-{
-    constexpr std::uint64_t prime = 0x100000001B3ull;
-    std::uint64_t inputs = 0xCBF29CE484222325ull ^ TFormulData::RelationStamp();
-    for (int i = 0; i < m_Controller->DocumentCount(); ++i) {
-        const TFormulData* d = m_Controller->GetDocument(i);
-        inputs = (inputs ^ std::uint64_t(quintptr(d))) * prime;
-        inputs = (inputs ^ (d ? d->DataRevision() : 0)) * prime;
-    }
-    return inputs;
 }
 
 void TFrame_FormulWindow::RefreshTabCaptions()

@@ -401,7 +401,6 @@ private:
     TFormulEditManager* createEditManager(TFormulScrollBox* View, TFormulData* Data);
     void removeViewsOf(TFormulData* Data);
     void releaseUnseenView(TFormulScrollBox* View);
-    std::uint64_t captionInputs() const;
     // A visible bar lays all its tabs out again for each tab added, removed or renamed;
     // inside a batch the bar stays hidden and does it once, when it shows at the end.
     void beginTabBatch();
@@ -504,8 +503,6 @@ private:
     bool m_TabsHeld = false;   // tabs of the batch kept hidden until it ends
     // Views of a batch whose tabs come when it ends.
     std::vector<QPointer<TFormulScrollBox>> m_PendingTabs;
-    // What the set's captions were last made from at a change of tab (captionInputs).
-    std::uint64_t m_CaptionsMadeFrom = 0;
 
     bool m_Destroying = false;
     bool m_ReadOnly = false;
