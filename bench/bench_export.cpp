@@ -132,6 +132,9 @@ std::unique_ptr<TForm_FormWindow> openSet(benchmark::State& State)
 
 // Arg: how many returns, open in the document window. Every tab is shown and painted in
 // turn, then all of them go into one PDF: memory after the walk and at the peak of both.
+// Release, 3 000 returns, busy machine: the set 250 MB; the walk added 12.1 MB (11.6 MB of
+// heap) and took 679 s, the peak 272.4 MB; with a view out of sight giving back its edit
+// manager and a change of tab no longer passing the set, 8.1 MB (7.6 MB), 94 s, 267.9 MB.
 void BM_ExportPDFAfterEveryTab(benchmark::State& State)
 {
     const std::unique_ptr<TForm_FormWindow> form = openSet(State);
@@ -176,6 +179,9 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
 
 // Arg: how many returns, open in the document window. One change of tab to the next, as
 // Ctrl+Tab makes it: the CPU time of each, and the time until the view on show is drawn.
+// Release, on a machine busy with other builds: 92 ms at 3 000 and 333 ms at 10 000 when every
+// change made the captions of the whole set again, laid the views' updates off and on and
+// measured every tab to paint the bar; about 50 ms at both since.
 void BM_TabChange(benchmark::State& State)
 {
     const std::unique_ptr<TForm_FormWindow> form = openSet(State);
