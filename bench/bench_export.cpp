@@ -2,6 +2,7 @@
 // and the process's peak memory while the export runs (the set itself already loaded).
 // The PDF once more from the window, after every tab of the set was shown in turn.
 // And what an edit in a set that large, and its undo, cost: time and the history's bytes.
+// And a change of tab in a set that large.
 // And a load into the window stopped at its last document read: the time to give the window
 // back as it was.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include <malloc.h>
 #endif
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
+
+// What the allocator hands out now, in MB: beside what the process holds, it tells memory
+// kept from what the allocator keeps unused.
+double heapMB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
+#else
+    return 0;
+#endif
+}
 
 // One PIT-37 of a taxpayer with wages, costs and advances.
 QStringList pit37Block(int I)
@@ -97,32 +111,43 @@ void exportSet(benchmark::State& State, int Kind)
     QFile::remove(file);
 }
 
-// Arg: how many returns, open in the document window. Every tab is shown and painted in
-// turn, then all of them go into one PDF: memory after the walk and at the peak of both.
-void BM_ExportPDFAfterEveryTab(benchmark::State& State)
+// The window open on a set of as many returns as the benchmark's first argument, or none
+// and the benchmark skipped.
+std::unique_ptr<TForm_FormWindow> openSet(benchmark::State& State)
 {
-    QPointer<TForm_FormWindow> form = new TForm_FormWindow;
+    auto form = std::make_unique<TForm_FormWindow>();
     form->resize(1000, 760);
     form->show();
-    (void)QTest::qWaitForWindowExposed(form);
-    TFrame_FormulWindow& frame = form->Frame();
-    {
-        TStringList lines;
-        for (int i = 0; i < State.range(0); ++i)
-            lines.AddStrings(pit37Block(i));
-        frame.Controller().LoadDataFile(QString(), false, &lines, false, true, true);
-    }
+    (void)QTest::qWaitForWindowExposed(form.get());
+    TStringList lines;
+    for (int i = 0; i < State.range(0); ++i)
+        lines.AddStrings(pit37Block(i));
+    form->Frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true);
     QCoreApplication::processEvents();
-    if (frame.TabCount() < 2) {
-        State.SkipWithError("the set did not load");
-        delete form.data();
+    if (form->Frame().TabCount() >= 2)
+        return form;
+    State.SkipWithError("the set did not load");
+    return nullptr;
+}
+
+// Arg: how many returns, open in the document window. Every tab is shown and painted in
+// turn, then all of them go into one PDF: memory after the walk and at the peak of both.
+// Release, 3 000 returns, busy machine: the set 250 MB; the walk added 12.1 MB (11.6 MB of
+// heap) and took 679 s, the peak 272.4 MB; with a view out of sight giving back its edit
+// manager and a change of tab no longer passing the set, 8.1 MB (7.6 MB), 94 s, 267.9 MB.
+void BM_ExportPDFAfterEveryTab(benchmark::State& State)
+{
+    const std::unique_ptr<TForm_FormWindow> form = openSet(State);
+    if (!form)
         return;
-    }
+    TFrame_FormulWindow& frame = form->Frame();
     const QString file = g_dir->filePath(u"okno.pdf"_s);
     const double loaded = statusMB("VmRSS:");
     const double loadPeak = statusMB("VmHWM:");
+    const double loadedHeap = heapMB();
     resetPeakMemory();
     double walked = 0;
+    double walkedHeap = 0;
     double walkSeconds = 0;
     for (auto _ : State) {
         QElapsedTimer clock;
@@ -135,6 +160,7 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
         }
         walkSeconds = double(clock.nsecsElapsed()) / 1e9;
         walked = statusMB("VmRSS:");
+        walkedHeap = heapMB();
         if (!WritePDF(frame.ActiveDocument(), nullptr, frame.TabDocuments(), file, false, false, 2))
             State.SkipWithError("the export failed");
     }
@@ -144,10 +170,45 @@ void BM_ExportPDFAfterEveryTab(benchmark::State& State)
     State.counters["load_peak_MB"] = loadPeak;
     State.counters["after_tabs_MB"] = walked;
     State.counters["tabs_MB"] = walked - loaded;
+    State.counters["set_heap_MB"] = loadedHeap;
+    State.counters["tabs_heap_MB"] = walkedHeap - loadedHeap;
     State.counters["walk_s"] = walkSeconds;
     State.counters["peak_MB"] = statusMB("VmHWM:");
     QFile::remove(file);
-    delete form.data();
+}
+
+// Arg: how many returns, open in the document window. One change of tab to the next, as
+// Ctrl+Tab makes it: the CPU time of each, and the time until the view on show is drawn.
+// Release, on a machine busy with other builds: 92 ms at 3 000 and 333 ms at 10 000 when every
+// change made the captions of the whole set again, laid the views' updates off and on and
+// measured every tab to paint the bar; about 50 ms at both since.
+void BM_TabChange(benchmark::State& State)
+{
+    const std::unique_ptr<TForm_FormWindow> form = openSet(State);
+    if (!form)
+        return;
+    TFrame_FormulWindow& frame = form->Frame();
+    // The window's own thread: what the change costs, with the refreshes it leaves to its
+    // timers (the command state, the message list) and without the time waited for them.
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double direct = 0;
+    for (auto _ : State) {
+        const double begun = cpu();
+        QElapsedTimer clock;
+        clock.start();
+        frame.SelectNextTab(true);
+        QCoreApplication::processEvents();
+        direct += double(clock.nsecsElapsed()) / 1e6;
+        QTest::qWait(150);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        State.SetIterationTime(cpu() - begun);
+    }
+    State.counters["tabs"] = frame.TabCount();
+    State.counters["shown_ms"] = benchmark::Counter(direct, benchmark::Counter::kAvgIterations);
 }
 
 // Args: how many returns; 0 an edit, 1 an undo, 2 an edit of what a caption shows. An edit
@@ -246,6 +307,7 @@ void BM_ExportEMF(benchmark::State& State) { exportSet(State, 1); }
 
 BENCHMARK(BM_ExportPDF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_ExportPDFAfterEveryTab)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TabChange)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_ExportEMF)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_UndoStepOfAnEdit)
     ->ArgsProduct({{1000, 10000}, {0, 1, 2}})

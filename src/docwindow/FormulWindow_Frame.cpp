@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -124,6 +125,53 @@ private:
         return i >= 0 ? itemAt(i) : nullptr;
     }
 };
+
+// The tab of every document of the set. A tab bar paints by asking each tab for all it
+// shows, then leaves out those off the bar: a tab off the bar tells only where it stands.
+class TDocumentTabs : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+    // What the set's captions were last made from at a change of tab (captionInputs).
+    std::uint64_t CaptionsMadeFrom = 0;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        m_Plain.initFrom(this);
+        QTabBar::paintEvent(Event);
+    }
+    void initStyleOption(QStyleOptionTab* Option, int Index) const override
+    {
+        const QRect at = tabRect(Index);
+        if (at.isValid() && !rect().intersects(at)) {
+            static_cast<QStyleOption&>(*Option) = m_Plain;
+            Option->rect = at;
+            Option->shape = shape();
+            return;
+        }
+        QTabBar::initStyleOption(Option, Index);
+    }
+
+private:
+    // The bar's own colours and state, taken once a paint.
+    QStyleOption m_Plain;
+};
+
+// What the set's captions are made of: every document's data (its revision is drawn from one
+// count for all, so any change gives a new one), the documents' order, and the links between
+// them.
+std::uint64_t captionInputs(const TFormulWindowController& Set)
+{
+    constexpr std::uint64_t prime = 0x100000001B3ull;
+    std::uint64_t inputs = 0xCBF29CE484222325ull ^ TFormulData::RelationStamp();
+    for (int i = 0; i < Set.DocumentCount(); ++i) {
+        const TFormulData* d = Set.GetDocument(i);
+        inputs = (inputs ^ std::uint64_t(quintptr(d))) * prime;
+        inputs = (inputs ^ (d ? d->DataRevision() : 0)) * prime;
+    }
+    return inputs;
+}
 
 // The hidden pattern of the page numbers a view puts above its pages.
 void givePageNumbers(TFormulScrollBox* View, const QString& Name)
@@ -382,7 +430,7 @@ void TFrame_FormulWindow::buildComponents()
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
 
-    m_TabControl = new QTabBar(this);
+    m_TabControl = new TDocumentTabs(this);
     m_TabControl->setObjectName(u"TabControl"_s);
     m_TabControl->setExpanding(false);
     m_TabControl->hide();
@@ -423,6 +471,10 @@ void TFrame_FormulWindow::buildViewArea()
     m_WindowPanel = new QWidget(this);
     m_WindowPanel->setObjectName(u"WindowPanel"_s);
     m_Views = new TShownViewLayout(m_WindowPanel);
+    connectCommand(m_Views, &QStackedLayout::currentChanged, this, [this] {
+        if (QWidget* shown = m_Views->currentWidget())
+            shown->setUpdatesEnabled(true);
+    });
     m_FormulWindow1 = new TFormulScrollBox(m_WindowPanel);
     m_FormulWindow1->setObjectName(u"FormulWindow1"_s);
     m_FormulWindow1->SetTopMarg(30);
@@ -514,6 +566,10 @@ TFormulScrollBox* TFrame_FormulWindow::createView(TFormulData* Data)
             m_FormulMenu->popup(view->mapToGlobal(P));
     });
     m_Views->addWidget(view);
+    // Out of sight, a view takes no part when the stack turns updates off and on for the
+    // change of view: that would pass every widget of thousands of views each time.
+    if (m_Views->currentWidget() != view)
+        view->setUpdatesEnabled(false);
     m_AllViews.emplace_back(view);
     m_DocumentViews[Data] = view;
     if (m_TabBatch > 0 && m_TabControl->count() > 0 && m_TabControl->isHidden())
@@ -797,8 +853,11 @@ void TFrame_FormulWindow::TabControlChange()
     const QPointer<TFormulScrollBox> left = m_ActiveView;
     if (view)
         m_Views->setCurrentWidget(view);
-    if (left && left != view)
+    if (left && left != view) {
         releaseUnseenView(left);
+        if (left != m_Views->currentWidget())
+            left->setUpdatesEnabled(false);
+    }
     if (!view) {
         setActiveNone();
     } else {
@@ -816,7 +875,12 @@ void TFrame_FormulWindow::TabControlChange()
                 view->RescalePanels(0);
             view->ArrangePanels();
         }
-        m_Controller->RefreshDocuments(true);
+        // A change of tab alone leaves what the captions are made of as it was.
+        std::uint64_t& madeFrom = static_cast<TDocumentTabs*>(m_TabControl)->CaptionsMadeFrom;
+        if (captionInputs(*m_Controller) != madeFrom) {
+            m_Controller->RefreshDocuments(true);
+            madeFrom = captionInputs(*m_Controller);
+        }
     }
     FillPageList();
     FillFieldList();
@@ -838,9 +902,16 @@ void TFrame_FormulWindow::releaseUnseenView(TFormulScrollBox* View)
 {
     if (View->isVisible())
         return;
-    if (const auto found = m_Managers.find(View); found != m_Managers.end() && found->second->Editor())
+    const auto found = m_Managers.find(View);
+    if (found != m_Managers.end() && found->second->Editor())
         return;
     View->ReleasePanels();
+    // So does its edit manager, made again when the view comes back; later, as the change
+    // of tab may have come from inside it.
+    if (found != m_Managers.end()) {
+        found->second.release()->deleteLater();
+        m_Managers.erase(found);
+    }
 }
 
 void TFrame_FormulWindow::RefreshTabCaptions()
