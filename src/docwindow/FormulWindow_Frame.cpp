@@ -132,9 +132,6 @@ class TDocumentTabs : public QTabBar {
 public:
     using QTabBar::QTabBar;
 
-    // What the set's captions were last made from at a change of tab (captionInputs).
-    std::uint64_t CaptionsMadeFrom = 0;
-
 protected:
     void paintEvent(QPaintEvent* Event) override
     {
@@ -157,21 +154,6 @@ private:
     // The bar's own colours and state, taken once a paint.
     QStyleOption m_Plain;
 };
-
-// What the set's captions are made of: every document's data (its revision is drawn from one
-// count for all, so any change gives a new one), the documents' order, and the links between
-// them.
-std::uint64_t captionInputs(const TFormulWindowController& Set)
-{
-    constexpr std::uint64_t prime = 0x100000001B3ull;
-    std::uint64_t inputs = 0xCBF29CE484222325ull ^ TFormulData::RelationStamp();
-    for (int i = 0; i < Set.DocumentCount(); ++i) {
-        const TFormulData* d = Set.GetDocument(i);
-        inputs = (inputs ^ std::uint64_t(quintptr(d))) * prime;
-        inputs = (inputs ^ (d ? d->DataRevision() : 0)) * prime;
-    }
-    return inputs;
-}
 
 // The hidden pattern of the page numbers a view puts above its pages.
 void givePageNumbers(TFormulScrollBox* View, const QString& Name)
@@ -875,12 +857,8 @@ void TFrame_FormulWindow::TabControlChange()
                 view->RescalePanels(0);
             view->ArrangePanels();
         }
-        // A change of tab alone leaves what the captions are made of as it was.
-        std::uint64_t& madeFrom = static_cast<TDocumentTabs*>(m_TabControl)->CaptionsMadeFrom;
-        if (captionInputs(*m_Controller) != madeFrom) {
-            m_Controller->RefreshDocuments(true);
-            madeFrom = captionInputs(*m_Controller);
-        }
+        // Cheap when nothing a caption reads moved since the last refresh.
+        m_Controller->RefreshDocuments(true);
     }
     FillPageList();
     FillFieldList();
