@@ -311,9 +311,10 @@ TKeyTake takeKey(TSection Section, const QString& Line, int LineNumber, QHash<QS
     // Stored messages repeat their key, one line for each message.
     if (!take.Entry || take.Entry->Shape == TShape::Digit)
         return take;
-    const auto it = Given.constFind(take.Key.toUpper());
+    QString upper = take.Key.toUpper();
+    const auto it = Given.constFind(upper);
     if (it == Given.cend())
-        Given.insert(take.Key.toUpper(), LineNumber);
+        Given.insert(std::move(upper), LineNumber);
     else
         take.GivenAt = *it;
     return take;
