@@ -1099,7 +1099,8 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
 
 QString EscapeLineBreaks(const QString& Text)
 {
-    if (!Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(kLineBreakByte))
+    // One look through the text: every value written comes here, few hold a break.
+    if (std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c == u'\r' || c == u'\n' || c == kLineBreakByte; }))
         return Text;
     QString out;
     out.reserve(Text.size());
