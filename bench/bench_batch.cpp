@@ -222,6 +222,10 @@ BENCHMARK(BM_BatchPit37)
 // The same complete returns with -CALC= and without, one run after the other in every
 // iteration, so the two rates and their ratio come from one run on one machine state.
 // Counters: returns a second computed and not (best iteration of each), and the ratio.
+// Instructions of the program's own run of 1 000 (callgrind, which a busy machine leaves
+// alone): before the reader named every line it did not take, 3.29 G computed and 1.43 G not
+// (2.29x); with it, 3.58 G and 1.71 G; with the links written in place and the keys looked up
+// without copies, 3.43 G and 1.56 G (2.20x).
 void BM_BatchPit37BothWays(benchmark::State& state)
 {
     Sandbox box;

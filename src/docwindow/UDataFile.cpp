@@ -96,13 +96,6 @@ void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
            && (Lines[end].startsWith(Name(TKey::MainID))
                || (givenLinked.isValid() && Lines[end].startsWith(Name(TKey::LinkedID)))))
         ++end;
-    // The lines after the links are the document's own: taken off the end and put back
-    // after the new links, so no line is moved once for every link.
-    QStringList after;
-    for (int i = end; i < Lines.Count(); ++i)
-        after << Lines[i];
-    while (Lines.Count() > at)
-        Lines.Delete(Lines.Count() - 1);
     const QVariant givenMains = Data.GetVariable(GivenMainIDsVariable());
     QStringList mains;
     if (givenMains.isValid())
@@ -118,11 +111,26 @@ void putLinksAsGiven(const TFormulData& Data, TStringList& Lines, int From)
             mains << InputDocumentID(*main);
             named.insert(mains.last().toCaseFolded());
         }
+    QStringList links;
     for (qsizetype i = 0; i < mains.size(); ++i)
-        Lines.Add(KeyLine(TKey::MainID, int(i + 1), mains[i]));
+        links << KeyLine(TKey::MainID, int(i + 1), mains[i]);
     const QStringList linked = givenLinked.toStringList();
     for (qsizetype i = 0; i < linked.size(); ++i)
-        Lines.Add(KeyLine(TKey::LinkedID, int(i + 1), linked[i]));
+        links << KeyLine(TKey::LinkedID, int(i + 1), linked[i]);
+    // As many links as the lines they replace (none at all in most sets): put in their place.
+    if (links.size() == end - at) {
+        for (const QString& link : std::as_const(links))
+            Lines.Put(at++, link);
+        return;
+    }
+    // The lines after the links are the document's own: taken off the end and put back
+    // after the new links, so no line is moved once for every link.
+    QStringList after;
+    for (int i = end; i < Lines.Count(); ++i)
+        after << Lines[i];
+    while (Lines.Count() > at)
+        Lines.Delete(Lines.Count() - 1);
+    Lines.AddStrings(links);
     Lines.AddStrings(after);
 }
 

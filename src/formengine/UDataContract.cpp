@@ -106,6 +106,23 @@ static_assert(inKeyOrder(), "the table in the order of its keys");
 
 QString upper(QStringView Text) { return Text.toString().toUpper(); }
 
+// The entry of Key in capitals, letter case aside. Every line of a text is looked up: a key
+// of ASCII letters, as the writers write them all, is put in capitals in place, with no copy.
+const TEntry* fixedEntry(const QHash<QString, const TEntry*>& Fixed, QStringView Key)
+{
+    constexpr qsizetype kShort = 40;
+    if (Key.size() > kShort)
+        return Fixed.value(upper(Key));
+    char16_t capitals[kShort];
+    for (qsizetype i = 0; i < Key.size(); ++i) {
+        const char16_t c = Key[i].unicode();
+        if (c >= 0x80)
+            return Fixed.value(upper(Key));
+        capitals[i] = c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+    }
+    return Fixed.value(QString::fromRawData(reinterpret_cast<const QChar*>(capitals), Key.size()));
+}
+
 // The table's fixed names and numbered stems by place, made once.
 struct TIndex {
     QHash<QString, const TEntry*> Fixed[8];
@@ -146,18 +163,31 @@ std::span<const TEntry> Table() { return kTable; }
 
 const TEntry& Entry(TKey Key) { return kTable[std::size_t(Key)]; }
 
-QString KeyLine(TKey Key, const QString& Value) { return QString(Entry(Key).Name) + u'=' + Value; }
+// One string made for the line: a set's text is most of it such lines.
+QString KeyLine(TKey Key, const QString& Value)
+{
+    const QLatin1StringView name = Entry(Key).Name;
+    QString line;
+    line.reserve(name.size() + 1 + Value.size());
+    line.append(name).append(u'=').append(Value);
+    return line;
+}
 
 QString KeyLine(TKey Key, int Number, const QString& Value)
 {
-    return QString(Entry(Key).Name) + QString::number(Number) + u'=' + Value;
+    const QLatin1StringView name = Entry(Key).Name;
+    const QString number = QString::number(Number);
+    QString line;
+    line.reserve(name.size() + number.size() + 1 + Value.size());
+    line.append(name).append(number).append(u'=').append(Value);
+    return line;
 }
 
 const TEntry* Find(TPlace Place, QStringView Key)
 {
     const TIndex& idx = index();
     const int place = int(Place);
-    if (const TEntry* e = idx.Fixed[place].value(upper(Key)))
+    if (const TEntry* e = fixedEntry(idx.Fixed[place], Key))
         return e;
     for (const TEntry* e : idx.Stems[place]) {
         if (!Key.startsWith(e->Name, Qt::CaseInsensitive))
@@ -188,7 +218,7 @@ const TEntry* FindSection(QStringView Line)
     const QStringView name = Line.trimmed();
     if (!name.startsWith(u'['))
         return nullptr;
-    const TEntry* e = index().Fixed[int(TPlace::Line)].value(upper(name));
+    const TEntry* e = fixedEntry(index().Fixed[int(TPlace::Line)], name);
     return e && e->Key != TKey::ClipboardMarker ? e : nullptr;
 }
 

@@ -71,6 +71,19 @@ QString upperKey(const QString& Key)
     return out;
 }
 
+// Key in capitals, as QString::toUpper gives it; a key of ASCII letters, as every writer
+// writes them, without the general case tables.
+QString capitals(const QString& Key)
+{
+    if (std::any_of(Key.cbegin(), Key.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return Key.toUpper();
+    QString out = Key;
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+
 // Numbers of the [PARAM] block are read leniently: anything else is 0.
 int lenientInt(const QString& Text)
 {
@@ -311,9 +324,10 @@ TKeyTake takeKey(TSection Section, const QString& Line, int LineNumber, QHash<QS
     // Stored messages repeat their key, one line for each message.
     if (!take.Entry || take.Entry->Shape == TShape::Digit)
         return take;
-    const auto it = Given.constFind(take.Key.toUpper());
+    QString upper = capitals(take.Key);
+    const auto it = Given.constFind(upper);
     if (it == Given.cend())
-        Given.insert(take.Key.toUpper(), LineNumber);
+        Given.insert(std::move(upper), LineNumber);
     else
         take.GivenAt = *it;
     return take;
@@ -746,7 +760,8 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
 // as the importers write rates) gives them less its exponent.
 int givenDecimals(const QString& Text)
 {
-    QString text = Text.trimmed();
+    // Read in place: every number of a text is looked at.
+    QStringView text = QStringView(Text).trimmed();
     int exponent = 0;
     if (const qsizetype e = text.indexOf(u'E', 0, Qt::CaseInsensitive); e > 0) {
         bool ok = false;
@@ -1077,7 +1092,8 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
 
 QString EscapeLineBreaks(const QString& Text)
 {
-    if (!Text.contains(u'\r') && !Text.contains(u'\n') && !Text.contains(kLineBreakByte))
+    // One look through the text: every value written comes here, few hold a break.
+    if (std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c == u'\r' || c == u'\n' || c == kLineBreakByte; }))
         return Text;
     QString out;
     out.reserve(Text.size());
