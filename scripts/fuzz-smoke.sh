@@ -29,8 +29,11 @@ run_one() {
   # held back by the sanitizer does not count as the input's. Its record of where each block
   # was allocated keeps two frames: walked further through Qt's code, built without frame
   # pointers, each run reads other stale frames and the record grows with every input.
-  if ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=8:thread_local_quarantine_size_kb=256:malloc_context_size=2} \
-     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp} QT_QPA_PLATFORM=offscreen \
+  # Memory freed goes back to the system as the runs go on, and leaks are looked for after
+  # each input (libFuzzer's own check), not once more at the exit: the check at the exit
+  # holds a copy of every block's record, which the limit would count as the last input's.
+  if ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=8:thread_local_quarantine_size_kb=256:malloc_context_size=2:allocator_release_to_os_interval_ms=200} \
+     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:leak_check_at_exit=0} QT_QPA_PLATFORM=offscreen \
        "build/fuzz/fuzz/$t" "$work/$t" "${limit[@]}" -timeout=30 -max_len=1000000 \
        -rss_limit_mb=200 -malloc_limit_mb=200 -seed=1 -print_final_stats=1 -artifact_prefix="$work/$t-" >"$work/$t.log" 2>&1; then
     echo "$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$') runs"
