@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef ZEFO_HAS_XCB
@@ -99,7 +100,15 @@ void TModalKeyboard::ModalShown(QWidget* Modal)
         under = QApplication::activeWindow();
     if (under == Modal)
         under = nullptr;
-    m_Modals.push_back({Modal, under});
+    QMetaObject::Connection going;
+    if (QWindow* window = Modal->windowHandle(); window && m_Native && under)
+        // Emitted before the window system is asked to take the window away.
+        going = connect(window, &QWindow::visibleChanged, this,
+                        GuardCommand([this, modal = QPointer<QWidget>(Modal)](bool Visible) {
+                            if (!Visible && modal)
+                                ModalGoing(modal);
+                        }));
+    m_Modals.push_back({Modal, under, going});
 }
 
 void TModalKeyboard::ModalHidden(QWidget* Modal)
@@ -110,6 +119,7 @@ void TModalKeyboard::ModalHidden(QWidget* Modal)
         return;
     const QPointer<QWidget> under = it->Under;
     const QPointer<QWidget> modal = it->Modal;
+    disconnect(it->Going);
     m_Modals.erase(it);
     if (!under)
         return;
@@ -128,6 +138,34 @@ void TModalKeyboard::ModalHidden(QWidget* Modal)
         // the keyboard to none of the program's windows.
         under->activateWindow();
     }));
+}
+
+void TModalKeyboard::ModalGoing(const QWidget* Modal)
+{
+#ifdef ZEFO_HAS_XCB
+    const auto it =
+        std::find_if(m_Modals.begin(), m_Modals.end(), [Modal](const TModal& M) { return M.Modal == Modal; });
+    if (it == m_Modals.end() || !it->Under || !it->Under->isVisible() || it->Under->isMinimized())
+        return;
+    QWindow* under = it->Under->windowHandle();
+    const QWindow* modal = Modal->windowHandle();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !under || !under->handle() || !modal || !modal->handle())
+        return;
+    // Only a keyboard the closing window holds is given on. Asked of the window system: one
+    // given here as a window over this one closed is not known to Qt yet.
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool holds = reply && reply->focus == xcb_window_t(modal->winId());
+    std::free(reply);
+    if (!holds)
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(under->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+#else
+    (void)Modal;
+#endif
 }
 
 bool TModalKeyboard::Blocked(const QWindow* Target)

@@ -12,9 +12,11 @@ class QWindow;
 
 // The keyboard around the program's modal windows (a dialog run with exec, a message box).
 //
-// Once such a window closes, the window it stood over is asked for the keyboard again: a
-// window manager may otherwise leave it with none of the program's windows (its own window
-// holds it), and every key typed next would be lost until a click.
+// As such a window closes, the window it stood over is given the keyboard before the window
+// system takes the closing one away: a window taken away with the keyboard leaves it to the
+// window under the mouse (often none of the program's) until the window manager gives it on,
+// and every key typed meanwhile would be lost. Once it closed, that window is asked for the
+// keyboard again through the window manager, which may otherwise keep it.
 //
 // Keys typed before a modal window has the keyboard are queued by the window system for the
 // window under it, which the modal window blocks, and Qt drops them there. On X11 they are
@@ -41,6 +43,7 @@ private:
     struct TModal {
         QPointer<QWidget> Modal;
         QPointer<QWidget> Under;
+        QMetaObject::Connection Going;
     };
     // A key event of the window system, kept as it came (32 bytes).
     struct THeldKey {
@@ -49,6 +52,8 @@ private:
 
     void ModalShown(QWidget* Modal);
     void ModalHidden(QWidget* Modal);
+    // The modal window is about to be taken off the screen.
+    void ModalGoing(const QWidget* Modal);
     void HandOnLater(int DelayMs = 0);
     void Delivered();
     void HandOn();

@@ -18,7 +18,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdlib>
 #include <optional>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define KEYS_HAVE_XCB 1
+#endif
 
 #include "../QueuedEvents.h"
 #include "../returns/ReturnsSandbox.h"
@@ -325,6 +331,19 @@ struct KeysTypedAheadOnX11 : KeysTypedAhead {
         return xdotool.waitForFinished(30000) && xdotool.exitStatus() == QProcess::NormalExit
                && xdotool.exitCode() == 0;
     }
+#ifdef KEYS_HAVE_XCB
+    // The window the window system sends typed keys to now.
+    static WId keyboardWindow()
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11->connection();
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const WId focus = reply ? reply->focus : 0;
+        std::free(reply);
+        return focus;
+    }
+#endif
     // Runs Step on the adder once it stands with the three amounts typed, the last Enter
     // taken (or once it waited long enough).
     void onAdder(std::function<void(TForm_AdderGrid*)> Step)
@@ -419,6 +438,49 @@ TEST_F(KeysTypedAheadOnX11, KeysTypedOnAfterTheAdderQuestionGoIntoTheField)
         EXPECT_EQ(doc->FindField(u"35"_s)->GetValueText(), r.value);
     }
 }
+
+#ifdef KEYS_HAVE_XCB
+// A modal window of the program that closes with the keyboard gives it to the window it stood
+// over before it leaves the screen: never a moment with the keyboard at no window of the
+// program (the window system's own, under the mouse), where a key typed at once is lost.
+TEST_F(KeysTypedAheadOnX11, AClosingModalWindowLeavesTheKeyboardInTheWindowUnderIt)
+{
+    const struct {
+        const char* name;
+        bool adder;   // the adder, else a message box over the window
+    } rows[] = {{"a message box", false}, {"the adder", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(editIn35());
+        const WId under = form->windowHandle()->winId();
+        WId afterClosing = 0;
+        const auto closeHolding = [&](QWidget* Modal, const std::function<void()>& Close) {
+            const WId modal = Modal->windowHandle()->winId();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return keyboardWindow() == modal; }, 10000))
+                << "the window manager did not give the keyboard to the window";
+            // The window manager is held off meanwhile, as a busy one is: only what the
+            // program itself asks for decides where the keyboard is.
+            xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            xcb_grab_server(connection);
+            xcb_flush(connection);
+            Close();
+            afterClosing = keyboardWindow();
+            xcb_ungrab_server(connection);
+            xcb_flush(connection);
+        };
+        if (r.adder) {
+            OnModal<TForm_AdderGrid>(
+                [&](TForm_AdderGrid* Adder) { closeHolding(Adder, [Adder] { Adder->OKBtnClick(); }); });
+            PressKey(Qt::Key_A, Qt::ControlModifier);
+        } else {
+            QMessageBox box(QMessageBox::Warning, u"UWAGA !"_s, u"Kwota jest nieprawidłowa."_s, QMessageBox::Ok, form);
+            OnModal<QMessageBox>([&](QMessageBox* Box) { closeHolding(Box, [Box] { Box->accept(); }); });
+            box.exec();
+        }
+        EXPECT_EQ(afterClosing, under);
+    }
+}
+#endif
 
 }   // namespace
 
