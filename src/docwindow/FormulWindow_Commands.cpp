@@ -43,7 +43,7 @@ constexpr std::array kCommands{
     // PDF and EMF come with the printing subsystem (DocumentExportsHook).
     TCommandInfo{ExportPDF, u"menu_exportPDF", u"Do PDF", u"", u"", kOff, exportPDF},
     TCommandInfo{ExportEMF, u"menu_ExportEMF", u"Do metapliku (EMF)", u"", u"", kOff, exportEMF},
-    TCommandInfo{Import, u"menu_Import", u"Importuj"},
+    TCommandInfo{Import, u"menu_Import", u"&Importuj"},
     TCommandInfo{ImportClipboard, u"menu_ImportClipboard", u"Ze schowka",
                  u"Tworzy nowe dokumenty na podstawie danych ze schowka "},
     TCommandInfo{ImpFormulQOR, u"menu_ImpFormulQOR", u"Z Formularzy QOR",
