@@ -262,6 +262,18 @@ void BM_UndoStepOfAnEdit(benchmark::State& State)
     }
     if (c.UndoCount() < 1 || (undo && c.CanUndo()))
         State.SkipWithError("the history is not as the steps left it");
+    // The captions the steps left are those a working-out from nothing gives.
+    const auto captions = [&c] {
+        QStringList all;
+        for (int k = 0; k < c.DocumentCount(); ++k)
+            all << c.GetDocument(k)->UserCaption() + u'|' + c.GetDocument(k)->ShortUserCaption();
+        return all;
+    };
+    const QStringList left = captions();
+    c.ForgetCaptions();
+    c.RefreshDocuments(true);
+    if (captions() != left)
+        State.SkipWithError("the captions differ from those worked out from nothing");
     State.counters["set_MB"] = loaded;
     State.counters["undo_first_MB"] = double(first) / (1024 * 1024);
     State.counters["step_KB"] = steps ? double(added) / steps / 1024 : 0;
