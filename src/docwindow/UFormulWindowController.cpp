@@ -113,34 +113,6 @@ bool isKnownKind(const QString& Kind)
     return kinds.contains(Kind);
 }
 
-// Case-insensitive key order that keeps equal keys in the order given.
-void numberRuns(QList<QPair<QString, TFormulData*>>& Items, bool Numbered)
-{
-    // The places are sorted, not the texts: no text moves at each merge.
-    std::vector<qsizetype> order(size_t(Items.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    const auto* items = Items.constData();
-    std::stable_sort(order.begin(), order.end(), [items](qsizetype a, qsizetype b) {
-        return items[a].first.compare(items[b].first, Qt::CaseInsensitive) < 0;
-    });
-    QList<QPair<QString, TFormulData*>> sorted;
-    sorted.reserve(Items.size());
-    for (const qsizetype i : order)
-        sorted << std::move(Items[i]);
-    Items = std::move(sorted);
-    if (!Numbered)
-        return;
-    for (int i = 0; i < Items.size();) {
-        int j = i + 1;
-        while (j < Items.size() && Items[j].first == Items[i].first)
-            ++j;
-        if (j - i > 1)
-            for (int k = i; k < j; ++k)
-                Items[k].first = u"[%1] "_s.arg(k - i + 1) + Items[k].first;
-        i = j;
-    }
-}
-
 // Sets a flag for a scope and puts the old value back, also on failure.
 class FlagScope {
 public:
@@ -1505,118 +1477,10 @@ void TFormulWindowController::RefreshDocuments(bool Numbered)
     // Captions change no link: the set's top documents are counted once, not per caption.
     m_DataList.FreezeTopLevelCount(true);
     const auto thaw = qScopeGuard([this] { m_DataList.FreezeTopLevelCount(false); });
-    if (!captionsStand(Numbered))
-        workOutCaptions(Numbered);
+    refreshCaptions(Numbered);
 
     if (OnStatusChanged)
         OnStatusChanged(this);
-}
-
-void TFormulWindowController::ForgetCaptions()
-{
-    m_CaptionInputs.clear();
-}
-
-namespace {
-
-// The caption a document gives itself: its calculation's, else the one its data holds.
-QString ownCaption(TFormulData& Data, TCustomFormulCalc* Calc)
-{
-    if (Calc) {
-        QString caption;
-        Calc->GetCaption(caption);
-        if (!caption.isEmpty())
-            return caption;
-    }
-    return Data.GetVariable(u"UserCaption"_s).toString();
-}
-
-QString ownShortCaption(const TFormulData& Data)
-{
-    return Data.GetVariable(u"ShortUserCaption"_s).toString();
-}
-
-}   // namespace
-
-bool TFormulWindowController::captionsStand(bool Numbered)
-{
-    if (m_CaptionInputs.size() != m_Documents.size() || m_CaptionsNumbered != Numbered
-        || m_CaptionRelations != TFormulData::RelationStamp() || m_CaptionTopLevel != m_DataList.TopLevelCount())
-        return false;
-    for (size_t i = 0; i < m_Documents.size(); ++i) {
-        TFormulData& d = *m_Documents[i];
-        TCaptionInputs& in = m_CaptionInputs[i];
-        TCustomFormulCalc* calc = m_CalcManager->CalcOfData(&d);
-        if (in.Document != &d || in.Calc != calc || in.Aliases != d.Aliases() || in.Title != d.Title()
-            || in.ShortTitle != d.ShortTitle() || in.Caption != d.UserCaption()
-            || in.ShortCaption != d.ShortUserCaption())
-            return false;
-        if (in.Revision == d.DataRevision())
-            continue;
-        // Its data moved: the set's captions stand while its own do.
-        const std::uint64_t revision = d.DataRevision();
-        if (ownCaption(d, calc) != in.Own || ownShortCaption(d) != in.OwnShort)
-            return false;
-        in.Revision = revision;
-    }
-    return true;
-}
-
-void TFormulWindowController::workOutCaptions(bool Numbered)
-{
-    std::vector<TCaptionInputs> kept;
-    kept.swap(m_CaptionInputs);
-    m_CaptionInputs.reserve(m_Documents.size());
-    for (size_t i = 0; i < m_Documents.size(); ++i) {
-        TFormulData& d = *m_Documents[i];
-        TCustomFormulCalc* calc = m_CalcManager->CalcOfData(&d);
-        TCaptionInputs in;
-        in.Document = &d;
-        in.Calc = calc;
-        in.Revision = d.DataRevision();
-        // A document in its place whose data stands gives its own captions as before.
-        if (i < kept.size() && kept[i].Document == &d && kept[i].Calc == in.Calc && kept[i].Revision == in.Revision) {
-            in.Own = kept[i].Own;
-            in.OwnShort = kept[i].OwnShort;
-        } else {
-            in.Own = ownCaption(d, calc);
-            in.OwnShort = ownShortCaption(d);
-        }
-        d.SetUserCaption(in.Own);
-        d.SetShortUserCaption(in.OwnShort);
-        m_CaptionInputs.push_back(std::move(in));
-    }
-    auto step = [&](bool TopOnly, bool Long) {
-        QList<QPair<QString, TFormulData*>> items;
-        items.reserve(qsizetype(m_Documents.size()));
-        for (const auto& d : m_Documents)
-            if (!TopOnly || d->MainDataCount() == 0 || d->SubDataCount() > 0)
-                items << qMakePair(ReadablePart(Long ? d->GetDescription(true) : d->GetCaption(true)), d.get());
-        numberRuns(items, Numbered);
-        for (const auto& it : std::as_const(items)) {
-            if (Long)
-                it.second->SetUserCaption(it.first);
-            else
-                it.second->SetShortUserCaption(it.first);
-        }
-    };
-    step(true, false);
-    step(true, true);
-    step(false, false);
-    step(false, true);
-
-    for (size_t i = 0; i < m_Documents.size(); ++i) {
-        const TFormulData& d = *m_Documents[i];
-        TCaptionInputs& in = m_CaptionInputs[i];
-        in.Title = d.Title();
-        in.ShortTitle = d.ShortTitle();
-        in.Aliases = d.Aliases();
-        in.Caption = d.UserCaption();
-        in.ShortCaption = d.ShortUserCaption();
-    }
-    m_CaptionRelations = TFormulData::RelationStamp();
-    m_CaptionTopLevel = m_DataList.TopLevelCount();
-    m_CaptionsNumbered = Numbered;
 }
 
 QString TFormulWindowController::StatusText() const

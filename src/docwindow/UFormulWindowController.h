@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -304,10 +305,15 @@ private:
     int indexOfStep(std::uint64_t Serial) const;
     void dropOldestStep();
     void applyDisplaySettings(TFormulData* Data);
-    // True when nothing a caption reads moved since the captions were worked out: the
-    // documents whose data moved give their own captions as before.
-    bool captionsStand(bool Numbered);
+    // The captions brought up to what the set reads now: the documents whose captions'
+    // inputs moved, and the runs of equal texts they leave or join, are worked out again;
+    // the whole set when its documents, their links or the numbering changed.
+    void refreshCaptions(bool Numbered);
+    // False when the set must be worked out whole; else the documents (places) whose
+    // own inputs moved. The documents whose data moved give their own captions again.
+    bool captionInputsMoved(bool Numbered, std::vector<int>& Moved);
     void workOutCaptions(bool Numbered);
+    void workOutCaptionsOf(const std::vector<int>& Moved);
     // The steps of LoadDefinition: each record of the container, a document's
     // definition block and a help block attached to documents (the block being read
     // is the load's), and the documents' binding.
@@ -362,20 +368,27 @@ private:
     std::vector<TTaken> m_Taken;
     std::uint64_t m_TakenStep = 0;
     // What each caption was last worked out from, in window order, and what it came to.
-    // Captions are numbered across the set, so one that reads otherwise works out all.
+    // Captions are numbered across the set in four steps (the top documents' short and long
+    // captions, then all documents'), each step numbering the runs of equal texts.
     struct TCaptionInputs {
-        const TFormulData* Document = nullptr;
-        const TCustomFormulCalc* Calc = nullptr;
+        // Pointers that turn null when their object dies: a later one at the same address
+        // is never taken for it.
+        QPointer<TFormulData> Document;
+        QPointer<TCustomFormulCalc> Calc;
         std::uint64_t Revision = 0;
         QString Own;   // the document's caption of itself: its calculation's, else its data's
         QString OwnShort;
         QString Title;
         QString ShortTitle;
-        const TAliases* Aliases = nullptr;
-        QString Caption;   // as the refresh left them
-        QString ShortCaption;
+        const TAliases* Aliases = nullptr;   // the document's own, which lives as long as it
+        bool Top = false;                    // takes part in the first two steps
+        std::array<QString, 4> Text;         // each step's text of it, before numbering
+        std::array<QString, 4> Given;        // and what the step gave it
     };
     std::vector<TCaptionInputs> m_CaptionInputs;
+    // Each step's texts as numbered: case-insensitively sorted, equal ones in window order,
+    // each with its document's place.
+    std::array<std::vector<std::pair<QString, int>>, 4> m_CaptionOrder;
     std::uint64_t m_CaptionRelations = 0;
     int m_CaptionTopLevel = -1;
     bool m_CaptionsNumbered = false;

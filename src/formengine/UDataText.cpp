@@ -1116,13 +1116,16 @@ QString EscapeLineBreaks(const QString& Text)
 
 QString UnescapeLineBreaks(const QString& Text)
 {
-    const qsizetype breaks = Text.count(kLineBreakByte);
-    if (breaks == 0 && !Text.contains(kOwnDotAboveByte))
+    // Most values hold neither sign: one look for the first of them.
+    const auto first = std::find_if(Text.cbegin(), Text.cend(),
+                                    [](QChar c) { return c == kLineBreakByte || c == kOwnDotAboveByte; });
+    if (first == Text.cend())
         return Text;
     // Built in one pass: replacing in place moves the rest of the text at every break.
     QString out;
-    out.reserve(Text.size() + breaks);
-    for (const QChar c : Text) {
+    out.reserve(Text.size() + Text.count(kLineBreakByte));
+    out.append(QStringView(Text.cbegin(), first));
+    for (const QChar c : QStringView(first, Text.cend())) {
         if (c == kLineBreakByte)
             out += u"\r\n"_s;
         else if (c == kOwnDotAboveByte)

@@ -103,6 +103,20 @@ struct UndoSteps : TDocumentWindowSandbox {
         command(u"menu_DocDelete"_s);
         ASSERT_EQ(doc(ID), nullptr);
     }
+    // Each document's captions, and the tabs' texts made of them (a tab not looked at yet
+    // shows its number until then), a line each.
+    QString captionsShown()
+    {
+        frame().RefreshTabCaptions();
+        QStringList lines;
+        for (int i = 0; i < set().DocumentCount(); ++i) {
+            const TFormulData* d = set().GetDocument(i);
+            lines << d->ID() + u": "_s + d->UserCaption() + u" | "_s + d->ShortUserCaption();
+        }
+        for (int i = 0; i < frame().TabCount(); ++i)
+            lines << u"tab: "_s + frame().TabControl()->tabText(i);
+        return lines.join(u"\n"_s);
+    }
     // All of From's data pasted into To.
     void pasteAll(const QString& From, const QString& To)
     {
@@ -300,6 +314,19 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
             ASSERT_NE(T.doc(u"nowak2"_s), nullptr);
         };
     };
+    // Kowalski's, Nowak's and a second Nowak's return: a run of three alike, numbered in
+    // window order; then the one given shows Surname.
+    const auto runOfThreeLeft = [&](const QString& ID, const QString& Surname) {
+        return [&, ID, Surname](UndoSteps& T) {
+            ASSERT_NO_FATAL_FAILURE(read(true)(T));
+            ASSERT_NO_FATAL_FAILURE(renamed(T));
+            ASSERT_TRUE(T.doc(u"nowak2"_s)->UserCaption().startsWith(u"[3] "_s))
+                << qPrintable(T.doc(u"nowak2"_s)->UserCaption());
+            T.show(ID);
+            ASSERT_NO_FATAL_FAILURE(typed(u"9"_s, Surname)(T));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return T.doc(ID)->UserCaption().contains(Surname); }));
+        };
+    };
     struct TRow {
         const char* Name;
         std::function<void(UndoSteps&)> Change;
@@ -311,6 +338,15 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
         {"the NIP typed, which the attachment copies", typed(u"1"_s, u"5260250995"_s)},
         {"filed jointly", [](UndoSteps& T) { T.store(u"6"_s, u"001"_s); }},
         {"a name that makes two captions alike", renamed},
+        {"a name that leaves the run it made", [&](UndoSteps& T) {
+             ASSERT_NO_FATAL_FAILURE(renamed(T));
+             ASSERT_NO_FATAL_FAILURE(typed(u"9"_s, u"WISNIEWSKI"_s)(T));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !T.doc(u"nowak"_s)->UserCaption().startsWith(u"["_s); }));
+         }},
+        // Kowalski's PIT/O names its return: its caption follows.
+        {"the first of a run of three leaves it", runOfThreeLeft(u"kowalski"_s, u"KOWALSKI"_s)},
+        {"the last of a run of three leaves it", runOfThreeLeft(u"nowak2"_s, u"ZIELINSKI"_s)},
+        {"the middle of a run of three leaves it", runOfThreeLeft(u"nowak"_s, u"NOWAKOWSKI"_s)},
         {"the same undone",
          [&](UndoSteps& T) {
              ASSERT_NO_FATAL_FAILURE(renamed(T));
@@ -348,19 +384,6 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
         {"a return added", read(true)},
         {"a set opened in its place", read(false)},
     };
-    // Each document's captions, and the tabs' texts made of them (a tab not looked at yet
-    // shows its number until then).
-    const auto shown = [this] {
-        frame().RefreshTabCaptions();
-        QStringList lines;
-        for (int i = 0; i < set().DocumentCount(); ++i) {
-            const TFormulData* d = set().GetDocument(i);
-            lines << d->ID() + u": "_s + d->UserCaption() + u" | "_s + d->ShortUserCaption();
-        }
-        for (int i = 0; i < frame().TabCount(); ++i)
-            lines << u"tab: "_s + frame().TabControl()->tabText(i);
-        return lines;
-    };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
         TFormulData* first = nullptr;
@@ -369,10 +392,48 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
         // Every caption worked out once before the change, as the window keeps them.
         set().RefreshDocuments(true);
         ASSERT_NO_FATAL_FAILURE(row.Change(*this));
-        const QStringList seen = shown();
+        const QString seen = captionsShown();
 
         set().ForgetCaptions();
         set().RefreshDocuments(true);
-        EXPECT_EQ(seen.join(u"\n"_s).toStdString(), shown().join(u"\n"_s).toStdString());
+        EXPECT_EQ(seen.toStdString(), captionsShown().toStdString());
+    }
+}
+
+// A set closed and another family's of the same shape opened (its documents likely where the
+// closed ones were, with the same forms and titles): the captions are the new family's.
+TEST_F(UndoSteps, ASetOpenedAfterAnotherOfItsShapeShowsItsOwnCaptions)
+{
+    const auto other = [](bool Numbered) {
+        QStringList surnames{u"KOWALSKI"_s, u"NOWAK"_s};
+        if (Numbered)
+            surnames = {u"WISNIEWSKI"_s, u"WISNIEWSKI"_s};
+        return dataBlock(u"PIT37_12"_s, u"kowalski"_s, {},
+                         {u"6=01"_s, u"8=01"_s, u"9=\"%1\""_s.arg(surnames[0]), u"10=\"JAN\""_s})
+            + dataBlock(u"PITO_15"_s, u"kowalski_o"_s, {u"MDID1=kowalski"_s, u"ALIAS=PITO_Z1"_s}, {u"42=\"FUNDACJA\""_s})
+            + dataBlock(u"PIT37_12"_s, u"nowak"_s, {}, {u"6=01"_s, u"8=01"_s, u"9=\"%1\""_s.arg(surnames[1]), u"10=\"JAN\""_s})
+            + dataBlock(u"PITD_19"_s, u"kowalski_d"_s, {}, {u"230=1000.00"_s});
+    };
+    for (const bool numbered : {true, false}) {
+        SCOPED_TRACE(numbered ? "the new family's names alike" : "the old family's alike");
+        TFormulData* first = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openWindowWith(other(!numbered), first));
+        set().RefreshDocuments(true);
+        // Nowak's caption: its long one numbered when two returns' are alike.
+        const auto nowak = [this] { return doc(u"nowak"_s)->UserCaption(); };
+        ASSERT_EQ(nowak().startsWith(u"[2] "_s), !numbered) << nowak().toStdString();
+
+        set().CloseAllDocuments();
+        set().RefreshDocuments(true);
+        TStringList lines;
+        lines.AddStrings(other(numbered));
+        ASSERT_TRUE(set().LoadDataFile(QString(), false, &lines, false, true, true));
+        set().RefreshDocuments(true);
+        const QString seen = captionsShown();
+        EXPECT_EQ(nowak().contains(u"WISNIEWSKI"_s), numbered) << nowak().toStdString();
+        EXPECT_EQ(nowak().startsWith(u"[2] "_s), numbered) << nowak().toStdString();
+        set().ForgetCaptions();
+        set().RefreshDocuments(true);
+        EXPECT_EQ(seen.toStdString(), captionsShown().toStdString());
     }
 }
