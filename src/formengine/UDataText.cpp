@@ -1093,7 +1093,9 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
 QString EscapeLineBreaks(const QString& Text)
 {
     // One look through the text: every value written comes here, few hold a break.
-    if (std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c == u'\r' || c == u'\n' || c == kLineBreakByte; }))
+    if (std::none_of(Text.cbegin(), Text.cend(), [](QChar c) {
+            return c == u'\r' || c == u'\n' || c == kLineBreakByte || c == kOwnDotAboveByte;
+        }))
         return Text;
     QString out;
     out.reserve(Text.size());
@@ -1107,6 +1109,10 @@ QString EscapeLineBreaks(const QString& Text)
             out += kLineBreakByte;
         } else if (c == kLineBreakByte) {
             out += kOwnDotAboveByte;
+        } else if (c == kOwnDotAboveByte) {
+            // Every reader takes this character for the dot above: of its own it stands for
+            // nothing of the code page, and goes as every such character does.
+            out += u'?';
         } else {
             out += c;
         }

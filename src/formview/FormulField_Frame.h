@@ -80,7 +80,13 @@ class TOrgParamList {
 public:
     void Add(QWidget* Control);
     const TROrgParamList* Find(const QWidget* Control) const;
-    void Clear() { m_items.clear(); }
+    // The order goes with the bounds: a control recorded before, freed, may leave its address
+    // to a control recorded later.
+    void Clear()
+    {
+        m_items.clear();
+        m_order.clear();
+    }
     int Count() const { return int(m_items.size()); }
     // In the order recorded.
     const std::vector<const QWidget*>& Order() const { return m_order; }

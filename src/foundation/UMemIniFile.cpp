@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/FileRead.h"
+#include "platform/IniText.h"
 #include "platform/PrivateFile.h"
 #include "platform/QORError.h"
 
@@ -111,7 +112,7 @@ struct TMemIniFile::Data {
             if (s.isEmpty() || s.startsWith(u';'))
                 continue;
             if (s.startsWith(u'[') && s.endsWith(u']') && s.size() >= 2) {
-                current = &obtain(s.mid(1, s.size() - 2).trimmed());
+                current = &obtain(IniText::unescaped(s.mid(1, s.size() - 2).trimmed()));
                 continue;
             }
             if (!current)
@@ -121,10 +122,10 @@ struct TMemIniFile::Data {
                 current->lines.append(Line{QString(), s, false});
                 continue;
             }
-            const QString name = s.left(eq).trimmed();
+            const QString name = IniText::unescaped(s.left(eq).trimmed());
             if (!current->first.contains(folded(name)))
                 current->first.insert(folded(name), int(current->lines.size()));
-            current->lines.append(Line{name, s.mid(eq + 1).trimmed(), true});
+            current->lines.append(Line{name, IniText::unescaped(s.mid(eq + 1).trimmed()), true});
         }
     }
 
@@ -307,9 +308,13 @@ void TMemIniFile::GetStrings(TStringList& List) const
     List.BeginUpdate();
     List.Clear();
     for (const ::Section& s : d->sections) {
-        List.Add(u'[' + s.name + u']');
+        // Kept in Windows-1250: what the code page lacks goes escaped, as what would break a line.
+        using IniText::Part;
+        List.Add(u'[' + IniText::escaped(s.name, Part::Section, true) + u']');
         for (const Line& line : s.lines)
-            List.Add(line.pair ? line.name + u'=' + line.value : line.value);
+            List.Add(line.pair ? IniText::escaped(line.name, Part::Name, true) + u'='
+                                     + IniText::escaped(line.value, Part::Value, true)
+                               : line.value);
         List.Add(QString());
     }
     List.EndUpdate();

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include "platform/FileRead.h"
+#include "platform/IniText.h"
 #include "platform/PrivateFile.h"
 #include "platform/Questions.h"
 #include "platform/SafeFile.h"
@@ -32,49 +33,9 @@ const QString kFileName = QStringLiteral("settings.ini");
 // dictionary of hints): a larger file is not read but set aside.
 constexpr qint64 kSaneFileBytes = qint64(1) << 20;
 
-enum class Part { Key, Name, Value };
-
-QString escaped(const QString& text, Part part)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        const bool special = c == u'%' || c < 0x20 || c == 0x7F
-            || (part == Part::Name && (c == u'=' || (i == 0 && (c == u'[' || c == u';'))));
-        if (special)
-            out += u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0');
-        else
-            out += QChar(c);
-    }
-    return out;
-}
-
-int hexDigit(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    return -1;
-}
-
-QString unescaped(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            out += QChar(char16_t(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2])));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+using IniText::escaped;
+using IniText::unescaped;
+using Part = IniText::Part;
 
 QString normalizedKey(const QString& key)
 {
@@ -374,7 +335,7 @@ struct Tree {
     {
         QString out;
         for (const Section& s : sections) {
-            out += u'[' + escaped(s.path, Part::Key) + QStringLiteral("]\n");
+            out += u'[' + escaped(s.path, Part::Section) + QStringLiteral("]\n");
             for (const Value& v : s.values)
                 out += escaped(v.name, Part::Name) + u'=' + escaped(v.text, Part::Value) + u'\n';
             out += u'\n';

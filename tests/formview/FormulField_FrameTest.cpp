@@ -11,6 +11,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 #include "formview/FormulField_Frame.h"
@@ -522,4 +525,30 @@ TEST_F(FormulFieldFrame, ToolbarSitsOnTheBottomEdgeWhileTheFieldHasButtons)
     Host.Buttons = 0;
     F->property("UpdateToolbar");
     EXPECT_FALSE(Bar);
+}
+
+// Bounds recorded again after a clear name only the controls recorded since, in their order:
+// a control freed before leaves nothing behind, whatever control later stands at its address.
+TEST(DesignedBounds, AClearLeavesNoControlOfBeforeInTheOrder)
+{
+    QWidget page;
+    TOrgParamList bounds;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        bounds.Clear();
+        std::vector<std::unique_ptr<QWidget>> controls;
+        for (int i = 0; i < round; ++i) {
+            controls.push_back(std::make_unique<QWidget>(&page));
+            controls.back()->setGeometry(i, 2 * i, 10 + i, 5);
+            bounds.Add(controls.back().get());
+        }
+        ASSERT_EQ(bounds.Count(), round);
+        ASSERT_EQ(bounds.Order().size(), size_t(round));
+        for (int i = 0; i < round; ++i) {
+            EXPECT_EQ(bounds.Order()[size_t(i)], controls[size_t(i)].get());
+            const TROrgParamList* r = bounds.Find(controls[size_t(i)].get());
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->Left, i);
+        }
+    }
 }

@@ -211,3 +211,46 @@ TEST_F(MemIniFileTest, AnExistingFileThatCannotBeReadIsAnError)
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("L"), QStringLiteral("k"), 0), 1);
     EXPECT_FALSE(ini.Modified());
 }
+
+// What the program writes into its own INI files reads back as written, through the file and
+// through the lines it hands on (the typed-texts dictionary), whatever the text: blanks at
+// either end, line breaks, what opens a header or a comment, "=" in a name, "%", characters
+// outside Windows-1250 and long values.
+TEST_F(MemIniFileTest, AnyTextWrittenReadsBackAsWritten)
+{
+    const QString texts[] = {
+        QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("  "), QStringLiteral("\t"),
+        QStringLiteral("a\r\nb"), QStringLiteral("a\nb"), QStringLiteral("\r"), QStringLiteral("x=y"),
+        QStringLiteral("[x]"), QStringLiteral(";x"), QStringLiteral("%41"), QStringLiteral("100%"), QStringLiteral("%u0041"),
+        QStringLiteral("%"), QStringLiteral("Zażółć ŁÓDŹ"), QStringLiteral("Привет"), QStringLiteral("a😀b"),
+        QStringLiteral("\"q\""), QStringLiteral("a,b"), QStringLiteral("/home/jan/Zeznania 2007/"), QString(20000, u'x'),
+    };
+    const QString names[] = {QStringLiteral("Plain"), QStringLiteral("a=b"), QStringLiteral("[h]"), QStringLiteral(";c"),
+                             QStringLiteral(" n "), QStringLiteral("Имя"), QStringLiteral("%")};
+    const QString sections[] = {QStringLiteral("S"), QStringLiteral(" s "), QStringLiteral("[x]"), QStringLiteral("Раздел"),
+                                QStringLiteral("a%41")};
+    const QString file = path("any.ini");
+    {
+        TMemIniFile ini(file);
+        for (const QString& section : sections)
+            for (const QString& name : names)
+                for (int i = 0; i < int(std::size(texts)); ++i)
+                    ini.WriteString(section, name + QString::number(i), texts[i]);
+        ini.UpdateFile();
+    }
+    const TMemIniFile fromFile(file);
+    TMemIniFile fromLines;
+    {
+        TStringList lines;
+        fromFile.GetStrings(lines);
+        fromLines.SetStrings(lines);
+    }
+    for (const TMemIniFile* ini : {&fromFile, static_cast<const TMemIniFile*>(&fromLines)})
+        for (const QString& section : sections)
+            for (const QString& name : names)
+                for (int i = 0; i < int(std::size(texts)); ++i) {
+                    const QString read = ini->ReadString(section, name + QString::number(i), QStringLiteral("<none>"));
+                    EXPECT_TRUE(read == texts[i]) << "[" << section.toStdString() << "] " << name.toStdString() << i
+                                                  << " read " << read.left(40).toStdString();
+                }
+}

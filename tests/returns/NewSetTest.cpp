@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTabBar>
@@ -34,6 +36,10 @@
 #include "SetInWindow.h"
 #include "UndoStepCheck.h"
 #include "pitwindow/UShortCaption.h"
+#include "../OwnSavedSet.h"
+#include "../shell/WindowSteps.h"
+#include "formview/UFormulEditManager.h"
+#include "formview/UFormulEditor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -755,4 +761,100 @@ TEST_F(NewSetWindow, ByMouseFromTheStartPanelAndTheToolButtonLeavingOtherWindows
     ASSERT_EQ(other->Frame().Controller().DocumentCount(), 1);
     EXPECT_EQ(text(other->Frame().Controller().GetDocument(0), u"1"_s), kNip);
     EXPECT_EQ(other->Frame().TabCount(), 1);
+}
+
+// Set after set in one window, in every order of three steps: a new set, two saved sets, one
+// from the clipboard, the set closed, changed through the wizard, a value typed and "Cofnij
+// dane"; a change of tab after each. Each step meets what the steps before left: documents
+// gone whose addresses a later set's documents may take again.
+TEST_F(NewSetWindow, EveryOrderOfSetStepsLeavesAWindowThatWorks)
+{
+    const QString fileA = root.filePath(u"a.ZEFO2007NG"_s);
+    const QString fileB = root.filePath(u"b.ZEFO2007NG"_s);
+    ASSERT_TRUE(ownset::writeOwnSavedSet(fileA, 2, true, 1));
+    ASSERT_TRUE(ownset::writeOwnSavedSet(fileB, 3, false, 2));
+    TStringList clip;
+    for (int i = 0; i < 2; ++i)
+        clip.AddStrings(ownset::returnBlocks(i, true, *QRandomGenerator::global()));
+    const QString clipText = u"ZEFO2006NG_1_1\r\n"_s + clip.ToStringList().join(u"\r\n"_s);
+    const auto command = [this](const QString& Name) {
+        QAction* a = frame().Command(Name);
+        ASSERT_NE(a, nullptr);
+        if (a->isEnabled())
+            a->trigger();
+    };
+    const std::vector<Entry> pit37WithPitO{{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITO_Z1"_s, u"PITO_15"_s, {0}}};
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } steps[] = {
+        {"new", [&] { newSet(pit37WithPitO); }},
+        {"open A", [&] { window->OpenFile(fileA, true); }},
+        {"open B", [&] { window->OpenFile(fileB, true); }},
+        {"clipboard", [&] {
+             QGuiApplication::clipboard()->setText(clipText);
+             command(u"menu_ImportClipboard"_s);
+         }},
+        {"close", [&] { command(u"menu_CloseDoc"_s); }},
+        {"change", [&] {
+             modify({{u"PIT37_12"_s, u"PIT37_12"_s, {}}, {u"PITD"_s, u"PITD_19"_s, {0}}});
+         }},
+        {"type", [&] {
+             // Into the set's first PIT-37 through its editor, as a person types.
+             TFormulData* d = nullptr;
+             for (TFormulData* each : frame().DocumentList())
+                 if (!d && each->FormSymbol() == u"PIT37_12"_s)
+                     d = each;
+             if (!d || !frame().ShowDocument(d))
+                 return;
+             TypeInFieldBox(frame(), u"39"_s);
+             TFormulEditManager* m = frame().ActiveEditManager();
+             ASSERT_TRUE(m && m->Editor() && m->Editor()->Control());
+             QTest::keyClicks(m->Editor()->Control(), u"4321"_s);
+             QTest::keyClick(m->Editor()->Control(), Qt::Key_Return);
+         }},
+        {"undo", [&] {
+             // "Cofnij dane" as soon as the history has a step: the menu follows it later.
+             QAction* undo = frame().Command(u"menu_UndoData"_s);
+             if (set().CanUndo() && QTest::qWaitFor([&] { return undo->isEnabled(); }))
+                 undo->trigger();
+         }},
+    };
+    constexpr int kSteps = std::size(steps);
+    constexpr int kDepth = 3;
+    int orders = 1;
+    for (int i = 0; i < kDepth; ++i)
+        orders *= kSteps;
+    const int typing = int(std::find_if(std::begin(steps), std::end(steps),
+                                        [](const auto& S) { return std::string_view(S.name) == "type"; })
+                           - std::begin(steps));
+    for (int run = 0; run < 2 * orders; ++run) {
+        const bool settle = run % 2 == 0;
+        const int order = run / 2;
+        std::vector<int> picked;
+        for (int i = 0, rest = order; i < kDepth; ++i, rest /= kSteps)
+            picked.insert(picked.begin(), rest % kSteps);
+        // Only typing leaves a timer behind: an order without it runs once.
+        if (settle && std::find(picked.begin(), picked.end(), typing) == picked.end())
+            continue;
+        std::string name = settle ? "settled: " : "at once: ";
+        for (const int p : picked)
+            name += std::string(steps[p].name) + " / ";
+        SCOPED_TRACE(name);
+        frame().CloseAllDocuments();
+        set().ClearUndo();
+        for (const int p : picked) {
+            steps[p].run();
+            frame().SelectNextTab(true);
+            // What the step left for later: deferred deletes and, in every other run, the
+            // undo step's timer; in the others the next step comes before it.
+            if (settle)
+                QTest::qWait(12);
+            else
+                QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (int t = 0; t < frame().TabCount(); ++t)
+                ASSERT_EQ(frame().ViewOfDocument(frame().TabDocument(t)), frame().TabView(t));
+        }
+    }
 }

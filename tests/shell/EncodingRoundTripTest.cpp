@@ -269,3 +269,49 @@ TEST_F(EncodingRoundTrip, AnOwnTextThatIsUtf8TooIsReadAsWrittenOrNamed)
         }
     }
 }
+
+// A text field's value through every writer and its reader, over the texts that sit nearest
+// each rule of the texts: line breaks of every kind, the escapes themselves, what opens a
+// line, a section or a key, blanks at either end, quotes and very long values. Each reads
+// back as written, but for the two rules the texts hold by design: every kind of line break
+// is one break, read as CR LF; and the character the dot above is written as, which stands
+// for nothing of the code page, is written as any such character is, "?".
+TEST_F(EncodingRoundTrip, AwkwardValuesReadBackAsWrittenOnEveryPath)
+{
+    const QString dot(kDotAbove);
+    const QString own(QChar(char16_t(0x0098)));
+    struct TCase {
+        QString Written;
+        QString Read;   // when other than written
+    };
+    const TCase cases[] = {
+        {u"a\r\nb"_s, {}}, {u"\r\n"_s, {}}, {u"a\r\n\r\nb"_s, {}}, {u"\r\na\r\n"_s, {}},
+        {u"a\nb"_s, u"a\r\nb"_s}, {u"a\rb"_s, u"a\r\nb"_s}, {u"\r"_s, u"\r\n"_s}, {u"a\n\r\nb"_s, u"a\r\n\r\nb"_s},
+        {u"\n\r"_s, u"\r\n\r\n"_s},
+        {dot, {}}, {dot + dot, {}}, {u"a"_s + dot + u"\r\n"_s + dot + u"b"_s, {}},
+        {own, u"?"_s}, {u"a"_s + own + u"b"_s, u"a?b"_s}, {dot + own + dot, dot + u"?"_s + dot},
+        {own + u"\r\n"_s + dot, u"?\r\n"_s + dot},
+        {u" lead"_s, {}}, {u"trail "_s, {}}, {u"  "_s, {}}, {u"\t"_s, {}}, {u"a\u0001b"_s, {}}, {u"a\u00A0"_s, {}},
+        {u"="_s, {}}, {u"a=b"_s, {}}, {u"10=5"_s, {}}, {u";x"_s, {}}, {u"[x]"_s, {}}, {u"[BEGINDATA]"_s, {}},
+        {u"[ENDDATA]"_s, {}}, {u"]"_s, {}}, {u"%41"_s, {}}, {u"a\\b"_s, {}},
+        {u"\""_s, {}}, {u"\"q\""_s, {}}, {u"x\""_s, {}}, {u"\"\""_s, {}}, {u"\"a\"\"b\""_s, {}},
+        {u"a,b"_s, {}}, {u"a, b"_s, {}}, {u"a,KIND=1"_s, {}}, {u",KIND=1"_s, {}}, {u"\"a\",b"_s, {}},
+        {u"1,5"_s, {}}, {u"1.5"_s, {}}, {u"ŻÓŁĆ ęą"_s, {}}, {u"€‰"_s, {}},
+        {QString(70000, u'x'), {}}, {QString(3000, u'"'), {}}, {QString(5000, kDotAbove), {}},
+        {QString(5000, QChar(char16_t(0x0098))), QString(5000, u'?')},
+    };
+    auto doc = newDocument();
+    TFormulField* field = doc->FindField(u"10"_s);
+    ASSERT_NE(field, nullptr);
+    const QString file = root.filePath(u"zestaw"_s);
+    for (const Path& path : kPaths)
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(path.name) + ": " + ReadablePart(c.Written).toStdString());
+            field->SetValue(c.Written);
+            ASSERT_EQ(field->GetValueText(), c.Written);
+            const std::optional<QString> read = path.roundTrip(*doc, file);
+            ASSERT_TRUE(read.has_value());
+            const QString& expected = c.Read.isNull() ? c.Written : c.Read;
+            EXPECT_TRUE(*read == expected) << "read " << ReadablePart(*read).toStdString() << " of " << read->size();
+        }
+}
