@@ -733,6 +733,9 @@ TEST_F(Pit37Window, EnterRepaintsTheChangedBoxesAndPagesShowTheirElements)
 {
     TFormulScrollBox* view = frame().ActiveView();
     view->SetScale(100);
+    // The field's description comes 300 ms after Enter and the page paints under it: on a busy
+    // machine that falls among what Enter paints.
+    frame().SetFieldsHints(false);
     goTo(u"40"_s);
     ASSERT_EQ(edited(), u"40"_s);
     showField(u"40"_s);

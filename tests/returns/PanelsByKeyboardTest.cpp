@@ -56,6 +56,14 @@ struct PanelsByKeyboard : TDocumentWindowSandbox {
         TStringList lines;
         lines.AddStrings(Lines);
         ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        // A load long enough to show its progress ends by closing it, and the platform without
+        // a display then leaves no window active: the window is made active again, as a
+        // person's click would, before a panel opens in it and selects its first amount.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (!QApplication::activeWindow() && form)
+                form->activateWindow();
+            return QApplication::activeWindow() != nullptr;
+        }));
     }
     // The tab of the document of form Symbol clicked.
     void show(const QString& Symbol)
