@@ -767,7 +767,10 @@ TEST_F(NewSetWindow, ByMouseFromTheStartPanelAndTheToolButtonLeavingOtherWindows
 // from the clipboard, the set closed, changed through the wizard, a value typed and "Cofnij
 // dane"; a change of tab after each. Each step meets what the steps before left: documents
 // gone whose addresses a later set's documents may take again.
-TEST_F(NewSetWindow, EveryOrderOfSetStepsLeavesAWindowThatWorks)
+// One test for each first step, so that the orders are taken side by side.
+struct NewSetWindowOrders : NewSetWindow, ::testing::WithParamInterface<int> {};
+
+TEST_P(NewSetWindowOrders, EveryOrderOfSetStepsLeavesAWindowThatWorks)
 {
     const QString fileA = root.filePath(u"a.ZEFO2007NG"_s);
     const QString fileB = root.filePath(u"b.ZEFO2007NG"_s);
@@ -821,6 +824,7 @@ TEST_F(NewSetWindow, EveryOrderOfSetStepsLeavesAWindowThatWorks)
          }},
     };
     constexpr int kSteps = std::size(steps);
+    static_assert(kSteps == 8, "the tests' range names one test for each step");
     constexpr int kDepth = 3;
     int orders = 1;
     for (int i = 0; i < kDepth; ++i)
@@ -834,6 +838,8 @@ TEST_F(NewSetWindow, EveryOrderOfSetStepsLeavesAWindowThatWorks)
         std::vector<int> picked;
         for (int i = 0, rest = order; i < kDepth; ++i, rest /= kSteps)
             picked.insert(picked.begin(), rest % kSteps);
+        if (picked.front() != GetParam())
+            continue;
         // Only typing leaves a timer behind: an order without it runs once.
         if (settle && std::find(picked.begin(), picked.end(), typing) == picked.end())
             continue;
@@ -858,3 +864,5 @@ TEST_F(NewSetWindow, EveryOrderOfSetStepsLeavesAWindowThatWorks)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstStep, NewSetWindowOrders, ::testing::Range(0, 8));
