@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
+
+#include <QVarLengthArray>
 
 #include "formengine/UErrorList.h"
 #include "formengine/UFormulField.h"
@@ -139,6 +142,33 @@ QString groupThousands(const QString& IntDigits, QChar Thou)
     return s;
 }
 
+QString groupedAmountText(Currency C, int Decimals, QChar Thou, QChar Dec, bool& Neg)
+{
+    Q_ASSERT(Decimals >= 0 && Decimals <= 4);
+    // Written from the right into a buffer: no digit text is made on the way.
+    const qint64 raw = C.raw();
+    const quint64 mag = raw < 0 ? 0 - quint64(raw) : quint64(raw);
+    quint64 unit = 1;
+    for (int i = Decimals; i < 4; ++i)
+        unit *= 10;
+    quint64 q = mag / unit;
+    if (unit > 1 && mag % unit * 2 >= unit)
+        ++q;
+    Neg = raw < 0 && q != 0;
+    char16_t buf[64];
+    qsizetype at = std::size(buf);
+    for (int i = 0; i < Decimals; ++i, q /= 10)
+        buf[--at] = char16_t(u'0' + q % 10);
+    if (Decimals > 0)
+        buf[--at] = Dec.unicode();
+    for (int digits = 0; digits == 0 || q > 0; ++digits, q /= 10) {
+        if (digits > 0 && digits % 3 == 0 && !Thou.isNull())
+            buf[--at] = Thou.unicode();
+        buf[--at] = char16_t(u'0' + q % 10);
+    }
+    return QString(reinterpret_cast<const QChar*>(buf + at), std::size(buf) - at);
+}
+
 // The currency patterns with an empty currency symbol.
 QString applyCurrencyPattern(const QString& N, bool Neg, int CurrFmt, int NegFmt)
 {
@@ -205,12 +235,16 @@ std::optional<TNumberSyntax> scanNumber(const QString& s, QChar Dec)
     qsizetype i = 0;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
         n.neg = s[i++] == u'-';
-    while (i < s.size() && isDigit(s[i]))
-        n.intDigits += s[i++];
+    // Each run of digits is taken whole, not a character at a time.
+    const auto digitsFrom = [&](qsizetype Start) {
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+        return i == Start ? QString() : s.mid(Start, i - Start);
+    };
+    n.intDigits = digitsFrom(i);
     if (i < s.size() && s[i] == Dec) {
         ++i;
-        while (i < s.size() && isDigit(s[i]))
-            n.frac += s[i++];
+        n.frac = digitsFrom(i);
     }
     if (n.intDigits.isEmpty() && n.frac.isEmpty())
         return std::nullopt;
@@ -249,30 +283,38 @@ std::optional<Currency> toCurrency(const TNumberSyntax& n)
 {
     // Far beyond the range, or far below a ten-thousandth.
     constexpr int kExpLimit = 40;
-    QString all = n.intDigits + n.frac;
-    stripLeadingZeros(all);
-    if (all.isEmpty())
+    const QString& ints = n.intDigits;
+    const QString& frac = n.frac;
+    const auto isZero = [](QChar c) { return c == u'0'; };
+    if (std::all_of(ints.cbegin(), ints.cend(), isZero) && std::all_of(frac.cbegin(), frac.cend(), isZero))
         return Currency();
     if (n.exp > kExpLimit)
         return std::nullopt;
     if (n.exp < -kExpLimit)
         return Currency();
-    QString ip = n.intDigits;
-    QString fp = n.frac;
-    if (n.exp > 0) {
-        fp = fp.leftJustified(n.exp, u'0');
-        ip += fp.left(n.exp);
-        fp = fp.mid(n.exp);
-    } else if (n.exp < 0) {
-        ip = ip.rightJustified(-n.exp, u'0');
-        fp = ip.right(-n.exp) + fp;
-        ip.chop(-n.exp);
+    // The digits with the point moved by the exponent, written once into a buffer:
+    // "[-]whole[.fraction]", the whole part without its leading zeros, "0" when none.
+    const qsizetype total = ints.size() + frac.size();
+    const qsizetype point = ints.size() + n.exp;
+    const auto digit = [&](qsizetype K) {
+        return K < 0 || K >= total ? QChar(u'0') : K < ints.size() ? ints[K] : frac[K - ints.size()];
+    };
+    QVarLengthArray<QChar, 96> text;
+    if (n.neg)
+        text.append(u'-');
+    qsizetype k = 0;
+    while (k < point && isZero(digit(k)))
+        ++k;
+    if (k >= point)
+        text.append(u'0');
+    for (; k < point; ++k)
+        text.append(digit(k));
+    if (point < total) {
+        text.append(u'.');
+        for (k = point; k < total; ++k)
+            text.append(digit(k));
     }
-    stripLeadingZeros(ip);
-    QString text = (n.neg ? u"-"_s : QString()) + (ip.isEmpty() ? u"0"_s : ip);
-    if (!fp.isEmpty())
-        text += u'.' + fp;
-    return Currency::parse(text);
+    return Currency::parse(QStringView(text.constData(), text.size()));
 }
 
 std::optional<int> toInteger(const QString& s)

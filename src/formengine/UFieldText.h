@@ -62,6 +62,9 @@ TDecimal decimalOf(long double V);
 void roundDecimal(TDecimal& d, int Decimals);
 
 QString groupThousands(const QString& IntDigits, QChar Thou);
+// C at Decimals places (0 to 4), half away from zero, as groupThousands and Dec with
+// the places give it; Neg when the rounded amount is below zero.
+QString groupedAmountText(Currency C, int Decimals, QChar Thou, QChar Dec, bool& Neg);
 
 // The currency patterns with an empty currency symbol.
 QString applyCurrencyPattern(const QString& N, bool Neg, int CurrFmt, int NegFmt);

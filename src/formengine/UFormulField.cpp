@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "formengine/UErrList.h"
@@ -835,9 +836,16 @@ template <class T> QString TFormulField::formatCurrencyStyle(T X) const
         : m_FormulData                            ? m_FormulData->ElementDecimals(*m_SourceElement)
                                                   : m_SourceElement->Decimals;
     const int decimals = elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
+    const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
+    if constexpr (std::is_same_v<T, Currency>) {
+        if (decimals >= 0 && decimals <= 4) {
+            bool neg = false;
+            const QString n = groupedAmountText(X, decimals, thou, f.Dec, neg);
+            return cutTrailingBlanks(applyCurrencyPattern(n, neg, f.CurrFmt, f.NegFmt));
+        }
+    }
     TDecimal d = decimalOf(X);
     roundDecimal(d, decimals);
-    const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
     QString n = groupThousands(d.intDigits, thou);
     if (decimals > 0)
         n += f.Dec + d.frac;
