@@ -1,5 +1,7 @@
 #include "formengine/UAliases.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kAliasPrefix = QStringLiteral("A_");
@@ -14,6 +16,11 @@ bool splitAliasLine(const QString& line, QString& name, QString& value)
     name = line.mid(kAliasPrefix.size(), eq < 0 ? -1 : eq - kAliasPrefix.size());
     value = eq < 0 ? QString() : line.mid(eq + 1);
     return true;
+}
+
+bool isAscii(const QString& Text)
+{
+    return std::all_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -70,7 +77,20 @@ QString TAliases::GetAliasTarget(const QString& Name) const
 
 QString TAliases::GetAliasDescription(const QString& Name) const
 {
-    return m_lines.Values(kDescriptionPrefix + Name);
+    const QString key = kDescriptionPrefix + Name;
+    if (!isAscii(key))
+        return m_lines.Values(key);
+    // Ignoring case, a plain ASCII name matches only a name of as many characters:
+    // a line whose separator stands elsewhere is passed over without a comparison.
+    const qsizetype n = key.size();
+    for (int i = 0; i < m_lines.Count(); ++i) {
+        const QString& line = m_lines[i];
+        if (line.size() <= n || line[n] != u'=' || line.indexOf(u'=') != n)
+            continue;
+        if (m_lines.CompareStrings(QString::fromRawData(line.constData(), n), key) == 0)
+            return line.mid(n + 1);
+    }
+    return QString();
 }
 
 bool TAliases::IsAliasTarget(const QString& FormSymbol) const

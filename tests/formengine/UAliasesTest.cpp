@@ -2,6 +2,8 @@
 
 #include "formengine/UAliases.h"
 
+using namespace Qt::StringLiterals;
+
 TEST(Aliases, TwoNamesForOneForm)
 {
     TAliases a;
@@ -46,4 +48,21 @@ TEST(Aliases, NamesAreTakenOnceLinesAreReadEachTime)
     EXPECT_EQ(a.AliasCount(), 2);
     EXPECT_EQ(a.GetAliasName(0), QStringLiteral("P"));
     EXPECT_TRUE(a.GetAliasTarget(QStringLiteral("X")).isEmpty());
+}
+
+// A description is found as the lines' own name look-up finds it, whatever the case,
+// the separators or the letters of the name asked.
+TEST(Aliases, DescriptionIsWhatTheLinesNameLookUpGives)
+{
+    TAliases a;
+    for (const char16_t* line : {u"opis_a=b=c", u"A_PIT=PIT", u"opis_pit=Mały", u"opis_x=y=z", u"OPIS_PIT=drugi",
+                                 u"opis_ıd=kropka", u"opis_ŻAL=Załącznik", u"opis_=pusty", u"opis_long_name", u"opis_q"})
+        a.AddLine(QString::fromUtf16(line));
+    for (const char16_t* name : {u"a", u"a=b", u"PIT", u"pit", u"Pit", u"x", u"x=y", u"ID", u"id", u"żal", u"ŻAL", u"",
+                                 u"long_name", u"q", u"none", u"p"}) {
+        const QString n = QString::fromUtf16(name);
+        EXPECT_EQ(a.GetAliasDescription(n), a.Lines().Values(u"opis_"_s + n)) << qPrintable(n);
+    }
+    EXPECT_EQ(a.GetAliasDescription(u"pIt"_s), u"Mały"_s);
+    EXPECT_EQ(a.GetAliasDescription(u"A"_s), u"b=c"_s);
 }
