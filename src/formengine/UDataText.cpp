@@ -725,12 +725,12 @@ std::optional<QString> leadingItemsText(const QString& Text, int Count)
 // A number or date cut in pieces by blanks or commas outside quotes, as it stands before
 // the line's tags; empty when the value is whole. Written again as it stands, it is read
 // cut the same.
-QString cutValueText(const QString& ValuePart, const TStringList& Items)
+QString cutValueText(const QString& ValuePart, const QStringList& Items)
 {
-    if (Items.Count() < 2)
+    if (Items.size() < 2)
         return QString();
     int firstTag = 1;
-    while (firstTag < Items.Count() && !Items[firstTag].contains(u'='))
+    while (firstTag < Items.size() && !Items[firstTag].contains(u'='))
         ++firstTag;
     // An empty first item before a piece that is not is no empty value: ",52340".
     const bool emptyFirst = !hasInk(Items[0]);
@@ -738,7 +738,7 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
     if (!emptyFirst)
         pieces << Items[0];
     bool pieceAfterTag = false;
-    for (int i = 1; i < Items.Count(); ++i) {
+    for (int i = 1; i < Items.size(); ++i) {
         if (Items[i].contains(u'=') || !hasInk(Items[i]))
             continue;
         pieces << Items[i];
@@ -749,7 +749,7 @@ QString cutValueText(const QString& ValuePart, const TStringList& Items)
     if (!pieceAfterTag)
         if (const auto text = leadingItemsText(ValuePart, firstTag))
             return *text;
-    if (firstTag == Items.Count())
+    if (firstTag == Items.size())
         return inkTrimmed(ValuePart);
     // The empty item stays in sight, or the pieces alone would read as a whole number.
     return inkTrimmed((emptyFirst ? u"\"\" "_s : QString()) + pieces.join(u' '));
@@ -891,6 +891,22 @@ void clearExtras(TFormulField& F)
     F.SetFormula(QString());
 }
 
+// The items of a value's comma text. A value of one plain item, or of one quoted text
+// without quotes inside, is taken as the comma text takes it, with no walk of its own.
+QStringList commaItems(const QString& ValuePart)
+{
+    const qsizetype n = ValuePart.size();
+    const auto plain = [](QChar c) { return c.unicode() > 0x20 && c != u','; };
+    if (n > 0 && ValuePart[0] != u'"' && std::all_of(ValuePart.cbegin(), ValuePart.cend(), plain))
+        return {ValuePart};
+    if (n >= 3 && ValuePart[0] == u'"' && ValuePart[n - 1] == u'"' && ValuePart.indexOf(u'"', 1) == n - 1
+        && !ValuePart.contains(QChar(0)))
+        return {ValuePart.mid(1, n - 2)};
+    TStringList items;
+    items.SetCommaText(ValuePart);
+    return items.ToStringList();
+}
+
 // A switch group given a second time, by its own line and by its boxes' lines, or by a
 // second box of a group that takes one: the first holds and this line is named.
 bool groupGivenBefore(TFormulData& Data, TReadState& State, const TFormulField& F, const QString& ValuePart)
@@ -916,10 +932,9 @@ bool groupGivenBefore(TFormulData& Data, TReadState& State, const TFormulField& 
                                     .arg(given.GroupLine));
         return true;
     }
-    TStringList items;
-    items.SetCommaText(ValuePart);
+    const QStringList items = commaItems(ValuePart);
     bool on = false;
-    if (items.Count() > 0 && fieldtext::variantToBool(items[0], on) && on && F.Exclusive()) {
+    if (items.size() > 0 && fieldtext::variantToBool(items[0], on) && on && F.Exclusive()) {
         if (given.TickLine) {
             noteUnread(Data, State, u"Z pól wyboru poz. %1 można zaznaczyć tylko jedno, a zaznaczono już pole w "
                                     u"wierszu %2; wzięto wartość z tamtego wiersza."_s.arg(name)
@@ -981,8 +996,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         qint64 Cost;
         ~TReleaseItems() { S.Release(Cost); }
     } releaseItems{State, itemsCost};
-    TStringList items;
-    items.SetCommaText(valuePart);
+    const QStringList items = commaItems(valuePart);
     // The lock the adder data gives is held off while the line sets the value; a line
     // without adder data leaves the field's lock as it was.
     int lockAfterLine = f->LockCount();
@@ -995,7 +1009,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         noteUnread(Data, State, u"Cudzysłów otwarty w tym wierszu nie został w nim zamknięty."_s);
     QStringList unknownTags;
     bool loosePieces = false;
-    for (int i = 1; i < items.Count(); ++i) {
+    for (int i = 1; i < items.size(); ++i) {
         QString tag, value;
         splitPair(items[i], tag, value);
         tag = tag.toLower();
@@ -1037,7 +1051,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         }
     }
 
-    QString value = items.Count() > 0 ? items[0] : QString();
+    QString value = items.size() > 0 ? items[0] : QString();
     // Blanks and commas outside quotes end the value: "52 340.00" would read as 52. A
     // number or date followed by such pieces is kept as it came and not read at all.
     const bool numeric = f->Kind() == fkAmount || f->Kind() == fkNumber || f->Kind() == fkNumber2
@@ -1052,7 +1066,7 @@ void readFieldLine(TFormulData& Data, const QString& Line, TReadState& State, bo
         noteUnread(Data, State, u"Tekst zawierający odstęp, przecinek lub znak sterujący nie jest ujęty w "
                                 u"cudzysłów."_s);
         int firstTag = 1;
-        while (firstTag < items.Count() && !items[firstTag].contains(u'='))
+        while (firstTag < items.size() && !items[firstTag].contains(u'='))
             ++firstTag;
         if (const auto whole = leadingItemsText(valuePart, firstTag))
             value = *whole;
