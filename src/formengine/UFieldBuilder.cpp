@@ -207,7 +207,9 @@ std::unique_ptr<TFormulField> makeField(TFormulData* Data, const TSourceElement*
 {
     auto owned = std::make_unique<TFormulField>();
     TFormulField* f = owned.get();
-    f->SetFormulData(Data);
+    // The field joins its document once its definition is set, so that each setter does
+    // not mark the document; joining marks it, and the list's own stamp moves when the
+    // field is added. Strike changes still tell the document, as before.
     if (Shared) {
         f->ShareDefinition(*Shared);
     } else {
@@ -239,6 +241,7 @@ std::unique_ptr<TFormulField> makeField(TFormulData* Data, const TSourceElement*
         f->SetVariantNumber(E->VariantNumber);
     }
     f->SetVariantType(E->VariantType);
+    f->SetFormulData(Data);
     f->SetStrikeOutType(1);
     f->SetStrikeOut(Data->StrikeOut());
     f->SetStrikeOutType(Data->StrikeOutType());
@@ -258,7 +261,6 @@ std::unique_ptr<TFormulField> makeGroup(TFormulData* Data, const TFormulField* S
 {
     auto owned = std::make_unique<TFormulField>();
     TFormulField* group = owned.get();
-    group->SetFormulData(Data);
     group->SetKind(fkSwitchGroup);
     if (Shared)
         group->ShareDefinition(*Shared);
@@ -269,6 +271,7 @@ std::unique_ptr<TFormulField> makeGroup(TFormulData* Data, const TFormulField* S
     group->SetHidden(true);
     if (!Shared && Switch->GetNumberText() != Switch->Symbol() + u'\\' + Switch->SubSymbol())
         group->SetNumberText(Switch->NumberText());
+    group->SetFormulData(Data);
     return owned;
 }
 

@@ -150,7 +150,7 @@ bool TFormulFieldList::ShareDeferred(const std::shared_ptr<const TFieldListProto
 
 bool TFormulFieldList::deferredMayHold(const QString& Symbol) const
 {
-    for (const TFieldKeys& keys : m_deferred)
+    for (const TFieldKeys& keys : std::as_const(m_deferred))
         if (keys.Symbol.compare(Symbol, Qt::CaseInsensitive) == 0 || symbolsAsIs().CompareStrings(keys.Symbol, Symbol) == 0
             || pairsAsIs().CompareStrings(keys.Pair.section(u'!', 0, 0), Symbol) == 0)
             return true;
