@@ -743,7 +743,10 @@ void TFormulField::SetShownText(const QString& Text)
 QString TFormulField::cleanNumberText(const QString& Text, const TNumFormat& F) const
 {
     QChar thou = F.Thou == F.Dec ? QChar() : F.Thou;
-    QString s = RemoveSpaces(Text);
+    // Most texts hold no blank: they are taken as they are, not copied to drop none.
+    const bool blanks =
+        std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return c == u' ' || c == QChar(0x00A0); });
+    QString s = blanks ? RemoveSpaces(Text) : Text;
     if (!thou.isNull() && thou != u' ')
         s.remove(thou);
     const int d = m_Decimals;
