@@ -281,6 +281,9 @@ QString TFormulField::valueText(const QVariant& V) const
     switch (V.typeId()) {
     case QMetaType::UnknownType:
         return QString();
+    case QMetaType::QString:
+        // The value of nearly every field, asked for each one written: taken as it is held.
+        return *static_cast<const QString*>(V.constData());
     case QMetaType::Bool:
         return V.toBool() ? u"True"_s : u"False"_s;
     case QMetaType::Double:
