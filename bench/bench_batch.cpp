@@ -126,14 +126,19 @@ QStringList batchArgs(const QString& In, const QString& Out, bool Calc)
     return args << QStringLiteral("-DTXOUT=") + Out << QStringLiteral("-HIDE=");
 }
 
-// The peak memory (VmHWM) of the program's own batch run in a child process, in KiB; -1
-// when it did not end with Status.
+// A batch run of Program in a child process: its peak memory (VmHWM) in KiB and its wall
+// time, or a peak of -1 when it did not end with Status.
 // Read from the child while it runs: the high-water mark of a forked child's rusage
 // would count this process's memory too. So would a reading taken between fork and
 // exec, while the child is still a copy of this process: only the program counts.
-long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
+struct TChildRun {
+    long PeakKiB = -1;
+    double Seconds = 0;
+    double CpuSeconds = 0;   // its own user and system time, which a busy machine changes less
+};
+TChildRun runChild(const QString& Program, const QStringList& Args, const QString& Home, int Status)
 {
-    std::vector<QByteArray> owned{QByteArray(ZEFO_APP_BINARY)};
+    std::vector<QByteArray> owned{Program.toLocal8Bit()};
     for (const QString& a : Args)
         owned.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
@@ -141,6 +146,7 @@ long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const QByteArray home = Home.toLocal8Bit();
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.constData(), 1);
@@ -152,13 +158,14 @@ long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
         _exit(127);
     }
     if (pid < 0)
-        return -1;
+        return {};
     const QByteArray status = "/proc/" + QByteArray::number(pid) + "/status";
     const QString exe = QString::fromLatin1("/proc/" + QByteArray::number(pid) + "/exe");
-    const QString program = QFileInfo(QString::fromLocal8Bit(ZEFO_APP_BINARY)).canonicalFilePath();
+    const QString program = QFileInfo(Program).canonicalFilePath();
     long peak = 0;
     int result = 0;
-    while (waitpid(pid, &result, WNOHANG) == 0) {
+    rusage usage{};
+    while (wait4(pid, &result, WNOHANG, &usage) == 0) {
         if (QFileInfo(exe).canonicalFilePath() != program) {
             usleep(200);
             continue;
@@ -170,7 +177,15 @@ long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
                     peak = std::max(peak, line.mid(6).trimmed().split(' ').value(0).toLong());
         usleep(2000);
     }
-    return WIFEXITED(result) && WEXITSTATUS(result) == Status ? peak : -1;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const auto seconds = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
+    return {WIFEXITED(result) && WEXITSTATUS(result) == Status ? peak : -1, took.count(),
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
+{
+    return runChild(QString::fromLocal8Bit(ZEFO_APP_BINARY), Args, Home, Status).PeakKiB;
 }
 
 // The whole batch run in this process: read, (compute and check,) write, set by set.
@@ -225,7 +240,10 @@ BENCHMARK(BM_BatchPit37)
 // Instructions of the program's own run of 1 000 (callgrind, which a busy machine leaves
 // alone): before the reader named every line it did not take, 3.29 G computed and 1.43 G not
 // (2.29x); with it, 3.58 G and 1.71 G; with the links written in place and the keys looked up
-// without copies, 3.43 G and 1.56 G (2.20x).
+// without copies, 3.43 G and 1.56 G (2.20x); with amounts read and shown without digit
+// texts, alias descriptions found without comparing every line, plain value lines taken
+// whole, fields joining their document once built and text values given as held, 3.11 G
+// and 1.42 G (2.20x), both below the build before the ledger.
 void BM_BatchPit37BothWays(benchmark::State& state)
 {
     Sandbox box;
@@ -255,6 +273,62 @@ void BM_BatchPit37BothWays(benchmark::State& state)
     state.counters["ratio"] = best[0] / best[1];
 }
 BENCHMARK(BM_BatchPit37BothWays)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The program's own batch and another build's (ZEFO_BATCH_BASELINE, a path to its
+// program), each both ways on the same complete returns, taken in turn in every
+// iteration so that all four rates come from one run on one machine state. Counters:
+// returns a second of each (best iteration) in wall time and in the program's own CPU
+// time, own over other in both, and the peak of each in MiB.
+// Skipped when no other build is named.
+void BM_BatchAgainstBaseline(benchmark::State& state)
+{
+    const QString baseline = qEnvironmentVariable("ZEFO_BATCH_BASELINE");
+    if (baseline.isEmpty() || !QFileInfo(baseline).isExecutable()) {
+        state.SkipWithError("ZEFO_BATCH_BASELINE names no program");
+        return;
+    }
+    Sandbox box;
+    const int count = int(state.range(0));
+    const QString in = box.path(QStringLiteral("in.txt"));
+    writeReturns(in, count, true, true);
+    const QString programs[] = {QString::fromLocal8Bit(ZEFO_APP_BINARY), baseline};
+    const char* names[] = {"own", "base"};
+    double best[2][2], bestCpu[2][2];
+    long peak[2][2] = {};
+    for (int p = 0; p < 2; ++p)
+        best[p][0] = best[p][1] = bestCpu[p][0] = bestCpu[p][1] = std::numeric_limits<double>::infinity();
+    QByteArray written[2][2];
+    for (auto _ : state)
+        for (int p = 0; p < 2; ++p)
+            for (const int calc : {1, 0}) {
+                const QString out = box.path(QStringLiteral("out%1%2.txt").arg(p).arg(calc));
+                const TChildRun run =
+                    runChild(programs[p], batchArgs(in, out, calc != 0), box.path(QStringLiteral("home")), 0);
+                if (run.PeakKiB < 0)
+                    state.SkipWithError("a batch run failed");
+                best[p][calc] = std::min(best[p][calc], run.Seconds);
+                bestCpu[p][calc] = std::min(bestCpu[p][calc], run.CpuSeconds);
+                peak[p][calc] = std::max(peak[p][calc], run.PeakKiB);
+                QFile f(out);
+                if (f.open(QIODevice::ReadOnly))
+                    written[p][calc] = f.readAll();
+            }
+    for (const int calc : {1, 0})
+        if (written[0][calc] != written[1][calc])
+            state.SkipWithError("the two builds wrote different texts");
+    for (int p = 0; p < 2; ++p)
+        for (const int calc : {1, 0}) {
+            const std::string key = std::string(names[p]) + (calc ? "_calc" : "_plain");
+            state.counters[key + "_per_s"] = count / best[p][calc];
+            state.counters[key + "_per_cpu_s"] = count / bestCpu[p][calc];
+            state.counters[key + "_peak_MiB"] = double(peak[p][calc]) / 1024.0;
+        }
+    state.counters["own_over_base_calc"] = best[1][1] / best[0][1];
+    state.counters["own_over_base_plain"] = best[1][0] / best[0][0];
+    state.counters["own_over_base_calc_cpu"] = bestCpu[1][1] / bestCpu[0][1];
+    state.counters["own_over_base_plain_cpu"] = bestCpu[1][0] / bestCpu[0][0];
+}
+BENCHMARK(BM_BatchAgainstBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 // A set this large is read on only when the user says so; each benchmark says so.
 std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()
