@@ -2,6 +2,7 @@
 #include "app/ModalKeyboard.h"
 
 #include "foundation/UCommand.h"
+#include "foundation/controls/ClickAtOnce.h"
 #include "foundation/UQORUtils.h"
 
 #include <QEvent>
@@ -62,6 +63,7 @@ QObject* keyReceiver(QObject* Receiver, const QEvent* Event)
 TZefoApplication::TZefoApplication(int& argc, char** argv)
     : QApplication(argc, argv), m_ModalKeyboard(std::make_unique<TModalKeyboard>())
 {
+    installEventFilter(new TClickAtOnce(this));
 }
 
 TZefoApplication::~TZefoApplication() = default;

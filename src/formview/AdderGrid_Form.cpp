@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcutEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -24,6 +23,7 @@
 #include "foundation/UApliParams.h"
 #include "foundation/UArithEval.h"
 #include "foundation/UQORHTMLGenerator.h"
+#include "foundation/controls/ClickAtOnce.h"
 #include "foundation/controls/UPlacement.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
@@ -37,25 +37,6 @@ TAdderPrintProc& AdderPrintProc()
 }
 
 namespace {
-
-// A button's letter (Alt+letter) clicks it at once. Qt's own click by the letter waits a tenth
-// of a second to show the button pressed, and the keys a fast typist types on meanwhile went
-// into the table the click was about to close, not to the field it goes back to.
-class TClickAtOnce : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
-    {
-        auto* button = qobject_cast<QAbstractButton*>(Watched);
-        if (Event->type() != QEvent::Shortcut || !button || !button->isEnabled()
-            || static_cast<QShortcutEvent*>(Event)->isAmbiguous())
-            return false;
-        button->click();
-        return true;
-    }
-};
 
 const QString kBadAmount = u"Kwota: %1 jest nieprawidłowa. Należy poprawić lub usunąć !"_s;
 const QString kTooManyEntries =

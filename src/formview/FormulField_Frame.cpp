@@ -574,6 +574,8 @@ bool TFrame_FormulField::FrameKeyHook(QObject* Watched, QKeyEvent* Key)
     if (!W)
         return false;
     const int K = Key->key();
+    if (!isTabKey(K))
+        PendingMsg.Valid = false;   // a Tab is done before the next key: it is never done again
     if (isTabKey(K)) {
         if (isVisible() && isAncestorOf(W)) {
             FTabPending = true;
@@ -846,6 +848,7 @@ void TFrame_FormulField::HandleFrameMessage(int WParam)
             Manager->StopEdit();   // may free the frame: nothing of it is used afterwards
     } else if (WParam == TFrameMessageEvent::fmTabInside) {
         FTabPending = false;
+        PendingMsg.Valid = false;
     }
 }
 

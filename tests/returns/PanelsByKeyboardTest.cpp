@@ -176,6 +176,43 @@ TEST_F(PanelsByKeyboard, EnterGoesDownTheMonthsOfTheRehabilitationPanel)
     EXPECT_TRUE(answers->asked().empty()) << answers->asked().front().question.text.toStdString();
 }
 
+// A Tab or Shift+Tab pressed in the panel before the amounts are typed down the months is done
+// once: December's Enter, after a changed amount, leads to the first row of the second page and
+// the amount typed next is stored there.
+TEST_F(PanelsByKeyboard, EnterFromAChangedDecemberAfterATabReachesTheSecondPagesFirstRow)
+{
+    const struct {
+        QString name;
+        QList<std::pair<int, Qt::KeyboardModifiers>> keys;   // pressed after the panel opens
+        int firstMonth;                                     // where the keys leave the keyboard
+    } cases[] = {
+        {u"Tab"_s, {{Qt::Key_Tab, Qt::NoModifier}}, 2},
+        {u"Tab, Shift+Tab"_s, {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}, 1},
+        {u"Tab, Tab"_s, {{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Tab, Qt::NoModifier}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        load(pit37Set());
+        openPanel(u"PITO_15"_s, u"17"_s);
+        for (const auto& [key, modifiers] : c.keys)
+            PressKey(key, modifiers);
+        ASSERT_EQ(focused(), u"e_kw%1"_s.arg(c.firstMonth));
+        // Between two keys of a person the loop runs, and what a key posted is done.
+        const auto typeOn = [&](const QString& Text) {
+            typeAndEnter(Text);
+            QCoreApplication::processEvents();
+        };
+        for (int month = c.firstMonth; month <= 12; ++month)
+            typeOn(u"150"_s);
+        ASSERT_NE(panel(), nullptr);
+        EXPECT_EQ(focused().toStdString(), "e_kw14");
+        typeOn(u"40"_s);
+        EXPECT_EQ(value(u"851"_s).toStdString(), "150,00");
+        EXPECT_EQ(value(u"853"_s).toStdString(), "40,00");
+        EXPECT_TRUE(answers->asked().empty()) << answers->asked().front().question.text.toStdString();
+    }
+}
+
 // Every panel of rows: from its first amount, one Enter after another goes down its rows as
 // Tab does (the buttons passed by), and stays in the last row; the amount typed first is stored.
 TEST_F(PanelsByKeyboard, EnterGoesDownTheRowsOfEveryPanel)

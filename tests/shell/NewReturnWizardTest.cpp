@@ -535,6 +535,61 @@ TEST_F(NewReturnWizardPages, AkceptujHasAKeyOfItsOwnAndKeepsTheChoice)
     EXPECT_TRUE(flags.Alone);
 }
 
+// A group's key (Alt+1 ... Alt+7) opens it at once: the Tab typed straight after it, before
+// anything else runs, goes into the group's forms, as it does at a person's pace.
+TEST_F(NewReturnWizardPages, TheTabTypedRightAfterAGroupsKeyGoesIntoTheGroup)
+{
+    run(false, [](Tform_New2007* w) {
+        clickTab(w, w->Tab_Podatnik);
+        clickForm(w, "b_PIT36");
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* groups = qobject_cast<TWizardPageBase*>(page(w));
+        ASSERT_NE(groups, nullptr);
+        int checked = 0;
+        for (TWizardRollOut* g : groups->Groups()) {
+            SCOPED_TRACE(g->Caption().toStdString());
+            if (g->IsExpanded())
+                QTest::mouseClick(g->Header(), Qt::LeftButton);
+            ASSERT_FALSE(g->IsExpanded());
+            g->Header()->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return g->Header()->hasFocus(); }));
+            QTest::keyClick(g->Header(), Qt::Key(Qt::Key_0 + g->GroupNumber()), Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(g->IsExpanded());
+            EXPECT_TRUE(g->Body()->isAncestorOf(QApplication::focusWidget()))
+                << QApplication::focusWidget()->metaObject()->className() << ' '
+                << QApplication::focusWidget()->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_EQ(checked, 7);
+    });
+}
+
+// "Akceptuj" by its key accepts at once: a digit typed straight after it, meant for the new
+// set's first field, no longer reaches the PIT/O count that had the keyboard.
+TEST_F(NewReturnWizardPages, ADigitTypedRightAfterAkceptujsKeyLeavesTheChoiceAsItWas)
+{
+    const bool accepted = run(false, [](Tform_New2007* w) {
+        clickTab(w, w->Tab_Podatnik);
+        clickForm(w, "b_PIT37");
+        clickForm(w, "b_PITO36");
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QSpinBox* count = page(w)->CountEdit(u"e_IlePITO36"_s);
+        ASSERT_NE(count, nullptr);
+        count->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return count->hasFocus(); }));
+        count->selectAll();
+        QTest::keyClick(count, Qt::Key(QKeySequence::mnemonic(w->b_OK->text())[0].key()), Qt::AltModifier);
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_3);
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }));
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(linkedLines().join(u" | "_s).toStdString(), "PIT37_12 PIT37_12 [] | PITO_Z1 PITO_15 [0]");
+}
+
 // On an 800x600 screen the window with its frame stays inside what the screen offers, and
 // no tab's content is wider than the window: nothing scrolls sideways.
 TEST_F(NewReturnWizardPages, OnASmallScreenTheWindowFitsAndNothingScrollsSideways)
