@@ -108,19 +108,6 @@ bool isKnownKind(const QString& Kind)
     return kinds.contains(Kind);
 }
 
-// Sets a flag for a scope and puts the old value back, also on failure.
-class FlagScope {
-public:
-    FlagScope(bool& Flag, bool Value) : m_flag(Flag), m_old(Flag) { m_flag = Value; }
-    ~FlagScope() { m_flag = m_old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
-
 }   // namespace
 
 bool TFormulWindowController::refuseIfAlreadyOpen(const QList<TFormulData*>& Loaded)
@@ -190,9 +177,9 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
     const bool hadTabs = !m_Documents.empty();
     m_KeptInLoad.clear();
     const TDocumentsBatch batch(*this);
-    const FlagScope showScope(m_LoadShow, Show);
-    const FlagScope readingScope(m_ReadingSet, true);
-    const FlagScope stoppedScope(m_LoadStopped, false);
+    const QScopedValueRollback showScope(m_LoadShow, Show);
+    const QScopedValueRollback readingScope(m_ReadingSet, true);
+    const QScopedValueRollback stoppedScope(m_LoadStopped, false);
     const QScopedValueRollback doneScope(m_LoadDone, qint64(0));
     const QScopedValueRollback totalScope(m_LoadTotal, Lines ? blockCount(*Lines) : qint64(0));
     const QString rememberedName = m_FileName;
@@ -464,7 +451,7 @@ bool TFormulWindowController::finishLoad(bool Result)
 {
     tellKeptDocuments();
     {
-        const FlagScope read(m_ReadingSet, false);
+        const QScopedValueRollback read(m_ReadingSet, false);
         RefreshDocuments(true);
     }
     ScheduleMenuUpdate();
@@ -930,7 +917,7 @@ TFormulData* TFormulWindowController::LoadDefinition(const QString& FileName, TF
                                                      bool Show)
 {
     SetDefinitionsDir(FileName.contains(u'/') ? QFileInfo(FileName).absolutePath() : QString());
-    const FlagScope showScope(m_LoadShow, Show);
+    const QScopedValueRollback showScope(m_LoadShow, Show);
     // Read and parsed once; every document made from it shares what it holds.
     const std::shared_ptr<const TDefinitionContainer> container =
         DefinitionCache().Container(definitionFileStamp(FileName), [&] { return openDefinitionContainer(FileName); });
