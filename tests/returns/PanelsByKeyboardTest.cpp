@@ -13,7 +13,6 @@
 #include "formengine/UFormulData.h"
 #include "formview/AdderGrid_Form.h"
 #include "formview/FormulField_Frame.h"
-#include "foundation/TStringList.h"
 #include "docwindow/UFormulWindowController.h"
 
 using namespace Qt::StringLiterals;
@@ -53,17 +52,7 @@ struct PanelsByKeyboard : TDocumentWindowSandbox {
     void load(const QStringList& Lines)
     {
         frame().CloseAllDocuments();
-        TStringList lines;
-        lines.AddStrings(Lines);
-        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
-        // A load long enough to show its progress ends by closing it, and the platform without
-        // a display then leaves no window active: the window is made active again, as a
-        // person's click would, before a panel opens in it and selects its first amount.
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (!QApplication::activeWindow() && form)
-                form->activateWindow();
-            return QApplication::activeWindow() != nullptr;
-        }));
+        ASSERT_NO_FATAL_FAILURE(readSet(Lines));
     }
     // The tab of the document of form Symbol clicked.
     void show(const QString& Symbol)
@@ -84,14 +73,11 @@ struct PanelsByKeyboard : TDocumentWindowSandbox {
         goTo(Position);
         ASSERT_TRUE(panelHasTheKeyboard()) << qPrintable(focused());
     }
-    // The panel shown with the keyboard in one of its rows. The platform without a display may
-    // leave no window active on a busy machine; the window is then made active again, as a
-    // person's click on it would, which moves no focus within it.
+    // The panel shown with the keyboard in one of its rows.
     bool panelHasTheKeyboard()
     {
         return QTest::qWaitFor([&] {
-            if (!QApplication::activeWindow() && form)
-                form->activateWindow();
+            activateIfNoneIs();
             QWidget* w = QApplication::focusWidget();
             return panel() != nullptr && w && panel()->isAncestorOf(w);
         });

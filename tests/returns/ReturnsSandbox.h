@@ -3,9 +3,11 @@
 // from a script, and every return and attachment module registered.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -63,11 +65,30 @@ struct TDocumentWindowSandbox : TReturnsSandbox {
     void openWindowWith(const QStringList& Lines, TFormulData*& Doc)
     {
         ASSERT_NO_FATAL_FAILURE(openWindow());
-        TStringList lines;
-        lines.AddStrings(Lines);
-        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), false, &lines, false, true, true));
+        ASSERT_NO_FATAL_FAILURE(readSet(Lines));
         Doc = frame().ActiveDocument();
         ASSERT_NE(Doc, nullptr);
+    }
+    // The set of Lines read into the window (added to its set when Add), the window active
+    // again after, with a widget that takes keys.
+    void readSet(const QStringList& Lines, bool Add = false)
+    {
+        TStringList lines;
+        lines.AddStrings(Lines);
+        ASSERT_TRUE(frame().Controller().LoadDataFile(QString(), Add, &lines, false, true, true));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            activateIfNoneIs();
+            return form->isActiveWindow() && QApplication::focusWidget() != nullptr;
+        }));
+    }
+    // A load long enough to show its progress ends by closing it, and the platform without a
+    // display then leaves no window active (as it may on a busy machine at any time): the
+    // window is made active again, as a person's click on it would, which moves no focus
+    // within it.
+    void activateIfNoneIs()
+    {
+        if (!QApplication::activeWindow() && form)
+            form->activateWindow();
     }
     TFrame_FormulWindow& frame() { return form->Frame(); }
     TFormulEditManager* manager() { return frame().ActiveEditManager(); }

@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "../ModalStep.h"
+#include "../ScopedHook.h"
+#include "docwindow/ULoadProgress.h"
 #include "docwindow/FormWindows_Form.h"
 #include "docwindow/FormulWindow_Frame.h"
 #include "docwindow/UFormulWindowController.h"
@@ -28,7 +30,6 @@
 #include "formview/UFormulErrPanel.h"
 #include "formview/UFormulEditManager.h"
 #include "formview/UFormulEditor.h"
-#include "foundation/TStringList.h"
 #include "foundation/controls/PasteData_Form.h"
 
 using batchrun::dataBlock;
@@ -49,6 +50,9 @@ QStringList family()
 }
 
 struct UndoSteps : TDocumentWindowSandbox {
+    // Every load shows its progress window, whose closing leaves no window active on the
+    // platform without a display, as a load that runs long does.
+    const ScopedHook<TLoadProgressHook> progress{LoadProgressHook(), TLoadProgressHook{{}, true}};
     TFormulWindowController& set() { return frame().Controller(); }
     TFormulData* doc(const QString& ID) { return set().FindByID(ID); }
     void show(const QString& ID) { ASSERT_TRUE(frame().ShowDocument(doc(ID))); }
@@ -72,10 +76,13 @@ struct UndoSteps : TDocumentWindowSandbox {
         m->Editor()->SetModified(true);
         m->Editor()->StoreValue(f->GroupField() ? f->GroupField() : f, Text, m->Editor()->Control());
     }
+    // The command chosen once the window offers it (its commands are brought up to date after
+    // each change).
     void command(const QString& Name)
     {
         QAction* a = frame().Command(Name);
         ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a->isEnabled(); })) << qPrintable(Name);
         a->trigger();
     }
     // Document ID attached to MainID, as the PIT/D the chooser was asked for.
@@ -307,10 +314,9 @@ TEST_F(UndoSteps, EveryChangeShowsTheCaptionsThatWorkingThemAllOutGives)
     // Another return read into the set: a second Nowak, and a set opened in place of this one.
     const auto read = [](bool Add) {
         return [Add](UndoSteps& T) {
-            TStringList lines;
-            lines.AddStrings(dataBlock(u"PIT37_12"_s, u"nowak2"_s, {},
-                                       {u"6=01"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"ADAM\""_s}));
-            ASSERT_TRUE(T.set().LoadDataFile(QString(), Add, &lines, false, true, true));
+            ASSERT_NO_FATAL_FAILURE(T.readSet(
+                dataBlock(u"PIT37_12"_s, u"nowak2"_s, {}, {u"6=01"_s, u"8=01"_s, u"9=\"NOWAK\""_s, u"10=\"ADAM\""_s}),
+                Add));
             ASSERT_NE(T.doc(u"nowak2"_s), nullptr);
         };
     };
@@ -425,9 +431,7 @@ TEST_F(UndoSteps, ASetOpenedAfterAnotherOfItsShapeShowsItsOwnCaptions)
 
         set().CloseAllDocuments();
         set().RefreshDocuments(true);
-        TStringList lines;
-        lines.AddStrings(other(numbered));
-        ASSERT_TRUE(set().LoadDataFile(QString(), false, &lines, false, true, true));
+        ASSERT_NO_FATAL_FAILURE(readSet(other(numbered)));
         set().RefreshDocuments(true);
         const QString seen = captionsShown();
         EXPECT_EQ(nowak().contains(u"WISNIEWSKI"_s), numbered) << nowak().toStdString();
