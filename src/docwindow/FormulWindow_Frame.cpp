@@ -26,6 +26,7 @@
 #include "formengine/UFormulCalcManager.h"
 #include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
+#include "formview/UFormulEditor.h"
 #include "formview/UFormulElements.h"
 #include "formview/UFormulErrPanel.h"
 #include "formview/UFormulPanel.h"
@@ -1003,10 +1004,27 @@ void TFrame_FormulWindow::OrderTabs()
 
 bool TFrame_FormulWindow::EditorsCanClose()
 {
+    m_PausedEdit = {};
+    if (EditorOpen())
+        if (const TFormulField* f = m_ActiveManager->GetEditedField())
+            m_PausedEdit = {m_ActiveManager, m_ActiveManager->FormulData(), f->Symbol(), f->SubSymbol()};
     for (auto& [view, manager] : m_Managers)
         if (!manager->StopEdit())
             return false;
     return true;
+}
+
+void TFrame_FormulWindow::ResumeEditing()
+{
+    const TPausedEdit paused = std::exchange(m_PausedEdit, {});
+    // The guarded pointers are set only while their objects live, so equal means the same one.
+    if (!paused.Manager || paused.Manager != m_ActiveManager || !paused.Document
+        || paused.Document != m_ActiveDocument || m_ActiveManager->FormulData() != m_ActiveDocument
+        || EditorOpen() || !isVisible())
+        return;
+    m_ActiveManager->GoToField(paused.Symbol, paused.SubSymbol);
+    if (EditorOpen())
+        m_ActiveManager->Editor()->SetFocus();
 }
 
 bool TFrame_FormulWindow::CalcAllErrors() const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QAction>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QWidget>
 
@@ -110,6 +111,17 @@ public:
     QAction* Command(const QString& Name) const;
     QAction* Command(TCommandId Id) const { return m_Commands[std::size_t(Id)]; }
     bool EditorsCanClose();
+    // The field being typed when EditorsCanClose closed the editors goes back to the editor
+    // when the command leaves its document in view (a question answered "Anuluj", a dialog
+    // cancelled, a save): what is typed on is not lost.
+    void ResumeEditing() override;
+    [[nodiscard]] auto ResumeEditingAtEnd()
+    {
+        return qScopeGuard([self = QPointer<TFrame_FormulWindow>(this)] {
+            if (self)
+                self->ResumeEditing();
+        });
+    }
 
     // --- Boxes -------------------------------------------------------------------------------
     QComboBox* PageBox() const { return m_Pages; }
@@ -455,6 +467,11 @@ private:
     int m_ErrPanelHeight = 100;
     std::map<const TFormulScrollBox*, std::unique_ptr<TFormulEditManager>> m_Managers;
     QPointer<TFormulEditManager> m_ActiveManager;
+    struct TPausedEdit {
+        QPointer<TFormulEditManager> Manager;
+        QPointer<TFormulData> Document;
+        QString Symbol, SubSymbol;
+    } m_PausedEdit;
     // Documents (by ID) the user agreed to edit although printed, with their
     // values and last print date at that moment; the print marks go only when a
     // value differs.

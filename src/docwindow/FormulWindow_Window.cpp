@@ -55,6 +55,7 @@ bool TFrame_FormulWindow::OpenDataFile(const QString& FileName, bool NoQuestion)
 
 bool TFrame_FormulWindow::OpenDataFileByDialog()
 {
+    const auto resume = ResumeEditingAtEnd();
     if (!EditorsCanClose() || QuerySaveBeforeReplacing(*this) == 2)
         return false;
     TFrameFileRequest request;
@@ -96,6 +97,7 @@ void TFrame_FormulWindow::MenuHistory1HistClick(const QString& Entry)
 
 void TFrame_FormulWindow::MenuHistory1AllHistClick()
 {
+    const auto resume = ResumeEditingAtEnd();
     if (!EditorsCanClose() || QuerySaveBeforeReplacing(*this) == 2)
         return;
     QString entry;

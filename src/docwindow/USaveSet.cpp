@@ -268,6 +268,7 @@ void SaveClick(TSaveSetHost& Host)
     Host.EndEditing();
     SaveAll(Host, nullptr, false, false, false, false);
     Host.DoChangeFormuls();
+    Host.ResumeEditing();
 }
 
 void SaveAsClick(TSaveSetHost& Host)
@@ -320,6 +321,8 @@ bool closeQuery(TSaveSetHost& Host, bool GiveUp)
     if (!result && Host.EndEditing()) {
         const int answer = askToSave(Host, GiveUp);
         result = answer == kYes || answer == kNo;
+        if (!result)
+            Host.ResumeEditing();
     }
     if (result)
         Host.StopProgramUpdate();
@@ -331,9 +334,13 @@ bool CanCloseWindow(TSaveSetHost& Host) { return closeQuery(Host, true); }
 
 bool CanCloseWindows(const std::vector<TSaveSetHost*>& Hosts)
 {
-    for (TSaveSetHost* host : Hosts)
-        if (!closeQuery(*host, false))
+    for (std::size_t i = 0; i < Hosts.size(); ++i)
+        if (!closeQuery(*Hosts[i], false)) {
+            // The windows that agreed stay too, and are typed on where they were.
+            for (std::size_t j = 0; j < i; ++j)
+                Hosts[j]->ResumeEditing();
             return false;
+        }
     // Every one goes: what a "Nie" let go is given up, and no window asks a second time.
     for (TSaveSetHost* host : Hosts)
         markSaved(*host, host->DocumentList());

@@ -51,6 +51,8 @@ public:
     virtual void DoChangeFormuls() {}
     // Asks the editors to end editing; false when one refuses.
     virtual bool EndEditing() { return true; }
+    // Gives back the editing EndEditing ended, where the set is still as it was.
+    virtual void ResumeEditing() {}
     // The print window's close query; true when there is none or it agrees.
     virtual bool PrintWindowCanClose() { return true; }
     virtual void StopProgramUpdate() {}

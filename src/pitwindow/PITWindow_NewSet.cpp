@@ -585,6 +585,7 @@ bool TForm_PITWindow::NewReturnSet()
     if (!wizard)
         return false;
     TFrame_FormulWindow& frame = Frame();
+    const auto resume = frame.ResumeEditingAtEnd();
     if (!frame.EditorsCanClose())
         return false;
     if (QuerySaveBeforeReplacing(frame) == 2)
@@ -614,6 +615,7 @@ bool TForm_PITWindow::FormulWindowmenu_AddClick()
         return false;
     TFrame_FormulWindow& frame = Frame();
     TFormulWindowController& c = frame.Controller();
+    const auto resume = frame.ResumeEditingAtEnd();
     if (c.DocumentCount() == 0 || !frame.EditorsCanClose())
         return false;
 

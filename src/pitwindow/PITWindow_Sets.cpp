@@ -193,6 +193,7 @@ void TForm_PITWindow::ChooseAndOpenFile()
     QAction* open = Frame().Command(u"menu_Open"_s);
     if (!open || !open->isEnabled() || !open->isVisible())
         return;
+    const auto resume = Frame().ResumeEditingAtEnd();
     if (!Frame().EditorsCanClose() || QuerySaveBeforeReplacing(Frame()) == 2)
         return;
     TPITWindowServices& services = PITWindowServices();
@@ -282,6 +283,7 @@ void TForm_PITWindow::FormulWindowFrameMenuHistory1HistClick(const QString& Capt
 
 void TForm_PITWindow::FormulWindowFrameMenuHistory1AllHistClick()
 {
+    const auto resume = Frame().ResumeEditingAtEnd();
     if (!Frame().EditorsCanClose() || QuerySaveBeforeReplacing(Frame()) == 2)
         return;
     auto* history = Frame().findChild<TMenuHistory*>();
@@ -300,6 +302,7 @@ void TForm_PITWindow::FormulWindowmenu_SaveClick()
     SaveAll(Frame(), nullptr, false, false, false, false);
     Frame().DoChangeFormuls();
     UpdateCaption();
+    Frame().ResumeEditing();
 }
 
 void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
@@ -313,6 +316,7 @@ void TForm_PITWindow::FormulWindowmenu_SaveAsClick()
     SaveAll(Frame(), nullptr, false, false, false, false);
     Frame().DoChangeFormuls();
     UpdateCaption();
+    Frame().ResumeEditing();
 }
 
 void TForm_PITWindow::DoSaveForm(bool& Handled, bool& Proceed)

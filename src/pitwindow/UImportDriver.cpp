@@ -201,6 +201,7 @@ TForm_PITWindow* RunImportInPITWindow(TForm_PITWindow* Window, TForm_Import2006*
     std::unique_ptr<TForm_Import2006> imp(Importer);
     QPointer<TForm_PITWindow> window = Window;
     TFrame_FormulWindow& frame = Window->Frame();
+    const auto resume = frame.ResumeEditingAtEnd();
     if (!frame.EditorsCanClose())
         return nullptr;
     if (QuerySaveBeforeReplacing(frame) == 2)

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #if __has_include(<xcb/xcb.h>)
@@ -248,6 +249,47 @@ TEST_F(KeysTypedAhead, AClickOnThePageBesideTheFieldsLeavesTheKeyboardInTheEdito
         box()->hidePopup();
     ASSERT_NO_FATAL_FAILURE(click());
     EXPECT_EQ(QApplication::focusWidget(), view);
+}
+
+// A command that ends the typing to ask or to save gives the field back when the set stays:
+// the amount typed on at once goes into the field being typed before it.
+TEST_F(KeysTypedAhead, AFieldBeingTypedIsGivenBackWhenTheCommandLeavesTheSet)
+{
+    const struct {
+        const char* name;
+        Questions::Button answer;   // to "Czy zapisać zmienione dane ...", where it is asked
+        std::function<void(KeysTypedAhead&)> command;
+    } rows[] = {
+        {"closing the window, Anuluj", Questions::Button::Cancel, [](KeysTypedAhead& t) { t.form->close(); }},
+        {"opening a file, Anuluj", Questions::Button::Cancel,
+         [](KeysTypedAhead& t) { t.frame().OpenDataFileByDialog(); }},
+        {"opening a file, no file chosen", Questions::Button::No,
+         [](KeysTypedAhead& t) { t.frame().OpenDataFileByDialog(); }},
+        {"saving, no name given", Questions::Button::None,
+         [](KeysTypedAhead& t) { t.frame().Command(u"menu_Save"_s)->trigger(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(openReturn());
+        goTo(u"35"_s);
+        TypeKeys(u"100"_s);
+        PressKey(Qt::Key_Tab);
+        ASSERT_TRUE(RunQueuedEvents());
+        const QString typed = edited();
+        ASSERT_FALSE(typed.isEmpty());
+        frame().OnChooseFile = [](const TFrameFileRequest&) { return std::optional<QString>(); };
+        const std::size_t askedBefore = answers->asked().size();
+        if (r.answer != Questions::Button::None)
+            answers->enqueue(r.answer);
+        r.command(*this);
+        ASSERT_EQ(answers->asked().size(), askedBefore + (r.answer != Questions::Button::None ? 1 : 0));
+        ASSERT_TRUE(RunQueuedEvents());
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(edited(), typed);
+        ASSERT_NO_FATAL_FAILURE(postBurst(digits(u"250"_s) + QList<TKey>{{Qt::Key_Tab, Qt::NoModifier, u"\t"_s}}));
+        ASSERT_TRUE(RunQueuedEvents());
+        EXPECT_EQ(doc->FindField(typed)->GetValueText(), u"250,00"_s);
+    }
 }
 
 // Once the adder closes, however it closes (stored, or its question answered), the keyboard is
