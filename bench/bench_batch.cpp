@@ -93,6 +93,17 @@ QStringList pit37Block(int I, const QStringList& Params = {}, bool FileNamed = t
            + fields + QStringList{u"[ENDDATA]"_s};
 }
 
+// Count returns, each attached to the one before it when Chained (a chain of main documents).
+QStringList pit37Chain(int Count, bool Chained)
+{
+    QStringList text;
+    for (int i = 0; i < Count; ++i)
+        text += pit37Block(i, Chained && i > 0 ? QStringList{QStringLiteral("MDID1=R%1").arg(i - 1),
+                                                            QStringLiteral("ALIAS=PIT37_12_M")}
+                                               : QStringList{});
+    return text;
+}
+
 // A transfer text of Count returns, each with its own ID.
 void writeReturns(const QString& FileName, int Count, bool FileNamed, bool Complete)
 {
@@ -135,6 +146,7 @@ struct TChildRun {
     long PeakKiB = -1;
     double Seconds = 0;
     double CpuSeconds = 0;   // its own user and system time, which a busy machine changes less
+    int ExitStatus = -1;     // -1 when it did not end by itself
 };
 TChildRun runChild(const QString& Program, const QStringList& Args, const QString& Home, int Status)
 {
@@ -180,7 +192,7 @@ TChildRun runChild(const QString& Program, const QStringList& Args, const QStrin
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const auto seconds = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
     return {WIFEXITED(result) && WEXITSTATUS(result) == Status ? peak : -1, took.count(),
-            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+            seconds(usage.ru_utime) + seconds(usage.ru_stime), WIFEXITED(result) ? WEXITSTATUS(result) : -1};
 }
 
 long childPeakKiB(const QStringList& Args, const QString& Home, int Status)
@@ -284,7 +296,10 @@ void BM_BatchAgainstBaseline(benchmark::State& state)
 {
     const QString baseline = qEnvironmentVariable("ZEFO_BATCH_BASELINE");
     if (baseline.isEmpty() || !QFileInfo(baseline).isExecutable()) {
-        state.SkipWithError("ZEFO_BATCH_BASELINE names no program");
+        // This library has no skip that is not an error: run nothing and say so.
+        for (auto _ : state) {
+        }
+        state.SetLabel("skipped: ZEFO_BATCH_BASELINE names no program");
         return;
     }
     Sandbox box;
@@ -329,6 +344,55 @@ void BM_BatchAgainstBaseline(benchmark::State& state)
     state.counters["own_over_base_plain_cpu"] = bestCpu[1][0] / bestCpu[0][0];
 }
 BENCHMARK(BM_BatchAgainstBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
+// The chained set (each return attached to the one before it) through the program's own
+// batch in a child process, as a user runs it. Arg 0: returns; Arg 1: 1 with -CALC=.
+// Counters: seconds of the best iteration (wall and the program's CPU), its peak, its exit
+// status and whether the chain was written. The batch reads a chain as one set under one
+// load's memory limit: a chain of the 10 000 PIT-37 is past it (their positions, about
+// 120 KB charged a return, against 64 MiB and 64 bytes a byte of the file) and is refused
+// with nothing written, as by the build before the ledger; the time is then the time to
+// that refusal. The returns copy their main's positions, so the run ends 1 by its messages.
+void BM_BatchChain(benchmark::State& state)
+{
+    Sandbox box;
+    const int count = int(state.range(0));
+    const QString in = box.path(QStringLiteral("in.txt"));
+    const QString out = box.path(QStringLiteral("out.txt"));
+    TStringList lines;
+    lines.AddStrings(pit37Chain(count, true));
+    lines.SaveToFile(in);
+    double best = std::numeric_limits<double>::infinity(), bestCpu = best;
+    long peak = 0;
+    int status = -1;
+    for (auto _ : state) {
+        QFile::remove(out);
+        const TChildRun run = runChild(QString::fromLocal8Bit(ZEFO_APP_BINARY), batchArgs(in, out, state.range(1) != 0),
+                                       box.path(QStringLiteral("home")), 1);
+        if (run.ExitStatus < 0)
+            state.SkipWithError("the batch run did not end by itself");
+        status = run.ExitStatus;
+        best = std::min(best, run.Seconds);
+        bestCpu = std::min(bestCpu, run.CpuSeconds);
+        peak = std::max(peak, run.PeakKiB);
+    }
+    TStringList written;
+    if (QFileInfo::exists(out))
+        written.LoadFromFile(out);
+    const bool whole = written.IndexOf(QStringLiteral("MDID1=R%1").arg(count - 2)) >= 0;
+    state.SetLabel(whole ? "written" : "refused, nothing written");
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["best_s"] = best;
+    state.counters["best_cpu_s"] = bestCpu;
+    state.counters["peak_MiB"] = double(peak) / 1024.0;
+    state.counters["exit_status"] = status;
+}
+BENCHMARK(BM_BatchChain)
+    ->ArgsProduct({{300, 10000}, {1, 0}})
+    ->ArgNames({"returns", "calc"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // A set this large is read on only when the user says so; each benchmark says so.
 std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()
@@ -484,12 +548,7 @@ void BM_MainChain(benchmark::State& state)
     Sandbox box;
     const int count = int(state.range(0));
     const bool chained = state.range(1) != 0;
-    QStringList text;
-    for (int i = 0; i < count; ++i)
-        text += pit37Block(i, chained && i > 0 ? QStringList{QStringLiteral("MDID1=R%1").arg(i - 1),
-                                                            QStringLiteral("ALIAS=PIT37_12_M")}
-                                               : QStringList{});
-    loadIntoOneWindow(state, text, count, true);
+    loadIntoOneWindow(state, pit37Chain(count, chained), count, true);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_MainChain)

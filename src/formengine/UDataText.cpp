@@ -1193,10 +1193,11 @@ void SaveDataToStrings(TFormulData& Data, TStringList* List, const QStringList& 
     for (const TFormulField* f : Data.Fields()) {
         if (!f || f->InGroup())
             continue;
+        // Most fields of a return are empty: their key is not made.
+        if ((!WithEmpty || f->MadeAhead()) && hasNothingToKeep(*f))
+            continue;
         const QString key = ExtSymbols ? f->GetNumberText() : f->GetFullSymbol();
         if (!Symbols.isEmpty() && !Symbols.contains(key, Qt::CaseInsensitive))
-            continue;
-        if ((!WithEmpty || f->MadeAhead()) && hasNothingToKeep(*f))
             continue;
         List->Add(fieldLine(*f, key, SysValues, WithParams));
     }

@@ -579,9 +579,10 @@ void TFormulField::Revalidate()
     SetValue(v);
 }
 
-void TFormulField::ClearValue()
+void TFormulField::ClearValue(bool Mark)
 {
-    dataChanged();
+    if (Mark)
+        dataChanged();
     m_RFF.Value = QString();
     m_NotReadWhole = false;
     if (m_Extras)

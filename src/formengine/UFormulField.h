@@ -164,7 +164,8 @@ public:
     void Reformat();
     // Applies the field's own value again (its format errors show).
     void Revalidate();
-    void ClearValue();
+    // Without Mark the document's revision is left for the caller to move on (once for many).
+    void ClearValue(bool Mark = true);
 
     const QVariant& GetValue() const { return m_RFF.Value; }
     QString GetValueText() const;

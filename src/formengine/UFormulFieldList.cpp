@@ -1,6 +1,7 @@
 #include "formengine/UFormulFieldList.h"
 
 #include "formengine/UFieldBuilder.h"
+#include "formengine/UFormulData.h"
 #include "formengine/UFormulField.h"
 
 #include <QHash>
@@ -536,8 +537,15 @@ void TFormulFieldList::FreeFields()
 
 void TFormulFieldList::ClearValues()
 {
-    for (TFormulField* f : std::as_const(m_items))
-        f->ClearValue();
+    // Each document is marked once, not once a field.
+    TFormulData* marked = nullptr;
+    for (TFormulField* f : std::as_const(m_items)) {
+        f->ClearValue(false);
+        if (TFormulData* d = f->FormulData(); d && d != marked) {
+            d->MarkDataChanged();
+            marked = d;
+        }
+    }
 }
 
 void TFormulFieldList::ResetChangeFlags()
