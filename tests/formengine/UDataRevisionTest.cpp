@@ -117,6 +117,7 @@ TEST_F(DataRevisionTest, EveryChangeOfADocumentsTextMovesItsRevision)
              group->SetSetValue(group->BitTextToSet(u"0001"_s));
          }},
         {"a value emptied", filled, [](TSet& T) { T.field(*T.a, u"10"_s)->ClearValue(); }},
+        {"every value emptied at once", filled, [](TSet& T) { T.a->Fields().ClearValues(); }},
         {"a value not read whole", none, [](TSet& T) { T.field(*T.a, u"20"_s)->SetValueNotReadWhole(u"1 2"_s); }},
         {"a formula typed", filled, [](TSet& T) { T.field(*T.a, u"20"_s)->SetFormula(u"10+2,5"_s); }},
         {"a shown text", filled, [](TSet& T) { T.field(*T.a, u"10"_s)->SetShownText(u"inny"_s); }},
