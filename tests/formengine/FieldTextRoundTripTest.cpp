@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <limits>
 #include <memory>
 #include <random>
@@ -11,6 +13,7 @@
 #include "formengine/UFieldText.h"
 #include "formengine/UFormulField.h"
 #include "formengine/USourceElements.h"
+#include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +93,7 @@ std::vector<Currency> amounts()
 }   // namespace
 
 // Whatever amount text a field writes, the field reads back as the amount it shows.
-TEST(AmountTextRoundTrip, EveryWrittenAmountReadsBackAsWritten)
+TEST(FieldTextRoundTrip, EveryWrittenAmountReadsBackAsWritten)
 {
     const auto values = amounts();
     for (const TLook& look : looks()) {
@@ -115,7 +118,7 @@ TEST(AmountTextRoundTrip, EveryWrittenAmountReadsBackAsWritten)
 }
 
 // A number written and read again is written the same.
-TEST(AmountTextRoundTrip, WrittenNumbersReadBackToTheSameText)
+TEST(FieldTextRoundTrip, WrittenNumbersReadBackToTheSameText)
 {
     std::mt19937_64 rng(2008);
     std::vector<long double> values = {0.0L, -0.0L, 0.5L, -0.5L, 2.5L, -2.5L, 1.005L, 99.995L, -99.995L, 1e17L,
@@ -134,4 +137,35 @@ TEST(AmountTextRoundTrip, WrittenNumbersReadBackToTheSameText)
             }
         }
     }
+}
+
+// A date written in any format a field may have reads back to the text it was written as.
+TEST(FieldTextRoundTrip, WrittenDatesReadBackToTheSameText)
+{
+    Clock::setFixed(QDateTime(QDate(2008, 3, 1), QTime(12, 0)));
+    std::mt19937 rng(2009);
+    const QString formats[] = {u"dd-MM-yyyy"_s, u"yyyy-MM-dd"_s, u"MM/dd/yyyy"_s, u"d/m/yyyy"_s, u"dd.mm.yy"_s,
+                               u"dd-MM-yy"_s,   u"MM-yyyy"_s,    u"yyyy"_s,       u"dd/MM"_s,   u"yy/mm/dd"_s};
+    for (const QChar sep : {u'-', u'.', u'/'}) {
+        TSourceField e;
+        e.DateSeparator = sep;
+        for (const QString& format : formats) {
+            TFormulField f;
+            f.SetKind(fkDate);
+            f.SetSourceElement(&e);
+            f.SetDateFormat(format);
+            for (int i = 0; i < 400; ++i) {
+                // Two-digit years stand for the 95 years from 1913.
+                const QDate date = QDate(1914, 1, 1).addDays(qint64(rng() % 34000));
+                f.SetDate(date);
+                const QString text = f.GetValueText();
+                f.SetValue(QString());
+                f.SetValue(text);
+                ASSERT_EQ(f.ErrorKind(), ekNone) << text.toStdString() << " " << format.toStdString();
+                f.SetDate(f.GetQDate());
+                ASSERT_EQ(f.GetValueText(), text) << format.toStdString();
+            }
+        }
+    }
+    Clock::setFixed(QDateTime());
 }
