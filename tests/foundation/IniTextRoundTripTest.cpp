@@ -4,6 +4,7 @@
 
 #include "../RandomTexts.h"
 #include "foundation/UMemIniFile.h"
+#include "platform/SettingsStore.h"
 
 // Whatever section, name and value the settings file is given, a reader of the file gets back.
 TEST(IniTextRoundTrip, WrittenTextsReadBackFromTheFile)
@@ -34,4 +35,28 @@ TEST(IniTextRoundTrip, WrittenTextsReadBackFromTheFile)
             << "value " << QString::number(value.front().unicode(), 16).toStdString() << " .. "
             << QString::number(value.back().unicode(), 16).toStdString();
     }
+}
+
+// The same of the program's own settings, kept in UTF-8 by the other store of such texts.
+TEST(IniTextRoundTrip, SettingsReadBackFromTheFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    SettingsStore::setRootFolder(root.path());
+    std::mt19937 rng(2007);
+    for (int i = 0; i < 300; ++i) {
+        // A backslash parts the key, as in the registry.
+        const QString key = QStringLiteral("Software\\") + randomIniText(rng, 6).remove(u'\\');
+        const QString name = randomIniText(rng, 6);
+        const QString value = randomIniText(rng, 8);
+        {
+            SettingsStore store(SettingsStore::Scope::User);
+            ASSERT_TRUE(store.writeValue(key, name, value));
+            ASSERT_TRUE(store.flush());
+        }
+        bool found = false;
+        ASSERT_EQ(SettingsStore(SettingsStore::Scope::User).readValue(key, name, &found), value);
+        ASSERT_TRUE(found);
+    }
+    SettingsStore::setRootFolder({});
 }
