@@ -1,6 +1,7 @@
 #include "formengine/UFieldText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -56,61 +57,77 @@ TScaledDigits scaledDigitsOf(long double V)
     return d;
 }
 
-QString groupedDecimalText(const TScaledDigits& V, int Decimals, QChar Thou, QChar Dec, bool& Neg)
+namespace {
+constexpr auto kPowersOfTen = [] {
+    std::array<quint64, 20> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+}   // namespace
+
+QString groupedDecimalText(const TScaledDigits& V, int Decimals, QChar Thou, QChar Dec, bool& Neg, QChar Minus)
 {
     Decimals = std::max(Decimals, 0);
     // Rounded to q x 10^exp, exp no lower than the last place shown.
     quint64 q = V.digits;
     int exp = V.exp;
     if (const int cut = -exp - Decimals; cut > 0) {
-        if (cut > std::numeric_limits<quint64>::digits10) {
+        if (cut >= int(kPowersOfTen.size())) {
             // Below half of the last place shown.
             q = 0;
         } else {
-            quint64 unit = 1;
-            for (int i = 0; i < cut; ++i)
-                unit *= 10;
+            const quint64 unit = kPowersOfTen[size_t(cut)];
             q = V.digits / unit + (V.digits % unit >= unit / 2 ? 1 : 0);
         }
         exp = -Decimals;
     }
     Neg = V.neg && q != 0;
     int qDigits = 0;
-    for (quint64 t = q; t > 0; t /= 10)
+    while (qDigits < int(kPowersOfTen.size()) && q >= kPowersOfTen[size_t(qDigits)])
         ++qDigits;
     const qsizetype intDigits = q == 0 ? 1 : std::max<qsizetype>(1, qsizetype(qDigits) + exp);
     const bool grouped = !Thou.isNull();
-    const qsizetype length = intDigits + (grouped ? (intDigits - 1) / 3 : 0) + (Decimals > 0 ? Decimals + 1 : 0);
+    const bool minus = Neg && !Minus.isNull();
+    const qsizetype length =
+        intDigits + (grouped ? (intDigits - 1) / 3 : 0) + (Decimals > 0 ? Decimals + 1 : 0) + (minus ? 1 : 0);
     // Written once from the right: no digit text is made on the way.
-    QString text(length, Qt::Uninitialized);
-    QChar* at = text.data() + length;
-    const auto digitAt = [&](qsizetype Place) {
-        if (Place < exp)
+    QVarLengthArray<QChar, 64> buf(length);
+    QChar* at = buf.data() + length;
+    // Places below exp are zeros; then the digits of q, and zeros again once they run out.
+    qsizetype zeros = qsizetype(exp) + Decimals;
+    const auto nextDigit = [&] {
+        if (zeros > 0) {
+            --zeros;
             return u'0';
+        }
         const char16_t c = char16_t(u'0' + q % 10);
         q /= 10;
         return c;
     };
-    qsizetype place = -Decimals;
-    for (; place < 0; ++place)
-        *--at = digitAt(place);
+    for (int i = 0; i < Decimals; ++i)
+        *--at = nextDigit();
     if (Decimals > 0)
         *--at = Dec;
-    for (; place < intDigits; ++place) {
-        if (grouped && place > 0 && place % 3 == 0)
+    for (qsizetype i = 0, group = 0; i < intDigits; ++i, ++group) {
+        if (group == 3 && grouped) {
             *--at = Thou;
-        *--at = digitAt(place);
+            group = 0;
+        }
+        *--at = nextDigit();
     }
-    Q_ASSERT(at == text.constData());
-    return text;
+    if (minus)
+        *--at = Minus;
+    Q_ASSERT(at == buf.constData());
+    return QString(buf.constData(), length);
 }
 
 namespace {
 QString storedText(const TScaledDigits& V, int Decimals)
 {
     bool neg = false;
-    const QString n = groupedDecimalText(V, Decimals, QChar(), u'.', neg);
-    return neg ? u'-' + n : n;
+    return groupedDecimalText(V, Decimals, QChar(), u'.', neg, u'-');
 }
 }   // namespace
 

@@ -48,8 +48,10 @@ TScaledDigits scaledDigitsOf(long double V);
 
 // The one writer of every number and amount text: V at Decimals places rounded half
 // away from zero, the whole part grouped by three with Thou (none when null), Dec
-// before the places; Neg when the rounded value is below zero (a zero loses its sign).
-QString groupedDecimalText(const TScaledDigits& V, int Decimals, QChar Thou, QChar Dec, bool& Neg);
+// before the places; Neg when the rounded value is below zero (a zero loses its sign),
+// and then Minus before it unless null.
+QString groupedDecimalText(const TScaledDigits& V, int Decimals, QChar Thou, QChar Dec, bool& Neg,
+                           QChar Minus = QChar());
 
 // The storage text of a number or an amount: "." as point, no grouping, Decimals
 // places, "-" only before a value that is not zero.

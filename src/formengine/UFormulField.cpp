@@ -857,8 +857,7 @@ QString TFormulField::FormatInteger(int N) const
     const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
     const qint64 v = N;
     bool neg = false;
-    const QString n = groupedDecimalText({v < 0, quint64(v < 0 ? -v : v), 0}, 0, thou, f.Dec, neg);
-    return cutTrailingBlanks((neg ? u"-"_s : QString()) + n);
+    return cutTrailingBlanks(groupedDecimalText({v < 0, quint64(v < 0 ? -v : v), 0}, 0, thou, f.Dec, neg, u'-'));
 }
 
 // Only the order of day, month and year in Format counts; two numbers are day
