@@ -1,6 +1,7 @@
 #include "formengine/UFieldText.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -25,42 +26,114 @@ bool hasNonZeroDigit(const QString& s)
 
 // --- Decimal texts -------------------------------------------------------------
 
-void stripLeadingZeros(QString& s)
+TScaledDigits scaledDigitsOf(Currency C)
 {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u'0')
-        ++i;
-    s.remove(0, i);
+    const qint64 raw = C.raw();
+    // The magnitude of the lowest value does not fit in qint64, hence unsigned.
+    return {raw < 0, raw < 0 ? 0 - quint64(raw) : quint64(raw), -4};
 }
 
-TDecimal decimalOf(Currency C)
+TScaledDigits scaledDigitsOf(long double V)
 {
-    TDecimal d;
-    const qint64 raw = C.raw();
-    d.neg = raw < 0;
-    const quint64 mag = d.neg ? 0 - quint64(raw) : quint64(raw);
-    d.intDigits = QString::number(mag / Currency::kScale);
-    d.frac = QString::number(mag % Currency::kScale).rightJustified(4, u'0');
-    stripLeadingZeros(d.intDigits);
+    TScaledDigits d;
+    char buf[128];
+    const auto r = std::isfinite(V)
+        ? std::to_chars(buf, buf + sizeof buf, V, std::chars_format::scientific, kSignificantDigits - 1)
+        : std::to_chars_result{buf, std::errc::invalid_argument};
+    if (r.ec != std::errc())
+        return d;
+    const char* p = buf;
+    d.neg = *p == '-';
+    if (d.neg)
+        ++p;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            d.digits = d.digits * 10 + quint64(*p - '0');
+    }
+    int exp = 0;
+    if (p < r.ptr)
+        std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exp);
+    d.exp = exp - (kSignificantDigits - 1);
     return d;
 }
 
-QString storedDecimalText(TDecimal d, int Decimals)
+namespace {
+constexpr auto kPowersOfTen = [] {
+    std::array<quint64, 20> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+}   // namespace
+
+QString groupedDecimalText(const TScaledDigits& V, int Decimals, QChar Thou, QChar Dec, bool& Neg, QChar Minus)
 {
-    roundDecimal(d, Decimals);
-    QString s = (d.neg ? u"-"_s : QString()) + (d.intDigits.isEmpty() ? u"0"_s : d.intDigits);
+    Decimals = std::max(Decimals, 0);
+    // Rounded to q x 10^exp, exp no lower than the last place shown.
+    quint64 q = V.digits;
+    int exp = V.exp;
+    if (const int cut = -exp - Decimals; cut > 0) {
+        if (cut >= int(kPowersOfTen.size())) {
+            // Below half of the last place shown.
+            q = 0;
+        } else {
+            const quint64 unit = kPowersOfTen[size_t(cut)];
+            q = V.digits / unit + (V.digits % unit >= unit / 2 ? 1 : 0);
+        }
+        exp = -Decimals;
+    }
+    Neg = V.neg && q != 0;
+    int qDigits = 0;
+    while (qDigits < int(kPowersOfTen.size()) && q >= kPowersOfTen[size_t(qDigits)])
+        ++qDigits;
+    const qsizetype intDigits = q == 0 ? 1 : std::max<qsizetype>(1, qsizetype(qDigits) + exp);
+    const bool grouped = !Thou.isNull();
+    const bool minus = Neg && !Minus.isNull();
+    const qsizetype length =
+        intDigits + (grouped ? (intDigits - 1) / 3 : 0) + (Decimals > 0 ? Decimals + 1 : 0) + (minus ? 1 : 0);
+    // Written once from the right: no digit text is made on the way.
+    QVarLengthArray<QChar, 64> buf(length);
+    QChar* at = buf.data() + length;
+    // Places below exp are zeros; then the digits of q, and zeros again once they run out.
+    qsizetype zeros = qsizetype(exp) + Decimals;
+    const auto nextDigit = [&] {
+        if (zeros > 0) {
+            --zeros;
+            return u'0';
+        }
+        const char16_t c = char16_t(u'0' + q % 10);
+        q /= 10;
+        return c;
+    };
+    for (int i = 0; i < Decimals; ++i)
+        *--at = nextDigit();
     if (Decimals > 0)
-        s += u'.' + d.frac;
-    return s;
+        *--at = Dec;
+    for (qsizetype i = 0, group = 0; i < intDigits; ++i, ++group) {
+        if (group == 3 && grouped) {
+            *--at = Thou;
+            group = 0;
+        }
+        *--at = nextDigit();
+    }
+    if (minus)
+        *--at = Minus;
+    Q_ASSERT(at == buf.constData());
+    return QString(buf.constData(), length);
 }
 
-QString storedAmountText(Currency C, int Decimals)
+namespace {
+QString storedText(const TScaledDigits& V, int Decimals)
 {
-    // Saved for every amount: up to its four places the amount rounds itself.
-    if (Decimals < 0 || Decimals > 4)
-        return storedDecimalText(decimalOf(C), Decimals);
-    return C.format(Decimals, false, u'.');
+    bool neg = false;
+    return groupedDecimalText(V, Decimals, QChar(), u'.', neg, u'-');
 }
+}   // namespace
+
+QString storedNumberText(long double V, int Decimals) { return storedText(scaledDigitsOf(V), Decimals); }
+
+QString storedAmountText(Currency C, int Decimals) { return storedText(scaledDigitsOf(C), Decimals); }
 
 // Significant digits and the decimal exponent of the first of them.
 bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, int& Exp)
@@ -83,115 +156,46 @@ bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, i
     return true;
 }
 
-TDecimal decimalOf(long double V)
-{
-    TDecimal d;
-    QString digits;
-    int exp = 0;
-    if (!std::isfinite(V) || !scientificDigits(V, kSignificantDigits, d.neg, digits, exp))
-        return d;
-    if (exp >= 0) {
-        if (digits.size() < exp + 1)
-            digits = digits.leftJustified(exp + 1, u'0');
-        d.intDigits = digits.left(exp + 1);
-        d.frac = digits.mid(exp + 1);
-    } else {
-        d.frac = QString(-exp - 1, u'0') + digits;
-    }
-    stripLeadingZeros(d.intDigits);
-    return d;
-}
+namespace {
+// What stands before and after the digits of a value.
+struct TAffixes {
+    QStringView before;
+    QStringView after;
+};
 
-// Half away from zero at Decimals places; a result of zero loses its sign.
-void roundDecimal(TDecimal& d, int Decimals)
+// The currency patterns with an empty currency symbol, written and read by this one table.
+TAffixes currencyAffixes(bool Neg, int CurrFmt, int NegFmt)
 {
-    if (d.frac.size() <= Decimals) {
-        d.frac = d.frac.leftJustified(Decimals, u'0');
-    } else {
-        const bool up = d.frac[Decimals] >= u'5';
-        d.frac.truncate(Decimals);
-        if (up) {
-            QString all = d.intDigits + d.frac;
-            qsizetype i = all.size() - 1;
-            for (; i >= 0; --i) {
-                if (all[i] == u'9') {
-                    all[i] = u'0';
-                } else {
-                    all[i] = QChar(all[i].unicode() + 1);
-                    break;
-                }
-            }
-            if (i < 0)
-                all.prepend(u'1');
-            d.intDigits = all.left(all.size() - Decimals);
-            d.frac = all.right(Decimals);
-            stripLeadingZeros(d.intDigits);
-        }
-    }
-    if (d.intDigits.isEmpty() && !hasNonZeroDigit(d.frac))
-        d.neg = false;
+    static constexpr TAffixes kPositive[] = {{u"", u""}, {u"", u""}, {u" ", u""}, {u"", u" "}};
+    static constexpr TAffixes kNegative[] = {
+        {u"(", u")"}, {u"-", u""},  {u"-", u""},  {u"", u"-"},  {u"(", u")"},  {u"-", u""},
+        {u"", u"-"},  {u"", u"-"},  {u"-", u" "}, {u" -", u""}, {u"", u" -"},  {u" ", u"-"},
+        {u" -", u""}, {u"", u"- "}, {u"( ", u")"}, {u"(", u" )"}};
+    if (!Neg)
+        return CurrFmt >= 0 && CurrFmt < int(std::size(kPositive)) ? kPositive[CurrFmt] : kPositive[0];
+    return NegFmt >= 0 && NegFmt < int(std::size(kNegative)) ? kNegative[NegFmt] : kNegative[1];
 }
+}   // namespace
 
-QString groupThousands(const QString& IntDigits, QChar Thou)
-{
-    QString s = IntDigits.isEmpty() ? u"0"_s : IntDigits;
-    if (Thou.isNull())
-        return s;
-    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
-        s.insert(i, Thou);
-    return s;
-}
-
-QString groupedAmountText(Currency C, int Decimals, QChar Thou, QChar Dec, bool& Neg)
-{
-    Q_ASSERT(Decimals >= 0 && Decimals <= 4);
-    // Written from the right into a buffer: no digit text is made on the way.
-    const qint64 raw = C.raw();
-    const quint64 mag = raw < 0 ? 0 - quint64(raw) : quint64(raw);
-    quint64 unit = 1;
-    for (int i = Decimals; i < 4; ++i)
-        unit *= 10;
-    quint64 q = mag / unit;
-    if (unit > 1 && mag % unit * 2 >= unit)
-        ++q;
-    Neg = raw < 0 && q != 0;
-    char16_t buf[64];
-    qsizetype at = std::size(buf);
-    for (int i = 0; i < Decimals; ++i, q /= 10)
-        buf[--at] = char16_t(u'0' + q % 10);
-    if (Decimals > 0)
-        buf[--at] = Dec.unicode();
-    for (int digits = 0; digits == 0 || q > 0; ++digits, q /= 10) {
-        if (digits > 0 && digits % 3 == 0 && !Thou.isNull())
-            buf[--at] = Thou.unicode();
-        buf[--at] = char16_t(u'0' + q % 10);
-    }
-    return QString(reinterpret_cast<const QChar*>(buf + at), std::size(buf) - at);
-}
-
-// The currency patterns with an empty currency symbol.
 QString applyCurrencyPattern(const QString& N, bool Neg, int CurrFmt, int NegFmt)
 {
-    if (!Neg) {
-        switch (CurrFmt) {
-        case 2: return u" "_s + N;
-        case 3: return N + u" "_s;
-        default: return N;
-        }
-    }
-    switch (NegFmt) {
-    case 0: case 4: return u"("_s + N + u")"_s;
-    case 1: case 2: case 5: return u"-"_s + N;
-    case 3: case 6: case 7: return N + u"-"_s;
-    case 8: return u"-"_s + N + u" "_s;
-    case 9: case 12: return u" -"_s + N;
-    case 10: return N + u" -"_s;
-    case 11: return u" "_s + N + u"-"_s;
-    case 13: return N + u"- "_s;
-    case 14: return u"( "_s + N + u")"_s;
-    case 15: return u"("_s + N + u" )"_s;
-    default: return u"-"_s + N;
-    }
+    const TAffixes a = currencyAffixes(Neg, CurrFmt, NegFmt);
+    if (a.before.isEmpty() && a.after.isEmpty())
+        return N;
+    QString s;
+    s.reserve(a.before.size() + N.size() + a.after.size());
+    return s.append(a.before).append(N).append(a.after);
+}
+
+void negativePatternAsSign(QString& S, int NegFmt)
+{
+    const TAffixes a = currencyAffixes(true, 0, NegFmt);
+    const QStringView before = a.before.trimmed();
+    const QStringView after = a.after.trimmed();
+    if (before == u"-" && after.isEmpty())
+        return;
+    if (S.size() > before.size() + after.size() && S.startsWith(before) && S.endsWith(after))
+        S = u'-' + S.mid(before.size(), S.size() - before.size() - after.size());
 }
 
 QString cutTrailingBlanks(QString s)

@@ -22,11 +22,11 @@ static_assert(static_cast<long double>(kAmountLimitRaw) == kRoundLimit);
 
 inline bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// A magnitude as decimal digits: intDigits without leading zeros ("" is 0).
-struct TDecimal {
+// A value as Digits x 10^Exp and its sign.
+struct TScaledDigits {
     bool neg = false;
-    QString intDigits;
-    QString frac;
+    quint64 digits = 0;
+    int exp = 0;
 };
 
 // Sign, digits with one optional decimal separator, optional exponent.
@@ -41,33 +41,32 @@ enum class TDateOrder { MDY, DMY, YMD };
 
 bool hasNonZeroDigit(const QString& s);
 
-void stripLeadingZeros(QString& s);
+TScaledDigits scaledDigitsOf(Currency C);
 
-TDecimal decimalOf(Currency C);
+// The first kSignificantDigits digits; 0 when not finite.
+TScaledDigits scaledDigitsOf(long double V);
 
-// The storage text of a number: "." as point, Decimals places rounded half away
-// from zero, "-" only before a value that is not zero.
-QString storedDecimalText(TDecimal d, int Decimals);
+// The one writer of every number and amount text: V at Decimals places rounded half
+// away from zero, the whole part grouped by three with Thou (none when null), Dec
+// before the places; Neg when the rounded value is below zero (a zero loses its sign),
+// and then Minus before it unless null.
+QString groupedDecimalText(const TScaledDigits& V, int Decimals, QChar Thou, QChar Dec, bool& Neg,
+                           QChar Minus = QChar());
 
-// The same of an amount: "." as point, Decimals places rounded half away
-// from zero, "-" only before a value that is not zero.
+// The storage text of a number or an amount: "." as point, no grouping, Decimals
+// places, "-" only before a value that is not zero.
+QString storedNumberText(long double V, int Decimals);
 QString storedAmountText(Currency C, int Decimals);
 
 // Significant digits and the decimal exponent of the first of them.
 bool scientificDigits(long double V, int Digits, bool& Neg, QString& Mantissa, int& Exp);
 
-TDecimal decimalOf(long double V);
-
-// Half away from zero at Decimals places; a result of zero loses its sign.
-void roundDecimal(TDecimal& d, int Decimals);
-
-QString groupThousands(const QString& IntDigits, QChar Thou);
-// C at Decimals places (0 to 4), half away from zero, as groupThousands and Dec with
-// the places give it; Neg when the rounded amount is below zero.
-QString groupedAmountText(Currency C, int Decimals, QChar Thou, QChar Dec, bool& Neg);
-
 // The currency patterns with an empty currency symbol.
 QString applyCurrencyPattern(const QString& N, bool Neg, int CurrFmt, int NegFmt);
+
+// A text without blanks written with NegFmt's pattern of a value below zero,
+// given a leading "-" instead: what the pattern writes reads back.
+void negativePatternAsSign(QString& S, int NegFmt);
 
 QString cutTrailingBlanks(QString s);
 

@@ -638,8 +638,7 @@ QString TFormulField::GetStoredValueText() const
         return storedAmountText(m_RFF.Amount, m_Decimals == 10 ? generalDecimals(m_RFF.Amount) : m_Decimals);
     case fkNumber:
     case fkNumber2:
-        return storedDecimalText(decimalOf(m_RFF.Number),
-                                 m_Decimals == 10 ? generalDecimals(m_RFF.Number) : m_Decimals);
+        return storedNumberText(m_RFF.Number, m_Decimals == 10 ? generalDecimals(m_RFF.Number) : m_Decimals);
     case fkInteger:
         // Without the thousands blanks, so that the text reads back as the same number.
         return GetValueText().isEmpty() ? QString() : QString::number(GetInteger());
@@ -751,6 +750,7 @@ QString TFormulField::cleanNumberText(const QString& Text, const TNumFormat& F) 
     const bool blanks =
         std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return c == u' ' || c == QChar(0x00A0); });
     QString s = blanks ? RemoveSpaces(Text) : Text;
+    negativePatternAsSign(s, F.NegFmt);
     if (!thou.isNull() && thou != u' ')
         s.remove(thou);
     const int d = m_Decimals;
@@ -844,19 +844,9 @@ template <class T> QString TFormulField::formatCurrencyStyle(T X) const
                                                   : m_SourceElement->Decimals;
     const int decimals = elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
     const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
-    if constexpr (std::is_same_v<T, Currency>) {
-        if (decimals >= 0 && decimals <= 4) {
-            bool neg = false;
-            const QString n = groupedAmountText(X, decimals, thou, f.Dec, neg);
-            return cutTrailingBlanks(applyCurrencyPattern(n, neg, f.CurrFmt, f.NegFmt));
-        }
-    }
-    TDecimal d = decimalOf(X);
-    roundDecimal(d, decimals);
-    QString n = groupThousands(d.intDigits, thou);
-    if (decimals > 0)
-        n += f.Dec + d.frac;
-    return cutTrailingBlanks(applyCurrencyPattern(n, d.neg, f.CurrFmt, f.NegFmt));
+    bool neg = false;
+    const QString n = groupedDecimalText(scaledDigitsOf(X), decimals, thou, f.Dec, neg);
+    return cutTrailingBlanks(applyCurrencyPattern(n, neg, f.CurrFmt, f.NegFmt));
 }
 
 QString TFormulField::FormatNumberText(long double X) const { return formatCurrencyStyle(X); }
@@ -867,8 +857,8 @@ QString TFormulField::FormatInteger(int N) const
     const TNumFormat f = numFormat(false);
     const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
     const qint64 v = N;
-    const QString digits = QString::number(v < 0 ? -v : v);
-    return cutTrailingBlanks((v < 0 ? u"-"_s : QString()) + groupThousands(digits, thou));
+    bool neg = false;
+    return cutTrailingBlanks(groupedDecimalText({v < 0, quint64(v < 0 ? -v : v), 0}, 0, thou, f.Dec, neg, u'-'));
 }
 
 // Only the order of day, month and year in Format counts; two numbers are day

@@ -34,19 +34,28 @@ int hexNumber(QStringView text, qsizetype at, int count)
 QString hex(char16_t c, int digits) { return QString::number(c, 16).toUpper().rightJustified(digits, u'0'); }
 }   // namespace
 
+QString hexEscape(char16_t c, bool wide)
+{
+    return wide || c > 0xFF ? QStringLiteral("%u") + hex(c, 4) : u'%' + hex(c, 2);
+}
+
+bool trimmedAway(QStringView text, qsizetype at)
+{
+    return (at == 0 || at == text.size() - 1) && text[at].isSpace();
+}
+
 QString escaped(QStringView text, Part part, bool codePageOnly)
 {
     QString out;
     out.reserve(text.size());
-    const qsizetype last = text.size() - 1;
-    for (qsizetype i = 0; i <= last; ++i) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const bool special = c == u'%' || c < 0x20 || c == 0x7F || (c == u' ' && (i == 0 || i == last))
+        const bool special = c == u'%' || c < 0x20 || c == 0x7F || trimmedAway(text, i)
             || (part == Part::Name && (c == u'=' || (i == 0 && (c == u'[' || c == u';'))));
         if (special)
-            out += u'%' + hex(c, 2);
+            out += hexEscape(c, false);
         else if (codePageOnly && Codec1250::charToByte(c) < 0)
-            out += QStringLiteral("%u") + hex(c, 4);
+            out += hexEscape(c, true);
         else
             out += QChar(c);
     }

@@ -18,6 +18,7 @@
 #include "foundation/UProduct.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Codec1250.h"
+#include "platform/IniText.h"
 #include "platform/QORError.h"
 #include "platform/Questions.h"
 
@@ -27,29 +28,13 @@ namespace {
 const QString kTaxpayers = QString::fromLatin1(kTaxpayersSection);
 const QString kFileSectionPrefix = u"formul_"_s;
 
-QString hex2(char16_t c) { return u'%' + QString::number(c, 16).toUpper().rightJustified(2, u'0'); }
-
 bool needsEscape(const QString& Text, qsizetype i)
 {
     const QChar c = Text.at(i);
     if (c.unicode() < 0x20 || c == u'%' || c == u'=' || c == u'[' || c == u']' || c == u';' || c == u'\\')
         return true;
     // The INI reader trims every line, and a blank at the end of a name goes with it.
-    if (c.isSpace() && (i == 0 || i == Text.size() - 1))
-        return true;
-    return false;
-}
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
+    return IniText::trimmedAway(Text, i);
 }
 
 // The text of a field: the value of the record's first line named by its number. The
@@ -128,6 +113,7 @@ QPointer<TForm_TrwaSynchronizacja>& progressBox()
 }
 }   // namespace
 
+// Escaped and unescaped as the settings texts are, with more characters escaped.
 QString EncodeIndexText(const QString& Text)
 {
     QString out;
@@ -135,48 +121,16 @@ QString EncodeIndexText(const QString& Text)
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text.at(i);
         if (needsEscape(Text, i))
-            out += hex2(c.unicode());
+            out += IniText::hexEscape(c.unicode(), false);
         else if (Codec1250::charToByte(c.unicode()) < 0)
-            out += u"%u"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+            out += IniText::hexEscape(c.unicode(), true);
         else
             out += c;
     }
     return out;
 }
 
-QString DecodeIndexText(const QString& Text)
-{
-    QString out;
-    out.reserve(Text.size());
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        if (c == u'%' && i + 5 < Text.size() && Text.at(i + 1) == u'u') {
-            int value = 0;
-            bool ok = true;
-            for (int k = 2; k < 6 && ok; ++k) {
-                const int h = hexValue(Text.at(i + k));
-                ok = h >= 0;
-                value = value * 16 + h;
-            }
-            if (ok) {
-                out += QChar(char16_t(value));
-                i += 5;
-                continue;
-            }
-        }
-        if (c == u'%' && i + 2 < Text.size()) {
-            const int h1 = hexValue(Text.at(i + 1));
-            const int h2 = hexValue(Text.at(i + 2));
-            if (h1 >= 0 && h2 >= 0) {
-                out += QChar(char16_t(h1 * 16 + h2));
-                i += 2;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
+QString DecodeIndexText(const QString& Text) { return IniText::unescaped(Text); }
 
 QString SavedFormsIndexFileName(const QString& IndexName)
 {

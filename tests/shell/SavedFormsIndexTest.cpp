@@ -21,6 +21,8 @@
 #include "platform/SettingsStore.h"
 #include "savedforms/USavedFormsIndex.h"
 
+#include "../RandomTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -337,3 +339,13 @@ TEST_F(SavedFormsIndex, ARebuildListsEveryFileItCanReadAndNamesTheOthersOnce)
 }
 
 } // namespace
+
+// Whatever a taxpayer's key, name or file name holds, the index gives back.
+TEST(SavedFormsIndexText, EveryEncodedTextDecodesAsItWas)
+{
+    std::mt19937 rng(2007);
+    for (int i = 0; i < 5000; ++i) {
+        const QString text = randomIniText(rng, 8);
+        ASSERT_EQ(DecodeIndexText(EncodeIndexText(text)), text) << EncodeIndexText(text).toStdString();
+    }
+}
