@@ -248,7 +248,7 @@ bool TFormulWindowController::LoadDataFile(const QString& FileName, bool Add, TS
         // A set file's load grows with the records it holds, a text's with its size.
         std::optional<TLoadBudget> own;
         TLoadBudget& budget = Within && !unlimited ? *Within
-            : Lines                                ? own.emplace(FileName, size)
+            : Lines                                ? own.emplace(FileName, TLoadBudget::TSetText{}, size)
                                                    : own.emplace(FileName, TLoadBudget::TByRecords{});
         try {
             if (unlimited)

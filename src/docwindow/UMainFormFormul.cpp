@@ -415,7 +415,7 @@ void TForm_MainFormFormul::LoadTransferText(TCommandLineWindow* W, bool Calc, bo
     const QString file = InProgramFolder(GetParamValue(QStringLiteral("DTX")));
     if (!FileArgumentReadable(file, Hide, m_failed))
         return;
-    TLoadBudget load(file, QFileInfo(file).size());
+    TLoadBudget load(file, TLoadBudget::TSetText{}, QFileInfo(file).size());
     TStringList lines;
     if (!ReadTransferText(file, lines, Hide, load))
         return;
@@ -475,7 +475,7 @@ bool TForm_MainFormFormul::ConvertTransferTextSetBySet(TCommandLineWindow* W, bo
     // One load of the file; each set gives back what it cost once it is written and closed.
     // A saved set's load grows with the records it holds, a text's with its size.
     std::optional<TLoadBudget> budget;
-    TLoadBudget& load = DataFile.isEmpty() ? budget.emplace(file, QFileInfo(file).size())
+    TLoadBudget& load = DataFile.isEmpty() ? budget.emplace(file, TLoadBudget::TSetText{}, QFileInfo(file).size())
                                            : budget.emplace(file, TLoadBudget::TByRecords{});
     TStringList lines;
     if (DataFile.isEmpty()) {

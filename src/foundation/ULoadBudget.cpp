@@ -30,9 +30,21 @@ TLoadBudget::TLoadBudget(const QString& FileName, TByRecords)
 {
 }
 
+TLoadBudget::TLoadBudget(const QString& FileName, TSetText, qint64 SizeOnDisk)
+    : FFileName(FileName)
+    , FLimit(SetTextLimitFor(SizeOnDisk))
+{
+}
+
+qint64 TLoadBudget::SetTextLimitFor(qint64 SizeOnDisk)
+{
+    // Past any budget, the product still leaves room for the floor.
+    return gFloor + LoadCost::CappedProduct(std::max<qint64>(SizeOnDisk, 0), LoadCost::PerSetStoredByte, 1);
+}
+
 qint64 TLoadBudget::RecordAllowance(qint64 StoredBytes)
 {
-    return std::min(LoadCost::CappedProduct(std::max<qint64>(StoredBytes, 0), LoadCost::PerRecordStoredByte, 1),
+    return std::min(LoadCost::CappedProduct(std::max<qint64>(StoredBytes, 0), LoadCost::PerSetStoredByte, 1),
                     LoadCost::RecordAllowance);
 }
 

@@ -22,11 +22,15 @@ public:
     // A set file's load: the floor, and what each record read adds (GrantRecord).
     struct TByRecords {};
     TLoadBudget(const QString& FileName, TByRecords);
+    // A set's transfer text: the floor, and what its bytes would add as a set file's records.
+    struct TSetText {};
+    TLoadBudget(const QString& FileName, TSetText, qint64 SizeOnDisk);
     TLoadBudget(const TLoadBudget&) = delete;
     TLoadBudget& operator=(const TLoadBudget&) = delete;
 
     // A fixed floor plus a multiple of the outermost file's size on disk.
     static qint64 LimitFor(qint64 SizeOnDisk);
+    static qint64 SetTextLimitFor(qint64 SizeOnDisk);
     // What a record of StoredBytes (its header with it) adds to a set file's limit.
     static qint64 RecordAllowance(qint64 StoredBytes);
     // The damaged-file message every refusal gives.

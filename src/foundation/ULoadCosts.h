@@ -10,14 +10,15 @@ namespace LoadCost {
 inline constexpr qint64 Floor = qint64(64) * 1024 * 1024;
 inline constexpr qint64 PerStoredByte = 64;
 
-// A set file's load is paid by the records it holds, not by the file's size: each record read
-// adds to the limit what the document it holds may take, its stored bytes this many times
-// (the program's own record of a PIT-37 holds 490-560 bytes for a document charged about
-// 186 KB shown and computed; a PIT-37 with its PIT/O 450 bytes a record for 151 KB), up to
-// what the largest document takes. A record of a few bytes earns little: many tiny
-// documents (a near-empty return of 230 bytes is charged 126 KB), or a record that packs a
-// great deal, soon spend the floor and are refused.
-inline constexpr qint64 PerRecordStoredByte = 400;
+// A set is paid by the bytes that store it, alike whether they are a data file's records or a
+// transfer text's blocks: each stored byte adds to the limit what the document it holds may
+// take, this many times (the program's own record of a PIT-37 holds 490-560 bytes for a
+// document charged about 186 KB shown and computed, its block of a transfer text 420-560
+// bytes for about 130 KB read without a window; a PIT-37 with its PIT/O 450 bytes a record
+// for 151 KB), a record's bytes up to what the largest document takes. A few bytes earn
+// little: many tiny documents (a near-empty return of 230 bytes is charged 126 KB), or a
+// record or block that packs a great deal, soon spend the floor and are refused.
+inline constexpr qint64 PerSetStoredByte = 400;
 inline constexpr qint64 RecordAllowance = qint64(1) * 1024 * 1024;
 
 // A line of a container's decoded record: every reader makes a string of it, beside its bytes.

@@ -348,6 +348,8 @@ TEST_F(SetReadCost, TheStatusLineShowsAReadablePartOfAHugeName)
 // The batch reads a transfer text set by set: each set gives its memory back when it is
 // written, so a file of many small sets converts, while sets joined by a shared ID are
 // one set, refused past the budget as the window's question answered "Nie".
+// Blocks that name their form and nothing else earn little of the text's limit: only a set
+// that one ID joins of many of them is refused, and it alone.
 TEST_F(SetReadCost, TheBatchRefusesOnlyASetThatOneIdJoinsPastTheBudget)
 {
     const int count = 30;
@@ -355,15 +357,19 @@ TEST_F(SetReadCost, TheBatchRefusesOnlyASetThatOneIdJoinsPastTheBudget)
         SCOPED_TRACE(joined ? "joined" : "separate");
         QStringList text;
         for (int i = 0; i < count; ++i)
-            text << (QStringList{u"[BEGINDATA]"_s} + pit37(joined && (i == 0 || i == count - 1) ? 1 : i + 100)
-                     + QStringList{u"[ENDDATA]"_s});
+            text << QStringList{u"[BEGINDATA]"_s,
+                                u"[Files]"_s,
+                                u"ProjectSymbol=PIT37_12"_s,
+                                u"[PARAM]"_s,
+                                u"ID=%1"_s.arg(joined && (i == 0 || i == count - 1) ? 1 : i + 200),
+                                u"[ENDDATA]"_s};
         QFile in(root.filePath(u"in.txt"_s));
         ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
         in.write(text.join(u"\r\n"_s).toLatin1() + "\r\n");
         in.close();
         QFile::remove(root.filePath(u"out.txt"_s));
         const qsizetype askedBefore = qsizetype(answers->asked().size());
-        SetParamList({u"-DTX=in.txt"_s, u"-CALC="_s, u"-DTXOUT=out.txt"_s, u"-HIDE="_s});
+        SetParamList({u"-DTX=in.txt"_s, u"-DTXOUT=out.txt"_s, u"-HIDE="_s});
         TForm_MainFormFormul form(CreateControllerWindow, root.path());
         form.ProcessCommandLine();
         EXPECT_EQ(form.Failed(), joined);
@@ -371,6 +377,43 @@ TEST_F(SetReadCost, TheBatchRefusesOnlyASetThatOneIdJoinsPastTheBudget)
         const QStringList asked = messages().mid(askedBefore);
         EXPECT_EQ(asked.filter(u"zajmują w pamięci już ponad 2 MB"_s).size(), joined ? 1 : 0) << asked.join(u'\n').toStdString();
     }
+}
+
+// A chain of returns given as a transfer text is read in the batch as the same returns saved
+// as a set file open: a text pays for its returns by its bytes, as a set file's records do;
+// and what the batch writes of it, it reads back as written.
+TEST_F(SetReadCost, TheBatchReadsAChainOfReturnsAsASetFileOpensIt)
+{
+    const int count = 60;
+    QStringList text;
+    for (int i = 0; i < count; ++i) {
+        QStringList block = pit37(i);
+        if (i > 0)
+            block.insert(block.indexOf(u"[FormulData]"_s), u"MDID1=d%1\r\nALIAS=PIT37_12_M"_s.arg(i - 1));
+        text << (QStringList{u"[BEGINDATA]"_s} + block + QStringList{u"[ENDDATA]"_s});
+    }
+    const auto convert = [&](const QString& From, const QString& To) {
+        QFile::remove(root.filePath(To));
+        const qsizetype askedBefore = qsizetype(answers->asked().size());
+        SetParamList({u"-DTX="_s + From, u"-DTXOUT="_s + To, u"-HIDE="_s});
+        TForm_MainFormFormul form(CreateControllerWindow, root.path());
+        form.ProcessCommandLine();
+        EXPECT_EQ(messages().mid(askedBefore).filter(u"zajmują w pamięci"_s), QStringList());
+        TStringList written;
+        if (QFile::exists(root.filePath(To)))
+            written.LoadFromFile(root.filePath(To));
+        return written.ToStringList();
+    };
+    QFile in(root.filePath(u"in.txt"_s));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    in.write(text.join(u"\r\n"_s).toLatin1() + "\r\n");
+    in.close();
+    // The returns take more than the floor of 2 MB and many times the text's size.
+    ASSERT_GT(qint64(count) * (LoadCost::Document + 180 * LoadCost::DocumentField),
+              2 * 1024 * 1024 + 64 * QFileInfo(root.filePath(u"in.txt"_s)).size());
+    const QStringList first = convert(u"in.txt"_s, u"out.txt"_s);
+    ASSERT_TRUE(first.contains(u"MDID1=d%1"_s.arg(count - 2))) << first.join(u'\n').toStdString();
+    EXPECT_EQ(convert(u"out.txt"_s, u"again.txt"_s), first);
 }
 
 }   // namespace
