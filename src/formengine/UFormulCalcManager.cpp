@@ -97,10 +97,30 @@ int TFormulCalcManager::aliasBound(const QString& Alias, bool After) const
 
 int TFormulCalcManager::indexOfCalc(const TCustomFormulCalc* Calc) const
 {
-    for (int i = 0; i < m_Calcs.size(); ++i)
-        if (m_Calcs[i].Calc == Calc)
-            return i;
+    const auto filed = m_FiledAlias.constFind(Calc);
+    if (filed == m_FiledAlias.cend())
+        return -1;
+    // From both ends of its alias's run: the object just registered stands last, the one a
+    // set closes first stands first, even in a chain of thousands of one alias.
+    for (int lo = aliasBound(*filed, false), hi = aliasBound(*filed, true) - 1; lo <= hi; ++lo, --hi) {
+        if (m_Calcs[lo].Calc == Calc)
+            return lo;
+        if (m_Calcs[hi].Calc == Calc)
+            return hi;
+    }
     return -1;
+}
+
+void TFormulCalcManager::fileCalc(const QString& Alias, TCustomFormulCalc* Calc)
+{
+    m_Calcs.insert(aliasBound(Alias, true), Entry{Alias, Calc});
+    m_FiledAlias.insert(Calc, Alias);
+}
+
+void TFormulCalcManager::unfileCalc(int Index)
+{
+    m_FiledAlias.remove(m_Calcs[Index].Calc);
+    m_Calcs.removeAt(Index);
 }
 
 int TFormulCalcManager::dataIndex(const TFormulData* Data, bool& Found) const
@@ -129,11 +149,11 @@ void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
     const int i = indexOfCalc(Calc);
     if (i < 0) {
         m_CalcWatches.insert(Calc, connect(Calc, &QObject::destroyed, this, [this, Calc] { forgetCalc(Calc); }));
-        m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+        fileCalc(alias, Calc);
     } else if (m_Calcs[i].Alias != alias) {
         // Registered before its document was bound: filed under the document's alias now.
-        m_Calcs.removeAt(i);
-        m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+        unfileCalc(i);
+        fileCalc(alias, Calc);
     }
     if (data) {
         bool found = false;
@@ -161,9 +181,8 @@ void TFormulCalcManager::RekeyCalc(TCustomFormulCalc* Calc)
     if (i < 0)
         return;
     m_AliasCache.clear();
-    m_Calcs.removeAt(i);
-    const QString alias = Calc->AliasSymbol();
-    m_Calcs.insert(aliasBound(alias, true), Entry{alias, Calc});
+    unfileCalc(i);
+    fileCalc(Calc->AliasSymbol(), Calc);
 }
 
 void TFormulCalcManager::watchData(TFormulData* Data)
@@ -187,7 +206,7 @@ void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)
     m_CalcWatches.remove(Calc);
     const int i = indexOfCalc(Calc);
     if (i >= 0)
-        m_Calcs.removeAt(i);
+        unfileCalc(i);
     for (int j = 0; j < m_DataCalcs.size(); ++j)
         if (m_DataCalcs[j].Calc == Calc) {
             disconnect(m_DataWatches.take(m_DataCalcs[j].Data));
@@ -196,8 +215,9 @@ void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)
         }
     for (auto& done : m_PassDone)
         done.remove(Calc);
-    for (auto it = m_AliasCache.begin(); it != m_AliasCache.end();)
-        it = it.value() == Calc || it.key().first == Calc ? m_AliasCache.erase(it) : std::next(it);
+    // As a registration does: walking the answers for this one object's would make closing
+    // a chain of documents quadratic.
+    m_AliasCache.clear();
     if (static_cast<const TCustomFormulCalc*>(m_ActiveCalc) == Calc)
         m_ActiveCalc = nullptr;
 }

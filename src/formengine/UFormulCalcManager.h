@@ -143,6 +143,9 @@ private:
 
     void clearCycleLists();
     int indexOfCalc(const TCustomFormulCalc* Calc) const;
+    // Every change of m_Calcs goes through these, so that m_FiledAlias names each entry's alias.
+    void fileCalc(const QString& Alias, TCustomFormulCalc* Calc);
+    void unfileCalc(int Index);
     // First entry not ordered before Alias (After: first one ordered after it).
     int aliasBound(const QString& Alias, bool After) const;
     int dataIndex(const TFormulData* Data, bool& Found) const;
@@ -155,6 +158,7 @@ private:
 
     QObject* m_ControlWindow = nullptr;
     QList<Entry> m_Calcs;           // sorted by alias, case ignored; equal aliases in registration order
+    QHash<const TCustomFormulCalc*, QString> m_FiledAlias;   // the alias of each one's entry
     QList<DataEntry> m_DataCalcs;   // sorted by document address
     QHash<const TCustomFormulCalc*, QMetaObject::Connection> m_CalcWatches;
     QHash<const TFormulData*, QMetaObject::Connection> m_DataWatches;
