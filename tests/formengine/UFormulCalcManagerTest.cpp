@@ -177,6 +177,59 @@ TEST_F(Window, LookupsByAliasDocumentAndField)
     EXPECT_EQ(manager->CalcOfData(zal), nullptr);
 }
 
+// A chain of documents of one alias, among others: each object is found wherever it stands
+// in its alias's run, whether the set lets its documents go from the front, the back, the
+// middle or in turn from both ends, and one filed again under another alias and back.
+TEST_F(Window, ObjectsOfOneAliasGoInAnyOrderAndTheRestKeepTheirOrder)
+{
+    const int count = 9;
+    const struct {
+        const char* order;
+        std::vector<int> gone;
+    } orders[] = {
+        {"front first", {0, 1, 2, 3}},
+        {"back first", {8, 7, 6, 5}},
+        {"middle", {4, 3, 5, 2}},
+        {"both ends in turn", {0, 8, 1, 7, 4}},
+        {"all", {3, 8, 0, 5, 1, 7, 2, 6, 4}},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.order);
+        QObject set;
+        TFormulCalcManager* own = new TFormulCalcManager(&set);
+        TFormulData* before = makeDoc(&set, u"C3_PIT"_s);
+        own->CreateCalc(&set, before, true);
+        QList<TFormulData*> docs;
+        QList<TCustomFormulCalc*> calcs;
+        for (int i = 0; i < count; ++i) {
+            TFormulData* d = makeDoc(&set, u"C3_ATT"_s);
+            d->SetAlias(u"C3_ZAL_M"_s);
+            docs << d;
+            calcs << own->CreateCalc(&set, d, true);
+        }
+        TFormulData* after = makeDoc(&set, u"C3_ZAL_B"_s);
+        own->CreateCalc(&set, after, true);
+        // Out of the run and back: last of it now.
+        docs[4]->SetAlias(u"C3_ZAL_X"_s);
+        calcs[4]->SetAliasSymbol(u"C3_ZAL_X"_s);
+        docs[4]->SetAlias(u"C3_ZAL_M"_s);
+        calcs[4]->SetAliasSymbol(u"C3_ZAL_M"_s);
+        QList<int> left{0, 1, 2, 3, 5, 6, 7, 8, 4};
+        for (const int g : o.gone) {
+            delete docs[g];
+            left.removeOne(g);
+            EXPECT_EQ(own->CalcCount(), int(left.size()) + 2);
+            for (qsizetype k = 0; k < left.size(); ++k) {
+                EXPECT_EQ(own->GetCalc(int(k) + 2), calcs[left[k]]) << "at " << k;
+                EXPECT_EQ(own->CalcOfData(docs[left[k]]), calcs[left[k]]);
+            }
+        }
+        EXPECT_EQ(own->GetCalc(0), own->CalcOfData(before));
+        EXPECT_EQ(own->GetCalc(1), own->CalcOfData(after));
+        EXPECT_EQ(own->FindCalc(u"c3_zal_m"_s), left.isEmpty() ? nullptr : calcs[left[0]]);
+    }
+}
+
 TEST_F(Window, ObjectOfAFreedDocumentGoes)
 {
     TFormulData* doc = makeDoc(&window, u"C3_PIT"_s);
