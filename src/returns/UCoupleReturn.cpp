@@ -484,6 +484,9 @@ bool CopyNipAddress(TCoupleReturnCalc* C, const QString& Whose, const std::funct
 
 void SignatureRules(TCoupleReturnCalc* C, int N, int Taxpayer, int Spouse)
 {
+    // Asked of every position of a return: only the two signatures are read.
+    if (N != Taxpayer && N != Spouse)
+        return;
     const bool filled = !FieldText(C, N).isEmpty();
     if (N == Taxpayer) {
         if (filled)
