@@ -186,14 +186,22 @@ TFieldLinkList::TFieldLinkList()
 
 int TFieldLinkList::AddLinks(const QString& FieldSymbol, const QString& Links)
 {
-    const int i = Add(FieldSymbol + u'=' + Links);
-    m_ByLinks.AddObject(Links, new TLineIndex(i));
-    m_ByField.AddObject(FieldSymbol, new TLineIndex(i));
-    return i;
+    return Add(FieldSymbol + u'=' + Links);
+}
+
+// The lines in the order they were added, as if each had been filed when it came.
+void TFieldLinkList::indexNewLines() const
+{
+    for (; m_Indexed < Count(); ++m_Indexed) {
+        const QString& line = Strings(m_Indexed);
+        m_ByLinks.AddObject(linksPart(line), new TLineIndex(m_Indexed));
+        m_ByField.AddObject(fieldPart(line), new TLineIndex(m_Indexed));
+    }
 }
 
 int TFieldLinkList::firstLineUnder(const TStringList& Index, const QString& Key) const
 {
+    indexNewLines();
     int i = 0;
     if (!Index.Find(Key, i))
         return -1;
@@ -232,6 +240,7 @@ void TFieldLinkList::Clear()
 {
     m_ByLinks.Clear();
     m_ByField.Clear();
+    m_Indexed = 0;
     TStringList::Clear();
 }
 

@@ -68,9 +68,13 @@ private:
     static QString fieldPart(const QString& Line);
     static QString linksPart(const QString& Line);
     int firstLineUnder(const TStringList& Index, const QString& Key) const;
+    void indexNewLines() const;
 
-    TStringList m_ByLinks;
-    TStringList m_ByField;
+    // Made on the first look-up: most lists made are dropped for a filed one that reads
+    // alike before anyone looks anything up in them.
+    mutable TStringList m_ByLinks;
+    mutable TStringList m_ByField;
+    mutable int m_Indexed = 0;
 };
 
 // A list of its own that reads as Links.

@@ -482,8 +482,12 @@ TCustomFormulCalc* TCustomFormulCalc::FindCalcByAlias(const QString& Alias)
         TFormulData* Found = nullptr;
         TCustomFormulCalc* Result = nullptr;
     };
+    // Texts of other lengths never match without regard to case: told apart before the slow compare.
     const auto isAlias = [&](TFormulData* Doc) {
-        return Doc && Doc->GetAlias().compare(Alias, Qt::CaseInsensitive) == 0;
+        if (!Doc)
+            return false;
+        const QString alias = Doc->GetAlias();
+        return alias.size() == Alias.size() && alias.compare(Alias, Qt::CaseInsensitive) == 0;
     };
     // A document related to none answers for itself alone, as the search below would.
     if (TFormulData* data = m_FormulData; data && m_CalcManager && !m_InAliasSearch && data->MainDataCount() == 0
@@ -924,6 +928,12 @@ void TPITFormulCalc::CalcField(TFormulField* Field, bool Force)
     }
     if (Field && Field->Kind() == fkSwitch)
         return;
+    // A module names the few fields its entry procedure acts on; the entry pass
+    // passes the rest by.
+    if (m_EntryMode && Field && m_Module && !m_Module->EntryActsOn(Field->FieldNo())) {
+        Field->SetEntryCalcDone(true);
+        return;
+    }
 
     TValueBlock before;
     bool fieldCalculating = false;

@@ -3,6 +3,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -328,6 +329,11 @@ void TFormulField::checkDigitsOnly(const QString& Text)
 
 void TFormulField::SetValue(const QVariant& Value)
 {
+    setValueOf(Value, nullptr);
+}
+
+void TFormulField::setValueOf(const QVariant& Value, const Currency* Known)
+{
     if (m_InSetValue || m_LockCount > 0)
         return;
     // The text of a value not read whole is read when it is set again.
@@ -345,7 +351,12 @@ void TFormulField::SetValue(const QVariant& Value)
         m_RFF.ClearTyped();
         switch (m_Kind) {
         case fkAmount:
-            m_RFF.Amount = TextToAmount(text);
+            if (Known) {
+                SetErrorKind(ekNone);
+                m_RFF.Amount = *Known;
+            } else {
+                m_RFF.Amount = TextToAmount(text);
+            }
             m_RFF.Number = m_RFF.Amount.toLongDouble();
             changed = old.Amount != m_RFF.Amount;
             break;
@@ -512,7 +523,13 @@ void TFormulField::SetAmount(Currency X)
     Currency r;
     if (!RoundAmount(X, r))
         return;
-    SetValue(r.isZero() && !m_ShowZero ? QString() : FormatNumberText(r));
+    // Every computed amount is written so: its text is not read again when the places
+    // shown hold the whole amount, as they read back to it.
+    qint64 lastPlace = Currency::kScale;
+    for (int i = std::max(shownDecimals(r), 0); i > 0 && lastPlace > 1; --i)
+        lastPlace /= 10;
+    const bool whole = r.raw() % lastPlace == 0;
+    setValueOf(r.isZero() && !m_ShowZero ? QString() : FormatNumberText(r), whole ? &r : nullptr);
 }
 
 void TFormulField::SetNumber(long double X)
@@ -573,6 +590,10 @@ void TFormulField::Revalidate()
         failInput(m_Kind == fkDate ? ekBadDate : ekBadNumber);
         return;
     }
+    // An empty value, which most fields hold, is set again as nothing: asked for each
+    // field of every check.
+    if (m_InSetValue || m_LockCount > 0 || valueText(m_RFF.Value).isEmpty())
+        return;
     const TFormulData::TSameDataScope sameData;
     QScopedValueRollback force(m_Force, true);
     const QVariant v = m_RFF.Value;
@@ -836,13 +857,18 @@ int TFormulField::TextToInteger(const QString& Text)
     return *v;
 }
 
-template <class T> QString TFormulField::formatCurrencyStyle(T X) const
+template <class T> int TFormulField::shownDecimals(T X) const
 {
-    const TNumFormat f = numFormat(false);
     const int elementDecimals = !m_SourceElement ? m_Decimals
         : m_FormulData                            ? m_FormulData->ElementDecimals(*m_SourceElement)
                                                   : m_SourceElement->Decimals;
-    const int decimals = elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
+    return elementDecimals == 10 ? generalDecimals(X) : m_Decimals;
+}
+
+template <class T> QString TFormulField::formatCurrencyStyle(T X) const
+{
+    const TNumFormat f = numFormat(false);
+    const int decimals = shownDecimals(X);
     const QChar thou = f.Thou == f.Dec ? QChar(u' ') : f.Thou;
     bool neg = false;
     const QString n = groupedDecimalText(scaledDigitsOf(X), decimals, thou, f.Dec, neg);
@@ -976,13 +1002,16 @@ QString TFormulField::FormatDate(double D) const
 
 QString TFormulField::SetToBitText(const TSwitchSet& Set)
 {
-    // Up to the last switch that is on, made at its length.
+    // Up to the last switch that is on, made at its length; found a word at a time.
+    constexpr std::size_t word = 64;
+    static_assert(TSwitchSet().size() % word == 0);
     qsizetype length = 0;
-    for (size_t i = Set.size(); i > 0; --i)
-        if (Set.test(i - 1)) {
-            length = qsizetype(i);
-            break;
-        }
+    if (Set.any()) {
+        const TSwitchSet low(~0ULL);
+        for (std::size_t top = Set.size(); top > 0 && length == 0; top -= word)
+            if (const unsigned long long w = ((Set >> (top - word)) & low).to_ullong())
+                length = qsizetype(top - word + word - std::size_t(std::countl_zero(w)));
+    }
     // Empty, not null, as the text of no switch always was.
     if (length == 0)
         return u""_s;
@@ -1308,20 +1337,11 @@ void TFormulField::setSwitchFlag(bool TFormulField::*Flag, bool V)
         m_GroupField->GetSwitch(i)->*Flag = V;
 }
 
-void TFormulField::SetCalcDone(bool V) { setSwitchFlag(&TFormulField::m_CalcDone, V); }
-void TFormulField::SetEntryCalcDone(bool V) { setSwitchFlag(&TFormulField::m_EntryCalcDone, V); }
-void TFormulField::SetCalculating(bool V) { setSwitchFlag(&TFormulField::m_Calculating, V); }
 
 const QVariant& TFormulField::Snapshot() const
 {
     static const QVariant none;
     return m_Snapshot ? *m_Snapshot : none;
-}
-
-void TFormulField::SetCalcSnapshot(const QVariant* Value)
-{
-    m_Snapshot = Value;
-    m_SnapshotSet = Value != nullptr;
 }
 
 void TFormulField::SetAdderData(const QString& V)

@@ -359,11 +359,11 @@ public:
             ownExtras().ErrorSender = V;
     }
     bool CalcDone() const { return m_CalcDone; }
-    void SetCalcDone(bool V);
+    void SetCalcDone(bool V) { setOwnOrGroupFlag(&TFormulField::m_CalcDone, V); }
     bool EntryCalcDone() const { return m_EntryCalcDone; }
-    void SetEntryCalcDone(bool V);
+    void SetEntryCalcDone(bool V) { setOwnOrGroupFlag(&TFormulField::m_EntryCalcDone, V); }
     bool Calculating() const { return m_Calculating; }
-    void SetCalculating(bool V);
+    void SetCalculating(bool V) { setOwnOrGroupFlag(&TFormulField::m_Calculating, V); }
     bool CalcAssigned() const { return m_CalcAssigned; }
     void SetCalcAssigned(bool V) { markIf(m_CalcAssigned != V); m_CalcAssigned = V; }
     const QString& LinkName() const { return def().LinkName; }
@@ -377,7 +377,11 @@ public:
     // The value as it was when the field's calculation began, while it runs.
     const QVariant& Snapshot() const;
     // Value, kept by the calculation until it ends, or nullptr when it has ended.
-    void SetCalcSnapshot(const QVariant* Value);
+    void SetCalcSnapshot(const QVariant* Value)
+    {
+        m_Snapshot = Value;
+        m_SnapshotSet = Value != nullptr;
+    }
     bool InSetValue() const { return m_InSetValue; }
     const QString& HelpTopic() const { return def().HelpTopic; }
     void SetHelpTopic(const QString& Topic);
@@ -455,8 +459,20 @@ private:
     bool sameValue(const QVariant& A, const QVariant& B) const;
     QString formatTyped() const;
     template <class T> QString formatCurrencyStyle(T X) const;
+    // The decimal places X is shown with.
+    template <class T> int shownDecimals(T X) const;
+    // Known: what Value reads as an amount, when the caller made its text of that amount.
+    void setValueOf(const QVariant& Value, const Currency* Known);
     bool typedSetSkipped(bool Equal, bool Zero) const;
     void setSwitchFlag(bool TFormulField::*Flag, bool V);
+    // Set for every field of every pass: a switch of a group alone goes the long way.
+    void setOwnOrGroupFlag(bool TFormulField::*Flag, bool V)
+    {
+        if (m_Kind == fkSwitch && m_GroupField)
+            setSwitchFlag(Flag, V);
+        else
+            this->*Flag = V;
+    }
     void failInput(std::uint8_t Kind);
     // A text field of digits alone (a KRS number) marks a text with other signs.
     void checkDigitsOnly(const QString& Text);

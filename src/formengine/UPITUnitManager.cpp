@@ -7,6 +7,7 @@
 
 std::uint8_t PendingFlagA = 0;
 std::uint8_t PendingFlagB = 0;
+std::vector<int> PendingEntryFields;
 
 namespace {
 
@@ -65,8 +66,19 @@ void RegisterUnit(const QString& Name, const QString& Name2, TFormulCalcProc Cal
     // A rejected duplicate must not lend its frame procedure to the module in force.
     if (Index >= 0 && FieldFrameInfoProc && FormulInfoProcList().IndexOf(Name) < 0)
         AddFormulInfoProc(Name, FieldFrameInfoProc);
+    if (Index >= 0 && !PendingEntryFields.empty()) {
+        std::vector<bool>& fields = g_PITUnitManager->Units(Index)->EntryFields;
+        for (const int n : PendingEntryFields) {
+            if (n < 0)
+                continue;
+            if (std::size_t(n) >= fields.size())
+                fields.resize(std::size_t(n) + 1);
+            fields[std::size_t(n)] = true;
+        }
+    }
     PendingFlagA = 0;
     PendingFlagB = 0;
+    PendingEntryFields.clear();
 }
 
 }   // namespace

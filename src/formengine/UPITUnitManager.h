@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "formengine/UFormulModule.h"
 #include "foundation/TStringList.h"
@@ -25,6 +26,14 @@ public:
     std::uint8_t FlagA = 0;      // 1: the entry order also lists each field's linked copies
     std::uint8_t FlagB = 0;      // kept and copied, never read
     TFormulFieldProcMap FieldProcs;
+    // By field number, the fields the entry procedure acts on; empty: any field.
+    std::vector<bool> EntryFields;
+
+    bool EntryActsOn(int FieldNo) const
+    {
+        return EntryFields.empty()
+            || (FieldNo >= 0 && std::size_t(FieldNo) < EntryFields.size() && EntryFields[std::size_t(FieldNo)]);
+    }
 };
 
 // Module names (compared without regard to case) with their owned records.
@@ -47,6 +56,8 @@ TPITUnitManager* PITUnitManager();
 // every registration.
 extern std::uint8_t PendingFlagA;
 extern std::uint8_t PendingFlagB;
+// The only field numbers the next module's entry procedure acts on; empty: any.
+extern std::vector<int> PendingEntryFields;
 
 // --- Field-frame procedures ----------------------------------------------------------
 

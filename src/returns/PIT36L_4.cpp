@@ -244,10 +244,10 @@ void ScanSetPIT36L(TPITFormulCalc* Calc)
     fullScan(C);
 }
 
-void EntryPIT36L(int FieldNo, int, TPITFormulCalc* Calc)
+namespace {
+
+const TWholeZlotyRule& pit36lWholeZlotyRule()
 {
-    if (!Calc)
-        return;
     static const TWholeZlotyRule rule{
         {27, 32, 55},
         {},
@@ -255,13 +255,27 @@ void EntryPIT36L(int FieldNo, int, TPITFormulCalc* Calc)
         u"Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. Program umożliwia "
         u"wpisanie kwot zaliczek także z groszami (dla przypadku gdy jednak nie zostały zaokrąglone !). Należy jednak "
         u"sprawdzić, czy Urząd zaakceptuje złożenie tak wypełnionego zeznania !"_s};
-    if (ApplyWholeZlotyRule(Calc, FieldNo, rule))
+    return rule;
+}
+
+// The organisation's name, KRS and contact keep their text; the signature is blanked.
+constexpr int kOppTextFirst = 108;
+constexpr int kOppTextLast = 110;
+constexpr int kBlanked = 111;
+
+}   // namespace
+
+void EntryPIT36L(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    if (!Calc)
         return;
-    if (FieldNo >= 108 && FieldNo <= 110) {
+    if (ApplyWholeZlotyRule(Calc, FieldNo, pit36lWholeZlotyRule()))
+        return;
+    if (FieldNo >= kOppTextFirst && FieldNo <= kOppTextLast) {
         QString text;
         Calc->GetText(FieldNo, text);
         Calc->SetResultText(text);
-    } else if (FieldNo == 111) {
+    } else if (FieldNo == kBlanked) {
         Calc->SetResultText(u" "_s);
     }
 }
@@ -422,6 +436,7 @@ void InstallPIT36L_4Module(TReturnModuleDef& Def)
 {
     Def.CalcProc = CalcPIT36L;
     Def.EntryProc = EntryPIT36L;
+    Def.EntryFields = WholeZlotyEntryFields(pit36lWholeZlotyRule(), FieldSpan(kOppTextFirst, kBlanked));
     Def.CalcClass = FormulCalcClassOf<TPolaFormulPIT36l_4>();
     Def.SetScan = ScanSetPIT36L;
     Def.FieldProcFacts = fieldProcFacts;

@@ -1033,16 +1033,29 @@ Currency CostLimitCurrency(int Kind, int Year)
     return GetEmploymentCostLimit(Kind, Year);
 }
 
+namespace {
+
+// The organisation's name, KRS and contact keep their text; these are blanked.
+constexpr int kOppTextFirst = 312;
+constexpr int kOppTextLast = 314;
+const QList<int>& pit36BlankedFields()
+{
+    static const QList<int> fields{315, 316, 541, 550, 560, 565, 566, 570, 571,
+                                   576, 584, 593, 603, 608, 609, 613, 614, 619};
+    return fields;
+}
+
+}   // namespace
+
 void Pit36EntryProc(int FieldNo, int, TPITFormulCalc* Calc)
 {
     if (!Calc || ApplyWholeZlotyRule(Calc, FieldNo, Pit36WholeZlotyRule()))
         return;
-    if (FieldNo >= 312 && FieldNo <= 314) {
+    if (FieldNo >= kOppTextFirst && FieldNo <= kOppTextLast) {
         QString text;
         Calc->GetText(FieldNo, text);
         Calc->SetResultText(text);
-    } else if (inList(FieldNo, {315, 316, 541, 550, 560, 565, 566, 570, 571, 576, 584, 593, 603, 608, 609, 613, 614,
-                                619})) {
+    } else if (pit36BlankedFields().contains(FieldNo)) {
         Calc->SetResultText(u" "_s);
     }
 }
@@ -1321,6 +1334,8 @@ void InstallPIT36_12Module(TReturnModuleDef& Def)
 {
     Def.CalcProc = CalcPIT36;
     Def.EntryProc = Pit36EntryProc;
+    Def.EntryFields =
+        WholeZlotyEntryFields(Pit36WholeZlotyRule(), FieldSpan(kOppTextFirst, kOppTextLast) + pit36BlankedFields());
     Def.CalcClass = FormulCalcClassOf<TPolaFormulPIT36_12>();
     Def.SetScan = ScanPit36Set;
     Def.FieldProcFacts = fieldProcFacts;

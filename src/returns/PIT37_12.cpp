@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QPointer>
 
+#include <typeinfo>
 #include <utility>
 
 #include "formengine/UFieldBuilder.h"
@@ -29,6 +30,9 @@ const QString kNip3Mal = u"NIP3_MAL"_s;
 
 TPolaFormulPIT37_12* pit37Of(TPITFormulCalc* Calc)
 {
+    // Asked for every field: the exact class is told apart without the search of a cast.
+    if (Calc && typeid(*Calc) == typeid(TPolaFormulPIT37_12))
+        return static_cast<TPolaFormulPIT37_12*>(Calc);
     return dynamic_cast<TPolaFormulPIT37_12*>(Calc);
 }
 
@@ -330,7 +334,9 @@ Currency Pit37CostLimitCurrency(int Kind, int Year)
     return GetEmploymentCostLimit(Kind, Year);
 }
 
-void Pit37EntryProc(int FieldNo, int, TPITFormulCalc* Calc)
+namespace {
+
+const TWholeZlotyRule& pit37WholeZlotyRule()
 {
     static const TWholeZlotyRule rule{
         {39, 42, 47, 52, 57, 61, 66, 69, 74, 79, 84, 88, 113},
@@ -339,13 +345,26 @@ void Pit37EntryProc(int FieldNo, int, TPITFormulCalc* Calc)
         u"Uwaga! Zgodnie z ustawą kwoty zaliczek należy wpisywać zaokrąglone do pełnych złotych. Program umożliwia "
         u"wpisanie kwot zaliczek także z groszami (dla przypadku gdy pracodawca źle naliczył kwoty zaliczek !). "
         u"Należy jednak sprawdzić, czy Urząd zaakceptuje złożenie tak wypełnionego zeznania !"_s};
-    if (!Calc || ApplyWholeZlotyRule(Calc, FieldNo, rule))
+    return rule;
+}
+
+// The organisation's name, KRS and contact keep their text; the signatures are blanked.
+constexpr int kOppTextFirst = 124;
+constexpr int kOppTextLast = 126;
+constexpr int kBlankedFirst = 127;
+constexpr int kBlankedLast = 128;
+
+}   // namespace
+
+void Pit37EntryProc(int FieldNo, int, TPITFormulCalc* Calc)
+{
+    if (!Calc || ApplyWholeZlotyRule(Calc, FieldNo, pit37WholeZlotyRule()))
         return;
-    if (FieldNo >= 124 && FieldNo <= 126) {
+    if (FieldNo >= kOppTextFirst && FieldNo <= kOppTextLast) {
         QString text;
         Calc->GetText(FieldNo, text);
         Calc->SetResultText(text);
-    } else if (FieldNo == 127 || FieldNo == 128) {
+    } else if (FieldNo >= kBlankedFirst && FieldNo <= kBlankedLast) {
         Calc->SetResultText(u" "_s);
     }
 }
@@ -493,6 +512,8 @@ void InstallPIT37_12Module(TReturnModuleDef& Def)
 {
     Def.CalcProc = CalcPIT37;
     Def.EntryProc = Pit37EntryProc;
+    Def.EntryFields = WholeZlotyEntryFields(pit37WholeZlotyRule(),
+                                            FieldSpan(kOppTextFirst, kOppTextLast) + FieldSpan(kBlankedFirst, kBlankedLast));
     Def.CalcClass = FormulCalcClassOf<TPolaFormulPIT37_12>();
     Def.SetScan = ScanPit37Set;
     Def.FieldProcFacts = fieldProcFacts;

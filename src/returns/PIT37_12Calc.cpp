@@ -1,6 +1,7 @@
 #include "returns/PIT37_12Calc.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "returns/UReturnShared.h"
@@ -570,9 +571,15 @@ void CalcPit37Field(int N, int Focused, TRek& Rek, const TFields& X)
 
 void CheckSpouseColumn(int N, const TFields& X)
 {
-    // Asked for every field: a sorted table, searched without a guard or a list.
-    static constexpr int fields[]{62, 63, 66, 67, 69, 70, 71, 74, 75, 76, 79, 80, 81, 84, 90, 94, 105, 107, 300, 315};
-    if (!std::binary_search(std::begin(fields), std::end(fields), N) || X.Joint() || X.F(N).isZero())
+    // Asked for every field: one look in a table by number.
+    static constexpr auto isSpouseField = [] {
+        std::array<bool, 316> table{};
+        for (const int n : {62, 63, 66, 67, 69, 70, 71, 74, 75, 76, 79, 80, 81, 84, 90, 94, 105, 107, 300, 315})
+            table[std::size_t(n)] = true;
+        return table;
+    }();
+    if (N < 0 || std::size_t(N) >= isSpouseField.size() || !isSpouseField[std::size_t(N)] || X.Joint()
+        || X.F(N).isZero())
         return;
     if (X.Individual())
         X.Msg(1, u"W poz."_s + X.L(N) + u" niepotrzebnie wpisano kwotę małżonka lub "_s + u"w poz."_s + X.L(6)

@@ -327,6 +327,7 @@ void RegisterReturnModule(const TReturnModuleDef& Def)
             return TFormulInfoAnswer{};
         };
     PendingFlagA = Def.FlagA ? 1 : 0;
+    PendingEntryFields.assign(Def.EntryFields.cbegin(), Def.EntryFields.cend());
     RegisterFormulUnit(Def.CalcProc, Def.EntryProc,
                        [def](std::uint8_t Code, TPITFormulCalc* Calc, int Arg) {
                            return ReturnDescriptor(*def, Code, Calc, Arg);
@@ -485,6 +486,11 @@ const TWholeZlotyRule& Pit36WholeZlotyRule()
         u"wpisanie kwot zaliczek także z groszami (dla przypadku gdy zostały naliczone niezgodnie z ustawą !). "
         u"Należy jednak sprawdzić, czy Urząd zaakceptuje złożenie tak wypełnionego zeznania !"_s};
     return rule;
+}
+
+QList<int> WholeZlotyEntryFields(const TWholeZlotyRule& Rule, const QList<int>& More)
+{
+    return Rule.Fields + More;
 }
 
 bool ApplyWholeZlotyRule(TPITFormulCalc* Calc, int FieldNo, const TWholeZlotyRule& Rule)

@@ -65,6 +65,7 @@ struct TReturnModuleDef {
 
     TFormulCalcProc CalcProc;
     TFormulCalcProc EntryProc;    // empty: the module has no entry procedure
+    QList<int> EntryFields;       // the only fields EntryProc acts on; empty: any field
     TFormulCalcClass CalcClass;   // empty: TReturnFormulCalc
     TFormulFieldProcMap FieldProcs;
     std::function<void(TPITFormulCalc*)> SetScan;        // code 40
@@ -137,5 +138,7 @@ struct TWholeZlotyRule {
     QString Warning;
 };
 const TWholeZlotyRule& Pit36WholeZlotyRule();
+// The fields an entry procedure acts on: those of its whole-zloty rule and More.
+QList<int> WholeZlotyEntryFields(const TWholeZlotyRule& Rule, const QList<int>& More);
 // False when FieldNo is not one of the rule's fields.
 bool ApplyWholeZlotyRule(TPITFormulCalc* Calc, int FieldNo, const TWholeZlotyRule& Rule);

@@ -7,6 +7,7 @@
 #include <random>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "formengine/UErrorList.h"
@@ -112,6 +113,35 @@ TEST(FieldTextRoundTrip, EveryWrittenAmountReadsBackAsWritten)
                 ASSERT_EQ(f.ErrorKind(), ekNone) << text.toStdString() << " negFmt " << int(look.negFmt);
                 ASSERT_EQ(back, *expected) << text.toStdString() << " from " << c.raw() << " places " << places
                                            << " negFmt " << int(look.negFmt);
+            }
+        }
+    }
+}
+
+// An amount given to a field holds what its text reads as, whether the text was read
+// again or not (amounts a calculation gives are not read again where their places hold them).
+TEST(FieldTextRoundTrip, AnAmountGivenHoldsWhatItsTextReads)
+{
+    const auto values = amounts();
+    for (const TLook& look : looks()) {
+        // Places shown, and the unit the field rounds to: finer than the places shown, the
+        // text holds less than the amount rounded.
+        for (const auto [places, unit] : {std::pair{0, 0.0}, {0, 0.01}, {2, 0.0}, {2, 0.001}, {2, 100.0}, {4, 0.0},
+                                          {10, 0.0}}) {
+            TLookField given(look, fkAmount, places);
+            given.field.SetRoundUnit(unit);
+            TLookField reader(look, fkAmount, places);
+            for (std::size_t i = 0; i < values.size(); i += 7) {
+                const Currency c = values[i];
+                given.field.SetAmount(c);
+                if (given.field.ErrorKind() != ekNone)
+                    continue;
+                const QString text = given.field.GetValueText();
+                const Currency read = reader.field.TextToAmount(text);
+                ASSERT_EQ(reader.field.ErrorKind(), ekNone) << text.toStdString();
+                ASSERT_EQ(given.field.GetAmount(), read) << text.toStdString() << " from " << c.raw() << " places "
+                                                         << places << " unit " << unit << " negFmt "
+                                                         << int(look.negFmt);
             }
         }
     }

@@ -103,10 +103,20 @@ TEST(FieldLinkList, LinesAndBothIndexes)
     EXPECT_EQ(list.GetFieldAt(1), u"30/2"_s);
     EXPECT_EQ(list.GetLinksAt(0), u"1@imie1,1@nazwisko"_s);
 
+    // Lines added after a look-up are found; of two alike the one added last answers.
+    EXPECT_EQ(list.AddLinks(u"31"_s, u"2@plec"_s), 2);
+    EXPECT_EQ(list.AddLinks(u"12"_s, u"3@inne"_s), 3);
+    EXPECT_EQ(list.FindFieldByLinks(u"2@plec"_s), u"31"_s);
+    EXPECT_EQ(list.GetLinksOfField(u"12"_s), u"3@inne"_s);
+    EXPECT_EQ(list.GetLinksOfField(u"31"_s), u"2@plec"_s);
+    EXPECT_EQ(list.FindFieldByLinks(u"3@inne"_s), u"12"_s);
+
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.GetLinksOfField(u"12"_s), QString());
     EXPECT_EQ(list.FindFieldByLinks(u"2@plec"_s), QString());
+    EXPECT_EQ(list.AddLinks(u"40"_s, u"2@plec"_s), 0);
+    EXPECT_EQ(list.FindFieldByLinks(u"2@plec"_s), u"40"_s);
 }
 
 TEST(FieldLinks, RegistrationByGroupSymbolNumberAndSection)

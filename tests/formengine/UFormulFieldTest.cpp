@@ -584,6 +584,13 @@ TEST(FormulField, GroupValueSetsItsSwitches)
     set.set(0).set(5);
     EXPECT_EQ(TFormulField::SetToBitText(set), u"100001"_s);
     EXPECT_EQ(TFormulField::SetToBitText(TSwitchSet()), QString());
+    // The text ends at the last switch on, wherever in the set it stands.
+    for (const std::size_t last : {1U, 62U, 63U, 64U, 65U, 127U, 128U, 191U, 192U, 255U}) {
+        TSwitchSet wide;
+        wide.set(0).set(last);
+        const QString text = TFormulField::SetToBitText(wide);
+        EXPECT_EQ(text, u'1' + QString(qsizetype(last) - 1, u'0') + u'1') << last;
+    }
     group->SetSetValue(set);
     EXPECT_EQ(group->GetValueText(), u"100001"_s);
     EXPECT_TRUE(s0->GetChecked());
