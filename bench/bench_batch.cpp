@@ -351,11 +351,11 @@ BENCHMARK(BM_BatchAgainstBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->U
 // The chained set (each return attached to the one before it) through the program's own
 // batch in a child process, as a user runs it. Arg 0: returns; Arg 1: 1 with -CALC=.
 // Counters: seconds of the best iteration (wall and the program's CPU), its peak, its exit
-// status and whether the chain was written. The batch reads a chain as one set under one
-// load's memory limit: a chain of the 10 000 PIT-37 is past it (their positions, about
-// 120 KB charged a return, against 64 MiB and 64 bytes a byte of the file) and is refused
-// with nothing written, as by the build before the ledger; the time is then the time to
-// that refusal. The returns copy their main's positions, so the run ends 1 by its messages.
+// status and whether the chain was written. The batch reads a chain as one set under the
+// limit the same set saved as a file has (64 MiB and 400 bytes a stored byte): the chain of
+// 10 000 PIT-37 is read whole and written (the build before the ledger, and this one while a
+// transfer text earned 64 bytes a byte, refused it and wrote nothing). The returns copy their
+// main's positions, so the run ends 1 by its messages.
 void BM_BatchChain(benchmark::State& state)
 {
     Sandbox box;
