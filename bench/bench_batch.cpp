@@ -257,8 +257,8 @@ BENCHMARK(BM_BatchPit37)
 // whole, fields joining their document once built and text values given as held, 3.11 G
 // and 1.42 G (2.20x), both below the build before the ledger; with the signature rules
 // reading only the signatures, the entry pass kept to the fields its rules name, link lists
-// indexed when first asked and computed amounts not read back from their own text, 2.68 G
-// and 1.40 G (1.91x).
+// indexed when first asked, computed amounts not read back from their own text and message
+// texts made only for a message, 2.59 G and 1.40 G (1.85x).
 void BM_BatchPit37BothWays(benchmark::State& state)
 {
     Sandbox box;

@@ -302,6 +302,9 @@ QString TFormulField::valueText(const QVariant& V) const
 
 bool TFormulField::sameValue(const QVariant& A, const QVariant& B) const
 {
+    // Two texts, as nearly every value is: compared where they are held.
+    if (A.typeId() == QMetaType::QString && B.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(A.constData()) == *static_cast<const QString*>(B.constData());
     if (isNumeric(A) && isNumeric(B))
         return A.toDouble() == B.toDouble();
     return valueText(A) == valueText(B);

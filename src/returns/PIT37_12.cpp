@@ -197,7 +197,10 @@ void filingVariantRule(int Focused, TFields& X)
 void attachmentCountRules(int N, int Focused, TFields& X)
 {
     TPolaFormulPIT37_12* C = X.C;
-    const QString pitOFields = X.L(93) + u"/"_s + X.L(94) + u" i/lub "_s + X.L(106) + u"/"_s + X.L(107) + u"."_s;
+    // Made only for a message: the rules are asked at every pass.
+    const auto pitOFields = [&X] {
+        return X.L(93) + u"/"_s + X.L(94) + u" i/lub "_s + X.L(106) + u"/"_s + X.L(107) + u"."_s;
+    };
     if (N == 116) {
         if (C->PitOCount >= 1) {
             C->SetResultInteger(C->PitOCount);
@@ -208,11 +211,11 @@ void attachmentCountRules(int N, int Focused, TFields& X)
             const int count = X.I(116);
             if (none && X.Final() && count >= 1 && X.S({93, 94, 106, 107}) < kTol)
                 X.Msg(0, u"W poz."_s + X.L(116) + u" wpisano "_s + num(count)
-                             + u", a nie wpisano odliczeń z PIT/O w poz."_s + pitOFields);
+                             + u", a nie wpisano odliczeń z PIT/O w poz."_s + pitOFields());
             if (!none && count == 0)
                 X.Msg(0, u"W poz."_s + X.L(116) + u" nie wpisano "_s
                              + u"liczby składanych załączników PIT/O pomimo podania kwot odliczenia w poz."_s
-                             + pitOFields);
+                             + pitOFields());
         }
     } else if (N == 117) {
         const Currency d = X.S({95, 96, 109});
