@@ -26,12 +26,6 @@ private:
     F m_f;
 };
 
-// The string lists' order: case ignored, independent of the locale.
-int compareAliases(const QString& A, const QString& B)
-{
-    return A.toUpper().compare(B.toUpper());
-}
-
 using CalcGuards = QList<QPointer<TCustomFormulCalc>>;
 
 CalcGuards guarded(const QList<TCustomFormulCalc*>& Calcs)
@@ -80,55 +74,35 @@ TPITFormulCalc* TFormulCalcManager::CreateCalc(QObject* Window, TFormulData* For
 
 // --- Registration -------------------------------------------------------------------
 
-int TFormulCalcManager::aliasBound(const QString& Alias, bool After) const
+void TFormulCalcManager::fileCalc(const QString& Alias, TCustomFormulCalc* Calc)
 {
-    int lo = 0;
-    int hi = int(m_Calcs.size());
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const int c = compareAliases(m_Calcs[mid].Alias, Alias);
-        if (c < 0 || (After && c == 0))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    m_Runs[Alias.toUpper()].append(Calc);
+    m_FiledAlias.insert(Calc, Alias);
+    ++m_CalcCount;
 }
 
-int TFormulCalcManager::indexOfCalc(const TCustomFormulCalc* Calc) const
+void TFormulCalcManager::unfileCalc(const TCustomFormulCalc* Calc)
 {
     const auto filed = m_FiledAlias.constFind(Calc);
     if (filed == m_FiledAlias.cend())
-        return -1;
-    // From both ends of its alias's run: the object just registered stands last, the one a
-    // set closes first stands first, even in a chain of thousands of one alias.
-    for (int lo = aliasBound(*filed, false), hi = aliasBound(*filed, true) - 1; lo <= hi; ++lo, --hi) {
-        if (m_Calcs[lo].Calc == Calc)
-            return lo;
-        if (m_Calcs[hi].Calc == Calc)
-            return hi;
+        return;
+    const auto run = m_Runs.find(filed->toUpper());
+    m_FiledAlias.erase(filed);
+    if (run == m_Runs.end())
+        return;
+    QList<TCustomFormulCalc*>& calcs = run->second;
+    // From both ends of the run: the object just filed stands last, the one a set closes
+    // first stands first, even in a chain of thousands of one alias.
+    for (qsizetype lo = 0, hi = calcs.size() - 1; lo <= hi; ++lo, --hi) {
+        const qsizetype at = calcs[lo] == Calc ? lo : calcs[hi] == Calc ? hi : -1;
+        if (at >= 0) {
+            calcs.removeAt(at);
+            --m_CalcCount;
+            break;
+        }
     }
-    return -1;
-}
-
-void TFormulCalcManager::fileCalc(const QString& Alias, TCustomFormulCalc* Calc)
-{
-    m_Calcs.insert(aliasBound(Alias, true), Entry{Alias, Calc});
-    m_FiledAlias.insert(Calc, Alias);
-}
-
-void TFormulCalcManager::unfileCalc(int Index)
-{
-    m_FiledAlias.remove(m_Calcs[Index].Calc);
-    m_Calcs.removeAt(Index);
-}
-
-int TFormulCalcManager::dataIndex(const TFormulData* Data, bool& Found) const
-{
-    const auto it = std::lower_bound(m_DataCalcs.cbegin(), m_DataCalcs.cend(), Data,
-                                     [](const DataEntry& e, const TFormulData* d) { return std::less<>()(e.Data, d); });
-    Found = it != m_DataCalcs.cend() && it->Data == Data;
-    return int(it - m_DataCalcs.cbegin());
+    if (calcs.isEmpty())
+        m_Runs.erase(run);
 }
 
 void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
@@ -146,22 +120,19 @@ void TFormulCalcManager::RegisterCalc(TCustomFormulCalc* Calc)
     } else {
         alias = Calc->AliasSymbol();
     }
-    const int i = indexOfCalc(Calc);
-    if (i < 0) {
+    const auto filed = m_FiledAlias.constFind(Calc);
+    if (filed == m_FiledAlias.cend()) {
         m_CalcWatches.insert(Calc, connect(Calc, &QObject::destroyed, this, [this, Calc] { forgetCalc(Calc); }));
         fileCalc(alias, Calc);
-    } else if (m_Calcs[i].Alias != alias) {
+    } else if (*filed != alias) {
         // Registered before its document was bound: filed under the document's alias now.
-        unfileCalc(i);
+        unfileCalc(Calc);
         fileCalc(alias, Calc);
     }
-    if (data) {
-        bool found = false;
-        const int j = dataIndex(data, found);
-        if (!found) {
-            m_DataCalcs.insert(j, DataEntry{data, Calc});
-            watchData(data);
-        }
+    if (data && !m_CalcOfData.contains(data)) {
+        m_CalcOfData.insert(data, Calc);
+        m_DataOfCalc.insert(Calc, data);
+        watchData(data);
     }
 }
 
@@ -177,11 +148,10 @@ void TFormulCalcManager::UnregisterCalc(TCustomFormulCalc* Calc)
 
 void TFormulCalcManager::RekeyCalc(TCustomFormulCalc* Calc)
 {
-    const int i = indexOfCalc(Calc);
-    if (i < 0)
+    if (!m_FiledAlias.contains(Calc))
         return;
     m_AliasCache.clear();
-    unfileCalc(i);
+    unfileCalc(Calc);
     fileCalc(Calc->AliasSymbol(), Calc);
 }
 
@@ -204,15 +174,13 @@ void TFormulCalcManager::dataDestroyed(const TFormulData* Data)
 void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)
 {
     m_CalcWatches.remove(Calc);
-    const int i = indexOfCalc(Calc);
-    if (i >= 0)
-        unfileCalc(i);
-    for (int j = 0; j < m_DataCalcs.size(); ++j)
-        if (m_DataCalcs[j].Calc == Calc) {
-            disconnect(m_DataWatches.take(m_DataCalcs[j].Data));
-            m_DataCalcs.removeAt(j);
-            break;
-        }
+    unfileCalc(Calc);
+    // Every document it was filed for: none may lead to it once it is gone.
+    for (const TFormulData* data : m_DataOfCalc.values(Calc)) {
+        disconnect(m_DataWatches.take(data));
+        m_CalcOfData.remove(data);
+    }
+    m_DataOfCalc.remove(Calc);
     for (auto& done : m_PassDone)
         done.remove(Calc);
     // As a registration does: walking the answers for this one object's would make closing
@@ -224,17 +192,15 @@ void TFormulCalcManager::forgetCalc(const TCustomFormulCalc* Calc)
 
 TCustomFormulCalc* TFormulCalcManager::FindCalc(const QString& Alias) const
 {
-    const int i = aliasBound(Alias, false);
-    return i < m_Calcs.size() && compareAliases(m_Calcs[i].Alias, Alias) == 0 ? m_Calcs[i].Calc : nullptr;
+    const auto run = m_Runs.find(Alias.toUpper());
+    return run != m_Runs.end() ? run->second.constFirst() : nullptr;
 }
 
 TCustomFormulCalc* TFormulCalcManager::CalcOfData(const TFormulData* FormulData) const
 {
     if (!FormulData)
         return nullptr;
-    bool found = false;
-    const int i = dataIndex(FormulData, found);
-    return found ? m_DataCalcs[i].Calc : nullptr;
+    return m_CalcOfData.value(FormulData);
 }
 
 TCustomFormulCalc* TFormulCalcManager::CalcOfField(const TFormulField* Field) const
@@ -244,7 +210,23 @@ TCustomFormulCalc* TFormulCalcManager::CalcOfField(const TFormulField* Field) co
 
 TCustomFormulCalc* TFormulCalcManager::GetCalc(int Index) const
 {
-    return Index >= 0 && Index < m_Calcs.size() ? m_Calcs[Index].Calc : nullptr;
+    if (Index < 0)
+        return nullptr;
+    for (const auto& [key, calcs] : m_Runs) {
+        if (Index < calcs.size())
+            return calcs[Index];
+        Index -= int(calcs.size());
+    }
+    return nullptr;
+}
+
+QList<TCustomFormulCalc*> TFormulCalcManager::Calcs() const
+{
+    QList<TCustomFormulCalc*> all;
+    all.reserve(m_CalcCount);
+    for (const auto& [key, calcs] : m_Runs)
+        all += calcs;
+    return all;
 }
 
 QObject* TFormulCalcManager::GetFormulWindowOf(TCustomFormulCalc* Calc)
@@ -267,10 +249,7 @@ void TFormulCalcManager::BeginRecalc()
 {
     clearCycleLists();
     m_ComputedUnderTyped.Clear();
-    QList<TCustomFormulCalc*> calcs;
-    for (const Entry& e : std::as_const(m_Calcs))
-        calcs << e.Calc;
-    for (const QPointer<TCustomFormulCalc>& c : guarded(calcs))
+    for (const QPointer<TCustomFormulCalc>& c : guarded(Calcs()))
         if (c)
             c->ResetState();
 }
@@ -339,8 +318,7 @@ void TFormulCalcManager::RecalcAll(QObject* Sender, bool CheckMode, bool FinalCh
     if (Calcs)
         chosen = *Calcs;
     else
-        for (const Entry& e : std::as_const(m_Calcs))
-            chosen << e.Calc;
+        chosen = this->Calcs();
     const CalcGuards calcs = guarded(chosen);
 
     if (Full) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "formengine/UTypedSign.h"
@@ -63,7 +64,8 @@ public:
     TCustomFormulCalc* CalcOfField(const TFormulField* Field) const;
     // In alias order.
     TCustomFormulCalc* GetCalc(int Index) const;
-    int CalcCount() const { return int(m_Calcs.size()); }
+    QList<TCustomFormulCalc*> Calcs() const;
+    int CalcCount() const { return m_CalcCount; }
 
     // --- Window and plain properties -------------------------------------------
 
@@ -132,23 +134,10 @@ public:
     void DetachSubForms(TFormulData* FormulData);
 
 private:
-    struct Entry {
-        QString Alias;
-        TCustomFormulCalc* Calc;
-    };
-    struct DataEntry {
-        const TFormulData* Data;
-        TCustomFormulCalc* Calc;
-    };
-
     void clearCycleLists();
-    int indexOfCalc(const TCustomFormulCalc* Calc) const;
-    // Every change of m_Calcs goes through these, so that m_FiledAlias names each entry's alias.
+    // Every change of m_Runs goes through these, so that m_FiledAlias names each one's alias.
     void fileCalc(const QString& Alias, TCustomFormulCalc* Calc);
-    void unfileCalc(int Index);
-    // First entry not ordered before Alias (After: first one ordered after it).
-    int aliasBound(const QString& Alias, bool After) const;
-    int dataIndex(const TFormulData* Data, bool& Found) const;
+    void unfileCalc(const TCustomFormulCalc* Calc);
     void watchData(TFormulData* Data);
     // The object or document is gone: every reference to it is dropped
     // without touching it.
@@ -157,9 +146,14 @@ private:
     void dataDestroyed(const TFormulData* Data);
 
     QObject* m_ControlWindow = nullptr;
-    QList<Entry> m_Calcs;           // sorted by alias, case ignored; equal aliases in registration order
-    QHash<const TCustomFormulCalc*, QString> m_FiledAlias;   // the alias of each one's entry
-    QList<DataEntry> m_DataCalcs;   // sorted by document address
+    // One run for each alias, case ignored (the key is the alias in capitals), in the order
+    // the objects were filed: a set of thousands of one alias files and lets go of each one
+    // without moving the others.
+    std::map<QString, QList<TCustomFormulCalc*>> m_Runs;
+    int m_CalcCount = 0;
+    QHash<const TCustomFormulCalc*, QString> m_FiledAlias;   // the alias each one is filed under
+    QHash<const TFormulData*, TCustomFormulCalc*> m_CalcOfData;
+    QMultiHash<const TCustomFormulCalc*, const TFormulData*> m_DataOfCalc;   // the same pairs
     QHash<const TCustomFormulCalc*, QMetaObject::Connection> m_CalcWatches;
     QHash<const TFormulData*, QMetaObject::Connection> m_DataWatches;
     std::uint8_t m_State = 0;

@@ -344,8 +344,8 @@ void putBackSet(TOpening& O, const TSetBefore& Before)
 QList<TCustomFormulCalc*> changedCalcs(const TOpening& O)
 {
     QList<TCustomFormulCalc*> calcs;
-    for (int i = 0; i < O.Calcs.CalcCount(); ++i)
-        if (TCustomFormulCalc* calc = O.Calcs.GetCalc(i); !O.Aside.holds(calc->FormulData()))
+    for (TCustomFormulCalc* calc : O.Calcs.Calcs())
+        if (!O.Aside.holds(calc->FormulData()))
             calcs << calc;
     return calcs;
 }

@@ -126,7 +126,7 @@ TEST(FieldTextRoundTrip, AnAmountGivenHoldsWhatItsTextReads)
     for (const TLook& look : looks()) {
         // Places shown, and the unit the field rounds to: finer than the places shown, the
         // text holds less than the amount rounded.
-        for (const auto [places, unit] : {std::pair{0, 0.0}, {0, 0.01}, {2, 0.0}, {2, 0.001}, {2, 100.0}, {4, 0.0},
+        for (const auto& [places, unit] : {std::pair{0, 0.0}, {0, 0.01}, {2, 0.0}, {2, 0.001}, {2, 100.0}, {4, 0.0},
                                           {10, 0.0}}) {
             TLookField given(look, fkAmount, places);
             given.field.SetRoundUnit(unit);

@@ -179,7 +179,8 @@ TEST_F(Window, LookupsByAliasDocumentAndField)
 
 // A chain of documents of one alias, among others: each object is found wherever it stands
 // in its alias's run, whether the set lets its documents go from the front, the back, the
-// middle or in turn from both ends, and one filed again under another alias and back.
+// middle or in turn from both ends, and one filed again under another alias and back; an
+// alias in small letters is the same alias.
 TEST_F(Window, ObjectsOfOneAliasGoInAnyOrderAndTheRestKeepTheirOrder)
 {
     const int count = 9;
@@ -203,7 +204,8 @@ TEST_F(Window, ObjectsOfOneAliasGoInAnyOrderAndTheRestKeepTheirOrder)
         QList<TCustomFormulCalc*> calcs;
         for (int i = 0; i < count; ++i) {
             TFormulData* d = makeDoc(&set, u"C3_ATT"_s);
-            d->SetAlias(u"C3_ZAL_M"_s);
+            // One written in small letters is of the same run.
+            d->SetAlias(i == 6 ? u"c3_zal_m"_s : u"C3_ZAL_M"_s);
             docs << d;
             calcs << own->CreateCalc(&set, d, true);
         }
