@@ -20,6 +20,7 @@
 #include "formengine/USourceElements.h"
 #include "foundation/UQORUtils.h"
 #include "platform/Clock.h"
+#include "platform/FixedPool.h"
 #include "platform/QORError.h"
 
 using namespace Qt::StringLiterals;
@@ -141,6 +142,46 @@ const TFieldDefinitionPtr& emptyFieldDefinition()
     return empty;
 }
 }   // namespace
+
+namespace {
+
+// A sanitized build gives each field its own allocation, so that a field used after it
+// was freed is caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledFields = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledFields = false;
+#else
+constexpr bool kPooledFields = true;
+#endif
+#else
+constexpr bool kPooledFields = true;
+#endif
+
+// Never freed: a field may go while the program's statics do.
+TFixedPool& fieldPool()
+{
+    static TFixedPool* pool = new TFixedPool(sizeof(TFormulField));
+    return *pool;
+}
+
+} // namespace
+
+void* TFormulField::operator new(std::size_t Size)
+{
+    if (!kPooledFields || Size != sizeof(TFormulField))
+        return ::operator new(Size);
+    return fieldPool().Allocate();
+}
+
+void TFormulField::operator delete(void* P, std::size_t Size)
+{
+    if (!kPooledFields || Size != sizeof(TFormulField))
+        ::operator delete(P, Size);
+    else
+        fieldPool().Release(P);
+}
 
 TFormulField::TFormulField() : m_Def(emptyFieldDefinition()) {}
 

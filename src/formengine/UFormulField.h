@@ -149,6 +149,9 @@ public:
     ~TFormulField() override;
     TFormulField(const TFormulField&) = delete;
     TFormulField& operator=(const TFormulField&) = delete;
+    // From a pool of their own: a set holds a few hundred a document.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* P, std::size_t Size);
 
     // --- Value -------------------------------------------------------------
 
