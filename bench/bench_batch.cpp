@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formengine/UFormUtils.h"
+#include "formengine/UFormulField.h"
 #include "foundation/TStringList.h"
 #include "foundation/UApliParams.h"
 #include "foundation/UF3I.h"
@@ -425,11 +426,12 @@ void BM_DocumentHeap(benchmark::State& state)
             window.CloseAllDocuments();
         }
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        // The fields have a pool of their own, outside the heap malloc counts.
+        const size_t before = mallinfo2().uordblks + TFormulField::PooledBytes();
         TStringList lines;
         lines.AddStrings(text.ToStringList());
         window.LoadDataFile(QString(), false, &lines, false, false, true);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = mallinfo2().uordblks + TFormulField::PooledBytes();
         perDocument = (double(after) - double(before)) / count;
         if (window.DocumentCount() != count)
             state.SkipWithError("the returns were not opened");

@@ -183,6 +183,11 @@ void TFormulField::operator delete(void* P, std::size_t Size)
         fieldPool().Release(P);
 }
 
+std::size_t TFormulField::PooledBytes()
+{
+    return kPooledFields ? fieldPool().InUse() * fieldPool().ItemSize() : 0;
+}
+
 TFormulField::TFormulField() : m_Def(emptyFieldDefinition()) {}
 
 const TFormulField::TExtras& TFormulField::extras() const

@@ -152,6 +152,8 @@ public:
     // From a pool of their own: a set holds a few hundred a document.
     static void* operator new(std::size_t Size);
     static void operator delete(void* P, std::size_t Size);
+    // What the fields alive take of their pool (0 where each has its own allocation).
+    static std::size_t PooledBytes();
 
     // --- Value -------------------------------------------------------------
 

@@ -49,6 +49,7 @@ TFixedPool::~TFixedPool()
 void* TFixedPool::Allocate()
 {
     const std::lock_guard<std::mutex> hold(m_Lock);
+    ++m_InUse;
     if (m_Free) {
         void* item = m_Free;
         m_Free = *static_cast<void**>(item);
@@ -56,7 +57,13 @@ void* TFixedPool::Allocate()
     }
     if (!m_Next || std::size_t(m_End - m_Next) < m_Step) {
         m_Blocks.reserve(m_Blocks.size() + 1);
-        char* block = static_cast<char*>(mapBlock());
+        char* block;
+        try {
+            block = static_cast<char*>(mapBlock());
+        } catch (...) {
+            --m_InUse;
+            throw;
+        }
         m_Blocks.push_back(block);
         m_Next = block;
         m_End = block + BlockSize;
@@ -73,10 +80,17 @@ void TFixedPool::Release(void* P)
     const std::lock_guard<std::mutex> hold(m_Lock);
     *static_cast<void**>(P) = m_Free;
     m_Free = P;
+    --m_InUse;
 }
 
 std::size_t TFixedPool::BlockCount() const
 {
     const std::lock_guard<std::mutex> hold(m_Lock);
     return m_Blocks.size();
+}
+
+std::size_t TFixedPool::InUse() const
+{
+    const std::lock_guard<std::mutex> hold(m_Lock);
+    return m_InUse;
 }

@@ -25,6 +25,8 @@ public:
 
     std::size_t ItemSize() const { return m_Step; }
     std::size_t BlockCount() const;
+    // Items given out and not given back.
+    std::size_t InUse() const;
 
 private:
     mutable std::mutex m_Lock;
@@ -32,5 +34,6 @@ private:
     void* m_Free = nullptr;
     char* m_Next = nullptr;
     char* m_End = nullptr;
+    std::size_t m_InUse = 0;
     std::vector<void*> m_Blocks;
 };

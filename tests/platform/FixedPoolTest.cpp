@@ -53,9 +53,11 @@ TEST(FixedPool, AnItemGivenBackIsGivenOutAgain)
     pool.Release(a);
     pool.Release(b);
     pool.Release(nullptr);
+    EXPECT_EQ(pool.InUse(), 0u);
     EXPECT_EQ(pool.Allocate(), b);
     EXPECT_EQ(pool.Allocate(), a);
     EXPECT_NE(pool.Allocate(), b);
+    EXPECT_EQ(pool.InUse(), 3u);
     EXPECT_EQ(pool.BlockCount(), 1u);
 }
 
@@ -93,4 +95,5 @@ TEST(FixedPool, ThreadsTakeAndGiveBackAtOnce)
     for (const auto& k : kept)
         total += k.size();
     EXPECT_EQ(all.size(), total);
+    EXPECT_EQ(pool.InUse(), total);
 }
