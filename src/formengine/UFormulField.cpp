@@ -178,7 +178,7 @@ void* TFormulField::operator new(std::size_t Size)
 void TFormulField::operator delete(void* P, std::size_t Size)
 {
     if (!kPooledFields || Size != sizeof(TFormulField))
-        ::operator delete(P, Size);
+        ::operator delete(P);
     else
         fieldPool().Release(P);
 }
