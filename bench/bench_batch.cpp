@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -139,7 +140,8 @@ QStringList batchArgs(const QString& In, const QString& Out, bool Calc)
 }
 
 // A batch run of Program in a child process: its peak memory (VmHWM) in KiB and its wall
-// time, or a peak of -1 when it did not end with Status.
+// time, or a peak of -1 when it did not end with Status (any exit of its own when Status
+// is AnyStatus).
 // Read from the child while it runs: the high-water mark of a forked child's rusage
 // would count this process's memory too. So would a reading taken between fork and
 // exec, while the child is still a copy of this process: only the program counts.
@@ -149,6 +151,7 @@ struct TChildRun {
     double CpuSeconds = 0;   // its own user and system time, which a busy machine changes less
     int ExitStatus = -1;     // -1 when it did not end by itself
 };
+constexpr int AnyStatus = -1;
 TChildRun runChild(const QString& Program, const QStringList& Args, const QString& Home, int Status)
 {
     std::vector<QByteArray> owned{Program.toLocal8Bit()};
@@ -192,7 +195,8 @@ TChildRun runChild(const QString& Program, const QStringList& Args, const QStrin
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const auto seconds = [](const timeval& T) { return double(T.tv_sec) + double(T.tv_usec) / 1e6; };
-    return {WIFEXITED(result) && WEXITSTATUS(result) == Status ? peak : -1, took.count(),
+    const bool ended = WIFEXITED(result) && (Status == AnyStatus || WEXITSTATUS(result) == Status);
+    return {ended ? peak : -1, took.count(),
             seconds(usage.ru_utime) + seconds(usage.ru_stime), WIFEXITED(result) ? WEXITSTATUS(result) : -1};
 }
 
@@ -290,62 +294,87 @@ void BM_BatchPit37BothWays(benchmark::State& state)
 }
 BENCHMARK(BM_BatchPit37BothWays)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The program's own batch and another build's (ZEFO_BATCH_BASELINE, a path to its
-// program), each both ways on the same complete returns, taken in turn in every
-// iteration so that all four rates come from one run on one machine state. Counters:
-// returns a second of each (best iteration) in wall time and in the program's own CPU
-// time, own over other in both, and the peak of each in MiB.
-// Skipped when no other build is named.
-void BM_BatchAgainstBaseline(benchmark::State& state)
+// The other build ZEFO_BATCH_BASELINE names, or an empty text once the case has run
+// nothing and said so (this library has no skip that is not an error).
+QString baselineOrSkip(benchmark::State& state)
 {
     const QString baseline = qEnvironmentVariable("ZEFO_BATCH_BASELINE");
-    if (baseline.isEmpty() || !QFileInfo(baseline).isExecutable()) {
-        // This library has no skip that is not an error: run nothing and say so.
-        for (auto _ : state) {
-        }
-        state.SetLabel("skipped: ZEFO_BATCH_BASELINE names no program");
-        return;
+    if (!baseline.isEmpty() && QFileInfo(baseline).isExecutable())
+        return baseline;
+    for (auto _ : state) {
     }
-    Sandbox box;
-    const int count = int(state.range(0));
-    const QString in = box.path(QStringLiteral("in.txt"));
-    writeReturns(in, count, true, true);
-    const QString programs[] = {QString::fromLocal8Bit(ZEFO_APP_BINARY), baseline};
+    state.SetLabel("skipped: ZEFO_BATCH_BASELINE names no program");
+    return {};
+}
+
+// This build (0) and Baseline (1), each with -CALC= and without, taken in turn in every
+// iteration so that all four come from one run on one machine state. Check is told of
+// every run with the text it wrote (Out). Counters: the best iteration of each in wall
+// and in the program's own CPU time, as returns a second when PerReturn and as seconds
+// otherwise, the peak of each in MiB, and own over base in both times (above 1: this
+// build is faster).
+void runSideBySide(benchmark::State& state, const QString& Baseline, const QString& In, int Status, bool PerReturn,
+                   const Sandbox& Box, const std::function<void(int P, int Calc, const QString& Out, const TChildRun&)>& Check)
+{
+    const QString programs[] = {QString::fromLocal8Bit(ZEFO_APP_BINARY), Baseline};
     const char* names[] = {"own", "base"};
     double best[2][2], bestCpu[2][2];
     long peak[2][2] = {};
     for (int p = 0; p < 2; ++p)
         best[p][0] = best[p][1] = bestCpu[p][0] = bestCpu[p][1] = std::numeric_limits<double>::infinity();
-    QByteArray written[2][2];
     for (auto _ : state)
         for (int p = 0; p < 2; ++p)
             for (const int calc : {1, 0}) {
-                const QString out = box.path(QStringLiteral("out%1%2.txt").arg(p).arg(calc));
+                const QString out = Box.path(QStringLiteral("out%1%2.txt").arg(p).arg(calc));
+                QFile::remove(out);
                 const TChildRun run =
-                    runChild(programs[p], batchArgs(in, out, calc != 0), box.path(QStringLiteral("home")), 0);
-                if (run.PeakKiB < 0)
-                    state.SkipWithError("a batch run failed");
+                    runChild(programs[p], batchArgs(In, out, calc != 0), Box.path(QStringLiteral("home%1").arg(p)), Status);
+                Check(p, calc, out, run);
                 best[p][calc] = std::min(best[p][calc], run.Seconds);
                 bestCpu[p][calc] = std::min(bestCpu[p][calc], run.CpuSeconds);
                 peak[p][calc] = std::max(peak[p][calc], run.PeakKiB);
-                QFile f(out);
-                if (f.open(QIODevice::ReadOnly))
-                    written[p][calc] = f.readAll();
             }
-    for (const int calc : {1, 0})
-        if (written[0][calc] != written[1][calc])
-            state.SkipWithError("the two builds wrote different texts");
+    const double count = double(state.range(0));
     for (int p = 0; p < 2; ++p)
         for (const int calc : {1, 0}) {
             const std::string key = std::string(names[p]) + (calc ? "_calc" : "_plain");
-            state.counters[key + "_per_s"] = count / best[p][calc];
-            state.counters[key + "_per_cpu_s"] = count / bestCpu[p][calc];
+            if (PerReturn) {
+                state.counters[key + "_per_s"] = count / best[p][calc];
+                state.counters[key + "_per_cpu_s"] = count / bestCpu[p][calc];
+            } else {
+                state.counters[key + "_s"] = best[p][calc];
+                state.counters[key + "_cpu_s"] = bestCpu[p][calc];
+            }
             state.counters[key + "_peak_MiB"] = double(peak[p][calc]) / 1024.0;
         }
     state.counters["own_over_base_calc"] = best[1][1] / best[0][1];
     state.counters["own_over_base_plain"] = best[1][0] / best[0][0];
     state.counters["own_over_base_calc_cpu"] = bestCpu[1][1] / bestCpu[0][1];
     state.counters["own_over_base_plain_cpu"] = bestCpu[1][0] / bestCpu[0][0];
+}
+
+// The program's own batch and another build's (ZEFO_BATCH_BASELINE, a path to its
+// program) side by side on the same complete returns, in returns a second; the two must
+// write the same texts. Skipped when no other build is named.
+void BM_BatchAgainstBaseline(benchmark::State& state)
+{
+    const QString baseline = baselineOrSkip(state);
+    if (baseline.isEmpty())
+        return;
+    Sandbox box;
+    const QString in = box.path(QStringLiteral("in.txt"));
+    writeReturns(in, int(state.range(0)), true, true);
+    QByteArray written[2][2];
+    runSideBySide(state, baseline, in, 0, true, box, [&](int P, int Calc, const QString& Out, const TChildRun& Run) {
+        if (Run.PeakKiB < 0)
+            state.SkipWithError("a batch run failed");
+        QFile f(Out);
+        if (f.open(QIODevice::ReadOnly))
+            written[P][Calc] = f.readAll();
+    });
+    for (const int calc : {1, 0})
+        if (written[0][calc] != written[1][calc])
+            state.SkipWithError("the two builds wrote different texts");
 }
 BENCHMARK(BM_BatchAgainstBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
@@ -397,6 +426,36 @@ BENCHMARK(BM_BatchChain)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// The chained set through this build and through ZEFO_BATCH_BASELINE's side by side, in
+// seconds. A build that refuses the chain spends its time on the refusal, so its time
+// says nothing about reading one: each run must write the whole chain, or the case
+// fails. A baseline that refuses it needs its set limit raised (its Floor in
+// ULoadCosts.h) to be compared. The texts are not compared: a return attached to another
+// takes its main's taxpayer now, which older builds did not.
+void BM_BatchChainAgainstBaseline(benchmark::State& state)
+{
+    const QString baseline = baselineOrSkip(state);
+    if (baseline.isEmpty())
+        return;
+    Sandbox box;
+    const int count = int(state.range(0));
+    const QString in = box.path(QStringLiteral("in.txt"));
+    TStringList lines;
+    lines.AddStrings(pit37Chain(count, true));
+    lines.SaveToFile(in);
+    const QString last = QStringLiteral("MDID1=R%1").arg(count - 2);
+    // Whether the copied positions' messages end the run 1 differs between builds.
+    runSideBySide(state, baseline, in, AnyStatus, false, box, [&](int P, int, const QString& Out, const TChildRun& Run) {
+        TStringList written;
+        if (QFileInfo::exists(Out))
+            written.LoadFromFile(Out);
+        if (Run.ExitStatus < 0 || written.IndexOf(last) < 0)
+            state.SkipWithError(P == 0 ? "this build did not write the whole chain"
+                                       : "the baseline did not write the whole chain");
+    });
+}
+BENCHMARK(BM_BatchChainAgainstBaseline)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A set this large is read on only when the user says so; each benchmark says so.
 std::shared_ptr<Questions::ScriptedAnswerer> yesToAll()
