@@ -49,27 +49,22 @@ TFixedPool::~TFixedPool()
 void* TFixedPool::Allocate()
 {
     const std::lock_guard<std::mutex> hold(m_Lock);
-    ++m_InUse;
     if (m_Free) {
         void* item = m_Free;
         m_Free = *static_cast<void**>(item);
+        ++m_InUse;
         return item;
     }
     if (!m_Next || std::size_t(m_End - m_Next) < m_Step) {
         m_Blocks.reserve(m_Blocks.size() + 1);
-        char* block;
-        try {
-            block = static_cast<char*>(mapBlock());
-        } catch (...) {
-            --m_InUse;
-            throw;
-        }
+        char* block = static_cast<char*>(mapBlock());
         m_Blocks.push_back(block);
         m_Next = block;
         m_End = block + BlockSize;
     }
     void* item = m_Next;
     m_Next += m_Step;
+    ++m_InUse;
     return item;
 }
 
